@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Models/EnumText.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+enum class JunkCategory {
+    developer,
+    cache,
+    log,
+    trash,
+    leftover,
+    bigFile,
+    duplicate,
+    privacy,
+    mail,
+    application,
+    commandLine,
+};
+
+template <>
+struct EnumTraits<JunkCategory>
+{
+    static constexpr std::array<std::pair<JunkCategory, const char *>, 11> cases{{
+        {JunkCategory::developer, "developer"},
+        {JunkCategory::cache, "cache"},
+        {JunkCategory::log, "log"},
+        {JunkCategory::trash, "trash"},
+        {JunkCategory::leftover, "leftover"},
+        {JunkCategory::bigFile, "bigFile"},
+        {JunkCategory::duplicate, "duplicate"},
+        {JunkCategory::privacy, "privacy"},
+        {JunkCategory::mail, "mail"},
+        {JunkCategory::application, "application"},
+        {JunkCategory::commandLine, "commandLine"},
+    }};
+};
+
+enum class Risk { safe, caution, danger };
+
+template <>
+struct EnumTraits<Risk>
+{
+    static constexpr std::array<std::pair<Risk, const char *>, 3> cases{{
+        {Risk::safe, "safe"},
+        {Risk::caution, "caution"},
+        {Risk::danger, "danger"},
+    }};
+};
+
+enum class ItemKind { file, directory, package };
+
+template <>
+struct EnumTraits<ItemKind>
+{
+    static constexpr std::array<std::pair<ItemKind, const char *>, 3> cases{{
+        {ItemKind::file, "file"},
+        {ItemKind::directory, "directory"},
+        {ItemKind::package, "package"},
+    }};
+};
+
+// Titles are looked up on every read; symbol names are the platform symbol names.
+QString title(JunkCategory category);
+QString symbolName(JunkCategory category);
+QString title(Risk risk);
+
+// One file or folder that a scan or a feature found and that may be cleaned.
+// `url` is the absolute path of the location.
+struct JunkItem
+{
+    QUuid id;
+    QString url;
+    JunkCategory category = JunkCategory::cache;
+    QString ruleID;
+    QString ruleTitle;
+    ItemKind kind = ItemKind::file;
+    qint64 allocatedSize = 0;
+    std::optional<QDateTime> lastModified;
+    Risk risk = Risk::safe;
+    QString reason;
+    std::optional<QString> consequence;
+    std::optional<QString> relatedPath;
+    qint64 relatedCount = 0;
+    std::optional<QString> displayName;
+    std::optional<QString> groupTitle;
+
+    bool operator==(const JunkItem &other) const = default;
+
+    // Whether a duplicate copy in one of the user's personal folders may still be offered
+    // for removal (touches the disk).
+    bool isRemovableDuplicate() const;
+};
+
+size_t qHash(const JunkItem &item, size_t seed = 0) noexcept;

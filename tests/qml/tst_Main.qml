@@ -1,0 +1,7 @@
+import QtQuick
+import QtTest
+
+TestCase {
+    name: "Placeholder"
+    function test_truth() { compare(1 + 1, 2) }
+}
