@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Side effects that settings and models ask of the desktop. The core holds these interfaces;
+// the application installs real implementations at start, tests install recording fakes.
+
+enum class AppSkin;
+
+// The main application's login item (an XDG autostart entry on Linux).
+class LoginItemService
+{
+public:
+    enum class Status { notRegistered, enabled, requiresApproval, notFound };
+
+    virtual ~LoginItemService() = default;
+    // Each returns the error text of a failure, nothing on success.
+    virtual std::optional<QString> registerItem() = 0;
+    virtual std::optional<QString> unregisterItem() = 0;
+    virtual Status status() const = 0;
+};
+
+// The running application object, when there is one (absent in headless tools and most tests).
+class ApplicationAdapter
+{
+public:
+    virtual ~ApplicationAdapter() = default;
+    // Accessory: no Dock icon / taskbar presence; regular otherwise.
+    virtual void setActivationPolicy(bool accessory) = 0;
+    virtual void activateIgnoringOtherApps() = 0;
+    // Follow the system's light or dark appearance, or force dark.
+    virtual void setAppearance(bool followSystem) = 0;
+};
+
+// User notifications: the permission request for alert and sound; the answer is delivered later.
+class NotificationAdapter
+{
+public:
+    virtual ~NotificationAdapter() = default;
+    virtual void requestAuthorization() = 0;
+};
+
+// Process-wide registry of the adapters. Unset entries mean "not available" (no application
+// object, no notification centre); the login item falls back to the XDG autostart entry.
+namespace SystemAdapters {
+
+ApplicationAdapter *application();
+void setApplication(ApplicationAdapter *adapter);
+
+NotificationAdapter *notifications();
+void setNotifications(NotificationAdapter *adapter);
+
+LoginItemService &loginItem();
+void setLoginItem(LoginItemService *service);
+
+} // namespace SystemAdapters
