@@ -1,0 +1,193 @@
+#include "Platform/UserDefaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+const QString dataTag = QStringLiteral("$data");
+
+QJsonValue encode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return QJsonValue(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return value.toDouble();
+    case QMetaType::QByteArray:
+        return QJsonObject{{dataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const auto &element : value.toList())
+            array.append(encode(element));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const auto map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            object.insert(it.key(), encode(it.value()));
+        return object;
+    }
+    default: return QJsonValue(value.toString());
+    }
+}
+
+QVariant decode(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool: return value.toBool();
+    case QJsonValue::Double: {
+        // Integers written by setInteger come back as integers.
+        const QVariant v = value.toVariant();
+        return v.typeId() == QMetaType::LongLong ? v : QVariant(value.toDouble());
+    }
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const auto &element : value.toArray())
+            list.append(decode(element));
+        return list;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.size() == 1 && object.contains(dataTag) && object.value(dataTag).isString())
+            return QByteArray::fromBase64(object.value(dataTag).toString().toLatin1());
+        QVariantMap map;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            map.insert(it.key(), decode(it.value()));
+        return map;
+    }
+    default: return {};
+    }
+}
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
+{
+    load();
+}
+
+QString UserDefaults::standardPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Corvane/defaults.json");
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults store(standardPath());
+    return store;
+}
+
+void UserDefaults::load()
+{
+    if (m_path.isEmpty())
+        return;
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    QJsonParseError error{};
+    QJsonDocument doc;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable)
+        doc = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (readable && error.error == QJsonParseError::NoError && doc.isObject()) {
+        const QJsonObject root = doc.object();
+        for (auto it = root.begin(); it != root.end(); ++it)
+            m_values.insert(it.key(), decode(it.value()));
+        return;
+    }
+    // Keep the damaged file for the user; the next save starts a fresh one.
+    const QString aside = m_path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (QFile::rename(m_path, aside))
+        m_movedAside = aside;
+    else
+        m_damagedInPlace = true;
+}
+
+void UserDefaults::save()
+{
+    if (m_path.isEmpty())
+        return;
+    if (m_damagedInPlace) {
+        // A damaged file that could not be moved aside is never overwritten.
+        m_writeError = QStringLiteral("damaged settings file could not be moved aside: ") + m_path;
+        return;
+    }
+    QJsonObject root;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        root.insert(it.key(), encode(it.value()));
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_writeError = file.errorString();
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        m_writeError = file.errorString();
+        return;
+    }
+    m_writeError.clear();
+}
+
+QVariant UserDefaults::object(const QString &key) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_values.value(key);
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_values.contains(key);
+}
+
+void UserDefaults::setInteger(const QString &key, qint64 value)
+{
+    setObject(key, QVariant::fromValue<qlonglong>(value));
+}
+
+void UserDefaults::setBool(const QString &key, bool value)
+{
+    setObject(key, QVariant(value));
+}
+
+void UserDefaults::setData(const QString &key, const QByteArray &value)
+{
+    setObject(key, QVariant(value));
+}
+
+void UserDefaults::setObject(const QString &key, const QVariant &value)
+{
+    QMutexLocker locker(&m_lock);
+    if (!value.isValid())
+        m_values.remove(key);
+    else
+        m_values.insert(key, decode(encode(value)));
+    save();
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    setObject(key, QVariant());
+}
+
+QString UserDefaults::lastWriteError() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_writeError;
+}

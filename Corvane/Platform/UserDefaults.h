@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+// A typed key-value store standing in for the user defaults. Each value keeps its type
+// (integer, real, Boolean, text, array, dictionary, data) in one JSON file; data values are
+// written as {"$data": "<base64>"}. Every change is written back atomically. A file that cannot
+// be read or decoded is moved aside (never overwritten) and the store starts empty.
+class UserDefaults
+{
+public:
+    // An empty path gives a store that lives in memory only (tests).
+    explicit UserDefaults(QString filePath = {});
+
+    // $XDG_CONFIG_HOME/Corvane/defaults.json
+    static QString standardPath();
+    static UserDefaults &standard();
+
+    QString filePath() const { return m_path; }
+
+    // Invalid QVariant when the key is missing. Integers come back as qlonglong, reals as
+    // double, data as QByteArray, arrays as QVariantList, dictionaries as QVariantMap.
+    QVariant object(const QString &key) const;
+    bool contains(const QString &key) const;
+
+    void setInteger(const QString &key, qint64 value);
+    void setBool(const QString &key, bool value);
+    void setData(const QString &key, const QByteArray &value);
+    // An invalid QVariant removes the key.
+    void setObject(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+
+    // Where a damaged file was moved on load; empty when none was.
+    QString movedAsidePath() const { return m_movedAside; }
+    // The last write failure's text; empty after a successful write.
+    QString lastWriteError() const;
+
+private:
+    void load();
+    void save();
+
+    QString m_path;
+    QString m_movedAside;
+    QString m_writeError;
+    bool m_damagedInPlace = false;
+    QVariantMap m_values;
+    mutable QMutex m_lock;
+};

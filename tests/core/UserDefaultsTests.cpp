@@ -1,0 +1,72 @@
+#include "Platform/UserDefaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(UserDefaults, ValuesKeepTheirTypesAcrossReload)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prefs/defaults.json");
+    {
+        UserDefaults store(path);
+        store.setInteger("i", 500);
+        store.setBool("b", true);
+        store.setObject("s", QStringLiteral("500"));
+        store.setObject("d", 2.5);
+        store.setObject("a", QStringList{"movies", "desktop"});
+        store.setData("data", QByteArray("[{\"x\":1}]"));
+    }
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.object("i").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(reread.object("i").toLongLong(), 500);
+    EXPECT_EQ(reread.object("b").typeId(), QMetaType::Bool);
+    EXPECT_EQ(reread.object("s").typeId(), QMetaType::QString);
+    EXPECT_EQ(reread.object("d").typeId(), QMetaType::Double);
+    EXPECT_EQ(reread.object("a").typeId(), QMetaType::QVariantList);
+    EXPECT_EQ(reread.object("a").toList().size(), 2);
+    EXPECT_EQ(reread.object("data").typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(reread.object("data").toByteArray(), QByteArray("[{\"x\":1}]"));
+    EXPECT_FALSE(reread.object("missing").isValid());
+}
+
+TEST(UserDefaults, RemoveAndInvalidObjectDropTheKey)
+{
+    UserDefaults store;
+    store.setInteger("k", 1);
+    store.setObject("k", QVariant());
+    EXPECT_FALSE(store.contains("k"));
+    store.setBool("k", false);
+    store.remove("k");
+    EXPECT_FALSE(store.contains("k"));
+}
+
+TEST(UserDefaults, DamagedFileIsMovedAsideNotOverwritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ not json");
+    }
+    UserDefaults store(path);
+    EXPECT_FALSE(store.contains("anything"));
+    ASSERT_FALSE(store.movedAsidePath().isEmpty());
+    QFile aside(store.movedAsidePath());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
+
+    store.setInteger("x", 3);
+    EXPECT_TRUE(store.lastWriteError().isEmpty());
+    EXPECT_EQ(UserDefaults(path).object("x").toLongLong(), 3);
+}
+
+TEST(UserDefaults, InMemoryStoreWritesNothing)
+{
+    UserDefaults store;
+    store.setInteger("x", 1);
+    EXPECT_TRUE(store.filePath().isEmpty());
+    EXPECT_EQ(store.object("x").toLongLong(), 1);
+}
