@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QJsonValue>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 // Stored enumerations keep their case name as text. Each one specialises EnumTraits with its
@@ -64,4 +66,12 @@ std::optional<E> enumFromJson(const QJsonValue &value)
     if (!value.isString())
         return std::nullopt;
     return fromRawValue<E>(value.toString());
+}
+
+// Stored enumerations hash by case, so they can be kept in QSet and QHash.
+template <typename E>
+    requires std::is_enum_v<E> && requires { EnumTraits<E>::cases; }
+size_t qHash(E value, size_t seed = 0) noexcept
+{
+    return qHash(std::underlying_type_t<E>(value), seed);
 }

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Models/EnumText.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// Personal folders offered for the large-file search.
+enum class LargeFileRoot { downloads, desktop, movies, pictures, documents };
+
+template <>
+struct EnumTraits<LargeFileRoot>
+{
+    static constexpr std::array<std::pair<LargeFileRoot, const char *>, 5> cases{{
+        {LargeFileRoot::downloads, "downloads"},
+        {LargeFileRoot::desktop, "desktop"},
+        {LargeFileRoot::movies, "movies"},
+        {LargeFileRoot::pictures, "pictures"},
+        {LargeFileRoot::documents, "documents"},
+    }};
+};
+
+// Translated on every read.
+QString title(LargeFileRoot root);
+// The folder below the account's real home folder ("Downloads", "Desktop", …).
+QString folder(LargeFileRoot root);
+QString folder(LargeFileRoot root, const QString &home);
+// {downloads, desktop, movies}.
+const QSet<LargeFileRoot> &defaultLargeFileRoots();
+
+// The text form of UUIDs in stored settings: upper-case 8-4-4-4-12 hexadecimal, no braces.
+QString uuidText(const QUuid &id);
+// Accepts exactly the 8-4-4-4-12 form (either case); anything else gives nothing.
+std::optional<QUuid> uuidFromText(const QString &text);
+
+// One folder rule of the user's.
+struct CustomScanRule
+{
+    QUuid id;
+    QString path;
+    qint64 minAgeDays = 0;
+    bool enabled = true;
+
+    bool operator==(const CustomScanRule &other) const = default;
+
+    QJsonObject toJson() const;
+    // Fails on a missing key, a wrong type or a bad "id"; extra keys are ignored.
+    static std::optional<CustomScanRule> fromJson(const QJsonValue &value);
+    static QJsonArray listToJson(const QList<CustomScanRule> &rules);
+    // All or nothing: one bad element fails the whole list.
+    static std::optional<QList<CustomScanRule>> listFromJson(const QJsonValue &value);
+};
+
+size_t qHash(const CustomScanRule &rule, size_t seed = 0) noexcept;
+
+// One path the user excludes from every scan.
+struct ScanExclusion
+{
+    QUuid id;
+    QString path;
+    bool includesSubdirectories = true;
+
+    bool operator==(const ScanExclusion &other) const = default;
+
+    QJsonObject toJson() const;
+    static std::optional<ScanExclusion> fromJson(const QJsonValue &value);
+    static QJsonArray listToJson(const QList<ScanExclusion> &exclusions);
+    static std::optional<QList<ScanExclusion>> listFromJson(const QJsonValue &value);
+};
+
+size_t qHash(const ScanExclusion &exclusion, size_t seed = 0) noexcept;
+
+// What a scan reports as its reach: only the user's folders inside an app sandbox.
+enum class ScanScope { user, disk };
+
+template <>
+struct EnumTraits<ScanScope>
+{
+    static constexpr std::array<std::pair<ScanScope, const char *>, 2> cases{{
+        {ScanScope::user, "user"},
+        {ScanScope::disk, "disk"},
+    }};
+};
+
+// Whether the real home folder lies inside an app container ("/Library/Containers/" in its
+// path). Computed afresh on every call.
+bool isSandboxed();
+bool isSandboxed(const QString &home);
+// `user` when sandboxed, `disk` otherwise.
+ScanScope currentScanScope();
+
+// What one scan is told to do.
+struct ScanSettings
+{
+    qint64 largeFileThresholdBytes = 0;
+    qint64 largeFileMinAgeDays = 0;
+    QStringList largeFileRoots;
+    QStringList duplicateRoots;
+    bool scanAppLeftovers = false;
+    bool includeContainers = false;
+    QList<CustomScanRule> customScanRules;
+    QList<ScanExclusion> exclusions;
+    QSet<QString> disabledRuleIDs;
+
+    bool operator==(const ScanSettings &other) const = default;
+
+    // Stages that run besides the rules (0 to 4).
+    int extraStageCount() const;
+    // Whether `path` falls under one of the exclusions (both sides standardised, exact text).
+    bool isExcluded(const QString &path) const;
+};

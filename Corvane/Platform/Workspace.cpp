@@ -1,0 +1,227 @@
+#include "Platform/Workspace.h"
+
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Platform/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <atomic>
+
+namespace {
+
+// Changes inside existing bundles do not touch the folders' dates; a short lifetime bounds them.
+constexpr qint64 indexLifetimeMs = 30'000;
+// Desktop entries are small; anything larger is not one.
+constexpr qint64 desktopEntryLimit = 1 << 20;
+
+std::atomic<const Workspace *> sharedOverride{nullptr};
+
+qint64 modificationStamp(const QString &path)
+{
+    struct stat info{};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+std::optional<QString> bundleIdentifier(const QString &bundlePath)
+{
+    const auto info = PropertyList::loadDictionary(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    if (!info)
+        return std::nullopt;
+    const QVariant identifier = info->value(QStringLiteral("CFBundleIdentifier"));
+    if (identifier.typeId() != QMetaType::QString || identifier.toString().isEmpty())
+        return std::nullopt;
+    return identifier.toString();
+}
+
+// Desktop-entry value escapes: \s \n \t \r \\.
+QString unescapeDesktopValue(QStringView value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's': out += QLatin1Char(' '); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case '\\': out += QLatin1Char('\\'); break;
+        default: out += c; out += next; break;
+        }
+    }
+    return out;
+}
+
+// The Name of an application desktop entry that is not hidden.
+std::optional<QString> desktopEntryName(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > desktopEntryLimit)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(desktopEntryLimit));
+    bool inMainGroup = false;
+    std::optional<QString> name;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inMainGroup)
+                break;
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QStringView key = line.left(equals).trimmed();
+        const QStringView value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("Name"))
+            name = unescapeDesktopValue(value);
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            return std::nullopt;
+        else if (key == QLatin1String("Type") && value != QLatin1String("Application"))
+            return std::nullopt;
+    }
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+QStringList xdgDataFolders()
+{
+    QStringList folders;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.startsWith(QLatin1Char('/')))
+        folders << dataHome;
+    else
+        folders << HomeFolder::real() + QStringLiteral("/.local/share");
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (dir.startsWith(QLatin1Char('/')))
+            folders << dir;
+    return folders;
+}
+
+} // namespace
+
+Workspace::Workspace() = default;
+
+Workspace::Workspace(Roots roots) : m_roots(std::move(roots)) {}
+
+Workspace::Roots Workspace::defaultRoots()
+{
+    Roots roots;
+    roots.applicationFolders << QStringLiteral("/Applications") << HomeFolder::real() + QStringLiteral("/Applications");
+    for (const QString &folder : xdgDataFolders()) {
+        const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
+        if (!roots.desktopEntryFolders.contains(applications))
+            roots.desktopEntryFolders << applications;
+    }
+    return roots;
+}
+
+const Workspace &Workspace::shared()
+{
+    if (const Workspace *installed = sharedOverride.load())
+        return *installed;
+    static const Workspace workspace;
+    return workspace;
+}
+
+void Workspace::setShared(const Workspace *workspace)
+{
+    sharedOverride.store(workspace);
+}
+
+Workspace::Roots Workspace::roots() const
+{
+    return m_roots ? *m_roots : defaultRoots();
+}
+
+std::optional<Workspace::Application> Workspace::application(const QString &bundleIdentifier) const
+{
+    if (bundleIdentifier.isEmpty() || bundleIdentifier.contains(QLatin1Char('/'))
+        || bundleIdentifier.contains(QChar(u'\0')))
+        return std::nullopt;
+    const Roots folders = roots();
+    if (const auto bundle = bundlePath(folders.applicationFolders, bundleIdentifier))
+        return Application{*bundle, QFileInfo(*bundle).completeBaseName()};
+    for (const QString &folder : folders.desktopEntryFolders) {
+        const QString entry = folder + QLatin1Char('/') + bundleIdentifier + QStringLiteral(".desktop");
+        if (const auto name = desktopEntryName(entry))
+            return Application{entry, *name};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Workspace::applicationPath(const QString &bundleIdentifier) const
+{
+    if (const auto found = application(bundleIdentifier))
+        return found->path;
+    return std::nullopt;
+}
+
+std::optional<QString> Workspace::bundlePath(const QStringList &folders, const QString &identifier) const
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_index || !isCurrent(*m_index, folders))
+        m_index = buildIndex(folders);
+    const auto found = m_index->pathByIdentifier.constFind(identifier.toCaseFolded());
+    if (found == m_index->pathByIdentifier.cend())
+        return std::nullopt;
+    return *found;
+}
+
+bool Workspace::isCurrent(const BundleIndex &index, const QStringList &folders)
+{
+    if (index.roots != folders || index.age.elapsed() > indexLifetimeMs)
+        return false;
+    for (const FolderStamp &stamp : index.stamps)
+        if (modificationStamp(stamp.path) != stamp.modified)
+            return false;
+    return true;
+}
+
+Workspace::BundleIndex Workspace::buildIndex(const QStringList &folders)
+{
+    BundleIndex index;
+    index.roots = folders;
+    index.age.start();
+
+    const auto addBundles = [&index](const QString &folder, bool descend, const auto &self) -> void {
+        index.stamps.append({folder, modificationStamp(folder)});
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const QString path = entry.absoluteFilePath();
+            if (entry.fileName().endsWith(QLatin1String(".app"))) {
+                // The first bundle found for an identifier keeps it.
+                const auto identifier = bundleIdentifier(path);
+                if (identifier && !index.pathByIdentifier.contains(identifier->toCaseFolded()))
+                    index.pathByIdentifier.insert(identifier->toCaseFolded(), path);
+            } else if (descend && !entry.isSymLink()) {
+                self(path, false, self);
+            }
+        }
+    };
+    for (const QString &folder : folders)
+        addBundles(folder, true, addBundles);
+    return index;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Installed applications by bundle identifier: "X.app" bundles in the application folders
+// (their Contents/Info.plist names the identifier) and, failing that, desktop entries named
+// "<identifier>.desktop" in the XDG applications folders (flatpak-style reverse-DNS ids).
+class Workspace
+{
+public:
+    struct Roots
+    {
+        // Searched in order, each with one level of plain sub-folders ("Utilities").
+        QStringList applicationFolders;
+        QStringList desktopEntryFolders;
+    };
+
+    struct Application
+    {
+        // The bundle's path, or the desktop entry's file for desktop applications.
+        QString path;
+        // The bundle name without ".app", or the desktop entry's Name.
+        QString displayName;
+    };
+
+    // Roots computed on every lookup: /Applications, ~/Applications (the real home) and the
+    // "applications" folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
+    Workspace();
+    explicit Workspace(Roots roots);
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    static Roots defaultRoots();
+
+    // The process-wide workspace; tests may install their own (nullptr restores the default).
+    static const Workspace &shared();
+    static void setShared(const Workspace *workspace);
+
+    std::optional<Application> application(const QString &bundleIdentifier) const;
+    std::optional<QString> applicationPath(const QString &bundleIdentifier) const;
+
+private:
+    struct FolderStamp
+    {
+        QString path;
+        qint64 modified = 0;
+        bool operator==(const FolderStamp &other) const = default;
+    };
+    struct BundleIndex
+    {
+        QStringList roots;
+        QHash<QString, QString> pathByIdentifier; // case-folded identifier → bundle path
+        QList<FolderStamp> stamps;
+        QElapsedTimer age;
+    };
+
+    Roots roots() const;
+    std::optional<QString> bundlePath(const QStringList &folders, const QString &identifier) const;
+    static BundleIndex buildIndex(const QStringList &folders);
+    static bool isCurrent(const BundleIndex &index, const QStringList &folders);
+
+    std::optional<Roots> m_roots;
+    mutable QMutex m_lock;
+    mutable std::optional<BundleIndex> m_index;
+};

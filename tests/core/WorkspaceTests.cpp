@@ -1,0 +1,171 @@
+#include "Platform/PropertyList.h"
+#include "Platform/Workspace.h"
+#include "Services/CacheOwner.h"
+#include "support/ModelsFixtures.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+namespace {
+
+// Moves a folder's modification date into the past, so that the next change shows.
+void ageFolder(const QString &path)
+{
+    const timeval times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+} // namespace
+
+TEST(PropertyList, ReadsXmlValuesOfEveryKind)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+  <key>Name</key><string>Café 应用</string>
+  <key>Count</key><integer>42</integer>
+  <key>Negative</key><integer>-3</integer>
+  <key>Ratio</key><real>0.25</real>
+  <key>On</key><true/>
+  <key>Off</key><false/>
+  <key>When</key><date>2024-01-02T03:04:05Z</date>
+  <key>Blob</key><data>AAEC</data>
+  <key>List</key><array><string>a</string><integer>1</integer></array>
+  <key>Nested</key><dict><key>Inner</key><string>x</string></dict>
+</dict></plist>)";
+    const auto map = PropertyList::parseDictionary(xml);
+    ASSERT_TRUE(map.has_value());
+    EXPECT_EQ(map->value("Name").toString(), "Café 应用");
+    EXPECT_EQ(map->value("Count").toLongLong(), 42);
+    EXPECT_EQ(map->value("Negative").toLongLong(), -3);
+    EXPECT_DOUBLE_EQ(map->value("Ratio").toDouble(), 0.25);
+    EXPECT_EQ(map->value("On").typeId(), QMetaType::Bool);
+    EXPECT_TRUE(map->value("On").toBool());
+    EXPECT_FALSE(map->value("Off").toBool());
+    EXPECT_EQ(map->value("When").toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(map->value("Blob").toByteArray(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(map->value("List").toList(), (QVariantList{QString("a"), qint64(1)}));
+    EXPECT_EQ(map->value("Nested").toMap().value("Inner").toString(), "x");
+}
+
+TEST(PropertyList, ReadsBinaryAndRejectsGarbage)
+{
+    const auto map = PropertyList::parseDictionary(ModelsFixtures::binaryInfoPlist());
+    ASSERT_TRUE(map.has_value());
+    EXPECT_EQ(map->value("CFBundleIdentifier").toString(), "com.example.Binary");
+    EXPECT_EQ(map->value("LSMinimumSystemVersion").toLongLong(), 10);
+    EXPECT_TRUE(map->value("Flag").toBool());
+    EXPECT_EQ(map->value("Arr").toList(), (QVariantList{1.5, QString("x")}));
+
+    EXPECT_EQ(PropertyList::parse(""), std::nullopt);
+    EXPECT_EQ(PropertyList::parse("not a property list"), std::nullopt);
+    EXPECT_EQ(PropertyList::parse(ModelsFixtures::binaryInfoPlist().left(40)), std::nullopt);
+    EXPECT_EQ(PropertyList::parseDictionary(R"(<plist version="1.0"><array/></plist>)"), std::nullopt);
+    EXPECT_EQ(PropertyList::load("/nonexistent/Info.plist"), std::nullopt);
+}
+
+class WorkspaceLookup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_system = m_root.path() + "/Applications";
+        m_user = m_root.path() + "/home/Applications";
+        m_desktop = m_root.path() + "/share/applications";
+        QDir().mkpath(m_system);
+        QDir().mkpath(m_user);
+        QDir().mkpath(m_desktop);
+    }
+
+    Workspace::Roots roots() const { return {{m_system, m_user}, {m_desktop}}; }
+
+    QTemporaryDir m_root;
+    QString m_system;
+    QString m_user;
+    QString m_desktop;
+};
+
+TEST_F(WorkspaceLookup, FindsBundlesByIdentifier)
+{
+    const QString safari = ModelsFixtures::writeAppBundle(m_system, "Safari", "com.apple.Safari");
+    const QString terminal = ModelsFixtures::writeAppBundle(m_system + "/Utilities", "Terminal", "com.apple.Terminal");
+    const QString shadow = ModelsFixtures::writeAppBundle(m_user, "Safari Copy", "com.apple.Safari");
+    const QString binary = m_user + "/Tool.Pro.app";
+    ModelsFixtures::writeFile(binary + "/Contents/Info.plist", ModelsFixtures::binaryInfoPlist());
+    ModelsFixtures::writeFile(m_system + "/Broken.app/Contents/Info.plist", "garbage");
+    const Workspace workspace(roots());
+
+    const auto found = workspace.application("com.apple.Safari");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->path, safari);
+    EXPECT_EQ(found->displayName, "Safari");
+    EXPECT_EQ(workspace.applicationPath("com.apple.terminal"), terminal);
+    const auto tool = workspace.application("com.example.Binary");
+    ASSERT_TRUE(tool.has_value());
+    EXPECT_EQ(tool->displayName, "Tool.Pro");
+    EXPECT_EQ(workspace.application("com.example.Missing"), std::nullopt);
+    EXPECT_EQ(workspace.application(""), std::nullopt);
+    EXPECT_EQ(workspace.application("../Applications"), std::nullopt);
+}
+
+TEST_F(WorkspaceLookup, DesktopEntriesByReverseDomainName)
+{
+    ModelsFixtures::writeFile(m_desktop + "/org.gnome.Maps.desktop",
+                              "# comment\n[Desktop Entry]\nType=Application\nName[de]=Karten\nName=GNOME\\sMaps\n"
+                              "Exec=gnome-maps\n[Desktop Action new]\nName=New\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.example.Hidden.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.example.Link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.example.Both.desktop", "[Desktop Entry]\nType=Application\nName=Entry\n");
+    const QString bundle = ModelsFixtures::writeAppBundle(m_system, "Both", "org.example.Both");
+    const Workspace workspace(roots());
+
+    const auto maps = workspace.application("org.gnome.Maps");
+    ASSERT_TRUE(maps.has_value());
+    EXPECT_EQ(maps->displayName, "GNOME Maps");
+    EXPECT_EQ(maps->path, m_desktop + "/org.gnome.Maps.desktop");
+    EXPECT_EQ(workspace.application("org.example.Hidden"), std::nullopt);
+    EXPECT_EQ(workspace.application("org.example.Link"), std::nullopt);
+    EXPECT_EQ(workspace.applicationPath("org.example.Both"), bundle);
+}
+
+TEST_F(WorkspaceLookup, IndexFollowsInstallsAndRemovals)
+{
+    ModelsFixtures::writeAppBundle(m_system, "First", "com.example.First");
+    ageFolder(m_system);
+    ageFolder(m_system + "/First.app");
+    const Workspace workspace(roots());
+    EXPECT_TRUE(workspace.application("com.example.First").has_value());
+    EXPECT_FALSE(workspace.application("com.example.Later").has_value());
+
+    ModelsFixtures::writeAppBundle(m_system, "Later", "com.example.Later");
+    EXPECT_TRUE(workspace.application("com.example.Later").has_value());
+
+    ageFolder(m_system);
+    EXPECT_TRUE(workspace.application("com.example.First").has_value());
+    ASSERT_TRUE(QDir(m_system + "/First.app").removeRecursively());
+    EXPECT_FALSE(workspace.application("com.example.First").has_value());
+}
+
+TEST_F(WorkspaceLookup, CacheOwnerNeedsABundleIdentifierFolderUnderTheHomeCaches)
+{
+    const QString safari = ModelsFixtures::writeAppBundle(m_system, "Safari", "com.apple.Safari");
+    const Workspace workspace(roots());
+    const QString home = "/Users/u";
+
+    const auto owner = cacheOwnerApplication("/Users/u/Library/Caches/com.apple.Safari/fsCachedData", home, workspace);
+    EXPECT_EQ(owner, (CacheOwnerApplication{"Safari", safari}));
+    EXPECT_EQ(cacheOwnerApplication("/Users/u/Library/Caches/com.apple.Safari", "/Users/u/", workspace), owner);
+
+    for (const char *path : {"/Users/u/Library/Caches/Google/Chrome", "/Users/u/Library/Caches/",
+                             "/Users/u/Library/Caches", "/Users/u/Library/Caches/com.example.None/x",
+                             "/Users/v/Library/Caches/com.apple.Safari", "/Users/u/Library/./Caches/com.apple.Safari"})
+        EXPECT_EQ(cacheOwnerApplication(QString::fromUtf8(path), home, workspace), std::nullopt) << path;
+}
