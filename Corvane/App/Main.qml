@@ -3,6 +3,11 @@ import QtQuick.Window
 
 Window {
     id: window
+
+    required property QtObject settings
+    required property int ruleCount
+    required property string ruleLoadError
+
     objectName: "main"
     width: 1080
     height: 700
@@ -10,4 +15,11 @@ Window {
     minimumHeight: 660
     visible: true
     title: "Corvane"
+
+    StartupSummary {
+        anchors.fill: parent
+        settings: window.settings
+        ruleCount: window.ruleCount
+        ruleLoadError: window.ruleLoadError
+    }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Models/AppSettings.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// QML names for the core objects; the core itself carries no QML macros.
+struct AppSettingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(AppSettings)
+    QML_NAMED_ELEMENT(AppSettings)
+    QML_UNCREATABLE("AppSettings is created once by the application.")
+};
