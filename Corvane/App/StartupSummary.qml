@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Corvane
 
 // What the application loaded at start: the rule table and the current settings.
 Pane {
@@ -12,7 +13,7 @@ Pane {
 
     readonly property string ruleText: ruleLoadError.length > 0
         ? ruleLoadError
-        : qsTr("已载入 %1 条扫描规则").arg(ruleCount)
+        : Texts.f("已载入 %lld 条扫描规则", [ruleCount])
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -28,10 +29,10 @@ Pane {
         Label {
             objectName: "settingsSummary"
             textFormat: Text.PlainText
-            text: qsTr("皮肤：%1 · 大文件阈值：%2 MB · 应用残留：%3")
-                .arg(root.settings.appSkin)
-                .arg(root.settings.largeFileThresholdMB)
-                .arg(root.settings.scanAppLeftovers ? qsTr("开") : qsTr("关"))
+            text: Texts.f("皮肤：%@ · 大文件阈值：%lld MB · 应用残留：%@", [
+                root.settings.appSkin,
+                root.settings.largeFileThresholdMB,
+                Texts.t(root.settings.scanAppLeftovers ? "开" : "关")])
         }
     }
 }
