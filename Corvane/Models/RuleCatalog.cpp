@@ -2,6 +2,7 @@
 
 #include "Platform/Paths.h"
 #include "Services/Localization.h"
+#include "Services/TextFormat.h"
 
 #include <QFile>
 #include <QHash>
@@ -11,23 +12,13 @@
 
 namespace {
 
-// Looks the format up, then fills its "%@" placeholders in order, in one pass.
+// Looks the format up, then fills its placeholders.
 QString localized(const char *format, const QStringList &args = {})
 {
-    const QString looked = localizedText(QString::fromUtf8(format));
-    QString out;
-    out.reserve(looked.size() + 32);
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < looked.size(); ++i) {
-        if (looked.at(i) == QLatin1Char('%') && i + 1 < looked.size() && looked.at(i + 1) == QLatin1Char('@')
-            && next < args.size()) {
-            out += args.at(next++);
-            ++i;
-        } else {
-            out += looked.at(i);
-        }
-    }
-    return out;
+    QList<FormatArg> values;
+    for (const QString &arg : args)
+        values.append(arg);
+    return formatText(localizedText(QString::fromUtf8(format)), values);
 }
 
 // A JSON number with a whole value that fits in 64 bits (3 and 3.0 pass, 3.5 does not).
@@ -48,7 +39,7 @@ QString caseList()
     QStringList names;
     for (const auto value : allCases<E>())
         names << rawValue(value);
-    return names.join(QStringLiteral("、"));
+    return names.join(localized("、"));
 }
 
 // Decodes the keys of one JSON object; the first failure is kept as a description.

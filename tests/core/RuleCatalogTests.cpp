@@ -1,5 +1,7 @@
 #include "Models/RuleCatalog.h"
 
+#include "Services/Localization.h"
+
 #include "support/ModelsFixtures.h"
 
 #include <QDir>
@@ -216,6 +218,18 @@ TEST(RuleCatalog, DecodingFailureTextIsFilledInOnce)
     // A "%@" inside the underlying text is not a placeholder any more.
     const auto error = RuleCatalog::LoadError::decoding("键“%@”");
     EXPECT_EQ(error.description(), "规则表解析失败：键“%@”");
+}
+
+TEST(RuleCatalog, TextsAreTranslatedBeforeTheyAreFilledIn)
+{
+    const LocalizationBundle english(QStringLiteral(":/strings"), {"en-US"});
+    LocalizationBundle::ScopedMainOverride scoped(english);
+    const auto decoded = RuleCatalog::decode(bytes(withRule(0, [](QJsonObject &r) { r["requires"] = "FDA"; })));
+    ASSERT_FALSE(decoded.hasValue());
+    EXPECT_EQ(RuleCatalog::LoadError::decoding(decoded.error()).description(),
+              "The rule table could not be read: In rule 1 (a), “requires” has the unknown value “FDA”; "
+              "allowed values: none, fda, root.");
+    EXPECT_EQ(RuleCatalog::LoadError::empty().description(), "The rule table is empty.");
 }
 
 TEST(RuleCatalog, EncodesBackAndOmitsEmptyOptionals)
