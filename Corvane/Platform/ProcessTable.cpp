@@ -1,0 +1,310 @@
+#include "Platform/ProcessTable.h"
+
+#include "Platform/Paths.h"
+
+#include <QFile>
+#include <QTextBoundaryFinder>
+
+#include <cerrno>
+#include <climits>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel keeps at most this many bytes of a process's short name.
+constexpr qsizetype commBytes = 15;
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Reads a whole file relative to a folder descriptor; nothing (errno kept) when it cannot
+// be opened or read, or when it holds more than `limit` bytes (errno E2BIG).
+std::optional<QByteArray> readAt(int folder, const char *name, qsizetype limit)
+{
+    Descriptor fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isValid())
+        return std::nullopt;
+    QByteArray data;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        if (data.size() + got > limit) {
+            errno = E2BIG;
+            return std::nullopt;
+        }
+        data.append(chunk, got);
+    }
+    return data;
+}
+
+QString readLinkAt(int folder, const char *name)
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t got = ::readlinkat(folder, name, buffer, sizeof buffer);
+    if (got <= 0 || got > PATH_MAX)
+        return {};
+    return QString::fromUtf8(buffer, got);
+}
+
+bool processHasEnded(int err)
+{
+    return err == ENOENT || err == ESRCH;
+}
+
+// Not ours to see: another user's process behind a restricted /proc.
+bool processIsHidden(int err)
+{
+    return err == EACCES || err == EPERM;
+}
+
+QString cutToCharacters(const QString &text, qsizetype maxCharacters)
+{
+    if (maxCharacters < 0 || text.size() <= maxCharacters)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (count < maxCharacters && finder.toNextBoundary() != -1)
+        ++count;
+    const qsizetype end = finder.position() < 0 ? text.size() : finder.position();
+    return text.left(end);
+}
+
+QString readComm(int folder)
+{
+    auto comm = readAt(folder, "comm", 4096);
+    if (!comm)
+        return {};
+    if (comm->endsWith('\n'))
+        comm->chop(1);
+    return QString::fromUtf8(*comm);
+}
+
+std::optional<QStringList> argumentsAt(int folder, qsizetype maxArguments, qsizetype maxCharacters)
+{
+    const auto record = readAt(folder, "cmdline", ProcessTable::maxRecordBytes);
+    if (!record || record->isEmpty())
+        return std::nullopt;
+    return ProcessTable::parseArgumentRecord(*record, maxArguments, maxCharacters);
+}
+
+Descriptor openProcessFolder(const QString &procRoot, qint32 pid)
+{
+    const QByteArray path = QFile::encodeName(procRoot) + '/' + QByteArray::number(pid);
+    return Descriptor(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::optional<qint32> pidFromName(const char *name)
+{
+    if (!*name)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char *c = name; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return std::nullopt;
+        value = value * 10 + (*c - '0');
+        if (value > INT_MAX)
+            return std::nullopt;
+    }
+    if (value <= 0)
+        return std::nullopt;
+    return qint32(value);
+}
+
+} // namespace
+
+namespace ProcessTable {
+
+QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments, qsizetype maxCharacters)
+{
+    QStringList out;
+    const char *data = record.data();
+    const qsizetype size = record.size();
+    qsizetype pos = 0;
+    while (pos < size && (maxArguments < 0 || out.size() < maxArguments)) {
+        const void *nul = std::memchr(data + pos, '\0', size_t(size - pos));
+        const qsizetype end = nul ? static_cast<const char *>(nul) - data : size;
+        out << cutToCharacters(QString::fromUtf8(data + pos, end - pos), maxCharacters);
+        pos = end + 1;
+    }
+    return out;
+}
+
+QStringList parseEnvironmentRecord(QByteArrayView record)
+{
+    QStringList out;
+    const char *data = record.data();
+    const qsizetype size = record.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        const void *nul = std::memchr(data + pos, '\0', size_t(size - pos));
+        const qsizetype end = nul ? static_cast<const char *>(nul) - data : size;
+        if (end > pos)
+            out << QString::fromUtf8(data + pos, end - pos);
+        pos = end + 1;
+    }
+    return out;
+}
+
+std::optional<uid_t> realUidFromStatus(QByteArrayView status)
+{
+    const QByteArray text = status.toByteArray();
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
+        if (fields.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const qulonglong value = fields.first().toULongLong(&ok);
+        if (!ok || value > std::numeric_limits<uid_t>::max())
+            return std::nullopt;
+        return uid_t(value);
+    }
+    return std::nullopt;
+}
+
+QString displayName(const QString &comm, const QString &executablePath)
+{
+    QString file = Paths::lastComponent(executablePath);
+    if (file.endsWith(QLatin1String(" (deleted)")))
+        file.chop(10);
+    if (comm.isEmpty())
+        return file;
+    if (comm.toUtf8().size() == commBytes && file.size() > comm.size() && file.startsWith(comm))
+        return file;
+    return comm;
+}
+
+std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
+{
+    const uid_t uid = options.uid.value_or(::getuid());
+    const QByteArray rootPath = QFile::encodeName(options.procRoot);
+    const int rootFd = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return std::nullopt;
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(rootFd), ::closedir);
+    if (!dir) {
+        ::close(rootFd);
+        return std::nullopt;
+    }
+    std::vector<std::pair<qint32, QByteArray>> listed;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                return std::nullopt;
+            break;
+        }
+        if (const auto pid = pidFromName(entry->d_name))
+            listed.emplace_back(*pid, QByteArray(entry->d_name));
+    }
+
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    QList<ProcessInfo> out;
+    for (const auto &[pid, name] : listed) {
+        Descriptor folder(::openat(::dirfd(dir.get()), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isValid()) {
+            if (processHasEnded(errno) || processIsHidden(errno))
+                continue;
+            return std::nullopt;
+        }
+        const auto status = readAt(folder.get(), "status", maxRecordBytes);
+        if (!status) {
+            if (processHasEnded(errno) || processIsHidden(errno))
+                continue;
+            return std::nullopt;
+        }
+        const auto owner = realUidFromStatus(*status);
+        if (!owner) {
+            return std::nullopt;
+        }
+        if (*owner != uid)
+            continue;
+
+        ProcessInfo info;
+        info.pid = pid;
+        info.executablePath = readLinkAt(folder.get(), "exe");
+        info.name = displayName(readComm(folder.get()), info.executablePath);
+        if (info.name.isEmpty()) {
+            if (!readAt(folder.get(), "status", maxRecordBytes) && processHasEnded(errno))
+                continue;
+            ::usleep(500);
+            info.executablePath = readLinkAt(folder.get(), "exe");
+            info.name = displayName(readComm(folder.get()), info.executablePath);
+            if (info.name.isEmpty()) {
+                return std::nullopt;
+            }
+        }
+        if (!options.wantsArguments || options.wantsArguments(info)) {
+            if (auto arguments = argumentsAt(folder.get(), options.maxArguments, options.maxArgumentCharacters))
+                info.arguments = std::move(*arguments);
+            else
+                info.argumentsUnavailable = true;
+        }
+        out.append(std::move(info));
+    }
+    return out;
+}
+
+std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot, qsizetype maxArguments,
+                                         qsizetype maxCharacters)
+{
+    const Descriptor folder = openProcessFolder(procRoot, pid);
+    if (!folder.isValid())
+        return std::nullopt;
+    return argumentsAt(folder.get(), maxArguments, maxCharacters);
+}
+
+std::optional<QStringList> readEnvironment(qint32 pid, const QString &procRoot)
+{
+    const Descriptor folder = openProcessFolder(procRoot, pid);
+    if (!folder.isValid())
+        return std::nullopt;
+    const auto record = readAt(folder.get(), "environ", maxRecordBytes);
+    if (!record)
+        return std::nullopt;
+    return parseEnvironmentRecord(*record);
+}
+
+std::optional<QByteArray> readProcessFile(qint32 pid, const char *relativePath, const QString &procRoot)
+{
+    const Descriptor folder = openProcessFolder(procRoot, pid);
+    if (!folder.isValid())
+        return std::nullopt;
+    return readAt(folder.get(), relativePath, maxRecordBytes);
+}
+
+} // namespace ProcessTable

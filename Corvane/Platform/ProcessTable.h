@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+
+// One process of the user as /proc shows it.
+struct ProcessInfo
+{
+    qint32 pid = 0;
+    // The short name (comm). When the kernel cut it to 15 bytes and the executable's file
+    // name continues it, the executable's file name; when comm cannot be read, the
+    // executable's file name.
+    QString name;
+    QString executablePath; // target of /proc/PID/exe; empty when it cannot be read
+    QStringList arguments; // the argument vector, first entry included; empty when not read
+    bool argumentsUnavailable = false; // asked for, but the argument record could not be read
+
+    bool operator==(const ProcessInfo &) const = default;
+};
+
+// The Linux process table, read from /proc. Every read of one process goes through a
+// descriptor of its /proc/PID folder, so a recycled process number cannot mix two processes.
+namespace ProcessTable {
+
+// Argument and environment records larger than this are refused as unreadable.
+inline constexpr qsizetype maxRecordBytes = 0xFFFFF;
+
+// Splits a NUL-separated argument record (/proc/PID/cmdline) into arguments. A trailing
+// NUL ends the last argument; two NULs in a row give an empty argument; bytes after the
+// last NUL form one more argument. Invalid UTF-8 is replaced. At most `maxArguments`
+// arguments are kept, each cut to its first `maxCharacters` user-perceived characters;
+// a negative limit means no limit.
+QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments = -1,
+                                qsizetype maxCharacters = -1);
+
+// Splits a NUL-separated environment record (/proc/PID/environ) into its "NAME=value"
+// entries; empty entries are dropped.
+QStringList parseEnvironmentRecord(QByteArrayView record);
+
+// The real user id of a /proc/PID/status text (first field of its "Uid:" line).
+std::optional<uid_t> realUidFromStatus(QByteArrayView status);
+
+// The comm text as the kernel gives it, without its line feed, widened by the executable's
+// file name when comm was cut short (see ProcessInfo::name).
+QString displayName(const QString &comm, const QString &executablePath);
+
+struct Options
+{
+    QString procRoot = QStringLiteral("/proc");
+    std::optional<uid_t> uid; // whose processes; the real user id of this process by default
+    // Which processes get their arguments read; all when unset.
+    std::function<bool(const ProcessInfo &)> wantsArguments;
+    qsizetype maxArguments = -1;
+    qsizetype maxArgumentCharacters = -1;
+};
+
+// The processes whose real user id is the given one, by ascending process number.
+// Nothing when the table cannot be established: /proc cannot be listed, a process's
+// status cannot be read for a reason other than its end, or a living process has neither
+// name nor executable after one retry.
+std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options = {});
+
+// The argument vector of one process; nothing when the record cannot be read, is empty
+// (ended or zombie processes) or is larger than maxRecordBytes.
+std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot = QStringLiteral("/proc"),
+                                         qsizetype maxArguments = -1, qsizetype maxCharacters = -1);
+
+// The environment entries of one process; nothing when the record cannot be read or is
+// larger than maxRecordBytes.
+std::optional<QStringList> readEnvironment(qint32 pid, const QString &procRoot = QStringLiteral("/proc"));
+
+// A whole file below /proc/PID (for example "cgroup" or "root/.flatpak-info"), at most
+// maxRecordBytes; nothing when it cannot be read or is larger.
+std::optional<QByteArray> readProcessFile(qint32 pid, const char *relativePath,
+                                          const QString &procRoot = QStringLiteral("/proc"));
+
+} // namespace ProcessTable

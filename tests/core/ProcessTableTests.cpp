@@ -1,0 +1,224 @@
+#include "Platform/ProcessTable.h"
+
+#include "support/PolicyFixtures.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytes(const char *data, size_t size)
+{
+    return QByteArray(data, qsizetype(size));
+}
+
+} // namespace
+
+TEST(ProcessTable, ParsesArgumentRecords)
+{
+    const struct
+    {
+        QByteArray record;
+        QStringList expected;
+    } cases[] = {
+        {QByteArray(), {}},
+        {bytes("node", 4), {"node"}},
+        {bytes("node\0", 5), {"node"}},
+        {bytes("node\0cli.js\0", 12), {"node", "cli.js"}},
+        {bytes("node\0cli.js", 11), {"node", "cli.js"}},
+        {bytes("a\0\0b\0", 5), {"a", "", "b"}},
+        {bytes("\0", 1), {""}},
+        {bytes("\0\0", 2), {"", ""}},
+        {bytes("x\0\xff\xfe\0y\0", 7), {"x", QString(2, QChar::ReplacementCharacter), "y"}},
+        {QByteArray("\xe4\xb8\xad\xe6\x96\x87") + '\0', {QStringLiteral("中文")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProcessTable::parseArgumentRecord(c.record), c.expected) << c.record.toHex().constData();
+}
+
+TEST(ProcessTable, BoundsArgumentCountAndLength)
+{
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QString::number(i);
+    const QStringList kept = ProcessTable::parseArgumentRecord(PolicyFakeProc::record(many), 128, 512);
+    ASSERT_EQ(kept.size(), 128);
+    EXPECT_EQ(kept.last(), QStringLiteral("127"));
+
+    const QString longArgument(600, QLatin1Char('a'));
+    EXPECT_EQ(ProcessTable::parseArgumentRecord(PolicyFakeProc::record({longArgument}), 128, 512).first(),
+              QString(512, QLatin1Char('a')));
+
+    // Characters as the user sees them: a letter with a combining accent counts once.
+    QString accented;
+    for (int i = 0; i < 600; ++i)
+        accented += QStringLiteral("e\u0301");
+    const QString cut = ProcessTable::parseArgumentRecord(PolicyFakeProc::record({accented}), -1, 512).first();
+    EXPECT_EQ(cut.size(), 1024);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("e\u0301")));
+
+    // A record of a whole megabyte without any NUL is one argument.
+    const QByteArray huge(ProcessTable::maxRecordBytes, 'z');
+    EXPECT_EQ(ProcessTable::parseArgumentRecord(huge).size(), 1);
+}
+
+TEST(ProcessTable, ParsesEnvironmentRecords)
+{
+    const QByteArray record = QByteArray("PATH=/usr/bin") + '\0' + '\0' + "XCODE_RUNNING_FOR_PLAYGROUNDS=1" + '\0' + "LANG=C";
+    const QStringList entries = ProcessTable::parseEnvironmentRecord(record);
+    EXPECT_EQ(entries, (QStringList{"PATH=/usr/bin", "XCODE_RUNNING_FOR_PLAYGROUNDS=1", "LANG=C"}));
+    EXPECT_TRUE(entries.contains(QStringLiteral("XCODE_RUNNING_FOR_PLAYGROUNDS=1")));
+    EXPECT_FALSE(ProcessTable::parseEnvironmentRecord(QByteArray("XCODE_RUNNING_FOR_PLAYGROUNDS=10") + '\0')
+                     .contains(QStringLiteral("XCODE_RUNNING_FOR_PLAYGROUNDS=1")));
+    EXPECT_TRUE(ProcessTable::parseEnvironmentRecord(QByteArray()).isEmpty());
+}
+
+TEST(ProcessTable, ReadsRealUidFromStatus)
+{
+    EXPECT_EQ(ProcessTable::realUidFromStatus("Name:\tbash\nUid:\t1000\t0\t0\t0\nGid:\t5\n"), 1000u);
+    EXPECT_EQ(ProcessTable::realUidFromStatus("Uid:    501 501 501 501"), 501u);
+    EXPECT_FALSE(ProcessTable::realUidFromStatus("Name:\tbash\nGid:\t5\n"));
+    EXPECT_FALSE(ProcessTable::realUidFromStatus("Uid:\tabc\n"));
+    EXPECT_FALSE(ProcessTable::realUidFromStatus(""));
+}
+
+TEST(ProcessTable, WidensCutShortNames)
+{
+    // The kernel keeps 15 bytes of a name.
+    EXPECT_EQ(ProcessTable::displayName("Code Helper (Re", "/opt/x/Code Helper (Renderer)"),
+              QStringLiteral("Code Helper (Renderer)"));
+    EXPECT_EQ(ProcessTable::displayName("Code Helper (Re", "/opt/x/other"), QStringLiteral("Code Helper (Re"));
+    EXPECT_EQ(ProcessTable::displayName("node", "/usr/bin/nodejs"), QStringLiteral("node"));
+    EXPECT_EQ(ProcessTable::displayName("", "/usr/bin/python3.11"), QStringLiteral("python3.11"));
+    EXPECT_EQ(ProcessTable::displayName("", "/usr/bin/tool (deleted)"), QStringLiteral("tool"));
+    EXPECT_EQ(ProcessTable::displayName("", ""), QString());
+}
+
+class ProcessTableFake : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString procRoot() const { return dir.path() + QStringLiteral("/proc"); }
+    ProcessTable::Options options() const
+    {
+        ProcessTable::Options o;
+        o.procRoot = procRoot();
+        o.uid = 1000;
+        return o;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ProcessTableFake, ListsOnlyTheUsersProcessesInOrder)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 10, .realUid = 1000, .comm = "bash", .exe = "/usr/bin/bash",
+              .cmdline = PolicyFakeProc::record({"-bash"})});
+    proc.add({.pid = 11, .realUid = 0, .comm = "sshd", .exe = "/usr/sbin/sshd"});
+    proc.add({.pid = 12, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node",
+              .cmdline = PolicyFakeProc::record({"node", "/opt/cli.js"})});
+    policyMakeFolder(procRoot() + QStringLiteral("/self"));
+    policyMakeFolder(procRoot() + QStringLiteral("/sys"));
+    policyWriteFile(procRoot() + QStringLiteral("/uptime"), "1.0 2.0\n");
+
+    const auto processes = ProcessTable::currentUserProcesses(options());
+    ASSERT_TRUE(processes);
+    ASSERT_EQ(processes->size(), 2);
+    EXPECT_EQ(processes->at(0), (ProcessInfo{10, "bash", "/usr/bin/bash", {"-bash"}, false}));
+    EXPECT_EQ(processes->at(1), (ProcessInfo{12, "node", "/usr/bin/node", {"node", "/opt/cli.js"}, false}));
+}
+
+TEST_F(ProcessTableFake, MarksUnreadableArgumentsAndReadsOnlyWhatIsWanted)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 20, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node"}); // no cmdline
+    proc.add({.pid = 21, .realUid = 1000, .comm = "deno", .cmdline = QByteArray()}); // zombie: empty
+    proc.add({.pid = 22, .realUid = 1000, .comm = "vim", .cmdline = PolicyFakeProc::record({"vim", "x"})});
+
+    ProcessTable::Options o = options();
+    o.wantsArguments = [](const ProcessInfo &p) { return p.name != QLatin1String("vim"); };
+    const auto processes = ProcessTable::currentUserProcesses(o);
+    ASSERT_TRUE(processes);
+    ASSERT_EQ(processes->size(), 3);
+    EXPECT_TRUE(processes->at(0).argumentsUnavailable);
+    EXPECT_TRUE(processes->at(1).argumentsUnavailable);
+    EXPECT_EQ(processes->at(1).executablePath, QString());
+    EXPECT_FALSE(processes->at(2).argumentsUnavailable);
+    EXPECT_TRUE(processes->at(2).arguments.isEmpty());
+}
+
+TEST_F(ProcessTableFake, FailsClosedWhenTheTableCannotBeEstablished)
+{
+    // No /proc at all.
+    EXPECT_FALSE(ProcessTable::currentUserProcesses(options()));
+
+    // A process of the user with neither name nor executable that is still there.
+    {
+        PolicyFakeProc proc(procRoot());
+        proc.add({.pid = 30, .realUid = 1000, .comm = "ok"});
+        proc.add({.pid = 31, .realUid = 1000});
+        EXPECT_FALSE(ProcessTable::currentUserProcesses(options()));
+    }
+    QDir(procRoot()).removeRecursively();
+
+    // A status without its Uid line cannot be judged.
+    {
+        PolicyFakeProc proc(procRoot());
+        proc.add({.pid = 40, .realUid = std::nullopt, .comm = "odd"});
+        EXPECT_FALSE(ProcessTable::currentUserProcesses(options()));
+    }
+}
+
+TEST_F(ProcessTableFake, SkipsProcessesThatEnded)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 50, .realUid = 1000, .comm = "gone", .writeStatus = false});
+    proc.add({.pid = 51, .realUid = 1000, .comm = "here"});
+    const auto processes = ProcessTable::currentUserProcesses(options());
+    ASSERT_TRUE(processes);
+    ASSERT_EQ(processes->size(), 1);
+    EXPECT_EQ(processes->first().name, QStringLiteral("here"));
+}
+
+TEST_F(ProcessTableFake, ReadsArgumentsEnvironmentAndFilesOfOneProcess)
+{
+    PolicyFakeProc proc(procRoot());
+    QStringList arguments{"node"};
+    for (int i = 0; i < 300; ++i)
+        arguments << QStringLiteral("arg%1").arg(i);
+    proc.add({.pid = 60, .realUid = 1000, .comm = "node", .cmdline = PolicyFakeProc::record(arguments),
+              .environ = PolicyFakeProc::record({"HOME=/home/u", "XCODE_RUNNING_FOR_PLAYGROUNDS=1"}),
+              .cgroup = "0::/user.slice/app.slice/app-gnome-org.gnome.Terminal-42.scope\n"});
+    proc.add({.pid = 61, .realUid = 1000, .comm = "big", .cmdline = QByteArray(ProcessTable::maxRecordBytes + 1, 'a')});
+
+    EXPECT_EQ(ProcessTable::readArguments(60, procRoot(), 128, 512)->size(), 128);
+    EXPECT_EQ(ProcessTable::readArguments(60, procRoot())->size(), 301);
+    EXPECT_FALSE(ProcessTable::readArguments(61, procRoot()));
+    EXPECT_FALSE(ProcessTable::readArguments(99, procRoot()));
+    EXPECT_TRUE(ProcessTable::readEnvironment(60, procRoot())->contains(QStringLiteral("XCODE_RUNNING_FOR_PLAYGROUNDS=1")));
+    EXPECT_FALSE(ProcessTable::readEnvironment(61, procRoot()));
+    EXPECT_TRUE(ProcessTable::readProcessFile(60, "cgroup", procRoot())->contains("Terminal"));
+}
+
+TEST(ProcessTableLive, FindsThisProcess)
+{
+    const auto processes = ProcessTable::currentUserProcesses();
+    ASSERT_TRUE(processes);
+    const qint32 self = qint32(::getpid());
+    const auto it = std::find_if(processes->begin(), processes->end(),
+                                 [&](const ProcessInfo &p) { return p.pid == self; });
+    ASSERT_NE(it, processes->end());
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    EXPECT_EQ(it->executablePath, executable);
+    EXPECT_TRUE(executable.endsWith(it->name)) << it->name.toStdString();
+    EXPECT_FALSE(it->argumentsUnavailable);
+    ASSERT_FALSE(it->arguments.isEmpty());
+    EXPECT_EQ(QFileInfo(it->arguments.first()).fileName(), QFileInfo(executable).fileName());
+    EXPECT_TRUE(ProcessTable::readEnvironment(self));
+}
