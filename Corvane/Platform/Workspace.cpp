@@ -109,7 +109,7 @@ QStringList xdgDataFolders()
     if (dataHome.startsWith(QLatin1Char('/')))
         folders << dataHome;
     else
-        folders << HomeFolder::real() + QStringLiteral("/.local/share");
+        folders << Paths::join(HomeFolder::real(), QStringLiteral(".local/share"));
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty())
         dataDirs = QStringLiteral("/usr/local/share:/usr/share");
@@ -128,7 +128,8 @@ Workspace::Workspace(Roots roots) : m_roots(std::move(roots)) {}
 Workspace::Roots Workspace::defaultRoots()
 {
     Roots roots;
-    roots.applicationFolders << QStringLiteral("/Applications") << HomeFolder::real() + QStringLiteral("/Applications");
+    roots.applicationFolders << QStringLiteral("/Applications")
+                            << Paths::join(HomeFolder::real(), QStringLiteral("Applications"));
     for (const QString &folder : xdgDataFolders()) {
         const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
         if (!roots.desktopEntryFolders.contains(applications))

@@ -1,3 +1,4 @@
+#include "Platform/HomeFolder.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
 #include "Services/CacheOwner.h"
@@ -168,4 +169,20 @@ TEST_F(WorkspaceLookup, CacheOwnerNeedsABundleIdentifierFolderUnderTheHomeCaches
                              "/Users/u/Library/Caches", "/Users/u/Library/Caches/com.example.None/x",
                              "/Users/v/Library/Caches/com.apple.Safari", "/Users/u/Library/./Caches/com.apple.Safari"})
         EXPECT_EQ(cacheOwnerApplication(QString::fromUtf8(path), home, workspace), std::nullopt) << path;
+}
+
+TEST(Workspace, DefaultRootsFollowTheRealHomeAndXdgFolders)
+{
+    HomeFolder::ScopedOverride home("/home/tester");
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS", "/var/lib/flatpak/exports/share:relative/ignored:/usr/share/");
+    const Workspace::Roots roots = Workspace::defaultRoots();
+    EXPECT_EQ(roots.applicationFolders, QStringList({"/Applications", "/home/tester/Applications"}));
+    EXPECT_EQ(roots.desktopEntryFolders,
+              QStringList({"/home/tester/.local/share/applications", "/var/lib/flatpak/exports/share/applications",
+                           "/usr/share/applications"}));
+    savedHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", savedHome);
+    savedDirs.isNull() ? qunsetenv("XDG_DATA_DIRS") : qputenv("XDG_DATA_DIRS", savedDirs);
 }
