@@ -1,0 +1,644 @@
+#include "Platform/Trash.h"
+
+#include "Platform/AppSupport.h"
+#include "Platform/Paths.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int infoSuffixLength = 10; // ".trashinfo"
+constexpr int numberedAttempts = 50;
+constexpr int randomAttempts = 50;
+constexpr qint64 maximumInfoFileSize = 64 * 1024;
+const QString noTrashFormat = QStringLiteral("“%@”所在的卷没有可用的废纸篓。");
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString absolute(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return Paths::standardize(path);
+    return Paths::standardize(Paths::join(QDir::currentPath(), path));
+}
+
+QString uidText()
+{
+    return QString::number(::getuid());
+}
+
+std::optional<QString> canonical(const QString &path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(encoded(path).constData(), buffer))
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+// Opens (creating when missing) a folder inside a trash folder; a link there is refused.
+int openTrashChild(int trashFd, const char *name, int &out)
+{
+    if (::mkdirat(trashFd, name, 0700) != 0 && errno != EEXIST)
+        return errno;
+    out = ::openat(trashFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return out < 0 ? errno : 0;
+}
+
+// Creates (when missing) and opens a folder that must be a real folder owned by this user.
+int openPrivateFolder(int parentFd, const QByteArray &name, int &out)
+{
+    out = -1;
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return EPERM;
+    }
+    out = fd;
+    return 0;
+}
+
+int writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+QByteArray trashInfoContent(const QString &originalPath)
+{
+    const QString date = QLocale::c().toString(QDateTime::currentDateTime(),
+                                               QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(originalPath, "/")
+        + QByteArrayLiteral("\nDeletionDate=") + date.toLatin1() + '\n';
+}
+
+// Shortens `stem` until stem + tail + ".trashinfo" fits in one file-name component.
+QString fitted(QString stem, const QString &tail)
+{
+    while (!stem.isEmpty() && encoded(stem + tail).size() + infoSuffixLength > NAME_MAX) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + tail;
+}
+
+// "name", then "name 2", "name 3"…, then "name 1a2b3c4d"; a file keeps its extension last.
+QString candidateName(const QString &name, int attempt, bool isDirectory)
+{
+    QString stem = name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (!isDirectory && dot > 0 && name.size() - dot <= 16 && dot < name.size() - 1) {
+        stem = name.left(dot);
+        extension = name.mid(dot);
+    }
+    if (attempt == 1)
+        return fitted(stem, extension);
+    QString marker;
+    if (attempt <= numberedAttempts)
+        marker = QString::number(attempt);
+    else
+        marker = QString::number(QRandomGenerator::global()->generate(), 16);
+    return fitted(stem, QLatin1Char(' ') + marker + extension);
+}
+
+struct MoveAttempt
+{
+    QString trashedPath;
+    int error = 0;
+};
+
+MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFolder,
+                     const QString &recordedPath)
+{
+    int filesRaw = -1;
+    int infoRaw = -1;
+    if (int e = openTrashChild(trashFd, "files", filesRaw))
+        return {{}, e};
+    Descriptor files(filesRaw);
+    if (int e = openTrashChild(trashFd, "info", infoRaw))
+        return {{}, e};
+    Descriptor info(infoRaw);
+
+    const QString name = Paths::lastComponent(source);
+    const QByteArray sourceName = encoded(name);
+    Descriptor sourceParent(::open(encoded(Paths::parent(source)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!sourceParent.isValid())
+        return {{}, errno};
+    struct stat st {};
+    if (::fstatat(sourceParent.get(), sourceName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {{}, errno};
+
+    const QByteArray content = trashInfoContent(recordedPath);
+    for (int attempt = 1; attempt <= numberedAttempts + randomAttempts; ++attempt) {
+        const QString candidate = candidateName(name, attempt, S_ISDIR(st.st_mode));
+        const QByteArray candidateBytes = encoded(candidate);
+        const QByteArray infoName = candidateBytes + ".trashinfo";
+        const int fd = ::openat(info.get(), infoName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {{}, errno};
+        }
+        int error = writeAll(fd, content);
+        if (::close(fd) != 0 && !error)
+            error = errno;
+        if (error) {
+            ::unlinkat(info.get(), infoName.constData(), 0);
+            return {{}, error};
+        }
+        if (::renameat2(sourceParent.get(), sourceName.constData(), files.get(), candidateBytes.constData(),
+                        RENAME_NOREPLACE)
+            == 0)
+            return {Paths::join(trashFolder, QStringLiteral("files/") + candidate), 0};
+        error = errno;
+        ::unlinkat(info.get(), infoName.constData(), 0);
+        if (error != EEXIST)
+            return {{}, error};
+    }
+    return {{}, EEXIST};
+}
+
+PlatformError noTrashError(const QString &path, PlatformError cause)
+{
+    PlatformError error(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::featureUnsupported,
+                        formatText(localizedText(noTrashFormat), {Paths::lastComponent(path)}));
+    error.filePath = path;
+    return error.wrapping(std::move(cause));
+}
+
+struct RemoveFailure
+{
+    int error = 0;
+    QString path;
+};
+
+// Deletes `name` below `parentFd`, descending into folders through descriptors and never
+// following links. Folders of this user that lack owner rights get them first, so read-only
+// trees can be removed. Stops at the first failure.
+RemoveFailure removeTree(int parentFd, const QByteArray &name, const QString &path)
+{
+    struct stat st {};
+    if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno, path};
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(parentFd, name.constData(), 0) != 0)
+            return {errno, path};
+        return {};
+    }
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {errno, path};
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_uid == ::geteuid()
+        && (opened.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (opened.st_mode | S_IRWXU) & 07777);
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return {error, path};
+    }
+    std::vector<QByteArray> children;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            children.emplace_back(entry->d_name);
+        errno = 0;
+    }
+    if (errno != 0) {
+        const int error = errno;
+        ::closedir(dir);
+        return {error, path};
+    }
+    for (const auto &child : children) {
+        const RemoveFailure failure =
+            removeTree(::dirfd(dir), child, path + QLatin1Char('/') + QFile::decodeName(child));
+        if (failure.error) {
+            ::closedir(dir);
+            return failure;
+        }
+    }
+    ::closedir(dir);
+    if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0)
+        return {errno, path};
+    return {};
+}
+
+QString unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok && value < 256) {
+                out += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return QFile::decodeName(out);
+}
+
+} // namespace
+
+Trash::Trash() : m_homeTrash(defaultHomeTrashFolder()) {}
+
+Trash::Trash(QString homeTrashFolder) : m_homeTrash(absolute(homeTrashFolder)) {}
+
+QString Trash::defaultHomeTrashFolder()
+{
+    return Paths::join(Paths::parent(AppSupport::folder()), QStringLiteral("Trash"));
+}
+
+Expected<QString, PlatformError> Trash::moveToTrash(const QString &path) const
+{
+    const QString source = absolute(path);
+    if (source == QLatin1String("/"))
+        return Unexpected{PlatformError::fromErrno(EBUSY, PlatformError::FileOperation::move, source)};
+    struct stat item {};
+    if (::lstat(encoded(source).constData(), &item) != 0)
+        return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
+
+    if (auto error = AppSupport::makePath(m_homeTrash, 0700))
+        return Unexpected{*error};
+    Descriptor home(::open(encoded(m_homeTrash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat homeStat {};
+    if (!home.isValid() || ::fstat(home.get(), &homeStat) != 0)
+        return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, m_homeTrash)};
+
+    if (homeStat.st_dev == item.st_dev) {
+        const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source);
+        if (!attempt.error)
+            return attempt.trashedPath;
+        if (attempt.error != EXDEV)
+            return Unexpected{PlatformError::fromErrno(attempt.error, PlatformError::FileOperation::move, source)};
+    }
+
+    const auto top = topDirectoryFor(source);
+    if (!top)
+        return Unexpected{noTrashError(source, PlatformError::posix(errno ? errno : ENOENT))};
+    const auto trash = topDirectoryTrash(*top);
+    if (!trash)
+        return Unexpected{noTrashError(source, trash.error())};
+    return moveIntoTrashFolder(source, *trash, *top);
+}
+
+Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path, const QString &trashFolder,
+                                                            const QString &topDirectory) const
+{
+    const QString source = absolute(path);
+    const QString folder = absolute(trashFolder);
+    const auto failure = [&](int error) {
+        return Unexpected{PlatformError::fromErrno(error, PlatformError::FileOperation::move, source)};
+    };
+
+    QString recorded = source;
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!topDirectory.isEmpty()) {
+        // A top-directory trash records the place relative to the top directory.
+        flags |= O_NOFOLLOW;
+        const auto top = canonical(topDirectory);
+        const auto parent = canonical(Paths::parent(source));
+        if (!top || !parent)
+            return failure(errno);
+        const QString resolved = Paths::join(*parent, Paths::lastComponent(source));
+        if (!Paths::isStrictlyInside(resolved, *top))
+            return failure(EXDEV);
+        recorded = *top == QLatin1String("/") ? resolved.mid(1) : resolved.mid(top->size() + 1);
+    }
+    Descriptor trash(::open(encoded(folder).constData(), flags));
+    if (!trash.isValid())
+        return failure(errno);
+    if (!topDirectory.isEmpty()) {
+        struct stat st {};
+        if (::fstat(trash.get(), &st) != 0 || st.st_uid != ::geteuid())
+            return failure(EPERM);
+    }
+    const MoveAttempt attempt = moveInto(source, trash.get(), folder, recorded);
+    if (attempt.error)
+        return failure(attempt.error);
+    return attempt.trashedPath;
+}
+
+std::optional<Trash::Location> Trash::locate(const QString &trashedPath) const
+{
+    const QString path = absolute(trashedPath);
+    const QString name = Paths::lastComponent(path);
+    const QString filesFolder = Paths::parent(path);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || Paths::lastComponent(filesFolder) != QLatin1String("files"))
+        return std::nullopt;
+    const QString root = Paths::parent(filesFolder);
+    if (root == m_homeTrash)
+        return Location{root, {}, name};
+    const QString rootName = Paths::lastComponent(root);
+    if (rootName == QLatin1String(".Trash-") + uidText())
+        return Location{root, Paths::parent(root), name};
+    if (rootName == uidText() && Paths::lastComponent(Paths::parent(root)) == QLatin1String(".Trash"))
+        return Location{root, Paths::parent(Paths::parent(root)), name};
+    return std::nullopt;
+}
+
+bool Trash::isInsideTrashFiles(const QString &path) const
+{
+    const QString p = absolute(path);
+    if (Paths::isStrictlyInside(p, Paths::join(m_homeTrash, QStringLiteral("files"))))
+        return true;
+    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString uid = uidText();
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+        if (parts[i] != QLatin1String("files"))
+            continue;
+        if (parts[i - 1] == QLatin1String(".Trash-") + uid)
+            return true;
+        if (i >= 2 && parts[i - 1] == uid && parts[i - 2] == QLatin1String(".Trash"))
+            return true;
+    }
+    return false;
+}
+
+std::optional<TrashEntry> Trash::infoFor(const QString &trashedPath) const
+{
+    const auto location = locate(trashedPath);
+    if (!location)
+        return std::nullopt;
+    QFile file(Paths::join(location->trashFolder, QStringLiteral("info/") + location->name
+                                                      + QStringLiteral(".trashinfo")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.read(maximumInfoFileSize);
+
+    TrashEntry entry;
+    entry.name = location->name;
+    entry.trashedPath = Paths::join(location->trashFolder, QStringLiteral("files/") + location->name);
+    bool inGroup = false;
+    for (const QByteArray &rawLine : data.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inGroup || equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if (key == "Path" && !entry.originalPath) {
+            const QString decoded = QFile::decodeName(QByteArray::fromPercentEncoding(value));
+            if (decoded.isEmpty())
+                continue;
+            if (decoded.startsWith(QLatin1Char('/'))) {
+                entry.originalPath = Paths::standardize(decoded);
+            } else if (!decoded.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+                const QString base = location->topDirectory.isEmpty() ? Paths::parent(m_homeTrash)
+                                                                      : location->topDirectory;
+                entry.originalPath = Paths::standardize(Paths::join(base, decoded));
+            }
+        } else if (key == "DeletionDate" && !entry.deletionDate) {
+            const QDateTime date = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
+            if (date.isValid())
+                entry.deletionDate = date;
+        }
+    }
+    return entry;
+}
+
+std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QString &destinationPath) const
+{
+    using Op = PlatformError::FileOperation;
+    const auto location = locate(trashedPath);
+    if (!location)
+        return PlatformError::fromErrno(EINVAL, Op::move, trashedPath);
+    const QString destination = absolute(destinationPath);
+    const QString destinationName = Paths::lastComponent(destination);
+    if (destinationName.isEmpty())
+        return PlatformError::fromErrno(EEXIST, Op::move, destination);
+
+    Descriptor trash(::open(encoded(location->trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.isValid())
+        return PlatformError::fromErrno(errno, Op::move, trashedPath);
+    Descriptor files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!files.isValid())
+        return PlatformError::fromErrno(errno, Op::move, trashedPath);
+    const QString destinationFolder = Paths::parent(destination);
+    Descriptor target(::open(encoded(destinationFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!target.isValid())
+        return PlatformError::fromErrno(errno, Op::move, destinationFolder);
+
+    const QByteArray name = encoded(location->name);
+    if (::renameat2(files.get(), name.constData(), target.get(), encoded(destinationName).constData(),
+                    RENAME_NOREPLACE)
+        != 0) {
+        const int error = errno;
+        return PlatformError::fromErrno(error, Op::move, error == EEXIST ? destination : trashedPath);
+    }
+    Descriptor info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (info.isValid())
+        ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);
+    return std::nullopt;
+}
+
+std::optional<PlatformError> Trash::permanentlyDelete(const QString &trashedPath) const
+{
+    using Op = PlatformError::FileOperation;
+    const auto location = locate(trashedPath);
+    if (!location)
+        return PlatformError::fromErrno(EINVAL, Op::remove, trashedPath);
+    Descriptor trash(::open(encoded(location->trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.isValid())
+        return PlatformError::fromErrno(errno, Op::remove, trashedPath);
+    Descriptor files(::openat(trash.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!files.isValid())
+        return PlatformError::fromErrno(errno, Op::remove, trashedPath);
+
+    const QByteArray name = encoded(location->name);
+    const QString itemPath = Paths::join(location->trashFolder, QStringLiteral("files/") + location->name);
+    const RemoveFailure failure = removeTree(files.get(), name, itemPath);
+    if (failure.error)
+        return PlatformError::fromErrno(failure.error, Op::remove, failure.path);
+    Descriptor info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (info.isValid())
+        ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);
+    return std::nullopt;
+}
+
+QList<TrashEntry> Trash::list() const
+{
+    QList<TrashEntry> entries;
+    const QString filesFolder = Paths::join(m_homeTrash, QStringLiteral("files"));
+    DIR *dir = ::opendir(encoded(filesFolder).constData());
+    if (!dir)
+        return entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString path = Paths::join(filesFolder, name);
+        if (auto found = infoFor(path))
+            entries.append(*found);
+        else
+            entries.append(TrashEntry{name, path, std::nullopt, std::nullopt});
+    }
+    ::closedir(dir);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TrashEntry &a, const TrashEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+QStringList Trash::mountPoints()
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return mountPointsFrom(file.readAll());
+}
+
+QStringList Trash::mountPointsFrom(const QByteArray &mountInfo)
+{
+    QStringList out;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4)
+            out << unescapeMountField(fields[4]);
+    }
+    return out;
+}
+
+QString Trash::mountPointFor(const QString &canonicalPath, const QStringList &mountPoints)
+{
+    QString best = QStringLiteral("/");
+    for (const QString &mount : mountPoints) {
+        const QString m = Paths::standardize(mount);
+        if (m.size() > best.size() && Paths::isSameOrInside(canonicalPath, m))
+            best = m;
+    }
+    return best;
+}
+
+std::optional<QString> Trash::topDirectoryFor(const QString &path)
+{
+    const auto parent = canonical(Paths::parent(absolute(path)));
+    if (!parent)
+        return std::nullopt;
+    const QStringList mounts = mountPoints();
+    if (!mounts.isEmpty())
+        return mountPointFor(*parent, mounts);
+
+    // Without a mount table: climb while the parent stays on the same device.
+    struct stat st {};
+    if (::stat(encoded(*parent).constData(), &st) != 0)
+        return std::nullopt;
+    QString current = *parent;
+    while (current != QLatin1String("/")) {
+        const QString up = Paths::parent(current);
+        struct stat upStat {};
+        if (::stat(encoded(up).constData(), &upStat) != 0 || upStat.st_dev != st.st_dev)
+            break;
+        current = up;
+    }
+    return current;
+}
+
+Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDirectory)
+{
+    using Op = PlatformError::FileOperation;
+    const QString top = absolute(topDirectory);
+    Descriptor topFd(::open(encoded(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!topFd.isValid())
+        return Unexpected{PlatformError::fromErrno(errno, Op::write, top)};
+    const QByteArray uid = uidText().toLatin1();
+
+    const auto prepare = [](int trashFd) -> int {
+        int files = -1;
+        int info = -1;
+        int error = openTrashChild(trashFd, "files", files);
+        if (files >= 0)
+            ::close(files);
+        if (!error) {
+            error = openTrashChild(trashFd, "info", info);
+            if (info >= 0)
+                ::close(info);
+        }
+        return error;
+    };
+
+    // $topdir/.Trash: only a real folder with the sticky bit may hold per-user trashes.
+    struct stat shared {};
+    if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
+        && (shared.st_mode & S_ISVTX)) {
+        Descriptor sharedFd(::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        int own = -1;
+        if (sharedFd.isValid() && openPrivateFolder(sharedFd.get(), uid, own) == 0) {
+            Descriptor ownFd(own);
+            if (prepare(ownFd.get()) == 0)
+                return Paths::join(top, QStringLiteral(".Trash/") + QString::fromLatin1(uid));
+        }
+    }
+
+    int own = -1;
+    const QByteArray name = ".Trash-" + uid;
+    const QString path = Paths::join(top, QString::fromLatin1(name));
+    if (int error = openPrivateFolder(topFd.get(), name, own))
+        return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
+    Descriptor ownFd(own);
+    if (int error = prepare(ownFd.get()))
+        return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
+    return path;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Models/Expected.h"
+#include "Platform/PlatformError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One item in a trash folder: files/NAME with its info/NAME.trashinfo.
+struct TrashEntry
+{
+    QString name;
+    QString trashedPath;
+    std::optional<QString> originalPath; // absent when the info file is missing or unusable
+    std::optional<QDateTime> deletionDate; // local time, as recorded
+
+    bool operator==(const TrashEntry &) const = default;
+};
+
+// The freedesktop.org Trash. Items on the home trash's file system go to the home trash
+// ($XDG_DATA_HOME/Trash); items on other file systems go to that file system's top-directory
+// trash ($topdir/.Trash/$uid or $topdir/.Trash-$uid). Items are only ever renamed, never
+// copied, and a move never replaces an existing item.
+class Trash
+{
+public:
+    Trash();
+    explicit Trash(QString homeTrashFolder);
+
+    static QString defaultHomeTrashFolder();
+
+    QString homeTrashFolder() const { return m_homeTrash; }
+
+    // Writes info/NAME.trashinfo first (which reserves NAME), then renames the item to
+    // files/NAME. On failure the info file is removed again and the item stays where it was.
+    // Returns the item's place in the trash.
+    Expected<QString, PlatformError> moveToTrash(const QString &path) const;
+
+    // The same, into a given trash folder. With a top directory the recorded original path is
+    // relative to it (as a top-directory trash expects); without, it is absolute.
+    Expected<QString, PlatformError> moveIntoTrashFolder(const QString &path, const QString &trashFolder,
+                                                         const QString &topDirectory = {}) const;
+
+    // Moves a trashed item back to `destinationPath` (never replacing anything there), then
+    // removes its info file. Nothing on success.
+    std::optional<PlatformError> restore(const QString &trashedPath, const QString &destinationPath) const;
+
+    // The entry of an item directly inside a trash's files folder; nothing when the path is not
+    // such an item or it has no info file.
+    std::optional<TrashEntry> infoFor(const QString &trashedPath) const;
+
+    // True for a path inside the files folder of the home trash or of a top-directory trash of
+    // this user.
+    bool isInsideTrashFiles(const QString &path) const;
+
+    // Removes a trashed item (recursively, never following links) and then its info file.
+    std::optional<PlatformError> permanentlyDelete(const QString &trashedPath) const;
+
+    // The items of the home trash, by name; items without an info file are listed too.
+    QList<TrashEntry> list() const;
+
+    // Mount points of this process (from /proc/self/mountinfo); empty when unreadable.
+    static QStringList mountPoints();
+    // The mount points listed in the text of a mountinfo file (octal escapes decoded).
+    static QStringList mountPointsFrom(const QByteArray &mountInfo);
+    // The longest mount point that holds `canonicalPath`.
+    static QString mountPointFor(const QString &canonicalPath, const QStringList &mountPoints);
+    // The file system's top directory that holds `path` (resolved through its parent folder).
+    static std::optional<QString> topDirectoryFor(const QString &path);
+
+    // This user's trash on the file system of `topDirectory`: $topdir/.Trash/$uid when
+    // $topdir/.Trash is a real folder with the sticky bit, else $topdir/.Trash-$uid. Creates
+    // the folders (0700) with their files/ and info/ as needed; refuses folders that are
+    // links or belong to someone else.
+    static Expected<QString, PlatformError> topDirectoryTrash(const QString &topDirectory);
+
+private:
+    struct Location
+    {
+        QString trashFolder;
+        QString topDirectory; // empty for the home trash
+        QString name;
+    };
+    std::optional<Location> locate(const QString &trashedPath) const;
+
+    QString m_homeTrash;
+};

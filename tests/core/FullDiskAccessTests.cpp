@@ -1,0 +1,113 @@
+#include "Services/FullDiskAccess.h"
+
+#include "Platform/HomeFolder.h"
+#include "support/PlatformFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString home = QStringLiteral("/fixture/home");
+const QString mail = home + QStringLiteral("/Library/Mail");
+const QString history = home + QStringLiteral("/Library/Safari/History.db");
+const QString chat = home + QStringLiteral("/Library/Messages/chat.db");
+const QString trash = home + QStringLiteral("/.Trash");
+
+// Answers from fixed sets and records which places were asked about.
+struct FakeDisk
+{
+    QSet<QString> existing;
+    QSet<QString> readable;
+    QStringList readableAsked;
+
+    FullDiskAccessProbe probe()
+    {
+        return FullDiskAccessProbe([this](const QString &p) { readableAsked << p; return readable.contains(p); },
+                                   [this](const QString &p) { return existing.contains(p); });
+    }
+};
+
+} // namespace
+
+TEST(FullDiskAccess, StateTextsAreCaseNames)
+{
+    EXPECT_EQ(rawValue(FullDiskAccessState::granted), QStringLiteral("granted"));
+    EXPECT_EQ(rawValue(FullDiskAccessState::denied), QStringLiteral("denied"));
+    EXPECT_EQ(rawValue(FullDiskAccessState::unknown), QStringLiteral("unknown"));
+    EXPECT_EQ(fromRawValue<FullDiskAccessState>(u"denied"), FullDiskAccessState::denied);
+    EXPECT_FALSE(fromRawValue<FullDiskAccessState>(u"Granted").has_value());
+}
+
+TEST(FullDiskAccess, ProbeListBelowTheRealHome)
+{
+    HomeFolder::ScopedOverride override(home);
+    EXPECT_EQ(FullDiskAccessProbe::probePaths(), (QStringList{mail, history, chat, trash}));
+}
+
+TEST(FullDiskAccess, StatesFromInjectedTests)
+{
+    HomeFolder::ScopedOverride override(home);
+    const struct
+    {
+        QSet<QString> existing;
+        QSet<QString> readable;
+        FullDiskAccessState expected;
+        QStringList asked;
+        const char *what;
+    } cases[] = {
+        {{}, {mail, history, chat, trash}, FullDiskAccessState::unknown, {}, "nothing exists"},
+        {{trash}, {trash}, FullDiskAccessState::granted, {trash}, "only .Trash, readable"},
+        {{mail, history, chat, trash}, {history}, FullDiskAccessState::granted, {mail, history},
+         "Mail unreadable, History readable: later probes not asked"},
+        {{mail, history, chat, trash}, {}, FullDiskAccessState::denied, {mail, history, chat, trash},
+         "all exist, none readable"},
+        {{chat}, {mail, history, trash}, FullDiskAccessState::denied, {chat},
+         "readable answers for missing probes are never asked"},
+    };
+    for (const auto &c : cases) {
+        FakeDisk disk{c.existing, c.readable, {}};
+        EXPECT_EQ(disk.probe().state(), c.expected) << c.what;
+        EXPECT_EQ(disk.readableAsked, c.asked) << c.what;
+    }
+}
+
+TEST(FullDiskAccess, RecomputedOnEveryCall)
+{
+    HomeFolder::ScopedOverride override(home);
+    FakeDisk disk{{mail}, {}, {}};
+    const FullDiskAccessProbe probe = disk.probe();
+    EXPECT_EQ(probe.state(), FullDiskAccessState::denied);
+    disk.readable.insert(mail);
+    EXPECT_EQ(probe.state(), FullDiskAccessState::granted);
+}
+
+TEST(FullDiskAccess, DefaultTestsReadTheDisk)
+{
+    QTemporaryDir dir;
+    HomeFolder::ScopedOverride override(dir.path());
+    const FullDiskAccessProbe probe;
+    EXPECT_EQ(probe.state(), FullDiskAccessState::unknown);
+
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(".Trash")));
+    EXPECT_EQ(probe.state(), FullDiskAccessState::granted);
+
+    const QString chatPath = dir.filePath("Library/Messages/chat.db");
+    ASSERT_TRUE(platformWriteFile(chatPath));
+    EXPECT_TRUE(FullDiskAccessProbe::defaultIsReadable(chatPath));
+    EXPECT_TRUE(FullDiskAccessProbe::defaultExists(chatPath));
+    EXPECT_FALSE(FullDiskAccessProbe::defaultExists(dir.filePath("Library/Mail")));
+
+    if (platformBypassesPermissions())
+        GTEST_SKIP() << "permission bits do not apply to this user";
+    QFile::setPermissions(chatPath, QFileDevice::Permissions());
+    QFile::setPermissions(dir.filePath(".Trash"), QFileDevice::WriteOwner);
+    EXPECT_FALSE(FullDiskAccessProbe::defaultIsReadable(chatPath));
+    EXPECT_FALSE(FullDiskAccessProbe::defaultIsReadable(dir.filePath(".Trash")));
+    EXPECT_EQ(probe.state(), FullDiskAccessState::denied);
+    QFile::setPermissions(dir.filePath(".Trash"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}

@@ -1,0 +1,470 @@
+#include "Platform/Trash.h"
+#include "support/PlatformFixtures.h"
+#include "Services/ErrorText.h"
+#include "Services/TrashMove.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class TrashTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString trashFolder = root.filePath("data/Trash");
+    Trash trash{trashFolder};
+
+    QString item(const QString &relative, const QByteArray &content = "payload")
+    {
+        const QString path = root.filePath("home/" + relative);
+        EXPECT_TRUE(platformWriteFile(path, content));
+        return path;
+    }
+    QString infoPath(const QString &name) const { return trashFolder + "/info/" + name + ".trashinfo"; }
+    QStringList infoNames() const { return QDir(trashFolder + "/info").entryList(QDir::Files | QDir::Hidden); }
+    QStringList fileNames() const
+    {
+        return QDir(trashFolder + "/files").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+};
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST_F(TrashTest, MovesAFileAndRecordsWhereItCameFrom)
+{
+    const QString source = item("Documents/report.pdf");
+    const auto moved = trash.moveToTrash(source);
+    ASSERT_TRUE(moved.hasValue()) << diagnosticErrorText(moved.error()).toStdString();
+    EXPECT_EQ(moved.value(), trashFolder + "/files/report.pdf");
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(platformReadFile(moved.value()), QByteArray("payload"));
+    EXPECT_EQ(modeOf(trashFolder) & 0777, 0700u);
+    EXPECT_EQ(modeOf(trashFolder + "/files") & 0777, 0700u);
+    EXPECT_EQ(modeOf(trashFolder + "/info") & 0777, 0700u);
+
+    const QByteArray info = platformReadFile(infoPath("report.pdf"));
+    const QList<QByteArray> lines = info.split('\n');
+    ASSERT_EQ(lines.size(), 4) << info.constData();
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(lines[1], "Path=" + QUrl::toPercentEncoding(source, "/"));
+    ASSERT_TRUE(lines[2].startsWith("DeletionDate="));
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), "yyyy-MM-ddTHH:mm:ss");
+    EXPECT_TRUE(date.isValid()) << lines[2].constData();
+    EXPECT_LT(qAbs(date.secsTo(QDateTime::currentDateTime())), 24 * 3600);
+    EXPECT_EQ(lines[3], "");
+
+    const auto entry = trash.infoFor(moved.value());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, QStringLiteral("report.pdf"));
+    EXPECT_EQ(entry->trashedPath, moved.value());
+    EXPECT_EQ(entry->originalPath, source);
+    EXPECT_EQ(entry->deletionDate, date);
+}
+
+TEST_F(TrashTest, MovesAFolderWithItsLinksUntouched)
+{
+    const QString folder = QFileInfo(item("Caches/app/blob")).absolutePath();
+    ASSERT_TRUE(QFile::link(root.filePath("home/elsewhere"), folder + "/link"));
+    const auto moved = trash.moveToTrash(folder);
+    ASSERT_TRUE(moved.hasValue());
+    EXPECT_EQ(moved.value(), trashFolder + "/files/app");
+    EXPECT_EQ(platformReadFile(moved.value() + "/blob"), QByteArray("payload"));
+    EXPECT_EQ(QFile::symLinkTarget(moved.value() + "/link"), root.filePath("home/elsewhere"));
+    EXPECT_EQ(trash.infoFor(moved.value())->originalPath, folder);
+}
+
+TEST_F(TrashTest, PathsArePercentEncoded)
+{
+    const QString source = item("a b%c 中/x?#=y.txt");
+    const auto moved = trash.moveToTrash(source);
+    ASSERT_TRUE(moved.hasValue());
+    const QByteArray info = platformReadFile(infoPath("x?#=y.txt"));
+    EXPECT_TRUE(info.contains("/a%20b%25c%20%E4%B8%AD/x%3F%23%3Dy.txt\n")) << info.constData();
+    EXPECT_EQ(trash.infoFor(moved.value())->originalPath, source);
+}
+
+TEST_F(TrashTest, NameCollisionsGetNumberedNames)
+{
+    const struct
+    {
+        const char *source;
+        const char *trashed;
+    } cases[] = {
+        {"one/a.txt", "a.txt"},   {"two/a.txt", "a 2.txt"},     {"three/a.txt", "a 3.txt"},
+        {"one/Cache/f", "Cache"}, {"two/Cache/f", "Cache 2"},   {"one/.hidden", ".hidden"},
+        {"two/.hidden", ".hidden 2"}, {"one/v1.2/f", "v1.2"},   {"two/v1.2/f", "v1.2 2"},
+        {"one/archive.tar.gz", "archive.tar.gz"}, {"two/archive.tar.gz", "archive.tar 2.gz"},
+    };
+    for (const auto &c : cases) {
+        QString source = item(QString::fromUtf8(c.source));
+        if (QString::fromUtf8(c.source).endsWith("/f"))
+            source = QFileInfo(source).absolutePath();
+        const auto moved = trash.moveToTrash(source);
+        ASSERT_TRUE(moved.hasValue()) << c.source;
+        EXPECT_EQ(moved.value(), trashFolder + "/files/" + QString::fromUtf8(c.trashed)) << c.source;
+        EXPECT_EQ(trash.infoFor(moved.value())->originalPath, source) << c.source;
+    }
+    EXPECT_EQ(infoNames().size(), std::size(cases));
+    EXPECT_EQ(fileNames().size(), std::size(cases));
+}
+
+TEST_F(TrashTest, ItemsWithoutInfoAreNeverReplaced)
+{
+    // Left behind by another program: files/notes.txt with no info file.
+    ASSERT_TRUE(platformWriteFile(trashFolder + "/files/notes.txt", "older"));
+    const auto moved = trash.moveToTrash(item("notes.txt", "newer"));
+    ASSERT_TRUE(moved.hasValue());
+    EXPECT_EQ(moved.value(), trashFolder + "/files/notes 2.txt");
+    EXPECT_EQ(platformReadFile(trashFolder + "/files/notes.txt"), QByteArray("older"));
+    EXPECT_EQ(infoNames(), QStringList{"notes 2.txt.trashinfo"});
+}
+
+TEST_F(TrashTest, LongNamesAreShortenedToFitTheInfoFile)
+{
+    const QString name = QString(80, QChar(0x4E2D)) + ".log"; // 244 bytes in UTF-8
+    const auto moved = trash.moveToTrash(item(name));
+    ASSERT_TRUE(moved.hasValue()) << diagnosticErrorText(moved.error()).toStdString();
+    const QString trashedName = QFileInfo(moved.value()).fileName();
+    EXPECT_TRUE(trashedName.endsWith(".log"));
+    EXPECT_LE(QFile::encodeName(trashedName + ".trashinfo").size(), 255);
+    EXPECT_TRUE(QFileInfo::exists(infoPath(trashedName)));
+    EXPECT_EQ(trash.infoFor(moved.value())->originalPath, root.filePath("home/" + name));
+}
+
+TEST_F(TrashTest, DanglingLinkIsMovedAsALink)
+{
+    const QString link = root.filePath("home/dangling");
+    QDir().mkpath(root.filePath("home"));
+    ASSERT_TRUE(QFile::link(root.filePath("home/missing"), link));
+    const auto moved = trash.moveToTrash(link);
+    ASSERT_TRUE(moved.hasValue());
+    EXPECT_EQ(QFileInfo(moved.value()).symLinkTarget(), root.filePath("home/missing"));
+}
+
+TEST_F(TrashTest, FailedMovesLeaveNoInfoFile)
+{
+    const auto missing = trash.moveToTrash(root.filePath("home/never-existed"));
+    ASSERT_FALSE(missing.hasValue());
+    EXPECT_EQ(missing.error().code, 4);
+    EXPECT_EQ(missing.error().underlying->code, ENOENT);
+    EXPECT_TRUE(infoNames().isEmpty());
+
+    const auto rootFolder = trash.moveToTrash(QStringLiteral("/"));
+    EXPECT_FALSE(rootFolder.hasValue());
+
+    // Moving the trash into itself fails at the rename, after the info file was written.
+    const auto itself = trash.moveToTrash(trashFolder);
+    ASSERT_FALSE(itself.hasValue());
+    EXPECT_TRUE(infoNames().isEmpty());
+    EXPECT_TRUE(fileNames().isEmpty());
+
+    if (platformBypassesPermissions())
+        GTEST_SKIP() << "permission bits do not apply to this user";
+    const QString locked = item("locked/keep.txt");
+    const QString lockedFolder = QFileInfo(locked).absolutePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(lockedFolder).constData(), 0555), 0);
+    const auto denied = trash.moveToTrash(locked);
+    ::chmod(QFile::encodeName(lockedFolder).constData(), 0755);
+    ASSERT_FALSE(denied.hasValue());
+    EXPECT_EQ(denied.error().code, 513);
+    EXPECT_EQ(denied.error().underlying->code, EACCES);
+    EXPECT_TRUE(isPermissionDenied(denied.error()));
+    EXPECT_TRUE(QFileInfo::exists(locked));
+    EXPECT_TRUE(infoNames().isEmpty());
+    EXPECT_TRUE(fileNames().isEmpty());
+}
+
+TEST_F(TrashTest, RestoreMovesBackAndNeverReplaces)
+{
+    const QString source = item("Desktop/plan.txt", "original");
+    const QString trashed = trash.moveToTrash(source).value();
+
+    // Something new took the old place: the restore refuses and changes nothing.
+    ASSERT_TRUE(platformWriteFile(source, "newcomer"));
+    const auto blocked = trash.restore(trashed, source);
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->code, 516);
+    EXPECT_EQ(blocked->underlying->code, EEXIST);
+    EXPECT_EQ(platformReadFile(source), QByteArray("newcomer"));
+    EXPECT_EQ(platformReadFile(trashed), QByteArray("original"));
+    EXPECT_TRUE(QFileInfo::exists(infoPath("plan.txt")));
+
+    // A missing destination folder is reported, not created.
+    const auto noFolder = trash.restore(trashed, root.filePath("home/gone/plan.txt"));
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(noFolder->code, 4);
+    EXPECT_TRUE(QFileInfo::exists(trashed));
+
+    ASSERT_TRUE(QFile::remove(source));
+    EXPECT_EQ(trash.restore(trashed, source), std::nullopt);
+    EXPECT_EQ(platformReadFile(source), QByteArray("original"));
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_TRUE(infoNames().isEmpty());
+
+    // Only items of a trash can be restored.
+    const QString outside = item("Desktop/other.txt");
+    EXPECT_TRUE(trash.restore(outside, root.filePath("home/moved.txt")));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(trash.restore(trashFolder + "/files/absent", root.filePath("home/absent")));
+}
+
+TEST_F(TrashTest, PermanentDeletionStaysInsideTheItem)
+{
+    const QString target = item("outside/target.txt", "keep me");
+    const QString folder = QFileInfo(item("project/src/main.c")).absolutePath() + "/..";
+    const QString project = QDir::cleanPath(folder);
+    item("project/readonly/inner/file.txt");
+    ASSERT_TRUE(QFile::link(target, project + "/file-link"));
+    ASSERT_TRUE(QFile::link(QFileInfo(target).absolutePath(), project + "/src/dir-link"));
+    ::chmod(QFile::encodeName(project + "/readonly/inner").constData(), 0555);
+    ::chmod(QFile::encodeName(project + "/readonly").constData(), 0555);
+
+    const QString trashed = trash.moveToTrash(project).value();
+    EXPECT_EQ(trash.permanentlyDelete(trashed), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_TRUE(infoNames().isEmpty());
+    EXPECT_EQ(platformReadFile(target), QByteArray("keep me"));
+
+    // Nothing outside a trash is ever deleted.
+    const auto refused = trash.permanentlyDelete(target);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(QFileInfo::exists(target));
+    const auto missing = trash.permanentlyDelete(trashFolder + "/files/none");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->code, 4);
+}
+
+TEST_F(TrashTest, ListShowsItemsByName)
+{
+    const QString b = item("b.txt");
+    const QString a = item("dir/a");
+    trash.moveToTrash(b);
+    trash.moveToTrash(a);
+    ASSERT_TRUE(platformWriteFile(trashFolder + "/files/c-orphan"));
+    ASSERT_TRUE(platformWriteFile(infoPath("d-no-item"), "[Trash Info]\nPath=/x\n"));
+
+    const QList<TrashEntry> entries = trash.list();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].name, QStringLiteral("a"));
+    EXPECT_EQ(entries[0].originalPath, a);
+    EXPECT_TRUE(entries[0].deletionDate);
+    EXPECT_EQ(entries[1].name, QStringLiteral("b.txt"));
+    EXPECT_EQ(entries[1].originalPath, b);
+    EXPECT_EQ(entries[2], (TrashEntry{"c-orphan", trashFolder + "/files/c-orphan", std::nullopt, std::nullopt}));
+
+    EXPECT_TRUE(Trash(root.filePath("nowhere")).list().isEmpty());
+}
+
+TEST_F(TrashTest, InfoFilesFromOtherProgramsAreReadCarefully)
+{
+    ASSERT_TRUE(platformWriteFile(trashFolder + "/files/x"));
+    const struct
+    {
+        const char *info;
+        std::optional<QString> original;
+    } cases[] = {
+        {"[Trash Info]\nPath=/a/b%20c\nDeletionDate=2024-03-01T10:20:30\n", QStringLiteral("/a/b c")},
+        {"# comment\n[Trash Info]\r\nPath=/a/b\r\n", QStringLiteral("/a/b")},
+        {"[Other]\nPath=/wrong\n[Trash Info]\nPath=/right\n", QStringLiteral("/right")},
+        {"[Trash Info]\nPath=rel/x\n", root.filePath("data/rel/x")},
+        {"[Trash Info]\nPath=../escape\n", std::nullopt},
+        {"[Trash Info]\nDeletionDate=garbage\n", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(platformWriteFile(infoPath("x"), c.info));
+        const auto entry = trash.infoFor(trashFolder + "/files/x");
+        ASSERT_TRUE(entry) << c.info;
+        EXPECT_EQ(entry->originalPath, c.original) << c.info;
+    }
+    ASSERT_TRUE(platformWriteFile(infoPath("x"), "[Trash Info]\nPath=/a\nDeletionDate=2024-03-01T10:20:30\n"));
+    EXPECT_EQ(trash.infoFor(trashFolder + "/files/x")->deletionDate,
+              QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
+    EXPECT_FALSE(trash.infoFor(trashFolder + "/files/x/inner"));
+    EXPECT_FALSE(trash.infoFor(root.filePath("home/x")));
+}
+
+TEST_F(TrashTest, InsideTrashFiles)
+{
+    const QString uid = QString::number(::getuid());
+    const struct
+    {
+        QString path;
+        bool inside;
+    } cases[] = {
+        {trashFolder + "/files/a", true},
+        {trashFolder + "/files/a/b/c", true},
+        {trashFolder + "/files", false},
+        {trashFolder + "/info/a.trashinfo", false},
+        {trashFolder + "/filesx/a", false},
+        {trashFolder + "/files/../info/a", false},
+        {"/media/usb/.Trash-" + uid + "/files/a", true},
+        {"/media/usb/.Trash/" + uid + "/files/a/b", true},
+        {"/media/usb/.Trash-" + uid + "/files", false},
+        {"/media/usb/.Trash-99999999/files/a", uid == "99999999"},
+        {"/media/usb/.Trash/" + uid + "x/files/a", false},
+        {root.filePath("home/files/a"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(trash.isInsideTrashFiles(c.path), c.inside) << c.path.toStdString();
+}
+
+TEST_F(TrashTest, DefaultHomeTrashFollowsTheDataHome)
+{
+    PlatformScopedEnvironment data("XDG_DATA_HOME", root.filePath("xdg"));
+    EXPECT_EQ(Trash::defaultHomeTrashFolder(), root.filePath("xdg/Trash"));
+    EXPECT_EQ(Trash().homeTrashFolder(), root.filePath("xdg/Trash"));
+}
+
+TEST(TrashTopDirectory, MountPointIsTheLongestHolder)
+{
+    const QStringList mounts{"/", "/mnt", "/mnt/usb", "/media/a b", "/home"};
+    const struct
+    {
+        const char *path;
+        const char *top;
+    } cases[] = {
+        {"/mnt/usb/photos/x", "/mnt/usb"}, {"/mnt/usb", "/mnt/usb"},   {"/mnt/usbx/y", "/mnt"},
+        {"/media/a b/z", "/media/a b"},    {"/media/ab/z", "/"},         {"/home/user", "/home"},
+        {"/homework", "/"},                {"/", "/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Trash::mountPointFor(QString::fromUtf8(c.path), mounts), QString::fromUtf8(c.top)) << c.path;
+    EXPECT_TRUE(Trash::mountPoints().contains(QStringLiteral("/")));
+    EXPECT_EQ(Trash::mountPointsFrom("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                     "40 22 8:17 / /media/USB\\040Disk\\134x rw - vfat /dev/sdb1 rw\n"
+                                     "41 22 0:5 / /mnt/caf\xc3\xa9 rw - tmpfs tmpfs rw\n"
+                                     "broken\n"),
+              (QStringList{"/", "/media/USB Disk\\x", QString::fromUtf8("/mnt/caf\xc3\xa9")}));
+}
+
+TEST(TrashTopDirectory, SharedTrashNeedsARealStickyFolder)
+{
+    const QString uid = QString::number(::getuid());
+    QTemporaryDir dir;
+    const auto folderFor = [&](const QString &top) -> QString {
+        const auto trash = Trash::topDirectoryTrash(top);
+        EXPECT_TRUE(trash.hasValue()) << top.toStdString();
+        return trash.hasValue() ? trash.value() : QString();
+    };
+
+    // No .Trash: the per-user folder, private, with files/ and info/.
+    const QString plain = dir.filePath("plain");
+    QDir().mkpath(plain);
+    EXPECT_EQ(folderFor(plain), plain + "/.Trash-" + uid);
+    EXPECT_EQ(modeOf(plain + "/.Trash-" + uid) & 0777, 0700u);
+    EXPECT_EQ(modeOf(plain + "/.Trash-" + uid + "/files") & 0777, 0700u);
+    EXPECT_EQ(modeOf(plain + "/.Trash-" + uid + "/info") & 0777, 0700u);
+
+    // A sticky .Trash holds one folder per user.
+    const QString sticky = dir.filePath("sticky");
+    QDir().mkpath(sticky + "/.Trash");
+    ::chmod(QFile::encodeName(sticky + "/.Trash").constData(), 01777);
+    EXPECT_EQ(folderFor(sticky), sticky + "/.Trash/" + uid);
+    EXPECT_TRUE(QFileInfo(sticky + "/.Trash/" + uid + "/info").isDir());
+    EXPECT_FALSE(QFileInfo::exists(sticky + "/.Trash-" + uid));
+
+    // Without the sticky bit, or as a link, .Trash is not used.
+    const QString loose = dir.filePath("loose");
+    QDir().mkpath(loose + "/.Trash");
+    ::chmod(QFile::encodeName(loose + "/.Trash").constData(), 0777);
+    EXPECT_EQ(folderFor(loose), loose + "/.Trash-" + uid);
+    EXPECT_FALSE(QFileInfo::exists(loose + "/.Trash/" + uid));
+
+    const QString linked = dir.filePath("linked");
+    QDir().mkpath(linked);
+    ASSERT_TRUE(QFile::link(sticky + "/.Trash", linked + "/.Trash"));
+    EXPECT_EQ(folderFor(linked), linked + "/.Trash-" + uid);
+
+    // A per-user trash that is a link is refused.
+    const QString trap = dir.filePath("trap");
+    QDir().mkpath(trap + "/elsewhere");
+    ASSERT_TRUE(QFile::link(trap + "/elsewhere", trap + "/.Trash-" + uid));
+    EXPECT_FALSE(Trash::topDirectoryTrash(trap).hasValue());
+    EXPECT_TRUE(QDir(trap + "/elsewhere").isEmpty());
+}
+
+TEST(TrashTopDirectory, RecordsPathsRelativeToTheTopDirectory)
+{
+    QTemporaryDir dir;
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    const QString source = top + "/Photos/2024/img 1.jpg";
+    ASSERT_TRUE(platformWriteFile(source, "jpeg"));
+    const QString folder = Trash::topDirectoryTrash(top).value();
+
+    const Trash trash(top + "/home-trash-unused");
+    const auto moved = trash.moveIntoTrashFolder(source, folder, top);
+    ASSERT_TRUE(moved.hasValue()) << diagnosticErrorText(moved.error()).toStdString();
+    EXPECT_EQ(moved.value(), folder + "/files/img 1.jpg");
+    EXPECT_TRUE(platformReadFile(folder + "/info/img 1.jpg.trashinfo").contains("\nPath=Photos/2024/img%201.jpg\n"));
+    EXPECT_TRUE(trash.isInsideTrashFiles(moved.value()));
+    EXPECT_EQ(trash.infoFor(moved.value())->originalPath, source);
+
+    EXPECT_EQ(trash.restore(moved.value(), source), std::nullopt);
+    EXPECT_EQ(platformReadFile(source), QByteArray("jpeg"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/info/img 1.jpg.trashinfo"));
+
+    // An item outside the top directory cannot be recorded relative to it.
+    QTemporaryDir other;
+    const QString stray = other.filePath("stray.txt");
+    ASSERT_TRUE(platformWriteFile(stray));
+    EXPECT_FALSE(trash.moveIntoTrashFolder(stray, folder, top).hasValue());
+    EXPECT_TRUE(QFileInfo::exists(stray));
+    EXPECT_TRUE(QDir(folder + "/info").isEmpty());
+}
+
+TEST(TrashMove, RunsOffTheCallingThreadAndPassesResultsOn)
+{
+    QThread *caller = QThread::currentThread();
+    QThread *ranOn = caller;
+    auto absent = trashItem(QStringLiteral("/x"), [&](const QString &path) -> TrashMoveResult {
+        EXPECT_EQ(path, QStringLiteral("/x"));
+        ranOn = QThread::currentThread();
+        return std::optional<QString>();
+    });
+    absent.waitForFinished();
+    EXPECT_NE(ranOn, caller);
+    ASSERT_TRUE(absent.result().hasValue());
+    EXPECT_EQ(absent.result().value(), std::nullopt);
+
+    const PlatformError error = PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, "/x");
+    auto failed = trashItem(QStringLiteral("/x"), [&](const QString &) -> TrashMoveResult { return Unexpected{error}; });
+    failed.waitForFinished();
+    ASSERT_FALSE(failed.result().hasValue());
+    EXPECT_EQ(failed.result().error().code, 513);
+    EXPECT_EQ(failed.result().error().underlying, error.underlying);
+}
+
+TEST(TrashMove, DefaultMoverUsesTheHomeTrash)
+{
+    QTemporaryDir dir;
+    PlatformScopedEnvironment data("XDG_DATA_HOME", dir.filePath("share"));
+    const QString source = dir.filePath("doc.txt");
+    ASSERT_TRUE(platformWriteFile(source));
+    auto moved = trashItem(source);
+    moved.waitForFinished();
+    ASSERT_TRUE(moved.result().hasValue());
+    EXPECT_EQ(moved.result().value(), dir.filePath("share/Trash/files/doc.txt"));
+
+    auto missing = trashItem(source);
+    missing.waitForFinished();
+    ASSERT_FALSE(missing.result().hasValue());
+    EXPECT_EQ(missing.result().error().code, 4);
+}
