@@ -1,0 +1,70 @@
+#include "Services/PathProtector.h"
+
+#include "Platform/FileStat.h"
+#include "Platform/Paths.h"
+#include "Services/SpotlightCachePolicy.h"
+
+PathProtector::PathProtector(const QString &home) : m_home(Paths::standardize(home)) { }
+
+const QStringList &PathProtector::protectedHomeSubpaths()
+{
+    static const QStringList subpaths{
+        QStringLiteral(".ssh"),
+        QStringLiteral("Desktop"),
+        QStringLiteral("Documents"),
+        QStringLiteral("Library/Application Support/AddressBook"),
+        QStringLiteral("Library/Application Support/MobileSync"),
+        QStringLiteral("Library/Application Support/com.apple.TCC"),
+        QStringLiteral("Library/Cookies"),
+        QStringLiteral("Library/Keychains"),
+        QStringLiteral("Library/Mobile Documents"),
+        QStringLiteral("Movies"),
+        QStringLiteral("Music"),
+        QStringLiteral("Pictures"),
+    };
+    return subpaths;
+}
+
+bool PathProtector::isCleanable(const QString &path) const
+{
+    const QString target = Paths::standardize(path);
+    if (SpotlightCachePolicy::contains(target, m_home))
+        return true;
+    // Without an absolute home there is no inside.
+    if (!m_home.startsWith(QLatin1Char('/')) || target == m_home)
+        return false;
+    if (!target.startsWith(m_home + QLatin1Char('/')))
+        return false;
+    const QString relative = target.mid(m_home.size() + 1);
+    const QStringList pieces = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return false;
+    if (pieces.contains(QLatin1String("..")))
+        return false;
+    for (const QString &subpath : protectedHomeSubpaths()) {
+        if (relative == subpath || relative.startsWith(subpath + QLatin1Char('/')))
+            return false;
+    }
+    return true;
+}
+
+bool PathProtector::containsSymbolicLink(const QString &path) const
+{
+    const QString target = Paths::standardize(path);
+    if (!target.startsWith(QLatin1Char('/')))
+        return true;
+    QString boundary = QStringLiteral("/");
+    if (target == m_home || target.startsWith(m_home + QLatin1Char('/')))
+        boundary = m_home;
+    else if (SpotlightCachePolicy::contains(target, m_home))
+        boundary = SpotlightCachePolicy::userTemporaryRoot();
+
+    QString current = target;
+    for (;;) {
+        if (current == boundary || current == QLatin1String("/"))
+            return false;
+        if (const auto info = FileStat::info(current); info && info->isSymbolicLink())
+            return true;
+        current = Paths::parent(current);
+    }
+}

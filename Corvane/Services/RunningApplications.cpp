@@ -1,0 +1,303 @@
+#include "Services/RunningApplications.h"
+
+#include "Platform/FileStat.h"
+#include "Platform/Paths.h"
+#include "Platform/PropertyList.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr qint64 infoPlistLimit = 1 << 20;
+
+bool plistFlag(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toLongLong() != 0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("1") || text == QLatin1String("yes") || text == QLatin1String("true");
+    }
+    default:
+        return false;
+    }
+}
+
+std::optional<RunningApplications::BundleIdentity> bundleIdentity(const QString &bundlePath)
+{
+    const QString plistPath = bundlePath + QStringLiteral("/Contents/Info.plist");
+    const auto info = FileStat::info(plistPath);
+    if (!info || !info->isRegularFile() || info->size > infoPlistLimit)
+        return std::nullopt;
+    const auto plist = PropertyList::loadDictionary(plistPath);
+    if (!plist)
+        return std::nullopt;
+    const QVariant identifier = plist->value(QStringLiteral("CFBundleIdentifier"));
+    if (identifier.typeId() != QMetaType::QString || identifier.toString().isEmpty())
+        return std::nullopt;
+    return RunningApplications::BundleIdentity{identifier.toString(),
+                                               plistFlag(plist->value(QStringLiteral("LSBackgroundOnly")))};
+}
+
+// "\x2d" and the like, as systemd escapes unit names.
+QString unescapeUnitName(const QString &text)
+{
+    QByteArray out;
+    const QByteArray bytes = text.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\\' && i + 3 < bytes.size() && bytes[i + 1] == 'x') {
+            bool ok = false;
+            const int value = bytes.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(bytes[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+// The leaf unit of the cgroup path that systemd gives a process.
+QString cgroupLeaf(QByteArrayView cgroup)
+{
+    QString unified;
+    QString named;
+    for (const QByteArray &line : cgroup.toByteArray().split('\n')) {
+        if (line.startsWith("0::"))
+            unified = QString::fromUtf8(line.mid(3));
+        else if (line.contains(":name=systemd:"))
+            named = QString::fromUtf8(line.mid(line.indexOf(":name=systemd:") + 14));
+    }
+    const QString path = unified.isEmpty() ? named : unified;
+    return Paths::lastComponent(path.trimmed());
+}
+
+} // namespace
+
+namespace RunningApplications {
+
+std::optional<BundleIdentity> enclosingBundle(const QString &executablePath)
+{
+    if (!executablePath.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList pieces = executablePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = pieces.size() - 3; i >= 0; --i) {
+        const QString &name = pieces.at(i);
+        if (name.size() <= 4 || !name.endsWith(QLatin1String(".app")) || pieces.at(i + 1) != QLatin1String("Contents"))
+            continue;
+        if (pieces.mid(0, i + 1).contains(QLatin1String("..")))
+            return std::nullopt;
+        const QString bundle = QLatin1Char('/') + pieces.mid(0, i + 1).join(QLatin1Char('/'));
+        if (auto identity = bundleIdentity(bundle))
+            return identity;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> flatpakApplicationName(QByteArrayView flatpakInfo)
+{
+    bool inApplication = false;
+    for (const QByteArray &rawLine : flatpakInfo.toByteArray().split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            inApplication = line == "[Application]";
+            continue;
+        }
+        if (!inApplication)
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0 || line.left(equals).trimmed() != "name")
+            continue;
+        const QString name = QString::fromUtf8(line.mid(equals + 1).trimmed());
+        if (name.isEmpty())
+            return std::nullopt;
+        return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> applicationIDFromEnvironment(const QStringList &environment)
+{
+    for (const QLatin1String key : {QLatin1String("FLATPAK_ID="), QLatin1String("SNAP_NAME=")}) {
+        for (const QString &entry : environment) {
+            if (entry.startsWith(key) && entry.size() > key.size())
+                return entry.mid(key.size());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> desktopEntryIDFromCgroup(QByteArrayView cgroup)
+{
+    QString unit = cgroupLeaf(cgroup);
+    if (!unit.startsWith(QLatin1String("app-")))
+        return std::nullopt;
+    if (unit.endsWith(QLatin1String(".scope"))) {
+        unit.chop(6);
+        // "-<random>" ends a scope name.
+        const qsizetype dash = unit.lastIndexOf(QLatin1Char('-'));
+        if (dash <= 3 || dash == unit.size() - 1)
+            return std::nullopt;
+        unit.truncate(dash);
+    } else if (unit.endsWith(QLatin1String(".service"))) {
+        unit.chop(8);
+        const qsizetype at = unit.indexOf(QLatin1Char('@'));
+        if (at >= 0)
+            unit.truncate(at);
+    } else {
+        return std::nullopt;
+    }
+    QString rest = unit.mid(4);
+    // Dashes inside the id are escaped, so a plain dash ends the launcher ("gnome-").
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    if (dash >= 0)
+        rest = rest.mid(dash + 1);
+    QString id = unescapeUnitName(rest);
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+std::optional<RunningApplication> identify(const ProcessInfo &process, const QString &procRoot)
+{
+    if (const auto bundle = enclosingBundle(process.executablePath))
+        return RunningApplication{process.pid, bundle->identifier, bundle->backgroundOnly};
+    if (const auto info = ProcessTable::readProcessFile(process.pid, "root/.flatpak-info", procRoot)) {
+        if (const auto name = flatpakApplicationName(*info))
+            return RunningApplication{process.pid, *name, false};
+    }
+    if (const auto environment = ProcessTable::readEnvironment(process.pid, procRoot)) {
+        if (const auto id = applicationIDFromEnvironment(*environment))
+            return RunningApplication{process.pid, *id, false};
+    }
+    if (const auto cgroup = ProcessTable::readProcessFile(process.pid, "cgroup", procRoot)) {
+        if (const auto id = desktopEntryIDFromCgroup(*cgroup))
+            return RunningApplication{process.pid, *id, false};
+    }
+    return std::nullopt;
+}
+
+QList<RunningApplication> list(const ProcessTable::Options &options)
+{
+    ProcessTable::Options withoutArguments = options;
+    withoutArguments.wantsArguments = [](const ProcessInfo &) { return false; };
+    const auto processes = ProcessTable::currentUserProcesses(withoutArguments);
+    QList<RunningApplication> out;
+    if (!processes)
+        return out;
+    for (const ProcessInfo &process : *processes) {
+        if (auto application = identify(process, options.procRoot))
+            out.append(std::move(*application));
+    }
+    return out;
+}
+
+} // namespace RunningApplications
+
+QSet<QString> runningApplicationBundleIDs(bool includeBackgroundOnly, const QList<RunningApplication> &applications)
+{
+    QSet<QString> out;
+    for (const RunningApplication &application : applications) {
+        if (application.bundleIdentifier.isEmpty() || (application.backgroundOnly && !includeBackgroundOnly))
+            continue;
+        out.insert(application.bundleIdentifier);
+    }
+    return out;
+}
+
+QSet<QString> runningApplicationBundleIDs(bool includeBackgroundOnly)
+{
+    return runningApplicationBundleIDs(includeBackgroundOnly, RunningApplications::list());
+}
+
+namespace {
+
+struct BrowserCacheOwner
+{
+    QString fragment;
+    QSet<QString> owners;
+};
+
+const QList<BrowserCacheOwner> &browserCacheOwners()
+{
+    static const QList<BrowserCacheOwner> table{
+        {QStringLiteral("/Library/Caches/Google/Chrome"),
+         {QStringLiteral("com.google.Chrome"), QStringLiteral("com.google.Chrome.beta"),
+          QStringLiteral("com.google.Chrome.dev"), QStringLiteral("com.google.Chrome.canary")}},
+        {QStringLiteral("/Library/Caches/com.apple.Safari"), {QStringLiteral("com.apple.Safari")}},
+        {QStringLiteral("/Library/Caches/com.microsoft.edgemac"), {QStringLiteral("com.microsoft.edgemac")}},
+        {QStringLiteral("/Library/Caches/org.mozilla.firefox"),
+         {QStringLiteral("org.mozilla.firefox"), QStringLiteral("org.mozilla.firefoxdeveloperedition")}},
+        {QStringLiteral("/Library/Caches/Firefox"),
+         {QStringLiteral("org.mozilla.firefox"), QStringLiteral("org.mozilla.firefoxdeveloperedition")}},
+        {QStringLiteral("/Library/Caches/com.brave.Browser"), {QStringLiteral("com.brave.Browser")}},
+        {QStringLiteral("/Library/Caches/com.operasoftware.Opera"), {QStringLiteral("com.operasoftware.Opera")}},
+    };
+    return table;
+}
+
+const QStringList &ownerFolderMarkers()
+{
+    static const QStringList markers{
+        QStringLiteral("/Library/Caches/"),
+        QStringLiteral("/Library/Containers/"),
+        QStringLiteral("/Library/Group Containers/"),
+        QStringLiteral("/Library/Logs/"),
+    };
+    return markers;
+}
+
+} // namespace
+
+QSet<QString> browserCacheOwnerIDs(const QString &path)
+{
+    const QString standardized = Paths::standardize(path);
+    for (const BrowserCacheOwner &row : browserCacheOwners()) {
+        if (standardized.contains(row.fragment))
+            return row.owners;
+    }
+    return {};
+}
+
+std::optional<QString> runningOwnerBundleID(const QString &path, const QSet<QString> &running)
+{
+    if (running.isEmpty())
+        return std::nullopt;
+    const QString standardized = Paths::standardize(path);
+
+    const QSet<QString> browserOwners = browserCacheOwnerIDs(standardized);
+    QStringList owners(browserOwners.begin(), browserOwners.end());
+    std::stable_sort(owners.begin(), owners.end());
+    for (const QString &owner : owners) {
+        if (running.contains(owner))
+            return owner;
+    }
+
+    for (const QString &marker : ownerFolderMarkers()) {
+        const qsizetype at = standardized.indexOf(marker);
+        if (at < 0)
+            continue;
+        const QStringList pieces = standardized.mid(at + marker.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            continue;
+        QString candidate = pieces.first();
+        if (candidate.startsWith(QLatin1String("group.")))
+            candidate.remove(0, 6);
+        if (running.contains(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
