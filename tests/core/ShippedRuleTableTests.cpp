@@ -1,0 +1,324 @@
+// Checks of the rule table that ships with the application: it loads, names every rule the
+// engine refers to, is fully translated, and never reaches personal data, the AI-tool folders
+// or places another rule already scans.
+
+#include "Models/RuleCatalog.h"
+#include "Services/AIToolRule.h"
+#include "Services/DeveloperCachePolicy.h"
+#include "Services/PathProtector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString fakeHome = QStringLiteral("/home/tester");
+
+QByteArray readSourceFile(const char *relative)
+{
+    QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/") + QString::fromUtf8(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+const RuleCatalog &shippedCatalog()
+{
+    static const RuleCatalog catalog = [] {
+        const auto decoded = RuleCatalog::decode(readSourceFile("Resources/Rules.json"));
+        if (!decoded.hasValue()) {
+            ADD_FAILURE() << "Rules.json does not decode: " << decoded.error().toStdString();
+            return RuleCatalog{};
+        }
+        return decoded.value();
+    }();
+    return catalog;
+}
+
+// Components of a home-relative pattern ("~/a/b*" → a, b*); empty for any other form.
+QStringList homeComponents(const QString &pattern)
+{
+    if (!pattern.startsWith(QLatin1String("~/")))
+        return {};
+    return pattern.mid(2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// One path component against one pattern component: "*" is any run, the rest is literal.
+bool componentMatches(const QString &patternComponent, const QString &name)
+{
+    if (!patternComponent.contains(QLatin1Char('*')))
+        return patternComponent == name;
+    QStringList pieces;
+    for (const QString &piece : patternComponent.split(QLatin1Char('*')))
+        pieces << QRegularExpression::escape(piece);
+    const QRegularExpression re(QLatin1Char('^') + pieces.join(QStringLiteral(".*")) + QLatin1Char('$'));
+    return re.match(name).hasMatch();
+}
+
+// A name that the component matches ("go-build*" → "go-build", "*" → "x").
+QString sampleName(const QString &patternComponent)
+{
+    QString name = patternComponent;
+    name.remove(QLatin1Char('*'));
+    return name.isEmpty() ? QStringLiteral("x") : name;
+}
+
+QString homePath(const QStringList &components)
+{
+    return fakeHome + QLatin1Char('/') + components.join(QLatin1Char('/'));
+}
+
+// The candidates a pattern yields below a real folder tree (hidden entries included).
+QStringList expand(const QString &pattern, const QString &home)
+{
+    QStringList current{home};
+    for (const QString &component : homeComponents(pattern)) {
+        QStringList next;
+        for (const QString &base : current) {
+            if (!component.contains(QLatin1Char('*'))) {
+                next << base + QLatin1Char('/') + component;
+                continue;
+            }
+            const auto names = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                    QDir::Name);
+            for (const QString &name : names)
+                if (componentMatches(component, name))
+                    next << base + QLatin1Char('/') + name;
+        }
+        current = next;
+    }
+    return current;
+}
+
+} // namespace
+
+TEST(ShippedRuleTable, DecodesWithUniqueIdentifiers)
+{
+    const RuleCatalog &catalog = shippedCatalog();
+    ASSERT_FALSE(catalog.rules.isEmpty());
+    QSet<QString> seen;
+    for (const ScanRule &rule : catalog.rules) {
+        EXPECT_FALSE(seen.contains(rule.id)) << "duplicate id " << rule.id.toStdString();
+        seen.insert(rule.id);
+        EXPECT_FALSE(rule.title.isEmpty()) << rule.id.toStdString();
+        EXPECT_FALSE(rule.reason.isEmpty()) << rule.id.toStdString();
+        EXPECT_FALSE(rule.includes.isEmpty()) << rule.id.toStdString();
+        EXPECT_EQ(rule.deleteMode, DeleteMode::trash) << rule.id.toStdString();
+        if (rule.minAgeDays) {
+            EXPECT_GT(*rule.minAgeDays, 0) << rule.id.toStdString();
+        }
+        // Dangerous rules never run unless the user switches them on.
+        if (rule.risk == Risk::danger) {
+            EXPECT_FALSE(rule.defaultEnabled) << rule.id.toStdString();
+        }
+    }
+}
+
+TEST(ShippedRuleTable, HasEveryRuleTheEngineNames)
+{
+    QSet<QString> ids;
+    for (const ScanRule &rule : shippedCatalog().rules)
+        ids.insert(rule.id);
+    const char *named[] = {"dev.python.pip-cache", "dev.yarn.cache", "dev.swiftpm.cache", "dev.vscode.cache",
+                           "dev.cursor.cache", "dev.xcode.devicesupport", "dev.xcode.archives"};
+    for (const char *id : named)
+        EXPECT_TRUE(ids.contains(QString::fromUtf8(id))) << id;
+    for (const auto &tool : DeveloperCachePolicy::tools())
+        EXPECT_TRUE(ids.contains(tool.ruleID)) << tool.ruleID.toStdString();
+}
+
+TEST(ShippedRuleTable, PatternsAreHomeRelativeAndQuietWhenNothingIsInstalled)
+{
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        const std::string id = rule.id.toStdString();
+        for (const QString &pattern : rule.includes + rule.excludes) {
+            const bool rooted = pattern.startsWith(QLatin1Char('/'));
+            EXPECT_TRUE(pattern.startsWith(QLatin1String("~/")) || (rooted && rule.requirement == RuleRequirement::root))
+                << id << ": " << pattern.toStdString();
+            EXPECT_FALSE(pattern.split(QLatin1Char('/')).contains(QStringLiteral(".."))) << id << ": " << pattern.toStdString();
+        }
+        // A literal last component names a place that may not exist, and the scan warns about
+        // every missing literal place; a wildcard yields nothing instead.
+        for (const QString &pattern : rule.includes) {
+            const QString last = pattern.section(QLatin1Char('/'), -1);
+            EXPECT_TRUE(last.contains(QLatin1Char('*'))) << id << ": " << pattern.toStdString();
+        }
+    }
+}
+
+TEST(ShippedRuleTable, EveryTextHasAnEnglishTranslation)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(readSourceFile("Resources/strings/en.rules.json"));
+    ASSERT_TRUE(doc.isObject());
+    const QJsonObject english = doc.object();
+
+    QSet<QString> texts;
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        texts << rule.title << rule.reason;
+        if (rule.consequence)
+            texts << *rule.consequence;
+    }
+    for (const QString &text : texts)
+        EXPECT_FALSE(english.value(text).toString().isEmpty()) << "no English for " << text.toStdString();
+    // Every entry belongs to a text of the table, so a changed text cannot leave a stale row.
+    for (auto it = english.constBegin(); it != english.constEnd(); ++it)
+        EXPECT_TRUE(texts.contains(it.key())) << "unused entry " << it.key().toStdString();
+}
+
+// Places no rule may reach as a whole, contain or reach into (unless its excludes keep it out):
+// personal data, data that only looks like a cache, the AI-tool page's caches and the tools'
+// own data, and the search-index page's cache.
+TEST(ShippedRuleTable, NeverReachesPersonalDataOrAIToolFolders)
+{
+    QStringList forbidden = PathProtector::protectedHomeSubpaths() + AIToolRule::cacheRoots()
+        + AIToolRule::protectedDataFolders();
+    forbidden << QStringLiteral("Downloads/keep.txt") << QStringLiteral(".gnupg") << QStringLiteral("Library/Mail")
+              << QStringLiteral("Library/Messages") << QStringLiteral("Library/Safari")
+              << QStringLiteral(".local/share/keyrings") << QStringLiteral(".local/share/Trash") << QStringLiteral(".Trash")
+              << QStringLiteral(".mozilla") << QStringLiteral(".thunderbird") << QStringLiteral(".config/google-chrome")
+              << QStringLiteral(".config/chromium") << QStringLiteral(".cache/ibus")
+              << QStringLiteral("Library/Caches/pypoetry/virtualenvs")
+              << QStringLiteral("Library/Caches/JetBrains/IntelliJIdea2024.1/LocalHistory")
+              << QStringLiteral(".cache/JetBrains/IntelliJIdea2024.1/LocalHistory")
+              << QStringLiteral("Library/Caches/com.apple.Spotlight");
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        for (const QString &pattern : rule.includes) {
+            const QStringList p = homeComponents(pattern);
+            for (const QString &place : forbidden) {
+                const QStringList f = place.split(QLatin1Char('/'));
+                const qsizetype n = std::min(p.size(), f.size());
+                bool overlaps = true;
+                for (qsizetype i = 0; i < n && overlaps; ++i)
+                    overlaps = componentMatches(p[i], f[i]);
+                if (!overlaps)
+                    continue;
+                // The candidate is the place or one of its parents, or lies inside the place.
+                const QString candidate = homePath(f.mid(0, n));
+                EXPECT_TRUE(rule.isExcluded(candidate, fakeHome))
+                    << rule.id.toStdString() << ": " << pattern.toStdString() << " reaches " << place.toStdString();
+            }
+        }
+    }
+}
+
+// Folders that hold whole applications' data: a rule must name something well inside them.
+TEST(ShippedRuleTable, NeverTakesAnApplicationsWholeFolder)
+{
+    const struct
+    {
+        const char *root;
+        int depth; // components a pattern needs below the root
+    } roots[] = {
+        {"", 2},
+        {"Library", 2},
+        {"Library/Application Support", 2},
+        {"Library/Containers", 4},
+        {"Library/Group Containers", 2},
+        {".config", 2},
+        {".local/share", 2},
+        {".var/app", 3},
+        {"snap", 3},
+    };
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        for (const QString &pattern : rule.includes) {
+            const QStringList p = homeComponents(pattern);
+            for (const auto &root : roots) {
+                const QStringList r = QString::fromUtf8(root.root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+                if (p.size() < r.size())
+                    continue;
+                bool under = true;
+                for (qsizetype i = 0; i < r.size() && under; ++i)
+                    under = componentMatches(p[i], r[i]);
+                if (under) {
+                    EXPECT_GE(p.size(), r.size() + root.depth)
+                        << rule.id.toStdString() << ": " << pattern.toStdString() << " under " << root.root;
+                }
+            }
+        }
+    }
+}
+
+// Two rules never offer the same place: a broad rule excludes what a specific one scans.
+TEST(ShippedRuleTable, EachPlaceBelongsToOneRule)
+{
+    const auto &rules = shippedCatalog().rules;
+    for (qsizetype a = 0; a < rules.size(); ++a) {
+        for (qsizetype b = a + 1; b < rules.size(); ++b) {
+            for (const QString &pa : rules[a].includes) {
+                for (const QString &pb : rules[b].includes) {
+                    const QStringList ca = homeComponents(pa);
+                    const QStringList cb = homeComponents(pb);
+                    const qsizetype n = std::min(ca.size(), cb.size());
+                    QStringList common;
+                    for (qsizetype i = 0; i < n; ++i) {
+                        QString name;
+                        if (!ca[i].contains(QLatin1Char('*')))
+                            name = ca[i];
+                        else if (!cb[i].contains(QLatin1Char('*')))
+                            name = cb[i];
+                        else if (componentMatches(cb[i], sampleName(ca[i])))
+                            name = sampleName(ca[i]);
+                        else
+                            name = sampleName(cb[i]);
+                        if (!componentMatches(ca[i], name) || !componentMatches(cb[i], name))
+                            break;
+                        common << name;
+                    }
+                    if (common.size() < n)
+                        continue;
+                    const QString place = homePath(common);
+                    EXPECT_TRUE(rules[a].isExcluded(place, fakeHome) || rules[b].isExcluded(place, fakeHome))
+                        << rules[a].id.toStdString() << " (" << pa.toStdString() << ") and " << rules[b].id.toStdString()
+                        << " (" << pb.toStdString() << ") both reach " << place.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// The developer tools' rules reach every folder the policy lets them clean, and nothing else
+// of the tool, so none of their findings is dropped or vetoed as outside the tool's units.
+TEST(ShippedRuleTable, DeveloperToolRulesStayInsideTheirUnits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.path();
+    for (const auto &tool : DeveloperCachePolicy::tools()) {
+        for (const QString &root : tool.roots) {
+            for (const char *sibling : {"User", "logs", "selfcheck", "CachedExtensionVSIXs", "Backups", "Cache_Data"})
+                ASSERT_TRUE(QDir().mkpath(home + QLatin1Char('/') + root + QLatin1Char('/') + QLatin1String(sibling) + "/x"));
+        }
+        for (const QString &unit : tool.units)
+            ASSERT_TRUE(QDir().mkpath(home + QLatin1Char('/') + unit + "/x"));
+    }
+
+    for (const auto &tool : DeveloperCachePolicy::tools()) {
+        const std::string id = tool.ruleID.toStdString();
+        const ScanRule *rule = nullptr;
+        for (const ScanRule &candidate : shippedCatalog().rules)
+            if (candidate.id == tool.ruleID)
+                rule = &candidate;
+        ASSERT_NE(rule, nullptr) << id;
+
+        QSet<QString> reachedUnits;
+        for (const QString &pattern : rule->includes) {
+            const QStringList found = expand(pattern, home);
+            for (const QString &candidate : found) {
+                EXPECT_TRUE(DeveloperCachePolicy::isInside(candidate, tool.units, home))
+                    << id << ": " << candidate.toStdString();
+                for (const QString &unit : tool.units)
+                    if (DeveloperCachePolicy::isInside(candidate, {unit}, home))
+                        reachedUnits.insert(unit);
+            }
+        }
+        for (const QString &unit : tool.units)
+            EXPECT_TRUE(reachedUnits.contains(unit)) << id << " never reaches " << unit.toStdString();
+    }
+}
