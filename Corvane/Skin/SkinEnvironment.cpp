@@ -1,0 +1,194 @@
+#include "Skin/SkinEnvironment.h"
+
+#include "Platform/Gui/Appearance.h"
+#include "Skin/SkinPalette.h"
+#include "Skin/SkinStyle.h"
+
+#include <QQmlInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+SkinEnvironment::SkinEnvironment(QObject *owner) : QObject(owner)
+{
+    Appearance *appearance = Appearance::instance();
+    if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
+        m_window = window;
+        connect(appearance, &Appearance::systemDarkChanged, this, [this] {
+            if (!m_systemDark)
+                emit paletteChanged();
+        });
+        connect(appearance, &Appearance::reduceMotionChanged, this, [this] {
+            if (!m_reduceMotion)
+                emit reduceMotionChanged();
+        });
+        return;
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(owner)) {
+        m_item = item;
+        connect(item, &QQuickItem::windowChanged, this, &SkinEnvironment::attachToWindow);
+        attachToWindow(item->window());
+        return;
+    }
+    // Neither window nor item: classic with the desktop's scheme.
+    connect(appearance, &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged);
+    connect(appearance, &Appearance::reduceMotionChanged, this, &SkinEnvironment::reduceMotionChanged);
+}
+
+namespace {
+// The same attached object QML creates for `Skin.…`, also before the module's types are
+// registered with an engine.
+SkinEnvironment *attached(QObject *object)
+{
+    return qobject_cast<SkinEnvironment *>(
+        qmlAttachedPropertiesObject(object, QQmlPrivate::attachedPropertiesFunc<Skin>(), true));
+}
+} // namespace
+
+SkinEnvironment *SkinEnvironment::forWindow(QQuickWindow *window)
+{
+    return window ? attached(window) : nullptr;
+}
+
+SkinEnvironment *SkinEnvironment::of(QObject *object)
+{
+    return object ? attached(object) : nullptr;
+}
+
+void SkinEnvironment::attachToWindow(QQuickWindow *window)
+{
+    SkinEnvironment *env = forWindow(window);
+    if (env == m_windowEnv)
+        return;
+    if (m_windowEnv)
+        disconnect(m_windowEnv, nullptr, this, nullptr);
+    if (!env) {
+        // Leaving every window: follow the desktop's scheme again.
+        connect(Appearance::instance(), &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged,
+                Qt::UniqueConnection);
+        connect(Appearance::instance(), &Appearance::reduceMotionChanged, this,
+                &SkinEnvironment::reduceMotionChanged, Qt::UniqueConnection);
+    } else {
+        disconnect(Appearance::instance(), nullptr, this, nullptr);
+    }
+    m_windowEnv = env;
+    if (env) {
+        connect(env, &SkinEnvironment::skinChanged, this, &SkinEnvironment::skinChanged);
+        connect(env, &SkinEnvironment::paletteChanged, this, &SkinEnvironment::paletteChanged);
+        connect(env, &SkinEnvironment::reduceMotionChanged, this, &SkinEnvironment::reduceMotionChanged);
+    }
+    emitAllChanged();
+}
+
+void SkinEnvironment::emitAllChanged()
+{
+    emit skinChanged();
+    emit paletteChanged();
+    emit reduceMotionChanged();
+}
+
+AppSkin SkinEnvironment::appSkin() const
+{
+    if (isWindowEnvironment())
+        return m_skin;
+    return m_windowEnv ? m_windowEnv->appSkin() : AppSkin::classic;
+}
+
+void SkinEnvironment::setSkin(const QString &name)
+{
+    setAppSkin(appSkinFromStored(name));
+}
+
+void SkinEnvironment::setAppSkin(AppSkin skin)
+{
+    if (!isWindowEnvironment()) {
+        qmlWarning(this) << "Skin.skin is set on a window; items take the skin of their window";
+        return;
+    }
+    if (m_skin == skin)
+        return;
+    m_skin = skin;
+    emit skinChanged();
+    emit paletteChanged();
+}
+
+SkinStyle *SkinEnvironment::style() const
+{
+    return SkinStyle::shared(appSkin());
+}
+
+bool SkinEnvironment::systemDark() const
+{
+    if (isWindowEnvironment() && m_systemDark)
+        return *m_systemDark;
+    if (!isWindowEnvironment() && m_windowEnv)
+        return m_windowEnv->systemDark();
+    return Appearance::instance()->systemDark();
+}
+
+void SkinEnvironment::setSystemDark(bool dark)
+{
+    if (!isWindowEnvironment()) {
+        qmlWarning(this) << "Skin.systemDark is set on a window";
+        return;
+    }
+    const bool before = systemDark();
+    m_systemDark = dark;
+    if (before != dark)
+        emit paletteChanged();
+}
+
+void SkinEnvironment::resetSystemDark()
+{
+    if (!isWindowEnvironment())
+        return;
+    const bool before = systemDark();
+    m_systemDark.reset();
+    if (before != systemDark())
+        emit paletteChanged();
+}
+
+bool SkinEnvironment::dark() const
+{
+    switch (colorScheme(appSkin())) {
+    case SkinColorScheme::light: return false;
+    case SkinColorScheme::dark: return true;
+    case SkinColorScheme::followSystem: return systemDark();
+    }
+    return false;
+}
+
+SkinPalette *SkinEnvironment::palette() const
+{
+    return SkinPalette::shared(appSkin(), dark());
+}
+
+bool SkinEnvironment::reduceMotion() const
+{
+    if (isWindowEnvironment() && m_reduceMotion)
+        return *m_reduceMotion;
+    if (!isWindowEnvironment() && m_windowEnv)
+        return m_windowEnv->reduceMotion();
+    return Appearance::instance()->reduceMotion();
+}
+
+void SkinEnvironment::setReduceMotion(bool reduce)
+{
+    if (!isWindowEnvironment()) {
+        qmlWarning(this) << "Skin.reduceMotion is set on a window";
+        return;
+    }
+    const bool before = reduceMotion();
+    m_reduceMotion = reduce;
+    if (before != reduce)
+        emit reduceMotionChanged();
+}
+
+void SkinEnvironment::resetReduceMotion()
+{
+    if (!isWindowEnvironment())
+        return;
+    const bool before = reduceMotion();
+    m_reduceMotion.reset();
+    if (before != reduceMotion())
+        emit reduceMotionChanged();
+}

@@ -1,0 +1,104 @@
+#include "Skin/SkinKit.h"
+
+#include "Models/AppSkin.h"
+#include "Models/ScanSettings.h"
+#include "Models/SidebarSection.h"
+#include "Services/Localization.h"
+#include "Services/MonitorFormat.h"
+#include "Skin/SkinGeometry.h"
+#include "Skin/SkinPalette.h"
+#include "Skin/SkinTexts.h"
+
+QColor SkinKit::fade(const QColor &color, qreal opacity)
+{
+    QColor c = color;
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+SkinPalette *SkinKit::paletteOf(const QString &skin, bool dark)
+{
+    return SkinPalette::shared(appSkinFromStored(skin), dark);
+}
+
+QString SkinKit::localized(const QString &key)
+{
+    return localizedText(key);
+}
+
+QString SkinKit::riskCaption(const QString &risk, const QString &skin)
+{
+    return SkinTexts::riskCaption(fromRawValue<Risk>(risk).value_or(Risk::safe), appSkinFromStored(skin));
+}
+
+QString SkinKit::riskTooltip(const QString &risk)
+{
+    return SkinTexts::riskTooltip(fromRawValue<Risk>(risk).value_or(Risk::safe));
+}
+
+QVariantMap SkinKit::scopeBadge()
+{
+    const SkinTexts::ScopeBadgeText text = SkinTexts::scopeBadge(isSandboxed());
+    return {{QStringLiteral("symbol"), text.symbol},
+            {QStringLiteral("title"), text.title},
+            {QStringLiteral("help"), text.help}};
+}
+
+double SkinKit::progressFraction(double value, double total)
+{
+    return SkinGeometry::progressFraction(value, total);
+}
+
+int SkinKit::litSegments(double fraction, int count)
+{
+    return SkinGeometry::litSegments(fraction, count);
+}
+
+QString SkinKit::compactBytes(qint64 bytes)
+{
+    return compactByteString(bytes < 0 ? 0 : quint64(bytes));
+}
+
+QStringList SkinKit::skins()
+{
+    QStringList out;
+    for (AppSkin skin : allCases<AppSkin>())
+        out << rawValue(skin);
+    return out;
+}
+
+QString SkinKit::skinTitle(const QString &skin)
+{
+    return title(appSkinFromStored(skin));
+}
+
+QString SkinKit::skinSummary(const QString &skin)
+{
+    return summary(appSkinFromStored(skin));
+}
+
+QStringList SkinKit::sections()
+{
+    QStringList out;
+    for (SidebarSection section : allCases<SidebarSection>())
+        out << rawValue(section);
+    return out;
+}
+
+QString SkinKit::sectionTitle(const QString &section)
+{
+    const auto s = fromRawValue<SidebarSection>(section);
+    return s ? title(*s) : QString();
+}
+
+QString SkinKit::sectionSymbol(const QString &section)
+{
+    const auto s = fromRawValue<SidebarSection>(section);
+    return s ? symbolName(*s) : QString();
+}
+
+QString SkinKit::sectionCode(const QString &section)
+{
+    const auto s = fromRawValue<SidebarSection>(section);
+    return s ? ::sectionCode(*s) : QString();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "Skin/SkinPalette.h"
+
+// Small helpers that skinned components call from QML; each is a pure function of its
+// arguments (the scope badge reads the home folder).
+class SkinKit : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit SkinKit(QObject *parent = nullptr) : QObject(parent) { }
+
+    // `color` with its opacity multiplied by `opacity`.
+    Q_INVOKABLE static QColor fade(const QColor &color, qreal opacity);
+
+    // The palette of a named skin, for decorations that take their skin from the caller.
+    Q_INVOKABLE static SkinPalette *paletteOf(const QString &skin, bool dark);
+
+    Q_INVOKABLE static QString localized(const QString &key);
+
+    // Risk chip texts by the risk's raw value ("safe", "caution", "danger").
+    Q_INVOKABLE static QString riskCaption(const QString &risk, const QString &skin);
+    Q_INVOKABLE static QString riskTooltip(const QString &risk);
+
+    // {symbol, title, help} of the scan-scope badge for the running build.
+    Q_INVOKABLE static QVariantMap scopeBadge();
+
+    Q_INVOKABLE static double progressFraction(double value, double total);
+    Q_INVOKABLE static int litSegments(double fraction, int count);
+
+    // Short byte text; negative counts read as 0.
+    Q_INVOKABLE static QString compactBytes(qint64 bytes);
+
+    // Skins by raw value, in declaration order, with their localized names.
+    Q_INVOKABLE static QStringList skins();
+    Q_INVOKABLE static QString skinTitle(const QString &skin);
+    Q_INVOKABLE static QString skinSummary(const QString &skin);
+
+    // Sidebar sections by raw value.
+    Q_INVOKABLE static QStringList sections();
+    Q_INVOKABLE static QString sectionTitle(const QString &section);
+    Q_INVOKABLE static QString sectionSymbol(const QString &section);
+    Q_INVOKABLE static QString sectionCode(const QString &section);
+};

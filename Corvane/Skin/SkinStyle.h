@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Models/AppSkin.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The corner shape of skinned controls.
+struct ControlShape
+{
+    enum class Kind { rectangle, roundedRect, chamfer, resonanceCut };
+    Kind kind = Kind::rectangle;
+    qreal radius = 0;
+    qreal cut = 0;
+};
+
+// Chrome of skinned cards.
+struct CardStyle
+{
+    enum class Surface { frosted, panel, cutPanel };
+    enum class Fittings { none, rivets, screws };
+    Surface surface = Surface::panel;
+    bool brackets = false; // corner brackets, upper-left and lower-right
+    bool sideBar = false;  // accent bar along the leading edge
+    bool ticks = false;    // short accent ticks in two corners
+    Fittings fittings = Fittings::none;
+    qreal fittingInset = 0;
+    bool topRule = false;  // accent rule along the top edge
+    bool innerRim = false; // accent rim inside the edge
+};
+
+// Everything per skin that is not a colour: shapes, glyphs, counts and words.
+struct SkinStyleRecord
+{
+    ControlShape controlShape;
+    const char *primaryGlyph;    // leading glyph of primary buttons
+    bool primaryGlow;            // primary buttons glow in the accent
+    int progressSegments;        // segmented progress bar
+    qreal progressBarHeight;
+    const char *statusGlyph;     // console status bar
+    const char *stateWord;
+    int backdrop;                // SkinBackdrop.Design of the page background
+    bool scanSweep;              // the page background carries the moving scan band
+    CardStyle card;
+};
+
+const SkinStyleRecord &styleRecord(AppSkin skin);
+ControlShape controlShape(AppSkin skin);
+
+// The per-skin constants as QML sees them (Skin.style).
+class SkinStyle : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style")
+
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString summary READ summary CONSTANT)
+    Q_PROPERTY(bool isClassic READ isClassic CONSTANT)
+    Q_PROPERTY(bool hasHazardStripes READ hasHazardStripes CONSTANT)
+    Q_PROPERTY(bool isMechanical READ isMechanical CONSTANT)
+    Q_PROPERTY(int controlShape READ controlShapeKind CONSTANT)
+    Q_PROPERTY(qreal controlRadius READ controlRadius CONSTANT)
+    Q_PROPERTY(qreal controlCut READ controlCut CONSTANT)
+    Q_PROPERTY(QString primaryGlyph READ primaryGlyph CONSTANT)
+    Q_PROPERTY(bool primaryGlow READ primaryGlow CONSTANT)
+    Q_PROPERTY(int progressSegments READ progressSegments CONSTANT)
+    Q_PROPERTY(qreal progressBarHeight READ progressBarHeight CONSTANT)
+    Q_PROPERTY(QString statusGlyph READ statusGlyph CONSTANT)
+    Q_PROPERTY(QString stateWord READ stateWord CONSTANT)
+    Q_PROPERTY(int backdrop READ backdrop CONSTANT)
+    Q_PROPERTY(bool scanSweep READ scanSweep CONSTANT)
+    Q_PROPERTY(CardSurface cardSurface READ cardSurface CONSTANT)
+    Q_PROPERTY(bool cardBrackets READ cardBrackets CONSTANT)
+    Q_PROPERTY(bool cardSideBar READ cardSideBar CONSTANT)
+    Q_PROPERTY(bool cardTicks READ cardTicks CONSTANT)
+    Q_PROPERTY(CardFittings cardFittings READ cardFittings CONSTANT)
+    Q_PROPERTY(qreal cardFittingInset READ cardFittingInset CONSTANT)
+    Q_PROPERTY(bool cardTopRule READ cardTopRule CONSTANT)
+    Q_PROPERTY(bool cardInnerRim READ cardInnerRim CONSTANT)
+
+public:
+    enum CardSurface { FrostedCard, PanelCard, CutPanelCard };
+    Q_ENUM(CardSurface)
+    enum CardFittings { NoFittings, RivetFittings, ScrewFittings };
+    Q_ENUM(CardFittings)
+
+    explicit SkinStyle(AppSkin skin, QObject *parent = nullptr);
+
+    AppSkin skin() const { return m_skin; }
+    QString name() const { return rawValue(m_skin); }
+    QString title() const { return ::title(m_skin); }
+    QString summary() const { return ::summary(m_skin); }
+    bool isClassic() const { return m_skin == AppSkin::classic; }
+    bool hasHazardStripes() const { return ::hasHazardStripes(m_skin); }
+    bool isMechanical() const { return ::isMechanical(m_skin); }
+    // A SkinSurface.Shape value.
+    int controlShapeKind() const;
+    qreal controlRadius() const { return styleRecord(m_skin).controlShape.radius; }
+    qreal controlCut() const { return styleRecord(m_skin).controlShape.cut; }
+    QString primaryGlyph() const { return QString::fromUtf8(styleRecord(m_skin).primaryGlyph); }
+    bool primaryGlow() const { return styleRecord(m_skin).primaryGlow; }
+    int progressSegments() const { return styleRecord(m_skin).progressSegments; }
+    qreal progressBarHeight() const { return styleRecord(m_skin).progressBarHeight; }
+    QString statusGlyph() const { return QString::fromUtf8(styleRecord(m_skin).statusGlyph); }
+    QString stateWord() const { return QString::fromUtf8(styleRecord(m_skin).stateWord); }
+    int backdrop() const { return styleRecord(m_skin).backdrop; }
+    bool scanSweep() const { return styleRecord(m_skin).scanSweep; }
+    CardSurface cardSurface() const { return CardSurface(int(styleRecord(m_skin).card.surface)); }
+    bool cardBrackets() const { return styleRecord(m_skin).card.brackets; }
+    bool cardSideBar() const { return styleRecord(m_skin).card.sideBar; }
+    bool cardTicks() const { return styleRecord(m_skin).card.ticks; }
+    CardFittings cardFittings() const { return CardFittings(int(styleRecord(m_skin).card.fittings)); }
+    qreal cardFittingInset() const { return styleRecord(m_skin).card.fittingInset; }
+    bool cardTopRule() const { return styleRecord(m_skin).card.topRule; }
+    bool cardInnerRim() const { return styleRecord(m_skin).card.innerRim; }
+
+    static SkinStyle *shared(AppSkin skin);
+
+private:
+    AppSkin m_skin;
+};

@@ -1,0 +1,295 @@
+#include "Skin/SkinSurface.h"
+
+#include "Skin/SkinGeometry.h"
+
+#include <QImage>
+#include <QJSValue>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+QVariant plain(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<QJSValue>())
+        return v.value<QJSValue>().toVariant();
+    return v;
+}
+
+// One horizontal or vertical pass of a box blur over an 8-bit alpha plane.
+void boxBlurPass(std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, bool horizontal)
+{
+    const int len = horizontal ? w : h;
+    const int lines = horizontal ? h : w;
+    const int window = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const auto at = [&](int i) -> uchar & {
+            return horizontal ? src[size_t(line) * w + i] : src[size_t(i) * w + line];
+        };
+        const auto out = [&](int i) -> uchar & {
+            return horizontal ? dst[size_t(line) * w + i] : dst[size_t(i) * w + line];
+        };
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < len) ? at(i) : 0;
+        for (int i = 0; i < len; ++i) {
+            out(i) = uchar((sum + window / 2) / window);
+            const int add = i + r + 1;
+            const int sub = i - r;
+            sum += (add < len ? at(add) : 0) - (sub >= 0 ? at(sub) : 0);
+        }
+    }
+}
+
+void blurAlpha(std::vector<uchar> &alpha, int w, int h, qreal sigma)
+{
+    if (sigma < 0.5 || w <= 0 || h <= 0)
+        return;
+    // Three box passes approximate a Gaussian: box width from σ.
+    const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    std::vector<uchar> tmp(alpha.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(alpha, tmp, w, h, r, true);
+        boxBlurPass(tmp, alpha, w, h, r, false);
+    }
+}
+
+QPolygonF polygon(const QList<QPointF> &points)
+{
+    return QPolygonF(points);
+}
+} // namespace
+
+QBrush skinBrush(const QVariant &description, const QRectF &rect)
+{
+    const QVariant v = plain(description);
+    if (v.metaType() == QMetaType::fromType<QColor>())
+        return QBrush(v.value<QColor>());
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return QBrush(QColor(v.toString()));
+    const QVariantMap map = v.toMap();
+    const QVariantList stops = plain(map.value(QStringLiteral("stops"))).toList();
+    if (stops.size() < 2)
+        return QBrush(map.value(QStringLiteral("color")).value<QColor>());
+    const int direction = map.value(QStringLiteral("direction"), int(SkinSurface::Vertical)).toInt();
+    QPointF start = rect.topLeft();
+    QPointF end = rect.bottomLeft();
+    if (direction == SkinSurface::Horizontal) {
+        start = QPointF(rect.left(), rect.center().y());
+        end = QPointF(rect.right(), rect.center().y());
+    } else if (direction == SkinSurface::Diagonal) {
+        end = rect.bottomRight();
+    } else {
+        start = QPointF(rect.center().x(), rect.top());
+        end = QPointF(rect.center().x(), rect.bottom());
+    }
+    QLinearGradient gradient(start, end);
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
+    for (qsizetype i = 0; i + 1 < stops.size(); i += 2)
+        gradient.setColorAt(std::clamp(stops[i].toReal(), 0.0, 1.0), plain(stops[i + 1]).value<QColor>());
+    return QBrush(gradient);
+}
+
+SkinSurface::SkinSurface(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+SkinSurface::Shape SkinSurface::shapeFor(ControlShape::Kind kind)
+{
+    switch (kind) {
+    case ControlShape::Kind::rectangle: return Rectangle;
+    case ControlShape::Kind::roundedRect: return RoundedRect;
+    case ControlShape::Kind::chamfer: return Chamfer;
+    case ControlShape::Kind::resonanceCut: return ResonanceCut;
+    }
+    return Rectangle;
+}
+
+QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius, qreal cut, qreal inwards)
+{
+    const QRectF r = rect.adjusted(inwards, inwards, -inwards, -inwards);
+    QPainterPath path;
+    if (r.width() <= 0 || r.height() <= 0)
+        return path;
+    switch (shape) {
+    case Rectangle: path.addRect(r); break;
+    case RoundedRect: {
+        const qreal rr = std::clamp(radius - inwards, 0.0, std::min(r.width(), r.height()) / 2);
+        if (rr > 0)
+            path.addRoundedRect(r, rr, rr);
+        else
+            path.addRect(r);
+        break;
+    }
+    case Chamfer:
+    case ResonanceCut: {
+        // Moving a 45° edge inwards by d shortens the cut legs by d·(2 − √2) in the inset rectangle.
+        const qreal c = std::max(0.0, cut - inwards * (2.0 - std::sqrt(2.0)));
+        path.addPolygon(polygon(ChamferShape{c}.outline(r)));
+        path.closeSubpath();
+        break;
+    }
+    case Capsule: {
+        const qreal rr = std::min(r.width(), r.height()) / 2;
+        path.addRoundedRect(r, rr, rr);
+        break;
+    }
+    case Ellipse: path.addEllipse(r); break;
+    }
+    return path;
+}
+
+QImage SkinSurface::shadowImage(const QPainterPath &path, const QRectF &area, const QColor &color, qreal radius,
+                                const QPointF &offset, qreal pixelRatio)
+{
+    const int w = std::max(1, int(std::ceil(area.width() * pixelRatio)));
+    const int h = std::max(1, int(std::ceil(area.height() * pixelRatio)));
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(pixelRatio, pixelRatio);
+        p.translate(-area.topLeft() + offset);
+        p.fillPath(path, Qt::black);
+    }
+    std::vector<uchar> alpha(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(mask.constScanLine(y), w, alpha.begin() + ptrdiff_t(y) * w);
+    blurAlpha(alpha, w, h, radius / 2.0 * pixelRatio);
+
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QRgb base = color.rgba();
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha[size_t(y) * w + x] * qAlpha(base) / 255;
+            line[x] = qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), a));
+        }
+    }
+    // Shadows fall outside the shape only, so translucent surfaces stay clean.
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixelRatio, pixelRatio);
+    p.translate(-area.topLeft());
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    p.fillPath(path, Qt::black);
+    p.end();
+    out.setDevicePixelRatio(pixelRatio);
+    return out;
+}
+
+void SkinSurface::paint(QPainter *painter)
+{
+    const QRectF bounds(0, 0, width(), height());
+    const QRectF rect = bounds.adjusted(m_inset, m_inset, -m_inset, -m_inset);
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = outline(m_shape, rect, m_radius, m_cut);
+
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    for (const QVariant &entry : m_shadows) {
+        const QVariantMap s = plain(entry).toMap();
+        const QColor color = plain(s.value(QStringLiteral("color"))).value<QColor>();
+        if (!color.isValid() || color.alpha() == 0)
+            continue;
+        const QPointF offset(s.value(QStringLiteral("x")).toReal(), s.value(QStringLiteral("y")).toReal());
+        painter->drawImage(bounds.topLeft(),
+                           shadowImage(path, bounds, color, s.value(QStringLiteral("radius")).toReal(), offset, ratio));
+    }
+    for (const QVariant &fill : m_fills)
+        painter->fillPath(path, skinBrush(fill, rect));
+    if (m_stroke.isValid() && m_strokeWidth > 0) {
+        const QBrush brush = skinBrush(m_stroke, rect);
+        if (brush.style() != Qt::NoBrush) {
+            QPen pen(brush, m_strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(m_strokeInside ? outline(m_shape, rect, m_radius, m_cut, m_strokeWidth / 2) : path);
+        }
+    }
+}
+
+void SkinSurface::touch()
+{
+    emit changed();
+    update();
+}
+
+void SkinSurface::setShape(Shape shape)
+{
+    if (m_shape != shape) {
+        m_shape = shape;
+        touch();
+    }
+}
+
+void SkinSurface::setRadius(qreal radius)
+{
+    if (!qFuzzyCompare(m_radius + 1, radius + 1)) {
+        m_radius = radius;
+        touch();
+    }
+}
+
+void SkinSurface::setCut(qreal cut)
+{
+    if (!qFuzzyCompare(m_cut + 1, cut + 1)) {
+        m_cut = cut;
+        touch();
+    }
+}
+
+void SkinSurface::setInset(qreal inset)
+{
+    if (!qFuzzyCompare(m_inset + 1, inset + 1)) {
+        m_inset = inset;
+        touch();
+    }
+}
+
+void SkinSurface::setFills(const QVariantList &fills)
+{
+    if (m_fills != fills) {
+        m_fills = fills;
+        touch();
+    }
+}
+
+void SkinSurface::setStroke(const QVariant &stroke)
+{
+    if (m_stroke != stroke) {
+        m_stroke = stroke;
+        touch();
+    }
+}
+
+void SkinSurface::setStrokeWidth(qreal width)
+{
+    if (!qFuzzyCompare(m_strokeWidth + 1, width + 1)) {
+        m_strokeWidth = width;
+        touch();
+    }
+}
+
+void SkinSurface::setStrokeInside(bool inside)
+{
+    if (m_strokeInside != inside) {
+        m_strokeInside = inside;
+        touch();
+    }
+}
+
+void SkinSurface::setShadows(const QVariantList &shadows)
+{
+    if (m_shadows != shadows) {
+        m_shadows = shadows;
+        touch();
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Skin/SkinStyle.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QQuickPaintedItem>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class QImage;
+
+// A filled and outlined skin shape in one painted item: fills stacked bottom to top and
+// clipped to the shape, an outline (centred on the edge or inside it) and soft shadows that
+// fall outside the shape. The shape sits `inset` inside the item, leaving room for shadows
+// and centred outlines; the item repaints only when a property or its size changes.
+class SkinSurface : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(Shape shape READ shape WRITE setShape NOTIFY changed)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(qreal cut READ cut WRITE setCut NOTIFY changed)
+    Q_PROPERTY(qreal inset READ inset WRITE setInset NOTIFY changed)
+    // Each entry a colour, or {stops: [position, colour, …], direction: SkinSurface.Vertical}.
+    Q_PROPERTY(QVariantList fills READ fills WRITE setFills NOTIFY changed)
+    // A colour or a gradient as in `fills`.
+    Q_PROPERTY(QVariant stroke READ stroke WRITE setStroke NOTIFY changed)
+    Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY changed)
+    Q_PROPERTY(bool strokeInside READ strokeInside WRITE setStrokeInside NOTIFY changed)
+    // Each entry {color, radius, x, y}.
+    Q_PROPERTY(QVariantList shadows READ shadows WRITE setShadows NOTIFY changed)
+
+public:
+    enum Shape { Rectangle, RoundedRect, Chamfer, ResonanceCut, Capsule, Ellipse };
+    Q_ENUM(Shape)
+    // Gradient directions: top to bottom, leading to trailing, top-leading to bottom-trailing.
+    enum Direction { Vertical, Horizontal, Diagonal };
+    Q_ENUM(Direction)
+
+    explicit SkinSurface(QQuickItem *parent = nullptr);
+
+    static Shape shapeFor(ControlShape::Kind kind);
+
+    // The outline of a shape in a rectangle; `inwards` moves every edge inwards by that much
+    // (cut corners keep their 45° edges), which is how strokes are kept inside the shape.
+    static QPainterPath outline(Shape shape, const QRectF &rect, qreal radius, qreal cut, qreal inwards = 0);
+
+    // Soft shadow of a path: the path blurred with a Gaussian of σ = radius / 2, tinted,
+    // with the path itself cut out. The image covers `area` at the given pixel ratio.
+    static QImage shadowImage(const QPainterPath &path, const QRectF &area, const QColor &color, qreal radius,
+                              const QPointF &offset, qreal pixelRatio);
+
+    void paint(QPainter *painter) override;
+
+    Shape shape() const { return m_shape; }
+    void setShape(Shape shape);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    qreal cut() const { return m_cut; }
+    void setCut(qreal cut);
+    qreal inset() const { return m_inset; }
+    void setInset(qreal inset);
+    QVariantList fills() const { return m_fills; }
+    void setFills(const QVariantList &fills);
+    QVariant stroke() const { return m_stroke; }
+    void setStroke(const QVariant &stroke);
+    qreal strokeWidth() const { return m_strokeWidth; }
+    void setStrokeWidth(qreal width);
+    bool strokeInside() const { return m_strokeInside; }
+    void setStrokeInside(bool inside);
+    QVariantList shadows() const { return m_shadows; }
+    void setShadows(const QVariantList &shadows);
+
+signals:
+    void changed();
+
+private:
+    void touch();
+
+    Shape m_shape = Rectangle;
+    qreal m_radius = 0;
+    qreal m_cut = 0;
+    qreal m_inset = 0;
+    QVariantList m_fills;
+    QVariant m_stroke;
+    qreal m_strokeWidth = 1;
+    bool m_strokeInside = false;
+    QVariantList m_shadows;
+};
+
+// A brush for a colour or a gradient description ({stops, direction}) over a rectangle.
+QBrush skinBrush(const QVariant &description, const QRectF &rect);
