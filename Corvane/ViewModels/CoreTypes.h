@@ -2,7 +2,7 @@
 
 #include "Models/AppSettings.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 // QML names for the core objects; the core itself carries no QML macros.
 struct AppSettingsForeign

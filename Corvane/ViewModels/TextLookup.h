@@ -2,7 +2,7 @@
 
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 // The text lookup for QML: `Texts.t("中文键")`, and `Texts.f("已载入 %lld 条", [n])` to look a
 // format up and fill it in one pass. Pages never use qsTr.
