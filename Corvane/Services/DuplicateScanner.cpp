@@ -1,0 +1,758 @@
+#include "Services/DuplicateScanner.h"
+
+#include "Platform/PackageFolders.h"
+#include "Platform/Paths.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+using FileEntry = DuplicateScanner::FileEntry;
+using Identity = FileStat::Identity;
+
+struct IdentityHash
+{
+    std::size_t operator()(const Identity &identity) const noexcept
+    {
+        return std::hash<quint64>()(identity.inode ^ (identity.device * 0x9e3779b97f4a7c15ULL));
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// The walk
+
+constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Deep trees keep at most this many folder descriptors open; shallower levels are closed
+// and reopened one component at a time (never through a link) when the walk climbs back.
+constexpr std::size_t maxOpenFolders = 64;
+
+constexpr std::size_t direntBufferSize = 64 * 1024;
+
+struct Child
+{
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+struct Frame
+{
+    int fd = -1;
+    std::string name; // within the parent; empty for a root
+    QByteArray path; // native path; empty for "/"
+    Identity identity;
+    std::vector<Child> children;
+    std::size_t next = 0;
+};
+
+std::optional<Identity> identityOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+class Walker
+{
+public:
+    Walker(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks)
+        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks),
+          m_buffer(std::make_unique<char[]>(direntBufferSize))
+    {
+    }
+
+    ~Walker() { closeAll(); }
+
+    Walker(const Walker &) = delete;
+    Walker &operator=(const Walker &) = delete;
+
+    DuplicateScanner::Collection run(const QStringList &roots)
+    {
+        for (const QString &root : roots) {
+            if (!walkRoot(root))
+                break;
+        }
+        return std::move(m_collection);
+    }
+
+private:
+    // False when the whole collection stops (cancelled or full).
+    bool walkRoot(const QString &root)
+    {
+        const QString standardized = Paths::standardize(root);
+        if (standardized.isEmpty())
+            return true;
+        const QByteArray native = QFile::encodeName(standardized);
+        // The root itself may be reached through links; nothing below it is.
+        const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        const std::optional<Identity> identity = identityOf(fd);
+        if (!identity || std::find(m_walkedRoots.begin(), m_walkedRoots.end(), *identity) != m_walkedRoots.end()) {
+            // The same folder again: all its files are already collected.
+            ::close(fd);
+            return true;
+        }
+        m_walkedRoots.push_back(*identity);
+
+        Frame frame;
+        frame.fd = fd;
+        frame.path = native == "/" ? QByteArray() : native;
+        frame.identity = *identity;
+        m_frames.push_back(std::move(frame));
+        m_openCount = 1;
+        readChildren(m_frames.back());
+
+        while (!m_frames.empty()) {
+            const std::size_t level = m_frames.size() - 1;
+            Frame &current = m_frames[level];
+            if (current.next == current.children.size()) {
+                closeFrame(current);
+                m_frames.pop_back();
+                continue;
+            }
+            const Child child = std::move(current.children[current.next++]);
+            if (m_hooks.cancelled()) {
+                m_collection.cancelled = true;
+                closeAll();
+                return false;
+            }
+            if (qint64(m_collection.files.size()) >= m_maximumFiles) {
+                closeAll();
+                return false;
+            }
+            if (m_hooks.visit)
+                m_hooks.visit();
+            handle(level, child);
+        }
+        return true;
+    }
+
+    void handle(std::size_t level, const Child &child)
+    {
+        if (child.type == DT_DIR) {
+            enterFolder(level, child.name);
+            return;
+        }
+        if (child.type != DT_REG && child.type != DT_UNKNOWN)
+            return; // links, devices, sockets, pipes
+        if (!ensureOpen(level))
+            return;
+        struct stat st;
+        if (::fstatat(m_frames[level].fd, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        if (S_ISDIR(st.st_mode))
+            enterFolder(level, child.name);
+        else if (S_ISREG(st.st_mode))
+            consider(level, child.name, st);
+    }
+
+    void consider(std::size_t level, const std::string &name, const struct stat &st)
+    {
+        const qint64 size = st.st_size > 0 ? qint64(st.st_size) : 0;
+        if (size < m_minimumSize)
+            return;
+        const Identity identity{quint64(st.st_dev), quint64(st.st_ino)};
+        if (m_seenFiles.contains(identity))
+            return; // another name of a file already collected
+        QByteArray native = m_frames[level].path;
+        native += '/';
+        native += QByteArray::fromStdString(name);
+        QString url = QFile::decodeName(native);
+        if (m_seenPaths.contains(url))
+            return;
+        m_seenFiles.insert(identity);
+        m_seenPaths.insert(url);
+
+        FileEntry entry;
+        entry.url = std::move(url);
+        entry.size = size;
+        const qint64 allocated = FileStat::allocatedSize(st);
+        entry.allocatedSize = allocated > 0 ? allocated : size;
+        entry.modified = FileStat::dateFromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        entry.identity = identity;
+        entry.linkCount = quint64(st.st_nlink);
+        m_collection.files.append(std::move(entry));
+    }
+
+    void enterFolder(std::size_t level, const std::string &name)
+    {
+        if (name.empty() || name.front() == '.')
+            return; // hidden folders are not entered
+        if (PackageFolders::isPackageName(QFile::decodeName(QByteArray::fromStdString(name))))
+            return;
+        if (!ensureOpen(level))
+            return;
+        const int fd = ::openat(m_frames[level].fd, name.c_str(), folderOpenFlags);
+        if (fd < 0)
+            return; // unreadable, or replaced by a link since it was listed
+        const std::optional<Identity> identity = identityOf(fd);
+        const bool onStack = identity && std::any_of(m_frames.begin(), m_frames.end(), [&](const Frame &frame) {
+            return frame.identity == *identity;
+        });
+        if (!identity || onStack) {
+            ::close(fd); // a mount of one of its own ancestors
+            return;
+        }
+        Frame frame;
+        frame.fd = fd;
+        frame.name = name;
+        frame.path = m_frames[level].path + '/' + QByteArray::fromStdString(name);
+        frame.identity = *identity;
+        m_frames.push_back(std::move(frame));
+        ++m_openCount;
+        trimOpenFolders();
+        readChildren(m_frames.back());
+    }
+
+    // Reads a folder's entries at once, sorted by name so that the walk order (which
+    // decides between equally old copies) does not depend on the file system.
+    void readChildren(Frame &frame)
+    {
+        char *buffer = m_buffer.get();
+        for (;;) {
+            const long count = ::syscall(SYS_getdents64, frame.fd, buffer, direntBufferSize);
+            if (count == 0)
+                break;
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                break; // what was read so far is walked
+            }
+            // struct linux_dirent64: u64 d_ino, s64 d_off, u16 d_reclen, u8 d_type, char d_name[].
+            for (long offset = 0; offset < count;) {
+                const char *record = buffer + offset;
+                unsigned short length = 0;
+                std::memcpy(&length, record + 16, sizeof length);
+                offset += length;
+                const char *name = record + 19;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                frame.children.push_back({std::string(name), static_cast<unsigned char>(record[18])});
+            }
+        }
+        std::sort(frame.children.begin(), frame.children.end(),
+                  [](const Child &a, const Child &b) { return a.name < b.name; });
+    }
+
+    void closeFrame(Frame &frame)
+    {
+        if (frame.fd >= 0) {
+            ::close(frame.fd);
+            frame.fd = -1;
+            --m_openCount;
+        }
+    }
+
+    void closeAll()
+    {
+        for (Frame &frame : m_frames)
+            closeFrame(frame);
+        m_frames.clear();
+    }
+
+    // Closes the shallowest levels (never the root, never the two deepest) while too many
+    // folders are open.
+    void trimOpenFolders()
+    {
+        for (std::size_t i = 1; m_openCount > maxOpenFolders && i + 2 < m_frames.size(); ++i)
+            closeFrame(m_frames[i]);
+    }
+
+    // Reopens a level closed by trimOpenFolders from its nearest open ancestor, checking
+    // that every folder on the way is still the one that was entered.
+    bool ensureOpen(std::size_t level)
+    {
+        if (m_frames[level].fd >= 0)
+            return true;
+        std::size_t ancestor = level;
+        while (ancestor > 0 && m_frames[ancestor].fd < 0)
+            --ancestor;
+        int current = m_frames[ancestor].fd;
+        for (std::size_t i = ancestor + 1; i <= level; ++i) {
+            const int fd = ::openat(current, m_frames[i].name.c_str(), folderOpenFlags);
+            if (i > ancestor + 1)
+                ::close(current);
+            if (fd < 0 || identityOf(fd) != std::optional<Identity>(m_frames[i].identity)) {
+                if (fd >= 0)
+                    ::close(fd);
+                m_frames[level].next = m_frames[level].children.size(); // give up this level
+                return false;
+            }
+            current = fd;
+        }
+        m_frames[level].fd = current;
+        ++m_openCount;
+        trimOpenFolders();
+        return true;
+    }
+
+    const qint64 m_minimumSize;
+    const qint64 m_maximumFiles;
+    const ScanHooks &m_hooks;
+    std::unique_ptr<char[]> m_buffer;
+    std::vector<Frame> m_frames;
+    std::size_t m_openCount = 0;
+    std::vector<Identity> m_walkedRoots;
+    std::unordered_set<Identity, IdentityHash> m_seenFiles;
+    QSet<QString> m_seenPaths;
+    DuplicateScanner::Collection m_collection;
+};
+
+// ---------------------------------------------------------------------------------------
+// Digests
+
+using Digest = std::array<unsigned char, 32>;
+
+struct DigestHash
+{
+    std::size_t operator()(const Digest &digest) const noexcept
+    {
+        std::size_t value = 0;
+        std::memcpy(&value, digest.data(), sizeof value);
+        return value;
+    }
+};
+
+const EVP_MD *sha256()
+{
+    // Fetched once: the implicit fetch of EVP_sha256() would repeat the lookup per file.
+    static const EVP_MD *const md = [] {
+        const EVP_MD *fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return md;
+}
+
+int openForReading(const QByteArray &path)
+{
+    // Non-blocking so that a pipe put in the file's place cannot stall the open; the
+    // descriptor is checked to be the listed regular file before anything is read.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.constData(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) // O_NOATIME needs ownership
+        fd = ::open(path.constData(), flags);
+    return fd;
+}
+
+bool sameModification(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+class Sha256Reader
+{
+public:
+    enum class Result { ok, unreadable, stopped };
+
+    Sha256Reader() : m_context(EVP_MD_CTX_new()), m_buffer(std::make_unique<char[]>(DuplicateScanner::pieceLength))
+    {
+    }
+    ~Sha256Reader() { EVP_MD_CTX_free(m_context); }
+    Sha256Reader(const Sha256Reader &) = delete;
+    Sha256Reader &operator=(const Sha256Reader &) = delete;
+
+    // Digest of the first `limit` bytes, or of the whole file when `limit` is negative.
+    // `beforeRead` is asked before every piece; false stops the digest. A file that is no
+    // longer the listed one, has another length, changed while it was read or could not
+    // be read to the end gives no digest: a partial digest never counts as equal.
+    template <class BeforeRead>
+    Result digest(const FileEntry &entry, qint64 limit, Digest &out, BeforeRead &&beforeRead)
+    {
+        if (!m_context)
+            return Result::unreadable;
+        const int fd = openForReading(QFile::encodeName(entry.url));
+        if (fd < 0)
+            return Result::unreadable;
+        const Result result = read(fd, entry, limit, out, beforeRead);
+        ::close(fd);
+        return result;
+    }
+
+private:
+    template <class BeforeRead>
+    Result read(int fd, const FileEntry &entry, qint64 limit, Digest &out, BeforeRead &beforeRead)
+    {
+        struct stat before;
+        if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) || quint64(before.st_dev) != entry.identity.device
+            || quint64(before.st_ino) != entry.identity.inode || qint64(before.st_size) != entry.size)
+            return Result::unreadable;
+        const bool wholeFile = limit < 0;
+        const qint64 target = wholeFile ? entry.size : std::min(entry.size, limit);
+        if (wholeFile)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
+            return Result::unreadable;
+        char *buffer = m_buffer.get();
+        qint64 offset = 0;
+        while (offset < target) {
+            if (!beforeRead())
+                return Result::stopped;
+            const std::size_t want = std::size_t(std::min(DuplicateScanner::pieceLength, target - offset));
+            ssize_t count = 0;
+            do {
+                count = ::pread(fd, buffer, want, off_t(offset));
+            } while (count < 0 && errno == EINTR);
+            if (count <= 0)
+                return Result::unreadable; // read error, or the file shrank
+            if (EVP_DigestUpdate(m_context, buffer, std::size_t(count)) != 1)
+                return Result::unreadable;
+            offset += count;
+        }
+        struct stat after;
+        if (::fstat(fd, &after) != 0 || !sameModification(before, after))
+            return Result::unreadable;
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(m_context, out.data(), &length) != 1 || length != out.size())
+            return Result::unreadable;
+        return Result::ok;
+    }
+
+    EVP_MD_CTX *m_context;
+    std::unique_ptr<char[]> m_buffer;
+};
+
+int threadCount(const DuplicateScanner::Options &options, std::size_t jobs)
+{
+    int threads = options.threads;
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return int(std::min<std::size_t>(std::size_t(threads), jobs));
+}
+
+// Digests the files named by `jobs` (indices into `files`), with `limit` as for
+// Sha256Reader::digest; results[k] belongs to jobs[k]. False when cancellation was seen.
+bool digestAll(const QList<FileEntry> &files, const std::vector<qsizetype> &jobs, qint64 limit,
+               std::vector<std::optional<Digest>> &results, const ScanHooks &hooks,
+               const DuplicateScanner::Options &options)
+{
+    results.assign(jobs.size(), std::nullopt);
+    const int threads = threadCount(options, jobs.size());
+    if (threads <= 1) {
+        Sha256Reader reader;
+        const auto beforeRead = [&hooks] {
+            if (hooks.cancelled())
+                return false;
+            if (hooks.heartbeat)
+                hooks.heartbeat();
+            return true;
+        };
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            if (hooks.cancelled())
+                return false;
+            Digest digest;
+            const auto result = reader.digest(files[jobs[k]], limit, digest, beforeRead);
+            if (result == Sha256Reader::Result::stopped)
+                return false;
+            if (result == Sha256Reader::Result::ok)
+                results[k] = digest;
+        }
+        return true;
+    }
+
+    if (hooks.cancelled())
+        return false;
+
+    // Largest files first, so that no thread is left with one long file at the end.
+    std::vector<std::size_t> schedule(jobs.size());
+    for (std::size_t k = 0; k < schedule.size(); ++k)
+        schedule[k] = k;
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [&](std::size_t a, std::size_t b) { return files[jobs[a]].size > files[jobs[b]].size; });
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<quint64> reads{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = threads;
+
+    const auto work = [&] {
+        Sha256Reader reader;
+        const auto beforeRead = [&] {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            reads.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        };
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed))
+                break;
+            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= schedule.size())
+                break;
+            const std::size_t job = schedule[k];
+            Digest digest;
+            const auto result = reader.digest(files[jobs[job]], limit, digest, beforeRead);
+            if (result == Sha256Reader::Result::stopped)
+                break;
+            if (result == Sha256Reader::Result::ok)
+                results[job] = digest;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            --running;
+        }
+        finished.notify_one();
+    };
+
+    bool cancelled = false;
+    {
+        std::vector<std::jthread> workers;
+        // Declared after the workers so that it is destroyed first: should a hook throw,
+        // the workers stop before they are joined.
+        struct StopOnExit
+        {
+            std::atomic<bool> &flag;
+            ~StopOnExit() { flag.store(true); }
+        } stopOnExit{stop};
+        workers.reserve(std::size_t(threads));
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back(work);
+
+        quint64 reported = 0;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            const bool done = finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return running == 0; });
+            lock.unlock();
+            for (const quint64 total = reads.load(std::memory_order_relaxed); reported < total; ++reported) {
+                if (hooks.heartbeat)
+                    hooks.heartbeat();
+            }
+            if (!cancelled && hooks.cancelled()) {
+                cancelled = true;
+                stop.store(true);
+            }
+            lock.lock();
+            if (done)
+                break;
+        }
+    }
+    return !cancelled;
+}
+
+// Lists of indices with equal digests, in the order of their first member; only lists
+// of two or more.
+std::vector<std::vector<qsizetype>> splitByDigest(const std::vector<qsizetype> &members,
+                                                  const std::vector<std::optional<Digest>> &digestOf)
+{
+    std::vector<std::vector<qsizetype>> lists;
+    std::unordered_map<Digest, std::size_t, DigestHash> listOf;
+    for (const qsizetype member : members) {
+        const std::optional<Digest> &digest = digestOf[std::size_t(member)];
+        if (!digest)
+            continue; // unreadable: takes no further part
+        const auto [it, inserted] = listOf.try_emplace(*digest, lists.size());
+        if (inserted)
+            lists.emplace_back();
+        lists[it->second].push_back(member);
+    }
+    std::erase_if(lists, [](const std::vector<qsizetype> &list) { return list.size() < 2; });
+    return lists;
+}
+
+QString hexText(const Digest &digest)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size())).toHex());
+}
+
+} // namespace
+
+namespace DuplicateScanner {
+
+Collection collectFiles(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks)
+{
+    Walker walker(minimumSize, maximumFiles, hooks);
+    return walker.run(roots);
+}
+
+QList<QList<FileEntry>> groupBySize(const QList<FileEntry> &entries)
+{
+    QList<QList<FileEntry>> groups;
+    std::unordered_map<qint64, qsizetype> groupOf;
+    for (const FileEntry &entry : entries) {
+        const auto [it, inserted] = groupOf.try_emplace(entry.size, groups.size());
+        if (inserted)
+            groups.emplace_back();
+        groups[it->second].append(entry);
+    }
+    return groups;
+}
+
+std::optional<QString> digest(const FileEntry &entry, qint64 limit, bool wholeFile, const ScanHooks &hooks)
+{
+    Sha256Reader reader;
+    Digest value;
+    const auto result = reader.digest(entry, wholeFile ? -1 : std::max<qint64>(limit, 0), value, [&hooks] {
+        if (hooks.cancelled())
+            return false;
+        if (hooks.heartbeat)
+            hooks.heartbeat();
+        return true;
+    });
+    if (result != Sha256Reader::Result::ok)
+        return std::nullopt;
+    return hexText(value);
+}
+
+bool keeperOrder(const FileEntry &a, const FileEntry &b)
+{
+    if (!a.modified || !b.modified)
+        return !a.modified && b.modified;
+    return *a.modified < *b.modified;
+}
+
+std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, qint64 minimumSize,
+                                                     qint64 maximumFiles, const ScanHooks &hooks,
+                                                     const Options &options)
+{
+    if (roots.isEmpty())
+        return QList<DuplicateSet>();
+    const Collection collection = collectFiles(roots, minimumSize, maximumFiles, hooks);
+    if (collection.cancelled)
+        return std::nullopt;
+    const QList<FileEntry> &files = collection.files;
+    if (files.size() < 2)
+        return QList<DuplicateSet>();
+
+    // Size groups of two or more, in the order of their first file; unique sizes are never read.
+    std::vector<std::vector<qsizetype>> sizeGroups;
+    {
+        std::unordered_map<qint64, std::size_t> groupOf;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const auto [it, inserted] = groupOf.try_emplace(files[i].size, sizeGroups.size());
+            if (inserted)
+                sizeGroups.emplace_back();
+            sizeGroups[it->second].push_back(i);
+        }
+        std::erase_if(sizeGroups, [](const std::vector<qsizetype> &group) { return group.size() < 2; });
+    }
+
+    // First pass: the first 64 KiB.
+    std::vector<qsizetype> jobs;
+    for (const auto &group : sizeGroups)
+        jobs.insert(jobs.end(), group.begin(), group.end());
+    std::vector<std::optional<Digest>> results;
+    if (!digestAll(files, jobs, prefixLength, results, hooks, options))
+        return std::nullopt;
+    std::vector<std::optional<Digest>> prefixOf(std::size_t(files.size()));
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        prefixOf[std::size_t(jobs[k])] = results[k];
+
+    std::vector<std::vector<qsizetype>> candidates;
+    for (const auto &group : sizeGroups) {
+        auto lists = splitByDigest(group, prefixOf);
+        std::move(lists.begin(), lists.end(), std::back_inserter(candidates));
+    }
+
+    // Second pass: whole files. A file no longer than the prefix was read whole already.
+    jobs.clear();
+    for (const auto &candidate : candidates) {
+        for (const qsizetype member : candidate) {
+            if (files[member].size > prefixLength)
+                jobs.push_back(member);
+        }
+    }
+    if (!digestAll(files, jobs, -1, results, hooks, options))
+        return std::nullopt;
+    std::vector<std::optional<Digest>> wholeOf(std::size_t(files.size()));
+    for (const auto &candidate : candidates) {
+        for (const qsizetype member : candidate) {
+            if (files[member].size <= prefixLength)
+                wholeOf[std::size_t(member)] = prefixOf[std::size_t(member)];
+        }
+    }
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        wholeOf[std::size_t(jobs[k])] = results[k];
+
+    QList<DuplicateSet> sets;
+    for (const auto &candidate : candidates) {
+        for (const auto &list : splitByDigest(candidate, wholeOf)) {
+            DuplicateSet set;
+            set.reserve(qsizetype(list.size()));
+            for (const qsizetype member : list)
+                set.append(files[member]);
+            // Oldest first; equal dates keep the walk's order.
+            std::stable_sort(set.begin(), set.end(), keeperOrder);
+            sets.append(std::move(set));
+        }
+    }
+    return sets;
+}
+
+QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)
+{
+    const QString reasonFormat = localizedText(QStringLiteral("与另外 %lld 个文件内容完全相同；保留的是：%@"));
+    const QString consequence = localizedText(QStringLiteral("删除这份副本不会丢内容，但请确认保留的那份还在原处。"));
+    QList<JunkItem> items;
+    for (const DuplicateSet &set : sets) {
+        if (set.size() < 2)
+            continue;
+        const FileEntry &keeper = set.first();
+        const qint64 others = qint64(set.size()) - 1;
+        const QString reason = formatText(reasonFormat, {others, keeper.url});
+        for (qsizetype i = 1; i < set.size(); ++i) {
+            const FileEntry &copy = set[i];
+            if (copy.linkCount > 1)
+                continue; // another name of it stays: removing this one frees nothing
+            JunkItem item;
+            item.id = QUuid::createUuid();
+            item.url = copy.url;
+            item.category = JunkCategory::duplicate;
+            item.ruleID = QStringLiteral("user.duplicates");
+            item.ruleTitle = QStringLiteral("重复文件");
+            item.kind = ItemKind::file;
+            item.allocatedSize = copy.allocatedSize;
+            item.lastModified = copy.modified;
+            item.risk = Risk::caution;
+            item.reason = reason;
+            item.consequence = consequence;
+            item.relatedPath = keeper.url;
+            item.relatedCount = others;
+            items.append(std::move(item));
+        }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+    if (items.size() > std::max<qsizetype>(limit, 0))
+        items.resize(std::max<qsizetype>(limit, 0));
+    return items;
+}
+
+ScanOutcome scan(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks,
+                 const Options &options)
+{
+    const std::optional<QList<DuplicateSet>> sets = findDuplicateSets(roots, minimumSize, maximumFiles, hooks, options);
+    if (!sets)
+        return {};
+    return {itemsForSets(*sets), {}};
+}
+
+} // namespace DuplicateScanner

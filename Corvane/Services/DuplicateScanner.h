@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Platform/FileStat.h"
+#include "Services/ScanTypes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Finds files with identical content below a list of folders: candidates are grouped by
+// size, then by the SHA-256 of their first 64 KiB, then by the SHA-256 of the whole file,
+// so files of a unique size are never opened and most others are read only in part.
+// Of every set of identical files the oldest is kept; the others become junk items of the
+// category duplicate that name the kept file.
+//
+// One file is compared once: a file met again (repeated or nested roots, or another hard
+// link to the same file) is merged with its first occurrence. A file with more than one
+// hard link is never offered as a copy, since removing one of its names frees nothing;
+// it can still be the kept file of its set.
+//
+// Hooks: everything runs synchronously on the calling thread, and the hooks are only ever
+// called from it. Hashing may use a few worker threads; they never call a hook. The calling
+// thread then calls `heartbeat` once for every piece a worker read and polls `isCancelled`
+// at least every few milliseconds while the workers run; the workers stop at their next
+// piece once cancellation was seen. With one thread the hooks are called exactly before
+// each read. A call that sees cancellation returns no items.
+namespace DuplicateScanner {
+
+inline constexpr qint64 standardMinimumSize = 1048576; // both callers pass 1 MiB
+inline constexpr qint64 standardMaximumFiles = 100000;
+inline constexpr qint64 prefixLength = 65536; // first pass: SHA-256 of the first 64 KiB
+inline constexpr qint64 pieceLength = 1048576; // reads are at most 1 MiB
+inline constexpr qsizetype maximumItems = 200;
+
+// One candidate file as the walk found it.
+struct FileEntry
+{
+    QString url;
+    qint64 size = 0; // logical length
+    qint64 allocatedSize = 0; // on-disk size; the length when the file system gives none
+    std::optional<QDateTime> modified;
+    FileStat::Identity identity;
+    quint64 linkCount = 1;
+
+    bool operator==(const FileEntry &) const = default;
+};
+
+// Identical files, the kept one first, the others in keeper order.
+using DuplicateSet = QList<FileEntry>;
+
+struct Options
+{
+    // Hashing threads; 0 picks a small number from the processor count, 1 hashes on the
+    // calling thread.
+    int threads = 0;
+};
+
+// The duplicate stage: items for the copies, largest first, at most 200; no warnings.
+ScanOutcome scan(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
+                 const ScanHooks &hooks = {}, const Options &options = {});
+
+// The sets of identical files among the candidates below the roots, or nothing when the
+// call saw cancellation. Sets come in the order in which the walk met their first file.
+std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, qint64 minimumSize,
+                                                     qint64 maximumFiles, const ScanHooks &hooks = {},
+                                                     const Options &options = {});
+
+// The items for the copies of these sets (every file but the first of each set that has a
+// single link), largest first, cut to `limit`.
+QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit = maximumItems);
+
+struct Collection
+{
+    QList<FileEntry> files;
+    bool cancelled = false;
+};
+
+// Walks the roots in order (each folder's entries by name), never following symbolic links
+// and entering neither hidden folders nor packages, and collects the regular files of at
+// least `minimumSize` bytes, each file once, until `maximumFiles` are collected. `visit` is
+// called for every entry, `isCancelled` polled before it.
+Collection collectFiles(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
+                        const ScanHooks &hooks = {});
+
+// The entries grouped by size, in the order in which each size first occurs; each group in
+// input order.
+QList<QList<FileEntry>> groupBySize(const QList<FileEntry> &entries);
+
+// SHA-256 of the first `limit` bytes of the file (of all of it when `wholeFile`), as 64
+// lower-case hex digits. Nothing when the file cannot be opened or read, is no longer the
+// file that was listed, changed its length, or when `isCancelled` answers true before a read.
+std::optional<QString> digest(const FileEntry &entry, qint64 limit, bool wholeFile,
+                              const ScanHooks &hooks = {});
+
+// True when a was modified before b; a missing date comes before every date.
+bool keeperOrder(const FileEntry &a, const FileEntry &b);
+
+} // namespace DuplicateScanner

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Builders for duplicate-scanner fixtures; each creates missing parent folders.
+
+// Deterministic pseudo-random content: equal seeds give equal bytes, different seeds differ
+// from the first byte on.
+QByteArray duplicatesContent(qint64 size, quint32 seed);
+
+// Writes the content to the path and sets its modification time (seconds since the epoch,
+// when given); returns the path.
+QString duplicatesWriteFile(const QString &path, const QByteArray &content, qint64 modifiedSeconds = -1);
+
+// A sparse file of `size` zero bytes that occupies (almost) no blocks.
+QString duplicatesWriteSparseFile(const QString &path, qint64 size);
+
+bool duplicatesSetModified(const QString &path, qint64 secondsSinceEpoch);
+bool duplicatesMakeHardLink(const QString &existing, const QString &link);
+bool duplicatesMakeSymbolicLink(const QString &target, const QString &link);
