@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Models/CleanRecord.h"
+#include "Platform/PlatformError.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class Trash;
+
+// The history of clean operations, newest first, kept in "operations.json" in the
+// application's data folder. Loaded once when built; every change rewrites the whole file
+// atomically. Not thread-safe: use it on the main thread only.
+//
+// Two faults are kept visible instead of being dropped:
+// - a history file that cannot be read or decoded is moved aside ("operations.json.damaged-…")
+//   before anything is written, and is never overwritten; while it cannot be moved aside
+//   nothing is written at all;
+// - a failed save leaves the history marked unsaved; the next change, or retrySave(), writes
+//   the whole list again.
+class OperationStore final
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Reads the attributes of an entry itself (a symbolic link counts as present): nothing
+    // when it can be read, the error otherwise.
+    using AttributeProbe = std::function<std::optional<PlatformError>(const QString &path)>;
+
+    // Operations older than this are dropped (an operation exactly this old included).
+    static constexpr qint64 retentionSeconds = 30 * 24 * 3600;
+    static constexpr int maximumOperations = 100;
+
+    // "<data folder>/Corvane/operations.json".
+    static QString defaultFileURL();
+
+    // Loads the file at once. The clock gives "now" for retention (the wall clock by default).
+    explicit OperationStore(QString fileURL = defaultFileURL(), Clock clock = {});
+
+    const QList<CleanOperation> &operations() const { return m_operations; }
+    QString fileURL() const { return m_fileURL; }
+
+    // Puts an operation with records in front, applies retention and writes the file. An
+    // operation without records changes nothing.
+    void append(const CleanOperation &operation);
+    // Retention in memory only: operations not later than now minus 30 days go, then all but
+    // the first 100.
+    void prune();
+    // Replaces the first operation with the same id, whole, and writes the file; an unknown id
+    // does nothing.
+    void update(const CleanOperation &operation);
+    // Deletes every record with `recordID` from that operation (the operation too when it is
+    // left empty; `bytes` stays) and writes the file. An unknown operation or record is no
+    // error. On a save error nothing changes in memory.
+    std::optional<PlatformError> removeRecord(const QUuid &recordID, const QUuid &operationID);
+    // Writes `operations` to the file: creates the folder, encodes, replaces the file atomically.
+    std::optional<PlatformError> save(const QList<CleanOperation> &operations);
+
+    // --- Save state
+
+    // True while the file does not hold the history in memory because a save failed.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // The error of the last failed save; cleared by a successful one.
+    const std::optional<PlatformError> &lastSaveError() const { return m_lastSaveError; }
+    // "清理历史无法保存：…" while the history is unsaved; nothing otherwise.
+    std::optional<QString> saveProblemText() const;
+    // Writes the history again when it is unsaved; nothing when there is nothing to do or the
+    // write succeeded.
+    std::optional<PlatformError> retrySave();
+
+    // --- Unreadable file found at load
+
+    // Where the unreadable file was kept (the new name), or its own path while it could not
+    // be moved aside.
+    const std::optional<QString> &damagedFilePath() const { return m_damagedFilePath; }
+    // What was wrong with it (not shown as a headline).
+    const std::optional<QString> &damagedFileDiagnostics() const { return m_damagedDiagnostics; }
+    // The text to show about it; nothing when the file was fine or missing.
+    std::optional<QString> loadProblemText() const;
+
+    // --- Refresh against the file system
+
+    // A copy of the operation with the states and failure details of its records brought up
+    // to date; touches no store. Safe from any thread.
+    static CleanOperation refreshRecordStates(const CleanOperation &operation, const AttributeProbe &probe = {});
+    // The same for every operation of a snapshot, in order. Safe from any thread.
+    static QList<CleanOperation> refreshedOperations(const QList<CleanOperation> &snapshot,
+                                                     const AttributeProbe &probe = {});
+    // refreshedOperations on the global thread pool.
+    static QFuture<QList<CleanOperation>> refreshInBackground(QList<CleanOperation> snapshot,
+                                                              AttributeProbe probe = {});
+    // Applies the results of a refresh of `snapshot` to the current history by operation id:
+    // an operation is replaced (through update) only when it changed in the refresh and the
+    // history still holds it exactly as it was in the snapshot. Operations added since the
+    // snapshot stay, removed ones stay removed, ones changed meanwhile keep their newer state.
+    // Returns the replaced operations, in snapshot order.
+    QList<CleanOperation> applyRefreshedOperations(const QList<CleanOperation> &snapshot,
+                                                   const QList<CleanOperation> &refreshed);
+
+    // lstat of the path, errors as Cocoa file-read errors.
+    static std::optional<PlatformError> readAttributes(const QString &path);
+
+private:
+    void load();
+    void persist();
+    // Moves an unreadable history file aside; nothing on success.
+    std::optional<PlatformError> setDamagedFileAside();
+    QDateTime now() const;
+    QList<CleanOperation> retained(QList<CleanOperation> operations, bool dropEmpty) const;
+
+    QString m_fileURL;
+    Clock m_clock;
+    QList<CleanOperation> m_operations;
+    bool m_unsaved = false;
+    std::optional<PlatformError> m_lastSaveError;
+    std::optional<QString> m_damagedFilePath;
+    std::optional<QString> m_damagedDiagnostics;
+    bool m_damagedFileInPlace = false; // unreadable file still at m_fileURL: never write over it
+};
+
+// True for Cocoa 4 or 260 and POSIX 2 or 20, looking at the error itself only.
+bool isFileNotFoundError(const PlatformError &error);
+
+// True when the record's Trash path is an item directly inside a Trash files folder whose
+// info file names the record's original path, so a restore may move it. The item's existence
+// is not tested here.
+bool trashedItemMatchesRecord(const CleanRecord &record, const Trash &trash);
+bool trashedItemMatchesRecord(const CleanRecord &record);
