@@ -2,10 +2,9 @@
 
 #include "Platform/Paths.h"
 #include "Services/Localization.h"
-#include "Services/TextCompare.h"
+#include "Services/PathPattern.h"
 #include "Services/TextFormat.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHashFunctions>
 
@@ -14,62 +13,6 @@
 namespace {
 
 using Source = AIToolRule::Source;
-
-// Whole-name match of a component in which each "*" stands for any run of characters.
-bool wildcardMatches(QStringView pattern, QStringView name)
-{
-    qsizetype p = 0, n = 0, star = -1, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (star >= 0) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
-        ++p;
-    return p == pattern.size();
-}
-
-// "~/"-relative path patterns whose components may hold "*": the existing entries that match
-// each wildcard component, depth first, each level sorted like the file manager sorts names.
-QStringList expandPattern(const QString &pattern, const QString &home)
-{
-    QString path = pattern;
-    if (path == QLatin1String("~"))
-        path = home;
-    else if (path.startsWith(QLatin1String("~/")))
-        path = home + QLatin1Char('/') + path.mid(2);
-    const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList current{QStringLiteral("/")};
-    for (const QString &component : components) {
-        QStringList next;
-        for (const QString &base : std::as_const(current)) {
-            if (!component.contains(QLatin1Char('*'))) {
-                next << Paths::join(base, component);
-                continue;
-            }
-            QStringList names = QDir(base).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-            std::stable_sort(names.begin(), names.end(), localizedStandardLess);
-            for (const QString &name : std::as_const(names)) {
-                if (wildcardMatches(component, name))
-                    next << Paths::join(base, name);
-            }
-        }
-        current = next;
-        if (current.isEmpty())
-            break;
-    }
-    return current;
-}
 
 QString resolved(const QString &relative, const QString &home)
 {
@@ -237,7 +180,7 @@ QStringList AIToolRule::locations(const Source &source, const QString &home)
     if (source.kind != Source::Kind::directoryPattern)
         return {resolved(source.path, home)};
     QStringList out;
-    for (const QString &match : expandPattern(QStringLiteral("~/") + source.path, home))
+    for (const QString &match : expandPathPattern(QStringLiteral("~/") + source.path, home))
         out << Paths::standardize(match);
     return out;
 }
