@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+
+// A pre-order walk of a folder tree relative to directory descriptors. It never follows a
+// symbolic link: neither the starting folder when it is a link, nor any link met on the way.
+// Hidden entries are listed; folders are entered only when the visitor asks for it.
+// Unreadable folders lose only their own contents; nothing is thrown.
+class FolderWalker
+{
+public:
+    enum class Type { regular, directory, symbolicLink, other };
+
+    // One entry of the walk, valid during the visitor's call.
+    class Entry
+    {
+    public:
+        // Entries directly in the starting folder have depth 1.
+        int depth() const { return m_depth; }
+        QByteArray nameBytes() const { return m_name; }
+        QString name() const;
+        // The starting folder (without trailing "/") with the relative path appended.
+        QString path() const;
+        // False when a name on the way does not survive conversion to text, so that
+        // `path()` does not name the entry exactly.
+        bool pathIsExact() const;
+        // From the folder listing where it says; otherwise the entry's own status.
+        // Nothing when the entry cannot be examined.
+        std::optional<Type> type() const;
+        // The entry's own status (lstat), read once on first use; nothing when it cannot be read.
+        const struct stat *status() const;
+
+    private:
+        friend class FolderWalker;
+        const FolderWalker *m_walker = nullptr;
+        QByteArray m_name;
+        int m_depth = 0;
+        unsigned char m_direntType = 0;
+        mutable bool m_statRead = false;
+        mutable bool m_statValid = false;
+        mutable struct stat m_stat{};
+    };
+
+    enum class Action {
+        next, // go on; a folder is not entered
+        enter, // enter the entry when it is a folder
+        stop, // end the walk
+    };
+
+    using Visitor = std::function<Action(const Entry &)>;
+
+    explicit FolderWalker(const QString &root);
+    ~FolderWalker();
+    FolderWalker(const FolderWalker &) = delete;
+    FolderWalker &operator=(const FolderWalker &) = delete;
+
+    // Opens the starting folder (not through a final link); false when that is impossible.
+    bool open();
+    // Walks the tree opened by `open`, telling the visitor about every entry.
+    void walk(const Visitor &visitor);
+    // False when some folder could not be listed or entered.
+    bool isComplete() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

@@ -1,0 +1,133 @@
+#include "Services/CustomFolderStage.h"
+
+#include "Platform/FileStat.h"
+#include "Platform/FolderWalker.h"
+#include "Platform/PackageFolders.h"
+#include "Platform/Paths.h"
+#include "Platform/Saturating.h"
+#include "Services/PathProtector.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Beyond this many days (about 270,000 years) the calendar is not asked.
+constexpr qint64 maximumCalendarDays = 100'000'000;
+
+bool isEarlierThan(const struct timespec &time, qint64 instantMs)
+{
+    return saturatingAdd(saturatingMul(time.tv_sec, 1000), time.tv_nsec / 1'000'000) < instantMs;
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+namespace CustomFolderStage {
+
+QString ruleIdentifier(const CustomScanRule &rule)
+{
+    return QStringLiteral("custom.") + rule.id.toString(QUuid::WithoutBraces).toLower();
+}
+
+qint64 cutoffMilliseconds(const QDateTime &start, qint64 minAgeDays)
+{
+    const qint64 days = std::max<qint64>(minAgeDays, 0);
+    if (days == 0)
+        return start.toMSecsSinceEpoch();
+    if (days > maximumCalendarDays)
+        return std::numeric_limits<qint64>::min();
+    const QDateTime moved = start.addDays(-days);
+    if (!moved.isValid())
+        return std::numeric_limits<qint64>::min();
+    return moved.toMSecsSinceEpoch();
+}
+
+} // namespace CustomFolderStage
+
+ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString &home, const ScanHooks &hooks)
+{
+    return scanCustomFolders(rules, home, hooks, QDateTime::currentDateTime());
+}
+
+ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString &home, const ScanHooks &hooks,
+                              const QDateTime &now)
+{
+    ScanOutcome outcome;
+    const PathProtector protector(home);
+    const QString homePrefix = protector.home() + QLatin1Char('/');
+    const QString consequence = QStringLiteral("删除后可能需要重新生成或重新下载。");
+
+    for (const CustomScanRule &rule : rules) {
+        if (!rule.enabled)
+            continue;
+        if (hooks.cancelled())
+            break;
+        if (outcome.items.size() >= CustomFolderStage::maximumItems)
+            break;
+        const QString folder = Paths::standardize(rule.path);
+        if (!isFolder(folder) || !folder.startsWith(homePrefix))
+            continue;
+        // The folder itself is not entered through a link.
+        FolderWalker walker(folder);
+        if (!walker.open())
+            continue;
+
+        const qint64 cutoffMs = CustomFolderStage::cutoffMilliseconds(now, rule.minAgeDays);
+        const QString ruleID = CustomFolderStage::ruleIdentifier(rule);
+        const QString reason = QStringLiteral("来自自定义扫描目录：") + rule.path;
+
+        walker.walk([&](const FolderWalker::Entry &entry) {
+            if (hooks.cancelled() || outcome.items.size() >= CustomFolderStage::maximumItems)
+                return FolderWalker::Action::stop;
+            if (hooks.visit)
+                hooks.visit();
+            const auto type = entry.type();
+            if (!type)
+                return FolderWalker::Action::next;
+            if (*type == FolderWalker::Type::directory)
+                return PackageFolders::isPackageName(entry.name()) ? FolderWalker::Action::next : FolderWalker::Action::enter;
+            if (*type != FolderWalker::Type::regular)
+                return FolderWalker::Action::next;
+            const struct stat *st = entry.status();
+            if (!st || !S_ISREG(st->st_mode) || !entry.pathIsExact())
+                return FolderWalker::Action::next;
+            const QString path = entry.path();
+            if (!protector.isCleanable(path))
+                return FolderWalker::Action::next;
+            if (!isEarlierThan(st->st_mtim, cutoffMs))
+                return FolderWalker::Action::next;
+            const qint64 allocated = FileStat::allocatedSize(*st);
+            if (allocated <= 0)
+                return FolderWalker::Action::next;
+
+            JunkItem item;
+            item.id = QUuid::createUuid();
+            item.url = path;
+            item.category = JunkCategory::cache;
+            item.ruleID = ruleID;
+            item.ruleTitle = QStringLiteral("自定义扫描");
+            item.kind = ItemKind::file;
+            item.allocatedSize = allocated;
+            item.lastModified = FileStat::dateFromTimespec(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
+            item.risk = Risk::caution;
+            item.reason = reason;
+            item.consequence = consequence;
+            outcome.items.append(std::move(item));
+            return FolderWalker::Action::next;
+        });
+    }
+
+    std::stable_sort(outcome.items.begin(), outcome.items.end(),
+                     [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+    return outcome;
+}

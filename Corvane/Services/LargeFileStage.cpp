@@ -1,0 +1,121 @@
+#include "Services/LargeFileStage.h"
+
+#include "Platform/FileStat.h"
+#include "Platform/FolderWalker.h"
+#include "Platform/PackageFolders.h"
+#include "Platform/Saturating.h"
+#include "Services/Formatting.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 millisecondsPerDay = 86'400'000;
+
+// Whether a file time lies after an instant given in milliseconds since the epoch.
+bool isLaterThan(const struct timespec &time, qint64 instantMs)
+{
+    const qint64 floorMs = saturatingAdd(saturatingMul(time.tv_sec, 1000), time.tv_nsec / 1'000'000);
+    return floorMs > instantMs || (floorMs == instantMs && time.tv_nsec % 1'000'000 > 0);
+}
+
+bool isNodeModules(const QByteArray &name)
+{
+    return name == "node_modules";
+}
+
+} // namespace
+
+namespace LargeFileStage {
+
+QString reasonText(qint64 thresholdBytes, qint64 minAgeDays)
+{
+    return formatText(localizedText(QStringLiteral("大于 %@，且 %lld 天以上没有修改。")),
+                      {formatByteCount(quint64(std::max<qint64>(thresholdBytes, 0))), minAgeDays});
+}
+
+} // namespace LargeFileStage
+
+ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks)
+{
+    return scanLargeFiles(settings, hooks, QDateTime::currentDateTimeUtc());
+}
+
+ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks, const QDateTime &now)
+{
+    ScanOutcome outcome;
+    const qint64 threshold = settings.largeFileThresholdBytes;
+    if (threshold < 1 || settings.largeFileRoots.isEmpty())
+        return outcome;
+
+    const qint64 minAge = settings.largeFileMinAgeDays;
+    const bool testsAge = minAge > 0;
+    const qint64 cutoffMs =
+        saturatingSub(now.toMSecsSinceEpoch(), saturatingMul(std::max<qint64>(minAge, 0), millisecondsPerDay));
+    const QString reason = LargeFileStage::reasonText(threshold, minAge);
+    const QString consequence = localizedText(QStringLiteral("删除后不可恢复，请先确认这个文件不再需要。"));
+
+    bool cancelled = false;
+    for (const QString &root : settings.largeFileRoots) {
+        if (cancelled || hooks.cancelled())
+            break;
+        // A missing root, a file or a link in place of the folder contributes nothing.
+        FolderWalker walker(root);
+        if (!walker.open())
+            continue;
+        walker.walk([&](const FolderWalker::Entry &entry) {
+            if (hooks.cancelled()) {
+                cancelled = true;
+                return FolderWalker::Action::stop;
+            }
+            if (hooks.visit)
+                hooks.visit();
+            const auto type = entry.type();
+            if (!type)
+                return FolderWalker::Action::next;
+            if (*type == FolderWalker::Type::directory) {
+                const QByteArray name = entry.nameBytes();
+                // Packages are one document to the user: neither they nor their contents are
+                // reported. Hidden folders and node_modules are not entered.
+                if (name.startsWith('.') || isNodeModules(name) || PackageFolders::isPackageName(entry.name()))
+                    return FolderWalker::Action::next;
+                return FolderWalker::Action::enter;
+            }
+            if (*type != FolderWalker::Type::regular)
+                return FolderWalker::Action::next;
+            const struct stat *st = entry.status();
+            if (!st || !S_ISREG(st->st_mode) || !entry.pathIsExact())
+                return FolderWalker::Action::next;
+            const qint64 allocated = FileStat::allocatedSize(*st);
+            if (allocated < threshold)
+                return FolderWalker::Action::next;
+            if (testsAge && isLaterThan(st->st_mtim, cutoffMs))
+                return FolderWalker::Action::next;
+
+            JunkItem item;
+            item.id = QUuid::createUuid();
+            item.url = entry.path();
+            item.category = JunkCategory::bigFile;
+            item.ruleID = QStringLiteral("user.bigfiles");
+            item.ruleTitle = QStringLiteral("大文件");
+            item.kind = ItemKind::file;
+            item.allocatedSize = allocated;
+            item.lastModified = FileStat::dateFromTimespec(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
+            item.risk = Risk::caution;
+            item.reason = reason;
+            item.consequence = consequence;
+            outcome.items.append(std::move(item));
+            return FolderWalker::Action::next;
+        });
+    }
+
+    std::stable_sort(outcome.items.begin(), outcome.items.end(),
+                     [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+    if (outcome.items.size() > LargeFileStage::maximumItems)
+        outcome.items.resize(LargeFileStage::maximumItems);
+    return outcome;
+}

@@ -1,0 +1,285 @@
+#include "Services/LeftoverScanner.h"
+
+#include "Platform/FileStat.h"
+#include "Platform/FolderWalker.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Platform/PropertyList.h"
+#include "Services/AIToolRule.h"
+#include "Services/DeveloperCachePolicy.h"
+#include "Services/FileSize.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Walks of the application folders go no deeper than this.
+constexpr int maximumApplicationDepth = 4;
+// An information property list is a few kilobytes; anything far larger is not one.
+constexpr qint64 maximumInfoPlistBytes = 8 * 1024 * 1024;
+
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path == QLatin1String("/") ? QString() : path;
+}
+
+// The bundle's identifier from its Contents/Info.plist (read only when it is a regular file).
+std::optional<QString> bundleIdentifier(const QString &bundlePath)
+{
+    const QString plist = bundlePath + QStringLiteral("/Contents/Info.plist");
+    struct stat st;
+    if (::stat(QFile::encodeName(plist).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size > maximumInfoPlistBytes)
+        return std::nullopt;
+    const auto info = PropertyList::loadDictionary(plist);
+    if (!info)
+        return std::nullopt;
+    const QVariant identifier = info->value(QStringLiteral("CFBundleIdentifier"));
+    if (identifier.typeId() != QMetaType::QString || identifier.toString().isEmpty())
+        return std::nullopt;
+    return identifier.toString();
+}
+
+QString pathExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1);
+}
+
+QString deletingPathExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return name;
+    return name.left(dot);
+}
+
+// Walks one application folder; false when a stop was seen.
+template <class Found>
+bool walkApplicationFolder(const QString &folder, const ScanHooks &hooks, Found &&found)
+{
+    FolderWalker walker(folder);
+    if (!walker.open())
+        return true;
+    bool stopped = false;
+    walker.walk([&](const FolderWalker::Entry &entry) {
+        if (hooks.cancelled()) {
+            stopped = true;
+            return FolderWalker::Action::stop;
+        }
+        // Hidden entries are passed over unseen.
+        if (entry.nameBytes().startsWith('.'))
+            return FolderWalker::Action::next;
+        if (hooks.visit)
+            hooks.visit();
+        if (entry.depth() > maximumApplicationDepth)
+            return FolderWalker::Action::next;
+        return found(entry) ? FolderWalker::Action::next : FolderWalker::Action::enter;
+    });
+    return !stopped;
+}
+
+} // namespace
+
+ApplicationFolders ApplicationFolders::defaults()
+{
+    const QString home = HomeFolder::real();
+    ApplicationFolders folders;
+    folders.bundleFolders << QStringLiteral("/Applications") << QStringLiteral("/System/Applications")
+                          << Paths::join(home, QStringLiteral("Applications"));
+
+    QStringList dataFolders;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    dataFolders << (dataHome.startsWith(QLatin1Char('/')) ? dataHome : Paths::join(home, QStringLiteral(".local/share")));
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (dir.startsWith(QLatin1Char('/')))
+            dataFolders << dir;
+    }
+    dataFolders << Paths::join(home, QStringLiteral(".local/share/flatpak/exports/share"))
+                << QStringLiteral("/var/lib/flatpak/exports/share");
+    for (const QString &folder : dataFolders) {
+        const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
+        if (!folders.desktopEntryFolders.contains(applications))
+            folders.desktopEntryFolders << applications;
+    }
+    folders.desktopEntryFolders << QStringLiteral("/var/lib/snapd/desktop/applications");
+    return folders;
+}
+
+QSet<QString> installedApplicationBundleIDs(const ScanHooks &hooks, const ApplicationFolders &folders)
+{
+    QSet<QString> identifiers;
+    for (const QString &folder : folders.bundleFolders) {
+        if (hooks.cancelled())
+            return identifiers;
+        const bool finished = walkApplicationFolder(folder, hooks, [&](const FolderWalker::Entry &entry) {
+            const QString name = entry.name();
+            if (pathExtension(name).toLower() != QLatin1String("app"))
+                return false;
+            // Never entered, whether or not it names an identifier.
+            if (const auto identifier = bundleIdentifier(entry.path()))
+                identifiers.insert(identifier->toLower());
+            return true;
+        });
+        if (!finished)
+            return identifiers;
+    }
+    for (const QString &folder : folders.desktopEntryFolders) {
+        if (hooks.cancelled())
+            return identifiers;
+        const QString prefix = withoutTrailingSlashes(folder);
+        const bool finished = walkApplicationFolder(folder, hooks, [&](const FolderWalker::Entry &entry) {
+            if (entry.type() == FolderWalker::Type::directory)
+                return false;
+            const QString name = entry.name();
+            if (!name.endsWith(QLatin1String(".desktop")) || name.size() == 8)
+                return true;
+            QString id = entry.path().mid(prefix.size() + 1);
+            id.chop(8);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            identifiers.insert(id.toLower());
+            return true;
+        });
+        if (!finished)
+            return identifiers;
+    }
+    return identifiers;
+}
+
+namespace LeftoverScanner {
+
+const QList<Target> &targets()
+{
+    static const QList<Target> table = {
+        {QStringLiteral("Library/Caches"), false},
+        {QStringLiteral("Library/Logs"), false},
+        {QStringLiteral("Library/Preferences"), true},
+        {QStringLiteral("Library/Application Support"), false},
+        {QStringLiteral("Library/Saved Application State"), true},
+        {QStringLiteral("Library/LaunchAgents"), true},
+        {QStringLiteral("Library/Containers"), false},
+    };
+    return table;
+}
+
+bool looksLikeBundleIdentifier(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9][A-Za-z0-9-]*(\\.[A-Za-z0-9][A-Za-z0-9_-]*){2,}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString ownBundleIdentifier()
+{
+    return QStringLiteral("com.quellmarch.corva");
+}
+
+ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &installedBundleIDs, bool includeContainers,
+                 qint64 limit, const ScanHooks &hooks, const ApplicationFolders &folders)
+{
+    ScanOutcome outcome;
+    const QString own = ownBundleIdentifier().toLower();
+    if (hooks.cancelled())
+        return outcome;
+
+    QSet<QString> installed;
+    if (installedBundleIDs) {
+        for (const QString &identifier : *installedBundleIDs)
+            installed.insert(identifier.toLower());
+    } else {
+        installed = installedApplicationBundleIDs(hooks, folders);
+    }
+
+    const QString reasonFormat = localizedText(QStringLiteral("没有找到对应的 App（%@），可能是卸载残留。"));
+    const QString consequence =
+        localizedText(QStringLiteral("如果这个 App 其实还在用（例如不在 /Applications 里），删除会丢掉它的设置。"));
+    const QString applePrefix = QStringLiteral("com.apple.");
+
+    bool stopped = false;
+    const QList<Target> &table = targets();
+    for (qsizetype index = 0; index < table.size() && !stopped; ++index) {
+        const Target &target = table[index];
+        if (target.relativePath == QLatin1String("Library/Containers") && !includeContainers)
+            continue;
+        if (hooks.cancelled())
+            break;
+        // Listed shallowly, hidden entries included; a missing or unreadable folder adds nothing.
+        FolderWalker listing(Paths::join(home, target.relativePath));
+        if (!listing.open())
+            continue;
+        listing.walk([&](const FolderWalker::Entry &entry) {
+            if (hooks.cancelled() || outcome.items.size() >= limit) {
+                stopped = true;
+                return FolderWalker::Action::stop;
+            }
+            if (hooks.visit)
+                hooks.visit();
+            const QString path = entry.path();
+            if (DeveloperCachePolicy::toolContaining(path, home) || AIToolRule::isInsideCacheRoot(path, home)
+                || AIToolRule::isProtectedPath(path, home))
+                return FolderWalker::Action::next;
+            QString name = entry.name();
+            if (target.stripsExtension)
+                name = deletingPathExtension(name);
+            if (!looksLikeBundleIdentifier(name))
+                return FolderWalker::Action::next;
+            const QString lowered = name.toLower();
+            if (lowered == own || lowered.startsWith(applePrefix) || installed.contains(lowered))
+                return FolderWalker::Action::next;
+
+            // Unreadable attributes count as a file, whose size then cannot be read either.
+            const struct stat *st = entry.status();
+            if (st && S_ISLNK(st->st_mode))
+                return FolderWalker::Action::next;
+            qint64 size = 0;
+            ItemKind kind = ItemKind::file;
+            if (st && S_ISDIR(st->st_mode)) {
+                kind = ItemKind::directory;
+                size = FileSize::directoryStats(path, hooks.cancelTest(), hooks.visitor()).bytes;
+            } else if (st) {
+                size = FileStat::allocatedSize(*st);
+            } else {
+                if (hooks.cancelled()) {
+                    stopped = true;
+                    return FolderWalker::Action::stop;
+                }
+                return FolderWalker::Action::next;
+            }
+            if (hooks.cancelled()) {
+                stopped = true;
+                return FolderWalker::Action::stop;
+            }
+            if (size < 1)
+                return FolderWalker::Action::next;
+
+            JunkItem item;
+            item.id = QUuid::createUuid();
+            item.url = path;
+            item.category = JunkCategory::leftover;
+            item.ruleID = QStringLiteral("app.leftovers");
+            item.ruleTitle = QStringLiteral("应用残留");
+            item.kind = kind;
+            item.allocatedSize = size;
+            item.risk = Risk::caution;
+            item.reason = formatText(reasonFormat, {name});
+            item.consequence = consequence;
+            outcome.items.append(std::move(item));
+            return FolderWalker::Action::next;
+        });
+    }
+    return outcome;
+}
+
+} // namespace LeftoverScanner
