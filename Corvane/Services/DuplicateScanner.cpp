@@ -16,6 +16,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,17 +92,27 @@ public:
 
     ~Walker() { closeAll(); }
 
+    // Called on the walking thread: after every entry, and for every file collected.
+    void setObservers(std::function<void()> afterEntry, std::function<void(const FileEntry &)> collected)
+    {
+        m_afterEntry = std::move(afterEntry);
+        m_collected = std::move(collected);
+    }
+
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
 
-    DuplicateScanner::Collection run(const QStringList &roots)
+    const DuplicateScanner::Collection &run(const QStringList &roots)
     {
         for (const QString &root : roots) {
             if (!walkRoot(root))
                 break;
         }
-        return std::move(m_collection);
+        return m_collection;
     }
+
+    // The files collected so far.
+    const QList<FileEntry> &files() const { return m_collection.files; }
 
 private:
     // False when the whole collection stops (cancelled or full).
@@ -151,6 +163,8 @@ private:
             if (m_hooks.visit)
                 m_hooks.visit();
             handle(level, child);
+            if (m_afterEntry)
+                m_afterEntry();
         }
         return true;
     }
@@ -200,6 +214,8 @@ private:
         entry.identity = identity;
         entry.linkCount = quint64(st.st_nlink);
         m_collection.files.append(std::move(entry));
+        if (m_collected)
+            m_collected(m_collection.files.back());
     }
 
     void enterFolder(std::size_t level, const std::string &name)
@@ -324,6 +340,8 @@ private:
     std::unordered_set<Identity, IdentityHash> m_seenFiles;
     QSet<QString> m_seenPaths;
     DuplicateScanner::Collection m_collection;
+    std::function<void()> m_afterEntry;
+    std::function<void(const FileEntry &)> m_collected;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -367,6 +385,16 @@ bool sameModification(const struct stat &a, const struct stat &b)
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// What a digest needs of a file; a copy, so that hashing threads share nothing.
+struct FileRef
+{
+    QByteArray path;
+    qint64 size = 0;
+    Identity identity;
+
+    static FileRef of(const FileEntry &entry) { return {QFile::encodeName(entry.url), entry.size, entry.identity}; }
+};
+
 class Sha256Reader
 {
 public:
@@ -384,28 +412,28 @@ public:
     // longer the listed one, has another length, changed while it was read or could not
     // be read to the end gives no digest: a partial digest never counts as equal.
     template <class BeforeRead>
-    Result digest(const FileEntry &entry, qint64 limit, Digest &out, BeforeRead &&beforeRead)
+    Result digest(const FileRef &file, qint64 limit, Digest &out, BeforeRead &&beforeRead)
     {
         if (!m_context)
             return Result::unreadable;
-        const int fd = openForReading(QFile::encodeName(entry.url));
+        const int fd = openForReading(file.path);
         if (fd < 0)
             return Result::unreadable;
-        const Result result = read(fd, entry, limit, out, beforeRead);
+        const Result result = read(fd, file, limit, out, beforeRead);
         ::close(fd);
         return result;
     }
 
 private:
     template <class BeforeRead>
-    Result read(int fd, const FileEntry &entry, qint64 limit, Digest &out, BeforeRead &beforeRead)
+    Result read(int fd, const FileRef &file, qint64 limit, Digest &out, BeforeRead &beforeRead)
     {
         struct stat before;
-        if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) || quint64(before.st_dev) != entry.identity.device
-            || quint64(before.st_ino) != entry.identity.inode || qint64(before.st_size) != entry.size)
+        if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) || quint64(before.st_dev) != file.identity.device
+            || quint64(before.st_ino) != file.identity.inode || qint64(before.st_size) != file.size)
             return Result::unreadable;
         const bool wholeFile = limit < 0;
-        const qint64 target = wholeFile ? entry.size : std::min(entry.size, limit);
+        const qint64 target = wholeFile ? file.size : std::min(file.size, limit);
         if (wholeFile)
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         if (EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
@@ -439,123 +467,292 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
-int threadCount(const DuplicateScanner::Options &options, std::size_t jobs)
-{
-    int threads = options.threads;
-    if (threads <= 0)
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    return int(std::min<std::size_t>(std::size_t(threads), jobs));
-}
-
-// Digests the files named by `jobs` (indices into `files`), with `limit` as for
-// Sha256Reader::digest; results[k] belongs to jobs[k]. False when cancellation was seen.
-bool digestAll(const QList<FileEntry> &files, const std::vector<qsizetype> &jobs, qint64 limit,
-               std::vector<std::optional<Digest>> &results, const ScanHooks &hooks,
-               const DuplicateScanner::Options &options)
+// Digests on the calling thread, in order, with the hooks called exactly before each read.
+// results[k] belongs to jobs[k]. False when cancellation was seen.
+bool digestInOrder(const QList<FileEntry> &files, const std::vector<qsizetype> &jobs, qint64 limit,
+                   std::vector<std::optional<Digest>> &results, const ScanHooks &hooks)
 {
     results.assign(jobs.size(), std::nullopt);
-    const int threads = threadCount(options, jobs.size());
-    if (threads <= 1) {
+    Sha256Reader reader;
+    const auto beforeRead = [&hooks] {
+        if (hooks.cancelled())
+            return false;
+        if (hooks.heartbeat)
+            hooks.heartbeat();
+        return true;
+    };
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        if (hooks.cancelled())
+            return false;
+        Digest digest;
+        const auto result = reader.digest(FileRef::of(files[jobs[k]]), limit, digest, beforeRead);
+        if (result == Sha256Reader::Result::stopped)
+            return false;
+        if (result == Sha256Reader::Result::ok)
+            results[k] = digest;
+    }
+    return true;
+}
+
+// A few hashing threads fed from a queue. Nothing here calls a hook: the owner asks for
+// finished digests and for the number of pieces read, and stops the pool on cancellation.
+class HashPool
+{
+public:
+    struct Job
+    {
+        qsizetype index = 0;
+        FileRef file;
+        qint64 limit = 0; // negative: the whole file
+    };
+    struct Done
+    {
+        qsizetype index = 0;
+        bool whole = false;
+        std::optional<Digest> digest;
+    };
+
+    explicit HashPool(int threads) : m_threads(threads) { }
+
+    ~HashPool() { stop(); }
+
+    HashPool(const HashPool &) = delete;
+    HashPool &operator=(const HashPool &) = delete;
+
+    void submit(Job job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+            ++m_outstanding;
+        }
+        m_jobReady.notify_one();
+        if (m_workers.size() < std::size_t(m_threads) && m_workers.size() < m_outstanding)
+            m_workers.emplace_back([this] { work(); });
+    }
+
+    // Jobs submitted and not yet taken back with takeDone.
+    std::size_t outstanding() const { return m_outstanding; }
+
+    bool hasDone() const { return m_doneCount.load(std::memory_order_acquire) > 0; }
+
+    void takeDone(std::vector<Done> &out)
+    {
+        out.clear();
+        const std::lock_guard lock(m_mutex);
+        out.swap(m_done);
+        m_doneCount.store(0, std::memory_order_relaxed);
+        m_outstanding -= out.size();
+    }
+
+    // Pieces read since the last call.
+    quint64 takeReads() { return m_reads.exchange(0, std::memory_order_relaxed); }
+
+    // Waits until a job is done or the time passes.
+    void waitForDone(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobDone.wait_for(lock, timeout, [this] { return !m_done.empty(); });
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stop.store(true);
+        m_jobReady.notify_all();
+        m_workers.clear(); // joins
+    }
+
+private:
+    void work()
+    {
         Sha256Reader reader;
-        const auto beforeRead = [&hooks] {
-            if (hooks.cancelled())
+        const auto beforeRead = [this] {
+            if (m_stop.load(std::memory_order_relaxed))
                 return false;
-            if (hooks.heartbeat)
-                hooks.heartbeat();
+            m_reads.fetch_add(1, std::memory_order_relaxed);
             return true;
         };
-        for (std::size_t k = 0; k < jobs.size(); ++k) {
-            if (hooks.cancelled())
-                return false;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_jobReady.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_stopping)
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
             Digest digest;
-            const auto result = reader.digest(files[jobs[k]], limit, digest, beforeRead);
+            const auto result = reader.digest(job.file, job.limit, digest, beforeRead);
             if (result == Sha256Reader::Result::stopped)
-                return false;
-            if (result == Sha256Reader::Result::ok)
-                results[k] = digest;
+                return;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done.push_back({job.index, job.limit < 0,
+                                  result == Sha256Reader::Result::ok ? std::optional(digest) : std::nullopt});
+                m_doneCount.store(m_done.size(), std::memory_order_release);
+            }
+            m_jobDone.notify_one();
         }
+    }
+
+    const int m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_jobReady;
+    std::condition_variable m_jobDone;
+    std::deque<Job> m_queue;
+    std::vector<Done> m_done;
+    std::atomic<std::size_t> m_doneCount{0};
+    std::size_t m_outstanding = 0; // owner's thread only, apart from takeDone
+    bool m_stopping = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<quint64> m_reads{0};
+    std::vector<std::jthread> m_workers; // last: joined before the rest goes
+};
+
+struct Digests
+{
+    std::vector<std::optional<Digest>> prefix; // by file index
+    std::vector<std::optional<Digest>> whole;
+
+    void resize(std::size_t count)
+    {
+        prefix.resize(count);
+        whole.resize(count);
+    }
+};
+
+// Compares while the walk runs: a file's first 64 KiB are hashed as soon as another file of
+// its size is known, and the whole file as soon as another file agrees with it on size and
+// first 64 KiB. Both conditions only ever become true, so exactly the files are read that
+// the pass-by-pass comparison reads. Runs on the walking thread; the hashing is the pool's.
+class Pipeline
+{
+public:
+    Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int threads)
+        : m_files(files), m_hooks(hooks), m_pool(threads)
+    {
+    }
+
+    void collected(const FileEntry &entry)
+    {
+        const qsizetype index = m_files.size() - 1;
+        m_digests.resize(std::size_t(m_files.size()));
+        auto &group = m_bySize[entry.size];
+        group.push_back(index);
+        if (group.size() == 2)
+            submit(group.front(), DuplicateScanner::prefixLength);
+        if (group.size() >= 2)
+            submit(index, DuplicateScanner::prefixLength);
+    }
+
+    // Takes in finished digests and passes the pieces read on as heartbeats.
+    void pump()
+    {
+        if (m_pool.hasDone()) {
+            m_pool.takeDone(m_done);
+            for (const auto &done : m_done) {
+                if (done.whole)
+                    m_digests.whole[std::size_t(done.index)] = done.digest;
+                else
+                    prefixDone(done.index, done.digest);
+            }
+        }
+        // After the digests: every piece of a job taken in is counted by now.
+        for (quint64 reads = m_pool.takeReads(); reads > 0; --reads) {
+            if (m_hooks.heartbeat)
+                m_hooks.heartbeat();
+        }
+    }
+
+    // After the walk: waits for every digest. False when cancellation was seen.
+    bool finish()
+    {
+        for (;;) {
+            pump();
+            if (m_hooks.cancelled()) {
+                m_pool.stop();
+                return false;
+            }
+            if (m_pool.outstanding() == 0)
+                break;
+            m_pool.waitForDone(std::chrono::milliseconds(5));
+        }
+        m_pool.stop();
+        m_digests.resize(std::size_t(m_files.size()));
         return true;
     }
 
-    if (hooks.cancelled())
-        return false;
+    const Digests &digests() const { return m_digests; }
 
-    // Largest files first, so that no thread is left with one long file at the end.
-    std::vector<std::size_t> schedule(jobs.size());
-    for (std::size_t k = 0; k < schedule.size(); ++k)
-        schedule[k] = k;
-    std::stable_sort(schedule.begin(), schedule.end(),
-                     [&](std::size_t a, std::size_t b) { return files[jobs[a]].size > files[jobs[b]].size; });
-
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::atomic<quint64> reads{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = threads;
-
-    const auto work = [&] {
-        Sha256Reader reader;
-        const auto beforeRead = [&] {
-            if (stop.load(std::memory_order_relaxed))
-                return false;
-            reads.fetch_add(1, std::memory_order_relaxed);
-            return true;
-        };
-        for (;;) {
-            if (stop.load(std::memory_order_relaxed))
-                break;
-            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
-            if (k >= schedule.size())
-                break;
-            const std::size_t job = schedule[k];
-            Digest digest;
-            const auto result = reader.digest(files[jobs[job]], limit, digest, beforeRead);
-            if (result == Sha256Reader::Result::stopped)
-                break;
-            if (result == Sha256Reader::Result::ok)
-                results[job] = digest;
-        }
+private:
+    struct PrefixKey
+    {
+        qint64 size;
+        Digest digest;
+        bool operator==(const PrefixKey &) const = default;
+    };
+    struct PrefixKeyHash
+    {
+        std::size_t operator()(const PrefixKey &key) const noexcept
         {
-            const std::lock_guard lock(mutex);
-            --running;
+            return DigestHash()(key.digest) ^ std::hash<qint64>()(key.size);
         }
-        finished.notify_one();
     };
 
-    bool cancelled = false;
+    void submit(qsizetype index, qint64 limit)
     {
-        std::vector<std::jthread> workers;
-        // Declared after the workers so that it is destroyed first: should a hook throw,
-        // the workers stop before they are joined.
-        struct StopOnExit
-        {
-            std::atomic<bool> &flag;
-            ~StopOnExit() { flag.store(true); }
-        } stopOnExit{stop};
-        workers.reserve(std::size_t(threads));
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back(work);
-
-        quint64 reported = 0;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            const bool done = finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return running == 0; });
-            lock.unlock();
-            for (const quint64 total = reads.load(std::memory_order_relaxed); reported < total; ++reported) {
-                if (hooks.heartbeat)
-                    hooks.heartbeat();
-            }
-            if (!cancelled && hooks.cancelled()) {
-                cancelled = true;
-                stop.store(true);
-            }
-            lock.lock();
-            if (done)
-                break;
-        }
+        m_pool.submit({index, FileRef::of(m_files[index]), limit});
     }
-    return !cancelled;
+
+    void prefixDone(qsizetype index, const std::optional<Digest> &digest)
+    {
+        m_digests.prefix[std::size_t(index)] = digest;
+        if (!digest)
+            return;
+        auto &list = m_byPrefix[{m_files[index].size, *digest}];
+        list.push_back(index);
+        if (list.size() == 2)
+            needWhole(list.front());
+        if (list.size() >= 2)
+            needWhole(index);
+    }
+
+    void needWhole(qsizetype index)
+    {
+        // A file no longer than the prefix was read whole already.
+        if (m_files[index].size <= DuplicateScanner::prefixLength)
+            m_digests.whole[std::size_t(index)] = m_digests.prefix[std::size_t(index)];
+        else
+            submit(index, -1);
+    }
+
+    const QList<FileEntry> &m_files;
+    const ScanHooks &m_hooks;
+    HashPool m_pool;
+    Digests m_digests;
+    std::unordered_map<qint64, std::vector<qsizetype>> m_bySize;
+    std::unordered_map<PrefixKey, std::vector<qsizetype>, PrefixKeyHash> m_byPrefix;
+    std::vector<HashPool::Done> m_done;
+};
+
+// Size groups of two or more, in the order of their first file.
+std::vector<std::vector<qsizetype>> sizeGroups(const QList<FileEntry> &files)
+{
+    std::vector<std::vector<qsizetype>> groups;
+    std::unordered_map<qint64, std::size_t> groupOf;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto [it, inserted] = groupOf.try_emplace(files[i].size, groups.size());
+        if (inserted)
+            groups.emplace_back();
+        groups[it->second].push_back(i);
+    }
+    std::erase_if(groups, [](const std::vector<qsizetype> &group) { return group.size() < 2; });
+    return groups;
 }
 
 // Lists of indices with equal digests, in the order of their first member; only lists
@@ -576,6 +773,70 @@ std::vector<std::vector<qsizetype>> splitByDigest(const std::vector<qsizetype> &
     }
     std::erase_if(lists, [](const std::vector<qsizetype> &list) { return list.size() < 2; });
     return lists;
+}
+
+// Files with equal prefix digests, grouped, per size group.
+std::vector<std::vector<qsizetype>> prefixCandidates(const QList<FileEntry> &files, const Digests &digests)
+{
+    std::vector<std::vector<qsizetype>> candidates;
+    for (const auto &group : sizeGroups(files)) {
+        auto lists = splitByDigest(group, digests.prefix);
+        std::move(lists.begin(), lists.end(), std::back_inserter(candidates));
+    }
+    return candidates;
+}
+
+// The pass-by-pass comparison on the calling thread. False when cancelled.
+bool digestPassByPass(const QList<FileEntry> &files, Digests &digests, const ScanHooks &hooks)
+{
+    digests.resize(std::size_t(files.size()));
+    std::vector<qsizetype> jobs;
+    for (const auto &group : sizeGroups(files))
+        jobs.insert(jobs.end(), group.begin(), group.end());
+    std::vector<std::optional<Digest>> results;
+    if (!digestInOrder(files, jobs, DuplicateScanner::prefixLength, results, hooks))
+        return false;
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        digests.prefix[std::size_t(jobs[k])] = results[k];
+
+    jobs.clear();
+    for (const auto &candidate : prefixCandidates(files, digests)) {
+        for (const qsizetype member : candidate) {
+            if (files[member].size > DuplicateScanner::prefixLength)
+                jobs.push_back(member);
+            else
+                digests.whole[std::size_t(member)] = digests.prefix[std::size_t(member)];
+        }
+    }
+    if (!digestInOrder(files, jobs, -1, results, hooks))
+        return false;
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        digests.whole[std::size_t(jobs[k])] = results[k];
+    return true;
+}
+
+QList<DuplicateScanner::DuplicateSet> buildSets(const QList<FileEntry> &files, const Digests &digests)
+{
+    QList<DuplicateScanner::DuplicateSet> sets;
+    for (const auto &candidate : prefixCandidates(files, digests)) {
+        for (const auto &list : splitByDigest(candidate, digests.whole)) {
+            DuplicateScanner::DuplicateSet set;
+            set.reserve(qsizetype(list.size()));
+            for (const qsizetype member : list)
+                set.append(files[member]);
+            // Oldest first; equal dates keep the walk's order.
+            std::stable_sort(set.begin(), set.end(), DuplicateScanner::keeperOrder);
+            sets.append(std::move(set));
+        }
+    }
+    return sets;
+}
+
+int threadCount(const DuplicateScanner::Options &options)
+{
+    if (options.threads > 0)
+        return options.threads;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
 QString hexText(const Digest &digest)
@@ -610,13 +871,14 @@ std::optional<QString> digest(const FileEntry &entry, qint64 limit, bool wholeFi
 {
     Sha256Reader reader;
     Digest value;
-    const auto result = reader.digest(entry, wholeFile ? -1 : std::max<qint64>(limit, 0), value, [&hooks] {
-        if (hooks.cancelled())
-            return false;
-        if (hooks.heartbeat)
-            hooks.heartbeat();
-        return true;
-    });
+    const auto result =
+        reader.digest(FileRef::of(entry), wholeFile ? -1 : std::max<qint64>(limit, 0), value, [&hooks] {
+            if (hooks.cancelled())
+                return false;
+            if (hooks.heartbeat)
+                hooks.heartbeat();
+            return true;
+        });
     if (result != Sha256Reader::Result::ok)
         return std::nullopt;
     return hexText(value);
@@ -635,76 +897,33 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
 {
     if (roots.isEmpty())
         return QList<DuplicateSet>();
-    const Collection collection = collectFiles(roots, minimumSize, maximumFiles, hooks);
+    Walker walker(minimumSize, maximumFiles, hooks);
+    Digests digests;
+    const int threads = threadCount(options);
+    if (threads <= 1) {
+        const Collection &collection = walker.run(roots);
+        if (collection.cancelled)
+            return std::nullopt;
+        if (collection.files.size() < 2)
+            return QList<DuplicateSet>();
+        if (!digestPassByPass(collection.files, digests, hooks))
+            return std::nullopt;
+        return buildSets(collection.files, digests);
+    }
+
+    // Hashing starts while the walk goes on; the pipeline reads the walker's list as the
+    // walk appends to it, both on this thread.
+    Pipeline pipeline(walker.files(), hooks, threads);
+    walker.setObservers([&pipeline] { pipeline.pump(); },
+                        [&pipeline](const FileEntry &entry) { pipeline.collected(entry); });
+    const Collection &collection = walker.run(roots);
     if (collection.cancelled)
         return std::nullopt;
-    const QList<FileEntry> &files = collection.files;
-    if (files.size() < 2)
+    if (collection.files.size() < 2)
         return QList<DuplicateSet>();
-
-    // Size groups of two or more, in the order of their first file; unique sizes are never read.
-    std::vector<std::vector<qsizetype>> sizeGroups;
-    {
-        std::unordered_map<qint64, std::size_t> groupOf;
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const auto [it, inserted] = groupOf.try_emplace(files[i].size, sizeGroups.size());
-            if (inserted)
-                sizeGroups.emplace_back();
-            sizeGroups[it->second].push_back(i);
-        }
-        std::erase_if(sizeGroups, [](const std::vector<qsizetype> &group) { return group.size() < 2; });
-    }
-
-    // First pass: the first 64 KiB.
-    std::vector<qsizetype> jobs;
-    for (const auto &group : sizeGroups)
-        jobs.insert(jobs.end(), group.begin(), group.end());
-    std::vector<std::optional<Digest>> results;
-    if (!digestAll(files, jobs, prefixLength, results, hooks, options))
+    if (!pipeline.finish())
         return std::nullopt;
-    std::vector<std::optional<Digest>> prefixOf(std::size_t(files.size()));
-    for (std::size_t k = 0; k < jobs.size(); ++k)
-        prefixOf[std::size_t(jobs[k])] = results[k];
-
-    std::vector<std::vector<qsizetype>> candidates;
-    for (const auto &group : sizeGroups) {
-        auto lists = splitByDigest(group, prefixOf);
-        std::move(lists.begin(), lists.end(), std::back_inserter(candidates));
-    }
-
-    // Second pass: whole files. A file no longer than the prefix was read whole already.
-    jobs.clear();
-    for (const auto &candidate : candidates) {
-        for (const qsizetype member : candidate) {
-            if (files[member].size > prefixLength)
-                jobs.push_back(member);
-        }
-    }
-    if (!digestAll(files, jobs, -1, results, hooks, options))
-        return std::nullopt;
-    std::vector<std::optional<Digest>> wholeOf(std::size_t(files.size()));
-    for (const auto &candidate : candidates) {
-        for (const qsizetype member : candidate) {
-            if (files[member].size <= prefixLength)
-                wholeOf[std::size_t(member)] = prefixOf[std::size_t(member)];
-        }
-    }
-    for (std::size_t k = 0; k < jobs.size(); ++k)
-        wholeOf[std::size_t(jobs[k])] = results[k];
-
-    QList<DuplicateSet> sets;
-    for (const auto &candidate : candidates) {
-        for (const auto &list : splitByDigest(candidate, wholeOf)) {
-            DuplicateSet set;
-            set.reserve(qsizetype(list.size()));
-            for (const qsizetype member : list)
-                set.append(files[member]);
-            // Oldest first; equal dates keep the walk's order.
-            std::stable_sort(set.begin(), set.end(), keeperOrder);
-            sets.append(std::move(set));
-        }
-    }
-    return sets;
+    return buildSets(collection.files, pipeline.digests());
 }
 
 QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)

@@ -287,6 +287,26 @@ TEST(DuplicateScannerPackages, PackageFolderNames)
         EXPECT_FALSE(PackageFolders::isPackageName(QString::fromUtf8(name))) << name;
 }
 
+TEST_F(DuplicateScannerTest, DeepTreesAreWalkedToTheEndAndBack)
+{
+    // Deeper than the number of folders the walk keeps open: the shallow levels are
+    // reopened when the walk climbs back to them.
+    const QByteArray content = duplicatesContent(MiB, 18);
+    QString deep = QStringLiteral("deep");
+    for (int level = 0; level < 150; ++level)
+        deep += QStringLiteral("/l%1").arg(level, 3, 10, QLatin1Char('0'));
+    const QString bottom = write(deep + QStringLiteral("/bottom"), content, year2021);
+    const QString after = write(QStringLiteral("deep/l000/zz/after"), content, year2022);
+    const QString last = write(QStringLiteral("deep/zz-last"), content, year2023);
+    for (const auto &options : {serial, parallel}) {
+        const ScanOutcome outcome = scan({p("deep")}, {}, options);
+        ASSERT_EQ(outcome.items.size(), 2);
+        EXPECT_EQ(outcome.items[0].relatedPath, bottom);
+        const QStringList found = urls(outcome.items);
+        EXPECT_EQ(QSet<QString>(found.begin(), found.end()), (QSet<QString>{after, last}));
+    }
+}
+
 TEST_F(DuplicateScannerTest, KeeperIsOldestThenFirstFound)
 {
     const QByteArray content = duplicatesContent(MiB, 11);
