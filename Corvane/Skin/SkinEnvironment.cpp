@@ -29,9 +29,20 @@ SkinEnvironment::SkinEnvironment(QObject *owner) : QObject(owner)
         attachToWindow(item->window());
         return;
     }
-    // Neither window nor item: classic with the desktop's scheme.
-    connect(appearance, &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged);
-    connect(appearance, &Appearance::reduceMotionChanged, this, &SkinEnvironment::reduceMotionChanged);
+    // A plain object (a gradient stop, a model declared in an item) reads the skin of the
+    // nearest enclosing item; QML has set the parents by the time bindings are evaluated.
+    for (QObject *p = owner ? owner->parent() : nullptr; p; p = p->parent()) {
+        if (auto *item = qobject_cast<QQuickItem *>(p)) {
+            follow(of(item));
+            return;
+        }
+        if (auto *window = qobject_cast<QQuickWindow *>(p)) {
+            follow(forWindow(window));
+            return;
+        }
+    }
+    // Nothing encloses it: classic with the desktop's scheme.
+    follow(nullptr);
 }
 
 namespace {
@@ -56,25 +67,28 @@ SkinEnvironment *SkinEnvironment::of(QObject *object)
 
 void SkinEnvironment::attachToWindow(QQuickWindow *window)
 {
-    SkinEnvironment *env = forWindow(window);
-    if (env == m_windowEnv)
+    follow(forWindow(window));
+}
+
+void SkinEnvironment::follow(SkinEnvironment *env)
+{
+    if (env == this)
         return;
-    if (m_windowEnv)
-        disconnect(m_windowEnv, nullptr, this, nullptr);
-    if (!env) {
-        // Leaving every window: follow the desktop's scheme again.
-        connect(Appearance::instance(), &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged,
-                Qt::UniqueConnection);
-        connect(Appearance::instance(), &Appearance::reduceMotionChanged, this,
-                &SkinEnvironment::reduceMotionChanged, Qt::UniqueConnection);
-    } else {
-        disconnect(Appearance::instance(), nullptr, this, nullptr);
-    }
-    m_windowEnv = env;
+    if (m_source && env == m_source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    disconnect(Appearance::instance(), nullptr, this, nullptr);
+    m_source = env;
     if (env) {
         connect(env, &SkinEnvironment::skinChanged, this, &SkinEnvironment::skinChanged);
         connect(env, &SkinEnvironment::paletteChanged, this, &SkinEnvironment::paletteChanged);
         connect(env, &SkinEnvironment::reduceMotionChanged, this, &SkinEnvironment::reduceMotionChanged);
+    } else {
+        // Outside every window: follow the desktop's scheme.
+        connect(Appearance::instance(), &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged);
+        connect(Appearance::instance(), &Appearance::reduceMotionChanged, this,
+                &SkinEnvironment::reduceMotionChanged);
     }
     emitAllChanged();
 }
@@ -90,7 +104,7 @@ AppSkin SkinEnvironment::appSkin() const
 {
     if (isWindowEnvironment())
         return m_skin;
-    return m_windowEnv ? m_windowEnv->appSkin() : AppSkin::classic;
+    return m_source ? m_source->appSkin() : AppSkin::classic;
 }
 
 void SkinEnvironment::setSkin(const QString &name)
@@ -120,8 +134,8 @@ bool SkinEnvironment::systemDark() const
 {
     if (isWindowEnvironment() && m_systemDark)
         return *m_systemDark;
-    if (!isWindowEnvironment() && m_windowEnv)
-        return m_windowEnv->systemDark();
+    if (!isWindowEnvironment() && m_source)
+        return m_source->systemDark();
     return Appearance::instance()->systemDark();
 }
 
@@ -166,8 +180,8 @@ bool SkinEnvironment::reduceMotion() const
 {
     if (isWindowEnvironment() && m_reduceMotion)
         return *m_reduceMotion;
-    if (!isWindowEnvironment() && m_windowEnv)
-        return m_windowEnv->reduceMotion();
+    if (!isWindowEnvironment() && m_source)
+        return m_source->reduceMotion();
     return Appearance::instance()->reduceMotion();
 }
 

@@ -18,7 +18,8 @@
 // Items read it:      color: Skin.palette.accent;  visible: !Skin.style.isClassic
 //
 // An item resolves the values of the window it is shown in, and follows when it moves to
-// another window; an item outside any window sees classic. The colour scheme of a window
+// another window; an item outside any window sees classic. A plain object (a gradient stop,
+// a model declared inside an item) sees what its nearest enclosing item sees. The colour scheme of a window
 // follows from its skin (precision light, classic the system's, the others dark); tests and
 // screenshots may pin the system side per window with `systemDark` and `reduceMotion`.
 class SkinEnvironment : public QObject
@@ -69,11 +70,12 @@ signals:
 private:
     bool isWindowEnvironment() const { return m_window != nullptr; }
     void attachToWindow(QQuickWindow *window);
+    void follow(SkinEnvironment *source);
     void emitAllChanged();
 
     QPointer<QQuickWindow> m_window;          // set when this environment belongs to a window
     QPointer<QQuickItem> m_item;              // set when it belongs to an item
-    QPointer<SkinEnvironment> m_windowEnv;    // the item's window environment
+    QPointer<SkinEnvironment> m_source;       // what an item or object follows
     AppSkin m_skin = AppSkin::classic;
     std::optional<bool> m_systemDark;
     std::optional<bool> m_reduceMotion;

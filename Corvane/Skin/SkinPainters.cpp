@@ -31,11 +31,12 @@ QPen pen(const QColor &color, qreal width)
     return p;
 }
 
-// Gradients blend in premultiplied components, so fading to clear never passes through grey.
+// Qt's default colour interpolation blends premultiplied colours, so fading to clear never
+// passes through grey; this only names that at the call sites.
 template <typename G>
 G premultiplied(G gradient)
 {
-    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
+    gradient.setInterpolationMode(QGradient::ColorInterpolation);
     return gradient;
 }
 

@@ -87,7 +87,6 @@ QBrush skinBrush(const QVariant &description, const QRectF &rect)
         end = QPointF(rect.center().x(), rect.bottom());
     }
     QLinearGradient gradient(start, end);
-    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
     for (qsizetype i = 0; i + 1 < stops.size(); i += 2)
         gradient.setColorAt(std::clamp(stops[i].toReal(), 0.0, 1.0), plain(stops[i + 1]).value<QColor>());
     return QBrush(gradient);

@@ -191,6 +191,20 @@ TEST(SkinEnvironment, SchemeFollowsSkinAndSystem)
     EXPECT_EQ(env->dark(), Appearance::instance()->systemDark());
 }
 
+TEST(SkinEnvironment, PlainObjectsFollowTheirEnclosingItem)
+{
+    QQuickWindow window;
+    SkinEnvironment::forWindow(&window)->setSkin(QStringLiteral("resonance"));
+    QQuickItem item(window.contentItem());
+    QObject stop(&item);
+    SkinEnvironment *env = SkinEnvironment::of(&stop);
+    EXPECT_EQ(env->appSkin(), AppSkin::resonance);
+    SkinEnvironment::forWindow(&window)->setSkin(QStringLiteral("steam"));
+    EXPECT_EQ(env->appSkin(), AppSkin::steam);
+    QObject orphan;
+    EXPECT_EQ(SkinEnvironment::of(&orphan)->appSkin(), AppSkin::classic);
+}
+
 TEST(SkinEnvironment, ItemCannotOverrideItsWindow)
 {
     QQuickWindow window;

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane
+
+// Card and panel chrome in the current skin around `contentItem`. The card is exactly as
+// large as its content: it neither pads, sizes nor clips it; every mark sits inside.
+//
+//   SkinCard { cornerRadius: 12; contentItem: ColumnLayout { … } }
+T.Control {
+    id: card
+
+    property real cornerRadius: 12
+    // Tint of the classic frosted card: "cool", "white" or "blue".
+    property string frostedTone: "cool"
+
+    objectName: "skinCard"
+    padding: 0
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    background: SkinCardSurface {
+        cornerRadius: card.cornerRadius
+        frostedTone: card.frostedTone
+    }
+
+    SkinCardMarks {
+        anchors.fill: parent
+        z: 1
+        cornerRadius: card.cornerRadius
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Every picture of the gallery: one line per page. `qml` is a resource URL of a QML file
+// whose root item fills the window; a height of 0 takes the page's implicit height.
+struct GalleryPage
+{
+    const char *name;
+    const char *qml;
+    int width;
+    int height;
+};
+
+inline constexpr GalleryPage galleryPages[] = {
+    {"palette", "qrc:/qt/qml/CorvaneGallery/pages/PalettePage.qml", 760, 0},
+    {"buttons", "qrc:/qt/qml/CorvaneGallery/pages/ButtonsPage.qml", 760, 0},
+    {"badges", "qrc:/qt/qml/CorvaneGallery/pages/BadgesPage.qml", 760, 0},
+    {"progress", "qrc:/qt/qml/CorvaneGallery/pages/ProgressPage.qml", 760, 0},
+    {"cards", "qrc:/qt/qml/CorvaneGallery/pages/CardsPage.qml", 760, 0},
+    {"background", "qrc:/qt/qml/CorvaneGallery/pages/BackgroundPage.qml", 760, 420},
+    {"background-hazard", "qrc:/qt/qml/CorvaneGallery/pages/BackgroundHazardPage.qml", 760, 420},
+    {"backdrops", "qrc:/qt/qml/CorvaneGallery/pages/BackdropsPage.qml", 760, 0},
+    {"status-bar", "qrc:/qt/qml/CorvaneGallery/pages/StatusBarPage.qml", 900, 0},
+};

@@ -1,0 +1,6 @@
+import QtQuick
+import Corvane
+
+ThemedPageBackground {
+    showsHazard: true
+}

@@ -1,0 +1,232 @@
+#include "Skin/SkinGeometry.h"
+#include "Skin/SkinPainters.h"
+#include "Skin/SkinSurface.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using SkinGeometry::Quad;
+
+namespace {
+QList<QPointF> points(std::initializer_list<std::pair<double, double>> list)
+{
+    QList<QPointF> out;
+    for (const auto &[x, y] : list)
+        out << QPointF(x, y);
+    return out;
+}
+
+bool near(const QPointF &a, const QPointF &b)
+{
+    return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9;
+}
+} // namespace
+
+TEST(SkinGeometry, CutCornerOutlines)
+{
+    const struct
+    {
+        QRectF rect;
+        qreal cut;
+        QList<QPointF> expected;
+    } cases[] = {
+        {{0, 0, 100, 40}, 6, points({{6, 0}, {100, 0}, {100, 34}, {94, 40}, {0, 40}, {0, 6}})},
+        // Cut 0: the plain rectangle, two corners visited twice.
+        {{0, 0, 100, 40}, 0, points({{0, 0}, {100, 0}, {100, 40}, {100, 40}, {0, 40}, {0, 0}})},
+        // An offset rectangle shifts every point.
+        {{10, 20, 50, 30}, 5, points({{15, 20}, {60, 20}, {60, 45}, {55, 50}, {10, 50}, {10, 25}})},
+        {{0, 0, 100, 60}, 12, points({{12, 0}, {100, 0}, {100, 48}, {88, 60}, {0, 60}, {0, 12}})},
+        // Not clamped: the outline leaves the rectangle.
+        {{0, 0, 10, 10}, 30, points({{30, 0}, {10, 0}, {10, -20}, {-20, 10}, {0, 10}, {0, 30}})},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ChamferShape{c.cut}.outline(c.rect), c.expected) << c.cut;
+        EXPECT_EQ(ResonanceCutShape{c.cut}.outline(c.rect), c.expected) << c.cut;
+    }
+}
+
+TEST(SkinGeometry, StepsStopBeforeTheEdge)
+{
+    EXPECT_EQ(SkinGeometry::stepsBelow(48, 16), (QList<qreal>{0, 16, 32}));
+    EXPECT_EQ(SkinGeometry::stepsBelow(49, 16), (QList<qreal>{0, 16, 32, 48}));
+    EXPECT_EQ(SkinGeometry::stepsBelow(1, 4), (QList<qreal>{0}));
+    EXPECT_TRUE(SkinGeometry::stepsBelow(0, 16).isEmpty());
+    EXPECT_TRUE(SkinGeometry::stepsBelow(-5, 16).isEmpty());
+    EXPECT_EQ(SkinGeometry::stepsBelow(25, 10, -4), (QList<qreal>{-4, 6, 16}));
+}
+
+TEST(SkinGeometry, HazardStripes)
+{
+    // eva: 4 high, stripes 4 wide every 10, the first covering the leading corner.
+    const auto eva = SkinGeometry::hazardStripes({25, 4}, 10, 4);
+    ASSERT_EQ(eva.size(), 3);
+    EXPECT_EQ(eva[0], (Quad{QPointF(-4, 4), QPointF(0, 0), QPointF(4, 0), QPointF(0, 4)}));
+    EXPECT_EQ(eva[2][0], QPointF(16, 4));
+    // industrial: 5 wide every 14; the status bar: 3 wide every 9 on a 3-high strip.
+    const auto industrial = SkinGeometry::hazardStripes({30, 4}, 14, 5);
+    ASSERT_EQ(industrial.size(), 3);
+    EXPECT_EQ(industrial[1], (Quad{QPointF(10, 4), QPointF(14, 0), QPointF(19, 0), QPointF(15, 4)}));
+    const auto status = SkinGeometry::hazardStripes({20, 3}, 9, 3);
+    EXPECT_EQ(status.size(), 3);
+    EXPECT_EQ(status[0][2], QPointF(3, 0));
+    EXPECT_TRUE(SkinGeometry::hazardStripes({0, 4}, 10, 4).isEmpty());
+    EXPECT_TRUE(SkinGeometry::hazardStripes({100, 0}, 10, 4).isEmpty());
+}
+
+TEST(SkinGeometry, ResonanceWave)
+{
+    const auto none = SkinGeometry::resonanceWave({0, 100});
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none[0].x(), 0);
+
+    const auto wave = SkinGeometry::resonanceWave({100, 200});
+    ASSERT_EQ(wave.size(), 51);
+    EXPECT_EQ(wave.last().x(), 100); // the width itself when the steps land on it
+    EXPECT_EQ(SkinGeometry::resonanceWave({101, 200}).last().x(), 100);
+    // Baseline at 76 % of the height; the swing is at most 54·e + 8.
+    const double baseline = 0.76 * 200;
+    for (const QPointF &p : wave) {
+        const double t = p.x() / 100;
+        const double e = 0.2 + 0.8 * (1 - 1.5 * std::abs(t - 0.5));
+        EXPECT_LE(std::abs(p.y() - baseline), 54 * e + 8 + 1e-9) << p.x();
+    }
+    EXPECT_NEAR(wave[0].y(), baseline + 54 * 0.4 * std::sin(0.5), 1e-9);
+}
+
+TEST(SkinGeometry, BackdropRivets)
+{
+    EXPECT_EQ(SkinGeometry::backdropRivets({150, 300}).size(), 4);
+    const auto wide = SkinGeometry::backdropRivets({400, 300});
+    ASSERT_EQ(wide.size(), 8);
+    EXPECT_EQ(wide.mid(0, 4), points({{18, 18}, {382, 18}, {18, 282}, {382, 282}}));
+    EXPECT_EQ(wide.mid(4), points({{90, 18}, {90, 282}, {270, 18}, {270, 282}}));
+    // 270 is not below 330 − 60.
+    EXPECT_EQ(SkinGeometry::backdropRivets({330, 300}).size(), 6);
+}
+
+TEST(SkinGeometry, RulerTicks)
+{
+    EXPECT_TRUE(SkinGeometry::rulerTicks(24).isEmpty());
+    const auto ticks = SkinGeometry::rulerTicks(100);
+    QList<qreal> positions;
+    QList<qreal> majors;
+    for (const auto &t : ticks) {
+        positions << t.position;
+        if (t.major)
+            majors << t.position;
+    }
+    EXPECT_EQ(positions, (QList<qreal>{24, 36, 48, 60, 72, 84, 96}));
+    EXPECT_EQ(majors, (QList<qreal>{60}));
+    EXPECT_EQ(SkinGeometry::rulerTicks(121).last().position, 120);
+    EXPECT_TRUE(SkinGeometry::rulerTicks(121).last().major);
+}
+
+TEST(SkinGeometry, ScrewsCornersAndSeams)
+{
+    EXPECT_EQ(SkinGeometry::backdropScrews({200, 100}), points({{20, 20}, {180, 20}, {20, 80}, {180, 80}}));
+    EXPECT_EQ(SkinGeometry::corners({30, 10}), points({{0, 0}, {30, 0}, {0, 10}, {30, 10}}));
+    const auto seams = SkinGeometry::seamPositions(1000);
+    EXPECT_DOUBLE_EQ(seams[0], 220);
+    EXPECT_DOUBLE_EQ(seams[1], 780);
+}
+
+TEST(SkinGeometry, SteamGear)
+{
+    const auto gear = SkinGeometry::steamGear({1000, 700});
+    EXPECT_EQ(gear.centre, QPointF(800, 532));
+    EXPECT_DOUBLE_EQ(gear.radius, 140);
+    EXPECT_DOUBLE_EQ(gear.hubRadius, 0.38 * 140);
+    ASSERT_EQ(gear.teeth.size(), 16);
+    EXPECT_TRUE(near(gear.teeth[0].p1(), {932, 532}));
+    EXPECT_TRUE(near(gear.teeth[0].p2(), {948, 532}));
+    EXPECT_TRUE(near(gear.teeth[4].p1(), {800, 664})); // a quarter turn points down
+}
+
+TEST(SkinGeometry, ProgressFractionAndSegments)
+{
+    const struct
+    {
+        double value;
+        double total;
+        double fraction;
+    } fractions[] = {
+        {0.5, 1, 0.5}, {3, 4, 0.75}, {5, 4, 1}, {-1, 4, 0}, {1, 0, 0}, {1, -2, 0},
+        {std::nan(""), 1, 0}, {INFINITY, 1, 0}, {1, std::nan(""), 0},
+    };
+    for (const auto &f : fractions)
+        EXPECT_DOUBLE_EQ(SkinGeometry::progressFraction(f.value, f.total), f.fraction) << f.value << "/" << f.total;
+
+    const struct
+    {
+        double fraction;
+        int count;
+        int lit;
+    } segments[] = {
+        {0.5, 26, 13}, {0.01, 26, 1}, {0, 26, 0}, {1, 26, 26}, {0.0001, 42, 1}, {0.999, 32, 32}, {1.0 / 32, 32, 1},
+    };
+    for (const auto &s : segments)
+        EXPECT_EQ(SkinGeometry::litSegments(s.fraction, s.count), s.lit) << s.fraction << " of " << s.count;
+
+    const auto precision = SkinGeometry::segmentRects(300, 3, 42, 1.5);
+    ASSERT_EQ(precision.size(), 42);
+    EXPECT_NEAR(precision[0].width(), (300 - 61.5) / 42, 1e-9);
+    EXPECT_NEAR(precision.last().right(), 300, 1e-9);
+    EXPECT_EQ(precision[0].height(), 3);
+    // Too narrow for the gaps: zero-width segments, never negative ones.
+    for (const QRectF &r : SkinGeometry::segmentRects(20, 3, 26, 1.5))
+        EXPECT_EQ(r.width(), 0);
+}
+
+TEST(SkinSurface, InsideOutlinesKeepTheirCorners)
+{
+    // A chamfer moved inwards by d keeps its 45° edge parallel: the edge line moves by d.
+    const QRectF rect(0, 0, 100, 40);
+    const QPainterPath inner = SkinSurface::outline(SkinSurface::Chamfer, rect, 0, 6, 0.5);
+    const QPolygonF poly = inner.toFillPolygon();
+    // Distance from the original cut edge x + y = 6 to the inner one is 0.5.
+    const QPointF first = poly.first();
+    EXPECT_NEAR((first.x() + first.y() - 6) / std::sqrt(2.0), 0.5, 1e-9);
+    EXPECT_TRUE(SkinSurface::outline(SkinSurface::RoundedRect, QRectF(0, 0, 0, 10), 4, 0).isEmpty());
+}
+
+TEST(SkinPainters, HazardStripPaintsGroundAndStripes)
+{
+    QImage image(40, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    SkinPainters::hazardStrip(p, QSizeF(40, 4), QColor(255, 212, 0), Qt::black, 10, 4);
+    p.end();
+    int yellow = 0;
+    int black = 0;
+    for (int x = 0; x < 40; ++x) {
+        const QColor c = image.pixelColor(x, 2);
+        yellow += c.red() > 200 && c.green() > 150 && c.blue() < 60;
+        black += c.red() < 60 && c.green() < 60;
+    }
+    EXPECT_GT(yellow, 15);
+    EXPECT_GT(black, 10);
+}
+
+TEST(SkinPainters, MechanicalBackdropsDrawTheirFittings)
+{
+    const auto render = [](AppSkin skin, bool hazard) {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        SkinPainters::mechanicalBackdrop(p, image.size(), skin, hazard);
+        return image;
+    };
+    const QImage industrial = render(AppSkin::industrial, true);
+    EXPECT_GT(industrial.pixelColor(18, 18).alpha(), 150);  // a rivet head
+    EXPECT_GT(industrial.pixelColor(270, 282).alpha(), 150); // a rivet of the bottom row
+    EXPECT_GT(industrial.pixelColor(2, 1).alpha(), 200);     // the hazard strip along the top
+    EXPECT_LT(render(AppSkin::industrial, false).pixelColor(2, 1).alpha(), 100);
+    // Steam and precision never show the strip.
+    EXPECT_LT(render(AppSkin::steam, true).pixelColor(2, 1).alpha(), 100);
+    const QImage precision = render(AppSkin::precision, false);
+    EXPECT_GT(precision.pixelColor(20, 20).alpha(), 30);  // a screw body
+    EXPECT_LT(precision.pixelColor(18, 282).alpha(), precision.pixelColor(20, 280).alpha() + 1);
+}
