@@ -241,7 +241,8 @@ TEST(Appearance, ForcedDarkAndBack)
     EXPECT_TRUE(Appearance::isDarkPalette(QGuiApplication::palette()));
     // Our own palette does not count as the desktop turning dark.
     EXPECT_EQ(appearance->systemDark(), systemDark);
-    applyApplicationAppearance(true);
+    DesktopApplicationAdapter adapter;
+    adapter.setAppearance(true);
     EXPECT_TRUE(appearance->followsSystem());
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), before.color(QPalette::Window));
 }

@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -248,4 +249,14 @@ void Appearance::applyPortalValue(const QString &group, const QString &key, cons
 void applyApplicationAppearance(bool followSystem)
 {
     Appearance::instance()->setFollowsSystem(followSystem);
+}
+
+void DesktopApplicationAdapter::activateIgnoringOtherApps()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        window->raise();
+        window->requestActivate();
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SystemAdapters.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPalette>
@@ -84,3 +86,19 @@ private:
 // The application-wide appearance that the settings store asks for with the skin:
 // follow the system, or force dark.
 void applyApplicationAppearance(bool followSystem);
+
+// The application object as the settings store sees it, for a Qt GUI application. The
+// appearance goes to Appearance; Linux has no Dock icon to hide, so the activation policy is
+// only remembered; activating raises the shown windows.
+class DesktopApplicationAdapter : public ApplicationAdapter
+{
+public:
+    void setActivationPolicy(bool accessory) override { m_accessory = accessory; }
+    void activateIgnoringOtherApps() override;
+    void setAppearance(bool followSystem) override { applyApplicationAppearance(followSystem); }
+
+    bool isAccessory() const { return m_accessory; }
+
+private:
+    bool m_accessory = false;
+};
