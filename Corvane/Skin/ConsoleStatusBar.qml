@@ -72,7 +72,7 @@ Item {
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.6
-                color: bar.colors.label
+                color: Skin.palette.label
                 Layout.alignment: Qt.AlignVCenter
             }
 
@@ -115,7 +115,7 @@ Item {
                 font.family: Fonts.mono
                 font.pixelSize: 9
                 font.letterSpacing: 0.4
-                color: bar.colors.secondaryLabel
+                color: Skin.palette.secondaryLabel
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight

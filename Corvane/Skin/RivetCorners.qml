@@ -11,7 +11,7 @@ Item {
 
     CornerFittings {
         anchors.fill: parent
-        anchors.margins: -overhang
+        anchors.margins: -5
         overhang: 5
         kind: CornerFittings.Rivets
         color: fittings.color

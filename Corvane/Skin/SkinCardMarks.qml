@@ -17,8 +17,8 @@ Item {
     component Bracket: Item {
         width: 8
         height: 8
-        Rectangle { x: -0.5; y: -0.5; width: 1; height: 8.5; color: SkinKit.fade(marks.colors.accent, 0.7) }
-        Rectangle { x: -0.5; y: -0.5; width: 8.5; height: 1; color: SkinKit.fade(marks.colors.accent, 0.7) }
+        Rectangle { x: -0.5; y: -0.5; width: 1; height: 8.5; color: SkinKit.fade(Skin.palette.accent, 0.7) }
+        Rectangle { x: -0.5; y: -0.5; width: 8.5; height: 1; color: SkinKit.fade(Skin.palette.accent, 0.7) }
     }
 
     Bracket {
