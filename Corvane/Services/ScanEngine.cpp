@@ -1,0 +1,164 @@
+#include "Services/ScanEngine.h"
+
+#include "Platform/Saturating.h"
+#include "Services/ScanSession.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+
+const QString ScanEngine::largeFilesTitle = QStringLiteral("大文件");
+const QString ScanEngine::duplicatesTitle = QStringLiteral("重复文件");
+const QString ScanEngine::customFoldersTitle = QStringLiteral("自定义扫描");
+const QString ScanEngine::leftoversTitle = QStringLiteral("应用残留");
+
+ScanEngine::Environment ScanEngine::Environment::standard()
+{
+    Environment environment;
+    environment.uptime = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+    environment.isSandboxed = [] { return ::isSandboxed(); };
+    environment.stages = Stages::standard();
+    return environment;
+}
+
+ScanEngine::ScanEngine(const QString &home, Environment environment)
+    : m_home(home), m_protector(home), m_environment(std::move(environment))
+{
+}
+
+bool ScanEngine::isKept(const ScanRule &rule, bool sandboxed)
+{
+    switch (rule.requirement) {
+    case RuleRequirement::none:
+        return true;
+    case RuleRequirement::fda:
+        return !sandboxed;
+    case RuleRequirement::root:
+        return false;
+    }
+    return false;
+}
+
+std::unique_ptr<ScanSession> ScanEngine::scan(const QList<ScanRule> &rules, const ScanSettings &settings,
+                                              std::shared_ptr<CancellationToken> token) const
+{
+    auto session = std::make_unique<ScanSession>(*this, rules, settings, std::move(token));
+    session->start();
+    return session;
+}
+
+ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSettings &settings,
+                                   const std::shared_ptr<CancellationToken> &token, const EventSink &sink,
+                                   const std::function<bool()> &taskCancelled) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    const PathProtector protector(m_home);
+    const auto uptime = m_environment.uptime;
+    const auto cancelled = [&token, &taskCancelled] {
+        if (token && token->isCancelled())
+            return true;
+        return taskCancelled && taskCancelled();
+    };
+
+    QList<ScanRule> kept;
+    const bool sandboxed = m_environment.isSandboxed();
+    std::copy_if(rules.begin(), rules.end(), std::back_inserter(kept),
+                 [sandboxed](const ScanRule &rule) { return isKept(rule, sandboxed); });
+
+    QList<JunkItem> items;
+    QList<ScanWarning> warnings;
+    qint64 reclaimed = 0;
+    qint64 completed = 0;
+    const qint64 total = kept.size() + settings.extraStageCount();
+    QString title;
+    std::optional<QDateTime> stageStartedAt = QDateTime::currentDateTimeUtc();
+    qint64 visited = 0;
+    double lastEmission = uptime();
+
+    const auto sendProgress = [&] {
+        if (sink)
+            sink(ScanProgress{completed, total, title, reclaimed, qint64(items.size()), visited, stageStartedAt});
+    };
+    const auto throttle = [&] {
+        const double now = uptime();
+        if (now - lastEmission >= progressInterval) {
+            lastEmission = now;
+            sendProgress();
+        }
+    };
+
+    ScanHooks hooks;
+    hooks.isCancelled = cancelled;
+    hooks.visit = [&] {
+        ++visited;
+        throttle();
+    };
+    hooks.heartbeat = throttle;
+
+    // One rule or stage: an event at its start, throttled ones while it runs, one at its end.
+    const auto runStep = [&](const QString &stepTitle, const std::function<ScanOutcome()> &call) {
+        title = stepTitle;
+        stageStartedAt = QDateTime::currentDateTimeUtc();
+        visited = 0;
+        lastEmission = uptime();
+        sendProgress();
+        ScanOutcome outcome = call();
+        for (JunkItem &item : outcome.items) {
+            reclaimed = saturatingAdd(reclaimed, item.allocatedSize);
+            items.append(std::move(item));
+        }
+        warnings.append(outcome.warnings);
+        if (!cancelled())
+            ++completed;
+        sendProgress();
+    };
+
+    for (const ScanRule &rule : std::as_const(kept)) {
+        if (cancelled())
+            break;
+        runStep(rule.title, [&] { return RuleScan::scanRule(rule, protector, m_home, hooks); });
+    }
+
+    const Stages &stages = m_environment.stages;
+    if (!settings.largeFileRoots.isEmpty() && !cancelled())
+        runStep(largeFilesTitle, [&] { return stages.largeFiles(settings, hooks); });
+    if (!settings.duplicateRoots.isEmpty() && !cancelled())
+        runStep(duplicatesTitle, [&] {
+            return stages.duplicates(settings.duplicateRoots, duplicateMinimumSize, duplicateMaximumFiles, hooks);
+        });
+    QList<CustomScanRule> enabledFolderRules;
+    std::copy_if(settings.customScanRules.begin(), settings.customScanRules.end(),
+                 std::back_inserter(enabledFolderRules), [](const CustomScanRule &rule) { return rule.enabled; });
+    if (!enabledFolderRules.isEmpty() && !cancelled())
+        runStep(customFoldersTitle, [&] { return stages.customFolders(enabledFolderRules, m_home, hooks); });
+    if (settings.scanAppLeftovers && !cancelled())
+        runStep(leftoversTitle,
+                [&] { return stages.leftovers(m_home, settings.includeContainers, leftoverLimit, hooks); });
+
+    // Final assembly, also after a stop.
+    items.removeIf([&settings](const JunkItem &item) { return settings.isExcluded(item.url); });
+    items = removeNestedItems(items);
+    reclaimed = 0;
+    for (const JunkItem &item : std::as_const(items))
+        reclaimed = saturatingAdd(reclaimed, item.allocatedSize);
+    title.clear();
+    visited = 0;
+    stageStartedAt.reset();
+    sendProgress();
+
+    ScanReport report;
+    report.items = items;
+    report.warnings = warnings;
+    report.scope = m_environment.isSandboxed() ? ScanScope::user : ScanScope::disk;
+    report.duration = double(clock.nsecsElapsed()) / 1e9;
+    report.wasCancelled = cancelled();
+    if (sink)
+        sink(report);
+    return report;
+}

@@ -1,0 +1,496 @@
+#include "Services/ScanEngine.h"
+#include "Services/ScanSession.h"
+
+#include "Platform/Paths.h"
+#include "support/EngineFixtures.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace EngineFixtures;
+
+namespace {
+
+struct StageCall
+{
+    explicit StageCall(QString name) : stage(std::move(name)) { }
+
+    QString stage;
+    QStringList roots;
+    qint64 minimumSize = 0;
+    qint64 maximumFiles = 0;
+    QList<CustomScanRule> rules;
+    QString home;
+    bool includeContainers = false;
+    int limit = 0;
+};
+
+JunkItem stageItem(const QString &path, qint64 size, JunkCategory category)
+{
+    JunkItem item;
+    item.id = QUuid::createUuid();
+    item.url = path;
+    item.allocatedSize = size;
+    item.category = category;
+    item.ruleID = QStringLiteral("stage");
+    return item;
+}
+
+// A scan environment with a hand-driven clock, a chosen sandbox state and recording stages.
+struct FakeWorld
+{
+    double clock = 100.0;
+    std::function<void()> onClockRead;
+    bool sandboxed = false;
+    std::vector<StageCall> calls;
+    // What each stage does with the hooks before it returns its items.
+    std::function<void(const QString &stage, const ScanHooks &)> stageBody;
+    QString itemRoot = QStringLiteral("/fake");
+
+    ScanEngine::Environment environment()
+    {
+        ScanEngine::Environment env;
+        env.uptime = [this] {
+            if (onClockRead)
+                onClockRead();
+            return clock;
+        };
+        env.isSandboxed = [this] { return sandboxed; };
+        const auto run = [this](StageCall call, JunkCategory category, const ScanHooks &hooks) {
+            calls.push_back(call);
+            if (stageBody)
+                stageBody(call.stage, hooks);
+            return ScanOutcome{{stageItem(itemRoot + QLatin1Char('/') + call.stage, 1000 * qint64(calls.size()), category)},
+                               {}};
+        };
+        env.stages.largeFiles = [run](const ScanSettings &settings, const ScanHooks &hooks) {
+            StageCall call{QStringLiteral("large")};
+            call.roots = settings.largeFileRoots;
+            return run(call, JunkCategory::bigFile, hooks);
+        };
+        env.stages.duplicates = [run](const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
+                                      const ScanHooks &hooks) {
+            StageCall call{QStringLiteral("duplicates")};
+            call.roots = roots;
+            call.minimumSize = minimumSize;
+            call.maximumFiles = maximumFiles;
+            return run(call, JunkCategory::duplicate, hooks);
+        };
+        env.stages.customFolders = [run](const QList<CustomScanRule> &rules, const QString &home,
+                                         const ScanHooks &hooks) {
+            StageCall call{QStringLiteral("custom")};
+            call.rules = rules;
+            call.home = home;
+            return run(call, JunkCategory::cache, hooks);
+        };
+        env.stages.leftovers = [run](const QString &home, bool includeContainers, int limit, const ScanHooks &hooks) {
+            StageCall call{QStringLiteral("leftovers")};
+            call.home = home;
+            call.includeContainers = includeContainers;
+            call.limit = limit;
+            return run(call, JunkCategory::leftover, hooks);
+        };
+        return env;
+    }
+};
+
+struct Recorded
+{
+    std::vector<ScanProgress> progress;
+    std::optional<ScanReport> report;
+    bool reportWasLast = true;
+
+    ScanEngine::EventSink sink()
+    {
+        return [this](const ScanEngine::Event &event) {
+            if (report)
+                reportWasLast = false;
+            if (const auto *p = std::get_if<ScanProgress>(&event))
+                progress.push_back(*p);
+            else
+                report = std::get<ScanReport>(event);
+        };
+    }
+
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        for (const ScanProgress &p : progress)
+            out.push_back(p.currentRuleTitle.toStdString());
+        return out;
+    }
+};
+
+ScanSettings allStages()
+{
+    ScanSettings settings;
+    settings.largeFileRoots = {QStringLiteral("/roots/Downloads")};
+    settings.duplicateRoots = {QStringLiteral("/roots/a"), QStringLiteral("/roots/b")};
+    settings.scanAppLeftovers = true;
+    settings.includeContainers = true;
+    settings.customScanRules = {
+        CustomScanRule{QUuid::createUuid(), QStringLiteral("/h/one"), 3, true},
+        CustomScanRule{QUuid::createUuid(), QStringLiteral("/h/off"), 0, false},
+        CustomScanRule{QUuid::createUuid(), QStringLiteral("/h/two"), 0, true},
+    };
+    return settings;
+}
+
+class ScanEngineTests : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString home = dir.path();
+    FakeWorld world;
+
+    QString at(const QString &relative) const { return home + QLatin1Char('/') + relative; }
+
+    ScanRule ruleFor(const QString &id, const QString &pattern, RuleRequirement requirement = RuleRequirement::none)
+    {
+        ScanRule r = rule(id, {pattern});
+        r.requirement = requirement;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(ScanEngineTests, EventsMarkEveryRuleAndStageInOrderAndEndWithTheFinalSums)
+{
+    writeFile(at(QStringLiteral("Library/Caches/a/data")), 8192);
+    writeFile(at(QStringLiteral(".cache/b/data")), 4096);
+    writeFile(at(QStringLiteral("Library/Caches/fda/data")), 4096);
+    const QList<ScanRule> rules{
+        ruleFor(QStringLiteral("r.a"), QStringLiteral("~/Library/Caches/a")),
+        ruleFor(QStringLiteral("r.root"), QStringLiteral("~/Library/Caches/fda"), RuleRequirement::root),
+        ruleFor(QStringLiteral("r.fda"), QStringLiteral("~/Library/Caches/fda"), RuleRequirement::fda),
+        ruleFor(QStringLiteral("r.b"), QStringLiteral("~/.cache/b")),
+    };
+    const ScanSettings settings = allStages();
+    ScanEngine engine(home, world.environment());
+    Recorded recorded;
+    const ScanReport report = engine.performScan(rules, settings, nullptr, recorded.sink());
+
+    const std::string a = rules[0].title.toStdString();
+    const std::string fda = rules[2].title.toStdString();
+    const std::string b = rules[3].title.toStdString();
+    EXPECT_EQ(recorded.titles(), (std::vector<std::string>{a, a, fda, fda, b, b, "大文件", "大文件", "重复文件", "重复文件",
+                                                         "自定义扫描", "自定义扫描", "应用残留", "应用残留", ""}));
+    const qint64 total = 3 + 4;
+    for (size_t i = 0; i + 1 < recorded.progress.size(); ++i) {
+        const ScanProgress &p = recorded.progress[i];
+        EXPECT_EQ(p.totalRules, total);
+        EXPECT_EQ(p.completedRules, qint64(i / 2 + i % 2)) << i; // start: n, end: n + 1
+        EXPECT_TRUE(p.stageStartedAt.has_value());
+        if (i % 2 == 0) {
+            EXPECT_EQ(p.visitedEntries, 0) << i;
+        }
+    }
+    // The rule's end event counts its candidate and the entries its walk met.
+    EXPECT_EQ(recorded.progress[1].visitedEntries, 2);
+    EXPECT_EQ(recorded.progress[1].foundItems, 1);
+    EXPECT_EQ(recorded.progress[1].reclaimedBytes, allocatedSize(at(QStringLiteral("Library/Caches/a/data"))));
+    EXPECT_EQ(recorded.progress[0].foundItems, 0);
+
+    const ScanProgress &last = recorded.progress.back();
+    EXPECT_EQ(last.completedRules, total);
+    EXPECT_EQ(last.totalRules, total);
+    EXPECT_EQ(last.visitedEntries, 0);
+    EXPECT_EQ(last.stageStartedAt, std::nullopt);
+    EXPECT_EQ(last.foundItems, report.items.size());
+    qint64 sum = 0;
+    for (const JunkItem &item : report.items)
+        sum += item.allocatedSize;
+    EXPECT_EQ(last.reclaimedBytes, sum);
+
+    ASSERT_TRUE(recorded.report);
+    EXPECT_TRUE(recorded.reportWasLast);
+    EXPECT_EQ(recorded.report->items, report.items);
+    EXPECT_EQ(report.items.size(), 3 + 4);
+    EXPECT_EQ(report.scope, ScanScope::disk);
+    EXPECT_FALSE(report.wasCancelled);
+    EXPECT_GE(report.duration, 0);
+
+    // The stages get their fixed arguments.
+    ASSERT_EQ(world.calls.size(), 4u);
+    EXPECT_EQ(world.calls[0].stage, QStringLiteral("large"));
+    EXPECT_EQ(world.calls[0].roots, settings.largeFileRoots);
+    EXPECT_EQ(world.calls[1].roots, settings.duplicateRoots);
+    EXPECT_EQ(world.calls[1].minimumSize, 1'048'576);
+    EXPECT_EQ(world.calls[1].maximumFiles, 100'000);
+    EXPECT_EQ(world.calls[2].rules, (QList<CustomScanRule>{settings.customScanRules[0], settings.customScanRules[2]}));
+    EXPECT_EQ(world.calls[2].home, home);
+    EXPECT_EQ(world.calls[3].home, home);
+    EXPECT_TRUE(world.calls[3].includeContainers);
+    EXPECT_EQ(world.calls[3].limit, 300);
+}
+
+TEST_F(ScanEngineTests, ASandboxDropsFullDiskAccessRulesAndNarrowsTheScope)
+{
+    writeFile(at(QStringLiteral("Library/Caches/fda/data")));
+    const QList<ScanRule> rules{
+        ruleFor(QStringLiteral("r.root"), QStringLiteral("~/Library/Caches/fda"), RuleRequirement::root),
+        ruleFor(QStringLiteral("r.fda"), QStringLiteral("~/Library/Caches/fda"), RuleRequirement::fda),
+        ruleFor(QStringLiteral("r.none"), QStringLiteral("~/Library/Caches/none")),
+    };
+    world.sandboxed = true;
+    ScanEngine engine(home, world.environment());
+    Recorded recorded;
+    const ScanReport report = engine.performScan(rules, ScanSettings(), nullptr, recorded.sink());
+    EXPECT_EQ(recorded.titles(), (std::vector<std::string>{rules[2].title.toStdString(), rules[2].title.toStdString(), ""}));
+    EXPECT_EQ(recorded.progress.back().totalRules, 1);
+    EXPECT_EQ(recorded.progress.back().completedRules, 1);
+    EXPECT_EQ(report.scope, ScanScope::user);
+    EXPECT_TRUE(report.items.isEmpty());
+    EXPECT_EQ(report.warnings.size(), 1); // the missing literal place of the kept rule
+    EXPECT_TRUE(world.calls.empty());
+
+    // Nothing kept and no stage: only the last progress event and the report.
+    Recorded empty;
+    engine.performScan({rules[0], rules[1]}, ScanSettings(), nullptr, empty.sink());
+    EXPECT_EQ(empty.titles(), std::vector<std::string>{""});
+    EXPECT_EQ(empty.progress.back().totalRules, 0);
+    EXPECT_TRUE(empty.report.has_value());
+}
+
+TEST_F(ScanEngineTests, ProgressFromInsideWalksIsThrottledByTheUptimeClock)
+{
+    // A rule whose walk meets many entries while the clock stands still: exactly two events.
+    for (int i = 0; i < 40; ++i)
+        writeFile(at(QStringLiteral("Library/Caches/many/f%1").arg(i)));
+    ScanSettings settings;
+    settings.largeFileRoots = {QStringLiteral("/roots")};
+    settings.duplicateRoots = {QStringLiteral("/roots")};
+
+    // The clock stands at 5 during the rule and jumps to 10 when the large-file stage starts;
+    // that stage then reports visits at chosen moments and the duplicate stage heartbeats.
+    // (Quarter steps keep the arithmetic exact.)
+    world.stageBody = [this](const QString &stage, const ScanHooks &hooks) {
+        if (stage == QStringLiteral("large")) {
+            for (const double t : {10.125, 10.1875, 10.25, 10.375, 10.4375, 10.5, 10.625}) {
+                world.clock = t;
+                hooks.visit();
+            }
+        } else {
+            for (const double t : {10.75, 10.8125, 10.875}) {
+                world.clock = t;
+                hooks.heartbeat();
+            }
+        }
+    };
+    ScanEngine engine(home, world.environment());
+    Recorded recorded;
+    const ScanRule many = ruleFor(QStringLiteral("r.many"), QStringLiteral("~/Library/Caches/many"));
+    world.clock = 5.0;
+    const ScanEngine::EventSink record = recorded.sink();
+    const ScanEngine::EventSink sink = [&](const ScanEngine::Event &event) {
+        record(event);
+        if (const auto *p = std::get_if<ScanProgress>(&event); p && p->completedRules == 1)
+            world.clock = 10.0;
+    };
+    engine.performScan({many}, settings, nullptr, sink);
+
+    std::vector<std::pair<std::string, qint64>> shape;
+    for (const ScanProgress &p : recorded.progress)
+        shape.emplace_back(p.currentRuleTitle.toStdString(), p.visitedEntries);
+    const std::string rule = many.title.toStdString();
+    EXPECT_EQ(shape, (std::vector<std::pair<std::string, qint64>>{
+                         {rule, 0},
+                         {rule, 41}, // the candidate and its 40 files, and nothing in between
+                         {"大文件", 0},
+                         {"大文件", 3}, // at 10.25: the first moment 0.2 s after the stage's own start
+                         {"大文件", 6}, // at 10.5
+                         {"大文件", 7},
+                         {"重复文件", 0}, // starts at 10.625
+                         {"重复文件", 0}, // the heartbeat at 10.875
+                         {"重复文件", 0},
+                         {"", 0},
+                     }));
+    EXPECT_EQ(recorded.progress[1].completedRules, recorded.progress[0].completedRules + 1);
+}
+
+TEST_F(ScanEngineTests, ExclusionsAndNestingApplyOnlyToTheFinalItems)
+{
+    writeFile(at(QStringLiteral("Library/Caches/app/inner/data")), 8192);
+    writeFile(at(QStringLiteral("Library/Caches/app/other")), 4096);
+    writeFile(at(QStringLiteral("Library/Caches/private/data")), 4096);
+    const QList<ScanRule> rules{
+        ruleFor(QStringLiteral("r.outer"), QStringLiteral("~/Library/Caches/*")),
+        ruleFor(QStringLiteral("r.inner"), QStringLiteral("~/Library/Caches/app/inner")),
+    };
+    ScanSettings settings;
+    settings.exclusions = {ScanExclusion{QUuid::createUuid(), at(QStringLiteral("Library/Caches/private")), true}};
+    ScanEngine engine(home, world.environment());
+    Recorded recorded;
+    const ScanReport report = engine.performScan(rules, settings, nullptr, recorded.sink());
+
+    QStringList found;
+    for (const JunkItem &item : report.items)
+        found << item.url;
+    EXPECT_EQ(found, QStringList{at(QStringLiteral("Library/Caches/app/inner"))});
+    // Before the last event the raw items count: app, private, then inner.
+    EXPECT_EQ(recorded.progress[1].foundItems, 2);
+    EXPECT_EQ(recorded.progress[3].foundItems, 3);
+    EXPECT_EQ(recorded.progress.back().foundItems, 1);
+    EXPECT_EQ(recorded.progress.back().reclaimedBytes, report.items.at(0).allocatedSize);
+}
+
+TEST_F(ScanEngineTests, CancellingInsideTheSecondRuleKeepsWhatWasFoundAndRunsNoStage)
+{
+    const QList<ScanRule> rules{
+        ruleFor(QStringLiteral("r1"), QStringLiteral("~/Library/Caches/one")),
+        rule(QStringLiteral("r2"), {QStringLiteral("~/Library/Caches/two-small"), QStringLiteral("~/Library/Caches/two-big")}),
+        ruleFor(QStringLiteral("r3"), QStringLiteral("~/Library/Caches/three")),
+        ruleFor(QStringLiteral("r4"), QStringLiteral("~/Library/Caches/four")),
+        ruleFor(QStringLiteral("r5"), QStringLiteral("~/Library/Caches/five")),
+    };
+    for (const char *name : {"one", "two-small", "three", "four", "five"})
+        writeFile(at(QStringLiteral("Library/Caches/%1/data").arg(QLatin1String(name))));
+    for (int i = 0; i < 30; ++i)
+        writeFile(at(QStringLiteral("Library/Caches/two-big/f%1").arg(i)));
+
+    for (const bool byToken : {true, false}) {
+        SCOPED_TRACE(byToken ? "token" : "consumer gone");
+        auto token = CancellationToken::make();
+        std::atomic<bool> consumerGone = false;
+        world.calls.clear();
+        // Each clock read after the second rule's start is one visited entry of that rule:
+        // two-small (1), its file (2), two-big (3), then its walk; stop at the 10th entry.
+        int visitsInSecondRule = -1;
+        world.onClockRead = [&] {
+            if (visitsInSecondRule >= 0 && ++visitsInSecondRule == 10) {
+                if (byToken)
+                    token->cancel();
+                else
+                    consumerGone = true;
+            }
+        };
+        Recorded recorded;
+        ScanEngine::EventSink sink = [&](const ScanEngine::Event &event) {
+            recorded.sink()(event);
+            if (const auto *p = std::get_if<ScanProgress>(&event); p && p->currentRuleTitle == rules[1].title
+                && p->visitedEntries == 0 && visitsInSecondRule < 0)
+                visitsInSecondRule = 0;
+        };
+        ScanEngine engine(home, world.environment());
+        const ScanReport report = engine.performScan(rules, allStages(), token, sink, [&] { return consumerGone.load(); });
+
+        EXPECT_TRUE(report.wasCancelled);
+        QStringList found;
+        for (const JunkItem &item : report.items)
+            found << Paths::lastComponent(item.url);
+        found.sort();
+        EXPECT_EQ(found, (QStringList{QStringLiteral("one"), QStringLiteral("two-small")}));
+        EXPECT_TRUE(world.calls.empty());
+        const std::string first = rules[0].title.toStdString();
+        const std::string second = rules[1].title.toStdString();
+        EXPECT_EQ(recorded.titles(), (std::vector<std::string>{first, first, second, second, ""}));
+        EXPECT_EQ(recorded.progress[3].completedRules, 1);
+        EXPECT_EQ(recorded.progress.back().completedRules, 1);
+        EXPECT_EQ(recorded.progress.back().totalRules, 5 + 4);
+        EXPECT_EQ(recorded.progress.back().foundItems, 2);
+    }
+}
+
+TEST_F(ScanEngineTests, ASessionDeliversTheEventsAsSignalsOnItsThread)
+{
+    writeFile(at(QStringLiteral("Library/Caches/a/data")));
+    const QList<ScanRule> rules{ruleFor(QStringLiteral("r.a"), QStringLiteral("~/Library/Caches/a"))};
+    ScanSettings settings;
+    settings.scanAppLeftovers = true;
+    ScanEngine engine(home, world.environment());
+
+    std::unique_ptr<ScanSession> session = engine.scan(rules, settings);
+    std::vector<ScanProgress> progress;
+    std::optional<ScanReport> report;
+    QObject::connect(session.get(), &ScanSession::progress, [&](const ScanProgress &p) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        EXPECT_FALSE(report.has_value());
+        progress.push_back(p);
+    });
+    QSignalSpy finished(session.get(), &ScanSession::finished);
+    QObject::connect(session.get(), &ScanSession::finished, [&](const ScanReport &r) { report = r; });
+    ASSERT_TRUE(finished.wait(30'000));
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(session->isFinished());
+    EXPECT_FALSE(report->wasCancelled);
+    EXPECT_EQ(report->items.size(), 2);
+    ASSERT_EQ(progress.size(), 5u);
+    EXPECT_EQ(progress[2].currentRuleTitle, QStringLiteral("应用残留"));
+    EXPECT_EQ(progress.back().currentRuleTitle, QString());
+    EXPECT_EQ(progress.back().completedRules, 2);
+}
+
+TEST_F(ScanEngineTests, StoppingOrDestroyingASessionStopsTheWorker)
+{
+    // A stage that only ends when the scan is stopped.
+    std::atomic<bool> sawStop = false;
+    std::atomic<int> visits = 0;
+    world.stageBody = [&](const QString &, const ScanHooks &hooks) {
+        while (!hooks.isCancelled()) {
+            hooks.visit();
+            ++visits;
+            QThread::yieldCurrentThread();
+        }
+        sawStop = true;
+    };
+    ScanSettings settings;
+    settings.scanAppLeftovers = true;
+    auto token = CancellationToken::make();
+    ScanEngine engine(home, world.environment());
+
+    {
+        std::unique_ptr<ScanSession> session = engine.scan({}, settings, token);
+        QSignalSpy finished(session.get(), &ScanSession::finished);
+        while (visits < 100)
+            QThread::yieldCurrentThread();
+        session->stop();
+        ASSERT_TRUE(finished.wait(30'000));
+        const auto report = finished.takeFirst().at(0).value<ScanReport>();
+        EXPECT_TRUE(report.wasCancelled);
+        EXPECT_EQ(report.items.size(), 1); // the stage's item still comes
+        EXPECT_FALSE(token->isCancelled());
+    }
+
+    sawStop = false;
+    visits = 0;
+    int delivered = 0;
+    {
+        std::unique_ptr<ScanSession> session = engine.scan({}, settings, token);
+        QObject::connect(session.get(), &ScanSession::progress, [&] { ++delivered; });
+        while (visits < 100)
+            QThread::yieldCurrentThread();
+        session.reset(); // returns only once the worker has ended
+        EXPECT_TRUE(sawStop);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(ScanEngineTests, DestroyingASessionInTheMiddleOfABigScanIsSafe)
+{
+    for (int i = 0; i < 4000; ++i)
+        writeFile(at(QStringLiteral(".cache/big%1/sub%2/f%3").arg(i % 4).arg(i % 40).arg(i)), 1);
+    const QList<ScanRule> rules{
+        ruleFor(QStringLiteral("r.cache"), QStringLiteral("~/.cache/*")),
+        ruleFor(QStringLiteral("r.again"), QStringLiteral("~/.cache/*/*")),
+    };
+    // Real clock and stages: throttled events flow while the session is torn down.
+    ScanEngine engine(home);
+    for (int round = 0; round < 5; ++round) {
+        std::unique_ptr<ScanSession> session = engine.scan(rules, ScanSettings());
+        QSignalSpy progress(session.get(), &ScanSession::progress);
+        if (round % 2 == 0)
+            progress.wait(30'000);
+        session.reset();
+        QCoreApplication::processEvents();
+    }
+    SUCCEED();
+}
