@@ -1,0 +1,54 @@
+#include "Services/CleanFileManager.h"
+
+#include "Platform/AppSupport.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+CleanFileManager::CleanFileManager() = default;
+
+CleanFileManager::CleanFileManager(Trash trash) : m_trash(std::move(trash)) { }
+
+CleanFileManager::~CleanFileManager() = default;
+
+bool CleanFileManager::exists(const QString &path) const
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+std::optional<bool> CleanFileManager::isSymbolicLink(const QString &path) const
+{
+    const auto info = FileStat::info(path);
+    if (!info)
+        return std::nullopt;
+    return info->isSymbolicLink();
+}
+
+Expected<FileStat::Info, PlatformError> CleanFileManager::attributes(const QString &path) const
+{
+    if (auto info = FileStat::info(path))
+        return *info;
+    return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::read, path)};
+}
+
+Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrash(const QString &path) const
+{
+    auto moved = m_trash.moveToTrash(path);
+    if (!moved)
+        return Unexpected{moved.error()};
+    return std::optional<QString>(moved.value());
+}
+
+std::optional<PlatformError> CleanFileManager::restoreFromTrash(const QString &trashedPath,
+                                                                const QString &destination) const
+{
+    return m_trash.restore(trashedPath, destination);
+}
+
+std::optional<PlatformError> CleanFileManager::createFolders(const QString &path) const
+{
+    return AppSupport::makePath(path, 0777);
+}

@@ -1,0 +1,176 @@
+#include "Services/CleanPlan.h"
+
+#include "Platform/Paths.h"
+#include "Platform/Saturating.h"
+#include "Services/AIToolRule.h"
+#include "Services/CleanerEngine.h"
+#include "Services/Localization.h"
+#include "Services/RemoveNestedItems.h"
+#include "Services/RunningApplications.h"
+#include "Services/TextFormat.h"
+
+#include <QHashFunctions>
+
+namespace {
+
+QString tr(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+const char *const overlapText = "路径与其他所选项目重叠，已跳过";
+const char *const unreadableText = "无法读取文件信息，已跳过";
+const char *const linkInPathText = "路径包含符号链接，已跳过";
+const char *const protectedText = "受保护路径，已跳过";
+const char *const removedText = "已被移除";
+const char *const symbolicLinkText = "符号链接，已跳过";
+const char *const appRunningText = "App 正在运行（%@），跳过";
+
+} // namespace
+
+namespace CleanSafetyError {
+
+PlatformError make(const QString &message)
+{
+    return PlatformError(QString::fromLatin1(domain), 1, message);
+}
+
+} // namespace CleanSafetyError
+
+Expected<CleanFileSnapshot, PlatformError> CleanFileSnapshot::capture(const QString &path,
+                                                                      const CleanFileManager &fileManager)
+{
+    const auto attributes = fileManager.attributes(path);
+    if (!attributes)
+        return Unexpected{attributes.error()};
+    const FileStat::Info &info = attributes.value();
+    // A file number of 0 means the file system keeps none.
+    if (info.identity.inode == 0)
+        return Unexpected{CleanSafetyError::make(tr(unreadableText))};
+
+    CleanFileSnapshot snapshot;
+    snapshot.device = info.identity.device;
+    snapshot.inode = info.identity.inode;
+    snapshot.created = info.creationDate;
+    if (info.isRegularFile()) {
+        snapshot.size = quint64(std::max<qint64>(info.size, 0));
+        if (info.modificationDate.isValid())
+            snapshot.modified = info.modificationDate;
+    }
+    return snapshot;
+}
+
+qint64 CleanPlan::allowedBytes() const
+{
+    qint64 total = 0;
+    for (const JunkItem &item : allowed)
+        total = saturatingAdd(total, item.allocatedSize);
+    return total;
+}
+
+size_t qHash(const CleanPlan::Skip &skip, size_t seed) noexcept
+{
+    return qHashMulti(seed, skip.item, skip.reason);
+}
+
+CleanPlan CleanerEngine::makePlan(const QList<JunkItem> &items, const QSet<QString> &running) const
+{
+    CleanPlan plan;
+    if (items.isEmpty())
+        return plan;
+
+    QSet<QUuid> keep;
+    for (const JunkItem &item : removeNestedItems(items))
+        keep.insert(item.id);
+
+    const QString &home = m_protector.home();
+    std::optional<DeveloperCachePolicy::Activity> developerActivity;
+    for (const JunkItem &item : items) {
+        if (DeveloperCachePolicy::toolContaining(item.url, home)) {
+            developerActivity = m_developerActivity();
+            break;
+        }
+    }
+    std::optional<AIToolCachePolicy::Activity> aiActivity;
+    for (const JunkItem &item : items) {
+        if (AIToolRule::rule(item.ruleID) || AIToolRule::ruleMatching(item.url, home)) {
+            aiActivity = m_aiActivity();
+            break;
+        }
+    }
+
+    QSet<QString> seen;
+    for (const JunkItem &item : items) {
+        const auto skip = [&](const QString &reason) { plan.skipped.append(CleanPlan::Skip{item, reason}); };
+        if (!keep.contains(item.id)) {
+            skip(tr(overlapText));
+            continue;
+        }
+        const QString path = Paths::standardize(item.url);
+        if (seen.contains(path)) {
+            skip(tr(overlapText));
+            continue;
+        }
+        seen.insert(path);
+        if (auto reason = preflight(item, running, developerActivity, aiActivity)) {
+            skip(*reason);
+            continue;
+        }
+        const auto snapshot = CleanFileSnapshot::capture(item.url, *m_fileManager);
+        if (!snapshot) {
+            skip(tr(unreadableText));
+            continue;
+        }
+        plan.fileSnapshots.insert(item.id, snapshot.value());
+        plan.allowed.append(item);
+    }
+    return plan;
+}
+
+std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet<QString> &running,
+                                                const std::optional<DeveloperCachePolicy::Activity> &developerActivity,
+                                                const std::optional<AIToolCachePolicy::Activity> &aiActivity) const
+{
+    const QString path = Paths::standardize(item.url);
+    const QString &home = m_protector.home();
+
+    if (m_protector.containsSymbolicLink(path))
+        return tr(linkInPathText);
+    if (!m_protector.isCleanable(path))
+        return tr(protectedText);
+    if (!m_fileManager->exists(path))
+        return tr(removedText);
+    if (m_fileManager->isSymbolicLink(path).value_or(false))
+        return tr(symbolicLinkText);
+
+    if (const auto tool = DeveloperCachePolicy::toolForRuleID(item.ruleID);
+        tool && !DeveloperCachePolicy::isInside(path, tool->units, home))
+        return tr(protectedText);
+    if (const auto tool = DeveloperCachePolicy::toolContaining(path, home)) {
+        if (!DeveloperCachePolicy::isInside(path, tool->units, home))
+            return tr(protectedText);
+        const DeveloperCachePolicy::Activity activity = developerActivity ? *developerActivity : m_developerActivity();
+        if (auto reason = DeveloperCachePolicy::blockedReason(tool->bundles, tool->processPrefixes,
+                                                              activity.bundleIDs | running, activity.processNames))
+            return reason;
+    }
+
+    if (AIToolRule::isProtectedPath(path, home))
+        return tr(protectedText);
+    if (const auto rule = AIToolRule::rule(item.ruleID)) {
+        if (!AIToolCachePolicy::isEligible(path, *rule, home))
+            return tr(protectedText);
+        const AIToolCachePolicy::Activity activity = aiActivity ? *aiActivity : m_aiActivity();
+        if (auto reason = AIToolCachePolicy::blockedReason(rule->tool, activity.bundleIDs, activity.processes))
+            return reason;
+    } else if (AIToolRule::isInsideCacheRoot(path, home)) {
+        return tr(protectedText);
+    }
+    // Items of the AI tools' own rules answer to their tool's activity, not to the owner test.
+    if (AIToolRule::ruleMatching(path, home))
+        return std::nullopt;
+
+    if (const auto owner = runningOwnerBundleID(path, running))
+        return formatText(tr(appRunningText), {*owner});
+    return std::nullopt;
+}

@@ -1,0 +1,269 @@
+#include "Services/CleanerEngine.h"
+
+#include "Platform/Paths.h"
+#include "Platform/Saturating.h"
+#include "Services/Localization.h"
+#include "Services/OperationStore.h"
+#include "Services/RunningApplications.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+#include <cerrno>
+
+namespace {
+
+QString tr(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+const char *const planExpiredText = "清理计划已失效，请重新扫描。";
+const char *const changedText = "文件在预检后发生变化，请重新扫描。";
+const char *const missingTrashPathText = "缺少废纸篓位置信息";
+const char *const emptiedText = "废纸篓里已找不到该项（可能已被清空）";
+const char *const mismatchText = "废纸篓中的项目与记录不符，已拒绝恢复。";
+const char *const linkInDestinationText = "恢复位置包含符号链接，未恢复文件。";
+const char *const nothingToCleanText = "没有可清理的项目，未移动任何文件。";
+const char *const nothingMovedText = "所选项目均未能移入废纸篓。";
+const QString restoreMarker = QStringLiteral(" 恢复 ");
+
+// A taken place found only by the move itself (something appeared after the free-name search)
+// is retried with the next free name this many times.
+constexpr int restoreAttempts = 16;
+
+// Ahead of ordinary queued work on the global pool: these run because the user asked.
+constexpr int userInitiatedPriority = 1;
+
+bool isItemExistsError(const PlatformError &error)
+{
+    if (error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileWriteFileExists)
+        return true;
+    return error.domain == QLatin1String(ErrorDomain::posix) && error.code == EEXIST;
+}
+
+template <typename T, typename Work>
+QFuture<T> runUserInitiated(Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, work = std::move(work)]() mutable {
+            promise->addResult(work());
+            promise->finish();
+        },
+        userInitiatedPriority);
+    return future;
+}
+
+CleanRecord recordFor(const JunkItem &item)
+{
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = item.url;
+    record.size = item.allocatedSize;
+    record.ruleID = item.ruleID;
+    record.category = item.category;
+    record.ruleTitle = item.ruleTitle;
+    record.displayName = item.displayName;
+    return record;
+}
+
+} // namespace
+
+CleanOutcome cleanOutcome(const CleanOperation &operation)
+{
+    if (operation.records.isEmpty())
+        return CleanOutcome::nothingToClean;
+    const int trashed = operation.trashedCount();
+    if (trashed == 0)
+        return CleanOutcome::nothingMoved;
+    return trashed < operation.records.size() ? CleanOutcome::partlyMoved : CleanOutcome::allMoved;
+}
+
+std::optional<QString> cleanOutcomeMessage(const CleanOperation &operation)
+{
+    switch (cleanOutcome(operation)) {
+    case CleanOutcome::nothingToClean:
+        return tr(nothingToCleanText);
+    case CleanOutcome::nothingMoved:
+        return tr(nothingMovedText);
+    case CleanOutcome::partlyMoved:
+    case CleanOutcome::allMoved:
+        break;
+    }
+    return std::nullopt;
+}
+
+CleanerEngine::CleanerEngine(const QString &home) : CleanerEngine(home, Providers{}) { }
+
+CleanerEngine::CleanerEngine(const QString &home, Providers providers,
+                             std::shared_ptr<const CleanFileManager> fileManager)
+    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<const CleanFileManager>())
+    , m_protector(Paths::standardize(home))
+    , m_runningApps(std::move(providers.runningApps))
+    , m_developerActivity(std::move(providers.developerActivity))
+    , m_aiActivity(std::move(providers.aiActivity))
+{
+    if (!m_runningApps)
+        m_runningApps = [] { return runningApplicationBundleIDs(true); };
+    if (!m_developerActivity)
+        m_developerActivity = [] { return DeveloperCachePolicy::currentActivity(); };
+    if (!m_aiActivity)
+        m_aiActivity = [] { return AIToolCachePolicy::currentActivity(); };
+}
+
+CleanOperation CleanerEngine::execute(const CleanPlan &plan) const
+{
+    CleanOperation operation;
+    qint64 bytes = 0;
+    for (const JunkItem &item : plan.allowed) {
+        CleanRecord record = recordFor(item);
+        const auto fail = [&](const QString &reason) {
+            record.state = CleanRecord::State::failed;
+            record.failureReason = reason;
+            operation.records.append(record);
+        };
+
+        const QSet<QString> running = m_runningApps();
+        if (auto reason = preflight(item, running)) {
+            fail(*reason);
+            continue;
+        }
+        const auto planned = plan.fileSnapshots.constFind(item.id);
+        if (planned == plan.fileSnapshots.cend()) {
+            fail(tr(planExpiredText));
+            continue;
+        }
+        const auto now = CleanFileSnapshot::capture(item.url, *m_fileManager);
+        if (!now) {
+            fail(now.error().localizedDescription);
+            continue;
+        }
+        if (now.value() != planned.value()) {
+            fail(tr(changedText));
+            continue;
+        }
+        const auto moved = m_fileManager->moveToTrash(item.url);
+        if (!moved) {
+            fail(moved.error().localizedDescription);
+            continue;
+        }
+        record.state = CleanRecord::State::trashed;
+        record.trashedPath = moved.value();
+        bytes = saturatingAdd(bytes, record.size);
+        operation.records.append(record);
+    }
+    operation.id = QUuid::createUuid();
+    operation.date = QDateTime::currentDateTimeUtc();
+    operation.bytes = bytes;
+    return operation;
+}
+
+CleanOperation CleanerEngine::restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs) const
+{
+    CleanOperation out = operation;
+    for (CleanRecord &record : out.records) {
+        if (record.state != CleanRecord::State::trashed)
+            continue;
+        if (recordIDs && !recordIDs->contains(record.id))
+            continue;
+        record = restoreRecord(record);
+    }
+    return out;
+}
+
+CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record) const
+{
+    CleanRecord out = record;
+    const auto fail = [&](const QString &reason) {
+        out.state = CleanRecord::State::failed;
+        out.failureReason = reason;
+        return out;
+    };
+
+    if (!record.trashedPath)
+        return fail(tr(missingTrashPathText));
+    const QString trashed = *record.trashedPath;
+    if (!m_fileManager->exists(trashed))
+        return fail(tr(emptiedText));
+    // Only an item of a Trash whose info file names this record's place is ever moved.
+    if (!trashedItemMatchesRecord(record, m_fileManager->trash()))
+        return fail(tr(mismatchText));
+    const QString original = Paths::standardize(record.originalPath);
+    if (m_protector.containsSymbolicLink(Paths::parent(original)))
+        return fail(tr(linkInDestinationText));
+
+    for (int attempt = 0; attempt < restoreAttempts; ++attempt) {
+        const QString destination = freeRestoreDestination(original);
+        if (auto error = m_fileManager->createFolders(Paths::parent(destination)))
+            return fail(error->localizedDescription);
+        const auto error = m_fileManager->restoreFromTrash(trashed, destination);
+        if (!error) {
+            out.state = CleanRecord::State::restored;
+            out.restoredPath = destination;
+            return out;
+        }
+        if (!isItemExistsError(*error) || attempt + 1 == restoreAttempts)
+            return fail(error->localizedDescription);
+    }
+    return out;
+}
+
+QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &operations) const
+{
+    QList<CleanOperation> out;
+    out.reserve(operations.size());
+    for (const CleanOperation &operation : operations)
+        out.append(restore(operation));
+    return out;
+}
+
+QString CleanerEngine::freeRestoreDestination(const QString &path) const
+{
+    if (!m_fileManager->attributes(path))
+        return path;
+    const QString folder = Paths::parent(path);
+    const QString name = Paths::lastComponent(path);
+    // The last dot starts the extension, unless it begins the name (a hidden file) or ends it.
+    QString base = name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < name.size() - 1) {
+        base = name.left(dot);
+        extension = name.mid(dot + 1);
+    }
+    for (int n = 2; n <= 999; ++n) {
+        QString candidate = base + restoreMarker + QString::number(n);
+        if (!extension.isEmpty())
+            candidate += QLatin1Char('.') + extension;
+        const QString candidatePath = Paths::join(folder, candidate);
+        if (!m_fileManager->attributes(candidatePath))
+            return candidatePath;
+    }
+    return Paths::join(folder, base + restoreMarker + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+QFuture<CleanOperation> CleanerEngine::executeInBackground(const CleanPlan &plan) const
+{
+    return runUserInitiated<CleanOperation>([engine = *this, plan] { return engine.execute(plan); });
+}
+
+QFuture<CleanOperation> CleanerEngine::restoreInBackground(const CleanOperation &operation,
+                                                           const std::optional<QSet<QUuid>> &recordIDs) const
+{
+    return runUserInitiated<CleanOperation>(
+        [engine = *this, operation, recordIDs] { return engine.restore(operation, recordIDs); });
+}
+
+QFuture<CleanRecord> CleanerEngine::restoreRecordInBackground(const CleanRecord &record) const
+{
+    return runUserInitiated<CleanRecord>([engine = *this, record] { return engine.restoreRecord(record); });
+}
+
+QFuture<QList<CleanOperation>> CleanerEngine::restoreAllInBackground(const QList<CleanOperation> &operations) const
+{
+    return runUserInitiated<QList<CleanOperation>>(
+        [engine = *this, operations] { return engine.restoreAll(operations); });
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Models/CleanRecord.h"
+#include "Models/JunkItem.h"
+#include "Services/AIToolCachePolicy.h"
+#include "Services/CleanFileManager.h"
+#include "Services/CleanPlan.h"
+#include "Services/DeveloperCachePolicy.h"
+#include "Services/PathProtector.h"
+
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// How a clean ended, for the caller's message. An operation without records did nothing and
+// is neither a success nor stored.
+enum class CleanOutcome {
+    nothingToClean, // the plan allowed no item: nothing was moved
+    nothingMoved, // every planned item failed
+    partlyMoved, // some moved, some failed
+    allMoved,
+};
+
+CleanOutcome cleanOutcome(const CleanOperation &operation);
+
+// The user text for outcomes in which nothing was moved (translated); nothing otherwise.
+std::optional<QString> cleanOutcomeMessage(const CleanOperation &operation);
+
+// Plans cleans, moves planned items to the Trash and puts them back. It holds no mutable
+// state: every field is set at construction, the activity providers are asked at the moment
+// of each check, and copies may be used from any thread at once.
+class CleanerEngine
+{
+public:
+    using RunningAppsProvider = std::function<QSet<QString>()>;
+    using DeveloperActivityProvider = std::function<DeveloperCachePolicy::Activity()>;
+    using AIActivityProvider = std::function<AIToolCachePolicy::Activity()>;
+
+    // Each provider must be callable from any thread. An empty one is replaced by the
+    // system's: running applications (background-only ones included), and for the two
+    // activities those applications with the process names or signatures of this moment.
+    struct Providers
+    {
+        RunningAppsProvider runningApps;
+        DeveloperActivityProvider developerActivity;
+        AIActivityProvider aiActivity;
+    };
+
+    // An engine for the home folder (stored standardised) on the real file system and the
+    // user's home Trash.
+    explicit CleanerEngine(const QString &home);
+    CleanerEngine(const QString &home, Providers providers,
+                  std::shared_ptr<const CleanFileManager> fileManager = {});
+
+    const PathProtector &protector() const { return m_protector; }
+    const CleanFileManager &fileManager() const { return *m_fileManager; }
+
+    // --- Planning
+
+    // Never fails: every problem becomes a skip. `running` is the caller's fresh set of
+    // running applications. Each activity provider is asked at most once, and only when an
+    // item belongs to a developer tool or an AI tool.
+    CleanPlan makePlan(const QList<JunkItem> &items, const QSet<QString> &running) const;
+
+    // The reason the item may not be moved now (translated), or nothing. Checks, in order:
+    // a link in the path, a protected place, nothing there, the item itself a link, the
+    // developer tool of its rule, the developer tool of its place (with its activity), the
+    // AI tools' data folders, the AI tool of its rule (with its activity) or an AI cache root
+    // without one, an AI-tool item (allowed without the owner test), a running owner.
+    // An absent activity is taken from its provider only when the check needs it.
+    std::optional<QString> preflight(const JunkItem &item, const QSet<QString> &running,
+                                     const std::optional<DeveloperCachePolicy::Activity> &developerActivity = std::nullopt,
+                                     const std::optional<AIToolCachePolicy::Activity> &aiActivity = std::nullopt) const;
+
+    // --- Execution and restore (blocking; run them off the main thread)
+
+    // For each allowed item, in order: the whole preflight again with fresh activity, the
+    // identity compared with its snapshot, then the move to the Trash. One record per item;
+    // a failure never stops the rest. `bytes` counts the trashed records only. A plan that
+    // allows nothing gives an operation without records (see cleanOutcome).
+    CleanOperation execute(const CleanPlan &plan) const;
+
+    // Restores the trashed records of the operation (all of them, or those named; an empty
+    // set restores nothing) and returns it with those records replaced in place.
+    CleanOperation restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) const;
+
+    // Restores one trashed record. Only an item inside a Trash files folder whose info file
+    // names the record's original path is moved; it goes back to the original place or, when
+    // that is taken, to the next free name, never replacing anything.
+    CleanRecord restoreRecord(const CleanRecord &record) const;
+
+    // Every trashed record of every operation, each operation in order (id, date, bytes and
+    // record order kept).
+    QList<CleanOperation> restoreAll(const QList<CleanOperation> &operations) const;
+
+    // The place a restored item goes: the path itself when nothing is there, else
+    // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID".
+    QString freeRestoreDestination(const QString &path) const;
+
+    // --- The same on the global thread pool, ahead of queued ordinary work. Continue on the
+    // main thread with `.then(context, …)`. The engine is copied into the task.
+
+    QFuture<CleanOperation> executeInBackground(const CleanPlan &plan) const;
+    QFuture<CleanOperation> restoreInBackground(const CleanOperation &operation,
+                                                const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) const;
+    QFuture<CleanRecord> restoreRecordInBackground(const CleanRecord &record) const;
+    QFuture<QList<CleanOperation>> restoreAllInBackground(const QList<CleanOperation> &operations) const;
+
+private:
+    std::shared_ptr<const CleanFileManager> m_fileManager;
+    PathProtector m_protector;
+    RunningAppsProvider m_runningApps;
+    DeveloperActivityProvider m_developerActivity;
+    AIActivityProvider m_aiActivity;
+};
