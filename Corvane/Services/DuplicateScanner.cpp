@@ -841,7 +841,8 @@ int threadCount(const DuplicateScanner::Options &options)
 
 QString hexText(const Digest &digest)
 {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size())).toHex());
+    const QByteArray bytes(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size()));
+    return QString::fromLatin1(bytes.toHex());
 }
 
 } // namespace

@@ -21,12 +21,15 @@
 // hard link is never offered as a copy, since removing one of its names frees nothing;
 // it can still be the kept file of its set.
 //
-// Hooks: everything runs synchronously on the calling thread, and the hooks are only ever
-// called from it. Hashing may use a few worker threads; they never call a hook. The calling
-// thread then calls `heartbeat` once for every piece a worker read and polls `isCancelled`
-// at least every few milliseconds while the workers run; the workers stop at their next
-// piece once cancellation was seen. With one thread the hooks are called exactly before
-// each read. A call that sees cancellation returns no items.
+// Threads and hooks: the call returns when everything is done, and the hooks are only ever
+// called on the calling thread. With more than one thread, a few workers hash while the
+// walk goes on (a file is read as soon as a second file of its size, or of its size and
+// first 64 KiB, is known: the same files are read as pass by pass). Workers never call a
+// hook: the calling thread calls `heartbeat` once for every piece they read, after each
+// walk entry and then at least every few milliseconds, and polls `isCancelled` as often;
+// workers stop before their next piece once cancellation was seen. With one thread the
+// passes run one after the other and the hooks are called exactly before each read.
+// A call that sees cancellation returns no items.
 namespace DuplicateScanner {
 
 inline constexpr qint64 standardMinimumSize = 1048576; // both callers pass 1 MiB
