@@ -1,5 +1,8 @@
 #include "Services/ScanSession.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <mutex>
 
 #include <sys/resource.h>
@@ -15,6 +18,22 @@ struct ScanSession::Shared
 };
 
 namespace {
+
+// One scan event on its way to the session's thread. The receiving event loop deletes it, so
+// its payload is created on the worker and touched afterwards only on the session's thread.
+class ScanEventMessage : public QEvent
+{
+public:
+    explicit ScanEventMessage(ScanEngine::Event payload) : QEvent(type()), payload(std::move(payload)) { }
+
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+    ScanEngine::Event payload;
+};
 
 // Scans run below the interactive threads, like other background maintenance.
 void lowerThreadPriority()
@@ -66,8 +85,7 @@ void ScanSession::start()
             ScanSession *session = shared->session;
             if (!session)
                 return;
-            QMetaObject::invokeMethod(
-                session, [session, event] { session->deliver(event); }, Qt::QueuedConnection);
+            QCoreApplication::postEvent(session, new ScanEventMessage(event));
         };
         engine.performScan(rules, settings, token, post, [&stop] { return stop.stop_requested(); });
     });
@@ -76,6 +94,14 @@ void ScanSession::start()
 void ScanSession::stop()
 {
     m_worker.request_stop();
+}
+
+bool ScanSession::event(QEvent *event)
+{
+    if (event->type() != ScanEventMessage::type())
+        return QObject::event(event);
+    deliver(static_cast<ScanEventMessage *>(event)->payload);
+    return true;
 }
 
 void ScanSession::deliver(const ScanEngine::Event &event)

@@ -42,6 +42,9 @@ signals:
     void progress(const ScanProgress &progress);
     void finished(const ScanReport &report);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     struct Shared;
 
