@@ -494,3 +494,51 @@ TEST_F(ScanEngineTests, DestroyingASessionInTheMiddleOfABigScanIsSafe)
     }
     SUCCEED();
 }
+
+TEST_F(ScanEngineTests, TheShippedRulesFindMacAndLinuxCachesInAFixtureHome)
+{
+    const auto catalog = RuleCatalog::load(QStringLiteral(CORVANE_SOURCE_DIR "/Resources/Rules.json"));
+    ASSERT_TRUE(catalog);
+    const qint64 monthAgo = QDateTime::currentSecsSinceEpoch() - 30 * 86'400;
+    for (const char *path : {
+             "Library/Caches/com.example.app/data", "Library/Caches/com.apple.Safari/data",
+             "Library/Caches/Google/Chrome/Default/Cache/f", "Library/Caches/com.openai.codex/x",
+             ".cache/google-chrome/Default/Cache/f", ".cache/example/x", ".cache/claude/x",
+             ".npm/_cacache/content-v2/sha512/ab/cd", ".cargo/registry/cache/index.crates.io-1/x.crate",
+             "Library/Logs/Fresh/today.log", "Documents/Caches/mine"}) {
+        writeFile(at(QString::fromUtf8(path)));
+    }
+    writeFile(at(QStringLiteral("Library/Logs/Old/old.log")));
+    setModified(at(QStringLiteral("Library/Logs/Old/old.log")), monthAgo);
+    setModified(at(QStringLiteral("Library/Logs/Old")), monthAgo);
+    writeXcodeArchive(at(QStringLiteral("Library/Developer/Xcode/Archives/2024-03-05/Foo 2024-03-05 09.12.33.xcarchive")),
+                      xcodeInfoPlist(QStringLiteral("Applications/Foo.app"), QStringLiteral("1.2"), std::nullopt,
+                                     std::nullopt));
+
+    ScanEngine engine(home, world.environment());
+    Recorded recorded;
+    const ScanReport report = engine.performScan(catalog.value().rules, ScanSettings(), nullptr, recorded.sink());
+    QStringList found;
+    for (const JunkItem &item : report.items)
+        found << item.ruleID + QLatin1Char(' ') + item.url.mid(home.size() + 1);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{
+                         QStringLiteral("cache.chrome .cache/google-chrome/Default"),
+                         QStringLiteral("cache.chrome Library/Caches/Google/Chrome/Default"),
+                         QStringLiteral("cache.safari Library/Caches/com.apple.Safari/data"),
+                         QStringLiteral("cache.user Library/Caches/com.example.app"),
+                         QStringLiteral("cache.xdg .cache/example"),
+                         QStringLiteral("dev.cargo.registry .cargo/registry/cache/index.crates.io-1"),
+                         QStringLiteral("dev.npm.cache .npm/_cacache/content-v2"),
+                         QStringLiteral("dev.xcode.archives Library/Developer/Xcode/Archives/2024-03-05/"
+                                        "Foo 2024-03-05 09.12.33.xcarchive"),
+                         QStringLiteral("log.user Library/Logs/Old"),
+                     }))
+        << found.join(QLatin1Char('\n')).toStdString();
+    const auto archive = std::find_if(report.items.begin(), report.items.end(),
+                                      [](const JunkItem &item) { return item.ruleID == QStringLiteral("dev.xcode.archives"); });
+    ASSERT_NE(archive, report.items.end());
+    EXPECT_EQ(archive->displayName, QStringLiteral("Foo 1.2"));
+    EXPECT_EQ(archive->kind, ItemKind::package);
+    EXPECT_EQ(recorded.progress.back().totalRules, catalog.value().rules.size());
+}
