@@ -3,12 +3,13 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -17,36 +18,59 @@ constexpr int directoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEX
 
 // Deep trees keep at most this many folders open; the shallower ones are closed and
 // reopened name by name (never through a link) when the walk climbs back to them.
-constexpr std::size_t maxOpenDirectories = 32;
+constexpr std::size_t maxOpenDirectories = 48;
 
-bool roundTrips(const QByteArray &name)
+constexpr std::size_t direntBufferSize = 64 * 1024;
+
+bool roundTrips(const char *name, qsizetype length)
 {
-    return QFile::encodeName(QFile::decodeName(name)) == name;
+    bool ascii = true;
+    for (qsizetype i = 0; ascii && i < length; ++i)
+        ascii = static_cast<unsigned char>(name[i]) < 0x80;
+    if (ascii)
+        return true;
+    const QByteArray bytes = QByteArray::fromRawData(name, length);
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
 } // namespace
 
 struct FolderWalker::State
 {
+    struct Listed
+    {
+        std::size_t nameOffset;
+        qsizetype nameLength;
+        unsigned char type;
+    };
+
+    // One level of the walk. Its entries are read completely when the level is entered, so
+    // its descriptor is only needed to examine and open its children.
     struct Frame
     {
         int fd = -1;
-        QByteArray name; // within the parent; empty for the starting folder
+        std::string name; // within the parent; empty for the starting folder
         dev_t device = 0;
         ino_t inode = 0;
         bool identityKnown = false;
-        std::vector<std::pair<QByteArray, unsigned char>> entries;
+        std::string names; // each name followed by a NUL
+        std::vector<Listed> entries;
         std::size_t next = 0;
+        // The level's path and whether its names survive conversion to text; built only
+        // when an entry's path is asked for.
         QByteArray path;
         bool exact = true;
+        bool pathKnown = false;
     };
 
     QByteArray rootPath;
     QByteArray prefix;
+    std::unique_ptr<char[]> buffer;
     std::vector<Frame> frames;
     std::size_t depth = 0;
     std::size_t openCount = 0;
     bool complete = true;
+    QByteArray scratch; // reused for entry paths
 
     ~State()
     {
@@ -65,31 +89,34 @@ struct FolderWalker::State
 
     bool readEntries(Frame &frame)
     {
+        frame.names.clear();
         frame.entries.clear();
         frame.next = 0;
-        const int copy = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0)
-            return false;
-        DIR *dir = ::fdopendir(copy);
-        if (!dir) {
-            ::close(copy);
-            return false;
-        }
-        bool ok = true;
+        char *data = buffer.get();
         for (;;) {
-            errno = 0;
-            const dirent *entry = ::readdir(dir);
-            if (!entry) {
-                ok = errno == 0;
-                break;
+            const long count = ::syscall(SYS_getdents64, frame.fd, data, direntBufferSize);
+            if (count == 0)
+                return true;
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
             }
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            frame.entries.emplace_back(QByteArray(name), entry->d_type);
+            // struct linux_dirent64: u64 d_ino, s64 d_off, u16 d_reclen, u8 d_type, char d_name[].
+            for (long offset = 0; offset < count;) {
+                const char *record = data + offset;
+                unsigned short length = 0;
+                std::memcpy(&length, record + 16, sizeof length);
+                const unsigned char type = static_cast<unsigned char>(record[18]);
+                const char *name = record + 19;
+                offset += length;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                const std::size_t nameLength = std::strlen(name);
+                frame.entries.push_back({frame.names.size(), qsizetype(nameLength), type});
+                frame.names.append(name, nameLength + 1);
+            }
         }
-        ::closedir(dir);
-        return ok;
     }
 
     static bool sameIdentity(int fd, const Frame &frame)
@@ -142,7 +169,7 @@ struct FolderWalker::State
             i = std::size_t(ancestor) + 1;
         }
         for (; i <= level; ++i) {
-            const int fd = ::openat(current, frames[i].name.constData(), directoryOpenFlags);
+            const int fd = ::openat(current, frames[i].name.c_str(), directoryOpenFlags);
             if (owned)
                 ::close(current);
             if (fd < 0)
@@ -160,24 +187,43 @@ struct FolderWalker::State
         return true;
     }
 
-    void descend(std::size_t level, const QByteArray &name)
+    // The current level, with its path built.
+    const Frame &currentWithPath()
     {
-        const int fd = ::openat(frames[level].fd, name.constData(), directoryOpenFlags);
+        std::size_t level = depth - 1;
+        while (!frames[level].pathKnown)
+            --level;
+        for (++level; level < depth; ++level) {
+            const Frame &parent = frames[level - 1];
+            Frame &frame = frames[level];
+            // Reuses the buffer an earlier folder at this depth left behind.
+            frame.path.resize(0);
+            frame.path.append(QByteArrayView(parent.path));
+            frame.path.append('/');
+            frame.path.append(frame.name.data(), qsizetype(frame.name.size()));
+            frame.exact = parent.exact && roundTrips(frame.name.data(), qsizetype(frame.name.size()));
+            frame.pathKnown = true;
+        }
+        return frames[depth - 1];
+    }
+
+    void descend(std::size_t level, const std::string &name)
+    {
+        const int fd = ::openat(frames[level].fd, name.c_str(), directoryOpenFlags);
         if (fd < 0) {
-            // Replaced by a link or a file since it was listed: nothing to enter.
-            if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT)
+            // Replaced by a link or a file since it was listed: nothing to enter. A folder
+            // that has gone took its contents along uncounted.
+            if (errno != ELOOP && errno != ENOTDIR)
                 complete = false;
             return;
         }
         if (frames.size() <= depth)
             frames.emplace_back();
         Frame &child = frames[depth];
-        const Frame &parent = frames[level];
         child.fd = fd;
         child.name = name;
         child.identityKnown = false;
-        child.path = parent.path + '/' + name;
-        child.exact = parent.exact && roundTrips(name);
+        child.pathKnown = false;
         ++openCount;
         ++depth;
         trim(depth - 1);
@@ -209,11 +255,13 @@ bool FolderWalker::open()
     const int fd = ::open(s.rootPath.constData(), directoryOpenFlags);
     if (fd < 0)
         return false;
+    s.buffer = std::make_unique<char[]>(direntBufferSize);
     s.frames.resize(1);
     State::Frame &root = s.frames[0];
     root.fd = fd;
     root.path = s.prefix;
     root.exact = true;
+    root.pathKnown = true;
     s.openCount = 1;
     s.depth = 1;
     if (!s.readEntries(root))
@@ -223,31 +271,43 @@ bool FolderWalker::open()
 
 void FolderWalker::walk(const Visitor &visitor)
 {
+    walk<const Visitor &>(visitor);
+}
+
+bool FolderWalker::advance(Entry &entry)
+{
     State &s = *m_state;
     while (s.depth > 0) {
         const std::size_t level = s.depth - 1;
-        if (s.frames[level].next == s.frames[level].entries.size()) {
-            s.closeFrame(s.frames[level]);
+        State::Frame &frame = s.frames[level];
+        if (frame.next == frame.entries.size()) {
+            s.closeFrame(frame);
             --s.depth;
             continue;
         }
         if (!s.ensureOpen(level)) {
+            // Gives up the rest of a level whose folder could not be reopened.
             s.complete = false;
-            s.frames[level].next = s.frames[level].entries.size();
+            frame.next = frame.entries.size();
             continue;
         }
-        const auto &[name, direntType] = s.frames[level].entries[s.frames[level].next++];
-        Entry entry;
+        const State::Listed &listed = frame.entries[frame.next++];
         entry.m_walker = this;
-        entry.m_name = name;
+        entry.m_name = frame.names.data() + listed.nameOffset;
+        entry.m_nameLength = listed.nameLength;
         entry.m_depth = int(s.depth);
-        entry.m_direntType = direntType;
-        const Action action = visitor(entry);
-        if (action == Action::stop)
-            return;
-        if (action == Action::enter && entry.type() == Type::directory)
-            s.descend(level, entry.m_name);
+        entry.m_direntType = listed.type;
+        entry.m_statRead = false;
+        entry.m_statValid = false;
+        return true;
     }
+    return false;
+}
+
+void FolderWalker::enter(const Entry &entry)
+{
+    // A copy: the parent's names may move when the list of levels grows.
+    m_state->descend(m_state->depth - 1, std::string(entry.m_name, std::size_t(entry.m_nameLength)));
 }
 
 bool FolderWalker::isComplete() const
@@ -257,31 +317,37 @@ bool FolderWalker::isComplete() const
 
 QString FolderWalker::Entry::name() const
 {
-    return QFile::decodeName(m_name);
+    return QFile::decodeName(QByteArray::fromRawData(m_name, m_nameLength));
 }
 
 QString FolderWalker::Entry::path() const
 {
-    const State &s = *m_walker->m_state;
-    return QFile::decodeName(s.frames[s.depth - 1].path + '/' + m_name);
+    State &s = *m_walker->m_state;
+    s.scratch.resize(0);
+    s.scratch.append(QByteArrayView(s.currentWithPath().path));
+    s.scratch.append('/');
+    s.scratch.append(m_name, m_nameLength);
+    return QFile::decodeName(s.scratch);
 }
 
 bool FolderWalker::Entry::pathIsExact() const
 {
-    const State &s = *m_walker->m_state;
-    return s.frames[s.depth - 1].exact && roundTrips(m_name);
+    return m_walker->m_state->currentWithPath().exact && roundTrips(m_name, m_nameLength);
 }
 
 std::optional<FolderWalker::Type> FolderWalker::Entry::type() const
 {
-    switch (m_direntType) {
-    case DT_REG: return Type::regular;
-    case DT_DIR: return Type::directory;
-    case DT_LNK: return Type::symbolicLink;
-    case DT_UNKNOWN: break;
-    default: return Type::other;
+    const struct stat *st = m_statRead && m_statValid ? &m_stat : nullptr;
+    if (!st) {
+        switch (m_direntType) {
+        case DT_REG: return Type::regular;
+        case DT_DIR: return Type::directory;
+        case DT_LNK: return Type::symbolicLink;
+        case DT_UNKNOWN: break;
+        default: return Type::other;
+        }
+        st = status();
     }
-    const struct stat *st = status();
     if (!st)
         return std::nullopt;
     if (S_ISREG(st->st_mode))
@@ -298,7 +364,7 @@ const struct stat *FolderWalker::Entry::status() const
     if (!m_statRead) {
         m_statRead = true;
         const State &s = *m_walker->m_state;
-        m_statValid = ::fstatat(s.frames[s.depth - 1].fd, m_name.constData(), &m_stat, AT_SYMLINK_NOFOLLOW) == 0;
+        m_statValid = ::fstatat(s.frames[s.depth - 1].fd, m_name, &m_stat, AT_SYMLINK_NOFOLLOW) == 0;
     }
     return m_statValid ? &m_stat : nullptr;
 }

@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
 // A pre-order walk of a folder tree relative to directory descriptors. It never follows a
 // symbolic link: neither the starting folder when it is a link, nor any link met on the way.
-// Hidden entries are listed; folders are entered only when the visitor asks for it.
+// Hidden entries are listed; folders are entered only when the visitor asks for it. A folder
+// is listed whole when it is entered (getdents64), so deep trees keep only a bounded number
+// of descriptors open and reopen the others name by name, checking their identity.
 // Unreadable folders lose only their own contents; nothing is thrown.
 class FolderWalker
 {
@@ -24,15 +27,16 @@ public:
     public:
         // Entries directly in the starting folder have depth 1.
         int depth() const { return m_depth; }
-        QByteArray nameBytes() const { return m_name; }
+        QByteArray nameBytes() const { return QByteArray(m_name, m_nameLength); }
         QString name() const;
         // The starting folder (without trailing "/") with the relative path appended.
         QString path() const;
         // False when a name on the way does not survive conversion to text, so that
         // `path()` does not name the entry exactly.
         bool pathIsExact() const;
-        // From the folder listing where it says; otherwise the entry's own status.
-        // Nothing when the entry cannot be examined.
+        // From the entry's own status once that has been read; before that from the folder
+        // listing where it says, otherwise from the status. Nothing when the entry cannot
+        // be examined.
         std::optional<Type> type() const;
         // The entry's own status (lstat), read once on first use; nothing when it cannot be read.
         const struct stat *status() const;
@@ -40,12 +44,13 @@ public:
     private:
         friend class FolderWalker;
         const FolderWalker *m_walker = nullptr;
-        QByteArray m_name;
+        const char *m_name = nullptr;
+        qsizetype m_nameLength = 0;
         int m_depth = 0;
         unsigned char m_direntType = 0;
         mutable bool m_statRead = false;
         mutable bool m_statValid = false;
-        mutable struct stat m_stat{};
+        mutable struct stat m_stat;
     };
 
     enum class Action {
@@ -63,12 +68,32 @@ public:
 
     // Opens the starting folder (not through a final link); false when that is impossible.
     bool open();
-    // Walks the tree opened by `open`, telling the visitor about every entry.
+
+    // Walks the tree opened by `open`, telling the visitor about every entry. Any callable
+    // taking `const Entry &` and returning an Action will do; it is called directly.
+    template <class F>
+    void walk(F &&visitor)
+    {
+        Entry entry;
+        while (advance(entry)) {
+            const Action action = visitor(std::as_const(entry));
+            if (action == Action::stop)
+                return;
+            if (action == Action::enter && entry.type() == Type::directory)
+                enter(entry);
+        }
+    }
     void walk(const Visitor &visitor);
+
     // False when some folder could not be listed or entered.
     bool isComplete() const;
 
 private:
+    // Moves to the next entry of the walk; false when the walk is over.
+    bool advance(Entry &entry);
+    // Descends into the folder the current entry names.
+    void enter(const Entry &entry);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

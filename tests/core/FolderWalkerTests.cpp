@@ -1,0 +1,163 @@
+#include "Platform/FolderWalker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void touch(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path.constData();
+    ::close(fd);
+}
+
+struct Seen
+{
+    int depth = 0;
+    std::optional<FolderWalker::Type> type;
+    bool exact = true;
+};
+
+// Every entry of a walk that enters every folder, by path.
+QHash<QString, Seen> walkAll(FolderWalker &walker)
+{
+    QHash<QString, Seen> seen;
+    walker.walk([&](const FolderWalker::Entry &entry) {
+        EXPECT_FALSE(seen.contains(entry.path())) << entry.path().toStdString();
+        seen.insert(entry.path(), {entry.depth(), entry.type(), entry.pathIsExact()});
+        return FolderWalker::Action::enter;
+    });
+    return seen;
+}
+
+} // namespace
+
+// Deeper than the walk keeps folders open, so upper levels are closed and reopened; the
+// paths built for reopened levels stay right.
+TEST(FolderWalker, DeepTreeKeepsDepthsAndPathsAcrossReopenedLevels)
+{
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    for (int level = 1; level <= 120; ++level) {
+        folder += "/d";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        touch(QFile::encodeName(folder + "/before"));
+    }
+    // Written after the deepest level exists, so that they are listed on reopened levels.
+    folder = dir.path();
+    for (int level = 1; level <= 120; ++level) {
+        folder += "/d";
+        touch(QFile::encodeName(folder + "/after"));
+    }
+
+    FolderWalker walker(dir.path() + "//");
+    ASSERT_TRUE(walker.open());
+    const auto seen = walkAll(walker);
+    EXPECT_TRUE(walker.isComplete());
+    EXPECT_EQ(seen.size(), 360);
+    folder = dir.path();
+    for (int level = 1; level <= 120; ++level) {
+        folder += "/d";
+        ASSERT_TRUE(seen.contains(folder)) << level;
+        EXPECT_EQ(seen[folder].depth, level);
+        EXPECT_EQ(seen[folder].type, FolderWalker::Type::directory);
+        for (const char *name : {"/before", "/after"}) {
+            ASSERT_TRUE(seen.contains(folder + name)) << level << name;
+            EXPECT_EQ(seen[folder + name].depth, level + 1);
+            EXPECT_EQ(seen[folder + name].type, FolderWalker::Type::regular);
+        }
+    }
+}
+
+TEST(FolderWalker, LinksAreListedButNeverEntered)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root";
+    ASSERT_TRUE(QDir().mkpath(root + "/sub"));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/outside"));
+    touch(QFile::encodeName(dir.path() + "/outside/hidden-away"));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + "/outside").constData(),
+                        QFile::encodeName(root + "/sub/link").constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/loop").constData()), 0);
+
+    FolderWalker walker(root);
+    ASSERT_TRUE(walker.open());
+    const auto seen = walkAll(walker);
+    EXPECT_TRUE(walker.isComplete());
+    EXPECT_EQ(QSet<QString>(seen.keyBegin(), seen.keyEnd()),
+              (QSet<QString>{root + "/sub", root + "/sub/link", root + "/loop"}));
+    EXPECT_EQ(seen[root + "/sub/link"].type, FolderWalker::Type::symbolicLink);
+
+    // A starting folder that is a link, a file or missing does not open.
+    EXPECT_FALSE(FolderWalker(root + "/loop").open());
+    EXPECT_FALSE(FolderWalker(dir.path() + "/outside/hidden-away").open());
+    EXPECT_FALSE(FolderWalker(dir.path() + "/missing").open());
+    EXPECT_FALSE(FolderWalker(QString()).open());
+}
+
+TEST(FolderWalker, NamesThatAreNotTextMakeTheirPathsInexact)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const QByteArray odd = base + "/odd\xff";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(base + "/plain")));
+    ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
+    touch(odd + "/inside");
+    touch(base + "/plain/caf\xc3\xa9");
+
+    FolderWalker walker(dir.path());
+    ASSERT_TRUE(walker.open());
+    QHash<QByteArray, bool> exact;
+    walker.walk([&](const FolderWalker::Entry &entry) {
+        const QByteArray key = entry.depth() == 1 ? entry.nameBytes() : "…/" + entry.nameBytes();
+        exact.insert(key, entry.pathIsExact());
+        return FolderWalker::Action::enter;
+    });
+    EXPECT_TRUE(exact.value("plain"));
+    EXPECT_TRUE(exact.value("…/caf\xc3\xa9"));
+    EXPECT_FALSE(exact.value("odd\xff", true));
+    EXPECT_FALSE(exact.value("…/inside", true)); // below an inexact folder
+
+    // QTemporaryDir cannot name what is not text.
+    ::unlink((odd + "/inside").constData());
+    ::rmdir(odd.constData());
+}
+
+TEST(FolderWalker, NextSkipsAFolderAndStopEndsTheWalk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/skipped"));
+    touch(QFile::encodeName(dir.path() + "/skipped/inside"));
+    for (int i = 0; i < 5; ++i)
+        touch(QFile::encodeName(dir.path() + QString("/f%1").arg(i)));
+
+    FolderWalker skipping(dir.path());
+    ASSERT_TRUE(skipping.open());
+    int visits = 0;
+    skipping.walk([&](const FolderWalker::Entry &entry) {
+        ++visits;
+        EXPECT_EQ(entry.depth(), 1);
+        return FolderWalker::Action::next;
+    });
+    EXPECT_EQ(visits, 6);
+
+    // The std::function form walks the same way.
+    FolderWalker stopping(dir.path());
+    ASSERT_TRUE(stopping.open());
+    visits = 0;
+    const FolderWalker::Visitor visitor = [&](const FolderWalker::Entry &) {
+        return ++visits == 3 ? FolderWalker::Action::stop : FolderWalker::Action::enter;
+    };
+    stopping.walk(visitor);
+    EXPECT_EQ(visits, 3);
+}
