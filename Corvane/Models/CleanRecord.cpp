@@ -311,26 +311,6 @@ size_t qHash(const CleanOperation &operation, size_t seed) noexcept
 
 namespace CleanHistoryFormat {
 
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-std::optional<QUuid> uuidFromText(QStringView text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-        if (hyphenPlace ? c != QLatin1Char('-') : !hex)
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
-
 std::optional<QString> dateText(const QDateTime &date)
 {
     if (!date.isValid())

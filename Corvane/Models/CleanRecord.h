@@ -3,6 +3,7 @@
 #include "Models/EnumText.h"
 #include "Models/Expected.h"
 #include "Models/JunkItem.h"
+#include "Models/UuidText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -88,8 +89,8 @@ namespace CleanHistoryFormat {
 
 // Identifiers: 36 characters, hyphenated, upper-case hexadecimal when written; read in
 // either case. Other forms (braces, no hyphens) are refused.
-QString uuidText(const QUuid &id);
-std::optional<QUuid> uuidFromText(QStringView text);
+using ::uuidText;
+using ::uuidFromText;
 
 // Dates: "yyyy-MM-ddTHH:mm:ssZ" in UTC, cut to the whole second. The reader also takes a
 // fraction of a second and a numeric offset ("+08:00"). Nothing for a date outside the years

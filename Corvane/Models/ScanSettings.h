@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/EnumText.h"
+#include "Models/UuidText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,11 +35,6 @@ QString folder(LargeFileRoot root);
 QString folder(LargeFileRoot root, const QString &home);
 // {downloads, desktop, movies}.
 const QSet<LargeFileRoot> &defaultLargeFileRoots();
-
-// The text form of UUIDs in stored settings: upper-case 8-4-4-4-12 hexadecimal, no braces.
-QString uuidText(const QUuid &id);
-// Accepts exactly the 8-4-4-4-12 form (either case); anything else gives nothing.
-std::optional<QUuid> uuidFromText(const QString &text);
 
 // One folder rule of the user's.
 struct CustomScanRule
