@@ -1,5 +1,7 @@
 #include "Models/CleanRecord.h"
 
+#include "Models/JsonValues.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,17 +38,6 @@ bool present(const QJsonObject &object, const QString &key)
     return found != object.constEnd() && !found->isNull();
 }
 
-// A JSON number with an integral value that fits 64 bits; 1.5 or 1e30 is no integer.
-std::optional<qint64> integerValue(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 integer = value.toInteger(0);
-    if (integer == 0 && value.toDouble() != 0.0)
-        return std::nullopt;
-    return integer;
-}
-
 Expected<QString, QString> requiredString(const QJsonObject &object, const QString &key)
 {
     if (!object.contains(key))
@@ -71,7 +62,7 @@ Expected<qint64, QString> requiredInteger(const QJsonObject &object, const QStri
 {
     if (!object.contains(key))
         return missing(key);
-    const auto integer = integerValue(object.value(key));
+    const auto integer = JsonValues::integer(object.value(key));
     if (!integer)
         return wrongType(key, "an integer");
     return *integer;

@@ -1,5 +1,6 @@
 #include "Models/RuleCatalog.h"
 
+#include "Models/JsonValues.h"
 #include "Platform/Paths.h"
 #include "Services/Localization.h"
 #include "Services/TextFormat.h"
@@ -19,18 +20,6 @@ QString localized(const char *format, const QStringList &args = {})
     for (const QString &arg : args)
         values.append(arg);
     return formatText(localizedText(QString::fromUtf8(format)), values);
-}
-
-// A JSON number with a whole value that fits in 64 bits (3 and 3.0 pass, 3.5 does not).
-std::optional<qint64> integerValue(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 a = value.toInteger(1);
-    const qint64 b = value.toInteger(2);
-    if (a != b)
-        return std::nullopt;
-    return a;
 }
 
 template <typename E>
@@ -80,7 +69,7 @@ public:
         const QJsonValue value = required(key);
         if (failed())
             return 0;
-        const auto number = integerValue(value);
+        const auto number = JsonValues::integer(value);
         if (!number) {
             wrongType(key, "整数");
             return 0;
@@ -93,7 +82,7 @@ public:
         const QJsonValue value = m_object.value(QLatin1String(key));
         if (failed() || value.isUndefined() || value.isNull())
             return std::nullopt;
-        const auto number = integerValue(value);
+        const auto number = JsonValues::integer(value);
         if (!number) {
             wrongType(key, "整数或 null");
             return std::nullopt;

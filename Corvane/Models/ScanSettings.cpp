@@ -1,5 +1,6 @@
 #include "Models/ScanSettings.h"
 
+#include "Models/JsonValues.h"
 #include "Models/JunkItem.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
@@ -21,17 +22,6 @@ QString standardizedFilePath(const QString &path)
     if (path.startsWith(QLatin1Char('/')))
         return Paths::standardize(path);
     return Paths::standardize(Paths::join(QDir::currentPath(), path));
-}
-
-std::optional<qint64> integerValue(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 a = value.toInteger(1);
-    const qint64 b = value.toInteger(2);
-    if (a != b)
-        return std::nullopt;
-    return a;
 }
 
 template <typename T>
@@ -116,7 +106,7 @@ std::optional<CustomScanRule> CustomScanRule::fromJson(const QJsonValue &value)
     const QJsonValue id = object.value(QLatin1String("id"));
     const QJsonValue path = object.value(QLatin1String("path"));
     const QJsonValue enabled = object.value(QLatin1String("enabled"));
-    const auto minAge = integerValue(object.value(QLatin1String("minAgeDays")));
+    const auto minAge = JsonValues::integer(object.value(QLatin1String("minAgeDays")));
     if (!id.isString() || !path.isString() || !enabled.isBool() || !minAge)
         return std::nullopt;
     const auto uuid = uuidFromText(id.toString());
