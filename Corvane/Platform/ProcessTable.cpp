@@ -1,6 +1,7 @@
 #include "Platform/ProcessTable.h"
 
 #include "Platform/Paths.h"
+#include "Platform/UniqueFd.h"
 
 #include <QFile>
 #include <QTextBoundaryFinder>
@@ -22,29 +23,11 @@ namespace {
 // The kernel keeps at most this many bytes of a process's short name.
 constexpr qsizetype commBytes = 15;
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 // Reads a whole file relative to a folder descriptor; nothing (errno kept) when it cannot
 // be opened or read, or when it holds more than `limit` bytes (errno E2BIG).
 std::optional<QByteArray> readAt(int folder, const char *name, qsizetype limit)
 {
-    Descriptor fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.isValid())
         return std::nullopt;
     QByteArray data;
@@ -117,10 +100,10 @@ std::optional<QStringList> argumentsAt(int folder, qsizetype maxArguments, qsize
     return ProcessTable::parseArgumentRecord(*record, maxArguments, maxCharacters);
 }
 
-Descriptor openProcessFolder(const QString &procRoot, qint32 pid)
+UniqueFd openProcessFolder(const QString &procRoot, qint32 pid)
 {
     const QByteArray path = QFile::encodeName(procRoot) + '/' + QByteArray::number(pid);
-    return Descriptor(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return UniqueFd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::optional<qint32> pidFromName(const char *name)
@@ -235,7 +218,7 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
 
     QList<ProcessInfo> out;
     for (const auto &[pid, name] : listed) {
-        Descriptor folder(::openat(::dirfd(dir.get()), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd folder(::openat(::dirfd(dir.get()), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.isValid()) {
             if (processHasEnded(errno) || processIsHidden(errno))
                 continue;
@@ -282,7 +265,7 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
 std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot, qsizetype maxArguments,
                                          qsizetype maxCharacters)
 {
-    const Descriptor folder = openProcessFolder(procRoot, pid);
+    const UniqueFd folder = openProcessFolder(procRoot, pid);
     if (!folder.isValid())
         return std::nullopt;
     return argumentsAt(folder.get(), maxArguments, maxCharacters);
@@ -290,7 +273,7 @@ std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot, qs
 
 std::optional<QStringList> readEnvironment(qint32 pid, const QString &procRoot)
 {
-    const Descriptor folder = openProcessFolder(procRoot, pid);
+    const UniqueFd folder = openProcessFolder(procRoot, pid);
     if (!folder.isValid())
         return std::nullopt;
     const auto record = readAt(folder.get(), "environ", maxRecordBytes);
@@ -301,7 +284,7 @@ std::optional<QStringList> readEnvironment(qint32 pid, const QString &procRoot)
 
 std::optional<QByteArray> readProcessFile(qint32 pid, const char *relativePath, const QString &procRoot)
 {
-    const Descriptor folder = openProcessFolder(procRoot, pid);
+    const UniqueFd folder = openProcessFolder(procRoot, pid);
     if (!folder.isValid())
         return std::nullopt;
     return readAt(folder.get(), relativePath, maxRecordBytes);

@@ -2,6 +2,7 @@
 
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
+#include "Platform/UniqueFd.h"
 #include "Services/Localization.h"
 #include "Services/TextFormat.h"
 
@@ -28,25 +29,6 @@ constexpr int numberedAttempts = 50;
 constexpr int randomAttempts = 50;
 constexpr qint64 maximumInfoFileSize = 64 * 1024;
 const QString noTrashFormat = QStringLiteral("“%@”所在的卷没有可用的废纸篓。");
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 QByteArray encoded(const QString &path)
 {
@@ -167,14 +149,14 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
     int infoRaw = -1;
     if (int e = openTrashChild(trashFd, "files", filesRaw))
         return {{}, e};
-    Descriptor files(filesRaw);
+    UniqueFd files(filesRaw);
     if (int e = openTrashChild(trashFd, "info", infoRaw))
         return {{}, e};
-    Descriptor info(infoRaw);
+    UniqueFd info(infoRaw);
 
     const QString name = Paths::lastComponent(source);
     const QByteArray sourceName = encoded(name);
-    Descriptor sourceParent(::open(encoded(Paths::parent(source)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd sourceParent(::open(encoded(Paths::parent(source)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!sourceParent.isValid())
         return {{}, errno};
     struct stat st {};
@@ -318,7 +300,7 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path) const
 
     if (auto error = AppSupport::makePath(m_homeTrash, 0700))
         return Unexpected{*error};
-    Descriptor home(::open(encoded(m_homeTrash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd home(::open(encoded(m_homeTrash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat homeStat {};
     if (!home.isValid() || ::fstat(home.get(), &homeStat) != 0)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, m_homeTrash)};
@@ -363,7 +345,7 @@ Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path,
             return failure(EXDEV);
         recorded = *top == QLatin1String("/") ? resolved.mid(1) : resolved.mid(top->size() + 1);
     }
-    Descriptor trash(::open(encoded(folder).constData(), flags));
+    UniqueFd trash(::open(encoded(folder).constData(), flags));
     if (!trash.isValid())
         return failure(errno);
     if (!topDirectory.isEmpty()) {
@@ -471,14 +453,14 @@ std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QS
     if (destinationName.isEmpty())
         return PlatformError::fromErrno(EEXIST, Op::move, destination);
 
-    Descriptor trash(::open(encoded(location->trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd trash(::open(encoded(location->trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.isValid())
         return PlatformError::fromErrno(errno, Op::move, trashedPath);
-    Descriptor files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!files.isValid())
         return PlatformError::fromErrno(errno, Op::move, trashedPath);
     const QString destinationFolder = Paths::parent(destination);
-    Descriptor target(::open(encoded(destinationFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd target(::open(encoded(destinationFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!target.isValid())
         return PlatformError::fromErrno(errno, Op::move, destinationFolder);
 
@@ -489,7 +471,7 @@ std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QS
         const int error = errno;
         return PlatformError::fromErrno(error, Op::move, error == EEXIST ? destination : trashedPath);
     }
-    Descriptor info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);
     return std::nullopt;
@@ -501,10 +483,10 @@ std::optional<PlatformError> Trash::permanentlyDelete(const QString &trashedPath
     const auto location = locate(trashedPath);
     if (!location)
         return PlatformError::fromErrno(EINVAL, Op::remove, trashedPath);
-    Descriptor trash(::open(encoded(location->trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd trash(::open(encoded(location->trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.isValid())
         return PlatformError::fromErrno(errno, Op::remove, trashedPath);
-    Descriptor files(::openat(trash.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd files(::openat(trash.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!files.isValid())
         return PlatformError::fromErrno(errno, Op::remove, trashedPath);
 
@@ -513,7 +495,7 @@ std::optional<PlatformError> Trash::permanentlyDelete(const QString &trashedPath
     const RemoveFailure failure = removeTree(files.get(), name, itemPath);
     if (failure.error)
         return PlatformError::fromErrno(failure.error, Op::remove, failure.path);
-    Descriptor info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);
     return std::nullopt;
@@ -600,7 +582,7 @@ Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDire
 {
     using Op = PlatformError::FileOperation;
     const QString top = absolute(topDirectory);
-    Descriptor topFd(::open(encoded(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd topFd(::open(encoded(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!topFd.isValid())
         return Unexpected{PlatformError::fromErrno(errno, Op::write, top)};
     const QByteArray uid = uidText().toLatin1();
@@ -623,10 +605,10 @@ Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDire
     struct stat shared {};
     if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
         && (shared.st_mode & S_ISVTX)) {
-        Descriptor sharedFd(::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd sharedFd(::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         int own = -1;
         if (sharedFd.isValid() && openPrivateFolder(sharedFd.get(), uid, own) == 0) {
-            Descriptor ownFd(own);
+            UniqueFd ownFd(own);
             if (prepare(ownFd.get()) == 0)
                 return Paths::join(top, QStringLiteral(".Trash/") + QString::fromLatin1(uid));
         }
@@ -637,7 +619,7 @@ Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDire
     const QString path = Paths::join(top, QString::fromLatin1(name));
     if (int error = openPrivateFolder(topFd.get(), name, own))
         return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
-    Descriptor ownFd(own);
+    UniqueFd ownFd(own);
     if (int error = prepare(ownFd.get()))
         return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
     return path;
