@@ -6,6 +6,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Saturating.h"
 #include "Services/PathProtector.h"
+#include "Services/StageFiles.h"
 
 #include <QFile>
 
@@ -83,8 +84,13 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
             continue;
 
         const qint64 cutoffMs = CustomFolderStage::cutoffMilliseconds(now, rule.minAgeDays);
-        const QString ruleID = CustomFolderStage::ruleIdentifier(rule);
-        const QString reason = QStringLiteral("来自自定义扫描目录：") + rule.path;
+        JunkItem pattern;
+        pattern.category = JunkCategory::cache;
+        pattern.ruleID = CustomFolderStage::ruleIdentifier(rule);
+        pattern.ruleTitle = QStringLiteral("自定义扫描");
+        pattern.risk = Risk::caution;
+        pattern.reason = QStringLiteral("来自自定义扫描目录：") + rule.path;
+        pattern.consequence = consequence;
 
         walker.walk([&](const FolderWalker::Entry &entry) {
             if (hooks.cancelled() || outcome.items.size() >= CustomFolderStage::maximumItems)
@@ -96,10 +102,8 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
                 return FolderWalker::Action::next;
             if (*type == FolderWalker::Type::directory)
                 return PackageFolders::isPackageName(entry.name()) ? FolderWalker::Action::next : FolderWalker::Action::enter;
-            if (*type != FolderWalker::Type::regular)
-                return FolderWalker::Action::next;
-            const struct stat *st = entry.status();
-            if (!st || !S_ISREG(st->st_mode) || !entry.pathIsExact())
+            const struct stat *st = StageFiles::regularFileStatus(entry);
+            if (!st)
                 return FolderWalker::Action::next;
             const QString path = entry.path();
             if (!protector.isCleanable(path))
@@ -109,25 +113,11 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
             const qint64 allocated = FileStat::allocatedSize(*st);
             if (allocated <= 0)
                 return FolderWalker::Action::next;
-
-            JunkItem item;
-            item.id = QUuid::createUuid();
-            item.url = path;
-            item.category = JunkCategory::cache;
-            item.ruleID = ruleID;
-            item.ruleTitle = QStringLiteral("自定义扫描");
-            item.kind = ItemKind::file;
-            item.allocatedSize = allocated;
-            item.lastModified = FileStat::dateFromTimespec(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
-            item.risk = Risk::caution;
-            item.reason = reason;
-            item.consequence = consequence;
-            outcome.items.append(std::move(item));
+            outcome.items.append(StageFiles::fileItem(pattern, path, allocated, *st));
             return FolderWalker::Action::next;
         });
     }
 
-    std::stable_sort(outcome.items.begin(), outcome.items.end(),
-                     [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+    StageFiles::sortLargestFirst(outcome.items);
     return outcome;
 }

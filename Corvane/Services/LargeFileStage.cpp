@@ -6,6 +6,7 @@
 #include "Platform/Saturating.h"
 #include "Services/Formatting.h"
 #include "Services/Localization.h"
+#include "Services/StageFiles.h"
 #include "Services/TextFormat.h"
 
 #include <algorithm>
@@ -56,8 +57,13 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
     const bool testsAge = minAge > 0;
     const qint64 cutoffMs =
         saturatingSub(now.toMSecsSinceEpoch(), saturatingMul(std::max<qint64>(minAge, 0), millisecondsPerDay));
-    const QString reason = LargeFileStage::reasonText(threshold, minAge);
-    const QString consequence = localizedText(QStringLiteral("删除后不可恢复，请先确认这个文件不再需要。"));
+    JunkItem pattern;
+    pattern.category = JunkCategory::bigFile;
+    pattern.ruleID = QStringLiteral("user.bigfiles");
+    pattern.ruleTitle = QStringLiteral("大文件");
+    pattern.risk = Risk::caution;
+    pattern.reason = LargeFileStage::reasonText(threshold, minAge);
+    pattern.consequence = localizedText(QStringLiteral("删除后不可恢复，请先确认这个文件不再需要。"));
 
     bool cancelled = false;
     for (const QString &root : settings.largeFileRoots) {
@@ -85,36 +91,20 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
                     return FolderWalker::Action::next;
                 return FolderWalker::Action::enter;
             }
-            if (*type != FolderWalker::Type::regular)
-                return FolderWalker::Action::next;
-            const struct stat *st = entry.status();
-            if (!st || !S_ISREG(st->st_mode) || !entry.pathIsExact())
+            const struct stat *st = StageFiles::regularFileStatus(entry);
+            if (!st)
                 return FolderWalker::Action::next;
             const qint64 allocated = FileStat::allocatedSize(*st);
             if (allocated < threshold)
                 return FolderWalker::Action::next;
             if (testsAge && isLaterThan(st->st_mtim, cutoffMs))
                 return FolderWalker::Action::next;
-
-            JunkItem item;
-            item.id = QUuid::createUuid();
-            item.url = entry.path();
-            item.category = JunkCategory::bigFile;
-            item.ruleID = QStringLiteral("user.bigfiles");
-            item.ruleTitle = QStringLiteral("大文件");
-            item.kind = ItemKind::file;
-            item.allocatedSize = allocated;
-            item.lastModified = FileStat::dateFromTimespec(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
-            item.risk = Risk::caution;
-            item.reason = reason;
-            item.consequence = consequence;
-            outcome.items.append(std::move(item));
+            outcome.items.append(StageFiles::fileItem(pattern, entry.path(), allocated, *st));
             return FolderWalker::Action::next;
         });
     }
 
-    std::stable_sort(outcome.items.begin(), outcome.items.end(),
-                     [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+    StageFiles::sortLargestFirst(outcome.items);
     if (outcome.items.size() > LargeFileStage::maximumItems)
         outcome.items.resize(LargeFileStage::maximumItems);
     return outcome;
