@@ -1,8 +1,8 @@
 #include "Platform/Workspace.h"
 
+#include "Platform/AppLocations.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Platform/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,17 +27,6 @@ qint64 modificationStamp(const QString &path)
     if (stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
-std::optional<QString> bundleIdentifier(const QString &bundlePath)
-{
-    const auto info = PropertyList::loadDictionary(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    if (!info)
-        return std::nullopt;
-    const QVariant identifier = info->value(QStringLiteral("CFBundleIdentifier"));
-    if (identifier.typeId() != QMetaType::QString || identifier.toString().isEmpty())
-        return std::nullopt;
-    return identifier.toString();
 }
 
 // Desktop-entry value escapes: \s \n \t \r \\.
@@ -102,23 +91,6 @@ std::optional<QString> desktopEntryName(const QString &path)
     return name;
 }
 
-QStringList xdgDataFolders()
-{
-    QStringList folders;
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.startsWith(QLatin1Char('/')))
-        folders << dataHome;
-    else
-        folders << Paths::join(HomeFolder::real(), QStringLiteral(".local/share"));
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString &dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        if (dir.startsWith(QLatin1Char('/')))
-            folders << dir;
-    return folders;
-}
-
 } // namespace
 
 Workspace::Workspace() = default;
@@ -130,7 +102,7 @@ Workspace::Roots Workspace::defaultRoots()
     Roots roots;
     roots.applicationFolders << QStringLiteral("/Applications")
                             << Paths::join(HomeFolder::real(), QStringLiteral("Applications"));
-    for (const QString &folder : xdgDataFolders()) {
+    for (const QString &folder : AppLocations::xdgDataFolders(HomeFolder::real())) {
         const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
         if (!roots.desktopEntryFolders.contains(applications))
             roots.desktopEntryFolders << applications;
@@ -214,7 +186,7 @@ Workspace::BundleIndex Workspace::buildIndex(const QStringList &folders)
             const QString path = entry.absoluteFilePath();
             if (entry.fileName().endsWith(QLatin1String(".app"))) {
                 // The first bundle found for an identifier keeps it.
-                const auto identifier = bundleIdentifier(path);
+                const auto identifier = AppLocations::bundleIdentifier(path + QStringLiteral("/Contents/Info.plist"));
                 if (identifier && !index.pathByIdentifier.contains(identifier->toCaseFolded()))
                     index.pathByIdentifier.insert(identifier->toCaseFolded(), path);
             } else if (descend && !entry.isSymLink()) {

@@ -1,10 +1,10 @@
 #include "Services/LeftoverScanner.h"
 
+#include "Platform/AppLocations.h"
 #include "Platform/FileStat.h"
 #include "Platform/FolderWalker.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Platform/PropertyList.h"
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
 #include "Services/FileSize.h"
@@ -38,13 +38,7 @@ std::optional<QString> bundleIdentifier(const QString &bundlePath)
     if (::stat(QFile::encodeName(plist).constData(), &st) != 0 || !S_ISREG(st.st_mode)
         || st.st_size > maximumInfoPlistBytes)
         return std::nullopt;
-    const auto info = PropertyList::loadDictionary(plist);
-    if (!info)
-        return std::nullopt;
-    const QVariant identifier = info->value(QStringLiteral("CFBundleIdentifier"));
-    if (identifier.typeId() != QMetaType::QString || identifier.toString().isEmpty())
-        return std::nullopt;
-    return identifier.toString();
+    return AppLocations::bundleIdentifier(plist);
 }
 
 QString pathExtension(const QString &name)
@@ -97,16 +91,7 @@ ApplicationFolders ApplicationFolders::defaults()
     folders.bundleFolders << QStringLiteral("/Applications") << QStringLiteral("/System/Applications")
                           << Paths::join(home, QStringLiteral("Applications"));
 
-    QStringList dataFolders;
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    dataFolders << (dataHome.startsWith(QLatin1Char('/')) ? dataHome : Paths::join(home, QStringLiteral(".local/share")));
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString &dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (dir.startsWith(QLatin1Char('/')))
-            dataFolders << dir;
-    }
+    QStringList dataFolders = AppLocations::xdgDataFolders(home);
     dataFolders << Paths::join(home, QStringLiteral(".local/share/flatpak/exports/share"))
                 << QStringLiteral("/var/lib/flatpak/exports/share");
     for (const QString &folder : dataFolders) {
