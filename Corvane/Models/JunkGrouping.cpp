@@ -1,6 +1,7 @@
 #include "Models/JunkGrouping.h"
 
 #include "Platform/Paths.h"
+#include "Platform/Saturating.h"
 #include "Platform/Workspace.h"
 #include "Services/CacheOwner.h"
 #include "Services/Localization.h"
@@ -9,17 +10,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
 
 qint64 totalSize(const QList<JunkItem> &items)
 {
