@@ -20,4 +20,12 @@ inline constexpr GalleryPage galleryPages[] = {
     {"background-hazard", "qrc:/qt/qml/CorvaneGallery/pages/BackgroundHazardPage.qml", 760, 420},
     {"backdrops", "qrc:/qt/qml/CorvaneGallery/pages/BackdropsPage.qml", 760, 0},
     {"status-bar", "qrc:/qt/qml/CorvaneGallery/pages/StatusBarPage.qml", 900, 0},
+    {"sheet-chrome", "qrc:/qt/qml/CorvaneGallery/pages/SheetChromePage.qml", 760, 0},
+    {"scan-sweep", "qrc:/qt/qml/CorvaneGallery/pages/ScanSweepPage.qml", 760, 0},
+    {"segmented", "qrc:/qt/qml/CorvaneGallery/pages/SegmentedPage.qml", 760, 0},
+    {"confirm-dialog", "qrc:/qt/qml/CorvaneGallery/pages/ConfirmDialogPage.qml", 760, 0},
+    {"overview-theme", "qrc:/qt/qml/CorvaneGallery/pages/OverviewThemePage.qml", 760, 0},
+    {"overview-shapes", "qrc:/qt/qml/CorvaneGallery/pages/OverviewShapesPage.qml", 760, 0},
+    {"overview-panels", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPanelsPage.qml", 760, 0},
+    {"overview-gauge", "qrc:/qt/qml/CorvaneGallery/pages/OverviewGaugePage.qml", 760, 0},
 };

@@ -3,12 +3,21 @@ import Corvane
 
 // A faint band that glides from above the top edge to below the bottom edge in 7 s and
 // starts again, while shown; nothing at all when motion is reduced. It does not clip itself.
+// The animation runs only while the sweep is visible in a shown, unminimised window, so a
+// hidden page or a window in the background costs nothing; shown again it restarts at the top.
 Item {
     id: sweep
 
     property color color: Skin.palette.accent
-    // Runs only while the sweep is shown in a shown window.
-    readonly property bool running: visible && !Skin.reduceMotion && Window.window !== null && Window.window.visible
+    // A still picture of the band at this fraction of its path (0 just above the top edge,
+    // 1 just below the bottom), for screenshots; below 0 the band moves.
+    property real stillPosition: -1
+
+    readonly property bool windowShown: Window.window !== null && Window.window.visible
+                                        && Window.window.visibility !== Window.Minimized
+                                        && Window.window.visibility !== Window.Hidden
+    readonly property bool running: visible && !Skin.reduceMotion && windowShown && stillPosition < 0
+    readonly property alias bandY: band.y
 
     enabled: false
 
@@ -35,12 +44,21 @@ Item {
         }
     }
 
+    // Where the band waits while it does not move: above the top edge, or the still position.
+    function rest() {
+        band.y = stillPosition >= 0 ? -120 + stillPosition * (height + 120) : -120
+    }
+
     onRunningChanged: {
         if (!running)
-            band.y = -120
+            rest()
     }
+    onStillPositionChanged: rest()
     onHeightChanged: {
         if (travel.running)
             travel.restart()
+        else
+            rest()
     }
+    Component.onCompleted: rest()
 }

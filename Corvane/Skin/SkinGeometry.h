@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <optional>
 
 // Outlines and decoration geometry of the skins, as plain points and lines in a drawing
 // area whose origin is the top-leading corner (y grows downwards). Painting lives elsewhere.
@@ -23,6 +24,42 @@ struct ChamferShape
 struct ResonanceCutShape
 {
     qreal cut = 0;
+    QList<QPointF> outline(const QRectF &rect) const;
+};
+
+// Frame marks of console panels: four open L-shaped brackets with 16-pt legs lying on the
+// rectangle's edges, in the order top-left, top-right, bottom-right, bottom-left. Each runs
+// leg end → corner → leg end; nothing joins one bracket to the next.
+struct HUDCorners
+{
+    static constexpr qreal leg = 16;
+    QList<std::array<QPointF, 3>> brackets(const QRectF &rect) const;
+};
+
+// Track and segment outline of the skinned segmented control. With a cut, the top-leading and
+// bottom-trailing corners are cut by min(cut, half the shorter side); without one, a rounded
+// rectangle of `radius`.
+struct SegmentOutline
+{
+    qreal radius = 0;
+    qreal cut = 0;
+    qreal effectiveCut(const QRectF &rect) const;
+    // Six points clockwise from (minX + c, minY); empty when there is no cut.
+    QList<QPointF> cutOutline(const QRectF &rect) const;
+};
+
+// Cyberpunk panel: the top-trailing and bottom-leading corners cut at 45° by
+// min(cut, half the shorter side). Six points clockwise from the top-leading corner.
+struct CyberpunkPanelShape
+{
+    qreal cut = 0;
+    QList<QPointF> outline(const QRectF &rect) const;
+};
+
+// Cyberpunk button: only the bottom-trailing corner cut, always by 8 (never clamped).
+struct CyberpunkButtonShape
+{
+    static constexpr qreal cut = 8;
     QList<QPointF> outline(const QRectF &rect) const;
 };
 
@@ -80,5 +117,95 @@ int litSegments(double fraction, int count);
 // Segments of a bar `width` wide, gaps between them and no outer margin; a width too small
 // for the gaps gives zero-width segments.
 QList<QRectF> segmentRects(qreal width, qreal height, int count, qreal gap);
+
+// A row of `count` ticks `tickWidth` wide, `spacing` apart, centred on one line in a row as
+// high as the major ticks; every `majorEvery`-th tick from the first is major.
+QList<QRectF> tickRow(int count, qreal tickWidth, qreal spacing, int majorEvery, qreal majorHeight, qreal minorHeight);
+
+// Stripes of the overview's hazard strip: for x = −8, 6, 20, … while x < w, the
+// parallelogram (x, h) → (x + 5, 0) → (x + 11, 0) → (x + 6, h), 6 wide and leaning right.
+QList<Quad> overviewHazardStripes(const QSizeF &size);
+
+// The steam skin's machinery strip (width W, height H): flywheel centre X = W − 74 on the
+// middle line m = H / 2, piston start S = max(0.4 W, 150).
+struct BrassEngine
+{
+    qreal flywheelX = 0;
+    qreal middle = 0;
+    qreal pistonStart = 0;
+    QRectF rod;              // (S, m − 4, max(X − S, 0), 8)
+    QList<QRectF> cylinders; // at S + 12 and X − 65, each only beyond x = 150
+    QRectF rim;              // flywheel rim circle, 76 across
+    QRectF innerRing;        // 68 across
+    QList<QLineF> spokes;    // six, 34 long, every 60° from 0°
+    QRectF hub;              // 20 across
+    QRectF pin;              // 8 across
+    QList<QRectF> vents;     // twelve 3 × 7 slots from x = 22 every 6, 24 above the bottom
+    std::array<QRectF, 2> rivets;
+};
+BrassEngine brassEngine(const QSizeF &size);
+
+// Bar heights of the resonance overview backdrop, left to right.
+const std::array<qreal, 20> &resonanceBarHeights();
+
+// The overview gauge's dial in a w × h canvas: centre (w / 2, h / 2), radius
+// R = min(w, h) / 2 − 9, angles clockwise on screen from the positive x axis (−90° is
+// twelve o'clock); fractions of a turn start at twelve o'clock.
+namespace Gauge {
+
+constexpr int tickCount = 120;
+
+QPointF centre(const QSizeF &size);
+qreal radius(const QSizeF &size);
+
+// What colours a tick of the mechanical dial.
+struct TickColor
+{
+    enum Kind {
+        category,   // the tint of category `index`
+        emptyTrack, // no totals at all: secondary text at 0.18
+        rest,       // beyond the last category, or not yet reached by the progress: 0.15
+        accent,     // reached by the progress
+    };
+    Kind kind = rest;
+    int index = -1;
+    bool operator==(const TickColor &) const = default;
+};
+
+struct Tick
+{
+    QLineF line;  // from the inner radius out to R
+    bool major;   // every fifth tick is 15 long, the others 10
+    TickColor color;
+};
+
+// The 120 ticks; tick i sits at f = (i + 0.5) / 120 of the turn. `bytes` are the category
+// totals in drawing order; the whole is max(totalBytes, 1).
+QList<Tick> ticks(const QSizeF &size, const QList<qint64> &bytes, qint64 totalBytes, std::optional<double> progress);
+TickColor tickColor(double f, const QList<qint64> &bytes, qint64 totalBytes, std::optional<double> progress);
+
+// One stroke of the segmented ring, in fractions of the turn (or of the octagon's perimeter).
+struct Segment
+{
+    double from;
+    double to;
+    int index; // category index; −1 for the progress segment
+};
+
+// Ring segments: per category F = bytes / whole (negative as 0), drawn when F > 0 from
+// E + g to E + F − g with g = min(F / 4, 0.005); with a progress p > 0 one segment from g to
+// p − g instead. Ends are not clamped to the turn; segments with an end that is not a finite
+// number are dropped.
+QList<Segment> segments(const QList<qint64> &bytes, qint64 totalBytes, std::optional<double> progress);
+
+// The eva octagon inscribed in the circle of radius R, vertices at −67.5° + 45° k, k = 0 … 7
+// (flat edges on top and bottom), from the right end of the top edge.
+std::array<QPointF, 8> octagon(const QPointF &centre, qreal radius);
+
+// The part of a closed polygon between two fractions of its perimeter, measured from its
+// first vertex in vertex order. Both ends are limited to 0…1; nothing when from ≥ to.
+QList<QPointF> trimmedPolygon(const QList<QPointF> &vertices, double from, double to);
+
+} // namespace Gauge
 
 } // namespace SkinGeometry

@@ -5,6 +5,7 @@
 #include "Skin/SkinPainters.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 template <typename T>
@@ -54,6 +55,11 @@ void SkinBackdrop::paint(QPainter *painter)
     if (size.isEmpty())
         return;
     painter->setRenderHint(QPainter::Antialiasing);
+    if (m_clipRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(QPointF(0, 0), size), m_clipRadius, m_clipRadius);
+        painter->setClipPath(clip);
+    }
     const AppSkin skin = appSkinFromStored(m_skin);
     switch (m_design) {
     case None: break;
@@ -67,6 +73,7 @@ void SkinBackdrop::paint(QPainter *painter)
 CORVANE_SETTER(SkinBackdrop, setDesign, m_design, assign, Design)
 CORVANE_SETTER(SkinBackdrop, setSkin, m_skin, assign, const QString &)
 CORVANE_SETTER(SkinBackdrop, setShowsHazard, m_showsHazard, assign, bool)
+CORVANE_SETTER(SkinBackdrop, setClipRadius, m_clipRadius, assignReal, qreal)
 
 // --- CornerFittings
 
@@ -131,3 +138,61 @@ CORVANE_SETTER(SegmentBar, setCount, m_count, assign, int)
 CORVANE_SETTER(SegmentBar, setLit, m_lit, assign, int)
 CORVANE_SETTER(SegmentBar, setGap, m_gap, assignReal, qreal)
 CORVANE_SETTER(SegmentBar, setColor, m_color, assign, const QColor &)
+
+// --- HUDCornersItem
+
+HUDCornersItem::HUDCornersItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    decorative(this);
+}
+
+void HUDCornersItem::paint(QPainter *painter)
+{
+    const QRectF bounds(0, 0, width(), height());
+    const QRectF rect = bounds.adjusted(m_inset, m_inset, -m_inset, -m_inset);
+    if (rect.width() < 0 || rect.height() < 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_clipRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(bounds, m_clipRadius, m_clipRadius);
+        painter->setClipPath(clip);
+    }
+    SkinPainters::hudCorners(*painter, rect, m_color, m_lineWidth);
+}
+
+CORVANE_SETTER(HUDCornersItem, setColor, m_color, assign, const QColor &)
+CORVANE_SETTER(HUDCornersItem, setLineWidth, m_lineWidth, assignReal, qreal)
+CORVANE_SETTER(HUDCornersItem, setInset, m_inset, assignReal, qreal)
+CORVANE_SETTER(HUDCornersItem, setClipRadius, m_clipRadius, assignReal, qreal)
+
+// --- TickRuler
+
+TickRuler::TickRuler(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    decorative(this);
+    connect(this, &TickRuler::changed, this, &TickRuler::resize);
+    resize();
+}
+
+void TickRuler::resize()
+{
+    const auto ticks = SkinGeometry::tickRow(m_count, m_tickWidth, m_spacing, m_majorEvery, m_majorHeight, m_minorHeight);
+    setImplicitSize(ticks.isEmpty() ? 0 : ticks.last().right(), std::max(m_majorHeight, m_minorHeight));
+}
+
+void TickRuler::paint(QPainter *painter)
+{
+    QPainterPath path;
+    for (const QRectF &tick : SkinGeometry::tickRow(m_count, m_tickWidth, m_spacing, m_majorEvery, m_majorHeight, m_minorHeight))
+        path.addRect(tick);
+    painter->fillPath(path, m_color);
+}
+
+CORVANE_SETTER(TickRuler, setColor, m_color, assign, const QColor &)
+CORVANE_SETTER(TickRuler, setCount, m_count, assign, int)
+CORVANE_SETTER(TickRuler, setSpacing, m_spacing, assignReal, qreal)
+CORVANE_SETTER(TickRuler, setTickWidth, m_tickWidth, assignReal, qreal)
+CORVANE_SETTER(TickRuler, setMajorEvery, m_majorEvery, assign, int)
+CORVANE_SETTER(TickRuler, setMajorHeight, m_majorHeight, assignReal, qreal)
+CORVANE_SETTER(TickRuler, setMinorHeight, m_minorHeight, assignReal, qreal)

@@ -15,6 +15,8 @@ class SkinBackdrop : public QQuickPaintedItem
     Q_PROPERTY(Design design READ design WRITE setDesign NOTIFY changed)
     Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY changed)
     Q_PROPERTY(bool showsHazard READ showsHazard WRITE setShowsHazard NOTIFY changed)
+    // Nothing is drawn outside the item's rounded rectangle of this radius (0: square).
+    Q_PROPERTY(qreal clipRadius READ clipRadius WRITE setClipRadius NOTIFY changed)
 
 public:
     enum Design { None, Cyberpunk, Eva, Mechanical, Resonance };
@@ -29,6 +31,8 @@ public:
     void setSkin(const QString &skin);
     bool showsHazard() const { return m_showsHazard; }
     void setShowsHazard(bool shows);
+    qreal clipRadius() const { return m_clipRadius; }
+    void setClipRadius(qreal radius);
 
 signals:
     void changed();
@@ -37,6 +41,7 @@ private:
     Design m_design = None;
     QString m_skin = QStringLiteral("classic");
     bool m_showsHazard = false;
+    qreal m_clipRadius = 0;
 };
 
 // Rivets or screws centred on the four corners of the item's area inset by `overhang`
@@ -137,4 +142,87 @@ private:
     int m_lit = 0;
     qreal m_gap = 1.5;
     QColor m_color;
+};
+
+// The four HUD corner brackets, stroked with butt caps and mitred joins on the item's area
+// less `inset` on every side (half the line reaches outside that rectangle). With a
+// `clipRadius`, nothing is drawn outside the item's rounded rectangle of that radius.
+class HUDCornersItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(HUDCorners)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY changed)
+    Q_PROPERTY(qreal inset READ inset WRITE setInset NOTIFY changed)
+    Q_PROPERTY(qreal clipRadius READ clipRadius WRITE setClipRadius NOTIFY changed)
+
+public:
+    explicit HUDCornersItem(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    qreal lineWidth() const { return m_lineWidth; }
+    void setLineWidth(qreal width);
+    qreal inset() const { return m_inset; }
+    void setInset(qreal inset);
+    qreal clipRadius() const { return m_clipRadius; }
+    void setClipRadius(qreal radius);
+
+signals:
+    void changed();
+
+private:
+    QColor m_color;
+    qreal m_lineWidth = 1.2;
+    qreal m_inset = 0;
+    qreal m_clipRadius = 0;
+};
+
+// A row of ticks centred on one line, every `majorEvery`-th from the first taller; the item's
+// implicit size is the row's.
+class TickRuler : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(int count READ count WRITE setCount NOTIFY changed)
+    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY changed)
+    Q_PROPERTY(qreal tickWidth READ tickWidth WRITE setTickWidth NOTIFY changed)
+    Q_PROPERTY(int majorEvery READ majorEvery WRITE setMajorEvery NOTIFY changed)
+    Q_PROPERTY(qreal majorHeight READ majorHeight WRITE setMajorHeight NOTIFY changed)
+    Q_PROPERTY(qreal minorHeight READ minorHeight WRITE setMinorHeight NOTIFY changed)
+
+public:
+    explicit TickRuler(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    int count() const { return m_count; }
+    void setCount(int count);
+    qreal spacing() const { return m_spacing; }
+    void setSpacing(qreal spacing);
+    qreal tickWidth() const { return m_tickWidth; }
+    void setTickWidth(qreal width);
+    int majorEvery() const { return m_majorEvery; }
+    void setMajorEvery(int every);
+    qreal majorHeight() const { return m_majorHeight; }
+    void setMajorHeight(qreal height);
+    qreal minorHeight() const { return m_minorHeight; }
+    void setMinorHeight(qreal height);
+
+signals:
+    void changed();
+
+private:
+    void resize();
+
+    QColor m_color;
+    int m_count = 25;
+    qreal m_spacing = 5;
+    qreal m_tickWidth = 1;
+    int m_majorEvery = 5;
+    qreal m_majorHeight = 3;
+    qreal m_minorHeight = 2;
 };

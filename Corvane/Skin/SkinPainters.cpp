@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace SkinPainters {
 
 namespace {
@@ -248,6 +250,160 @@ void screwCorners(QPainter &p, const QSizeF &size, const QColor &color)
 {
     for (const QPointF &c : SkinGeometry::corners(size))
         screw(p, c, 8, rgb(0, 0, 0, 0.14), rgb(1, 1, 1, 0.6), 2, faded(color, 0.7));
+}
+
+void hudCorners(QPainter &p, const QRectF &rect, const QColor &color, qreal lineWidth)
+{
+    QPainterPath path;
+    for (const auto &bracket : HUDCorners{}.brackets(rect)) {
+        path.moveTo(bracket[0]);
+        path.lineTo(bracket[1]);
+        path.lineTo(bracket[2]);
+    }
+    p.strokePath(path, pen(color, lineWidth));
+}
+
+namespace {
+QColor overview(const SkinColor &color, double opacity = 1.0)
+{
+    return resolve(color.at(opacity), SystemColors{QColor(), QColor(), true});
+}
+
+void fillQuads(QPainter &p, const QList<SkinGeometry::Quad> &quads, const QColor &color)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const auto &q : quads) {
+        path.moveTo(q[0]);
+        path.lineTo(q[1]);
+        path.lineTo(q[2]);
+        path.lineTo(q[3]);
+        path.closeSubpath();
+    }
+    p.fillPath(path, color);
+}
+} // namespace
+
+void cyberpunkOverview(QPainter &p, const QSizeF &size)
+{
+    const QRectF area(QPointF(0, 0), size);
+    p.fillRect(area, overview(OverviewPalette::cyberpunkBackground()));
+    gridPath(p, size, 24, overview(OverviewPalette::cyberpunkPink(), 0.045), 0.5);
+    QLinearGradient glow(area.topLeft(), area.bottomRight());
+    glow.setColorAt(0, overview(OverviewPalette::cyberpunkPink(), 0.055));
+    glow.setColorAt(1, clear);
+    p.fillRect(area, premultiplied(glow));
+}
+
+void syncTerminalOverview(QPainter &p, const QSizeF &size)
+{
+    const QRectF area(QPointF(0, 0), size);
+    p.fillRect(area, overview(OverviewPalette::evaBackground()));
+    QPainterPath lines;
+    for (qreal y : SkinGeometry::stepsBelow(size.height(), 4)) {
+        lines.moveTo(0, y);
+        lines.lineTo(size.width(), y);
+    }
+    p.strokePath(lines, pen(rgb(0, 0, 0, 0.17), 1));
+    QLinearGradient glow(QPointF(size.width() / 2, 0), area.center());
+    glow.setColorAt(0, overview(OverviewPalette::evaOrange(), 0.04));
+    glow.setColorAt(1, clear);
+    p.fillRect(area, premultiplied(glow));
+}
+
+void overviewHazardStrip(QPainter &p, const QSizeF &size, const QColor &ground)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    p.fillRect(QRectF(QPointF(0, 0), size), ground);
+    fillQuads(p, SkinGeometry::overviewHazardStripes(size), rgb(0, 0, 0, 0.8));
+}
+
+void brassEngine(QPainter &p, const QSizeF &size, const QColor &brass, bool watermark)
+{
+    const qreal W = size.width();
+    const qreal H = size.height();
+    if (W <= 0 || H <= 0)
+        return;
+    if (!watermark) {
+        const QRectF plate(QPointF(0, 0), size);
+        QPainterPath outer;
+        outer.addRoundedRect(plate, 6, 6);
+        QLinearGradient metal(QPointF(W / 2, 0), QPointF(W / 2, H));
+        metal.setColorAt(0, rgb(0.19, 0.18, 0.14));
+        metal.setColorAt(1, rgb(0.14, 0.15, 0.12));
+        p.fillPath(outer, metal);
+        p.strokePath(outer, pen(faded(brass, 0.65), 1));
+        QPainterPath inner;
+        inner.addRoundedRect(plate.adjusted(8, 8, -8, -8), 3, 3);
+        p.strokePath(inner, pen(faded(brass, 0.18), 1));
+    }
+
+    const SkinGeometry::BrassEngine e = SkinGeometry::brassEngine(size);
+    const qreal m = e.middle;
+    {
+        QPainterPath rod;
+        rod.addRoundedRect(e.rod, 2, 2);
+        QLinearGradient shade(QPointF(0, m - 4), QPointF(0, m + 4));
+        shade.setColorAt(0, brass);
+        shade.setColorAt(1, rgb(0, 0, 0, 0.5));
+        p.fillPath(rod, premultiplied(shade));
+    }
+    for (const QRectF &c : e.cylinders) {
+        QPainterPath body;
+        body.addRoundedRect(c, 3, 3);
+        p.fillPath(body, faded(brass, 0.7));
+        QPainterPath bore;
+        bore.addRoundedRect(c.adjusted(3, 3, -3, -3), 2, 2);
+        p.strokePath(bore, pen(rgb(0, 0, 0, 0.5), 2));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(brass, 6));
+    p.drawEllipse(e.rim);
+    p.setPen(pen(faded(brass, 0.3), 1));
+    p.drawEllipse(e.innerRing);
+    QPen spoke = pen(faded(brass, 0.8), 5);
+    spoke.setCapStyle(Qt::RoundCap);
+    p.setPen(spoke);
+    for (const QLineF &line : e.spokes)
+        p.drawLine(line);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brass);
+    p.drawEllipse(e.hub);
+    p.setBrush(rgb(0, 0, 0, 0.65));
+    p.drawEllipse(e.pin);
+    for (const QRectF &vent : e.vents)
+        p.fillRect(vent, rgb(0, 0, 0, 0.45));
+    p.setBrush(brass);
+    for (const QRectF &rivet : e.rivets)
+        p.drawEllipse(rivet);
+}
+
+void resonanceOverview(QPainter &p, const QSizeF &size, const QColor &gold)
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    p.save();
+    p.setClipRect(QRectF(QPointF(0, 0), size));
+    p.setBrush(Qt::NoBrush);
+    // Circles framed at the bottom-trailing corner, then offset outwards.
+    p.setPen(pen(faded(gold, 0.13), 1));
+    p.drawEllipse(QRectF(w - 260 + 45, h - 260 + 170, 260, 260));
+    p.setPen(pen(faded(gold, 0.08), 1));
+    p.drawEllipse(QRectF(w - 305 + 68, h - 305 + 192, 305, 305));
+    // Level bars, 2 wide every 9, centred on one line, 15 in from the trailing edge.
+    const auto &heights = SkinGeometry::resonanceBarHeights();
+    const qreal rowHeight = *std::max_element(heights.begin(), heights.end());
+    const qreal rowWidth = heights.size() * 2 + (heights.size() - 1) * 7;
+    const qreal middle = h - rowHeight / 2;
+    qreal x = w - 15 - rowWidth;
+    QPainterPath bars;
+    for (qreal barHeight : heights) {
+        bars.addRect(QRectF(x, middle - barHeight / 2, 2, barHeight));
+        x += 9;
+    }
+    p.fillPath(bars, faded(gold, 0.2));
+    p.restore();
 }
 
 } // namespace SkinPainters

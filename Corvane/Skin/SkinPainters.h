@@ -26,6 +26,18 @@ void mechanicalBackdrop(QPainter &p, const QSizeF &size, AppSkin skin, bool show
 void hazardStrip(QPainter &p, const QSizeF &size, const QColor &ground, const QColor &stripe, qreal period,
                  qreal stripeWidth);
 
+// The four HUD corner brackets on `rect`, stroked with butt caps and mitred joins.
+void hudCorners(QPainter &p, const QRectF &rect, const QColor &color, qreal lineWidth);
+
+// Overview kit layers. Colours of the cyberpunk and eva ones are fixed; the others take them.
+void cyberpunkOverview(QPainter &p, const QSizeF &size);
+void syncTerminalOverview(QPainter &p, const QSizeF &size);
+void overviewHazardStrip(QPainter &p, const QSizeF &size, const QColor &ground);
+// The plate (unless `watermark`) and the machinery of the steam strip, in `brass`.
+void brassEngine(QPainter &p, const QSizeF &size, const QColor &brass, bool watermark);
+// Rings and level bars of the resonance overview backdrop, bottom-trailing in `size`.
+void resonanceOverview(QPainter &p, const QSizeF &size, const QColor &gold);
+
 // Corner fittings of cards, centred on the four corners of `size`.
 void rivetCorners(QPainter &p, const QSizeF &size, const QColor &color);
 void screwCorners(QPainter &p, const QSizeF &size, const QColor &color);

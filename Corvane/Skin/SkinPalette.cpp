@@ -25,6 +25,20 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(1, 1, 1),
         .progressWarning = C::standard(NamedColor::orange),
         .cardFitting = C::clear(),
+        // Native segmented picker: a grey track and a raised chosen segment.
+        .segmentTrackTop = C::adaptive(QColor::fromRgbF(0, 0, 0, 0.06f), QColor::fromRgbF(1, 1, 1, 0.1f)),
+        .segmentTrackBottom = C::adaptive(QColor::fromRgbF(0, 0, 0, 0.06f), QColor::fromRgbF(1, 1, 1, 0.1f)),
+        .segmentSelectedTop = C::adaptive(QColor::fromRgbF(1, 1, 1), QColor::fromRgbF(0.39f, 0.39f, 0.4f)),
+        .segmentSelectedBottom = C::adaptive(QColor::fromRgbF(1, 1, 1), QColor::fromRgbF(0.39f, 0.39f, 0.4f)),
+        .segmentSelectedStroke = C::adaptive(QColor::fromRgbF(0, 0, 0, 0.12f), QColor::fromRgbF(1, 1, 1, 0.08f)),
+        .segmentSelectedText = C::label(),
+        .segmentMarker = C::clear(),
+        .overviewAccent = C::accent(),
+        .overviewPrimaryText = C::label(),
+        .overviewSecondaryText = C::secondaryLabel(),
+        .overviewPanel = C::control(),
+        .overviewLine = C::secondaryLabel(0.15),
+        .overviewSignal = C::accent(),
     };
     static const SkinPaletteRecord cyberpunk{
         .accent = C::srgb(0, 0.9, 1.0),
@@ -38,6 +52,19 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.18, 0.58),
         .cardFitting = C::clear(),
+        .segmentTrackTop = C::srgb(0.02, 0.025, 0.04, 0.8),
+        .segmentTrackBottom = C::srgb(0.02, 0.025, 0.04, 0.8),
+        .segmentSelectedTop = C::srgb(0, 0.9, 1.0),
+        .segmentSelectedBottom = C::srgb(0, 0.9, 1.0, 0.8),
+        .segmentSelectedStroke = C::srgb(0, 0.9, 1.0, 0.85),
+        .segmentSelectedText = C::srgb(0, 0, 0),
+        .segmentMarker = C::srgb(1.0, 0.2, 0.6),
+        .overviewAccent = OverviewPalette::cyberpunkYellow(),
+        .overviewPrimaryText = C::srgb(0.96, 0.94, 0.88),
+        .overviewSecondaryText = C::srgb(0.77, 0.7, 0.7),
+        .overviewPanel = OverviewPalette::cyberpunkPanel(),
+        .overviewLine = OverviewPalette::cyberpunkPink().at(0.4),
+        .overviewSignal = OverviewPalette::cyberpunkCyan(),
     };
     static const SkinPaletteRecord eva{
         .accent = C::srgb(1.0, 0.42, 0),
@@ -51,6 +78,19 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.2, 0.12),
         .cardFitting = C::clear(),
+        .segmentTrackTop = C::srgb(0.035, 0.03, 0.022, 0.8),
+        .segmentTrackBottom = C::srgb(0.035, 0.03, 0.022, 0.8),
+        .segmentSelectedTop = C::srgb(1.0, 0.42, 0),
+        .segmentSelectedBottom = C::srgb(1.0, 0.42, 0),
+        .segmentSelectedStroke = C::srgb(1.0, 0.42, 0, 0.85),
+        .segmentSelectedText = C::srgb(0, 0, 0),
+        .segmentMarker = C::srgb(0, 0, 0, 0.65),
+        .overviewAccent = OverviewPalette::evaOrange(),
+        .overviewPrimaryText = C::srgb(0.96, 0.94, 0.88),
+        .overviewSecondaryText = C::srgb(0.78, 0.73, 0.62),
+        .overviewPanel = OverviewPalette::evaPanel(),
+        .overviewLine = OverviewPalette::evaOrange().at(0.32),
+        .overviewSignal = OverviewPalette::evaGreen(),
     };
     static const SkinPaletteRecord industrial{
         .accent = C::srgb(1.0, 0.478, 0),
@@ -64,6 +104,19 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(0.949, 0.761, 0.0),
         .cardFitting = C::srgb(1.0, 0.478, 0, 0.65),
+        .segmentTrackTop = C::srgb(0.137, 0.153, 0.165, 0.9),
+        .segmentTrackBottom = C::srgb(0, 0, 0, 0.35),
+        .segmentSelectedTop = C::srgb(1.0, 0.478, 0),
+        .segmentSelectedBottom = C::srgb(1.0, 0.478, 0, 0.72),
+        .segmentSelectedStroke = C::srgb(1.0, 0.478, 0, 0.85),
+        .segmentSelectedText = C::srgb(0, 0, 0),
+        .segmentMarker = C::srgb(0, 0, 0, 0.4),
+        .overviewAccent = C::srgb(1.0, 0.478, 0.0),
+        .overviewPrimaryText = C::srgb(0.96, 0.94, 0.88),
+        .overviewSecondaryText = C::srgb(0.73, 0.74, 0.71),
+        .overviewPanel = C::srgb(0.137, 0.153, 0.165),
+        .overviewLine = C::srgb(1.0, 0.478, 0.0, 0.32),
+        .overviewSignal = C::srgb(1.0, 0.478, 0.0),
     };
     static const SkinPaletteRecord precision{
         .accent = C::srgb(0.839, 0.322, 0.173),
@@ -77,6 +130,19 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(1, 1, 1),
         .progressWarning = C::srgb(0.69, 0.23, 0.12),
         .cardFitting = C::srgb(0.32, 0.35, 0.37),
+        .segmentTrackTop = C::srgb(0, 0, 0, 0.1),
+        .segmentTrackBottom = C::srgb(1, 1, 1, 0.25),
+        .segmentSelectedTop = C::srgb(1, 1, 1, 0.95),
+        .segmentSelectedBottom = C::srgb(0.76, 0.79, 0.81),
+        .segmentSelectedStroke = C::srgb(0.16, 0.18, 0.19, 0.25),
+        .segmentSelectedText = C::label(),
+        .segmentMarker = C::srgb(0.839, 0.322, 0.173),
+        .overviewAccent = C::srgb(0.839, 0.322, 0.173),
+        .overviewPrimaryText = C::label(),
+        .overviewSecondaryText = C::secondaryLabel(),
+        .overviewPanel = C::srgb(0.949, 0.957, 0.961),
+        .overviewLine = C::srgb(0.839, 0.322, 0.173, 0.32),
+        .overviewSignal = C::srgb(0.839, 0.322, 0.173),
     };
     static const SkinPaletteRecord steam{
         .accent = C::srgb(1.0, 0.698, 0.29),
@@ -90,6 +156,19 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.62, 0.24),
         .cardFitting = C::srgb(1.0, 0.698, 0.29, 0.55),
+        .segmentTrackTop = C::srgb(0, 0, 0, 0.35),
+        .segmentTrackBottom = C::srgb(1.0, 0.698, 0.29, 0.09),
+        .segmentSelectedTop = C::srgb(0.94, 0.79, 0.49),
+        .segmentSelectedBottom = C::srgb(0.65, 0.43, 0.2),
+        .segmentSelectedStroke = C::srgb(1.0, 0.698, 0.29, 0.8),
+        .segmentSelectedText = C::srgb(0, 0, 0),
+        .segmentMarker = C::srgb(1, 1, 1, 0.2),
+        .overviewAccent = C::srgb(0.91, 0.78, 0.5),
+        .overviewPrimaryText = C::srgb(0.96, 0.94, 0.88),
+        .overviewSecondaryText = C::srgb(0.73, 0.74, 0.71),
+        .overviewPanel = C::srgb(0.23, 0.19, 0.15),
+        .overviewLine = C::srgb(0.91, 0.78, 0.5, 0.32),
+        .overviewSignal = C::srgb(0.91, 0.78, 0.5),
     };
     static const SkinPaletteRecord resonance{
         .accent = C::srgb(0.38, 0.96, 0.92),
@@ -103,6 +182,19 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.68, 0.28),
         .cardFitting = C::clear(),
+        .segmentTrackTop = C::srgb(0.018, 0.028, 0.038, 0.8),
+        .segmentTrackBottom = C::srgb(0.018, 0.028, 0.038, 0.8),
+        .segmentSelectedTop = C::srgb(0.38, 0.96, 0.92, 0.2),
+        .segmentSelectedBottom = C::srgb(0.38, 0.96, 0.92, 0.07),
+        .segmentSelectedStroke = C::srgb(0.38, 0.96, 0.92, 0.85),
+        .segmentSelectedText = C::srgb(0.38, 0.96, 0.92),
+        .segmentMarker = C::srgb(0.38, 0.96, 0.92),
+        .overviewAccent = C::srgb(0.84, 0.76, 0.54),
+        .overviewPrimaryText = C::srgb(0.96, 0.94, 0.88),
+        .overviewSecondaryText = C::srgb(0.73, 0.74, 0.71),
+        .overviewPanel = C::srgb(0.1, 0.12, 0.14),
+        .overviewLine = C::srgb(0.84, 0.76, 0.54, 0.32),
+        .overviewSignal = C::srgb(0.84, 0.76, 0.54),
     };
     switch (skin) {
     case AppSkin::classic: return classic;
@@ -151,6 +243,75 @@ SkinColor SkinColor::window()
     c.source = Source::systemWindow;
     return c;
 }
+
+SkinColor SkinColor::label(double opacity)
+{
+    SkinColor c;
+    c.source = Source::systemLabel;
+    c.opacity = opacity;
+    return c;
+}
+
+SkinColor SkinColor::secondaryLabel(double opacity)
+{
+    SkinColor c;
+    c.source = Source::systemSecondaryLabel;
+    c.opacity = opacity;
+    return c;
+}
+
+SkinColor SkinColor::control()
+{
+    SkinColor c;
+    c.source = Source::systemControl;
+    return c;
+}
+
+SkinColor SkinColor::adaptive(const QColor &light, const QColor &dark)
+{
+    SkinColor c;
+    c.source = Source::adaptive;
+    c.rgb = light;
+    c.rgbDark = dark;
+    return c;
+}
+
+SkinColor SkinColor::at(double factor) const
+{
+    SkinColor c = *this;
+    c.opacity *= factor;
+    return c;
+}
+
+QColor systemLabelColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
+}
+
+QColor systemSecondaryLabelColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
+}
+
+namespace OverviewPalette {
+#define CORVANE_OVERVIEW_COLOR(name, r, g, b)                                                                  \
+    const SkinColor &name()                                                                                    \
+    {                                                                                                          \
+        static const SkinColor color = SkinColor::srgb(r, g, b);                                               \
+        return color;                                                                                          \
+    }
+CORVANE_OVERVIEW_COLOR(cyberpunkPink, 1.0, 0.32, 0.41)
+CORVANE_OVERVIEW_COLOR(cyberpunkYellow, 0.96, 0.93, 0.21)
+CORVANE_OVERVIEW_COLOR(cyberpunkCyan, 0.39, 0.89, 0.93)
+CORVANE_OVERVIEW_COLOR(cyberpunkBackground, 0.035, 0.039, 0.047)
+CORVANE_OVERVIEW_COLOR(cyberpunkPanel, 0.094, 0.059, 0.075)
+CORVANE_OVERVIEW_COLOR(evaOrange, 1.0, 0.49, 0.09)
+CORVANE_OVERVIEW_COLOR(evaGreen, 0.66, 0.79, 0.29)
+CORVANE_OVERVIEW_COLOR(evaRed, 0.94, 0.33, 0.2)
+CORVANE_OVERVIEW_COLOR(evaBackground, 0.027, 0.043, 0.035)
+CORVANE_OVERVIEW_COLOR(evaPanel, 0.078, 0.071, 0.051)
+#undef CORVANE_OVERVIEW_COLOR
+} // namespace OverviewPalette
 
 SkinColor SkinColor::standard(NamedColor color, double opacity)
 {
@@ -215,13 +376,23 @@ QColor resolve(const SkinColor &color, const SystemColors &system)
     case SkinColor::Source::systemAccent: return withOpacity(system.accent, color.opacity);
     case SkinColor::Source::systemWindow: return withOpacity(system.window, color.opacity);
     case SkinColor::Source::named: return withOpacity(namedColor(color.named, system.dark), color.opacity);
+    case SkinColor::Source::systemLabel: return withOpacity(systemLabelColor(system.dark), color.opacity);
+    case SkinColor::Source::systemSecondaryLabel:
+        return withOpacity(systemSecondaryLabelColor(system.dark), color.opacity);
+    case SkinColor::Source::systemControl: {
+        const QColor control = system.control.isValid()
+            ? system.control
+            : system.dark ? QColor::fromRgbF(0.118f, 0.118f, 0.118f) : QColor(Qt::white);
+        return withOpacity(control, color.opacity);
+    }
+    case SkinColor::Source::adaptive: return withOpacity(system.dark ? color.rgbDark : color.rgb, color.opacity);
     }
     return {};
 }
 
-const std::array<SkinColorToken, 11> &skinColorTokens()
+const std::array<SkinColorToken, 24> &skinColorTokens()
 {
-    static const std::array<SkinColorToken, 11> tokens{{
+    static const std::array<SkinColorToken, 24> tokens{{
         {"accent", &SkinPaletteRecord::accent},
         {"secondaryAccent", &SkinPaletteRecord::secondaryAccent},
         {"gradientTop", &SkinPaletteRecord::gradientTop},
@@ -233,6 +404,19 @@ const std::array<SkinColorToken, 11> &skinColorTokens()
         {"onAccent", &SkinPaletteRecord::onAccent},
         {"progressWarning", &SkinPaletteRecord::progressWarning},
         {"cardFitting", &SkinPaletteRecord::cardFitting},
+        {"segmentTrackTop", &SkinPaletteRecord::segmentTrackTop},
+        {"segmentTrackBottom", &SkinPaletteRecord::segmentTrackBottom},
+        {"segmentSelectedTop", &SkinPaletteRecord::segmentSelectedTop},
+        {"segmentSelectedBottom", &SkinPaletteRecord::segmentSelectedBottom},
+        {"segmentSelectedStroke", &SkinPaletteRecord::segmentSelectedStroke},
+        {"segmentSelectedText", &SkinPaletteRecord::segmentSelectedText},
+        {"segmentMarker", &SkinPaletteRecord::segmentMarker},
+        {"overviewAccent", &SkinPaletteRecord::overviewAccent},
+        {"overviewPrimaryText", &SkinPaletteRecord::overviewPrimaryText},
+        {"overviewSecondaryText", &SkinPaletteRecord::overviewSecondaryText},
+        {"overviewPanel", &SkinPaletteRecord::overviewPanel},
+        {"overviewLine", &SkinPaletteRecord::overviewLine},
+        {"overviewSignal", &SkinPaletteRecord::overviewSignal},
     }};
     return tokens;
 }
@@ -256,7 +440,8 @@ SkinPalette::SkinPalette(AppSkin skin, bool dark, QObject *parent) : QObject(par
 SystemColors SkinPalette::systemColors() const
 {
     const Appearance *appearance = Appearance::instance();
-    return {appearance->systemAccent(), appearance->systemWindow(m_dark), m_dark};
+    return {appearance->systemAccent(), appearance->systemWindow(m_dark), m_dark,
+            appearance->systemControlBackground(m_dark)};
 }
 
 QColor SkinPalette::token(SkinColor SkinPaletteRecord::*member) const
@@ -271,12 +456,12 @@ QColor SkinPalette::pageBackground() const
 
 QColor SkinPalette::label() const
 {
-    return m_dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
+    return systemLabelColor(m_dark);
 }
 
 QColor SkinPalette::secondaryLabel() const
 {
-    return m_dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
+    return systemSecondaryLabelColor(m_dark);
 }
 
 QColor SkinPalette::tertiaryLabel() const

@@ -21,10 +21,13 @@ NamedColor riskColor(Risk risk);
 // background, a named colour), each at an opacity. Unset marks a forgotten entry.
 struct SkinColor
 {
-    enum class Source { unset, fixed, systemAccent, systemWindow, named };
+    // systemLabel, systemSecondaryLabel and systemControl are the desktop's primary and
+    // secondary text and control background; adaptive is one fixed colour per scheme.
+    enum class Source { unset, fixed, systemAccent, systemWindow, named, systemLabel, systemSecondaryLabel, systemControl, adaptive };
 
     Source source = Source::unset;
     QColor rgb;
+    QColor rgbDark; // adaptive only
     NamedColor named = NamedColor::blue;
     qreal opacity = 1.0;
 
@@ -33,6 +36,12 @@ struct SkinColor
     static SkinColor accent(double opacity = 1.0);
     static SkinColor window();
     static SkinColor standard(NamedColor color, double opacity = 1.0);
+    static SkinColor label(double opacity = 1.0);
+    static SkinColor secondaryLabel(double opacity = 1.0);
+    static SkinColor control();
+    static SkinColor adaptive(const QColor &light, const QColor &dark);
+    // The same colour with its opacity multiplied by `factor`.
+    SkinColor at(double factor) const;
 };
 
 // The desktop colours a palette entry may refer to, resolved for one scheme.
@@ -41,7 +50,26 @@ struct SystemColors
     QColor accent;
     QColor window;
     bool dark = false;
+    QColor control = QColor(); // control background; a neutral one when unset
 };
+
+// The desktop's primary and secondary text colours in a scheme.
+QColor systemLabelColor(bool dark);
+QColor systemSecondaryLabelColor(bool dark);
+
+// Ten fixed colours of the cyberpunk and eva overview, each made once on first use.
+namespace OverviewPalette {
+const SkinColor &cyberpunkPink();
+const SkinColor &cyberpunkYellow();
+const SkinColor &cyberpunkCyan();
+const SkinColor &cyberpunkBackground();
+const SkinColor &cyberpunkPanel();
+const SkinColor &evaOrange();
+const SkinColor &evaGreen();
+const SkinColor &evaRed();
+const SkinColor &evaBackground();
+const SkinColor &evaPanel();
+} // namespace OverviewPalette
 
 QColor resolve(const SkinColor &color, const SystemColors &system);
 
@@ -59,6 +87,25 @@ struct SkinPaletteRecord
     SkinColor onAccent;            // text on an accent fill
     SkinColor progressWarning;     // warning tone of progress bars
     SkinColor cardFitting;         // rivets and screws on card corners
+
+    // The skinned segmented control: track and chosen-segment gradients (top, bottom),
+    // chosen outline, chosen text and the selection marker.
+    SkinColor segmentTrackTop;
+    SkinColor segmentTrackBottom;
+    SkinColor segmentSelectedTop;
+    SkinColor segmentSelectedBottom;
+    SkinColor segmentSelectedStroke;
+    SkinColor segmentSelectedText;
+    SkinColor segmentMarker;
+
+    // The overview kit's colours (OverviewTheme): its own accent, texts, panel fill,
+    // divider lines and second emphasis colour.
+    SkinColor overviewAccent;
+    SkinColor overviewPrimaryText;
+    SkinColor overviewSecondaryText;
+    SkinColor overviewPanel;
+    SkinColor overviewLine;
+    SkinColor overviewSignal;
 };
 
 struct SkinColorToken
@@ -68,7 +115,7 @@ struct SkinColorToken
 };
 
 // Every entry of the record by its token name, in declaration order.
-const std::array<SkinColorToken, 11> &skinColorTokens();
+const std::array<SkinColorToken, 24> &skinColorTokens();
 
 const SkinPaletteRecord &paletteRecord(AppSkin skin);
 
@@ -96,6 +143,13 @@ class SkinPalette : public QObject
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
     Q_PROPERTY(QColor progressWarning READ progressWarning NOTIFY changed)
     Q_PROPERTY(QColor cardFitting READ cardFitting NOTIFY changed)
+    Q_PROPERTY(QColor segmentTrackTop READ segmentTrackTop NOTIFY changed)
+    Q_PROPERTY(QColor segmentTrackBottom READ segmentTrackBottom NOTIFY changed)
+    Q_PROPERTY(QColor segmentSelectedTop READ segmentSelectedTop NOTIFY changed)
+    Q_PROPERTY(QColor segmentSelectedBottom READ segmentSelectedBottom NOTIFY changed)
+    Q_PROPERTY(QColor segmentSelectedStroke READ segmentSelectedStroke NOTIFY changed)
+    Q_PROPERTY(QColor segmentSelectedText READ segmentSelectedText NOTIFY changed)
+    Q_PROPERTY(QColor segmentMarker READ segmentMarker NOTIFY changed)
     Q_PROPERTY(QColor ultraThinMaterial READ ultraThinMaterial CONSTANT)
     Q_PROPERTY(QColor regularMaterial READ regularMaterial CONSTANT)
     Q_PROPERTY(QColor label READ label CONSTANT)
@@ -132,6 +186,13 @@ public:
     QColor onAccent() const { return token(&SkinPaletteRecord::onAccent); }
     QColor progressWarning() const { return token(&SkinPaletteRecord::progressWarning); }
     QColor cardFitting() const { return token(&SkinPaletteRecord::cardFitting); }
+    QColor segmentTrackTop() const { return token(&SkinPaletteRecord::segmentTrackTop); }
+    QColor segmentTrackBottom() const { return token(&SkinPaletteRecord::segmentTrackBottom); }
+    QColor segmentSelectedTop() const { return token(&SkinPaletteRecord::segmentSelectedTop); }
+    QColor segmentSelectedBottom() const { return token(&SkinPaletteRecord::segmentSelectedBottom); }
+    QColor segmentSelectedStroke() const { return token(&SkinPaletteRecord::segmentSelectedStroke); }
+    QColor segmentSelectedText() const { return token(&SkinPaletteRecord::segmentSelectedText); }
+    QColor segmentMarker() const { return token(&SkinPaletteRecord::segmentMarker); }
     // Translucent materials; no blur of what lies behind.
     QColor ultraThinMaterial() const;
     QColor regularMaterial() const;
@@ -159,6 +220,7 @@ public:
     Q_INVOKABLE QColor riskColor(const QString &risk) const;
 
     SystemColors systemColors() const;
+    QColor token(SkinColor SkinPaletteRecord::*member) const;
 
     // The shared palette object of a skin and scheme, owned by the application.
     static SkinPalette *shared(AppSkin skin, bool dark);
@@ -167,8 +229,6 @@ signals:
     void changed();
 
 private:
-    QColor token(SkinColor SkinPaletteRecord::*member) const;
-
     AppSkin m_skin;
     bool m_dark;
 };

@@ -1,5 +1,6 @@
 #include "Skin/SkinStyle.h"
 
+#include "Skin/Fonts.h"
 #include "Skin/SkinItems.h"
 #include "Skin/SkinSurface.h"
 
@@ -50,11 +51,99 @@ ControlShape controlShape(AppSkin skin)
     return styleRecord(skin).controlShape;
 }
 
+const SegmentedStyle &segmentedStyle(AppSkin skin)
+{
+    using M = SegmentedStyle::Marker;
+    // radius, cut, spacing, marker, monospaced titles, ruler
+    static const SegmentedStyle classic{0, 0, 3, M::none, false, false};
+    static const SegmentedStyle cyberpunk{0, 5, 3, M::bottomBar, true, false};
+    static const SegmentedStyle eva{0, 0, 3, M::leadingBar, true, false};
+    static const SegmentedStyle industrial{2, 0, 3, M::cornerDots, true, false};
+    static const SegmentedStyle precision{4, 0, 3, M::centredBar, false, true};
+    static const SegmentedStyle steam{7, 0, 3, M::innerOutline, true, false};
+    static const SegmentedStyle resonance{0, 7, 4, M::diamond, true, false};
+    switch (skin) {
+    case AppSkin::classic: return classic;
+    case AppSkin::cyberpunk: return cyberpunk;
+    case AppSkin::eva: return eva;
+    case AppSkin::industrial: return industrial;
+    case AppSkin::precision: return precision;
+    case AppSkin::steam: return steam;
+    case AppSkin::resonance: return resonance;
+    }
+    return classic;
+}
+
+const SkinTypography &typography(AppSkin skin)
+{
+    // dialog title, body, figure
+    static const SkinTypography classic{"rounded", "default", "rounded"};
+    static const SkinTypography console{"monospaced", "monospaced", "monospaced"};
+    static const SkinTypography precision{"default", "default", "monospaced"};
+    static const SkinTypography resonance{"default", "monospaced", "monospaced"};
+    switch (skin) {
+    case AppSkin::classic: return classic;
+    case AppSkin::cyberpunk:
+    case AppSkin::eva:
+    case AppSkin::industrial:
+    case AppSkin::steam: return console;
+    case AppSkin::precision: return precision;
+    case AppSkin::resonance: return resonance;
+    }
+    return classic;
+}
+
+const OverviewStyle &overviewStyle(AppSkin skin)
+{
+    using Sh = SkinSurface::Shape;
+    // panel {shape, radius, cut}, hero cut, panel stroke, primary {…}, gradient, shadow,
+    // secondary radius and stroke opacity, history {…}
+    static const OverviewStyle classic{{Sh::RoundedRect, 15, 0}, 0, 0.8, {Sh::RoundedRect, 8, 0}, true, false, 7, 0.4,
+                                       {Sh::RoundedRect, 9, 0}};
+    static const OverviewStyle cyberpunk{{Sh::CyberpunkPanel, 0, 6}, 18, 0.8, {Sh::CyberpunkButton, 0, 8}, false, false, 0, 0.7,
+                                       {Sh::CyberpunkButton, 0, 8}};
+    static const OverviewStyle eva{{Sh::Rectangle, 0, 0}, 0, 0.8, {Sh::Rectangle, 0, 0}, true, false, 0, 0.7,
+                                       {Sh::Rectangle, 0, 0}};
+    static const OverviewStyle industrial{{Sh::RoundedRect, 2, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
+                                       {Sh::RoundedRect, 4, 0}};
+    static const OverviewStyle precision{{Sh::RoundedRect, 6, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
+                                       {Sh::RoundedRect, 4, 0}};
+    static const OverviewStyle steam{{Sh::RoundedRect, 7, 0}, 0, 1.5, {Sh::RoundedRect, 3, 0}, true, true, 3, 0.4,
+                                       {Sh::RoundedRect, 4, 0}};
+    static const OverviewStyle resonance{{Sh::ResonanceCut, 0, 8}, 18, 0.8, {Sh::Chamfer, 0, 7}, false, false, 3, 0.4,
+                                       {Sh::Chamfer, 0, 6}};
+    switch (skin) {
+    case AppSkin::classic: return classic;
+    case AppSkin::cyberpunk: return cyberpunk;
+    case AppSkin::eva: return eva;
+    case AppSkin::industrial: return industrial;
+    case AppSkin::precision: return precision;
+    case AppSkin::steam: return steam;
+    case AppSkin::resonance: return resonance;
+    }
+    return classic;
+}
+
 SkinStyle::SkinStyle(AppSkin skin, QObject *parent) : QObject(parent), m_skin(skin) { }
 
 int SkinStyle::controlShapeKind() const
 {
     return int(SkinSurface::shapeFor(styleRecord(m_skin).controlShape.kind));
+}
+
+QString SkinStyle::dialogTitleFont() const
+{
+    return Fonts::family(QString::fromLatin1(typography(m_skin).dialogTitle));
+}
+
+QString SkinStyle::bodyFont() const
+{
+    return Fonts::family(QString::fromLatin1(typography(m_skin).body));
+}
+
+QString SkinStyle::figureFont() const
+{
+    return Fonts::family(QString::fromLatin1(typography(m_skin).figure));
 }
 
 SkinStyle *SkinStyle::shared(AppSkin skin)

@@ -48,6 +48,49 @@ struct SkinStyleRecord
 const SkinStyleRecord &styleRecord(AppSkin skin);
 ControlShape controlShape(AppSkin skin);
 
+// The custom segmented control (classic shows the native picker instead).
+struct SegmentedStyle
+{
+    enum class Marker { none, bottomBar, leadingBar, cornerDots, centredBar, innerOutline, diamond };
+    qreal radius;    // outline corner radius (when there is no cut)
+    qreal cut;       // outline corner cut, limited to half the shorter side
+    qreal spacing;   // between segments
+    Marker marker;   // on the chosen segment
+    bool monospaced; // segment titles
+    bool ruler;      // tick ruler along the bottom of the track
+};
+const SegmentedStyle &segmentedStyle(AppSkin skin);
+
+// Type designs ("default", "rounded", "monospaced") of texts that differ by skin.
+struct SkinTypography
+{
+    const char *dialogTitle; // confirmation dialog title
+    const char *body;        // dialog message, overview button labels
+    const char *figure;      // the overview gauge's large figure
+};
+const SkinTypography &typography(AppSkin skin);
+
+// Shapes of the overview kit: SkinSurface shapes with their radius and cut.
+struct OverviewShape
+{
+    int shape; // SkinSurface::Shape
+    qreal radius;
+    qreal cut;
+};
+struct OverviewStyle
+{
+    OverviewShape panel;
+    qreal heroCut;           // the panel's cut on a hero panel (cut shapes only)
+    qreal panelStrokeWidth;
+    OverviewShape primary;
+    bool primaryGradient;    // a vertical accent gradient rather than a flat accent fill
+    bool primaryShadow;      // a dark drop shadow under the primary button
+    qreal secondaryRadius;
+    qreal secondaryStrokeOpacity;
+    OverviewShape history;
+};
+const OverviewStyle &overviewStyle(AppSkin skin);
+
 // The per-skin constants as QML sees them (Skin.style).
 class SkinStyle : public QObject
 {
@@ -80,12 +123,39 @@ class SkinStyle : public QObject
     Q_PROPERTY(qreal cardFittingInset READ cardFittingInset CONSTANT)
     Q_PROPERTY(bool cardTopRule READ cardTopRule CONSTANT)
     Q_PROPERTY(bool cardInnerRim READ cardInnerRim CONSTANT)
+    Q_PROPERTY(qreal segmentRadius READ segmentRadius CONSTANT)
+    Q_PROPERTY(qreal segmentCut READ segmentCut CONSTANT)
+    Q_PROPERTY(qreal segmentSpacing READ segmentSpacing CONSTANT)
+    Q_PROPERTY(SegmentMarker segmentMarker READ segmentMarker CONSTANT)
+    Q_PROPERTY(bool segmentMonospaced READ segmentMonospaced CONSTANT)
+    Q_PROPERTY(bool segmentRuler READ segmentRuler CONSTANT)
+    Q_PROPERTY(QString dialogTitleFont READ dialogTitleFont CONSTANT)
+    Q_PROPERTY(QString bodyFont READ bodyFont CONSTANT)
+    Q_PROPERTY(QString figureFont READ figureFont CONSTANT)
+    Q_PROPERTY(int overviewPanelShape READ overviewPanelShape CONSTANT)
+    Q_PROPERTY(qreal overviewPanelRadius READ overviewPanelRadius CONSTANT)
+    Q_PROPERTY(qreal overviewPanelCut READ overviewPanelCut CONSTANT)
+    Q_PROPERTY(qreal overviewHeroCut READ overviewHeroCut CONSTANT)
+    Q_PROPERTY(qreal overviewPanelStrokeWidth READ overviewPanelStrokeWidth CONSTANT)
+    Q_PROPERTY(int overviewPrimaryShape READ overviewPrimaryShape CONSTANT)
+    Q_PROPERTY(qreal overviewPrimaryRadius READ overviewPrimaryRadius CONSTANT)
+    Q_PROPERTY(qreal overviewPrimaryCut READ overviewPrimaryCut CONSTANT)
+    Q_PROPERTY(bool overviewPrimaryGradient READ overviewPrimaryGradient CONSTANT)
+    Q_PROPERTY(bool overviewPrimaryShadow READ overviewPrimaryShadow CONSTANT)
+    Q_PROPERTY(qreal overviewSecondaryRadius READ overviewSecondaryRadius CONSTANT)
+    Q_PROPERTY(qreal overviewSecondaryStrokeOpacity READ overviewSecondaryStrokeOpacity CONSTANT)
+    Q_PROPERTY(int overviewHistoryShape READ overviewHistoryShape CONSTANT)
+    Q_PROPERTY(qreal overviewHistoryRadius READ overviewHistoryRadius CONSTANT)
+    Q_PROPERTY(qreal overviewHistoryCut READ overviewHistoryCut CONSTANT)
 
 public:
     enum CardSurface { FrostedCard, PanelCard, CutPanelCard };
     Q_ENUM(CardSurface)
     enum CardFittings { NoFittings, RivetFittings, ScrewFittings };
     Q_ENUM(CardFittings)
+    enum SegmentMarker { NoMarker, BottomBarMarker, LeadingBarMarker, CornerDotsMarker, CentredBarMarker,
+                         InnerOutlineMarker, DiamondMarker };
+    Q_ENUM(SegmentMarker)
 
     explicit SkinStyle(AppSkin skin, QObject *parent = nullptr);
 
@@ -116,6 +186,30 @@ public:
     qreal cardFittingInset() const { return styleRecord(m_skin).card.fittingInset; }
     bool cardTopRule() const { return styleRecord(m_skin).card.topRule; }
     bool cardInnerRim() const { return styleRecord(m_skin).card.innerRim; }
+    qreal segmentRadius() const { return segmentedStyle(m_skin).radius; }
+    qreal segmentCut() const { return segmentedStyle(m_skin).cut; }
+    qreal segmentSpacing() const { return segmentedStyle(m_skin).spacing; }
+    SegmentMarker segmentMarker() const { return SegmentMarker(int(segmentedStyle(m_skin).marker)); }
+    bool segmentMonospaced() const { return segmentedStyle(m_skin).monospaced; }
+    bool segmentRuler() const { return segmentedStyle(m_skin).ruler; }
+    QString dialogTitleFont() const;
+    QString bodyFont() const;
+    QString figureFont() const;
+    int overviewPanelShape() const { return overviewStyle(m_skin).panel.shape; }
+    qreal overviewPanelRadius() const { return overviewStyle(m_skin).panel.radius; }
+    qreal overviewPanelCut() const { return overviewStyle(m_skin).panel.cut; }
+    qreal overviewHeroCut() const { return overviewStyle(m_skin).heroCut; }
+    qreal overviewPanelStrokeWidth() const { return overviewStyle(m_skin).panelStrokeWidth; }
+    int overviewPrimaryShape() const { return overviewStyle(m_skin).primary.shape; }
+    qreal overviewPrimaryRadius() const { return overviewStyle(m_skin).primary.radius; }
+    qreal overviewPrimaryCut() const { return overviewStyle(m_skin).primary.cut; }
+    bool overviewPrimaryGradient() const { return overviewStyle(m_skin).primaryGradient; }
+    bool overviewPrimaryShadow() const { return overviewStyle(m_skin).primaryShadow; }
+    qreal overviewSecondaryRadius() const { return overviewStyle(m_skin).secondaryRadius; }
+    qreal overviewSecondaryStrokeOpacity() const { return overviewStyle(m_skin).secondaryStrokeOpacity; }
+    int overviewHistoryShape() const { return overviewStyle(m_skin).history.shape; }
+    qreal overviewHistoryRadius() const { return overviewStyle(m_skin).history.radius; }
+    qreal overviewHistoryCut() const { return overviewStyle(m_skin).history.cut; }
 
     static SkinStyle *shared(AppSkin skin);
 

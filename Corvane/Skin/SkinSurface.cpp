@@ -132,6 +132,28 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
         path.closeSubpath();
         break;
     }
+    case SegmentCut: {
+        const qreal c = std::max(0.0, SegmentOutline{0, cut}.effectiveCut(rect) - inwards * (2.0 - std::sqrt(2.0)));
+        path.addPolygon(polygon(ChamferShape{c}.outline(r)));
+        path.closeSubpath();
+        break;
+    }
+    case CyberpunkPanel: {
+        const qreal c = std::max(0.0, std::min(cut, std::min(rect.width(), rect.height()) / 2)
+                                          - inwards * (2.0 - std::sqrt(2.0)));
+        path.addPolygon(polygon(CyberpunkPanelShape{c}.outline(r)));
+        path.closeSubpath();
+        break;
+    }
+    case CyberpunkButton: {
+        // The button's fixed 8-pt cut, moved inwards like the others.
+        const qreal c = std::max(0.0, CyberpunkButtonShape::cut - inwards * (2.0 - std::sqrt(2.0)));
+        const QList<QPointF> points{{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom() - c},
+                                    {r.right() - c, r.bottom()}, {r.left(), r.bottom()}};
+        path.addPolygon(polygon(points));
+        path.closeSubpath();
+        break;
+    }
     case Capsule: {
         const qreal rr = std::min(r.width(), r.height()) / 2;
         path.addRoundedRect(r, rr, rr);
@@ -213,6 +235,12 @@ void SkinSurface::paint(QPainter *painter)
             painter->drawPath(m_strokeInside ? outline(m_shape, rect, m_radius, m_cut, m_strokeWidth / 2) : path);
         }
     }
+}
+
+bool SkinSurface::contains(const QPointF &point) const
+{
+    const QRectF rect = QRectF(0, 0, width(), height()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
+    return outline(m_shape, rect, m_radius, m_cut).contains(point);
 }
 
 void SkinSurface::touch()

@@ -33,7 +33,9 @@ class SkinSurface : public QQuickPaintedItem
     Q_PROPERTY(QVariantList shadows READ shadows WRITE setShadows NOTIFY changed)
 
 public:
-    enum Shape { Rectangle, RoundedRect, Chamfer, ResonanceCut, Capsule, Ellipse };
+    // SegmentCut: a chamfer whose cut is limited to half the shorter side; CyberpunkPanel and
+    // CyberpunkButton: the cyberpunk overview shapes (`cut` is the panel's cut; the button's is 8).
+    enum Shape { Rectangle, RoundedRect, Chamfer, ResonanceCut, Capsule, Ellipse, SegmentCut, CyberpunkPanel, CyberpunkButton };
     Q_ENUM(Shape)
     // Gradient directions: top to bottom, leading to trailing, top-leading to bottom-trailing.
     enum Direction { Vertical, Horizontal, Diagonal };
@@ -53,6 +55,9 @@ public:
                               const QPointF &offset, qreal pixelRatio);
 
     void paint(QPainter *painter) override;
+    // Inside the shape (not merely the item), so a control can use the surface as its
+    // containment mask and miss clicks in cut-off corners.
+    bool contains(const QPointF &point) const override;
 
     Shape shape() const { return m_shape; }
     void setShape(Shape shape);

@@ -8,6 +8,8 @@ Item {
 
     // Hazard-stripe decoration where the skin has one (eva here, industrial in the machinery).
     property bool showsHazard: false
+    // Rounded corners for a card-sized background (the moving scan band is clipped square).
+    property real cornerRadius: 0
 
     objectName: "themedPageBackground"
     clip: true
@@ -16,6 +18,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Skin.palette.pageBackground
+        radius: background.cornerRadius
     }
 
     SkinBackdrop {
@@ -24,6 +27,7 @@ Item {
         design: Skin.style.backdrop
         skin: Skin.skin
         showsHazard: background.showsHazard
+        clipRadius: background.cornerRadius
     }
 
     ScanSweep {

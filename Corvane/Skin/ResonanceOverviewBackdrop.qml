@@ -1,0 +1,40 @@
+import QtQuick
+import Corvane
+
+// A ready backdrop for resonance pages: two faint rings and a row of level bars in the
+// bottom-trailing corner and the "RESONANCE / PROTOCOL" lettering at the bottom-leading edge,
+// in `gold`, clipped to its area.
+Item {
+    id: backdrop
+
+    property color gold: Qt.rgba(0.84, 0.76, 0.54, 1)
+
+    objectName: "resonanceOverviewBackdrop"
+    clip: true
+    enabled: false
+    Accessible.ignored: true
+
+    OverviewDecoration {
+        anchors.fill: parent
+        design: OverviewDecoration.ResonanceRings
+        color: backdrop.gold
+    }
+
+    Column {
+        x: 0
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        spacing: 6
+
+        component Lettering: Text {
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            font.letterSpacing: 3
+            color: SkinKit.fade(backdrop.gold, 0.4)
+        }
+
+        Lettering { text: SkinKit.localized("RESONANCE") }
+        Lettering { text: SkinKit.localized("PROTOCOL") }
+    }
+}
