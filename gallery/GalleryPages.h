@@ -28,4 +28,6 @@ inline constexpr GalleryPage galleryPages[] = {
     {"overview-shapes", "qrc:/qt/qml/CorvaneGallery/pages/OverviewShapesPage.qml", 760, 0},
     {"overview-panels", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPanelsPage.qml", 760, 0},
     {"overview-gauge", "qrc:/qt/qml/CorvaneGallery/pages/OverviewGaugePage.qml", 760, 0},
+    {"shell-main", "qrc:/qt/qml/CorvaneGallery/pages/ShellMainPage.qml", 1080, 700},
+    {"shell-about", "qrc:/qt/qml/CorvaneGallery/pages/ShellAboutPage.qml", 430, 0},
 };

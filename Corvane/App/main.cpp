@@ -1,32 +1,46 @@
-#include "Models/AppSettings.h"
-#include "Models/RuleCatalog.h"
-#include "Platform/UserDefaults.h"
+#include "App/AppShell.h"
+#include "App/TerminationSignals.h"
+#include "Platform/Gui/Appearance.h"
+#include "Platform/SystemAdapters.h"
+#include "Skin/Fonts.h"
 
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QApplication>
+#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    // QApplication rather than QGuiApplication: the tray item and its menu are widgets.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    Fonts::installApplicationFont();
 
-    AppSettings settings(UserDefaults::standard());
-    const auto catalog = RuleCatalog::load();
+    // SIGTERM (how a newer launch ends a preview copy) and SIGINT quit through the event loop.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({
-        {QStringLiteral("settings"), QVariant::fromValue(&settings)},
-        {QStringLiteral("ruleCount"), catalog ? catalog->rules.size() : 0},
-        {QStringLiteral("ruleLoadError"), catalog ? QString() : catalog.error().description()},
-    });
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/App/Main.qml")));
-    return app.exec();
+    // Before the settings exist: creating them applies the skin's appearance.
+    DesktopApplicationAdapter application;
+    SystemAdapters::setApplication(&application);
+
+    int status = 0;
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        AppShell shell(&engine, AppShell::Options::standard());
+        if (!shell.launch()) {
+            std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
+            status = 1;
+        } else {
+            status = app.exec();
+        }
+    }
+    SystemAdapters::setApplication(nullptr);
+    return status;
 }

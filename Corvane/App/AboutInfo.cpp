@@ -1,0 +1,89 @@
+#include "App/AboutInfo.h"
+
+#include "Models/AppSkin.h"
+#include "Skin/SkinPalette.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+QString AboutInfo::versionText(const std::optional<QString> &shortVersion, const std::optional<QString> &build)
+{
+    const QString version = shortVersion.value_or(QStringLiteral("1.0"));
+    if (build && !build->isEmpty())
+        return version + QStringLiteral(" (") + *build + QLatin1Char(')');
+    return version;
+}
+
+QString AboutInfo::currentVersionText()
+{
+    std::optional<QString> shortVersion;
+    std::optional<QString> build;
+    if (const QString version = QCoreApplication::applicationVersion(); !version.isEmpty())
+        shortVersion = version;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        const QVariant value = app->property("buildVersion");
+        if (value.typeId() == QMetaType::QString)
+            build = value.toString();
+    }
+    return versionText(shortVersion, build);
+}
+
+int AboutInfo::windowHeight(double measuredContentHeight)
+{
+    if (!(measuredContentHeight > 0) || !std::isfinite(measuredContentHeight))
+        return 520;
+    return std::max(int(std::ceil(measuredContentHeight)), 460);
+}
+
+QUrl AboutInfo::homePage()
+{
+    static const QUrl url(QStringLiteral("https://corvane.app/"));
+    return url;
+}
+
+QString AboutInfo::creditLine()
+{
+    return QStringLiteral("© 2026 Quellmarch · Corvane for the Linux desktop");
+}
+
+QColor AboutInfo::brandColor(const QString &skin, bool dark)
+{
+    const AppSkin appSkin = appSkinFromStored(skin);
+    if (appSkin == AppSkin::classic)
+        return QColor::fromRgbF(0.16f, 0.47f, 0.94f);
+    return SkinPalette::shared(appSkin, dark)->accent();
+}
+
+QColor AboutInfo::secondaryBrandColor(const QString &skin, bool dark)
+{
+    const AppSkin appSkin = appSkinFromStored(skin);
+    if (appSkin == AppSkin::classic)
+        return QColor::fromRgbF(0.96f, 0.55f, 0.16f);
+    return SkinPalette::shared(appSkin, dark)->secondaryAccent();
+}
+
+QColor AboutInfo::actionForeground(const QString &skin)
+{
+    const AppSkin appSkin = appSkinFromStored(skin);
+    return appSkin == AppSkin::classic || appSkin == AppSkin::precision ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QString AboutInfo::nameDesign(const QString &skin)
+{
+    switch (appSkinFromStored(skin)) {
+    case AppSkin::classic:
+        return QStringLiteral("rounded");
+    case AppSkin::cyberpunk:
+    case AppSkin::eva:
+    case AppSkin::industrial:
+    case AppSkin::steam:
+        return QStringLiteral("monospaced");
+    case AppSkin::precision:
+    case AppSkin::resonance:
+        break;
+    }
+    return QStringLiteral("default");
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The application menu of the main window: about, settings and quit (no New Window item).
+MenuBar {
+    id: bar
+
+    required property AppShell shell
+
+    objectName: "appMenuBar"
+
+    delegate: MenuBarItem {
+        id: item
+        contentItem: Text {
+            text: item.text
+            font.family: Fonts.sans
+            font.pixelSize: 12
+            color: Skin.palette.label
+        }
+        background: Rectangle {
+            color: item.highlighted ? SkinKit.fade(Skin.palette.accent, 0.2) : "transparent"
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 24
+        color: Skin.palette.panelBackground
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Skin.palette.separator
+        }
+    }
+
+    Menu {
+        title: "Corvane"
+        MenuItem {
+            objectName: "menu.about"
+            text: Texts.t("关于 Corvane")
+            onTriggered: bar.shell.showAbout()
+        }
+        MenuSeparator { }
+        MenuItem {
+            objectName: "menu.settings"
+            text: Texts.t("设置")
+            onTriggered: bar.shell.showSettings()
+        }
+        MenuSeparator { }
+        MenuItem {
+            objectName: "menu.quit"
+            text: Texts.t("退出 Corvane")
+            onTriggered: bar.shell.quit()
+        }
+    }
+}

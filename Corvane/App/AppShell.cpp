@@ -1,0 +1,203 @@
+#include "App/AppShell.h"
+
+#include "App/PreviewCopies.h"
+#include "App/TrayItem.h"
+#include "Platform/SystemAdapters.h"
+#include "Platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTimer>
+
+namespace {
+
+const QString moduleRoot = QStringLiteral("qrc:/qt/qml/Corvane/Corvane/App/");
+
+// Windows that the deferred closing never takes: tool windows and popups (panels).
+bool isPanel(const QWindow *window)
+{
+    const Qt::WindowType type = window->type();
+    return type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+}
+
+} // namespace
+
+AppShell::Options AppShell::Options::standard()
+{
+    Options options;
+    options.preview = PreviewCopies::isPlaygroundPreview();
+    return options;
+}
+
+AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
+    : QObject(parent), m_engine(engine), m_options(std::move(options))
+{
+    UserDefaults &defaults = m_options.defaults ? *m_options.defaults : UserDefaults::standard();
+    m_settings = std::make_unique<AppSettings>(defaults);
+    m_scanModel = m_options.scanEnvironment ? std::make_unique<ScanModel>(*m_options.scanEnvironment)
+                                            : std::make_unique<ScanModel>();
+    if (m_options.probe)
+        m_probe = *m_options.probe;
+    m_fullDiskAccess = m_probe.state();
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppShell::applicationStateChanged);
+}
+
+AppShell::~AppShell()
+{
+    // Windows first: their bindings read the models.
+    delete m_aboutWindow.data();
+    delete m_settingsWindow.data();
+    delete m_mainWindow.data();
+}
+
+bool AppShell::launch()
+{
+    const bool trayAvailable = m_options.allowTray && !m_options.preview && TrayItem::isAvailable();
+    const bool menuBarOnly = LaunchPlan::userDefaultsBool(m_settings->defaults().object(QStringLiteral("settings.menuBarOnly")));
+    m_decision = LaunchPlan::decide(m_options.preview, menuBarOnly, trayAvailable);
+    QGuiApplication::setQuitOnLastWindowClosed(m_decision.quitsOnLastWindowClosed);
+
+    if (m_decision.showsTray && !m_tray) {
+        m_tray = new TrayItem(this);
+        emit hasTrayChanged();
+    }
+    showMainWindow();
+    if (!m_mainWindow)
+        return false;
+    QTimer::singleShot(0, this, &AppShell::finishLaunching);
+    return true;
+}
+
+void AppShell::finishLaunching()
+{
+    if (m_decision.endsPreviewCopies && m_options.endPreviewCopies)
+        PreviewCopies::endPreviewCopies();
+    if (ApplicationAdapter *application = SystemAdapters::application())
+        application->setActivationPolicy(m_decision.accessory);
+    if (m_decision.closing != LaunchPlan::Closing::none) {
+        const LaunchPlan::Closing closing = m_decision.closing;
+        QTimer::singleShot(LaunchPlan::closingDelayMs, this, [this, closing] { closeWindows(closing); });
+    }
+}
+
+void AppShell::closeWindows(LaunchPlan::Closing closing)
+{
+    QList<QPointer<QWindow>> windows;
+    QList<LaunchPlan::WindowFacts> facts;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        windows.append(window);
+        facts.append({window->objectName(), true, isPanel(window)});
+    }
+    for (const int index : LaunchPlan::windowsToClose(facts, closing)) {
+        if (QWindow *window = windows[index])
+            window->close();
+    }
+}
+
+QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &properties)
+{
+    QQmlComponent component(m_engine, QUrl(moduleRoot + file));
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("shell"), QVariant::fromValue(this));
+    QObject *object = component.createWithInitialProperties(initial);
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (!window) {
+        m_windowError = component.errorString();
+        delete object;
+        return nullptr;
+    }
+    m_windowError.clear();
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    // A closed window is released with everything it holds; showing again builds a new one.
+    connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            window->deleteLater();
+    });
+    return window;
+}
+
+void AppShell::showMainWindow()
+{
+    if (!m_mainWindow || !m_mainWindow->isVisible()) {
+        m_mainWindow = createWindow(QStringLiteral("MainWindow.qml"), {});
+        if (!m_mainWindow)
+            return;
+    }
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->requestActivate();
+}
+
+void AppShell::showSettings()
+{
+    if (!m_settingsWindow || !m_settingsWindow->isVisible()) {
+        m_settingsWindow = createWindow(QStringLiteral("SettingsWindow.qml"), {});
+        if (!m_settingsWindow)
+            return;
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->requestActivate();
+}
+
+void AppShell::showAbout()
+{
+    if (m_aboutWindow)
+        m_aboutWindow->close();
+    m_aboutWindow = createWindow(QStringLiteral("AboutWindow.qml"), {{QStringLiteral("skin"), m_settings->appSkinText()}});
+    if (!m_aboutWindow)
+        return;
+    if (ApplicationAdapter *application = SystemAdapters::application())
+        application->activateIgnoringOtherApps();
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->requestActivate();
+}
+
+void AppShell::quit()
+{
+    QCoreApplication::quit();
+}
+
+void AppShell::refreshFullDiskAccess()
+{
+    const FullDiskAccessState state = m_probe.state();
+    if (m_onboarding)
+        m_onboarding->setProperty("fdaState", rawValue(state));
+    // Published on every probe, also when the answer is the same.
+    m_fullDiskAccess = state;
+    emit fullDiskAccessStateChanged();
+}
+
+void AppShell::startWindowServices()
+{
+    if (m_onboarding)
+        QMetaObject::invokeMethod(m_onboarding, "start");
+    if (m_monitor && !m_options.preview)
+        QMetaObject::invokeMethod(m_monitor, "start");
+}
+
+ScanSettings AppShell::quickScanSettings(ScanSettings settings)
+{
+    settings.duplicateRoots.clear();
+    settings.scanAppLeftovers = false;
+    settings.customScanRules.clear();
+    return settings;
+}
+
+void AppShell::startOnboardingScan(bool quickScan)
+{
+    const ScanSettings settings = m_settings->scanSettings();
+    m_scanModel->startScan(quickScan ? quickScanSettings(settings) : settings);
+}
+
+void AppShell::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive && m_mainWindow)
+        refreshFullDiskAccess();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "App/LaunchPlan.h"
+#include "Models/AppSettings.h"
+#include "Models/ScanSettings.h"
+#include "Services/FullDiskAccess.h"
+#include "ViewModels/ScanModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class TrayItem;
+class UserDefaults;
+
+// The application: the models shared by every window for the whole run, the windows (main,
+// settings, about), the tray item that stands in for the menu-bar item, and what happens
+// when launching finishes. Windows get the shell as their one required property.
+class AppShell : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the shell.")
+
+    Q_PROPERTY(AppSettings *settings READ settings CONSTANT)
+    Q_PROPERTY(ScanModel *scanModel READ scanModel CONSTANT)
+    // Filled as their models arrive; null until then.
+    Q_PROPERTY(QObject *monitor READ monitor CONSTANT)
+    Q_PROPERTY(QObject *duplicateFiles READ duplicateFiles CONSTANT)
+    Q_PROPERTY(QObject *onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
+    Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
+    // Raw value of the last Full Disk Access probe ("granted", "denied", "unknown").
+    Q_PROPERTY(QString fullDiskAccessState READ fullDiskAccessStateText NOTIFY fullDiskAccessStateChanged)
+
+public:
+    struct Options
+    {
+        UserDefaults *defaults = nullptr;                     // none: the standard user defaults
+        std::optional<ScanModel::Environment> scanEnvironment; // none: the standard one
+        std::optional<FullDiskAccessProbe> probe;              // none: the standard file tests
+        bool preview = false;                                  // a design-time preview run
+        bool allowTray = true;                                 // tests keep the desktop's tray out
+        bool endPreviewCopies = true;                          // tests leave other processes alone
+
+        static Options standard();
+    };
+
+    explicit AppShell(QQmlEngine *engine, Options options, QObject *parent = nullptr);
+    ~AppShell() override;
+
+    AppSettings *settings() const { return m_settings.get(); }
+    ScanModel *scanModel() const { return m_scanModel.get(); }
+    QObject *monitor() const { return m_monitor; }
+    QObject *duplicateFiles() const { return m_duplicateFiles; }
+    QObject *onboarding() const { return m_onboarding; }
+    bool isPreview() const { return m_options.preview; }
+    bool hasTray() const { return m_tray != nullptr; }
+    FullDiskAccessState fullDiskAccessState() const { return m_fullDiskAccess; }
+    QString fullDiskAccessStateText() const { return rawValue(m_fullDiskAccess); }
+
+    // Opens the first main window and the tray item, then finishes launching on the next
+    // turn of the event loop. False when the main window could not be built.
+    bool launch();
+    // What launching decided; valid after launch().
+    const LaunchPlan::Decision &decision() const { return m_decision; }
+    // The launch steps: ends preview copies, reads the menu-bar-only default, sets the
+    // taskbar presence and schedules the deferred closing of windows.
+    void finishLaunching();
+    // Runs the deferred closing now (tests).
+    void closeWindows(LaunchPlan::Closing closing);
+
+    Q_INVOKABLE void showMainWindow();
+    Q_INVOKABLE void showSettings();
+    // Opens a new about window in the current skin; an open one is closed first.
+    Q_INVOKABLE void showAbout();
+    Q_INVOKABLE void quit();
+
+    // Re-probes Full Disk Access; also runs whenever the application becomes active while a
+    // main window exists.
+    Q_INVOKABLE void refreshFullDiskAccess();
+    // A main window's first appearance: starts onboarding and monitoring where they exist.
+    Q_INVOKABLE void startWindowServices();
+    // The onboarding's "scan now" exit: the scan settings, reduced for a quick first scan.
+    Q_INVOKABLE void startOnboardingScan(bool quickScan);
+    static ScanSettings quickScanSettings(ScanSettings settings);
+
+    QQuickWindow *mainWindow() const { return m_mainWindow; }
+    QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+    QQuickWindow *aboutWindow() const { return m_aboutWindow; }
+    // Why the last window could not be built; empty when all went well.
+    QString windowError() const { return m_windowError; }
+
+signals:
+    void hasTrayChanged();
+    void fullDiskAccessStateChanged();
+
+private:
+    QQuickWindow *createWindow(const QString &file, const QVariantMap &properties);
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    QQmlEngine *m_engine;
+    Options m_options;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<ScanModel> m_scanModel;
+    QObject *m_monitor = nullptr;
+    QObject *m_duplicateFiles = nullptr;
+    QObject *m_onboarding = nullptr;
+    FullDiskAccessProbe m_probe;
+    FullDiskAccessState m_fullDiskAccess = FullDiskAccessState::unknown;
+    LaunchPlan::Decision m_decision;
+    TrayItem *m_tray = nullptr;
+    QPointer<QQuickWindow> m_mainWindow;
+    QPointer<QQuickWindow> m_settingsWindow;
+    QPointer<QQuickWindow> m_aboutWindow;
+    QString m_windowError;
+};

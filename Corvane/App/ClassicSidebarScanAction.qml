@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Corvane
+
+// The sidebar's scan button under classic: a full-width card with a symbol tile, a title
+// and a subtitle; while a scan runs, a stop symbol and a thin progress bar below it.
+Column {
+    id: action
+
+    required property string title
+    required property string subtitle
+    required property bool isScanning
+    // 0…1 when known; null for none (drawn as an empty bar).
+    property var progress: null
+
+    signal triggered()
+
+    readonly property color accent: Skin.palette.accent
+    readonly property bool dark: Skin.dark
+    readonly property bool reduceMotion: Skin.reduceMotion
+    readonly property real barValue: progress === null || progress === undefined ? 0
+                                    : Math.max(0, Math.min(1, progress))
+
+    spacing: 7
+
+    T.AbstractButton {
+        id: button
+        objectName: "sidebar.scan-action"
+        width: action.width
+        enabled: action.enabled
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        padding: 10
+        opacity: enabled ? 1 : 0.45
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: Math.max(62, implicitContentHeight + topPadding + bottomPadding)
+
+        readonly property bool highlighted: hovered && enabled
+        property real fillOpacity: down ? 0.09 : highlighted ? 0.04 : 0
+        property real strokeOpacity: highlighted ? 0.3 : action.dark ? 0.18 : 0.12
+        Behavior on fillOpacity {
+            enabled: !action.reduceMotion
+            NumberAnimation { duration: button.down ? 100 : 150; easing.type: Easing.OutQuad }
+        }
+        Behavior on strokeOpacity {
+            enabled: !action.reduceMotion
+            NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+        }
+
+        Accessible.role: Accessible.Button
+        Accessible.name: action.title
+        Accessible.description: action.subtitle
+
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: action.triggered()
+
+        contentItem: RowLayout {
+            spacing: 8
+
+            Rectangle {
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                Layout.alignment: Qt.AlignVCenter
+                radius: 10
+                color: SkinKit.fade(action.accent, 0.1)
+                SkinSymbol {
+                    objectName: "sidebar.scan-action.symbol"
+                    anchors.centerIn: parent
+                    name: action.isScanning ? "stop.circle" : "viewfinder"
+                    size: 17
+                    color: action.accent
+                }
+            }
+            ColumnLayout {
+                spacing: 3
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                Text {
+                    objectName: "sidebar.scan-action.title"
+                    text: action.title
+                    font.family: Fonts.sans
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "sidebar.scan-action.subtitle"
+                    text: action.subtitle
+                    font.family: Fonts.sans
+                    font.pixelSize: 10
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        background: SkinSurface {
+            shape: SkinSurface.RoundedRect
+            radius: 13
+            inset: 0
+            fills: [Skin.palette.controlBackground, SkinKit.fade(action.accent, button.fillOpacity)]
+            stroke: SkinKit.fade(action.accent, button.strokeOpacity)
+            strokeWidth: 1
+            strokeInside: true
+            shadows: [{ color: Qt.rgba(0, 0, 0, action.dark ? 0.12 : 0.035), radius: 5, x: 0, y: 2 }]
+        }
+    }
+
+    SkinProgressBar {
+        objectName: "sidebar.scan-action.progress"
+        visible: action.isScanning
+        width: action.width
+        value: action.barValue
+        total: 1
+        tint: action.accent
+        Accessible.name: Texts.t("正在扫描…")
+    }
+}

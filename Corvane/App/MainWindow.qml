@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The main window ("main"): the application menu and the root view, in the chosen skin.
+ApplicationWindow {
+    id: window
+
+    required property AppShell shell
+
+    readonly property alias rootView: rootView
+
+    objectName: "main"
+    title: "Corvane"
+    Skin.skin: shell.settings.appSkin
+    color: Skin.palette.pageBackground
+    width: 1080
+    height: 700 + (menuBar ? menuBar.implicitHeight : 0)
+    minimumWidth: 1000
+    minimumHeight: 660 + (menuBar ? menuBar.implicitHeight : 0)
+    visible: false
+
+    menuBar: AppMenuBar {
+        shell: window.shell
+    }
+
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: window.shell.showSettings()
+    }
+    Shortcut {
+        sequences: [StandardKey.Quit]
+        onActivated: window.shell.quit()
+    }
+
+    RootView {
+        id: rootView
+        anchors.fill: parent
+        shell: window.shell
+    }
+}

@@ -1,0 +1,135 @@
+#include "App/Navigator.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+QHash<QString, QUrl> scanModuleFiles()
+{
+    QHash<QString, QUrl> files;
+    QDirIterator it(QStringLiteral(":/qt/qml/Corvane"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString type = QFileInfo(path).completeBaseName();
+        if (!files.contains(type))
+            files.insert(type, QUrl(QStringLiteral("qrc") + path));
+    }
+    return files;
+}
+
+QHash<int, Navigator::ModelFactory> &modelFactories()
+{
+    static QHash<int, Navigator::ModelFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+Navigator::Navigator(QObject *parent) : QObject(parent) { }
+
+const QList<Navigator::Route> &Navigator::routes()
+{
+    using S = SidebarSection;
+    const QString scanModel = QStringLiteral("scanModel");
+    const QString settings = QStringLiteral("settings");
+    const QString keptModel = QStringLiteral("keptModel");
+    static const QList<Route> table = {
+        {S::overview, "OverviewView", {scanModel, QStringLiteral("navigator"), settings, QStringLiteral("onboarding")}},
+        {S::clean, "ResultsView", {scanModel, settings, QStringLiteral("shell")}},
+        {S::duplicates, "DuplicateFilesView", {settings, scanModel, QStringLiteral("duplicateFiles")}},
+        {S::history, "HistoryView", {scanModel}},
+        {S::mailAttachments, "MailAttachmentsView", {scanModel}},
+        {S::trash, "TrashView", {}},
+        {S::uninstaller, "UninstallerView", {scanModel}},
+        {S::updates, "UpdatesView", {}},
+        {S::extensions, "ExtensionsView", {}},
+        {S::monitor, "MonitorView", {QStringLiteral("monitor"), settings}},
+        {S::privacy, "PrivacyView", {scanModel}},
+        {S::menuBarPanel, "MenuBarPanelSettingsView", {settings}},
+        {S::skin, "AppSkinSettingsView", {settings}},
+        {S::rules, "ScanRulesView", {settings, scanModel}},
+        {S::spotlight, "SpotlightCleanupView", {keptModel, scanModel}, true},
+        {S::timeMachine, "TimeMachineSnapshotView", {keptModel}, true},
+        {S::aiTools, "AIToolsView", {keptModel, scanModel}, true},
+        {S::iphoneBackups, "IPhoneBackupView", {keptModel, scanModel}, true},
+    };
+    return table;
+}
+
+const Navigator::Route &Navigator::route(SidebarSection section)
+{
+    return routes().at(qsizetype(section));
+}
+
+void Navigator::setSelection(const std::optional<SidebarSection> &section)
+{
+    if (m_selection == section)
+        return;
+    m_selection = section;
+    emit selectionChanged();
+}
+
+void Navigator::setSelectionText(const QString &text)
+{
+    if (text.isEmpty()) {
+        setSelection(std::nullopt);
+        return;
+    }
+    if (const auto section = fromRawValue<SidebarSection>(text))
+        setSelection(*section);
+}
+
+QUrl Navigator::pageUrl() const
+{
+    const QUrl file = pageFile(pageType());
+    return file.isValid() ? file : placeholderUrl();
+}
+
+QStringList Navigator::pageInputs() const
+{
+    if (isPlaceholder())
+        return {QStringLiteral("section")};
+    return route(section()).inputs;
+}
+
+QObject *Navigator::keptModel(const QString &section)
+{
+    const auto parsed = fromRawValue<SidebarSection>(section);
+    return parsed ? keptModel(*parsed) : nullptr;
+}
+
+QObject *Navigator::keptModel(SidebarSection section)
+{
+    if (!route(section).keepsModel)
+        return nullptr;
+    if (QObject *existing = m_keptModels.value(int(section)))
+        return existing;
+    const ModelFactory factory = modelFactories().value(int(section));
+    if (!factory)
+        return nullptr;
+    QObject *model = factory(this);
+    m_keptModels.insert(int(section), model);
+    return model;
+}
+
+QUrl Navigator::pageFile(const QString &pageType)
+{
+    static const QHash<QString, QUrl> files = scanModuleFiles();
+    return files.value(pageType);
+}
+
+QUrl Navigator::placeholderUrl()
+{
+    static const QUrl url = pageFile(QStringLiteral("PlaceholderPage"));
+    return url;
+}
+
+void Navigator::setModelFactory(SidebarSection section, ModelFactory factory)
+{
+    if (factory)
+        modelFactories().insert(int(section), std::move(factory));
+    else
+        modelFactories().remove(int(section));
+}

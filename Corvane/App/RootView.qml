@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The content of the main window: the sidebar, and the page of the selected section with
+// the console status bar above it under every skin but classic. Pages are built anew on
+// every change of section; the models of four pages live as long as this view (the
+// navigator keeps them).
+Item {
+    id: root
+
+    required property AppShell shell
+
+    readonly property alias navigator: nav
+    readonly property alias sidebar: sidebar
+    readonly property alias page: page
+    readonly property alias statusBar: statusBar
+
+    objectName: "rootView"
+    implicitWidth: 1080
+    implicitHeight: 700
+
+    Navigator {
+        id: nav
+        onSelectionChanged: root.loadPage()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Skin.palette.pageBackground
+    }
+
+    SplitView {
+        id: split
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        handle: Rectangle {
+            implicitWidth: 1
+            color: Skin.palette.separator
+        }
+
+        SidebarView {
+            id: sidebar
+            SplitView.minimumWidth: 200
+            SplitView.preferredWidth: 216
+            SplitView.maximumWidth: 260
+            navigator: nav
+            scanModel: root.shell.scanModel
+            settings: root.shell.settings
+            onOpenSettings: root.shell.showSettings()
+        }
+
+        Item {
+            id: detail
+            objectName: "rootView.detail"
+            SplitView.fillWidth: true
+            clip: true
+
+            ConsoleStatusBar {
+                id: statusBar
+                visible: !Skin.style.isClassic
+                width: detail.width
+                height: visible ? implicitHeight : 0
+                section: nav.section
+                scanning: root.shell.scanModel.isScanning
+                progress: root.shell.scanModel.progress
+                lastOperation: root.shell.scanModel.lastOperation
+            }
+
+            Loader {
+                id: page
+                objectName: "rootView.page"
+                anchors.top: statusBar.bottom
+                anchors.bottom: parent.bottom
+                width: detail.width
+                property string shownSection
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        loadPage()
+        shell.startWindowServices()
+    }
+
+    // The value of one page input (see Navigator).
+    function pageInput(name) {
+        switch (name) {
+        case "section":
+            return nav.section
+        case "navigator":
+            return nav
+        case "keptModel":
+            return nav.keptModel(nav.section)
+        case "shell":
+            return shell
+        default:
+            return shell[name]
+        }
+    }
+
+    function loadPage() {
+        if (page.shownSection === nav.section && page.item)
+            return
+        const inputs = {}
+        for (const name of nav.pageInputs)
+            inputs[name] = pageInput(name)
+        page.source = ""
+        page.shownSection = nav.section
+        page.setSource(nav.pageUrl, inputs)
+    }
+
+    // The onboarding's two exits: both show the overview; the first also starts the first
+    // scan, a quick one unless the user asked for the full scan.
+    function startOnboardingScan(quickScan) {
+        nav.selection = "overview"
+        shell.startOnboardingScan(quickScan)
+    }
+
+    function finishOnboardingWithoutScan() {
+        nav.selection = "overview"
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The brand plate above the sidebar list under cyberpunk and eva; nothing elsewhere.
+Item {
+    id: header
+
+    readonly property string skin: Skin.skin
+    readonly property bool shown: skin === "cyberpunk" || skin === "eva"
+
+    visible: shown
+    implicitHeight: shown ? (skin === "cyberpunk" ? cyberpunk.implicitHeight : eva.implicitHeight) + 28 : 0
+    Accessible.ignored: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: header.skin === "cyberpunk" ? SidebarPalette.cyberpunkPanel : SidebarPalette.evaPanel
+    }
+
+    RowLayout {
+        id: cyberpunk
+        visible: header.skin === "cyberpunk"
+        x: 16
+        y: 16
+        width: header.width - 32
+        spacing: 8
+        Text {
+            text: "Corvane"
+            font.family: Fonts.mono
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+            font.italic: true
+            color: SidebarPalette.cyberpunkYellow
+            Layout.alignment: Qt.AlignBaseline
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+        Text {
+            text: "2026"
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            color: SidebarPalette.cyberpunkPink
+            Layout.alignment: Qt.AlignBaseline
+        }
+    }
+
+    ColumnLayout {
+        id: eva
+        visible: header.skin === "eva"
+        x: 16
+        y: 16
+        width: header.width - 32
+        spacing: 5
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Text {
+                text: "CORVANE"
+                font.family: Fonts.serif
+                font.pixelSize: 22
+                font.weight: Font.Medium
+                font.letterSpacing: 1.5
+                color: SidebarPalette.evaOrange
+                Layout.alignment: Qt.AlignBaseline
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+            Text {
+                text: "NODE-01"
+                font.family: Fonts.mono
+                font.pixelSize: 10
+                color: SidebarPalette.evaGreen
+                Layout.alignment: Qt.AlignBaseline
+            }
+        }
+        Text {
+            text: "CORVANE // CORE"
+            font.family: Fonts.mono
+            font.pixelSize: 9
+            font.letterSpacing: 1.0
+            color: SidebarPalette.evaGreen
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: header.skin === "cyberpunk" ? 1 : 2
+        color: header.skin === "cyberpunk" ? SkinKit.fade(SidebarPalette.cyberpunkPink, 0.4) : SidebarPalette.evaRed
+    }
+}

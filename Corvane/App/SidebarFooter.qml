@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The bottom of the sidebar: the scan status line with the settings button, and the scan
+// control (the card under classic, a full-width button elsewhere).
+Item {
+    id: footer
+
+    required property SidebarModel sidebarModel
+    required property AppSettings settings
+
+    signal openSettings()
+
+    readonly property string skin: Skin.skin
+    readonly property color dotColor: sidebarModel.status === SidebarModel.Scanning
+                                      ? SkinKit.paletteOf("classic", Skin.dark).accent
+                                      : sidebarModel.status === SidebarModel.NeverScanned
+                                        ? Skin.palette.secondaryLabel : Skin.palette.green
+
+    implicitHeight: column.implicitHeight + 20
+
+    Rectangle {
+        anchors.fill: parent
+        color: footer.skin === "cyberpunk" ? SidebarPalette.cyberpunkPanel
+             : footer.skin === "eva" ? SidebarPalette.evaPanel
+             : Skin.palette.ultraThinMaterial
+    }
+
+    ColumnLayout {
+        id: column
+        x: 12
+        y: 10
+        width: footer.width - 24
+        spacing: 8
+
+        RowLayout {
+            spacing: 6
+            Layout.fillWidth: true
+
+            Rectangle {
+                objectName: "sidebar.statusDot"
+                implicitWidth: 6
+                implicitHeight: 6
+                radius: 3
+                color: footer.dotColor
+            }
+            Text {
+                objectName: "sidebar.status"
+                text: footer.sidebarModel.statusText
+                font.family: Fonts.sans
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.minimumWidth: 4
+            }
+            AbstractButton {
+                id: settingsButton
+                objectName: "open-settings"
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                padding: 2
+                Accessible.name: Texts.t("打开设置（⌘,）")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: Texts.t("打开设置（⌘,）")
+                contentItem: SkinSymbol {
+                    name: "gearshape"
+                    size: 14
+                    color: settingsButton.hovered ? Skin.palette.label : Skin.palette.secondaryLabel
+                }
+                onClicked: footer.openSettings()
+            }
+        }
+
+        ClassicSidebarScanAction {
+            visible: footer.skin === "classic"
+            Layout.fillWidth: true
+            title: footer.sidebarModel.scanTitle
+            subtitle: footer.sidebarModel.scanSubtitle
+            isScanning: footer.sidebarModel.scanning
+            progress: footer.sidebarModel.hasProgress ? footer.sidebarModel.progress : null
+            enabled: footer.sidebarModel.scanEnabled
+            onTriggered: footer.sidebarModel.toggleScan(footer.settings)
+        }
+
+        SidebarScanButton {
+            visible: footer.skin !== "classic"
+            Layout.fillWidth: true
+            text: footer.sidebarModel.scanTitle
+            primary: !footer.sidebarModel.scanning
+            enabled: footer.sidebarModel.scanEnabled
+            onClicked: {
+                if (footer.sidebarModel.scanning)
+                    footer.sidebarModel.cancelScan()
+                else
+                    footer.sidebarModel.startScan(footer.settings)
+            }
+        }
+    }
+}

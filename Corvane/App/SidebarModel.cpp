@@ -1,0 +1,289 @@
+#include "App/SidebarModel.h"
+
+#include "Models/AppSettings.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+
+#include <algorithm>
+
+int historyBadgeCount(const QList<CleanOperation> &operations)
+{
+    const auto worthShowing = [](const CleanRecord &record) {
+        if (record.state == CleanRecord::State::unavailable)
+            return false;
+        if (record.state == CleanRecord::State::failed && record.failureTargetMissing.value_or(false))
+            return false;
+        return true;
+    };
+    return int(std::count_if(operations.begin(), operations.end(), [&](const CleanOperation &operation) {
+        return std::any_of(operation.records.begin(), operation.records.end(), worthShowing);
+    }));
+}
+
+QString shortRelativeTime(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 seconds = std::max<qint64>(0, date.secsTo(now));
+    const auto text = [](const char *key, qint64 count) {
+        return formatText(localizedText(QString::fromUtf8(key)), {count});
+    };
+    if (seconds < 60)
+        return text("%lld秒前", seconds);
+    if (seconds < 3600)
+        return text("%lld分钟前", seconds / 60);
+    if (seconds < 86400)
+        return text("%lld小时前", seconds / 3600);
+    const qint64 days = seconds / 86400;
+    if (days < 7)
+        return text("%lld天前", days);
+    // Whole calendar months between the two local dates.
+    const QDate from = date.toLocalTime().date();
+    const QDate to = now.toLocalTime().date();
+    qint64 months = qint64(to.year() - from.year()) * 12 + (to.month() - from.month());
+    if (to.day() < from.day())
+        --months;
+    if (months >= 12)
+        return text("%lld年前", months / 12);
+    if (months >= 1)
+        return text("%lld个月前", months);
+    return text("%lld周前", days / 7);
+}
+
+namespace {
+
+const char *const noGroup = "";
+
+} // namespace
+
+SidebarModel::SidebarModel(QObject *parent) : QAbstractListModel(parent)
+{
+    // The relative last-scan time goes stale on its own; re-read it once a minute.
+    m_minuteTimer.setInterval(60'000);
+    connect(&m_minuteTimer, &QTimer::timeout, this, &SidebarModel::stateChanged);
+    m_minuteTimer.start();
+}
+
+const QList<SidebarModel::Row> &SidebarModel::rows()
+{
+    using S = SidebarSection;
+    static const QList<Row> table = {
+        {S::overview, noGroup},
+        {S::clean, "清理"},
+        {S::duplicates, "清理"},
+        {S::history, "清理"},
+        {S::mailAttachments, "清理"},
+        {S::trash, "清理"},
+        {S::monitor, "监控"},
+        {S::uninstaller, "应用程序"},
+        {S::updates, "应用程序"},
+        {S::extensions, "应用程序"},
+        {S::privacy, "隐私"},
+        {S::skin, "外观"},
+        {S::rules, "工具"},
+        {S::spotlight, "工具"},
+        {S::timeMachine, "工具"},
+        {S::aiTools, "工具"},
+        {S::iphoneBackups, "工具"},
+        {S::menuBarPanel, "菜单栏"},
+    };
+    return table;
+}
+
+int SidebarModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows().size());
+}
+
+QVariant SidebarModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = rows().at(index.row());
+    switch (role) {
+    case SectionRole:
+        return rawValue(row.section);
+    case TitleRole:
+        return title(row.section);
+    case SymbolRole:
+        return symbolName(row.section);
+    case CodeRole:
+        return sectionCode(row.section);
+    case GroupRole:
+        return *row.group ? localizedText(QString::fromUtf8(row.group)) : QString();
+    case BadgeRole:
+        if (row.section == SidebarSection::clean)
+            return m_cleanBadge;
+        if (row.section == SidebarSection::history)
+            return m_historyBadge;
+        return -1;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SidebarModel::roleNames() const
+{
+    return {
+        {SectionRole, "section"}, {TitleRole, "title"}, {SymbolRole, "symbol"},
+        {CodeRole, "code"},       {GroupRole, "group"}, {BadgeRole, "badge"},
+    };
+}
+
+int SidebarModel::indexOf(const QString &section) const
+{
+    const auto parsed = fromRawValue<SidebarSection>(section);
+    if (!parsed)
+        return -1;
+    const auto &table = rows();
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (table[i].section == *parsed)
+            return int(i);
+    }
+    return -1;
+}
+
+QString SidebarModel::sectionAt(int row) const
+{
+    return row >= 0 && row < rows().size() ? rawValue(rows().at(row).section) : QString();
+}
+
+void SidebarModel::setScanModel(ScanModel *model)
+{
+    if (m_scanModel == model)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_scanModel = model;
+    if (model) {
+        const auto changed = [this] { refresh(); };
+        m_connections << connect(model, &ScanModel::phaseChanged, this, changed)
+                      << connect(model, &ScanModel::itemCountChanged, this, changed)
+                      << connect(model, &ScanModel::progressChanged, this, changed)
+                      << connect(model, &ScanModel::lastScanChanged, this, changed);
+        QAbstractItemModel *history = model->operationModel();
+        m_connections << connect(history, &QAbstractItemModel::modelReset, this, changed)
+                      << connect(history, &QAbstractItemModel::layoutChanged, this, changed)
+                      << connect(history, &QAbstractItemModel::rowsInserted, this, changed)
+                      << connect(history, &QAbstractItemModel::rowsRemoved, this, changed)
+                      << connect(history, &QAbstractItemModel::dataChanged, this, changed);
+    }
+    emit scanModelChanged();
+    refresh();
+}
+
+bool SidebarModel::scanning() const
+{
+    return m_scanModel && m_scanModel->phase() == ScanModel::Scanning;
+}
+
+SidebarModel::Status SidebarModel::status() const
+{
+    if (scanning())
+        return Scanning;
+    return m_scanModel && m_scanModel->lastScanDate() ? Scanned : NeverScanned;
+}
+
+QString SidebarModel::statusText() const
+{
+    switch (status()) {
+    case Scanning:
+        return localizedText(QStringLiteral("正在扫描…"));
+    case Scanned: {
+        const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+        return formatText(localizedText(QStringLiteral("上次扫描：%@")),
+                          {shortRelativeTime(*m_scanModel->lastScanDate(), now)});
+    }
+    case NeverScanned:
+        break;
+    }
+    return localizedText(QStringLiteral("尚未扫描"));
+}
+
+QString SidebarModel::scanTitle() const
+{
+    if (scanning())
+        return localizedText(QStringLiteral("取消扫描"));
+    const bool found = m_scanModel && !m_scanModel->items().isEmpty();
+    return localizedText(found ? QStringLiteral("重新扫描") : QStringLiteral("开始扫描"));
+}
+
+QString SidebarModel::scanSubtitle() const
+{
+    if (scanning())
+        return localizedText(QStringLiteral("正在检查文件"));
+    const bool hasRules = m_scanModel && !m_scanModel->rules().isEmpty();
+    return localizedText(hasRules ? QStringLiteral("检查可清理文件") : QStringLiteral("请先启用扫描规则"));
+}
+
+bool SidebarModel::scanEnabled() const
+{
+    return scanning() || (m_scanModel && !m_scanModel->rules().isEmpty());
+}
+
+bool SidebarModel::hasProgress() const
+{
+    return m_scanModel && m_scanModel->progress().has_value();
+}
+
+double SidebarModel::progress() const
+{
+    if (!hasProgress())
+        return 0;
+    const ScanProgress &progress = *m_scanModel->progress();
+    if (progress.totalRules < 1)
+        return 0;
+    return std::clamp(double(progress.completedRules) / double(progress.totalRules), 0.0, 1.0);
+}
+
+void SidebarModel::toggleScan(AppSettings *settings)
+{
+    if (scanning())
+        cancelScan();
+    else
+        startScan(settings);
+}
+
+void SidebarModel::startScan(AppSettings *settings)
+{
+    if (m_scanModel && settings)
+        m_scanModel->startScan(settings->scanSettings());
+}
+
+void SidebarModel::cancelScan()
+{
+    if (m_scanModel)
+        m_scanModel->cancelScan();
+}
+
+void SidebarModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    emit stateChanged();
+}
+
+void SidebarModel::refresh()
+{
+    updateBadges();
+    emit stateChanged();
+}
+
+void SidebarModel::updateBadges()
+{
+    int clean = -1;
+    int history = -1;
+    if (m_scanModel) {
+        if (const int count = int(m_scanModel->items().size()); count > 0)
+            clean = count;
+        if (const int count = historyBadgeCount(m_scanModel->operations()); count > 0)
+            history = count;
+    }
+    const auto update = [this](int &stored, int value, SidebarSection section) {
+        if (stored == value)
+            return;
+        stored = value;
+        const QModelIndex row = index(indexOf(rawValue(section)));
+        emit dataChanged(row, row, {BadgeRole});
+    };
+    update(m_cleanBadge, clean, SidebarSection::clean);
+    update(m_historyBadge, history, SidebarSection::history);
+}

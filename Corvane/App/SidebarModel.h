@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Models/CleanRecord.h"
+#include "Models/SidebarSection.h"
+#include "ViewModels/ScanModel.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// The number of operations that still have a record worth showing: one that is neither
+// unavailable nor failed because its target went missing.
+int historyBadgeCount(const QList<CleanOperation> &operations);
+
+// "3分钟前": how long ago a date was, in the largest whole unit (seconds, minutes, hours,
+// days, weeks, months, years). A date in the future reads as 0 seconds ago.
+QString shortRelativeTime(const QDateTime &date, const QDateTime &now);
+
+// The sidebar's rows with their groups and badges, and the state of its footer: the scan
+// status line and the scan control. Reads the scan model; starts and cancels its scans.
+class SidebarModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ScanModel *scanModel READ scanModel WRITE setScanModel NOTIFY scanModelChanged)
+
+    Q_PROPERTY(bool scanning READ scanning NOTIFY stateChanged)
+    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    Q_PROPERTY(QString scanTitle READ scanTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString scanSubtitle READ scanSubtitle NOTIFY stateChanged)
+    Q_PROPERTY(bool scanEnabled READ scanEnabled NOTIFY stateChanged)
+    // The classic control's bar: none without a progress, else done ÷ total within 0…1.
+    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY stateChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
+    // -1 when the row shows no badge.
+    Q_PROPERTY(int cleanBadge READ cleanBadge NOTIFY stateChanged)
+    Q_PROPERTY(int historyBadge READ historyBadge NOTIFY stateChanged)
+
+public:
+    enum Status { Scanning, NeverScanned, Scanned };
+    Q_ENUM(Status)
+
+    enum Role { SectionRole = Qt::UserRole + 1, TitleRole, SymbolRole, CodeRole, GroupRole, BadgeRole };
+    Q_ENUM(Role)
+
+    struct Row
+    {
+        SidebarSection section;
+        const char *group; // key of the group title; empty for the row above the groups
+    };
+
+    explicit SidebarModel(QObject *parent = nullptr);
+
+    // The rows in sidebar order.
+    static const QList<Row> &rows();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The row of a section's raw value; -1 for none or an unknown text.
+    Q_INVOKABLE int indexOf(const QString &section) const;
+    Q_INVOKABLE QString sectionAt(int row) const;
+
+    ScanModel *scanModel() const { return m_scanModel; }
+    void setScanModel(ScanModel *model);
+
+    bool scanning() const;
+    Status status() const;
+    QString statusText() const;
+    QString scanTitle() const;
+    QString scanSubtitle() const;
+    bool scanEnabled() const;
+    bool hasProgress() const;
+    double progress() const;
+    int cleanBadge() const { return m_cleanBadge; }
+    int historyBadge() const { return m_historyBadge; }
+
+    // Cancels while scanning; otherwise starts a scan with the settings' scan settings.
+    Q_INVOKABLE void toggleScan(AppSettings *settings);
+    Q_INVOKABLE void startScan(AppSettings *settings);
+    Q_INVOKABLE void cancelScan();
+
+    // The clock of the relative last-scan time; the wall clock unless a test sets one.
+    void setClock(std::function<QDateTime()> clock);
+
+signals:
+    void scanModelChanged();
+    void stateChanged();
+
+private:
+    void refresh();
+    void updateBadges();
+
+    QPointer<ScanModel> m_scanModel;
+    QList<QMetaObject::Connection> m_connections;
+    std::function<QDateTime()> m_clock;
+    QTimer m_minuteTimer;
+    int m_cleanBadge = -1;
+    int m_historyBadge = -1;
+};

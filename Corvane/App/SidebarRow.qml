@@ -1,0 +1,124 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// One page of the sidebar: index code (console skins), symbol and title, and a count badge.
+// Under cyberpunk and eva the selected row draws its own look; elsewhere the list's
+// highlight marks it.
+Item {
+    id: row
+
+    required property string section
+    required property string title
+    required property string symbol
+    required property string code
+    // -1: no badge.
+    required property int badge
+    // The sidebar's selection (raw value, empty for none).
+    required property string selection
+
+    signal activated()
+
+    readonly property string skin: Skin.skin
+    readonly property bool classic: skin === "classic"
+    readonly property bool cyberpunk: skin === "cyberpunk"
+    readonly property bool eva: skin === "eva"
+    readonly property bool isSelected: selection.length > 0 && selection === section
+    readonly property bool isCyberpunkSelected: cyberpunk && isSelected
+    readonly property bool isEvaSelected: eva && isSelected
+    readonly property real sidePadding: cyberpunk || eva ? 5 : 0
+    readonly property color labelColor: isCyberpunkSelected ? "black"
+                                       : isEvaSelected ? SidebarPalette.evaOrange
+                                       : cyberpunk || eva ? Qt.rgba(1, 1, 1, 0.85)
+                                       : Skin.palette.label
+    readonly property color codeColor: isCyberpunkSelected ? Qt.rgba(0, 0, 0, 0.75)
+                                      : eva ? SidebarPalette.evaGreen
+                                      : SkinKit.fade(cyberpunk ? SidebarPalette.cyberpunkPink : Skin.palette.accent, 0.65)
+
+    objectName: "sidebar.row." + section
+    implicitHeight: Math.max(24, content.implicitHeight + 2)
+    implicitWidth: content.implicitWidth + 2 * sidePadding
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Accessible.selected: isSelected
+
+    // Own selected looks, reaching 4 beyond the row above and below.
+    SidebarCutFill {
+        visible: row.isCyberpunkSelected
+        x: 0
+        y: -4
+        width: row.width
+        height: row.height + 8
+        color: SidebarPalette.cyberpunkPink
+    }
+    Rectangle {
+        visible: row.isEvaSelected
+        x: 0
+        y: -4
+        width: row.width
+        height: row.height + 8
+        color: SkinKit.fade(SidebarPalette.evaGreen, 0.12)
+        Rectangle {
+            width: 3
+            height: parent.height
+            color: SidebarPalette.evaOrange
+        }
+    }
+
+    RowLayout {
+        id: content
+        x: row.sidePadding
+        width: row.width - 2 * row.sidePadding
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        Text {
+            visible: !row.classic
+            text: "[" + row.code + "]"
+            font.family: Fonts.mono
+            font.pixelSize: 9
+            font.bold: true
+            color: row.codeColor
+        }
+        SkinSymbol {
+            name: row.symbol
+            size: 14
+            color: row.labelColor
+            Layout.preferredWidth: 16
+        }
+        Text {
+            text: row.title
+            font.family: Fonts.sans
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: row.labelColor
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.minimumWidth: 4
+        }
+        Rectangle {
+            objectName: "sidebar.badge." + row.section
+            visible: row.badge >= 0
+            implicitWidth: badgeText.implicitWidth + 12
+            implicitHeight: badgeText.implicitHeight + 2
+            radius: height / 2
+            color: SkinKit.fade(Skin.palette.label, 0.1)
+
+            Text {
+                id: badgeText
+                objectName: "sidebar.badgeText." + row.section
+                anchors.centerIn: parent
+                text: Texts.f("%lld", [row.badge])
+                font.family: Fonts.mono
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+            }
+        }
+    }
+
+    TapHandler {
+        onTapped: row.activated()
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The left column of the main window: every page as a row under its group, bound to the
+// navigator's selection; the brand plate of cyberpunk and eva above, the scan status and
+// scan control below.
+Item {
+    id: sidebar
+
+    required property Navigator navigator
+    required property ScanModel scanModel
+    required property AppSettings settings
+
+    signal openSettings()
+
+    readonly property string skin: Skin.skin
+    readonly property bool classic: skin === "classic"
+    readonly property color tint: skin === "cyberpunk" ? SidebarPalette.cyberpunkPink : Skin.palette.accent
+    // cyberpunk and eva draw their own selected row; the list's highlight stays off there.
+    readonly property bool suppressesSelection: skin === "cyberpunk" || skin === "eva"
+    readonly property alias model: rows
+    readonly property alias list: list
+
+    objectName: "sidebar"
+    Accessible.role: Accessible.List
+    Accessible.name: "sidebar"
+
+    SidebarModel {
+        id: rows
+        scanModel: sidebar.scanModel
+    }
+
+    SidebarBackground {
+        anchors.fill: parent
+    }
+
+    SidebarBrandHeader {
+        id: header
+        width: sidebar.width
+    }
+
+    ListView {
+        id: list
+        objectName: "sidebar.list"
+        anchors.top: header.bottom
+        anchors.bottom: footer.top
+        width: sidebar.width
+        clip: true
+        topMargin: 8
+        bottomMargin: 8
+        model: rows
+        currentIndex: rows.indexOf(sidebar.navigator.selection)
+        highlightFollowsCurrentItem: true
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
+        boundsBehavior: Flickable.StopAtBounds
+        focus: true
+        keyNavigationEnabled: false
+        activeFocusOnTab: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Keys.onUpPressed: sidebar.step(-1)
+        Keys.onDownPressed: sidebar.step(1)
+
+        highlight: Item {
+            Rectangle {
+                visible: !sidebar.suppressesSelection
+                x: 10
+                width: parent.width - 20
+                height: parent.height
+                radius: sidebar.classic ? 6 : Skin.style.controlRadius
+                color: SkinKit.fade(sidebar.tint, sidebar.classic ? 0.22 : 0.18)
+            }
+        }
+
+        section.property: "group"
+        section.delegate: Item {
+            id: groupHeader
+            required property string section
+            width: ListView.view.width
+            height: section.length > 0 ? 30 : 0
+            Text {
+                visible: groupHeader.section.length > 0
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 4
+                x: 18
+                width: parent.width - 28
+                text: sidebar.classic ? groupHeader.section : "// " + groupHeader.section
+                elide: Text.ElideRight
+                font.family: sidebar.classic ? Fonts.sans : Fonts.mono
+                font.pixelSize: sidebar.classic ? 11 : 10
+                font.weight: sidebar.classic ? Font.Medium : Font.Bold
+                font.letterSpacing: sidebar.classic ? 0 : 0.8
+                color: sidebar.classic ? Skin.palette.secondaryLabel
+                     : SkinKit.fade(sidebar.skin === "eva" ? SidebarPalette.evaRed
+                                    : sidebar.skin === "cyberpunk" ? SidebarPalette.cyberpunkPink
+                                    : Skin.palette.accent, 0.85)
+            }
+        }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string section
+            required property string title
+            required property string symbol
+            required property string code
+            required property int badge
+
+            width: ListView.view.width
+            height: rowItem.implicitHeight + 4
+
+            SidebarRow {
+                id: rowItem
+                x: 16
+                width: cell.width - 26
+                anchors.verticalCenter: parent.verticalCenter
+                section: cell.section
+                title: cell.title
+                symbol: cell.symbol
+                code: cell.code
+                badge: cell.badge
+                selection: sidebar.navigator.selection
+                onActivated: {
+                    list.forceActiveFocus()
+                    sidebar.navigator.selection = cell.section
+                }
+            }
+        }
+    }
+
+    SidebarFooter {
+        id: footer
+        anchors.bottom: parent.bottom
+        width: sidebar.width
+        sidebarModel: rows
+        settings: sidebar.settings
+        onOpenSettings: sidebar.openSettings()
+    }
+
+    // Moves the selection one row up or down; with nothing selected, starts at the top.
+    function step(delta) {
+        const current = rows.indexOf(navigator.selection)
+        const next = current < 0 ? 0 : Math.max(0, Math.min(list.count - 1, current + delta))
+        navigator.selection = rows.sectionAt(next)
+        list.positionViewAtIndex(next, ListView.Contain)
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import Corvane
+
+// The main window's content: sidebar, console status bar and the overview page.
+Item {
+    ShellPreview {
+        id: preview
+    }
+
+    RootView {
+        anchors.fill: parent
+        shell: preview.shell
+    }
+}

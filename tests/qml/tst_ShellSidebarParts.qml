@@ -1,0 +1,192 @@
+import QtQuick
+import QtTest
+import Corvane
+
+// The sidebar's row, its classic scan card and the right-click catcher, by what they show
+// and what they let through.
+TestCase {
+    id: testCase
+    name: "ShellSidebarParts"
+    when: windowShown
+    width: 400
+    height: 300
+
+    Component {
+        id: actionComponent
+        ClassicSidebarScanAction {
+            width: 216
+            title: "开始扫描"
+            subtitle: "检查可清理文件"
+            isScanning: false
+        }
+    }
+
+    Component {
+        id: rowComponent
+        SidebarRow {
+            width: 190
+            section: "clean"
+            title: "清理清单"
+            symbol: "rectangle.stack.badge.minus"
+            code: "01"
+            badge: -1
+            selection: ""
+        }
+    }
+
+    Component {
+        id: catcherComponent
+        Item {
+            id: rowItem
+            width: 200
+            height: 40
+            property int leftClicks: 0
+            property int rightClicks: 0
+            MouseArea {
+                anchors.fill: parent
+                onClicked: rowItem.leftClicks++
+            }
+            RightClickCatcher {
+                anchors.fill: parent
+                onRightClicked: rowItem.rightClicks++
+            }
+        }
+    }
+
+    SignalSpy {
+        id: triggered
+        signalName: "triggered"
+    }
+
+    function host() {
+        return testCase.Window.window.contentItem
+    }
+
+    function useSkin(skin) {
+        testCase.Window.window.Skin.skin = skin
+    }
+
+    function cleanup() {
+        useSkin("classic")
+        triggered.clear()
+    }
+
+    function child(item, name) {
+        const found = findChild(item, name)
+        verify(found, name)
+        return found
+    }
+
+    // --- Classic scan card
+
+    function test_progressIsClampedAndAbsentIsEmpty_data() {
+        return [
+            { tag: "over", progress: 1.7, value: 1 },
+            { tag: "under", progress: -0.2, value: 0 },
+            { tag: "none", progress: null, value: 0 },
+            { tag: "half", progress: 0.5, value: 0.5 },
+        ]
+    }
+
+    function test_progressIsClampedAndAbsentIsEmpty(data) {
+        const action = createTemporaryObject(actionComponent, host(), { isScanning: true, progress: data.progress })
+        const bar = child(action, "sidebar.scan-action.progress")
+        verify(bar.visible)
+        compare(bar.fraction, data.value)
+        compare(child(action, "sidebar.scan-action.symbol").name, "stop.circle")
+    }
+
+    function test_idleCardHasNoBarAndTheViewfinder() {
+        const action = createTemporaryObject(actionComponent, host(), { progress: 0.4 })
+        verify(!child(action, "sidebar.scan-action.progress").visible)
+        compare(child(action, "sidebar.scan-action.symbol").name, "viewfinder")
+        const button = child(action, "sidebar.scan-action")
+        compare(button.Accessible.name, "开始扫描")
+        compare(button.Accessible.description, "检查可清理文件")
+        verify(button.height >= 62)
+    }
+
+    function test_longSubtitleWrapsAndGrows() {
+        const action = createTemporaryObject(actionComponent, host(), {
+            subtitle: "检查可清理文件，包括缓存、日志、开发者产物、大文件、重复文件与应用残留，逐项列出" })
+        const subtitle = child(action, "sidebar.scan-action.subtitle")
+        tryVerify(() => subtitle.lineCount > 1)
+        verify(!subtitle.truncated)
+        tryVerify(() => child(action, "sidebar.scan-action").height > 62)
+    }
+
+    function test_disabledCardIsFadedAndIgnoresPresses() {
+        const action = createTemporaryObject(actionComponent, host(), { enabled: false })
+        triggered.target = action
+        const button = child(action, "sidebar.scan-action")
+        compare(button.opacity, 0.45)
+        mouseMove(button, button.width / 2, button.height / 2)
+        compare(button.fillOpacity, 0)
+        mouseClick(button)
+        compare(triggered.count, 0)
+    }
+
+    function test_pressTriggersOnce() {
+        const action = createTemporaryObject(actionComponent, host())
+        triggered.target = action
+        mouseClick(child(action, "sidebar.scan-action"))
+        compare(triggered.count, 1)
+    }
+
+    // --- Rows
+
+    function test_rowLooksPerSkin_data() {
+        return [
+            { tag: "classic", skin: "classic", selection: "clean", code: false, own: "" },
+            { tag: "cyberpunk selected", skin: "cyberpunk", selection: "clean", code: true, own: "cyberpunk" },
+            { tag: "cyberpunk other", skin: "cyberpunk", selection: "trash", code: true, own: "" },
+            { tag: "eva selected", skin: "eva", selection: "clean", code: true, own: "eva" },
+            { tag: "steam selected", skin: "steam", selection: "clean", code: true, own: "" },
+            { tag: "eva none", skin: "eva", selection: "", code: true, own: "" },
+        ]
+    }
+
+    function test_rowLooksPerSkin(data) {
+        useSkin(data.skin)
+        const row = createTemporaryObject(rowComponent, host(), { selection: data.selection })
+        compare(row.isCyberpunkSelected, data.own === "cyberpunk")
+        compare(row.isEvaSelected, data.own === "eva")
+        if (data.own === "cyberpunk") {
+            compare(row.labelColor, Qt.color("black"))
+            compare(row.codeColor, Qt.rgba(0, 0, 0, 0.75))
+        } else if (data.skin === "cyberpunk") {
+            compare(row.labelColor, Qt.rgba(1, 1, 1, 0.85))
+        }
+        if (data.skin === "eva")
+            compare(row.codeColor, SidebarPalette.evaGreen)
+        if (data.own === "eva")
+            compare(row.labelColor, SidebarPalette.evaOrange)
+        compare(row.sidePadding, data.skin === "cyberpunk" || data.skin === "eva" ? 5 : 0)
+    }
+
+    function test_badges() {
+        const none = createTemporaryObject(rowComponent, host(), { badge: -1 })
+        verify(!child(none, "sidebar.badge.clean").visible)
+        const zero = createTemporaryObject(rowComponent, host(), { badge: 0 })
+        verify(child(zero, "sidebar.badge.clean").visible)
+        compare(child(zero, "sidebar.badgeText.clean").text, "0")
+        const many = createTemporaryObject(rowComponent, host(), { badge: 1234 })
+        verify(child(many, "sidebar.badge.clean").visible)
+        compare(child(many, "sidebar.badgeText.clean").text, "1234")
+    }
+
+    // --- Right clicks
+
+    function test_rightClickIsCaughtLeftClickPassesMiddleIsSwallowed() {
+        const item = createTemporaryObject(catcherComponent, host())
+        mouseClick(item, 20, 20, Qt.RightButton)
+        compare(item.rightClicks, 1)
+        compare(item.leftClicks, 0)
+        mouseClick(item, 20, 20, Qt.LeftButton)
+        compare(item.leftClicks, 1)
+        compare(item.rightClicks, 1)
+        mouseClick(item, 20, 20, Qt.MiddleButton)
+        compare(item.rightClicks, 1)
+        compare(item.leftClicks, 1)
+    }
+}

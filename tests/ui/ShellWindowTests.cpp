@@ -1,0 +1,346 @@
+#include "App/AboutInfo.h"
+#include "App/AppShell.h"
+#include "App/Navigator.h"
+#include "App/SidebarModel.h"
+#include "Platform/UserDefaults.h"
+#include "support/ShellFixtures.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int waitLimit = 30'000; // ms; a ceiling for a hung test, never a measurement
+
+// The application shell over a fixture home: settings in memory, the fixture's rule table,
+// no tray, no look at other processes, and a Full Disk Access probe that counts its runs.
+class ShellWindowTest : public ::testing::Test
+{
+protected:
+    ShellFixtureHome fixture;
+    UserDefaults defaults;
+    QQmlEngine engine;
+    int probes = 0;
+    std::unique_ptr<AppShell> shell;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fixture.isValid());
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void launch()
+    {
+        ScanModel::Environment env;
+        env.rulesPath = fixture.rulesPath();
+        env.runningApps = [] { return QSet<QString>(); };
+        env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
+        AppShell::Options options;
+        options.defaults = &defaults;
+        options.scanEnvironment = env;
+        options.probe = FullDiskAccessProbe([](const QString &) { return false; },
+                                            [this](const QString &) {
+                                                ++probes;
+                                                return false;
+                                            });
+        options.allowTray = false;
+        options.endPreviewCopies = false;
+        shell = std::make_unique<AppShell>(&engine, options);
+        ASSERT_TRUE(shell->launch()) << shell->windowError().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->mainWindow()));
+        QCoreApplication::processEvents(); // finishes launching
+    }
+
+    QQuickWindow *main() const { return shell->mainWindow(); }
+
+    // The first item of that name in the window's visual tree, depth first.
+    QQuickItem *find(const char *objectName, QQuickWindow *window = nullptr) const
+    {
+        QQuickWindow *in = window ? window : main();
+        return in ? findIn(in->contentItem(), QLatin1String(objectName)) : nullptr;
+    }
+
+    static QQuickItem *findIn(QQuickItem *item, QLatin1String name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    Navigator *navigator() const
+    {
+        QQuickItem *root = find("rootView");
+        return root ? root->property("navigator").value<Navigator *>() : nullptr;
+    }
+
+    QQuickItem *page() const
+    {
+        QQuickItem *loader = find("rootView.page");
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    QQuickItem *statusBar() const { return find("consoleStatusBar"); }
+
+    static void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isVisible());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+};
+
+} // namespace
+
+TEST_F(ShellWindowTest, MainWindowSizesAndFirstPage)
+{
+    launch();
+    EXPECT_EQ(main()->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(main()->width(), 1080);
+    EXPECT_EQ(main()->minimumWidth(), 1000);
+    QQuickItem *root = find("rootView");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->height(), 700);
+    EXPECT_EQ(main()->minimumHeight() - (main()->height() - int(root->height())), 660);
+    EXPECT_FALSE(shell->hasTray());
+    EXPECT_EQ(shell->decision().closing, LaunchPlan::Closing::none);
+    EXPECT_TRUE(shell->decision().quitsOnLastWindowClosed); // no tray: nothing else to reach
+
+    // A fresh window opens on the overview; the sidebar stays within its widths.
+    ASSERT_TRUE(navigator());
+    EXPECT_EQ(navigator()->selectionText(), QStringLiteral("overview"));
+    ASSERT_TRUE(page());
+    QQuickItem *sidebar = find("sidebar");
+    ASSERT_TRUE(sidebar);
+    EXPECT_GE(sidebar->width(), 200);
+    EXPECT_LE(sidebar->width(), 260);
+}
+
+TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
+{
+    launch();
+    Navigator *nav = navigator();
+    ASSERT_TRUE(nav);
+    QPointer<QQuickItem> previous = page();
+    for (const SidebarSection section : allCases<SidebarSection>()) {
+        const QString raw = rawValue(section);
+        SCOPED_TRACE(raw.toStdString());
+        nav->setSelectionText(raw);
+        QQuickItem *shown = page();
+        ASSERT_TRUE(shown);
+        if (nav->isPlaceholder()) {
+            EXPECT_EQ(shown->objectName(), QStringLiteral("placeholderPage"));
+            EXPECT_EQ(shown->property("section").toString(), raw);
+        }
+        if (section != SidebarSection::overview) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(previous); // the page of the section before was released
+        }
+        previous = shown;
+    }
+
+    // No selection shows the overview; choosing a row in the sidebar selects its section.
+    nav->setSelectionText(QString());
+    ASSERT_TRUE(page());
+    EXPECT_EQ(nav->sectionText(), QStringLiteral("overview"));
+    click(find("sidebar.row.history"));
+    EXPECT_EQ(nav->selectionText(), QStringLiteral("history"));
+    ASSERT_TRUE(page());
+    if (nav->isPlaceholder()) {
+        EXPECT_EQ(page()->property("section").toString(), QStringLiteral("history"));
+    }
+}
+
+TEST_F(ShellWindowTest, StatusBarOnEverySkinButClassic)
+{
+    launch();
+    ASSERT_TRUE(statusBar());
+    EXPECT_FALSE(statusBar()->isVisible());
+    for (const AppSkin skin : allCases<AppSkin>()) {
+        shell->settings()->setAppSkin(skin);
+        EXPECT_EQ(statusBar()->isVisible(), skin != AppSkin::classic) << rawValue(skin).toStdString();
+    }
+    // The page sits right below the bar.
+    shell->settings()->setAppSkin(AppSkin::eva);
+    QQuickItem *loader = find("rootView.page");
+    EXPECT_EQ(loader->y(), statusBar()->height());
+    navigator()->setSelectionText(QStringLiteral("trash"));
+    EXPECT_EQ(statusBar()->property("section").toString(), QStringLiteral("trash"));
+    navigator()->setSelectionText(QString());
+    EXPECT_EQ(statusBar()->property("section").toString(), QStringLiteral("overview"));
+}
+
+TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)
+{
+    fixture.writeJunk(4);
+    launch();
+    shell->settings()->setAppSkin(AppSkin::industrial);
+    ScanModel *scan = shell->scanModel();
+
+    QQuickItem *status = find("sidebar.status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("尚未扫描"));
+
+    click(find("sidebar.scanButton"));
+    ASSERT_EQ(scan->phase(), ScanModel::Scanning);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("正在扫描…"));
+    QQuickItem *barStatus = find("consoleStatusBar.status");
+    ASSERT_TRUE(barStatus);
+    EXPECT_TRUE(barStatus->property("text").toString().startsWith(QStringLiteral("SCAN 0/")))
+        << barStatus->property("text").toString().toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
+    EXPECT_EQ(scan->phase(), ScanModel::Finished);
+    EXPECT_EQ(scan->items().size(), 4);
+    EXPECT_TRUE(status->property("text").toString().startsWith(QStringLiteral("上次扫描：")));
+    QQuickItem *badge = find("sidebar.badge.clean");
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+}
+
+TEST_F(ShellWindowTest, ClassicScanActionStartsAndCancels)
+{
+    fixture.writeJunk(2);
+    launch();
+    ScanModel *scan = shell->scanModel();
+    QQuickItem *action = find("sidebar.scan-action");
+    ASSERT_TRUE(action);
+    QQuickItem *bar = find("sidebar.scan-action.progress");
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("viewfinder"));
+
+    click(action);
+    ASSERT_EQ(scan->phase(), ScanModel::Scanning);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("stop.circle"));
+    EXPECT_EQ(find("sidebar.scan-action.title")->property("text").toString(), QStringLiteral("取消扫描"));
+    click(action); // cancels
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
+    EXPECT_TRUE(scan->lastScanCancelled());
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(ShellWindowTest, AboutWindowIsSingleSizedAndKeepsItsSkin)
+{
+    launch();
+    shell->settings()->setAppSkin(AppSkin::eva);
+    shell->showAbout();
+    QPointer<QQuickWindow> first = shell->aboutWindow();
+    ASSERT_TRUE(first) << shell->windowError().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    EXPECT_EQ(first->width(), 430);
+    QQuickItem *view = find("aboutView", first);
+    ASSERT_TRUE(view);
+    const int expected = AboutInfo::windowHeight(view->property("contentHeight").toDouble());
+    EXPECT_EQ(first->height(), expected);
+    EXPECT_GE(first->height(), 460);
+    EXPECT_EQ(first->minimumHeight(), first->maximumHeight());
+    EXPECT_EQ(first->property("skin").toString(), QStringLiteral("eva"));
+    EXPECT_TRUE(find("about.version", first)->property("text").toString().startsWith(QStringLiteral("版本 ")));
+
+    // A change of skin leaves the open window alone; the next opening takes the new skin
+    // and closes the first window.
+    shell->settings()->setAppSkin(AppSkin::steam);
+    EXPECT_EQ(first->property("skin").toString(), QStringLiteral("eva"));
+    shell->showAbout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    QQuickWindow *second = shell->aboutWindow();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->property("skin").toString(), QStringLiteral("steam"));
+    int aboutWindows = 0;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        aboutWindows += window->isVisible() && window->objectName() == QLatin1String("about");
+    EXPECT_EQ(aboutWindows, 1);
+
+    // Escape closes it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    second->requestActivate();
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST_F(ShellWindowTest, DeferredClosingKeepsTheSettingsWindowWhenAsked)
+{
+    launch();
+    shell->showSettings();
+    QPointer<QQuickWindow> settings = shell->settingsWindow();
+    ASSERT_TRUE(settings) << shell->windowError().toStdString();
+    EXPECT_EQ(settings->objectName(), QStringLiteral("Settings"));
+
+    shell->closeWindows(LaunchPlan::Closing::keepSettings);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shell->mainWindow());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+
+    // Reopening builds a new main window on the overview.
+    shell->showMainWindow();
+    ASSERT_TRUE(shell->mainWindow());
+    EXPECT_EQ(navigator()->selectionText(), QStringLiteral("overview"));
+
+    shell->closeWindows(LaunchPlan::Closing::all);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settings);
+    EXPECT_FALSE(shell->mainWindow());
+}
+
+TEST_F(ShellWindowTest, MenuBarOnlyWithoutATrayKeepsTheMainWindow)
+{
+    defaults.setBool(QStringLiteral("settings.menuBarOnly"), true);
+    launch();
+    EXPECT_FALSE(shell->decision().accessory);
+    EXPECT_EQ(shell->decision().closing, LaunchPlan::Closing::none);
+    EXPECT_TRUE(main()->isVisible());
+}
+
+TEST_F(ShellWindowTest, BecomingActiveProbesFullDiskAccessAgain)
+{
+    launch();
+    const int before = probes;
+    QSignalSpy changed(shell.get(), &AppShell::fullDiskAccessStateChanged);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_GT(probes, before);
+    EXPECT_EQ(changed.count(), 1); // published even though the answer is the same
+    EXPECT_EQ(shell->fullDiskAccessStateText(), QStringLiteral("unknown"));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(ShellOnboardingScan, QuickScanDropsTheSlowStages)
+{
+    ScanSettings settings;
+    settings.largeFileThresholdBytes = 500'000'000;
+    settings.largeFileMinAgeDays = 30;
+    settings.largeFileRoots = {QStringLiteral("/home/u/Downloads")};
+    settings.duplicateRoots = {QStringLiteral("/home/u/Pictures")};
+    settings.scanAppLeftovers = true;
+    settings.includeContainers = true;
+    settings.customScanRules = {CustomScanRule{}};
+    settings.exclusions = {ScanExclusion{}};
+    settings.disabledRuleIDs = {QStringLiteral("x")};
+
+    ScanSettings expected = settings;
+    expected.duplicateRoots.clear();
+    expected.scanAppLeftovers = false;
+    expected.customScanRules.clear();
+    EXPECT_EQ(AppShell::quickScanSettings(settings), expected);
+}
