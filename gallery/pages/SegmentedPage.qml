@@ -34,7 +34,7 @@ GalleryPageFrame {
     RowLayout {
         spacing: 20
         SkinSegmentedControl {
-            Layout.preferredWidth: 300
+            Layout.preferredWidth: 240
             label: "时间窗口"
             options: [1, 2]
             selection: 2
