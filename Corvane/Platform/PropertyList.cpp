@@ -6,6 +6,10 @@
 
 #include <plist/plist.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -130,10 +134,22 @@ std::optional<QVariant> parse(const QByteArray &data)
 
 std::optional<QVariant> load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and read only when it is a regular file of bounded size, so a
+    // pipe or device planted under a property-list name cannot stall or flood the reader.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    return parse(file.readAll());
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maximumFileBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return parse(file.read(maximumFileBytes + 1));
 }
 
 std::optional<QVariantMap> parseDictionary(const QByteArray &data)

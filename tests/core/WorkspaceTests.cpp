@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace {
@@ -185,4 +186,14 @@ TEST(Workspace, DefaultRootsFollowTheRealHomeAndXdgFolders)
                            "/usr/share/applications"}));
     savedHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", savedHome);
     savedDirs.isNull() ? qunsetenv("XDG_DATA_DIRS") : qputenv("XDG_DATA_DIRS", savedDirs);
+}
+
+TEST(PropertyListLoad, RefusesWhatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("Info.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(PropertyList::load(fifo).has_value()); // must not block
+    EXPECT_FALSE(PropertyList::load(dir.path()).has_value());
+    EXPECT_FALSE(PropertyList::load(dir.filePath("missing.plist")).has_value());
 }
