@@ -13,7 +13,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: background.skin === "cyberpunk" || background.skin === "eva"
-        color: background.skin === "cyberpunk" ? SidebarPalette.cyberpunkPanel : SidebarPalette.evaBackground
+        color: background.skin === "cyberpunk" ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaBackground
     }
     Rectangle {
         anchors.fill: parent

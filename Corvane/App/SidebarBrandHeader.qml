@@ -15,7 +15,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: header.skin === "cyberpunk" ? SidebarPalette.cyberpunkPanel : SidebarPalette.evaPanel
+        color: header.skin === "cyberpunk" ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaPanel
     }
 
     RowLayout {
@@ -31,7 +31,7 @@ Item {
             font.pixelSize: 22
             font.weight: Font.DemiBold
             font.italic: true
-            color: SidebarPalette.cyberpunkYellow
+            color: OverviewPalette.cyberpunkYellow
             Layout.alignment: Qt.AlignBaseline
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
@@ -39,7 +39,7 @@ Item {
             text: "2026"
             font.family: Fonts.mono
             font.pixelSize: 10
-            color: SidebarPalette.cyberpunkPink
+            color: OverviewPalette.cyberpunkPink
             Layout.alignment: Qt.AlignBaseline
         }
     }
@@ -60,7 +60,7 @@ Item {
                 font.pixelSize: 22
                 font.weight: Font.Medium
                 font.letterSpacing: 1.5
-                color: SidebarPalette.evaOrange
+                color: OverviewPalette.evaOrange
                 Layout.alignment: Qt.AlignBaseline
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
@@ -68,7 +68,7 @@ Item {
                 text: "NODE-01"
                 font.family: Fonts.mono
                 font.pixelSize: 10
-                color: SidebarPalette.evaGreen
+                color: OverviewPalette.evaGreen
                 Layout.alignment: Qt.AlignBaseline
             }
         }
@@ -77,7 +77,7 @@ Item {
             font.family: Fonts.mono
             font.pixelSize: 9
             font.letterSpacing: 1.0
-            color: SidebarPalette.evaGreen
+            color: OverviewPalette.evaGreen
         }
     }
 
@@ -85,6 +85,6 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         height: header.skin === "cyberpunk" ? 1 : 2
-        color: header.skin === "cyberpunk" ? SkinKit.fade(SidebarPalette.cyberpunkPink, 0.4) : SidebarPalette.evaRed
+        color: header.skin === "cyberpunk" ? SkinKit.fade(OverviewPalette.cyberpunkPink, 0.4) : OverviewPalette.evaRed
     }
 }

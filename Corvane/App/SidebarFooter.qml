@@ -23,8 +23,8 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: footer.skin === "cyberpunk" ? SidebarPalette.cyberpunkPanel
-             : footer.skin === "eva" ? SidebarPalette.evaPanel
+        color: footer.skin === "cyberpunk" ? OverviewPalette.cyberpunkPanel
+             : footer.skin === "eva" ? OverviewPalette.evaPanel
              : Skin.palette.ultraThinMaterial
     }
 

@@ -29,12 +29,12 @@ Item {
     readonly property bool isEvaSelected: eva && isSelected
     readonly property real sidePadding: cyberpunk || eva ? 5 : 0
     readonly property color labelColor: isCyberpunkSelected ? "black"
-                                       : isEvaSelected ? SidebarPalette.evaOrange
+                                       : isEvaSelected ? OverviewPalette.evaOrange
                                        : cyberpunk || eva ? Qt.rgba(1, 1, 1, 0.85)
                                        : Skin.palette.label
     readonly property color codeColor: isCyberpunkSelected ? Qt.rgba(0, 0, 0, 0.75)
-                                      : eva ? SidebarPalette.evaGreen
-                                      : SkinKit.fade(cyberpunk ? SidebarPalette.cyberpunkPink : Skin.palette.accent, 0.65)
+                                      : eva ? OverviewPalette.evaGreen
+                                      : SkinKit.fade(cyberpunk ? OverviewPalette.cyberpunkPink : Skin.palette.accent, 0.65)
 
     objectName: "sidebar.row." + section
     implicitHeight: Math.max(24, content.implicitHeight + 2)
@@ -45,13 +45,15 @@ Item {
     Accessible.selected: isSelected
 
     // Own selected looks, reaching 4 beyond the row above and below.
-    SidebarCutFill {
+    SkinSurface {
         visible: row.isCyberpunkSelected
         x: 0
         y: -4
         width: row.width
         height: row.height + 8
-        color: SidebarPalette.cyberpunkPink
+        inset: 0
+        shape: SkinSurface.CyberpunkButton
+        fills: [OverviewPalette.cyberpunkPink]
     }
     Rectangle {
         visible: row.isEvaSelected
@@ -59,11 +61,11 @@ Item {
         y: -4
         width: row.width
         height: row.height + 8
-        color: SkinKit.fade(SidebarPalette.evaGreen, 0.12)
+        color: SkinKit.fade(OverviewPalette.evaGreen, 0.12)
         Rectangle {
             width: 3
             height: parent.height
-            color: SidebarPalette.evaOrange
+            color: OverviewPalette.evaOrange
         }
     }
 

@@ -16,7 +16,7 @@ Item {
 
     readonly property string skin: Skin.skin
     readonly property bool classic: skin === "classic"
-    readonly property color tint: skin === "cyberpunk" ? SidebarPalette.cyberpunkPink : Skin.palette.accent
+    readonly property color tint: skin === "cyberpunk" ? OverviewPalette.cyberpunkPink : Skin.palette.accent
     // cyberpunk and eva draw their own selected row; the list's highlight stays off there.
     readonly property bool suppressesSelection: skin === "cyberpunk" || skin === "eva"
     readonly property alias model: rows
@@ -93,8 +93,8 @@ Item {
                 font.weight: sidebar.classic ? Font.Medium : Font.Bold
                 font.letterSpacing: sidebar.classic ? 0 : 0.8
                 color: sidebar.classic ? Skin.palette.secondaryLabel
-                     : SkinKit.fade(sidebar.skin === "eva" ? SidebarPalette.evaRed
-                                    : sidebar.skin === "cyberpunk" ? SidebarPalette.cyberpunkPink
+                     : SkinKit.fade(sidebar.skin === "eva" ? OverviewPalette.evaRed
+                                    : sidebar.skin === "cyberpunk" ? OverviewPalette.cyberpunkPink
                                     : Skin.palette.accent, 0.85)
             }
         }

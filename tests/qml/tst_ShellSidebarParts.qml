@@ -158,9 +158,9 @@ TestCase {
             compare(row.labelColor, Qt.rgba(1, 1, 1, 0.85))
         }
         if (data.skin === "eva")
-            compare(row.codeColor, SidebarPalette.evaGreen)
+            compare(row.codeColor, OverviewPalette.evaGreen)
         if (data.own === "eva")
-            compare(row.labelColor, SidebarPalette.evaOrange)
+            compare(row.labelColor, OverviewPalette.evaOrange)
         compare(row.sidePadding, data.skin === "cyberpunk" || data.skin === "eva" ? 5 : 0)
     }
 
