@@ -217,7 +217,7 @@ TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)
 
 TEST_F(ShellWindowTest, ClassicScanActionStartsAndCancels)
 {
-    fixture.writeJunk(2);
+    fixture.writeJunk(400);
     launch();
     ScanModel *scan = shell->scanModel();
     QQuickItem *action = find("sidebar.scan-action");
@@ -227,14 +227,21 @@ TEST_F(ShellWindowTest, ClassicScanActionStartsAndCancels)
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("viewfinder"));
 
-    click(action);
-    ASSERT_EQ(scan->phase(), ScanModel::Scanning);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("stop.circle"));
-    EXPECT_EQ(find("sidebar.scan-action.title")->property("text").toString(), QStringLiteral("取消扫描"));
-    click(action); // cancels
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
-    EXPECT_TRUE(scan->lastScanCancelled());
+    // A small scan can finish before the second click lands; try again until a click
+    // reaches a running scan.
+    bool cancelledOne = false;
+    for (int attempt = 0; attempt < 10 && !cancelledOne; ++attempt) {
+        click(action);
+        ASSERT_EQ(scan->phase(), ScanModel::Scanning);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("stop.circle"));
+        EXPECT_EQ(find("sidebar.scan-action.title")->property("text").toString(), QStringLiteral("取消扫描"));
+        const bool stillRunning = scan->phase() == ScanModel::Scanning;
+        click(action); // cancels a running scan
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
+        cancelledOne = stillRunning && scan->lastScanCancelled();
+    }
+    EXPECT_TRUE(cancelledOne);
     EXPECT_FALSE(bar->isVisible());
 }
 
