@@ -1,25 +1,120 @@
 #include "App/ShellPreview.h"
 
 #include "Models/RuleCatalog.h"
+#include "Platform/Trash.h"
 #include "Platform/UserDefaults.h"
+#include "Services/CleanFileManager.h"
+#include "Services/CleanerEngine.h"
+#include "Services/ScanEngine.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace {
 
-ScanRule previewRule(const QString &id, const QString &title, const QString &pattern, JunkCategory category)
+ScanRule previewRule(const QString &id, const QString &title, const QString &pattern, JunkCategory category,
+                     Risk risk = Risk::safe)
 {
     ScanRule rule;
     rule.id = id;
     rule.title = title;
     rule.category = category;
-    rule.risk = Risk::safe;
+    rule.risk = risk;
     rule.requirement = RuleRequirement::none;
     rule.includes = {pattern};
     rule.reason = title;
     rule.defaultEnabled = true;
     return rule;
+}
+
+// One folder of the junk fixture: where its items go, how many, and whether each is a folder.
+struct JunkSpot
+{
+    const char *ruleID;
+    const char *title;
+    const char *folder; // below home
+    JunkCategory category;
+    Risk risk;
+    int items;
+    bool folders;
+    const char *suffix;
+};
+
+const JunkSpot junkSpots[] = {
+    {"preview.caches", "应用缓存", "Library/Caches", JunkCategory::cache, Risk::safe, 80, true, ""},
+    {"preview.xdgcache", "应用缓存", ".cache", JunkCategory::cache, Risk::safe, 50, true, ""},
+    {"preview.logs", "日志与诊断", "Library/Logs", JunkCategory::log, Risk::safe, 60, false, ".log"},
+    {"preview.derived", "Xcode DerivedData", "Library/Developer/Xcode/DerivedData", JunkCategory::developer,
+     Risk::caution, 30, true, ""},
+    {"preview.saved", "已存储的应用状态", "Library/Saved Application State", JunkCategory::privacy, Risk::caution, 40,
+     true, ".savedState"},
+    {"preview.installers", "安装器", "Library/Application Support/Installers", JunkCategory::application,
+     Risk::danger, 20, false, ".dmg"},
+};
+
+const char *const appNames[] = {"Notes", "Photos", "Editor", "Browser", "Player", "Studio", "Mapper", "Reader",
+                                "Mailer", "Drawer", "Console", "Weather", "Tracker", "Builder", "Writer", "Radio"};
+
+// Deterministic sizes from ~1 KB to ~2 MB, most of them small.
+qint64 junkSize(int spot, int index)
+{
+    const quint32 h = quint32(spot * 7919 + index * 104729) * 2654435761u;
+    const int bucket = int(h % 20);
+    const qint64 base = bucket == 0 ? 2'000'000 : bucket < 4 ? 300'000 : bucket < 10 ? 60'000 : 4'000;
+    return base + qint64((h >> 8) % 997) * (base / 1000 + 1);
+}
+
+bool writeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(64 * 1024, 'x');
+    for (qint64 left = size; left > 0; left -= chunk.size())
+        file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+    return true;
+}
+
+QString junkName(int spot, int index, const char *suffix)
+{
+    const QString app = QString::fromLatin1(appNames[(index + spot) % std::size(appNames)]);
+    return QStringLiteral("com.example.%1%2%3")
+        .arg(app)
+        .arg(index / int(std::size(appNames)) == 0 ? QString() : QString::number(index / int(std::size(appNames))))
+        .arg(QString::fromLatin1(suffix));
+}
+
+void writeJunkHome(const QString &home)
+{
+    for (int s = 0; s < int(std::size(junkSpots)); ++s) {
+        const JunkSpot &spot = junkSpots[s];
+        const QString folder = home + QLatin1Char('/') + QString::fromUtf8(spot.folder);
+        QDir().mkpath(folder);
+        for (int i = 0; i < spot.items; ++i) {
+            const QString path = folder + QLatin1Char('/') + junkName(s, i, spot.suffix);
+            if (spot.folders) {
+                QDir().mkpath(path);
+                for (int f = 0; f <= i % 3; ++f)
+                    writeFile(path + QStringLiteral("/data-%1.bin").arg(f), junkSize(s, i * 3 + f));
+            } else {
+                writeFile(path, junkSize(s, i));
+            }
+        }
+    }
+}
+
+QList<ScanRule> junkRules()
+{
+    QList<ScanRule> rules;
+    for (const JunkSpot &spot : junkSpots)
+        rules.append(previewRule(QString::fromLatin1(spot.ruleID), QString::fromUtf8(spot.title),
+                                 QStringLiteral("~/") + QString::fromUtf8(spot.folder) + QStringLiteral("/*"),
+                                 spot.category, spot.risk));
+    // Nested caches are one item each: the logs and derived data are not under Library/Caches.
+    return rules;
 }
 
 } // namespace
@@ -28,16 +123,54 @@ ShellPreview::ShellPreview(QObject *parent) : QObject(parent), m_defaults(std::m
 
 ShellPreview::~ShellPreview() = default;
 
-void ShellPreview::classBegin()
+void ShellPreview::setContent(const QString &content)
 {
+    if (m_content == content || m_shell)
+        return;
+    m_content = content;
+    emit contentChanged();
+}
+
+QString ShellPreview::home() const
+{
+    return m_folder.filePath(QStringLiteral("home"));
+}
+
+QString ShellPreview::trashFolder() const
+{
+    return m_folder.filePath(QStringLiteral("data/Trash"));
+}
+
+int ShellPreview::junkItemCount()
+{
+    int count = 0;
+    for (const JunkSpot &spot : junkSpots)
+        count += spot.items;
+    return count;
+}
+
+AppShell *ShellPreview::shell()
+{
+    if (!m_shell)
+        build();
+    return m_shell.get();
+}
+
+void ShellPreview::build()
+{
+    const bool junk = m_content == QLatin1String("junk");
     RuleCatalog catalog;
     catalog.version = 1;
-    catalog.rules = {
-        previewRule(QStringLiteral("preview.cache"), QStringLiteral("应用缓存"), QStringLiteral("~/.cache/corvane-preview/*"),
-                    JunkCategory::cache),
-        previewRule(QStringLiteral("preview.logs"), QStringLiteral("日志与诊断"),
-                    QStringLiteral("~/Library/Logs/corvane-preview/*"), JunkCategory::log),
-    };
+    if (junk) {
+        catalog.rules = junkRules();
+    } else {
+        catalog.rules = {
+            previewRule(QStringLiteral("preview.cache"), QStringLiteral("应用缓存"),
+                        QStringLiteral("~/.cache/corvane-preview/*"), JunkCategory::cache),
+            previewRule(QStringLiteral("preview.logs"), QStringLiteral("日志与诊断"),
+                        QStringLiteral("~/Library/Logs/corvane-preview/*"), JunkCategory::log),
+        };
+    }
     const QString rulesPath = m_folder.filePath(QStringLiteral("Rules.json"));
     QFile file(rulesPath);
     if (file.open(QIODevice::WriteOnly))
@@ -48,6 +181,21 @@ void ShellPreview::classBegin()
     environment.rulesPath = rulesPath;
     environment.historyFileURL = m_folder.filePath(QStringLiteral("operations.json"));
     environment.volumeInfo = [] { return VolumeInfo{500'000'000'000, 180'000'000'000}; };
+    if (junk) {
+        const QString fixtureHome = home();
+        writeJunkHome(fixtureHome);
+        const QString trash = trashFolder();
+        QDir().mkpath(trash);
+        environment.runningApps = [] { return QSet<QString>(); };
+        environment.makeScanEngine = [fixtureHome](const QString &) { return ScanEngine(fixtureHome); };
+        environment.makeCleaner = [fixtureHome, trash](const QString &) {
+            CleanerEngine::Providers providers;
+            providers.runningApps = [] { return QSet<QString>(); };
+            providers.developerActivity = [] { return DeveloperCachePolicy::Activity{{}, QSet<QString>()}; };
+            providers.aiActivity = [] { return AIToolCachePolicy::Activity{{}, QList<AIToolCachePolicy::ProcessSignature>()}; };
+            return CleanerEngine(fixtureHome, providers, std::make_shared<CleanFileManager>(Trash(trash)));
+        };
+    }
 
     AppShell::Options options;
     options.defaults = m_defaults.get();
@@ -56,4 +204,25 @@ void ShellPreview::classBegin()
     options.allowTray = false;
     options.endPreviewCopies = false;
     m_shell = std::make_unique<AppShell>(qmlEngine(this), options);
+}
+
+bool ShellPreview::scanNow(int timeoutMilliseconds)
+{
+    ScanModel *model = shell()->scanModel();
+    if (model->isScanning())
+        return false;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(model, &ScanModel::phaseChanged, &loop, [&loop, model] {
+        if (!model->isScanning())
+            loop.quit();
+    });
+    model->startScan(shell()->settings());
+    if (model->isScanning()) {
+        timeout.start(timeoutMilliseconds);
+        loop.exec();
+    }
+    return model->phase() == ScanModel::Finished;
 }

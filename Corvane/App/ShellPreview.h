@@ -17,24 +17,53 @@ class UserDefaults;
 //
 //   ShellPreview { id: preview }
 //   RootView { shell: preview.shell }
+//
+// With `content: "junk"` the scan model works on a fixture home inside the temporary folder,
+// filled with a few hundred junk items in several categories and risks, and cleans move them
+// into a Trash folder there too. `content` is read when the shell is first asked for, so set
+// it as a plain value in QML.
 class ShellPreview : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 
+    Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
     Q_PROPERTY(AppShell *shell READ shell CONSTANT)
+    Q_PROPERTY(QString home READ home CONSTANT)
+    Q_PROPERTY(QString trashFolder READ trashFolder CONSTANT)
+    Q_PROPERTY(QString folder READ folder CONSTANT)
 
 public:
     explicit ShellPreview(QObject *parent = nullptr);
     ~ShellPreview() override;
 
-    void classBegin() override;
-    void componentComplete() override { }
+    void classBegin() override { }
+    void componentComplete() override { shell(); }
 
-    AppShell *shell() const { return m_shell.get(); }
+    QString content() const { return m_content; }
+    void setContent(const QString &content);
+
+    AppShell *shell();
+    // The fixture home and its Trash folder ("<folder>/home", "<folder>/data/Trash").
+    QString home() const;
+    QString trashFolder() const;
+    // The temporary folder holding everything of the preview.
+    QString folder() const { return m_folder.path(); }
+
+    // Runs a scan with the shell's settings and returns once it ended; true when it finished.
+    Q_INVOKABLE bool scanNow(int timeoutMilliseconds = 20000);
+
+    // The number of junk items the "junk" fixture holds.
+    static int junkItemCount();
+
+signals:
+    void contentChanged();
 
 private:
+    void build();
+
+    QString m_content = QStringLiteral("empty");
     QTemporaryDir m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AppShell> m_shell;
