@@ -30,4 +30,5 @@ inline constexpr GalleryPage galleryPages[] = {
     {"overview-gauge", "qrc:/qt/qml/CorvaneGallery/pages/OverviewGaugePage.qml", 760, 0},
     {"shell-main", "qrc:/qt/qml/CorvaneGallery/pages/ShellMainPage.qml", 1080, 700},
     {"shell-about", "qrc:/qt/qml/CorvaneGallery/pages/ShellAboutPage.qml", 430, 0},
+    {"results", "qrc:/qt/qml/CorvaneGallery/pages/ResultsPage.qml", 1080, 700},
 };
