@@ -1,0 +1,265 @@
+#include "Services/DuplicateCleaner.h"
+
+#include "Platform/FileStat.h"
+#include "Platform/Paths.h"
+#include "Platform/Saturating.h"
+#include "Services/Localization.h"
+#include "Services/PathProtector.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString duplicateRuleTitle = QStringLiteral("重复文件");
+
+// Follows links: the file a path ends at.
+std::optional<struct stat> followedStat(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+CleanRecord recordFor(const JunkItem &item)
+{
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = item.url;
+    record.size = item.allocatedSize;
+    record.ruleID = item.ruleID;
+    record.category = item.category;
+    record.ruleTitle = item.ruleTitle;
+    record.displayName = item.displayName;
+    return record;
+}
+
+QSet<QString> standardizedPaths(const QList<JunkItem> &items)
+{
+    QSet<QString> paths;
+    for (const JunkItem &item : items)
+        paths.insert(Paths::standardize(item.url));
+    return paths;
+}
+
+// The other copies: every path of the set but the copy's own.
+QSet<QString> othersThan(const QSet<QString> &all, const JunkItem &copy)
+{
+    QSet<QString> others = all;
+    others.remove(Paths::standardize(copy.url));
+    return others;
+}
+
+} // namespace
+
+qint64 DuplicateGroup::totalBytes() const
+{
+    qint64 total = 0;
+    for (const JunkItem &item : items)
+        total = saturatingAdd(total, item.allocatedSize);
+    return total;
+}
+
+namespace DuplicateCleaner {
+
+QList<DuplicateGroup> groups(const QList<JunkItem> &items)
+{
+    QList<DuplicateGroup> result;
+    QHash<QString, qsizetype> indexOfKey;
+    for (const JunkItem &item : items) {
+        const QString key = item.relatedPath.value_or(item.url);
+        auto found = indexOfKey.constFind(key);
+        if (found == indexOfKey.cend()) {
+            found = indexOfKey.insert(key, result.size());
+            result.append(DuplicateGroup{key, {}});
+        }
+        result[*found].items.append(item);
+    }
+    for (DuplicateGroup &group : result) {
+        std::stable_sort(group.items.begin(), group.items.end(),
+                         [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const DuplicateGroup &a, const DuplicateGroup &b) { return a.totalBytes() > b.totalBytes(); });
+    return result;
+}
+
+bool isRemovableDuplicate(const JunkItem &item, const QString &home)
+{
+    if (item.kind != ItemKind::file || !item.relatedPath)
+        return false;
+    const QString path = Paths::standardize(item.url);
+    const QString root = Paths::standardize(home);
+    if (!Paths::isStrictlyInside(path, root))
+        return false;
+    const QStringList pieces = path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1))
+                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return false;
+    static const QStringList personal{QStringLiteral("Desktop"), QStringLiteral("Documents"),
+                                      QStringLiteral("Movies"), QStringLiteral("Music"),
+                                      QStringLiteral("Pictures")};
+    if (!personal.contains(pieces.first()))
+        return false;
+    if (FileStat::isSymbolicLink(path))
+        return false;
+    return followedStat(path).has_value();
+}
+
+std::optional<QString> keeperProblem(const JunkItem &copy, const QSet<QString> &otherCopies)
+{
+    if (!copy.relatedPath || copy.relatedPath->isEmpty())
+        return localizedText(QStringLiteral("没有记录保留文件，已跳过。"));
+    const QString keeper = Paths::standardize(*copy.relatedPath);
+    const QString path = Paths::standardize(copy.url);
+    if (keeper == path)
+        return localizedText(QStringLiteral("保留文件与副本是同一个文件，已跳过。"));
+    if (otherCopies.contains(keeper))
+        return localizedText(QStringLiteral("保留文件也在本次清理中，已跳过。"));
+    const auto kept = followedStat(keeper);
+    if (!kept || !S_ISREG(kept->st_mode))
+        return localizedText(QStringLiteral("保留文件已不存在，已跳过。"));
+    // A copy that cannot be examined is left to the move's own checks.
+    const auto moved = followedStat(path);
+    if (!moved)
+        return std::nullopt;
+    if (kept->st_dev == moved->st_dev && kept->st_ino == moved->st_ino)
+        return localizedText(QStringLiteral("保留文件与副本是同一个文件，已跳过。"));
+    if (kept->st_size != moved->st_size)
+        return localizedText(QStringLiteral("保留文件与副本大小不同，已跳过。"));
+    return std::nullopt;
+}
+
+std::optional<QString> changedSinceScan(const JunkItem &copy)
+{
+    const auto now = FileStat::info(copy.url);
+    const QString changed = localizedText(QStringLiteral("文件在扫描后发生变化，请重新扫描。"));
+    if (!now || !now->isRegularFile())
+        return changed;
+    // The search gives the allocated size, or the length where the file system has none.
+    if (now->allocatedSize != copy.allocatedSize && !(now->allocatedSize == 0 && now->size == copy.allocatedSize))
+        return changed;
+    if (copy.lastModified
+        && now->modificationDate.toSecsSinceEpoch() != copy.lastModified->toSecsSinceEpoch())
+        return changed;
+    return std::nullopt;
+}
+
+CleanPlan guardPlan(CleanPlan plan)
+{
+    const QSet<QString> all = standardizedPaths(plan.allowed);
+    QList<JunkItem> allowed;
+    for (const JunkItem &item : std::as_const(plan.allowed)) {
+        if (auto reason = keeperProblem(item, othersThan(all, item))) {
+            plan.skipped.append(CleanPlan::Skip{item, *reason});
+            plan.fileSnapshots.remove(item.id);
+        } else {
+            allowed.append(item);
+        }
+    }
+    plan.allowed = allowed;
+    return plan;
+}
+
+CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan)
+{
+    const QSet<QString> all = standardizedPaths(plan.allowed);
+    QHash<QUuid, CleanRecord> refused;
+    CleanPlan checked = plan;
+    checked.allowed.clear();
+    for (const JunkItem &item : plan.allowed) {
+        if (auto reason = keeperProblem(item, othersThan(all, item))) {
+            CleanRecord record = recordFor(item);
+            record.state = CleanRecord::State::failed;
+            record.failureReason = *reason;
+            refused.insert(item.id, record);
+        } else {
+            checked.allowed.append(item);
+        }
+    }
+    CleanOperation operation = engine.execute(checked);
+    if (refused.isEmpty())
+        return operation;
+
+    // Back into plan order: the engine gives one record per item it was given, in order.
+    QList<CleanRecord> records;
+    qsizetype next = 0;
+    for (const JunkItem &item : plan.allowed) {
+        const auto found = refused.constFind(item.id);
+        if (found != refused.cend())
+            records.append(*found);
+        else if (next < operation.records.size())
+            records.append(operation.records[next++]);
+    }
+    operation.records = records;
+    return operation;
+}
+
+QFuture<CleanOperation> executeGuardedInBackground(const CleanerEngine &engine, const CleanPlan &plan)
+{
+    auto promise = std::make_shared<QPromise<CleanOperation>>();
+    QFuture<CleanOperation> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, engine, plan] {
+            promise->addResult(executeGuarded(engine, plan));
+            promise->finish();
+        },
+        1);
+    return future;
+}
+
+QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSet<QUuid> &protectedIDs,
+                                        const QString &home, qsizetype limit)
+{
+    const PathProtector protector(home);
+    const QSet<QString> all = standardizedPaths(listed);
+    QList<JunkItem> accepted;
+    for (const JunkItem &copy : listed) {
+        if (accepted.size() >= limit)
+            break;
+        if (!protectedIDs.contains(copy.id) || !isRemovableDuplicate(copy, home))
+            continue;
+        if (protector.containsSymbolicLink(copy.url))
+            continue;
+        if (changedSinceScan(copy))
+            continue;
+        if (keeperProblem(copy, othersThan(all, copy)))
+            continue;
+        accepted.append(copy);
+    }
+    return accepted;
+}
+
+CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFileManager &fileManager,
+                                   const QDateTime &now)
+{
+    CleanOperation operation;
+    operation.id = QUuid::createUuid();
+    operation.date = now;
+    for (const JunkItem &copy : copies) {
+        CleanRecord record = recordFor(copy);
+        record.category = JunkCategory::duplicate;
+        record.ruleTitle = duplicateRuleTitle;
+        const auto moved = fileManager.moveToTrash(copy.url);
+        if (moved) {
+            record.state = CleanRecord::State::trashed;
+            record.trashedPath = moved.value();
+            operation.bytes = saturatingAdd(operation.bytes, record.size);
+        } else {
+            record.state = CleanRecord::State::failed;
+            record.failureReason = moved.error().localizedDescription;
+        }
+        operation.records.append(record);
+    }
+    return operation;
+}
+
+} // namespace DuplicateCleaner
