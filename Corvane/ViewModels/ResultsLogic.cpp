@@ -1,0 +1,231 @@
+#include "ViewModels/ResultsLogic.h"
+
+#include "Platform/Paths.h"
+#include "Platform/Saturating.h"
+#include "Services/Formatting.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+
+#include <array>
+
+namespace ResultsLogic {
+
+QList<JunkItem> searchMatchedItems(const QList<JunkItem> &items, const QString &query)
+{
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return items;
+    QList<JunkItem> out;
+    for (const JunkItem &item : items) {
+        if (Paths::lastComponent(item.url).contains(needle, Qt::CaseInsensitive)
+            || item.url.contains(needle, Qt::CaseInsensitive))
+            out.append(item);
+    }
+    return out;
+}
+
+QList<JunkItem> visibleItems(const QList<JunkItem> &searchMatched, const std::optional<JunkCategory> &category,
+                             const std::optional<Risk> &risk)
+{
+    if (!category && !risk)
+        return searchMatched;
+    QList<JunkItem> out;
+    for (const JunkItem &item : searchMatched) {
+        if (category && item.category != *category)
+            continue;
+        if (risk && item.risk != *risk)
+            continue;
+        out.append(item);
+    }
+    return out;
+}
+
+QList<JunkCategoryGroup> groupedResults(const QList<JunkItem> &items, JunkSorting sorting, const QString &home)
+{
+    if (items.isEmpty())
+        return {};
+    constexpr size_t categoryCount = EnumTraits<JunkCategory>::cases.size();
+    std::array<QList<JunkGroup>, categoryCount> byCategory;
+    for (JunkGroup &group : JunkGroup::groups(items, sorting, home))
+        byCategory[caseIndex(group.category)].append(std::move(group));
+    QList<JunkCategoryGroup> sections;
+    for (JunkCategory category : allCases<JunkCategory>()) {
+        QList<JunkGroup> &groups = byCategory[caseIndex(category)];
+        if (!groups.isEmpty())
+            sections.append(JunkCategoryGroup{category, std::move(groups)});
+    }
+    return sections;
+}
+
+QList<Row> flatten(const QList<JunkCategoryGroup> &sections, const QSet<JunkCategory> &collapsedCategories,
+                   const QSet<QString> &collapsedGroups)
+{
+    QList<Row> rows;
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const JunkCategoryGroup &section = sections.at(s);
+        rows.append(Row{Row::categoryHeader, s, -1, -1});
+        if (collapsedCategories.contains(section.category))
+            continue;
+        for (qsizetype g = 0; g < section.groups.size(); ++g) {
+            const JunkGroup &group = section.groups.at(g);
+            rows.append(Row{Row::groupHeader, s, g, -1});
+            if (collapsedGroups.contains(group.id))
+                continue;
+            for (qsizetype i = 0; i < group.items.size(); ++i)
+                rows.append(Row{Row::itemRow, s, g, i});
+        }
+    }
+    return rows;
+}
+
+QString rowKey(const QList<JunkCategoryGroup> &sections, const Row &row)
+{
+    const JunkCategoryGroup &section = sections.at(row.section);
+    switch (row.kind) {
+    case Row::categoryHeader:
+        return QStringLiteral("c:") + rawValue(section.category);
+    case Row::groupHeader:
+        return QStringLiteral("g:") + section.groups.at(row.group).id;
+    case Row::itemRow:
+        break;
+    }
+    return QStringLiteral("i:") + section.groups.at(row.group).items.at(row.item).id.toString(QUuid::WithoutBraces);
+}
+
+QSet<JunkCategory> allCategories(const QList<JunkCategoryGroup> &sections)
+{
+    QSet<JunkCategory> out;
+    for (const JunkCategoryGroup &section : sections)
+        out.insert(section.category);
+    return out;
+}
+
+QSet<QString> allGroupIDs(const QList<JunkCategoryGroup> &sections)
+{
+    QSet<QString> out;
+    for (const JunkCategoryGroup &section : sections)
+        for (const JunkGroup &group : section.groups)
+            out.insert(group.id);
+    return out;
+}
+
+int selectionState(const QList<JunkItem> &items, const QSet<QUuid> &selection)
+{
+    qsizetype selected = 0;
+    for (const JunkItem &item : items)
+        if (selection.contains(item.id))
+            ++selected;
+    if (selected == 0)
+        return 0;
+    return selected == items.size() ? 2 : 1;
+}
+
+RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk)
+{
+    RiskTotal total;
+    for (const JunkItem &item : items) {
+        if (item.risk != risk)
+            continue;
+        ++total.count;
+        total.bytes = saturatingAdd(total.bytes, item.allocatedSize);
+    }
+    return total;
+}
+
+bool showsReset(const std::optional<JunkCategory> &category, const std::optional<Risk> &risk, const QString &query)
+{
+    return category.has_value() || risk.has_value() || !query.isEmpty();
+}
+
+QString compactSizeText(qint64 bytes)
+{
+    return bytes < 1 ? QStringLiteral("0 KB") : formatByteCount(quint64(bytes));
+}
+
+QString sizeText(qint64 bytes)
+{
+    return formatByteCount(bytes < 0 ? 0 : quint64(bytes));
+}
+
+QString countText(qint64 count)
+{
+    return formatText(localizedText(QStringLiteral("%lld 项")), {count});
+}
+
+QString totalsText(qint64 count, qint64 bytes)
+{
+    return formatText(localizedText(QStringLiteral("%lld 项 · %@")), {count, sizeText(bytes)});
+}
+
+QString sidebarDetailText(qint64 count, qint64 bytes)
+{
+    return formatText(localizedText(QStringLiteral("%lld 项 · %@")), {count, compactSizeText(bytes)});
+}
+
+QString selectionText(qint64 count, qint64 bytes)
+{
+    return formatText(localizedText(QStringLiteral("已选 %lld 项 · %@")), {count, compactSizeText(bytes)});
+}
+
+QString queueCaption(qint64 count)
+{
+    return formatText(localizedText(QStringLiteral("// CLEAN.QUEUE · %lld ITEMS")), {count});
+}
+
+QString sortTitle(JunkSorting sorting)
+{
+    return localizedText(sorting == JunkSorting::size ? QStringLiteral("按大小") : QStringLiteral("按名称"));
+}
+
+QString sortLabel(JunkSorting sorting)
+{
+    return localizedText(QStringLiteral("排序：")) + sortTitle(sorting);
+}
+
+QString indexText(qint64 index)
+{
+    return formatText(QStringLiteral("[%03d]"), {saturatingAdd(index, 1)});
+}
+
+QString kindSymbol(ItemKind kind, JunkCategory category)
+{
+    switch (kind) {
+    case ItemKind::directory:
+        return QStringLiteral("folder");
+    case ItemKind::package:
+        return QStringLiteral("shippingbox");
+    case ItemKind::file:
+        break;
+    }
+    return category == JunkCategory::duplicate ? QStringLiteral("doc.on.doc") : QStringLiteral("doc");
+}
+
+QString itemName(const JunkItem &item)
+{
+    return item.displayName.value_or(Paths::lastComponent(item.url));
+}
+
+QString helpText(const JunkItem &item)
+{
+    QStringList lines{item.url, localizedText(item.reason)};
+    if (item.consequence)
+        lines.append(localizedText(*item.consequence));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString keptCopyText(const JunkItem &item)
+{
+    if (!item.relatedPath)
+        return {};
+    return formatText(localizedText(QStringLiteral("保留：%@（共 %lld 份相同内容）")),
+                      {Paths::lastComponent(*item.relatedPath), saturatingAdd(item.relatedCount, 1)});
+}
+
+QString keptCopyTooltip(const JunkItem &item)
+{
+    if (!item.relatedPath)
+        return {};
+    return formatText(localizedText(QStringLiteral("这份不会被删除：\n%@")), {*item.relatedPath});
+}
+
+} // namespace ResultsLogic

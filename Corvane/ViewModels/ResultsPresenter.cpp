@@ -1,0 +1,517 @@
+#include "ViewModels/ResultsPresenter.h"
+
+#include "Platform/HomeFolder.h"
+#include "Services/Localization.h"
+#include "Services/TextFormat.h"
+#include "ViewModels/ScanListModels.h"
+
+#include <utility>
+
+// Defers the work of several steps to the end of the outermost one.
+class ResultsPresenter::Batch
+{
+public:
+    explicit Batch(ResultsPresenter &presenter) : m_presenter(presenter) { ++m_presenter.m_batchDepth; }
+    ~Batch()
+    {
+        if (--m_presenter.m_batchDepth == 0 && m_presenter.m_pending) {
+            const unsigned work = std::exchange(m_presenter.m_pending, 0u);
+            m_presenter.run(work);
+        }
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+private:
+    ResultsPresenter &m_presenter;
+};
+
+namespace {
+
+struct ChipSpec
+{
+    Risk risk;
+    const char *title;
+    const char *caption;
+    const char *symbol;
+};
+
+constexpr ChipSpec chipSpecs[] = {
+    {Risk::safe, "安全", "SAFE", "checkmark.shield"},
+    {Risk::caution, "需要确认", "REVIEW", "exclamationmark.shield"},
+    {Risk::danger, "谨慎", "RISK", "exclamationmark.shield"},
+};
+
+} // namespace
+
+ResultsPresenter::ResultsPresenter(QObject *parent)
+    : QObject(parent), m_rows(new ResultsRowModel(this)), m_sidebar(new ResultsSidebarModel(this))
+{
+    m_riskTotals.resize(3);
+    run(itemsWork);
+}
+
+void ResultsPresenter::setScanModel(ScanModel *model)
+{
+    if (model == m_model)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_model = model;
+    if (model) {
+        auto itemsChanged = [this] { request(itemsWork); };
+        JunkItemListModel *items = model->itemModel();
+        m_connections << connect(items, &QAbstractItemModel::modelReset, this, itemsChanged)
+                      << connect(items, &QAbstractItemModel::rowsRemoved, this, itemsChanged)
+                      << connect(items, &QAbstractItemModel::rowsInserted, this, itemsChanged)
+                      << connect(items, &QAbstractItemModel::rowsMoved, this, itemsChanged)
+                      << connect(items, &QAbstractItemModel::layoutChanged, this, itemsChanged)
+                      << connect(model, &ScanModel::queryChanged, this, [this] {
+                             updateShowsReset();
+                             request(searchWork);
+                         })
+                      << connect(model, &ScanModel::sortChanged, this, [this] { request(searchWork | headerWork); })
+                      << connect(model, &ScanModel::resultCategoryChanged, this, [this] {
+                             updateShowsReset();
+                             request(visibleWork);
+                         })
+                      << connect(model, &ScanModel::selectionChanged, this,
+                                 [this] { request(selectionWork | headerWork); })
+                      << connect(model, &ScanModel::selectedBytesChanged, this, [this] { request(headerWork); })
+                      << connect(model, &ScanModel::totalBytesChanged, this, [this] { request(headerWork); })
+                      << connect(model, &QObject::destroyed, this, [this] {
+                             m_model = nullptr;
+                             request(itemsWork);
+                         });
+    }
+    updateShowsReset();
+    run(itemsWork);
+    emit scanModelChanged();
+}
+
+// --- Recomputation
+
+void ResultsPresenter::request(unsigned work)
+{
+    if (m_batchDepth > 0) {
+        m_pending |= work;
+        return;
+    }
+    run(work);
+}
+
+void ResultsPresenter::run(unsigned work)
+{
+    static const QList<JunkItem> noItems;
+    const QList<JunkItem> &items = m_model ? m_model->items() : noItems;
+
+    if ((work & itemsWork) == itemsWork) {
+        m_itemIndex.clear();
+        m_itemIndex.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (!m_itemIndex.contains(items.at(i).id))
+                m_itemIndex.insert(items.at(i).id, i);
+    }
+    if ((work & searchWork) == searchWork) {
+        const QString query = m_model ? m_model->query() : QString();
+        const JunkSorting sorting = m_model ? m_model->sort() : JunkSorting::size;
+        m_searchMatched = ResultsLogic::searchMatchedItems(items, query);
+        m_sidebarSections = ResultsLogic::groupedResults(m_searchMatched, sorting, HomeFolder::real());
+    }
+    if ((work & visibleWork) == visibleWork) {
+        const std::optional<JunkCategory> category = m_model ? m_model->resultCategory() : std::nullopt;
+        const JunkSorting sorting = m_model ? m_model->sort() : JunkSorting::size;
+        m_visible = ResultsLogic::visibleItems(m_searchMatched, category, m_riskFilter);
+        // Without narrowing the list groups the same items as the sidebar.
+        if (!category && !m_riskFilter)
+            m_sections = m_sidebarSections;
+        else
+            m_sections = ResultsLogic::groupedResults(m_visible, sorting, HomeFolder::real());
+        m_sidebar->setEntries(ResultsSidebarModel::entriesFor(m_searchMatched, m_sidebarSections), category);
+    }
+    if (work & rowsWork) {
+        if (m_model)
+            m_rows->setSelection(m_model->selection());
+        m_rows->setContent(m_sections, m_collapsedCategories, m_collapsedGroups, HomeFolder::real());
+    }
+    if (work & selectionWork)
+        m_rows->setSelection(m_model ? m_model->selection() : QSet<QUuid>());
+    if ((work & visibleWork) == visibleWork)
+        emit contentChanged();
+    if (work & chipsWork) {
+        QList<ResultsLogic::RiskTotal> totals;
+        for (const ChipSpec &spec : chipSpecs)
+            totals.append(ResultsLogic::riskTotal(items, spec.risk));
+        if (totals != m_riskTotals) {
+            m_riskTotals = totals;
+            emit riskChipsChanged();
+        }
+    }
+    if (work & headerWork)
+        emit headerChanged();
+    if ((work & itemsWork) == itemsWork) {
+        const std::optional<JunkItem> focused = focusedItem();
+        if (focused != m_lastFocusedItem) {
+            m_lastFocusedItem = focused;
+            emit focusedItemChanged();
+        }
+    }
+}
+
+// --- Page state
+
+void ResultsPresenter::setFocusedItemID(const std::optional<QUuid> &id)
+{
+    const std::optional<QUuid> value = id && id->isNull() ? std::nullopt : id;
+    if (value == m_focusedItemID)
+        return;
+    m_focusedItemID = value;
+    m_rows->setFocusedItem(value.value_or(QUuid()));
+    emit focusedItemIDChanged();
+    const std::optional<JunkItem> focused = focusedItem();
+    if (focused != m_lastFocusedItem) {
+        m_lastFocusedItem = focused;
+        emit focusedItemChanged();
+    }
+}
+
+QString ResultsPresenter::focusedItemIDText() const
+{
+    return m_focusedItemID ? ScanListText::idText(*m_focusedItemID) : QString();
+}
+
+void ResultsPresenter::setFocusedItemIDText(const QString &id)
+{
+    const QUuid uuid = ScanListText::idFromText(id);
+    setFocusedItemID(uuid.isNull() ? std::nullopt : std::optional<QUuid>(uuid));
+}
+
+std::optional<JunkItem> ResultsPresenter::itemWithID(const QUuid &id) const
+{
+    if (!m_model || id.isNull())
+        return std::nullopt;
+    const auto found = m_itemIndex.constFind(id);
+    if (found == m_itemIndex.cend() || *found >= m_model->items().size())
+        return std::nullopt;
+    return m_model->items().at(*found);
+}
+
+std::optional<JunkItem> ResultsPresenter::itemWithID(const QString &id) const
+{
+    return itemWithID(ScanListText::idFromText(id));
+}
+
+std::optional<JunkItem> ResultsPresenter::focusedItem() const
+{
+    return m_focusedItemID ? itemWithID(*m_focusedItemID) : std::nullopt;
+}
+
+QVariant ResultsPresenter::focusedItemValue() const
+{
+    const auto item = focusedItem();
+    return item ? QVariant(ScanListText::itemMap(*item)) : QVariant();
+}
+
+void ResultsPresenter::setRiskFilter(const std::optional<Risk> &risk)
+{
+    if (risk == m_riskFilter)
+        return;
+    m_riskFilter = risk;
+    emit riskFilterChanged();
+    emit riskChipsChanged();
+    updateShowsReset();
+    request(visibleWork);
+}
+
+void ResultsPresenter::setRiskFilterText(const QString &risk)
+{
+    setRiskFilter(risk.isEmpty() ? std::nullopt : fromRawValue<Risk>(risk));
+}
+
+QStringList ResultsPresenter::collapsedCategoryTexts() const
+{
+    QStringList out;
+    for (JunkCategory category : allCases<JunkCategory>())
+        if (m_collapsedCategories.contains(category))
+            out.append(rawValue(category));
+    return out;
+}
+
+QStringList ResultsPresenter::collapsedGroupTexts() const
+{
+    QStringList out(m_collapsedGroups.cbegin(), m_collapsedGroups.cend());
+    out.sort();
+    return out;
+}
+
+void ResultsPresenter::setCollapsed(const QSet<JunkCategory> &categories, const QSet<QString> &groups)
+{
+    if (categories == m_collapsedCategories && groups == m_collapsedGroups)
+        return;
+    m_collapsedCategories = categories;
+    m_collapsedGroups = groups;
+    emit collapsedChanged();
+    request(rowsWork);
+}
+
+QString ResultsPresenter::contextItemIDText() const
+{
+    return m_contextItem ? ScanListText::idText(m_contextItem->id) : QString();
+}
+
+QVariant ResultsPresenter::contextItemValue() const
+{
+    return m_contextItem ? QVariant(ScanListText::itemMap(*m_contextItem)) : QVariant();
+}
+
+QVariant ResultsPresenter::excludeItemValue() const
+{
+    return m_excludeItem ? QVariant(ScanListText::itemMap(*m_excludeItem)) : QVariant();
+}
+
+void ResultsPresenter::setContextItem(const std::optional<JunkItem> &item)
+{
+    if (item == m_contextItem)
+        return;
+    m_contextItem = item;
+    emit contextItemChanged();
+}
+
+// --- Derived
+
+ResultsLogic::RiskTotal ResultsPresenter::riskTotal(Risk risk) const
+{
+    return m_riskTotals.value(caseIndex(risk));
+}
+
+QVariantList ResultsPresenter::riskChips() const
+{
+    QVariantList chips;
+    for (const ChipSpec &spec : chipSpecs) {
+        const ResultsLogic::RiskTotal total = riskTotal(spec.risk);
+        const QString title = localizedText(QString::fromUtf8(spec.title));
+        chips.append(QVariantMap{
+            {QStringLiteral("risk"), rawValue(spec.risk)},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("caption"), QString::fromUtf8(spec.caption)},
+            {QStringLiteral("symbol"), QString::fromUtf8(spec.symbol)},
+            {QStringLiteral("count"), total.count},
+            {QStringLiteral("sizeText"), ResultsLogic::compactSizeText(total.bytes)},
+            {QStringLiteral("countText"), ResultsLogic::countText(total.count)},
+            {QStringLiteral("tooltip"),
+             formatText(localizedText(QStringLiteral("只看 %@ 项")), {title})},
+            {QStringLiteral("active"), m_riskFilter == spec.risk},
+        });
+    }
+    return chips;
+}
+
+bool ResultsPresenter::showsReset() const
+{
+    return m_showsReset;
+}
+
+void ResultsPresenter::updateShowsReset()
+{
+    const bool shows = ResultsLogic::showsReset(m_model ? m_model->resultCategory() : std::nullopt, m_riskFilter,
+                                                m_model ? m_model->query() : QString());
+    if (shows == m_showsReset)
+        return;
+    m_showsReset = shows;
+    emit showsResetChanged();
+}
+
+QString ResultsPresenter::queueCaption() const
+{
+    return ResultsLogic::queueCaption(m_model ? m_model->itemCount() : 0);
+}
+
+QString ResultsPresenter::totalsText() const
+{
+    return ResultsLogic::totalsText(m_model ? m_model->itemCount() : 0, m_model ? m_model->totalBytes() : 0);
+}
+
+QString ResultsPresenter::selectionText() const
+{
+    return ResultsLogic::selectionText(m_model ? m_model->selectedCount() : 0,
+                                       m_model ? m_model->selectedBytes() : 0);
+}
+
+QString ResultsPresenter::selectedSizeText() const
+{
+    return ResultsLogic::compactSizeText(m_model ? m_model->selectedBytes() : 0);
+}
+
+QString ResultsPresenter::sortLabel() const
+{
+    return ResultsLogic::sortLabel(m_model ? m_model->sort() : JunkSorting::size);
+}
+
+QVariantList ResultsPresenter::sortOptions() const
+{
+    QVariantList options;
+    for (JunkSorting sorting : allCases<JunkSorting>())
+        options.append(QVariantMap{{QStringLiteral("value"), rawValue(sorting)},
+                                   {QStringLiteral("title"), ResultsLogic::sortTitle(sorting)}});
+    return options;
+}
+
+// --- Actions
+
+void ResultsPresenter::chooseCategory(const QString &category)
+{
+    if (!m_model)
+        return;
+    if (category.isEmpty()) {
+        m_model->setResultCategory(std::nullopt);
+        return;
+    }
+    const auto value = fromRawValue<JunkCategory>(category);
+    if (!value)
+        return;
+    Batch batch(*this);
+    m_model->setResultCategory(*value);
+    QSet<JunkCategory> categories = m_collapsedCategories;
+    categories.remove(*value);
+    setCollapsed(categories, m_collapsedGroups);
+    setFocusedItemID(std::nullopt);
+}
+
+void ResultsPresenter::pressRiskChip(const QString &risk)
+{
+    const auto value = fromRawValue<Risk>(risk);
+    if (!value)
+        return;
+    setRiskFilter(m_riskFilter == value ? std::nullopt : value);
+}
+
+void ResultsPresenter::resetFilters()
+{
+    Batch batch(*this);
+    if (m_model)
+        m_model->setResultCategory(std::nullopt);
+    setRiskFilter(std::nullopt);
+    if (m_model)
+        m_model->setQuery(QString());
+}
+
+void ResultsPresenter::expandAll()
+{
+    setCollapsed({}, {});
+}
+
+void ResultsPresenter::collapseAll()
+{
+    setCollapsed(ResultsLogic::allCategories(m_sections), ResultsLogic::allGroupIDs(m_sections));
+}
+
+void ResultsPresenter::toggleCategoryCollapsed(const QString &category)
+{
+    const auto value = fromRawValue<JunkCategory>(category);
+    if (!value)
+        return;
+    QSet<JunkCategory> categories = m_collapsedCategories;
+    if (!categories.remove(*value))
+        categories.insert(*value);
+    setCollapsed(categories, m_collapsedGroups);
+}
+
+void ResultsPresenter::toggleGroupCollapsed(const QString &groupID)
+{
+    QSet<QString> groups = m_collapsedGroups;
+    if (!groups.remove(groupID))
+        groups.insert(groupID);
+    setCollapsed(m_collapsedCategories, groups);
+}
+
+QList<JunkItem> ResultsPresenter::sectionItems(JunkCategory category) const
+{
+    for (const JunkCategoryGroup &section : m_sections)
+        if (section.category == category)
+            return section.allItems();
+    return {};
+}
+
+QList<JunkItem> ResultsPresenter::groupItems(const QString &groupID) const
+{
+    for (const JunkCategoryGroup &section : m_sections)
+        for (const JunkGroup &group : section.groups)
+            if (group.id == groupID)
+                return group.items;
+    return {};
+}
+
+void ResultsPresenter::toggleCategorySelection(const QString &category)
+{
+    const auto value = fromRawValue<JunkCategory>(category);
+    if (!m_model || !value)
+        return;
+    const QList<JunkItem> items = sectionItems(*value);
+    if (items.isEmpty())
+        return;
+    m_model->setSelected(m_model->selectionState(items) != 2, items);
+}
+
+void ResultsPresenter::toggleGroupSelection(const QString &groupID)
+{
+    if (!m_model)
+        return;
+    const QList<JunkItem> items = groupItems(groupID);
+    if (items.isEmpty())
+        return;
+    m_model->setSelected(m_model->selectionState(items) != 2, items);
+}
+
+void ResultsPresenter::toggleItemSelection(const QString &id)
+{
+    if (!m_model)
+        return;
+    if (const auto item = itemWithID(id))
+        m_model->toggleSelection(item->id);
+}
+
+void ResultsPresenter::focusItem(const QString &id)
+{
+    setFocusedItemIDText(id);
+}
+
+void ResultsPresenter::openContextMenu(const QString &id)
+{
+    const auto item = itemWithID(id);
+    if (!item)
+        return;
+    setFocusedItemID(item->id);
+    m_lastMenuItem = item;
+    setContextItem(item);
+}
+
+void ResultsPresenter::clearContextItem()
+{
+    setContextItem(std::nullopt);
+}
+
+void ResultsPresenter::contextMenuDismissed(const QString &id)
+{
+    if (m_contextItem && m_contextItem->id == ScanListText::idFromText(id))
+        setContextItem(std::nullopt);
+}
+
+void ResultsPresenter::setExcludeItem(const QString &id)
+{
+    // The menu's item may have left the list already (its exclusion removes it).
+    auto item = itemWithID(id);
+    if (!item && m_lastMenuItem && m_lastMenuItem->id == ScanListText::idFromText(id))
+        item = m_lastMenuItem;
+    if (!item || item == m_excludeItem)
+        return;
+    m_excludeItem = item;
+    emit excludeItemChanged();
+}
+
+void ResultsPresenter::undoLastOperation()
+{
+    if (!m_model || m_model->isCleaning())
+        return;
+    m_model->undoLastOperation();
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "ViewModels/ResultsLogic.h"
+#include "ViewModels/ResultsRowModel.h"
+#include "ViewModels/ScanModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The state and the derived values of the results page. The page creates one, hands it the
+// shared scan model and binds to it; the presenter holds what the page keeps for itself
+// (focus, risk filter, collapsed sections, the item of the open menu) and recomputes the
+// filtered and grouped lists only when one of their inputs changes: the found items, the
+// search text, the chosen category, the risk filter, the order, or a collapse set.
+class ResultsPresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ScanModel *scanModel READ scanModel WRITE setScanModel NOTIFY scanModelChanged)
+    Q_PROPERTY(ResultsRowModel *rows READ rows CONSTANT)
+    Q_PROPERTY(ResultsSidebarModel *sidebar READ sidebar CONSTANT)
+
+    // Page state. Identifiers are UUID texts without braces; "" for none.
+    Q_PROPERTY(QString focusedItemID READ focusedItemIDText WRITE setFocusedItemIDText NOTIFY focusedItemIDChanged)
+    Q_PROPERTY(QVariant focusedItem READ focusedItemValue NOTIFY focusedItemChanged)
+    Q_PROPERTY(bool hasFocusedItem READ hasFocusedItem NOTIFY focusedItemChanged)
+    Q_PROPERTY(QString riskFilter READ riskFilterText WRITE setRiskFilterText NOTIFY riskFilterChanged)
+    Q_PROPERTY(QStringList collapsedCategories READ collapsedCategoryTexts NOTIFY collapsedChanged)
+    Q_PROPERTY(QStringList collapsedGroups READ collapsedGroupTexts NOTIFY collapsedChanged)
+    Q_PROPERTY(QString contextItemID READ contextItemIDText NOTIFY contextItemChanged)
+    Q_PROPERTY(QVariant contextItem READ contextItemValue NOTIFY contextItemChanged)
+    Q_PROPERTY(QVariant excludeItem READ excludeItemValue NOTIFY excludeItemChanged)
+
+    // Derived
+    Q_PROPERTY(int searchMatchedCount READ searchMatchedCount NOTIFY contentChanged)
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY contentChanged)
+    Q_PROPERTY(bool hasSections READ hasSections NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList riskChips READ riskChips NOTIFY riskChipsChanged)
+    Q_PROPERTY(bool showsReset READ showsReset NOTIFY showsResetChanged)
+    Q_PROPERTY(QString queueCaption READ queueCaption NOTIFY headerChanged)
+    Q_PROPERTY(QString totalsText READ totalsText NOTIFY headerChanged)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY headerChanged)
+    Q_PROPERTY(QString selectedSizeText READ selectedSizeText NOTIFY headerChanged)
+    Q_PROPERTY(QString sortLabel READ sortLabel NOTIFY headerChanged)
+    Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
+
+public:
+    explicit ResultsPresenter(QObject *parent = nullptr);
+
+    ScanModel *scanModel() const { return m_model; }
+    void setScanModel(ScanModel *model);
+    ResultsRowModel *rows() const { return m_rows; }
+    ResultsSidebarModel *sidebar() const { return m_sidebar; }
+
+    // --- Page state
+
+    const std::optional<QUuid> &focusedItemID() const { return m_focusedItemID; }
+    void setFocusedItemID(const std::optional<QUuid> &id);
+    QString focusedItemIDText() const;
+    void setFocusedItemIDText(const QString &id);
+    // The first found item with the focused id; none when it has gone.
+    std::optional<JunkItem> focusedItem() const;
+    QVariant focusedItemValue() const;
+    bool hasFocusedItem() const { return focusedItem().has_value(); }
+
+    const std::optional<Risk> &riskFilter() const { return m_riskFilter; }
+    void setRiskFilter(const std::optional<Risk> &risk);
+    QString riskFilterText() const { return m_riskFilter ? rawValue(*m_riskFilter) : QString(); }
+    void setRiskFilterText(const QString &risk);
+
+    const QSet<JunkCategory> &collapsedCategories() const { return m_collapsedCategories; }
+    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    QStringList collapsedCategoryTexts() const;
+    QStringList collapsedGroupTexts() const;
+
+    const std::optional<JunkItem> &contextItem() const { return m_contextItem; }
+    QString contextItemIDText() const;
+    QVariant contextItemValue() const;
+    const std::optional<JunkItem> &excludeItem() const { return m_excludeItem; }
+    QVariant excludeItemValue() const;
+
+    // --- Derived
+
+    const QList<JunkItem> &searchMatchedItems() const { return m_searchMatched; }
+    const QList<JunkItem> &visibleItems() const { return m_visible; }
+    // Sections of the visible items (the list) and of the search-matched items (the sidebar).
+    const QList<JunkCategoryGroup> &sections() const { return m_sections; }
+    const QList<JunkCategoryGroup> &sidebarSections() const { return m_sidebarSections; }
+    int searchMatchedCount() const { return int(m_searchMatched.size()); }
+    int visibleCount() const { return int(m_visible.size()); }
+    bool hasSections() const { return !m_sections.isEmpty(); }
+    ResultsLogic::RiskTotal riskTotal(Risk risk) const;
+    QVariantList riskChips() const;
+    bool showsReset() const;
+    QString queueCaption() const;
+    QString totalsText() const;
+    QString selectionText() const;
+    QString selectedSizeText() const;
+    QString sortLabel() const;
+    QVariantList sortOptions() const;
+
+    // --- Actions
+
+    // The sidebar: "" chooses all categories; a category is chosen, opened in the list and
+    // the focus cleared.
+    Q_INVOKABLE void chooseCategory(const QString &category);
+    // A risk chip: the active one clears the filter, another switches to its risk.
+    Q_INVOKABLE void pressRiskChip(const QString &risk);
+    // Category none, risk filter none, search text empty, in this order.
+    Q_INVOKABLE void resetFilters();
+    Q_INVOKABLE void expandAll();
+    // Collapses every section and group shown now; hidden ones drop out of the sets.
+    Q_INVOKABLE void collapseAll();
+    Q_INVOKABLE void toggleCategoryCollapsed(const QString &category);
+    Q_INVOKABLE void toggleGroupCollapsed(const QString &groupID);
+    // Header boxes: all visible items of the section or group are deselected when all are
+    // selected, selected otherwise.
+    Q_INVOKABLE void toggleCategorySelection(const QString &category);
+    Q_INVOKABLE void toggleGroupSelection(const QString &groupID);
+    Q_INVOKABLE void toggleItemSelection(const QString &id);
+    Q_INVOKABLE void focusItem(const QString &id);
+    // Secondary click: focus first, then the menu's item.
+    Q_INVOKABLE void openContextMenu(const QString &id);
+    // The menu's close: clears the menu's item.
+    Q_INVOKABLE void clearContextItem();
+    // The popover dismissed: clears the menu's item only when it is still this one.
+    Q_INVOKABLE void contextMenuDismissed(const QString &id);
+    Q_INVOKABLE void setExcludeItem(const QString &id);
+    // The after-clean banner's undo: nothing while a clean or restore runs.
+    Q_INVOKABLE void undoLastOperation();
+
+signals:
+    void scanModelChanged();
+    void focusedItemIDChanged();
+    void focusedItemChanged();
+    void riskFilterChanged();
+    void collapsedChanged();
+    void contextItemChanged();
+    void excludeItemChanged();
+    void contentChanged();
+    void riskChipsChanged();
+    void showsResetChanged();
+    void headerChanged();
+
+private:
+    enum Work : unsigned {
+        rowsWork = 1,
+        visibleWork = 2 | rowsWork,
+        searchWork = 4 | visibleWork,
+        chipsWork = 8,
+        headerWork = 16,
+        selectionWork = 32,
+        itemsWork = 64 | searchWork | chipsWork | headerWork | selectionWork,
+    };
+    // Runs the work at once, or at the end of the outermost batch.
+    void request(unsigned work);
+    void run(unsigned work);
+    class Batch;
+
+    std::optional<JunkItem> itemWithID(const QString &id) const;
+    std::optional<JunkItem> itemWithID(const QUuid &id) const;
+    QList<JunkItem> sectionItems(JunkCategory category) const;
+    QList<JunkItem> groupItems(const QString &groupID) const;
+    void setCollapsed(const QSet<JunkCategory> &categories, const QSet<QString> &groups);
+    void setContextItem(const std::optional<JunkItem> &item);
+    void updateShowsReset();
+
+    QPointer<ScanModel> m_model;
+    QList<QMetaObject::Connection> m_connections;
+    ResultsRowModel *m_rows;
+    ResultsSidebarModel *m_sidebar;
+
+    std::optional<QUuid> m_focusedItemID;
+    std::optional<Risk> m_riskFilter;
+    QSet<JunkCategory> m_collapsedCategories;
+    QSet<QString> m_collapsedGroups;
+    std::optional<JunkItem> m_contextItem;
+    std::optional<JunkItem> m_excludeItem;
+    // The item of the last menu opened, for the menu's actions after it closed.
+    std::optional<JunkItem> m_lastMenuItem;
+
+    QHash<QUuid, qsizetype> m_itemIndex;
+    QList<JunkItem> m_searchMatched;
+    QList<JunkItem> m_visible;
+    QList<JunkCategoryGroup> m_sections;
+    QList<JunkCategoryGroup> m_sidebarSections;
+    QList<ResultsLogic::RiskTotal> m_riskTotals;
+    bool m_showsReset = false;
+    std::optional<JunkItem> m_lastFocusedItem;
+
+    int m_batchDepth = 0;
+    unsigned m_pending = 0;
+};

@@ -1,0 +1,557 @@
+#include "ViewModels/ResultsLogic.h"
+#include "ViewModels/ResultsPresenter.h"
+#include "ViewModels/ResultsRowModel.h"
+
+#include "Platform/HomeFolder.h"
+#include "Services/Formatting.h"
+#include "Services/Localization.h"
+#include "support/EngineFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+JunkItem junk(const QString &path, qint64 size, JunkCategory category = JunkCategory::cache, Risk risk = Risk::safe,
+              const QString &ruleID = QStringLiteral("rule.a"))
+{
+    JunkItem item;
+    item.id = QUuid::createUuid();
+    item.url = path;
+    item.allocatedSize = size;
+    item.category = category;
+    item.risk = risk;
+    item.ruleID = ruleID;
+    item.ruleTitle = ruleID;
+    item.reason = QStringLiteral("可以删除");
+    return item;
+}
+
+QStringList paths(const QList<JunkItem> &items)
+{
+    QStringList out;
+    for (const JunkItem &item : items)
+        out.append(item.url);
+    return out;
+}
+
+QList<JunkCategory> categories(const QList<JunkCategoryGroup> &sections)
+{
+    QList<JunkCategory> out;
+    for (const JunkCategoryGroup &section : sections)
+        out.append(section.category);
+    return out;
+}
+
+// Chinese texts for every test here.
+class ResultsTextsTest : public ::testing::Test
+{
+protected:
+    LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
+    LocalizationBundle::ScopedMainOverride texts{chinese};
+};
+
+// --- Search, narrowing and grouping
+
+using ResultsLogicTest = ResultsTextsTest;
+
+TEST_F(ResultsLogicTest, SearchMatchesFileNameOrPathIgnoringCaseAndOuterWhitespace)
+{
+    const QList<JunkItem> items = {
+        junk(QStringLiteral("/h/Library/Caches/com.Example.App/Cache.db"), 10),
+        junk(QStringLiteral("/h/.cache/thumbnails/large/a.png"), 10),
+        junk(QStringLiteral("/h/Library/Logs/report.log"), 10),
+    };
+    JunkItem named = junk(QStringLiteral("/h/Downloads/x.bin"), 10);
+    named.displayName = QStringLiteral("Thumbnails backup");
+    named.ruleTitle = QStringLiteral("thumbnails");
+    QList<JunkItem> all = items;
+    all.append(named);
+
+    struct Case
+    {
+        QString query;
+        QStringList expected;
+    } cases[] = {
+        {QString(), paths(all)},
+        {QStringLiteral("  \n\t"), paths(all)},                    // only whitespace: everything
+        {QStringLiteral("CACHE.DB"), {items[0].url}},               // case ignored
+        {QStringLiteral(" thumbnails "), {items[1].url}},           // trimmed; a parent folder matches
+        {QStringLiteral("example.app"), {items[0].url}},
+        {QStringLiteral("nothing-like-this"), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(paths(ResultsLogic::searchMatchedItems(all, c.query)), c.expected) << c.query.toStdString();
+}
+
+TEST_F(ResultsLogicTest, CategoryAndRiskNarrowTogether)
+{
+    const JunkItem safeCache = junk(QStringLiteral("/h/a"), 1, JunkCategory::cache, Risk::safe);
+    const JunkItem cautionCache = junk(QStringLiteral("/h/b"), 1, JunkCategory::cache, Risk::caution);
+    const JunkItem cautionLog = junk(QStringLiteral("/h/c"), 1, JunkCategory::log, Risk::caution);
+    const QList<JunkItem> items = {safeCache, cautionCache, cautionLog};
+
+    EXPECT_EQ(paths(ResultsLogic::visibleItems(items, JunkCategory::cache, Risk::caution)), QStringList{cautionCache.url});
+    EXPECT_EQ(paths(ResultsLogic::visibleItems(items, std::nullopt, Risk::caution)),
+              (QStringList{cautionCache.url, cautionLog.url}));
+    EXPECT_EQ(paths(ResultsLogic::visibleItems(items, JunkCategory::cache, std::nullopt)),
+              (QStringList{safeCache.url, cautionCache.url}));
+    EXPECT_EQ(paths(ResultsLogic::visibleItems(items, std::nullopt, std::nullopt)), paths(items));
+    EXPECT_TRUE(ResultsLogic::visibleItems(items, JunkCategory::trash, std::nullopt).isEmpty());
+}
+
+TEST_F(ResultsLogicTest, SectionsFollowCategoryOrderAndKeepTheirGroupsTogether)
+{
+    // Categories interleave in the input; two rules of the cache category.
+    const QList<JunkItem> items = {
+        junk(QStringLiteral("/h/log/1"), 5, JunkCategory::log, Risk::safe, QStringLiteral("z.logs")),
+        junk(QStringLiteral("/h/cache/1"), 10, JunkCategory::cache, Risk::safe, QStringLiteral("b.cache")),
+        junk(QStringLiteral("/h/dev/1"), 1, JunkCategory::developer, Risk::safe, QStringLiteral("y.dev")),
+        junk(QStringLiteral("/h/cache/2"), 900, JunkCategory::cache, Risk::safe, QStringLiteral("a.cache")),
+        junk(QStringLiteral("/h/cache/3"), 20, JunkCategory::cache, Risk::safe, QStringLiteral("b.cache")),
+    };
+    for (JunkSorting sorting : {JunkSorting::size, JunkSorting::name}) {
+        const auto sections = ResultsLogic::groupedResults(items, sorting, QStringLiteral("/h"));
+        EXPECT_EQ(categories(sections), (QList<JunkCategory>{JunkCategory::developer, JunkCategory::cache,
+                                                             JunkCategory::log}));
+        ASSERT_EQ(sections[1].groups.size(), 2);
+        EXPECT_EQ(sections[1].itemCount(), 3);
+        EXPECT_EQ(sections[1].totalBytes(), 930);
+        // By size the larger group (a.cache, 900) leads; by name "a.cache" < "b.cache" too,
+        // so check the order inside the b.cache group instead: larger first by size.
+        const JunkGroup &b = sections[1].groups[1];
+        EXPECT_EQ(b.id, QStringLiteral("rule:b.cache"));
+        if (sorting == JunkSorting::size)
+            EXPECT_EQ(paths(b.items), (QStringList{QStringLiteral("/h/cache/3"), QStringLiteral("/h/cache/1")}));
+        else
+            EXPECT_EQ(paths(b.items), (QStringList{QStringLiteral("/h/cache/1"), QStringLiteral("/h/cache/3")}));
+    }
+    EXPECT_TRUE(ResultsLogic::groupedResults({}, JunkSorting::size, QStringLiteral("/h")).isEmpty());
+}
+
+TEST_F(ResultsLogicTest, FlatRowsLeaveOutCollapsedContent)
+{
+    const QList<JunkItem> items = {
+        junk(QStringLiteral("/h/c1"), 3, JunkCategory::cache, Risk::safe, QStringLiteral("r.one")),
+        junk(QStringLiteral("/h/c2"), 2, JunkCategory::cache, Risk::safe, QStringLiteral("r.one")),
+        junk(QStringLiteral("/h/c3"), 1, JunkCategory::cache, Risk::safe, QStringLiteral("r.two")),
+        junk(QStringLiteral("/h/l1"), 1, JunkCategory::log, Risk::safe, QStringLiteral("r.log")),
+    };
+    const auto sections = ResultsLogic::groupedResults(items, JunkSorting::size, QStringLiteral("/h"));
+    auto keys = [&](const QSet<JunkCategory> &cats, const QSet<QString> &groups) {
+        QStringList out;
+        for (const auto &row : ResultsLogic::flatten(sections, cats, groups)) {
+            const QString key = ResultsLogic::rowKey(sections, row);
+            out.append(key.startsWith(QStringLiteral("i:")) ? QStringLiteral("item") : key);
+        }
+        return out;
+    };
+    using L = QStringList;
+    EXPECT_EQ(keys({}, {}), (L{"c:cache", "g:rule:r.one", "item", "item", "g:rule:r.two", "item", "c:log",
+                               "g:rule:r.log", "item"}));
+    EXPECT_EQ(keys({JunkCategory::cache}, {}), (L{"c:cache", "c:log", "g:rule:r.log", "item"}));
+    EXPECT_EQ(keys({}, {QStringLiteral("rule:r.one")}),
+              (L{"c:cache", "g:rule:r.one", "g:rule:r.two", "item", "c:log", "g:rule:r.log", "item"}));
+    EXPECT_EQ(keys(ResultsLogic::allCategories(sections), ResultsLogic::allGroupIDs(sections)),
+              (L{"c:cache", "c:log"}));
+}
+
+TEST_F(ResultsLogicTest, TextsOfHeaderRowsAndChips)
+{
+    const QString zero = formatByteCount(0);
+    struct Case
+    {
+        QString actual;
+        QString expected;
+    } cases[] = {
+        {ResultsLogic::compactSizeText(0), QStringLiteral("0 KB")},
+        {ResultsLogic::compactSizeText(-7), QStringLiteral("0 KB")},
+        {ResultsLogic::compactSizeText(6000), formatByteCount(6000)},
+        {ResultsLogic::sizeText(0), zero},
+        {ResultsLogic::totalsText(0, 0), QStringLiteral("0 项 · ") + zero},
+        {ResultsLogic::selectionText(0, 0), QStringLiteral("已选 0 项 · 0 KB")},
+        {ResultsLogic::sidebarDetailText(0, 0), QStringLiteral("0 项 · 0 KB")},
+        {ResultsLogic::countText(12), QStringLiteral("12 项")},
+        {ResultsLogic::queueCaption(42), QStringLiteral("// CLEAN.QUEUE · 42 ITEMS")},
+        {ResultsLogic::sortLabel(JunkSorting::name), QStringLiteral("排序：按名称")},
+        {ResultsLogic::sortLabel(JunkSorting::size), QStringLiteral("排序：按大小")},
+        {ResultsLogic::indexText(0), QStringLiteral("[001]")},
+        {ResultsLogic::indexText(9), QStringLiteral("[010]")},
+        {ResultsLogic::indexText(1234), QStringLiteral("[1235]")},
+        {ResultsLogic::kindSymbol(ItemKind::directory, JunkCategory::duplicate), QStringLiteral("folder")},
+        {ResultsLogic::kindSymbol(ItemKind::package, JunkCategory::cache), QStringLiteral("shippingbox")},
+        {ResultsLogic::kindSymbol(ItemKind::package, JunkCategory::duplicate), QStringLiteral("shippingbox")},
+        {ResultsLogic::kindSymbol(ItemKind::file, JunkCategory::duplicate), QStringLiteral("doc.on.doc")},
+        {ResultsLogic::kindSymbol(ItemKind::file, JunkCategory::bigFile), QStringLiteral("doc")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST_F(ResultsLogicTest, ItemTextsForKeptCopiesAndTooltips)
+{
+    JunkItem copy = junk(QStringLiteral("/h/Downloads/IMG_1 copy.jpg"), 100, JunkCategory::duplicate);
+    copy.relatedPath = QStringLiteral("/h/Pictures/IMG_1.jpg");
+    copy.relatedCount = 2;
+    copy.consequence = QStringLiteral("无法撤销");
+    EXPECT_EQ(ResultsLogic::keptCopyText(copy), QStringLiteral("保留：IMG_1.jpg（共 3 份相同内容）"));
+    EXPECT_EQ(ResultsLogic::keptCopyTooltip(copy), QStringLiteral("这份不会被删除：\n/h/Pictures/IMG_1.jpg"));
+    EXPECT_EQ(ResultsLogic::helpText(copy).split(QLatin1Char('\n')).size(), 3);
+
+    JunkItem plain = junk(QStringLiteral("/h/a/b.log"), 1);
+    EXPECT_TRUE(ResultsLogic::keptCopyText(plain).isEmpty());
+    EXPECT_EQ(ResultsLogic::helpText(plain), QStringLiteral("/h/a/b.log\n可以删除"));
+    EXPECT_EQ(ResultsLogic::itemName(plain), QStringLiteral("b.log"));
+    plain.displayName = QStringLiteral("Shown");
+    EXPECT_EQ(ResultsLogic::itemName(plain), QStringLiteral("Shown"));
+}
+
+TEST_F(ResultsLogicTest, ResetShowsForAnyFilterAndAnUntrimmedSpace)
+{
+    EXPECT_FALSE(ResultsLogic::showsReset(std::nullopt, std::nullopt, QString()));
+    EXPECT_TRUE(ResultsLogic::showsReset(std::nullopt, std::nullopt, QStringLiteral(" ")));
+    EXPECT_TRUE(ResultsLogic::showsReset(JunkCategory::log, std::nullopt, QString()));
+    EXPECT_TRUE(ResultsLogic::showsReset(std::nullopt, Risk::danger, QString()));
+}
+
+// --- The flat row model
+
+TEST_F(ResultsLogicTest, RowModelPassesOpeningAndClosingOnAsOneBlock)
+{
+    const QList<JunkItem> items = {
+        junk(QStringLiteral("/h/c1"), 3, JunkCategory::cache, Risk::safe, QStringLiteral("r.one")),
+        junk(QStringLiteral("/h/c2"), 2, JunkCategory::cache, Risk::safe, QStringLiteral("r.one")),
+        junk(QStringLiteral("/h/l1"), 1, JunkCategory::log, Risk::safe, QStringLiteral("r.log")),
+    };
+    const auto sections = ResultsLogic::groupedResults(items, JunkSorting::size, QStringLiteral("/h"));
+    ResultsRowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setContent(sections, {}, {}, QStringLiteral("/h"));
+    ASSERT_EQ(model.count(), 7);
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setContent(sections, {JunkCategory::cache}, {}, QStringLiteral("/h"));
+    EXPECT_EQ(model.count(), 4);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 3);
+    EXPECT_TRUE(model.data(model.index(0), ResultsRowModel::CollapsedRole).toBool());
+    model.setContent(sections, {}, {}, QStringLiteral("/h"));
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(resets.size(), 0);
+
+    // Header values of the visible items only.
+    EXPECT_EQ(model.data(model.index(0), ResultsRowModel::CountTextRole).toString(), QStringLiteral("2 项"));
+    EXPECT_EQ(model.data(model.index(1), ResultsRowModel::SizeTextRole).toString(), formatByteCount(5));
+    EXPECT_EQ(model.data(model.index(2), ResultsRowModel::IndexTextRole).toString(), QStringLiteral("[001]"));
+    EXPECT_EQ(model.data(model.index(3), ResultsRowModel::IndexTextRole).toString(), QStringLiteral("[002]"));
+
+    // A selection change updates states in place.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setSelection({items[0].id});
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(model.data(model.index(0), ResultsRowModel::SelectionStateRole).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(1), ResultsRowModel::SelectionStateRole).toInt(), 1);
+    EXPECT_TRUE(model.data(model.index(2), ResultsRowModel::SelectedRole).toBool());
+    EXPECT_EQ(model.data(model.index(4), ResultsRowModel::SelectionStateRole).toInt(), 0);
+    model.setSelection({items[0].id, items[1].id});
+    EXPECT_EQ(model.data(model.index(0), ResultsRowModel::SelectionStateRole).toInt(), 2);
+
+    // Groups whose items are all zero bytes still spell their size out.
+    const auto zeroSections = ResultsLogic::groupedResults(
+        {junk(QStringLiteral("/h/z"), 0, JunkCategory::log, Risk::safe, QStringLiteral("r.z"))}, JunkSorting::size,
+        QStringLiteral("/h"));
+    model.setContent(zeroSections, {}, {}, QStringLiteral("/h"));
+    EXPECT_EQ(model.data(model.index(1), ResultsRowModel::SizeTextRole).toString(), formatByteCount(0));
+}
+
+// --- The presenter over a real scan model
+
+// A scan model whose scan returns the items a test sets, on a fixture home.
+class ResultsPresenterTest : public ResultsTextsTest
+{
+protected:
+    QTemporaryDir root;
+    QString home = root.filePath(QStringLiteral("home"));
+    HomeFolder::ScopedOverride homeOverride{home};
+    std::shared_ptr<QList<JunkItem>> found = std::make_shared<QList<JunkItem>>();
+    std::unique_ptr<ScanModel> model;
+    ResultsPresenter presenter;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        RuleCatalog catalog;
+        catalog.version = 1;
+        ScanRule none = EngineFixtures::rule(QStringLiteral("test.none"), {QStringLiteral("~/nothing-here/*")});
+        none.defaultEnabled = true;
+        catalog.rules = {none};
+        const QString rulesPath = root.filePath(QStringLiteral("Rules.json"));
+        QFile file(rulesPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(catalog.encode());
+        file.close();
+
+        ScanModel::Environment env;
+        env.rulesPath = rulesPath;
+        env.historyFileURL = root.filePath(QStringLiteral("operations.json"));
+        env.runningApps = [] { return QSet<QString>(); };
+        env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
+        auto items = found;
+        env.makeScanEngine = [items](const QString &scanHome) {
+            ScanEngine::Environment engine = ScanEngine::Environment::standard();
+            engine.stages.customFolders = [items](const QList<CustomScanRule> &, const QString &, const ScanHooks &) {
+                return ScanOutcome{*items, {}};
+            };
+            return ScanEngine(scanHome, engine);
+        };
+        model = std::make_unique<ScanModel>(env);
+        presenter.setScanModel(model.get());
+    }
+
+    void scan(const QList<JunkItem> &items)
+    {
+        *found = items;
+        ScanSettings settings;
+        CustomScanRule folders;
+        folders.id = QUuid::createUuid();
+        folders.path = home;
+        settings.customScanRules = {folders};
+        QSignalSpy finished(model.get(), &ScanModel::scanFinished);
+        model->startScan(settings);
+        ASSERT_TRUE(finished.wait(30'000));
+        // The task ends on a later turn; until then a new scan is refused.
+        QCoreApplication::processEvents();
+    }
+
+    QString at(const QString &relative) const { return home + QLatin1Char('/') + relative; }
+
+    QStringList sidebarRows() const
+    {
+        QStringList out;
+        const ResultsSidebarModel *sidebar = presenter.sidebar();
+        for (int i = 0; i < sidebar->count(); ++i) {
+            const QModelIndex index = sidebar->index(i);
+            QString row = sidebar->data(index, ResultsSidebarModel::CategoryRole).toString() + QLatin1Char('=')
+                          + sidebar->data(index, ResultsSidebarModel::CountRole).toString();
+            if (sidebar->data(index, ResultsSidebarModel::HighlightedRole).toBool())
+                row += QLatin1Char('*');
+            out.append(row);
+        }
+        return out;
+    }
+
+    static QString id(const JunkItem &item) { return item.id.toString(QUuid::WithoutBraces); }
+};
+
+// Five caches (two named "thumb"), one caution log, one danger large file.
+QList<JunkItem> standardItems(const QString &home)
+{
+    return {
+        junk(home + QStringLiteral("/.cache/app/thumb-1"), 100, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+        junk(home + QStringLiteral("/.cache/app/thumb-2"), 200, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+        junk(home + QStringLiteral("/.cache/app/c-3"), 300, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+        junk(home + QStringLiteral("/.cache/other/c-4"), 400, JunkCategory::cache, Risk::caution, QStringLiteral("r.d")),
+        junk(home + QStringLiteral("/.cache/other/c-5"), 500, JunkCategory::cache, Risk::safe, QStringLiteral("r.d")),
+        junk(home + QStringLiteral("/Library/Logs/x.log"), 1000, JunkCategory::log, Risk::caution, QStringLiteral("r.l")),
+        junk(home + QStringLiteral("/Movies/big.mov"), 5000, JunkCategory::bigFile, Risk::danger, QStringLiteral("r.b")),
+    };
+}
+
+TEST_F(ResultsPresenterTest, SidebarCountsFollowTheSearchOnly)
+{
+    scan(standardItems(home));
+    EXPECT_EQ(sidebarRows(), (QStringList{"=7*", "cache=5", "log=1", "bigFile=1"}));
+
+    presenter.setRiskFilterText(QStringLiteral("safe"));
+    EXPECT_EQ(sidebarRows(), (QStringList{"=7*", "cache=5", "log=1", "bigFile=1"}));
+    EXPECT_EQ(presenter.visibleCount(), 4);
+
+    model->setQuery(QStringLiteral("THUMB"));
+    EXPECT_EQ(sidebarRows(), (QStringList{"=2*", "cache=2"}));
+
+    // The chosen category has no match: no entry is highlighted and the list is empty.
+    presenter.setRiskFilter(std::nullopt);
+    model->setQuery(QString());
+    presenter.chooseCategory(QStringLiteral("bigFile"));
+    EXPECT_EQ(sidebarRows(), (QStringList{"=7", "cache=5", "log=1", "bigFile=1*"}));
+    model->setQuery(QStringLiteral("thumb"));
+    EXPECT_EQ(sidebarRows(), (QStringList{"=2", "cache=2"}));
+    EXPECT_FALSE(presenter.hasSections());
+
+    model->setQuery(QStringLiteral("no such name"));
+    presenter.chooseCategory(QString());
+    ASSERT_EQ(presenter.sidebar()->count(), 1);
+    EXPECT_EQ(presenter.sidebar()->data(presenter.sidebar()->index(0), ResultsSidebarModel::DetailTextRole),
+              QStringLiteral("0 项 · 0 KB"));
+}
+
+TEST_F(ResultsPresenterTest, HeaderBoxesActOnVisibleItemsOnly)
+{
+    const QList<JunkItem> items = standardItems(home);
+    scan(items);
+
+    // The search leaves two of five caches; the category box selects just those.
+    model->setQuery(QStringLiteral("thumb"));
+    presenter.toggleCategorySelection(QStringLiteral("cache"));
+    EXPECT_EQ(model->selection(), (QSet<QUuid>{items[0].id, items[1].id}));
+    EXPECT_EQ(presenter.rows()->data(presenter.rows()->index(0), ResultsRowModel::SelectionStateRole).toInt(), 2);
+    model->setQuery(QString());
+    EXPECT_EQ(presenter.rows()->data(presenter.rows()->index(0), ResultsRowModel::SelectionStateRole).toInt(), 1);
+
+    // A group with one of three selected: the box selects the rest; then all deselects.
+    model->setSelected(false, items);
+    model->toggleSelection(items[2].id);
+    presenter.toggleGroupSelection(QStringLiteral("rule:r.c"));
+    EXPECT_EQ(model->selection(), (QSet<QUuid>{items[0].id, items[1].id, items[2].id}));
+    model->toggleSelection(items[6].id); // outside the group
+    presenter.toggleGroupSelection(QStringLiteral("rule:r.c"));
+    EXPECT_EQ(model->selection(), QSet<QUuid>{items[6].id});
+
+    // Row and header texts follow.
+    EXPECT_EQ(presenter.selectionText(), QStringLiteral("已选 1 项 · ") + formatByteCount(5000));
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("7 项 · ") + formatByteCount(7500));
+}
+
+TEST_F(ResultsPresenterTest, CollapsingSurvivesAndCollapseAllCoversVisibleSectionsOnly)
+{
+    scan(standardItems(home));
+    ResultsRowModel *rows = presenter.rows();
+    const int all = rows->count();
+
+    // A group collapsed inside a collapsed category stays collapsed when the category opens.
+    presenter.toggleGroupCollapsed(QStringLiteral("rule:r.c"));
+    presenter.toggleCategoryCollapsed(QStringLiteral("cache"));
+    presenter.toggleCategoryCollapsed(QStringLiteral("cache"));
+    EXPECT_EQ(presenter.collapsedGroupTexts(), QStringList{"rule:r.c"});
+    EXPECT_EQ(rows->count(), all - 3);
+    EXPECT_TRUE(rows->data(rows->index(rows->indexOfKey("g:rule:r.c")), ResultsRowModel::CollapsedRole).toBool());
+
+    // Collapse all with a risk filter: only the shown sections; clearing the filter shows
+    // the others open.
+    presenter.setRiskFilterText(QStringLiteral("caution"));
+    presenter.collapseAll();
+    EXPECT_EQ(presenter.collapsedCategoryTexts(), (QStringList{"cache", "log"}));
+    EXPECT_EQ(presenter.collapsedGroupTexts(), (QStringList{"rule:r.d", "rule:r.l"}));
+    presenter.setRiskFilter(std::nullopt);
+    EXPECT_FALSE(rows->data(rows->index(rows->indexOfKey("c:bigFile")), ResultsRowModel::CollapsedRole).toBool());
+    EXPECT_GE(rows->indexOfKey(QStringLiteral("g:big:") + home + QStringLiteral("/Movies")), 0);
+    EXPECT_LT(rows->indexOfKey("g:rule:r.c"), 0); // inside the collapsed cache section
+
+    // Choosing a collapsed category in the sidebar opens it and clears the focus.
+    presenter.focusItem(id(model->items().first()));
+    presenter.chooseCategory(QStringLiteral("cache"));
+    EXPECT_FALSE(presenter.collapsedCategories().contains(JunkCategory::cache));
+    EXPECT_FALSE(presenter.focusedItemID().has_value());
+    presenter.chooseCategory(QStringLiteral("cache"));
+    EXPECT_FALSE(presenter.collapsedCategories().contains(JunkCategory::cache));
+
+    presenter.expandAll();
+    EXPECT_TRUE(presenter.collapsedCategories().isEmpty());
+    EXPECT_TRUE(presenter.collapsedGroups().isEmpty());
+    presenter.chooseCategory(QString());
+    EXPECT_EQ(rows->count(), all);
+}
+
+TEST_F(ResultsPresenterTest, RiskChipsCountAllItemsAndToggle)
+{
+    scan({
+        junk(at("a"), 1000), junk(at("b"), 2000), junk(at("c"), 3000),
+    });
+    model->setQuery(QStringLiteral("a"));
+    const QVariantList chips = presenter.riskChips();
+    ASSERT_EQ(chips.size(), 3);
+    auto chip = [&](int i, const char *key) { return presenter.riskChips().at(i).toMap().value(key); };
+    EXPECT_EQ(chip(0, "sizeText").toString(), formatByteCount(6000));
+    EXPECT_EQ(chip(0, "count").toLongLong(), 3);
+    EXPECT_EQ(chip(1, "sizeText").toString(), QStringLiteral("0 KB"));
+    EXPECT_EQ(chip(2, "countText").toString(), QStringLiteral("0 项"));
+    EXPECT_EQ(chip(0, "tooltip").toString(), QStringLiteral("只看 安全 项"));
+
+    presenter.pressRiskChip(QStringLiteral("safe"));
+    EXPECT_EQ(presenter.riskFilterText(), QStringLiteral("safe"));
+    EXPECT_TRUE(chip(0, "active").toBool());
+    presenter.pressRiskChip(QStringLiteral("danger"));
+    EXPECT_EQ(presenter.riskFilterText(), QStringLiteral("danger"));
+    presenter.pressRiskChip(QStringLiteral("danger"));
+    EXPECT_EQ(presenter.riskFilterText(), QString());
+}
+
+TEST_F(ResultsPresenterTest, ResetClearsFiltersButKeepsSortAndCollapse)
+{
+    scan(standardItems(home));
+    EXPECT_FALSE(presenter.showsReset());
+    model->setQuery(QStringLiteral(" "));
+    EXPECT_TRUE(presenter.showsReset());
+    EXPECT_EQ(presenter.visibleCount(), 7); // a space matches everything
+
+    model->setSortText(QStringLiteral("name"));
+    EXPECT_EQ(presenter.sortLabel(), QStringLiteral("排序：按名称"));
+    presenter.toggleCategoryCollapsed(QStringLiteral("log"));
+    presenter.chooseCategory(QStringLiteral("cache"));
+    presenter.pressRiskChip(QStringLiteral("caution"));
+    QSignalSpy resets(presenter.rows(), &QAbstractItemModel::modelReset);
+    presenter.resetFilters();
+    EXPECT_EQ(resets.size(), 1); // three changes, one recomputation
+    EXPECT_FALSE(presenter.showsReset());
+    EXPECT_FALSE(model->resultCategory().has_value());
+    EXPECT_EQ(model->query(), QString());
+    EXPECT_EQ(presenter.riskFilterText(), QString());
+    EXPECT_EQ(model->sortText(), QStringLiteral("name"));
+    EXPECT_EQ(presenter.collapsedCategoryTexts(), QStringList{"log"});
+}
+
+TEST_F(ResultsPresenterTest, FocusAndMenuItemFollowTheirOwnRules)
+{
+    scan(standardItems(home));
+    const JunkItem first = model->items().at(0);
+    const JunkItem second = model->items().at(1);
+
+    presenter.openContextMenu(id(first));
+    EXPECT_EQ(presenter.focusedItemIDText(), id(first));
+    EXPECT_EQ(presenter.contextItemIDText(), id(first));
+    const int row = presenter.rows()->indexOfItem(id(first));
+    EXPECT_TRUE(presenter.rows()->data(presenter.rows()->index(row), ResultsRowModel::FocusedRole).toBool());
+
+    // A later secondary click moved the menu: the first popover's dismissal keeps it.
+    presenter.openContextMenu(id(second));
+    presenter.contextMenuDismissed(id(first));
+    EXPECT_EQ(presenter.contextItemIDText(), id(second));
+    presenter.contextMenuDismissed(id(second));
+    EXPECT_EQ(presenter.contextItemIDText(), QString());
+
+    presenter.setExcludeItem(id(second));
+    EXPECT_EQ(presenter.excludeItemValue().toMap().value("path").toString(), second.url);
+
+    // A new scan never clears the focus; the item it names is simply gone.
+    QSignalSpy focusedItemChanges(&presenter, &ResultsPresenter::focusedItemChanged);
+    ASSERT_TRUE(presenter.hasFocusedItem());
+    scan(standardItems(home));
+    EXPECT_EQ(presenter.focusedItemIDText(), id(second));
+    EXPECT_FALSE(presenter.hasFocusedItem());
+    EXPECT_FALSE(presenter.focusedItemValue().isValid());
+    EXPECT_GE(focusedItemChanges.size(), 1);
+}
+
+TEST_F(ResultsPresenterTest, EmptyModelGivesZeroTotalsAndNoRows)
+{
+    EXPECT_EQ(presenter.rows()->count(), 0);
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("0 项 · ") + formatByteCount(0));
+    EXPECT_EQ(presenter.selectionText(), QStringLiteral("已选 0 项 · 0 KB"));
+    EXPECT_EQ(presenter.queueCaption(), QStringLiteral("// CLEAN.QUEUE · 0 ITEMS"));
+    EXPECT_EQ(sidebarRows(), QStringList{"=0*"});
+    presenter.setScanModel(nullptr);
+    EXPECT_EQ(presenter.rows()->count(), 0);
+}
+
+} // namespace
