@@ -24,6 +24,8 @@ Item {
     property string message
     property string confirmTitle
     property bool destructive: false
+    // False when there is nothing to confirm: only the cancel button shows, and Return cancels.
+    property bool showsConfirm: true
 
     readonly property bool console: !Skin.style.isClassic
     readonly property SkinPalette colors: Skin.palette
@@ -87,7 +89,7 @@ Item {
     Shortcut {
         enabled: dialog.isPresented && dialog.visible
         sequences: ["Return", "Enter"]
-        onActivated: dialog.confirm()
+        onActivated: dialog.showsConfirm ? dialog.confirm() : dialog.cancel()
     }
 
     // The dimmed backdrop takes every click, hover and wheel turn meant for the view behind.
@@ -256,6 +258,7 @@ Item {
                 }
                 SkinButton {
                     objectName: "confirmConfirm"
+                    visible: dialog.showsConfirm
                     text: dialog.confirmText
                     primary: !dialog.destructive
                     danger: dialog.destructive
