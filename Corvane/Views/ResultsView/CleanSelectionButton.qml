@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane
+
+// The small bulk-selection button of the results page ("只选安全项", "取消全选"): a title and
+// a symbol in the accent (emphasized) or the label colour, on a faint rounded fill.
+T.Button {
+    id: control
+
+    property bool emphasized: false
+    property string symbol: ""
+
+    readonly property color tint: emphasized ? Skin.palette.accent : Skin.palette.label
+    readonly property real radius: Skin.style.isClassic ? 8 : 4
+
+    objectName: "cleanSelectionButton"
+    leftPadding: 12
+    rightPadding: 12
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(34, implicitContentHeight + topPadding + bottomPadding)
+    opacity: enabled ? 1 : 0.45
+
+    font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    font.pixelSize: 12
+    font.weight: Font.DemiBold
+
+    contentItem: Row {
+        spacing: 5
+        SkinSymbol {
+            visible: control.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.symbol
+            size: 12
+            color: label.color
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: control.enabled ? control.tint : Skin.palette.secondaryLabel
+        }
+    }
+
+    background: Rectangle {
+        radius: control.radius
+        color: SkinKit.fade(control.tint, control.down ? 0.2 : control.emphasized ? 0.12 : 0.05)
+        border.width: 1
+        border.color: SkinKit.fade(control.tint, control.emphasized ? 0.4 : 0.2)
+    }
+}

@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// One found item in the results list: the console index, the check box (selection only)
+// and the body (focus only) with icon, name, path, the kept copy of a duplicate, size and
+// risk. The cell look comes with it: selection or focus tint, focus bar, bottom rule, and
+// the secondary click that opens the item menu.
+Item {
+    id: row
+
+    property string itemId
+    property string title
+    property string path
+    property string kindSymbol: "doc"
+    property string indexText
+    property string risk: "safe"
+    property string sizeText
+    property string keptCopyText
+    property string keptCopyTooltip
+    property string helpText
+    property string accessibleValue
+    property bool selected: false
+    property bool focused: false
+    property string pageFont: Fonts.sans
+
+    signal inspect()
+    signal toggleSelection()
+    signal contextRequested()
+
+    readonly property bool classic: Skin.style.isClassic
+    readonly property color accent: Skin.palette.accent
+
+    objectName: "resultItemRow"
+    implicitHeight: content.implicitHeight + 20
+
+    // Selection wins over focus.
+    Rectangle {
+        anchors.fill: parent
+        color: row.selected ? SkinKit.fade(row.accent, 0.1) : row.focused ? SkinKit.fade(row.accent, 0.04) : "transparent"
+    }
+    Rectangle {
+        objectName: "resultItemRow.focusBar"
+        visible: row.focused
+        width: 3
+        height: parent.height
+        color: row.accent
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Skin.palette.separator
+        opacity: 0.5
+    }
+
+    RowLayout {
+        id: content
+        x: 14
+        width: row.width - 28
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Text {
+            objectName: "resultItemRow.index"
+            visible: !row.classic
+            text: row.indexText
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            font.bold: true
+            color: SkinKit.fade(row.accent, 0.7)
+        }
+
+        Item {
+            objectName: "resultItemRow.checkbox"
+            implicitWidth: 24
+            implicitHeight: 30
+
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: Texts.t(row.selected ? "取消选择" : "加入清理")
+            Accessible.description: row.accessibleValue
+            Accessible.checked: row.selected
+
+            ResultsSelectionBox {
+                anchors.centerIn: parent
+                selectionState: row.selected ? 2 : 0
+                color: row.selected ? row.accent : Skin.palette.secondaryLabel
+                symbolSize: 14
+                textSize: 12
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.toggleSelection()
+            }
+        }
+
+        Item {
+            id: details
+            objectName: "resultItemRow.details"
+            Layout.fillWidth: true
+            implicitHeight: Math.max(42, body.implicitHeight)
+
+            MouseArea {
+                id: bodyArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: row.inspect()
+            }
+
+            RowLayout {
+                id: body
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+
+                SkinSymbol {
+                    Layout.preferredWidth: 18
+                    name: row.kindSymbol
+                    size: 15
+                    color: row.accent
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 5
+                    Text {
+                        objectName: "resultItemRow.title"
+                        Layout.fillWidth: true
+                        text: row.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.family: row.pageFont
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Skin.palette.label
+                    }
+                    Text {
+                        objectName: "resultItemRow.path"
+                        Layout.fillWidth: true
+                        text: row.path
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.family: row.pageFont
+                        font.pixelSize: 11
+                        color: Skin.palette.secondaryLabel
+                    }
+                    Text {
+                        id: keptCopy
+                        objectName: "resultItemRow.keptCopy"
+                        Layout.fillWidth: true
+                        visible: row.keptCopyText.length > 0
+                        text: row.keptCopyText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.family: row.pageFont
+                        font.pixelSize: 11
+                        color: Skin.palette.orange
+
+                        HoverHandler {
+                            id: keptHover
+                        }
+                        ToolTip.visible: keptHover.hovered
+                        ToolTip.delay: 400
+                        ToolTip.text: row.keptCopyTooltip
+                    }
+                }
+
+                ColumnLayout {
+                    spacing: 5
+                    Text {
+                        objectName: "resultItemRow.size"
+                        Layout.alignment: Qt.AlignRight
+                        text: row.sizeText
+                        font.family: row.pageFont
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Skin.palette.label
+                    }
+                    RiskBadge {
+                        Layout.alignment: Qt.AlignRight
+                        risk: row.risk
+                    }
+                }
+            }
+        }
+    }
+
+    RightClickCatcher {
+        anchors.fill: parent
+        onRightClicked: row.contextRequested()
+    }
+
+    ToolTip.visible: bodyArea.containsMouse && !keptHover.hovered
+    ToolTip.delay: 900
+    ToolTip.text: row.helpText
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The clean confirmation under the classic skin: a desktop alert over the window. "取消",
+// Escape and any other dismissal drop the pending plan; "移入废纸篓" runs it. A plan that
+// moves nothing has no move button.
+Dialog {
+    id: alert
+
+    required property ScanModel scanModel
+    property bool presented: false
+    property bool answered: false
+    readonly property alias cancelButton: cancelButton
+    readonly property alias confirmButton: confirmButton
+
+    objectName: "resultsView.cleanAlert"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    width: Math.min(420, parent ? parent.width - 40 : 420)
+    title: Texts.t("确认清理？")
+    onPresentedChanged: presented ? open() : close()
+    Component.onCompleted: if (presented) open()
+
+    onAboutToShow: answered = false
+    onAccepted: {
+        answered = true
+        scanModel.confirmClean()
+    }
+    onRejected: {
+        answered = true
+        scanModel.dismissPendingPlan()
+    }
+    onClosed: {
+        if (!answered && scanModel.hasPendingPlan)
+            scanModel.dismissPendingPlan()
+    }
+
+    contentItem: Text {
+        objectName: "resultsView.cleanAlert.message"
+        text: alert.scanModel.cleanConfirmationMessage
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Fonts.sans
+        font.pixelSize: 12
+        color: Skin.palette.label
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            id: cancelButton
+            objectName: "resultsView.cleanAlert.cancel"
+            text: Texts.t("取消")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            id: confirmButton
+            objectName: "resultsView.cleanAlert.confirm"
+            visible: alert.scanModel.pendingPlanAllowsItems
+            text: Texts.t("移入废纸篓")
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

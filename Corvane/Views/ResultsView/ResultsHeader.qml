@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The top of the results page: the console caption, title and totals, and the toolbar with
+// the risk chips, the sort menu, the expand/collapse menu and the reset button.
+Item {
+    id: header
+
+    required property ResultsPresenter presenter
+    required property ScanModel scanModel
+    property string pageFont: Fonts.sans
+
+    readonly property string skin: Skin.skin
+    readonly property bool classic: Skin.style.isClassic
+    // Title design: rounded under classic, default under precision and resonance.
+    readonly property string titleFont: classic ? Fonts.rounded
+                                        : skin === "precision" || skin === "resonance" ? Fonts.sans : Fonts.mono
+
+    objectName: "resultsHeader"
+    implicitHeight: column.implicitHeight + 24
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 12
+        width: header.width - 32
+        spacing: 10
+
+        Text {
+            objectName: "resultsHeader.caption"
+            visible: !header.classic
+            text: header.presenter.queueCaption
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            font.bold: true
+            font.letterSpacing: 0.7
+            color: SkinKit.fade(Skin.palette.accent, 0.8)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                spacing: 3
+                Text {
+                    objectName: "resultsHeader.title"
+                    text: Texts.t("清理清单")
+                    font.family: header.titleFont
+                    font.pixelSize: 28
+                    font.bold: true
+                    color: Skin.palette.label
+                }
+                Text {
+                    text: Texts.t("逐项确认后再移入废纸篓，清理后可撤销。")
+                    font.family: header.pageFont
+                    font.pixelSize: 12
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                spacing: 2
+                Text {
+                    objectName: "resultsHeader.totals"
+                    Layout.alignment: Qt.AlignRight
+                    text: header.presenter.totalsText
+                    font.family: header.pageFont
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: Skin.palette.label
+                }
+                Text {
+                    objectName: "resultsHeader.selection"
+                    Layout.alignment: Qt.AlignRight
+                    text: header.presenter.selectionText
+                    font.family: header.pageFont
+                    font.pixelSize: 12
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "resultsHeader.toolbar"
+            Layout.fillWidth: true
+            spacing: 10
+
+            ResultsRiskChip {
+                entry: header.presenter.riskChips[0]
+                pageFont: header.pageFont
+                Layout.fillWidth: true
+                Layout.preferredWidth: 120
+                onPressed: header.presenter.pressRiskChip(entry.risk)
+            }
+            ResultsRiskChip {
+                entry: header.presenter.riskChips[1]
+                pageFont: header.pageFont
+                Layout.fillWidth: true
+                Layout.preferredWidth: 120
+                onPressed: header.presenter.pressRiskChip(entry.risk)
+            }
+            ResultsRiskChip {
+                entry: header.presenter.riskChips[2]
+                pageFont: header.pageFont
+                Layout.fillWidth: true
+                Layout.preferredWidth: 120
+                onPressed: header.presenter.pressRiskChip(entry.risk)
+            }
+            Item {
+                Layout.minimumWidth: 8
+                Layout.preferredWidth: 8
+            }
+
+            ResultsToolButton {
+                id: sortButton
+                objectName: "resultsHeader.sort"
+                text: header.presenter.sortLabel
+                symbol: "arrow.up.arrow.down"
+                pageFont: header.pageFont
+                onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+
+                Menu {
+                    id: sortMenu
+                    objectName: "resultsHeader.sortMenu"
+                    Repeater {
+                        model: header.presenter.sortOptions
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.title
+                            checkable: true
+                            checked: header.scanModel.sort === modelData.value
+                            onTriggered: header.scanModel.sort = modelData.value
+                        }
+                    }
+                }
+            }
+
+            ResultsToolButton {
+                id: expandButton
+                objectName: "resultsHeader.expandCollapse"
+                symbol: "rectangle.expand.vertical"
+                symbolSize: 13
+                tooltip: Texts.t("展开 / 收起")
+                pageFont: header.pageFont
+                onClicked: expandMenu.popup(expandButton, 0, expandButton.height)
+
+                Menu {
+                    id: expandMenu
+                    objectName: "resultsHeader.expandMenu"
+                    MenuItem {
+                        objectName: "resultsHeader.expandAll"
+                        text: Texts.t("展开全部分类与分组")
+                        onTriggered: header.presenter.expandAll()
+                    }
+                    MenuItem {
+                        objectName: "resultsHeader.collapseAll"
+                        text: Texts.t("收起全部分类与分组")
+                        onTriggered: header.presenter.collapseAll()
+                    }
+                }
+            }
+
+            ResultsToolButton {
+                objectName: "resultsHeader.reset"
+                visible: header.presenter.showsReset
+                text: Texts.t("重置筛选")
+                pageFont: header.pageFont
+                onClicked: header.presenter.resetFilters()
+            }
+        }
+    }
+}

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The middle column of the results page: the search field, the usage hint and the grouped
+// list, one flat ListView over category headers, group headers and items (only the rows on
+// screen are built), or the no-match state. A secondary click opens the item menu beside
+// its row.
+Item {
+    id: column
+
+    required property ResultsPresenter presenter
+    required property ScanModel scanModel
+    property AppSettings settings
+    property var shell: null
+    property string pageFont: Fonts.sans
+
+    readonly property alias listView: list
+
+    objectName: "resultsList"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TextField {
+            id: search
+            objectName: "resultsList.search"
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 10
+            placeholderText: Texts.t("搜索名称或路径")
+            font.family: Fonts.sans
+            font.pixelSize: 12
+            selectByMouse: true
+            color: Skin.palette.label
+            placeholderTextColor: Skin.palette.secondaryLabel
+            leftPadding: 26
+            background: Rectangle {
+                implicitHeight: 28
+                radius: Skin.style.isClassic ? 6 : 3
+                color: SkinKit.fade(Skin.palette.label, 0.05)
+                border.width: 1
+                border.color: search.activeFocus ? SkinKit.fade(Skin.palette.accent, 0.7) : Skin.palette.separator
+                SkinSymbol {
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "magnifyingglass"
+                    size: 12
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+            text: column.scanModel.query
+            onTextEdited: column.scanModel.query = text
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 6
+            SkinSymbol {
+                name: "cursorarrow"
+                size: 11
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                Layout.fillWidth: true
+                text: Texts.t("点击行查看详情 · 勾选框选择清理")
+                elide: Text.ElideRight
+                font.family: column.pageFont
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+            }
+        }
+
+        ResultsDivider {
+            Layout.fillWidth: true
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: list
+                objectName: "resultsList.list"
+                anchors.fill: parent
+                visible: column.presenter.hasSections
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                reuseItems: true
+                cacheBuffer: 400
+                model: column.presenter.rows
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+
+                delegate: ResultsListRow {
+                    width: list.width
+                    presenter: column.presenter
+                    pageFont: column.pageFont
+                }
+            }
+
+            ResultsEmptyState {
+                objectName: "resultsList.noMatch"
+                anchors.fill: parent
+                visible: !column.presenter.hasSections
+                model: column.scanModel
+                settings: column.settings
+                shell: column.shell
+                noMatch: true
+                onResetFiltersRequested: column.presenter.riskFilter = ""
+            }
+        }
+    }
+
+    // The item menu of the row that a secondary click chose; one at a time.
+    Popup {
+        id: menuPopup
+
+        readonly property string itemID: column.presenter.contextItemID
+        // The id the popup was opened for, kept until it has closed.
+        property string shownID: ""
+
+        objectName: "resultsList.menuPopup"
+        padding: 0
+        modal: false
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        onItemIDChanged: {
+            if (itemID.length === 0) {
+                if (opened)
+                    close()
+                return
+            }
+            shownID = itemID
+            placeAtRow()
+            open()
+        }
+        onClosed: column.presenter.contextMenuDismissed(shownID)
+
+        // Beside the trailing end of the row, just under it, kept inside the column.
+        function placeAtRow() {
+            const row = column.presenter.rows.indexOfItem(itemID)
+            const rowItem = row >= 0 ? list.itemAtIndex(row) : null
+            const w = Math.max(width, implicitWidth)
+            const h = Math.max(height, implicitHeight)
+            if (!rowItem) {
+                x = (column.width - w) / 2
+                y = (column.height - h) / 2
+                return
+            }
+            const point = rowItem.mapToItem(column, rowItem.width, rowItem.height)
+            x = Math.max(0, Math.min(point.x - w - 8, column.width - w))
+            y = Math.max(0, Math.min(point.y, column.height - h))
+        }
+
+        background: Item {}
+        contentItem: CleanItemContextMenu {
+            item: column.presenter.contextItem || ({})
+            model: column.scanModel
+            settings: column.settings
+            onInspect: column.presenter.focusItem(menuPopup.shownID)
+            onClose: column.presenter.clearContextItem()
+            onExclude: column.presenter.setExcludeItem(menuPopup.shownID)
+        }
+    }
+}

@@ -1,0 +1,233 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// One row of the flat results list: a category header, a group header or an item, chosen
+// by `rowKind`. Headers open and close their section on a tap anywhere but the box; the box
+// selects or deselects the section's visible items.
+Item {
+    id: cell
+
+    required property int index
+    required property int rowKind
+    required property string category
+    required property string categorySymbol
+    required property string groupId
+    required property string title
+    required property string countText
+    required property string sizeText
+    required property bool collapsed
+    required property int selectionState
+    required property bool selected
+    required property bool focused
+    required property string itemId
+    required property string path
+    required property string kindSymbol
+    required property var itemIndex
+    required property string indexText
+    required property string risk
+    required property string keptCopyText
+    required property string keptCopyTooltip
+    required property string helpText
+    required property string accessibleValue
+
+    property ResultsPresenter presenter
+    property string pageFont: Fonts.sans
+
+    readonly property color boxColor: selectionState > 0 ? Skin.palette.accent : Skin.palette.secondaryLabel
+
+    objectName: "resultsList.row." + index
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Loader {
+        id: loader
+        width: cell.width
+        sourceComponent: cell.rowKind === 0 ? categoryHeader : cell.rowKind === 1 ? groupHeader : itemRow
+    }
+
+    // The chevron of a header: right when collapsed, down when open.
+    component Chevron: Item {
+        id: chevron
+        property bool collapsed: false
+        property real size: 10
+        signal clicked()
+        implicitWidth: symbol.width
+        implicitHeight: symbol.height
+        SkinSymbol {
+            id: symbol
+            anchors.centerIn: parent
+            name: "chevron.right"
+            size: chevron.size
+            color: Skin.palette.secondaryLabel
+            rotation: chevron.collapsed ? 0 : 90
+        }
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -4
+            onClicked: chevron.clicked()
+        }
+    }
+
+    component HeaderBox: ResultsSelectionBox {
+        id: headerBox
+        signal clicked()
+        selectionState: cell.selectionState
+        color: cell.boxColor
+        MouseArea {
+            objectName: "resultsList.headerBox"
+            anchors.fill: parent
+            anchors.margins: -4
+            onClicked: headerBox.clicked()
+        }
+    }
+
+    Component {
+        id: categoryHeader
+
+        Rectangle {
+            objectName: "resultsList.categoryHeader." + cell.category
+            implicitHeight: row.implicitHeight + 14
+            color: SkinKit.fade(Skin.palette.label, 0.05)
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: cell.presenter.toggleCategoryCollapsed(cell.category)
+            }
+
+            RowLayout {
+                id: row
+                x: 14
+                width: parent.width - 28
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                Chevron {
+                    Layout.preferredWidth: 12
+                    collapsed: cell.collapsed
+                    size: 10
+                    onClicked: cell.presenter.toggleCategoryCollapsed(cell.category)
+                }
+                HeaderBox {
+                    onClicked: cell.presenter.toggleCategorySelection(cell.category)
+                }
+                Rectangle {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    radius: 7
+                    color: SkinKit.fade(Skin.palette.categoryTint(cell.category), 0.16)
+                    SkinSymbol {
+                        anchors.centerIn: parent
+                        name: cell.categorySymbol
+                        size: 12
+                        color: Skin.palette.categoryTint(cell.category)
+                    }
+                }
+                Text {
+                    text: cell.title
+                    font.family: cell.pageFont
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                }
+                Text {
+                    text: cell.countText
+                    font.family: cell.pageFont
+                    font.pixelSize: 10
+                    color: Skin.palette.secondaryLabel
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                Text {
+                    text: cell.sizeText
+                    font.family: Fonts.mono
+                    font.pixelSize: 12
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+    }
+
+    Component {
+        id: groupHeader
+
+        Rectangle {
+            objectName: "resultsList.groupHeader." + cell.groupId
+            implicitHeight: row.implicitHeight + 12
+            color: SkinKit.fade(Skin.palette.label, 0.02)
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: cell.presenter.toggleGroupCollapsed(cell.groupId)
+            }
+
+            RowLayout {
+                id: row
+                x: 18
+                width: parent.width - 32
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                Chevron {
+                    Layout.preferredWidth: 11
+                    collapsed: cell.collapsed
+                    size: 9
+                    onClicked: cell.presenter.toggleGroupCollapsed(cell.groupId)
+                }
+                HeaderBox {
+                    onClicked: cell.presenter.toggleGroupSelection(cell.groupId)
+                }
+                Text {
+                    Layout.maximumWidth: Math.max(40, row.width - 240)
+                    text: cell.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: cell.pageFont
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Skin.palette.label
+                }
+                Text {
+                    text: cell.countText
+                    font.family: cell.pageFont
+                    font.pixelSize: 10
+                    color: Skin.palette.secondaryLabel
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                Text {
+                    text: cell.sizeText
+                    font.family: Fonts.mono
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+    }
+
+    Component {
+        id: itemRow
+
+        ResultItemRow {
+            itemId: cell.itemId
+            title: cell.title
+            path: cell.path
+            kindSymbol: cell.kindSymbol
+            indexText: cell.indexText
+            risk: cell.risk
+            sizeText: cell.sizeText
+            keptCopyText: cell.keptCopyText
+            keptCopyTooltip: cell.keptCopyTooltip
+            helpText: cell.helpText
+            accessibleValue: cell.accessibleValue
+            selected: cell.selected
+            focused: cell.focused
+            pageFont: cell.pageFont
+            onInspect: cell.presenter.focusItem(cell.itemId)
+            onToggleSelection: cell.presenter.toggleItemSelection(cell.itemId)
+            onContextRequested: cell.presenter.openContextMenu(cell.itemId)
+        }
+    }
+}

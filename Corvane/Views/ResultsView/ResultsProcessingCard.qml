@@ -1,0 +1,65 @@
+import QtQuick
+import Corvane
+
+// Laid over the whole page while a clean or restore runs: a turning symbol in the skin's
+// accent and "正在处理…" on a skinned card. It takes the clicks meant for the page.
+Item {
+    id: overlay
+
+    objectName: "resultsView.processingCard"
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    SkinSurface {
+        x: card.x - 40
+        y: card.y - 40
+        width: card.width + 80
+        height: card.height + 80
+        inset: 40
+        shape: SkinSurface.RoundedRect
+        radius: 14
+        shadows: [{ color: Qt.rgba(0, 0, 0, 0.33), radius: 12, x: 0, y: 0 }]
+    }
+
+    SkinCard {
+        id: card
+        anchors.centerIn: parent
+        cornerRadius: 14
+        frostedTone: "cool"
+        contentItem: Item {
+            implicitWidth: column.implicitWidth + 56
+            implicitHeight: column.implicitHeight + 56
+
+            Column {
+                id: column
+                anchors.centerIn: parent
+                spacing: 10
+
+                SkinSymbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "arrow.triangle.2.circlepath"
+                    size: 22
+                    color: Skin.palette.accent
+                    RotationAnimator on rotation {
+                        running: overlay.visible
+                        from: 0
+                        to: 360
+                        duration: 1100
+                        loops: Animation.Infinite
+                    }
+                }
+                Text {
+                    text: Texts.t("正在处理…")
+                    font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+                    font.pixelSize: 14
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+    }
+}

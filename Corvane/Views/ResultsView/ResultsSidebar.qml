@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The category column of the results page: all categories, then each category that has
+// items matching the search, with count and size. Choosing one narrows the list.
+Rectangle {
+    id: sidebar
+
+    required property ResultsPresenter presenter
+
+    objectName: "resultsSidebar"
+    color: SkinKit.fade(Skin.palette.label, 0.02)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Text {
+            text: Texts.t("分类")
+            font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Skin.palette.secondaryLabel
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 9
+            bottomPadding: 9
+        }
+
+        ListView {
+            id: list
+            objectName: "resultsSidebar.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 1
+            leftMargin: 6
+            rightMargin: 6
+            bottomMargin: 8
+            boundsBehavior: Flickable.StopAtBounds
+            model: sidebar.presenter.sidebar
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Item {
+                id: entry
+
+                required property string category
+                required property string symbol
+                required property string title
+                required property string detailText
+                required property bool highlighted
+
+                objectName: "resultsSidebar.row." + (category.length > 0 ? category : "all")
+                width: list.width - list.leftMargin - list.rightMargin
+                implicitHeight: row.implicitHeight + 14
+
+                Accessible.role: Accessible.Button
+                Accessible.name: title
+                Accessible.checked: highlighted
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 7
+                    color: entry.highlighted ? SkinKit.fade(Skin.palette.accent, 0.13) : "transparent"
+                }
+
+                RowLayout {
+                    id: row
+                    x: 8
+                    width: entry.width - 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+
+                    SkinSymbol {
+                        Layout.preferredWidth: 18
+                        name: entry.symbol
+                        size: 13
+                        color: entry.category.length > 0 ? Skin.palette.categoryTint(entry.category)
+                                                         : Skin.palette.secondaryLabel
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
+                        Text {
+                            Layout.fillWidth: true
+                            text: entry.title
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+                            font.pixelSize: 12
+                            color: Skin.palette.label
+                        }
+                        Text {
+                            objectName: "resultsSidebar.detail"
+                            Layout.fillWidth: true
+                            text: entry.detailText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font.family: Fonts.mono
+                            font.pixelSize: 10
+                            color: Skin.palette.secondaryLabel
+                        }
+                    }
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: sidebar.presenter.chooseCategory(entry.category)
+                }
+            }
+        }
+    }
+}

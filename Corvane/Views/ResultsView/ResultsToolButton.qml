@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// A borderless toolbar button of the results header: a text, a symbol, or both.
+Item {
+    id: button
+
+    property string text: ""
+    property string symbol: ""
+    property real symbolSize: 12
+    property string tooltip: ""
+    property string pageFont: Fonts.sans
+
+    signal clicked()
+
+    objectName: "resultsToolButton"
+    implicitWidth: row.implicitWidth + 8
+    implicitHeight: Math.max(24, row.implicitHeight + 6)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text.length > 0 ? text : tooltip
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: area.pressed ? SkinKit.fade(Skin.palette.label, 0.1)
+               : area.containsMouse ? SkinKit.fade(Skin.palette.label, 0.05) : "transparent"
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        Text {
+            visible: button.text.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            font.family: button.pageFont
+            font.pixelSize: 12
+            color: Skin.palette.accent
+        }
+        SkinSymbol {
+            visible: button.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.symbol
+            size: button.symbolSize
+            color: Skin.palette.accent
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: button.clicked()
+    }
+    ToolTip.visible: tooltip.length > 0 && area.containsMouse
+    ToolTip.delay: 600
+    ToolTip.text: tooltip
+}

@@ -1,0 +1,159 @@
+import QtQuick
+import QtTest
+import Corvane
+
+// The results page against the real scan and clean engine on the preview's fixture home:
+// scan, select rows, clean through the confirmation, undo, and find the files back.
+Item {
+    id: root
+    width: 1080
+    height: 700
+
+    ShellPreview {
+        id: preview
+        content: "junk"
+    }
+
+    ResultsView {
+        id: view
+        anchors.fill: parent
+        scanModel: preview.shell.scanModel
+        settings: preview.shell.settings
+        shell: preview.shell
+    }
+
+    TestCase {
+        name: "ResultsFlow"
+        when: windowShown
+
+        readonly property ScanModel model: preview.shell.scanModel
+
+        function itemRows() {
+            const list = findChild(view, "resultsList.list")
+            const rows = []
+            for (let i = 0; i < list.count; ++i) {
+                const cell = list.itemAtIndex(i)
+                if (cell && cell.rowKind === 2)
+                    rows.push(cell)
+            }
+            return rows
+        }
+
+        // Presses a control of the page's parts by name; the parts still in the making fall
+        // back to the same model call.
+        function press(name, fallback) {
+            const control = findChild(view, name)
+            if (control && control.visible) {
+                verify(control.enabled, name)
+                mouseClick(control)
+            } else {
+                fallback()
+            }
+        }
+
+        function checkboxOf(cell) {
+            return findChild(cell, "resultItemRow.checkbox")
+        }
+
+        function test_1_emptyBeforeScan() {
+            compare(model.itemCount, 0)
+            verify(findChild(view, "resultsView.emptyState").visible)
+            verify(!findChild(view, "resultsView.columns").visible)
+        }
+
+        function test_2_scanSelectCleanUndo() {
+            verify(preview.scanNow())
+            const found = model.itemCount
+            verify(found > 10)
+            verify(findChild(view, "resultsView.columns").visible)
+            tryVerify(() => itemRows().length >= 3)
+
+            // The check boxes select; the row bodies only focus.
+            const rows = itemRows()
+            const chosen = [rows[0].itemId, rows[1].itemId]
+            const paths = [rows[0].path, rows[1].path]
+            mouseClick(checkboxOf(rows[0]))
+            mouseClick(checkboxOf(rows[1]))
+            compare(model.selectedCount, 2)
+            mouseClick(findChild(rows[2], "resultItemRow.details"))
+            compare(view.presenter.focusedItemID, rows[2].itemId)
+            compare(model.selectedCount, 2)
+
+            // Clean: the plan waits for the question (classic: the desktop alert).
+            press("resultsActionBar.clean", () => model.prepareClean())
+            verify(model.hasPendingPlan)
+            const alert = findChild(view, "resultsView.cleanAlert")
+            tryVerify(() => alert.opened)
+            compare(alert.contentItem.text, model.cleanConfirmationMessage)
+            mouseClick(alert.confirmButton)
+            verify(!model.hasPendingPlan)
+            tryVerify(() => !model.isCleaning && model.hasLastOperation, 20000)
+            compare(model.itemCount, found - 2)
+            compare(model.selectedCount, 0)
+            const operation = model.lastOperation
+            compare(operation.records.length, 2)
+            for (const record of operation.records) {
+                compare(record.state, "trashed")
+                verify(record.trashedPath.startsWith(preview.trashFolder + "/files/"), record.trashedPath)
+                verify(paths.indexOf(record.originalPath) >= 0, record.originalPath)
+            }
+            verify(findChild(view, "resultsView.banner").visible)
+            for (const id of chosen)
+                compare(view.presenter.rows.indexOfItem(id), -1)
+
+            // Undo puts both back where they were; a new scan finds them again.
+            press("cleanResultBanner.undo", () => view.presenter.undoLastOperation())
+            tryVerify(() => !model.isCleaning && model.lastOperation.restoredCount === 2, 20000)
+            verify(preview.scanNow())
+            compare(model.itemCount, found)
+            const list = model.items
+            for (const path of paths) {
+                let present = false
+                for (let i = 0; i < list.count; ++i)
+                    present = present || list.get(i).path === path
+                verify(present, path)
+            }
+        }
+
+        function test_3_cancelLeavesEverything() {
+            if (model.itemCount === 0)
+                verify(preview.scanNow())
+            const found = model.itemCount
+            tryVerify(() => itemRows().length >= 1)
+            mouseClick(checkboxOf(itemRows()[0]))
+            model.prepareClean()
+            const alert = findChild(view, "resultsView.cleanAlert")
+            tryVerify(() => alert.opened)
+            mouseClick(alert.cancelButton)
+            verify(!model.hasPendingPlan)
+            tryVerify(() => !alert.opened)
+            compare(model.itemCount, found)
+            compare(model.selectedCount, 1)
+        }
+
+        function test_4_headersCollapseAndSelect() {
+            if (model.itemCount === 0)
+                verify(preview.scanNow())
+            const presenter = view.presenter
+            const rows = presenter.rows
+            const before = rows.count
+            // The first row is a category header: a tap on it closes the section.
+            const list = findChild(view, "resultsList.list")
+            const first = list.itemAtIndex(0)
+            compare(first.rowKind, 0)
+            mouseClick(first, first.width / 2, first.height / 2)
+            verify(rows.count < before)
+            compare(presenter.collapsedCategories, [first.category])
+            mouseClick(list.itemAtIndex(0), first.width / 2, first.height / 2)
+            compare(rows.count, before)
+
+            // Its box selects the whole visible section, and clears it again.
+            const box = findChild(list.itemAtIndex(0), "resultsList.headerBox")
+            mouseClick(box)
+            compare(list.itemAtIndex(0).selectionState, 2)
+            compare(presenter.collapsedCategories, [])
+            mouseClick(findChild(list.itemAtIndex(0), "resultsList.headerBox"))
+            compare(list.itemAtIndex(0).selectionState, 0)
+        }
+    }
+}
