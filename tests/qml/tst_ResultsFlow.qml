@@ -155,5 +155,44 @@ Item {
             mouseClick(findChild(list.itemAtIndex(0), "resultsList.headerBox"))
             compare(list.itemAtIndex(0).selectionState, 0)
         }
+
+        function test_5_consoleSkinsAskInTheSkinnedDialog() {
+            if (model.itemCount === 0)
+                verify(preview.scanNow())
+            root.Window.window.Skin.skin = "eva"
+            const found = model.itemCount
+            tryVerify(() => itemRows().length >= 1)
+            mouseClick(checkboxOf(itemRows()[0]))
+            verify(model.selectedCount >= 1)
+            model.prepareClean()
+            const dialog = findChild(view, "resultsView.confirmDialog")
+            const alert = findChild(view, "resultsView.cleanAlert")
+            verify(dialog.isPresented)
+            verify(!alert.opened)
+            compare(dialog.message, model.cleanConfirmationMessage)
+            verify(findChild(dialog, "confirmConfirm").visible)
+            mouseClick(findChild(dialog, "confirmCancel"))
+            verify(!model.hasPendingPlan)
+            verify(!dialog.isPresented)
+            compare(model.itemCount, found)
+            root.Window.window.Skin.skin = "classic"
+        }
+
+        function test_6_secondaryClickFocusesAndOpensTheMenu() {
+            if (model.itemCount === 0)
+                verify(preview.scanNow())
+            tryVerify(() => itemRows().length >= 2)
+            const cell = itemRows()[1]
+            mouseClick(cell, cell.width / 2, cell.height / 2, Qt.RightButton)
+            compare(view.presenter.focusedItemID, cell.itemId)
+            compare(view.presenter.contextItemID, cell.itemId)
+            const popup = findChild(view, "resultsList.menuPopup")
+            tryVerify(() => popup.opened)
+            compare(cell.focused, true)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.opened)
+            compare(view.presenter.contextItemID, "")
+            compare(view.presenter.focusedItemID, cell.itemId)
+        }
     }
 }
