@@ -1,8 +1,8 @@
 import QtQuick
 import Corvane
 
-// The results page over the junk fixture: a few hundred found items, the second group
-// collapsed, the third row's item focused and one group selected.
+// The results page over the junk fixture: a few hundred found items, the first group
+// collapsed, the second group selected and one of its items focused.
 Item {
     id: root
 
@@ -19,24 +19,29 @@ Item {
         shell: preview.shell
     }
 
+    function firstKey(prefix, from) {
+        const rows = view.presenter.rows
+        for (let row = from; row < rows.count; ++row) {
+            if (rows.key(row).startsWith(prefix))
+                return row
+        }
+        return -1
+    }
+
     Component.onCompleted: {
         preview.scanNow()
-        const rows = view.presenter.rows
-        let groups = 0
-        for (let row = 0; row < rows.count; ++row) {
-            const key = rows.key(row)
-            if (key.startsWith("g:") && ++groups === 2) {
-                view.presenter.toggleGroupSelection(key.substring(2))
-                view.presenter.toggleGroupCollapsed(key.substring(2))
-                break
-            }
-        }
-        for (let row = 0; row < rows.count; ++row) {
-            const key = rows.key(row)
-            if (key.startsWith("i:") && row >= 3) {
-                view.presenter.focusItem(key.substring(2))
-                break
-            }
-        }
+        const presenter = view.presenter
+        const rows = presenter.rows
+        const first = firstKey("g:", 0)
+        if (first < 0)
+            return
+        presenter.toggleGroupCollapsed(rows.key(first).substring(2))
+        const second = firstKey("g:", first + 1)
+        if (second < 0)
+            return
+        presenter.toggleGroupSelection(rows.key(second).substring(2))
+        const item = firstKey("i:", second + 2)
+        if (item >= 0)
+            presenter.focusItem(rows.key(item).substring(2))
     }
 }
