@@ -76,3 +76,43 @@ bool duplicatesMakeSymbolicLink(const QString &target, const QString &link)
     makeParent(link);
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
+
+// --- Duplicate cleaning and the duplicates model
+
+JunkItem duplicatesCopyItem(const QString &path, const QString &keeper, qint64 relatedCount)
+{
+    JunkItem item;
+    item.id = QUuid::createUuid();
+    item.url = path;
+    item.category = JunkCategory::duplicate;
+    item.ruleID = QStringLiteral("user.duplicates");
+    item.ruleTitle = QStringLiteral("重复文件");
+    item.kind = ItemKind::file;
+    item.risk = Risk::caution;
+    item.reason = QStringLiteral("与保留文件内容相同。");
+    if (!keeper.isEmpty())
+        item.relatedPath = keeper;
+    item.relatedCount = relatedCount;
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+        item.allocatedSize = qint64(info.st_blocks) * 512;
+        item.lastModified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC)
+                                .addMSecs(info.st_mtim.tv_nsec / 1000000);
+    }
+    return item;
+}
+
+QList<JunkItem> duplicatesWriteSet(const QString &home, const QString &keeper, const QStringList &copies,
+                                   qint64 size, quint32 seed)
+{
+    const QByteArray content = duplicatesContent(size, seed);
+    const QString keeperPath = home + QLatin1Char('/') + keeper;
+    duplicatesWriteFile(keeperPath, content, 1'700'000'000);
+    QList<JunkItem> items;
+    qint64 day = 1;
+    for (const QString &copy : copies) {
+        const QString path = duplicatesWriteFile(home + QLatin1Char('/') + copy, content, 1'700'000'000 + 86'400 * day++);
+        items.append(duplicatesCopyItem(path, keeperPath, copies.size()));
+    }
+    return items;
+}

@@ -1,0 +1,329 @@
+#include "Services/DuplicateCleaner.h"
+
+#include "Platform/Paths.h"
+#include "support/CleanerFixtures.h"
+#include "support/DuplicateFixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+JunkItem sized(const QString &path, const std::optional<QString> &keeper, qint64 size)
+{
+    JunkItem item;
+    item.id = QUuid::createUuid();
+    item.url = path;
+    item.relatedPath = keeper;
+    item.allocatedSize = size;
+    item.kind = ItemKind::file;
+    return item;
+}
+
+QStringList pathsOf(const QList<JunkItem> &items)
+{
+    QStringList paths;
+    for (const JunkItem &item : items)
+        paths.append(item.url);
+    return paths;
+}
+
+QSet<QUuid> idsOf(const QList<JunkItem> &items)
+{
+    QSet<QUuid> ids;
+    for (const JunkItem &item : items)
+        ids.insert(item.id);
+    return ids;
+}
+
+constexpr qint64 setSize = 40'000;
+
+} // namespace
+
+// --- Grouping
+
+TEST(DuplicateGroupsTest, GroupsByKeeperLargestFirst)
+{
+    const QList<JunkItem> items{
+        sized("/h/a/five", "/h/k1", 5'000'000),
+        sized("/h/b/lone", std::nullopt, 9'000'000),
+        sized("/h/a/seven", "/h/k1", 7'000'000),
+        sized("/h/c/two", "/h/k2", 2'000'000),
+        sized("/h/c/two-again", "/h/k2", 2'000'000),
+    };
+    const QList<DuplicateGroup> groups = DuplicateCleaner::groups(items);
+    ASSERT_EQ(groups.size(), 3);
+    // k1: 12 MB, the lone copy keyed by its own path: 9 MB, k2: 4 MB.
+    EXPECT_EQ(groups[0].keeper, "/h/k1");
+    EXPECT_EQ(pathsOf(groups[0].items), (QStringList{"/h/a/seven", "/h/a/five"}));
+    EXPECT_EQ(groups[0].totalBytes(), 12'000'000);
+    EXPECT_EQ(groups[1].keeper, "/h/b/lone");
+    EXPECT_EQ(groups[2].keeper, "/h/k2");
+    // Equal sizes keep their input order.
+    EXPECT_EQ(pathsOf(groups[2].items), (QStringList{"/h/c/two", "/h/c/two-again"}));
+    EXPECT_TRUE(DuplicateCleaner::groups({}).isEmpty());
+}
+
+TEST(DuplicateGroupsTest, TotalSaturates)
+{
+    const DuplicateGroup group{"/k", {sized("/a", "/k", std::numeric_limits<qint64>::max()), sized("/b", "/k", 5)}};
+    EXPECT_EQ(group.totalBytes(), std::numeric_limits<qint64>::max());
+}
+
+// --- Removable duplicates and kept files
+
+class DuplicateCleanerTest : public ::testing::Test
+{
+protected:
+    CleanerFixtureHome fixture;
+
+    QString home() const { return fixture.home(); }
+    QString at(const QString &relative) const { return fixture.path(relative); }
+    QList<JunkItem> writeSet(const QString &keeper, const QStringList &copies, quint32 seed = 1)
+    {
+        return duplicatesWriteSet(home(), keeper, copies, setSize, seed);
+    }
+};
+
+TEST_F(DuplicateCleanerTest, RemovableDuplicatesLieInPersonalFolders)
+{
+    const QString keeper = fixture.writeFile("Projects/keep.bin");
+    fixture.writeFile("Documents/a.bin");
+    fixture.writeFile("Documents/deep/b.bin");
+    fixture.writeFile("Downloads/c.bin");
+    fixture.writeFile("Library/Documents/d.bin");
+    fixture.writeFile("top.bin");
+    fixture.writeFile("Pictures/e.bin");
+    fixture.makeFolder("Music/folder");
+    fixture.makeLink(keeper, "Movies/link.bin");
+    QTemporaryDir outside;
+    duplicatesWriteFile(outside.filePath("f.bin"), "x");
+
+    struct Case
+    {
+        QString path;
+        bool removable;
+        ItemKind kind = ItemKind::file;
+        bool hasKeeper = true;
+    };
+    const QList<Case> cases{
+        {at("Documents/a.bin"), true},
+        {at("Documents/deep/b.bin"), true},
+        {at("Pictures/e.bin"), true},
+        {at("Documents/a.bin"), false, ItemKind::file, false}, // no kept file
+        {at("Downloads/c.bin"), false},
+        {at("Library/Documents/d.bin"), false},
+        {at("top.bin"), false},
+        {at("Documents"), false},
+        {at("Music/folder"), false, ItemKind::directory},
+        {at("Movies/link.bin"), false},
+        {at("Documents/missing.bin"), false},
+        {at("Documents/../Downloads/c.bin"), false},
+        {outside.filePath("f.bin"), false},
+    };
+    for (const Case &c : cases) {
+        JunkItem item = duplicatesCopyItem(c.path, c.hasKeeper ? keeper : QString());
+        item.kind = c.kind;
+        EXPECT_EQ(DuplicateCleaner::isRemovableDuplicate(item, home()), c.removable) << c.path.toStdString();
+    }
+}
+
+TEST_F(DuplicateCleanerTest, KeeperProblemsKeepTheLastCopy)
+{
+    const QList<JunkItem> set = writeSet("Projects/keep.bin", {"Downloads/copy.bin"});
+    const JunkItem copy = set.first();
+    const QString copyPath = copy.url;
+    fixture.writeFile("Projects/short.bin", QByteArray(10, 'y'));
+    duplicatesMakeHardLink(copyPath, at("Projects/hardlink.bin"));
+    duplicatesMakeSymbolicLink(copyPath, at("Projects/symlink.bin"));
+    duplicatesMakeSymbolicLink(at("Projects/nothing.bin"), at("Projects/dangling.bin"));
+    fixture.makeFolder("Projects/folder.bin");
+
+    const QString missing = cleanerText("保留文件已不存在，已跳过。");
+    const QString same = cleanerText("保留文件与副本是同一个文件，已跳过。");
+    const QString size = cleanerText("保留文件与副本大小不同，已跳过。");
+    const QString alongside = cleanerText("保留文件也在本次清理中，已跳过。");
+    const QString none = cleanerText("没有记录保留文件，已跳过。");
+
+    struct Case
+    {
+        std::optional<QString> keeper;
+        QSet<QString> others;
+        std::optional<QString> problem;
+    };
+    const QList<Case> cases{
+        {at("Projects/keep.bin"), {}, std::nullopt},
+        {at("Projects/./keep.bin"), {}, std::nullopt},
+        {std::nullopt, {}, none},
+        {QString(), {}, none},
+        {at("Projects/gone.bin"), {}, missing},
+        {at("Projects/dangling.bin"), {}, missing},
+        {at("Projects/folder.bin"), {}, missing},
+        {copyPath, {}, same},
+        {at("Downloads/../Downloads/copy.bin"), {}, same},
+        {at("Projects/hardlink.bin"), {}, same},
+        {at("Projects/symlink.bin"), {}, same},
+        {at("Projects/short.bin"), {}, size},
+        {at("Projects/keep.bin"), {at("Projects/keep.bin")}, alongside},
+        {at("Projects/keep.bin"), {at("Projects/other.bin")}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        JunkItem item = copy;
+        item.relatedPath = c.keeper;
+        EXPECT_EQ(DuplicateCleaner::keeperProblem(item, c.others), c.problem)
+            << c.keeper.value_or("(none)").toStdString();
+    }
+}
+
+TEST_F(DuplicateCleanerTest, ChangedSinceScanComparesSizeAndWholeSeconds)
+{
+    const JunkItem copy = writeSet("Projects/keep.bin", {"Documents/copy.bin"}).first();
+    const QString changed = cleanerText("文件在扫描后发生变化，请重新扫描。");
+    EXPECT_EQ(DuplicateCleaner::changedSinceScan(copy), std::nullopt);
+
+    JunkItem cached = copy; // a cached row keeps whole seconds only
+    cached.lastModified = QDateTime::fromSecsSinceEpoch(copy.lastModified->toSecsSinceEpoch(), Qt::UTC);
+    EXPECT_EQ(DuplicateCleaner::changedSinceScan(cached), std::nullopt);
+    JunkItem undated = copy;
+    undated.lastModified.reset();
+    EXPECT_EQ(DuplicateCleaner::changedSinceScan(undated), std::nullopt);
+
+    JunkItem otherSize = copy;
+    otherSize.allocatedSize += 4096;
+    EXPECT_EQ(DuplicateCleaner::changedSinceScan(otherSize), changed);
+    JunkItem otherDate = copy;
+    otherDate.lastModified = copy.lastModified->addSecs(-5);
+    EXPECT_EQ(DuplicateCleaner::changedSinceScan(otherDate), changed);
+    JunkItem gone = copy;
+    gone.url = at("Documents/gone.bin");
+    EXPECT_EQ(DuplicateCleaner::changedSinceScan(gone), changed);
+}
+
+// --- The normal clean's guard
+
+TEST_F(DuplicateCleanerTest, GuardedPlanSkipsCopiesThatWouldLeaveNoKeeper)
+{
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = fixture.engine(activity);
+    const JunkItem good = writeSet("Projects/keep.bin", {"Downloads/good.bin"}, 1).first();
+    JunkItem orphan = writeSet("Projects/orphan-keep.bin", {"Downloads/orphan.bin"}, 2).first();
+    QFile::remove(*orphan.relatedPath);
+    // Two copies that name each other: moving both would lose the content.
+    QList<JunkItem> pair = writeSet("Projects/pair-a.bin", {"Downloads/pair-b.bin"}, 3);
+    JunkItem pairB = pair.first();
+    JunkItem pairA = duplicatesCopyItem(at("Projects/pair-a.bin"), pairB.url);
+
+    const CleanPlan plan = DuplicateCleaner::guardPlan(engine.makePlan({good, orphan, pairA, pairB}, {}));
+    EXPECT_EQ(pathsOf(plan.allowed), QStringList{good.url});
+    ASSERT_EQ(plan.skipped.size(), 3);
+    EXPECT_EQ(plan.skipped[0].item.url, orphan.url);
+    EXPECT_EQ(plan.skipped[0].reason, cleanerText("保留文件已不存在，已跳过。"));
+    EXPECT_EQ(plan.skipped[1].reason, cleanerText("保留文件也在本次清理中，已跳过。"));
+    EXPECT_EQ(plan.skipped[2].reason, cleanerText("保留文件也在本次清理中，已跳过。"));
+    EXPECT_EQ(plan.fileSnapshots.keys(), QList<QUuid>{good.id});
+}
+
+TEST_F(DuplicateCleanerTest, GuardedExecutionRechecksKeepersBeforeMoving)
+{
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = fixture.engine(activity);
+    const JunkItem first = writeSet("Projects/one.bin", {"Downloads/one.bin"}, 1).first();
+    const JunkItem second = writeSet("Projects/two.bin", {"Downloads/two.bin"}, 2).first();
+    const JunkItem third = writeSet("Projects/three.bin", {"Downloads/three.bin"}, 3).first();
+    const CleanPlan plan = DuplicateCleaner::guardPlan(engine.makePlan({first, second, third}, {}));
+    ASSERT_EQ(plan.allowed.size(), 3);
+
+    // The kept file of the second copy goes between planning and execution.
+    QFile::remove(*second.relatedPath);
+    const CleanOperation operation = DuplicateCleaner::executeGuarded(engine, plan);
+    ASSERT_EQ(operation.records.size(), 3);
+    EXPECT_EQ(operation.records[0].originalPath, first.url);
+    EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
+    EXPECT_EQ(operation.records[1].originalPath, second.url);
+    EXPECT_EQ(operation.records[1].state, CleanRecord::State::failed);
+    EXPECT_EQ(operation.records[1].failureReason, cleanerText("保留文件已不存在，已跳过。"));
+    EXPECT_EQ(operation.records[1].category, JunkCategory::duplicate);
+    EXPECT_EQ(operation.records[2].state, CleanRecord::State::trashed);
+    EXPECT_EQ(operation.bytes, first.allocatedSize + third.allocatedSize);
+    EXPECT_TRUE(QFile::exists(second.url));
+    EXPECT_FALSE(QFile::exists(first.url));
+    EXPECT_EQ(fixture.trashFiles().size(), 2);
+}
+
+// --- The protected clean
+
+TEST_F(DuplicateCleanerTest, ProtectedCopiesAreCheckedOneByOne)
+{
+    const JunkItem good = writeSet("Projects/good.bin", {"Documents/good.bin"}, 1).first();
+    const JunkItem notListed = writeSet("Projects/other.bin", {"Documents/other.bin"}, 2).first();
+    JunkItem orphan = writeSet("Projects/orphan.bin", {"Pictures/orphan.bin"}, 3).first();
+    QFile::remove(*orphan.relatedPath);
+    // A copy whose kept file is itself listed.
+    const QList<JunkItem> chain = writeSet("Documents/chain-keep.bin", {"Documents/chain-copy.bin"}, 4);
+    const JunkItem chainCopy = chain.first();
+    const JunkItem chainKeep = duplicatesCopyItem(at("Documents/chain-keep.bin"), at("Projects/good.bin"));
+    // A copy reached through a linked folder below the home folder.
+    const JunkItem real = writeSet("Projects/linked-keep.bin", {"Elsewhere/linked.bin"}, 5).first();
+    fixture.makeLink(at("Elsewhere"), "Documents/Linked");
+    JunkItem linked = real;
+    linked.url = at("Documents/Linked/linked.bin");
+    // Copies that changed after the search.
+    JunkItem resized = writeSet("Projects/resized.bin", {"Music/resized.bin"}, 6).first();
+    duplicatesWriteFile(resized.url, duplicatesContent(setSize * 3, 6));
+    JunkItem touched = writeSet("Projects/touched.bin", {"Movies/touched.bin"}, 7).first();
+    duplicatesSetModified(touched.url, 1'800'000'000);
+
+    const QList<JunkItem> listed{good, notListed, orphan, chainCopy, chainKeep, linked, resized, touched};
+    QSet<QUuid> protectedIDs = idsOf(listed);
+    protectedIDs.remove(notListed.id);
+    const QList<JunkItem> accepted = DuplicateCleaner::acceptedProtectedCopies(listed, protectedIDs, home());
+    // The listed kept file itself may go: its own kept file stays.
+    EXPECT_EQ(pathsOf(accepted), (QStringList{good.url, chainKeep.url}));
+}
+
+TEST_F(DuplicateCleanerTest, ProtectedChoiceStopsAtTheLimit)
+{
+    QList<JunkItem> copies;
+    for (int i = 0; i < 22; ++i)
+        copies.append(writeSet(QStringLiteral("Projects/k%1.bin").arg(i), {QStringLiteral("Documents/c%1.bin").arg(i)},
+                               quint32(i + 1))
+                          .first());
+    const QList<JunkItem> accepted = DuplicateCleaner::acceptedProtectedCopies(copies, idsOf(copies), home());
+    EXPECT_EQ(accepted.size(), 20);
+    EXPECT_EQ(accepted.last().url, copies[19].url);
+}
+
+TEST_F(DuplicateCleanerTest, ProtectedMovesRecordEveryAttempt)
+{
+    const JunkItem moved = writeSet("Projects/a.bin", {"Documents/a.bin"}, 1).first();
+    JunkItem vanished = writeSet("Projects/b.bin", {"Documents/b.bin"}, 2).first();
+    vanished.displayName = QStringLiteral("b");
+    QFile::remove(vanished.url);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
+
+    const CleanOperation operation =
+        DuplicateCleaner::moveProtectedCopies({vanished, moved}, *fixture.fileManager(), now);
+    EXPECT_FALSE(operation.id.isNull());
+    EXPECT_EQ(operation.date, now);
+    ASSERT_EQ(operation.records.size(), 2);
+    const CleanRecord &failed = operation.records[0];
+    EXPECT_EQ(failed.state, CleanRecord::State::failed);
+    EXPECT_EQ(failed.originalPath, vanished.url);
+    EXPECT_FALSE(failed.trashedPath.has_value());
+    EXPECT_TRUE(failed.failureReason.has_value() && !failed.failureReason->isEmpty());
+    EXPECT_EQ(failed.displayName, QStringLiteral("b"));
+    const CleanRecord &trashed = operation.records[1];
+    EXPECT_EQ(trashed.state, CleanRecord::State::trashed);
+    EXPECT_EQ(trashed.category, JunkCategory::duplicate);
+    EXPECT_EQ(trashed.ruleID, QStringLiteral("user.duplicates"));
+    EXPECT_EQ(trashed.ruleTitle, QStringLiteral("重复文件"));
+    EXPECT_EQ(trashed.size, moved.allocatedSize);
+    ASSERT_TRUE(trashed.trashedPath.has_value());
+    EXPECT_TRUE(QFile::exists(*trashed.trashedPath));
+    EXPECT_FALSE(trashed.restoredPath.has_value());
+    EXPECT_FALSE(trashed.failureTargetMissing.has_value());
+    EXPECT_EQ(operation.bytes, moved.allocatedSize);
+    EXPECT_NE(failed.id, trashed.id);
+}
