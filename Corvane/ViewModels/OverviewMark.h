@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// The corner emblem of the eva and cyberpunk overview pages, faded out towards its
+// top-leading part. Drawn once per size or design change; it takes no input.
+class OverviewMark : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Design design READ design WRITE setDesign NOTIFY designChanged)
+
+public:
+    enum Design { Eva, Cyberpunk };
+    Q_ENUM(Design)
+
+    explicit OverviewMark(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+
+    Design design() const { return m_design; }
+    void setDesign(Design design);
+
+signals:
+    void designChanged();
+
+private:
+    Design m_design = Eva;
+};

@@ -1,0 +1,82 @@
+import QtQuick
+import Corvane
+
+// Section 02 of the overview: the heading "扫描分类" with the number of found items, and one
+// row per category of the last scan, largest first.
+Column {
+    id: section
+
+    // The page's presenter, or a stand-in with the same properties (pictures).
+    property QtObject presenter
+    property OverviewTheme theme
+    property var dress: ({})
+    property string bodyFont: Fonts.sans
+
+    signal openResultsRequested(string category)
+
+    readonly property string skin: theme ? theme.skin : "classic"
+
+    objectName: "overviewCategoriesPanel"
+    spacing: 10
+
+    Item {
+        width: section.width
+        implicitHeight: Math.max(heading.implicitHeight, count.implicitHeight)
+
+        Row {
+            id: heading
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 7
+            Text {
+                visible: section.skin === "cyberpunk" || section.skin === "eva"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "02 /"
+                textFormat: Text.PlainText
+                font.family: Fonts.mono
+                font.pixelSize: 10
+                color: section.skin === "eva" ? OverviewPalette.evaGreen : OverviewPalette.cyberpunkPink
+                Accessible.ignored: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Texts.t("扫描分类")
+                textFormat: Text.PlainText
+                font.family: section.bodyFont
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: section.theme ? section.theme.primaryText : "black"
+            }
+        }
+        Text {
+            id: count
+            objectName: "overviewCategoriesPanel.count"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: section.presenter ? section.presenter.itemCountText : ""
+            textFormat: Text.PlainText
+            font.family: section.bodyFont
+            font.pixelSize: 11
+            color: section.theme ? section.theme.secondaryText : "gray"
+        }
+    }
+
+    OverviewPanel {
+        width: section.width
+        theme: section.theme
+        hero: false
+        contentItem: Column {
+            Repeater {
+                objectName: "overviewCategoriesPanel.rows"
+                model: section.presenter ? section.presenter.categories : null
+                delegate: OverviewCategoryRow {
+                    width: section.width
+                    theme: section.theme
+                    dress: section.dress
+                    bodyFont: section.bodyFont
+                    onToggleRequested: category => section.presenter.toggleCategory(category)
+                    onOpenResultsRequested: category => section.openResultsRequested(category)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,156 @@
+import QtQuick
+import Corvane
+
+// The overview page's header: the console rail (not under classic), the kicker, the title
+// "总览" and the subtitle, dressed for the theme's skin.
+Item {
+    id: header
+
+    property OverviewTheme theme
+    // The page's per-skin texts (OverviewPresenter.dress).
+    property var dress: ({})
+    property string bodyFont: Fonts.sans
+
+    readonly property string skin: theme ? theme.skin : "classic"
+    readonly property bool classic: skin === "classic"
+    readonly property bool eva: skin === "eva"
+    readonly property bool cyberpunk: skin === "cyberpunk"
+    readonly property real bottomPadding: eva ? 12 : 0
+
+    objectName: "overviewHeader"
+    implicitHeight: column.implicitHeight + bottomPadding
+
+    Column {
+        id: column
+        width: header.width
+        spacing: 12
+
+        SyncTerminalHeaderRail {
+            visible: header.eva
+            width: parent.width
+            title: header.dress.railText || ""
+        }
+
+        // The text rail of the other console skins.
+        Item {
+            id: textRail
+            objectName: "overviewHeader.rail"
+            visible: !header.classic && !header.eva
+            width: parent.width
+            implicitHeight: Math.max(railText.implicitHeight, railTag.implicitHeight) + 14
+
+            readonly property color ink: header.cyberpunk ? OverviewPalette.cyberpunkPink
+                                                          : header.theme ? header.theme.accent : "black"
+
+            component RailText: Text {
+                textFormat: Text.PlainText
+                font.family: Fonts.mono
+                font.pixelSize: 10
+                color: textRail.ink
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+            }
+
+            RailText {
+                id: railText
+                text: header.dress.railText || ""
+                width: Math.min(implicitWidth, Math.max(0, textRail.width - railTag.implicitWidth - 8))
+            }
+            RailText {
+                id: railTag
+                anchors.right: parent.right
+                text: SkinKit.localized("CORVANE : OVERVIEW")
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: header.theme ? header.theme.line : "transparent"
+            }
+            Rectangle {
+                visible: header.cyberpunk
+                width: parent.width
+                height: 3
+                color: OverviewPalette.cyberpunkYellow
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: 5
+
+            Text {
+                objectName: "overviewHeader.kicker"
+                visible: !header.classic
+                width: parent.width
+                text: header.dress.kickerText || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Fonts.mono
+                font.pixelSize: 11
+                font.letterSpacing: 1
+                color: header.eva ? OverviewPalette.evaRed : header.theme ? header.theme.signal : "black"
+            }
+
+            Item {
+                width: parent.width
+                implicitHeight: title.implicitHeight
+
+                readonly property int size: header.eva ? 34 : 28
+                readonly property string family: {
+                    switch (header.skin) {
+                    case "classic": return Fonts.rounded
+                    case "eva": return Fonts.serif
+                    case "precision":
+                    case "resonance": return Fonts.sans
+                    default: return Fonts.mono
+                    }
+                }
+
+                // Cyberpunk's sharp pink copy of the title, 1.5 pt to the right.
+                Text {
+                    visible: header.cyberpunk
+                    x: 1.5
+                    text: title.text
+                    textFormat: Text.PlainText
+                    font: title.font
+                    color: SkinKit.fade(OverviewPalette.cyberpunkPink, 0.75)
+                }
+                Text {
+                    id: title
+                    objectName: "overviewHeader.title"
+                    width: parent.width
+                    text: Texts.t("总览")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: parent.family
+                    font.pixelSize: parent.size
+                    font.weight: header.skin === "resonance" ? Font.Normal : Font.DemiBold
+                    font.italic: header.cyberpunk
+                    font.letterSpacing: header.eva ? 4 : 0
+                    color: !header.theme ? "black"
+                          : header.cyberpunk || header.eva ? header.theme.accent : header.theme.primaryText
+                }
+            }
+
+            Text {
+                objectName: "overviewHeader.subtitle"
+                width: parent.width
+                text: Texts.t("了解扫描结果，选择下一步。")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: header.bodyFont
+                font.pixelSize: 13
+                color: header.theme ? header.theme.secondaryText : "gray"
+            }
+        }
+    }
+
+    Rectangle {
+        visible: header.eva
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 2
+        color: OverviewPalette.evaRed
+    }
+}

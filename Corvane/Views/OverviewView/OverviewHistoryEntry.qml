@@ -1,0 +1,119 @@
+import QtQuick
+import Corvane
+
+// The overview's way into the delete history: a short statement and a button that opens
+// the history page. It shows fixed texts only.
+Item {
+    id: entry
+
+    property OverviewTheme theme
+    property string bodyFont: Fonts.sans
+
+    signal openHistoryRequested()
+
+    readonly property bool steam: theme !== null && theme.skin === "steam"
+    readonly property real padding: steam ? 16 : 0
+    readonly property alias button: historyButton
+
+    objectName: "overviewHistoryEntry"
+    implicitHeight: fit.implicitHeight + 2 * padding
+
+    Rectangle {
+        visible: entry.steam
+        anchors.fill: parent
+        radius: 5
+        color: entry.theme ? entry.theme.panelBackground : "transparent"
+        border.width: 1
+        border.color: entry.theme ? entry.theme.line : "transparent"
+    }
+
+    OverviewFitRow {
+        id: fit
+        x: entry.padding
+        y: entry.padding
+        width: entry.width - 2 * entry.padding
+        minimumGap: 8
+        stackSpacing: 12
+
+        Row {
+            spacing: 10
+            SkinSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "clock.arrow.circlepath"
+                size: 15
+                width: 15
+                height: 15
+                color: entry.theme ? entry.theme.accent : "black"
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    visible: entry.steam
+                    text: SkinKit.localized("RESTORE / FILE HISTORY")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: 10
+                    color: entry.theme ? entry.theme.secondaryText : "gray"
+                }
+                Text {
+                    objectName: "overviewHistoryEntry.title"
+                    text: Texts.t("删除历史与恢复")
+                    textFormat: Text.PlainText
+                    font.family: entry.bodyFont
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: entry.theme ? entry.theme.primaryText : "black"
+                }
+                Text {
+                    visible: entry.steam
+                    text: Texts.t("核对清理记录，找回仍可恢复的文件。")
+                    textFormat: Text.PlainText
+                    font.family: entry.bodyFont
+                    font.pixelSize: 11
+                    color: entry.theme ? entry.theme.secondaryText : "gray"
+                }
+            }
+        }
+
+        OverviewHistoryButton {
+            id: historyButton
+            objectName: "overview.open-history"
+            theme: entry.theme
+            text: Texts.t("查看删除历史")
+            font.family: entry.theme && !entry.theme.isClassic && entry.theme.skin !== "precision" ? Fonts.mono
+                                                                                                 : Fonts.sans
+            Accessible.name: text
+            onClicked: entry.openHistoryRequested()
+
+            contentItem: Row {
+                spacing: 8
+                SkinSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "clock.arrow.circlepath"
+                    size: 12
+                    width: 12
+                    height: 12
+                    color: historyButton.signalColor
+                    Accessible.ignored: true
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: historyButton.text
+                    textFormat: Text.PlainText
+                    font: historyButton.font
+                    color: historyButton.signalColor
+                }
+                SkinSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.right"
+                    size: 9
+                    width: 9
+                    height: 9
+                    color: historyButton.signalColor
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,302 @@
+import QtQuick
+import Corvane
+
+// Section 01 of the overview: the gauge of the found bytes, the scan status, headline and
+// explanation, the live progress of a running scan, the scan buttons, the last scan's date
+// and the promise that scanning deletes nothing. Everything it shows comes from the
+// presenter; its buttons ask the page to act.
+Item {
+    id: panel
+
+    // The page's presenter, or a stand-in with the same properties (pictures).
+    property QtObject presenter
+    property OverviewTheme theme
+    property var dress: ({})
+    property string bodyFont: Fonts.sans
+
+    signal openResultsRequested()
+
+    readonly property string skin: theme ? theme.skin : "classic"
+    readonly property bool scanning: presenter ? presenter.isScanning : false
+    readonly property string buttons: presenter ? presenter.buttons : "start"
+    readonly property color secondaryColor: theme ? theme.secondaryText : "gray"
+    readonly property real gaugeBox: 168 + 16
+    readonly property bool wide: width >= gaugeBox + 30 + 300
+    // The button that answers the Return key, or null.
+    readonly property Item defaultButton: buttons === "cancel" ? null : primaryButton
+
+    objectName: "overviewScanPanel"
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: panel.width
+        spacing: 18
+
+        Text {
+            objectName: "overviewScanPanel.heading"
+            visible: panel.skin !== "classic"
+            width: parent.width
+            text: panel.dress.panelHeading || ""
+            textFormat: Text.PlainText
+            horizontalAlignment: panel.dress.headingTrailing ? Text.AlignRight : Text.AlignLeft
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            font.letterSpacing: 1
+            color: panel.skin === "cyberpunk" ? OverviewPalette.cyberpunkPink
+                                              : panel.theme ? panel.theme.accent : "black"
+            Accessible.ignored: true
+        }
+
+        // Gauge and text column, side by side or stacked.
+        Item {
+            width: parent.width
+            implicitHeight: panel.wide ? Math.max(panel.gaugeBox, texts.implicitHeight)
+                                       : panel.gaugeBox + 24 + texts.implicitHeight
+
+            OverviewGauge {
+                id: gauge
+                x: panel.wide ? 8 : (parent.width - width) / 2
+                y: panel.wide ? (parent.height - panel.gaugeBox) / 2 + 8 : 8
+                width: 168
+                height: 168
+                theme: panel.theme
+                totals: panel.presenter ? panel.presenter.gaugeTotals : []
+                totalBytes: panel.presenter ? panel.presenter.totalBytes : 0
+                title: panel.presenter ? panel.presenter.gaugeValueText : ""
+                subtitle: panel.presenter ? panel.presenter.gaugeSubtitle : ""
+                count: panel.presenter ? panel.presenter.gaugeCount : undefined
+                progress: panel.presenter ? panel.presenter.gaugeProgress : undefined
+            }
+
+            Column {
+                id: texts
+                x: panel.wide ? panel.gaugeBox + 30 : 0
+                y: panel.wide ? (parent.height - implicitHeight) / 2 : panel.gaugeBox + 24
+                width: parent.width - x
+                spacing: 12
+
+                OverviewLabel {
+                    objectName: "overviewScanPanel.status"
+                    width: parent.width
+                    text: panel.presenter ? panel.presenter.statusTitle : ""
+                    symbol: panel.presenter ? panel.presenter.statusSymbol : ""
+                    color: panel.theme ? panel.theme.signal : "black"
+                    family: panel.bodyFont
+                    pixelSize: 12
+                    weight: Font.Medium
+                }
+                Text {
+                    objectName: "overviewScanPanel.headline"
+                    width: parent.width
+                    text: panel.presenter ? panel.presenter.scanHeadline : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Fonts.family(panel.dress.headlineDesign || "default")
+                    font.pixelSize: 22
+                    font.weight: Font.Medium
+                    color: panel.theme ? panel.theme.primaryText : "black"
+                }
+                Text {
+                    objectName: "overviewScanPanel.description"
+                    width: parent.width
+                    text: panel.presenter ? panel.presenter.scanDescription : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: panel.bodyFont
+                    font.pixelSize: 13
+                    color: panel.secondaryColor
+                }
+
+                Text {
+                    objectName: "overviewScanPanel.ruleProgress"
+                    visible: panel.scanning
+                    width: parent.width
+                    text: panel.presenter ? panel.presenter.ruleProgressText : ""
+                    textFormat: Text.PlainText
+                    font.family: panel.bodyFont
+                    font.pixelSize: 12
+                    color: panel.secondaryColor
+                }
+                Text {
+                    objectName: "overviewScanPanel.currentRule"
+                    visible: panel.scanning && text.length > 0
+                    width: parent.width
+                    text: panel.presenter ? panel.presenter.currentRuleText : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.family: panel.bodyFont
+                    font.pixelSize: 12
+                    color: panel.secondaryColor
+                }
+                Item {
+                    objectName: "overviewScanPanel.stage"
+                    visible: panel.scanning && panel.presenter !== null && panel.presenter.showsStageStatus
+                    width: parent.width
+                    implicitHeight: Math.max(spinner.height, stageText.implicitHeight)
+
+                    SkinSymbol {
+                        id: spinner
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "arrow.clockwise"
+                        size: 12
+                        width: 12
+                        height: 12
+                        color: panel.theme ? panel.theme.accent : "black"
+                        RotationAnimator on rotation {
+                            from: 0
+                            to: 360
+                            duration: 1000
+                            loops: Animation.Infinite
+                            running: spinner.visible && panel.scanning && !Skin.reduceMotion
+                        }
+                    }
+                    Text {
+                        id: stageText
+                        objectName: "overviewScanPanel.stageText"
+                        x: spinner.width + 8
+                        width: parent.width - x
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: panel.presenter ? panel.presenter.stageStatusText : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: panel.bodyFont
+                        font.pixelSize: 11
+                        color: panel.secondaryColor
+                    }
+                }
+                Text {
+                    objectName: "overviewScanPanel.slowNote"
+                    visible: panel.scanning && panel.presenter !== null && panel.presenter.showsSlowStageNote
+                    width: parent.width
+                    text: Texts.t("大目录或文件比对可能需要一些时间，扫描仍在进行。")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: panel.bodyFont
+                    font.pixelSize: 11
+                    color: panel.secondaryColor
+                }
+                SkinProgressBar {
+                    objectName: "overviewScanPanel.progressBar"
+                    visible: panel.scanning
+                    width: parent.width
+                    value: panel.presenter ? panel.presenter.scanFraction : 0
+                    total: 1
+                    tint: panel.theme ? panel.theme.accent : undefined
+                    Accessible.name: Texts.t("扫描进度")
+                }
+
+                Flow {
+                    objectName: "overviewScanPanel.buttons"
+                    width: parent.width
+                    spacing: 10
+                    topPadding: 3
+
+                    OverviewSecondaryButton {
+                        id: cancelButton
+                        objectName: "overviewScanPanel.cancel"
+                        visible: panel.buttons === "cancel"
+                        theme: panel.theme
+                        font.family: panel.bodyFont
+                        text: Texts.t("取消扫描")
+                        onClicked: panel.presenter.cancelScan()
+                    }
+                    OverviewPrimaryButton {
+                        id: primaryButton
+                        objectName: "overviewScanPanel.primary"
+                        visible: panel.buttons !== "cancel"
+                        theme: panel.theme
+                        font.family: panel.bodyFont
+                        readonly property bool opensResults: panel.buttons === "openResults"
+                        text: opensResults ? Texts.t("查看清理清单")
+                              : panel.buttons === "rescan" ? Texts.t("重新扫描") : Texts.t("开始扫描")
+                        enabled: opensResults || (panel.presenter !== null && panel.presenter.canStartScan)
+                        contentItem: Row {
+                            spacing: 6
+                            SkinSymbol {
+                                visible: primaryButton.opensResults
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "arrow.right"
+                                size: 12
+                                width: visible ? 12 : 0
+                                height: 12
+                                color: primaryButton.foreground
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: primaryButton.text
+                                textFormat: Text.PlainText
+                                font: primaryButton.font
+                                color: primaryButton.foreground
+                            }
+                        }
+                        onClicked: opensResults ? panel.openResultsRequested() : panel.presenter.startScan()
+                    }
+                    OverviewSecondaryButton {
+                        objectName: "overviewScanPanel.rescan"
+                        visible: panel.buttons === "openResults"
+                        theme: panel.theme
+                        font.family: panel.bodyFont
+                        text: Texts.t("重新扫描")
+                        enabled: panel.presenter !== null && panel.presenter.canStartScan
+                        onClicked: panel.presenter.startScan()
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: panel.theme ? panel.theme.line : "transparent"
+        }
+
+        OverviewFitRow {
+            width: parent.width
+            minimumGap: 12
+            stackSpacing: 8
+
+            Row {
+                objectName: "overviewScanPanel.lastScan"
+                spacing: 6
+                SkinSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "clock"
+                    size: 12
+                    width: 12
+                    height: 12
+                    color: panel.secondaryColor
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: panel.presenter && panel.presenter.lastScanText.length > 0 ? Texts.t("上次扫描")
+                                                                                     : Texts.t("尚无扫描记录")
+                    textFormat: Text.PlainText
+                    font.family: panel.bodyFont
+                    font.pixelSize: 11
+                    color: panel.secondaryColor
+                }
+                Text {
+                    objectName: "overviewScanPanel.lastScanDate"
+                    visible: text.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: panel.presenter ? panel.presenter.lastScanText : ""
+                    textFormat: Text.PlainText
+                    font.family: panel.bodyFont
+                    font.pixelSize: 11
+                    color: panel.secondaryColor
+                }
+            }
+            OverviewLabel {
+                objectName: "overviewScanPanel.promise"
+                text: Texts.t("扫描不会删除文件")
+                symbol: "checkmark.shield"
+                color: panel.secondaryColor
+                family: panel.bodyFont
+                pixelSize: 11
+            }
+        }
+    }
+}

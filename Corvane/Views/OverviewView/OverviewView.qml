@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The home page: starts and follows the junk scan, sums up the last result by category,
+// shows how full the startup volume is and leads into the results and the delete history.
+// Everything it shows is derived by its presenter from the shared scan model; the page only
+// keeps which category row is open (in the presenter, discarded with the page).
+Item {
+    id: page
+
+    required property ScanModel scanModel
+    required property Navigator navigator
+    required property AppSettings settings
+    // May be null; its `showsPermissionCard` decides whether the permission card shows.
+    required property QtObject onboarding
+    // The Full Disk Access card placed under the header; none until onboarding supplies it.
+    property Component permissionCard: null
+
+    // What the page shows; pictures may hand in a stand-in with the same properties.
+    property QtObject presenter: ownPresenter
+    readonly property alias theme: overviewTheme
+    readonly property string skin: Skin.skin
+    readonly property var dress: ownPresenter.dress(skin)
+    readonly property string bodyFont: dress.monospaced ? Fonts.mono : Fonts.sans
+    readonly property bool showsPermissionCard: onboarding !== null && onboarding.showsPermissionCard === true
+                                                && permissionCard !== null
+    readonly property real extraBottomPadding: dress.extraBottomPadding || 0
+    // The height of the whole column with its padding (the page scrolls beyond its own).
+    readonly property real contentHeight: flick.contentHeight
+
+    // Opens the results page on one category ("" for all) with an empty search and no filter.
+    function openResults(category) {
+        page.presenter.prepareResults(category || "")
+        navigator.selection = "clean"
+    }
+
+    function openHistory() {
+        navigator.selection = "history"
+    }
+
+    // What the Return key does: the scan panel's default button, when it is enabled.
+    function performDefaultAction() {
+        const button = scanPanel.defaultButton
+        if (button === null || !button.visible || !button.enabled)
+            return false
+        button.clicked()
+        return true
+    }
+
+    objectName: "overviewView"
+
+    OverviewPresenter {
+        id: ownPresenter
+        scanModel: page.scanModel
+        settings: page.settings
+    }
+
+    OverviewTheme {
+        id: overviewTheme
+        skin: Skin.skin
+        colorScheme: Skin.colorScheme
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        context: Qt.WindowShortcut
+        enabled: page.visible && scanPanel.defaultButton !== null && scanPanel.defaultButton.enabled
+        onActivated: page.performDefaultAction()
+    }
+
+    // Page background
+    CyberpunkOverviewBackground {
+        visible: page.skin === "cyberpunk"
+        anchors.fill: parent
+    }
+    SyncTerminalOverviewBackground {
+        visible: page.skin === "eva"
+        anchors.fill: parent
+    }
+    SkinSurface {
+        visible: page.skin === "resonance"
+        anchors.fill: parent
+        enabled: false
+        fills: [{ stops: [0, Qt.rgba(0.10, 0.12, 0.14, 1), 1, Qt.rgba(0.05, 0.06, 0.07, 1)],
+                  direction: SkinSurface.Diagonal }]
+    }
+    ThemedPageBackground {
+        visible: page.skin === "classic" || page.skin === "industrial" || page.skin === "precision"
+                 || page.skin === "steam"
+        anchors.fill: parent
+        showsHazard: true
+    }
+
+    // Corner decoration, behind the content and out of the way of input.
+    OverviewMark {
+        objectName: "overviewView.skinMark"
+        visible: page.skin === "eva" || page.skin === "cyberpunk"
+        design: page.skin === "eva" ? OverviewMark.Eva : OverviewMark.Cyberpunk
+        width: Math.min(500, Math.max(0, page.width - 16))
+        height: width * 0.6
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        opacity: page.skin === "eva" ? 0.3 : 0.52
+    }
+    BrassEngineBase {
+        objectName: "overviewView.brassWatermark"
+        visible: page.skin === "steam"
+        watermark: true
+        brass: Qt.rgba(0.63, 0.54, 0.35, 1)
+        width: Math.min(500, Math.max(0, page.width - 16))
+        height: 130
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        opacity: 0.25
+    }
+
+    Flickable {
+        id: flick
+        objectName: "overviewView.scroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48 + page.extraBottomPadding
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        Column {
+            id: column
+            objectName: "overviewView.column"
+            x: 24
+            y: 24
+            width: Math.max(0, Math.min(920, flick.width - 48))
+            spacing: 18
+
+            OverviewHeader {
+                width: column.width
+                theme: overviewTheme
+                dress: page.dress
+                bodyFont: page.bodyFont
+            }
+
+            Loader {
+                objectName: "overviewView.permissionCard"
+                active: page.showsPermissionCard
+                visible: active
+                width: column.width
+                sourceComponent: page.permissionCard
+            }
+
+            OverviewNotice {
+                objectName: "overviewView.loadErrorNotice"
+                visible: page.presenter.loadErrorText.length > 0
+                width: column.width
+                text: page.presenter.loadErrorText
+                symbol: "exclamationmark.octagon"
+                tint: Skin.palette.red
+                textColor: overviewTheme.primaryText
+                family: page.bodyFont
+            }
+
+            OverviewNotice {
+                objectName: "overviewView.failureNotice"
+                visible: page.presenter.showsFailure
+                width: column.width
+                text: page.presenter.failureText
+                symbol: "exclamationmark.octagon"
+                tint: Skin.palette.red
+                textColor: overviewTheme.primaryText
+                family: page.bodyFont
+            }
+
+            OverviewPanel {
+                objectName: "overviewView.scanSection"
+                width: column.width
+                theme: overviewTheme
+                hero: true
+                padding: 24
+                contentItem: OverviewScanPanel {
+                    id: scanPanel
+                    presenter: page.presenter
+                    theme: overviewTheme
+                    dress: page.dress
+                    bodyFont: page.bodyFont
+                    onOpenResultsRequested: page.openResults("")
+                }
+            }
+
+            OverviewNotice {
+                objectName: "overviewView.unreadableNotice"
+                visible: page.presenter.unreadableText.length > 0
+                width: column.width
+                text: page.presenter.unreadableText
+                symbol: "exclamationmark.triangle"
+                tint: Skin.palette.orange
+                textColor: overviewTheme.primaryText
+                family: page.bodyFont
+            }
+
+            OverviewNotice {
+                objectName: "overviewView.cancelledNotice"
+                visible: page.presenter.showsCancelledNotice
+                width: column.width
+                text: Texts.t("仅保留取消前已扫描到的结果，可重新扫描。")
+                symbol: "stop.circle"
+                tint: overviewTheme.accent
+                textColor: overviewTheme.primaryText
+                family: page.bodyFont
+            }
+
+            OverviewCategoriesPanel {
+                objectName: "overviewView.categoriesSection"
+                visible: page.presenter.categoriesSlot === "panel"
+                width: column.width
+                presenter: page.presenter
+                theme: overviewTheme
+                dress: page.dress
+                bodyFont: page.bodyFont
+                onOpenResultsRequested: category => page.openResults(category)
+            }
+
+            OverviewPanel {
+                objectName: "overviewView.emptyResultCard"
+                visible: page.presenter.categoriesSlot === "emptyResult"
+                width: column.width
+                theme: overviewTheme
+                hero: false
+                padding: 20
+                contentItem: OverviewLabel {
+                    text: Texts.t("本次未发现清理项")
+                    symbol: "checkmark.circle"
+                    color: overviewTheme.primaryText
+                    family: page.bodyFont
+                    pixelSize: 14
+                }
+            }
+
+            OverviewLabel {
+                objectName: "overviewView.sizeNote"
+                visible: page.presenter.hasResults
+                width: column.width
+                text: Texts.t("扫描发现的大小不代表立即释放的空间；移入废纸篓后，清空才会释放空间。")
+                symbol: "info.circle"
+                color: overviewTheme.secondaryText
+                family: page.bodyFont
+                pixelSize: 11
+            }
+
+            OverviewPanel {
+                objectName: "overviewView.diskSection"
+                width: column.width
+                theme: overviewTheme
+                hero: false
+                padding: 18
+                contentItem: OverviewStartupDiskPanel {
+                    presenter: page.presenter
+                    theme: overviewTheme
+                    bodyFont: page.bodyFont
+                }
+            }
+
+            OverviewHistoryEntry {
+                width: column.width
+                theme: overviewTheme
+                bodyFont: page.bodyFont
+                onOpenHistoryRequested: page.openHistory()
+            }
+
+            OverviewClosingStatusRow {
+                visible: page.skin !== "classic"
+                width: column.width
+                theme: overviewTheme
+                statusTitle: page.presenter.statusTitle
+            }
+
+            ResonanceOverviewBackdrop {
+                objectName: "overviewView.resonanceFooter"
+                visible: page.skin === "resonance"
+                width: column.width
+                height: 105
+                gold: Qt.rgba(0.84, 0.76, 0.54, 1)
+            }
+        }
+    }
+}

@@ -1,0 +1,176 @@
+import QtQuick
+import QtTest
+import Corvane
+
+// The overview page over a preview shell with the junk fixture home: the Return key, the
+// ways out to the results and the history, and what a finished scan shows.
+TestCase {
+    id: testCase
+    name: "OverviewView"
+    when: windowShown
+    width: 900
+    height: 700
+
+    readonly property var junkRules: ["preview.caches", "preview.xdgcache", "preview.logs", "preview.derived",
+                                      "preview.saved", "preview.installers"]
+
+    Component {
+        id: pageComponent
+        Item {
+            id: host
+            property alias preview: preview
+            property alias navigator: navigator
+            property alias view: view
+            width: 900
+            height: 700
+
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            Navigator {
+                id: navigator
+            }
+            OverviewView {
+                id: view
+                anchors.fill: parent
+                scanModel: preview.shell.scanModel
+                navigator: navigator
+                settings: preview.shell.settings
+                onboarding: null
+            }
+        }
+    }
+
+    SignalSpy {
+        id: finishedSpy
+        signalName: "scanFinished"
+    }
+
+    function makeHost() {
+        // The window's content item: the test case itself is not shown.
+        const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        verify(host !== null)
+        host.navigator.selection = "overview"
+        return host
+    }
+
+    function byName(host, name) {
+        const item = findChild(host.view, name)
+        verify(item !== null, name)
+        return item
+    }
+
+    // Scrolls the page so that `item` is inside the window.
+    function reveal(host, item) {
+        const flick = byName(host, "overviewView.scroll")
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        flick.contentY = Math.max(0, Math.min(top - 40, flick.contentHeight - flick.height))
+        waitForRendering(host)
+    }
+
+    function test_returnStartsTheFirstScan() {
+        const host = makeHost()
+        const model = host.preview.shell.scanModel
+        compare(host.view.presenter.buttons, "start")
+        finishedSpy.target = model
+        finishedSpy.clear()
+        keyClick(Qt.Key_Return)
+        finishedSpy.wait(20000)
+        compare(model.phase, ScanModel.Finished)
+        verify(model.itemCount > 0)
+        compare(host.navigator.selection, "overview")
+    }
+
+    function test_returnDoesNothingWithoutRules() {
+        const host = makeHost()
+        const model = host.preview.shell.scanModel
+        host.preview.shell.settings.disabledBuiltinRules = testCase.junkRules
+        compare(host.view.presenter.canStartScan, false)
+        compare(byName(host, "overviewScanPanel.primary").enabled, false)
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Enter)
+        wait(50)
+        compare(model.phase, ScanModel.Idle)
+        compare(model.isScanning, false)
+    }
+
+    function test_returnOpensTheWholeResultAfterAScan() {
+        const host = makeHost()
+        const model = host.preview.shell.scanModel
+        verify(host.preview.scanNow())
+        compare(host.view.presenter.buttons, "openResults")
+        // Even with every rule off, the results stay reachable.
+        host.preview.shell.settings.disabledBuiltinRules = testCase.junkRules
+        compare(byName(host, "overviewScanPanel.rescan").enabled, false)
+        compare(byName(host, "overviewScanPanel.primary").enabled, true)
+
+        model.resultCategory = "log"
+        model.query = "Notes"
+        model.filter = "safe"
+        keyClick(Qt.Key_Return)
+        compare(host.navigator.selection, "clean")
+        compare(model.resultCategory, "")
+        compare(model.query, "")
+        compare(model.filter, "all")
+        compare(model.phase, ScanModel.Finished)
+    }
+
+    function test_categoryRowOpensItsDetailAndItsResults() {
+        const host = makeHost()
+        const model = host.preview.shell.scanModel
+        verify(host.preview.scanNow())
+        const section = byName(host, "overviewView.categoriesSection")
+        verify(section.visible)
+        const row = byName(host, "overviewCategoryRow.log")
+        const detail = findChild(row, "overviewCategoryRow.detail")
+        compare(detail.visible, false)
+
+        const toggle = findChild(row, "overviewCategoryRow.toggle")
+        reveal(host, toggle)
+        mouseClick(toggle)
+        compare(host.view.presenter.expandedCategory, "log")
+        tryVerify(() => detail.visible && detail.height > 0)
+        compare(findChild(row, "overviewCategoryRow.ruleTitles").text, "日志与诊断")
+
+        model.query = "Notes"
+        const link = findChild(row, "overviewCategoryRow.link")
+        tryVerify(() => link.height > 0 && detail.height >= link.y + link.height)
+        reveal(host, link)
+        mouseClick(link)
+        compare(host.navigator.selection, "clean")
+        compare(model.resultCategory, "log")
+        compare(model.query, "")
+    }
+
+    function test_historyButtonOnlySwitchesThePage() {
+        const host = makeHost()
+        const model = host.preview.shell.scanModel
+        verify(host.preview.scanNow())
+        model.query = "Notes"
+        model.filter = "safe"
+        const button = byName(host, "overview.open-history")
+        compare(button.Accessible.name, "查看删除历史")
+        reveal(host, button)
+        mouseClick(button)
+        compare(host.navigator.selection, "history")
+        compare(model.query, "Notes")
+        compare(model.filter, "safe")
+        verify(model.itemCount > 0)
+    }
+
+    function test_aFinishedScanShowsItsSummary() {
+        const host = makeHost()
+        compare(byName(host, "overviewView.categoriesSection").visible, false)
+        compare(byName(host, "overviewView.sizeNote").visible, false)
+        compare(byName(host, "overviewScanPanel.lastScanDate").visible, false)
+        verify(host.preview.scanNow())
+        compare(byName(host, "overviewView.categoriesSection").visible, true)
+        compare(byName(host, "overviewView.sizeNote").visible, true)
+        compare(byName(host, "overviewView.emptyResultCard").visible, false)
+        compare(byName(host, "overviewScanPanel.lastScanDate").visible, true)
+        compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描完成")
+        compare(findChild(host.view, "overviewCategoriesPanel.count").text,
+                host.preview.shell.scanModel.itemCount + " 项")
+    }
+}

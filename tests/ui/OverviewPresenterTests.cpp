@@ -1,0 +1,275 @@
+#include "ViewModels/OverviewPresenter.h"
+
+#include "Models/AppSettings.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "Services/Localization.h"
+#include "support/EngineFixtures.h"
+#include "support/PlatformFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EngineFixtures;
+
+namespace {
+
+constexpr int waitLimit = 30'000; // ms; only a ceiling for a hung test
+
+ScanRule makeRule(const QString &id, const QString &title, const QString &pattern, JunkCategory category, Risk risk)
+{
+    ScanRule out = rule(id, {pattern});
+    out.title = title;
+    out.category = category;
+    out.risk = risk;
+    out.defaultEnabled = true;
+    return out;
+}
+
+// A fixture home with two caches and a log, its own Trash and history, and Chinese texts.
+class OverviewPresenterTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString home = root.filePath(QStringLiteral("home"));
+    QString data = root.filePath(QStringLiteral("share"));
+    QString rulesPath = root.filePath(QStringLiteral("Rules.json"));
+    PlatformScopedEnvironment dataHome{"XDG_DATA_HOME", data};
+    HomeFolder::ScopedOverride homeOverride{home};
+    LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
+    LocalizationBundle::ScopedMainOverride texts{chinese};
+    UserDefaults defaults;
+    AppSettings settings{defaults};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QDir().mkpath(home);
+        QDir().mkpath(data);
+        RuleCatalog catalog;
+        catalog.version = 1;
+        catalog.rules = {
+            makeRule(QStringLiteral("test.cache"), QStringLiteral("测试缓存"), QStringLiteral("~/.cache/testapp/*"),
+                     JunkCategory::cache, Risk::safe),
+            makeRule(QStringLiteral("test.logs"), QStringLiteral("测试日志"), QStringLiteral("~/Library/Logs/testapp/*"),
+                     JunkCategory::log, Risk::caution),
+        };
+        QFile file(rulesPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(catalog.encode());
+        file.close();
+
+        writeFile(Paths::join(home, QStringLiteral(".cache/testapp/folder/data.bin")), 64 * 1024);
+        writeFile(Paths::join(home, QStringLiteral(".cache/testapp/blob.bin")), 32 * 1024);
+        writeFile(Paths::join(home, QStringLiteral("Library/Logs/testapp/old.log")), 4096);
+    }
+
+    ScanModel::Environment environment(const QString &rules)
+    {
+        ScanModel::Environment env;
+        env.rulesPath = rules;
+        env.historyFileURL = root.filePath(QStringLiteral("operations.json"));
+        env.runningApps = [] { return QSet<QString>(); };
+        env.volumeInfo = [] { return VolumeInfo{500'000'000'000, 125'000'000'000}; };
+        return env;
+    }
+
+    static void scan(OverviewPresenter &presenter, ScanModel &model)
+    {
+        QSignalSpy finished(&model, &ScanModel::scanFinished);
+        presenter.startScan();
+        ASSERT_TRUE(finished.wait(waitLimit));
+        QCoreApplication::processEvents(); // the task ends on a later turn
+    }
+
+    static QStringList rowCategories(const OverviewPresenter &presenter)
+    {
+        QStringList out;
+        const OverviewCategoryModel *rows = presenter.categories();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            out << rows->data(rows->index(i), OverviewCategoryModel::CategoryRole).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(OverviewPresenterTest, FollowsAScanFromTheFirstLaunchToItsResults)
+{
+    ScanModel model(environment(rulesPath));
+    OverviewPresenter presenter;
+    QAbstractItemModelTester tester(presenter.categories(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    presenter.setScanModel(&model);
+    presenter.setSettings(&settings);
+
+    // First launch: nothing scanned, the disk as sampled when the model was made.
+    EXPECT_EQ(presenter.buttons(), QStringLiteral("start"));
+    EXPECT_TRUE(presenter.canStartScan());
+    EXPECT_EQ(presenter.gaugeValueText(), QStringLiteral("待扫描"));
+    EXPECT_FALSE(presenter.gaugeCount().isValid());
+    EXPECT_TRUE(presenter.lastScanText().isEmpty());
+    EXPECT_TRUE(presenter.categoriesSlot().isEmpty());
+    EXPECT_EQ(presenter.categories()->rowCount(), 0);
+    EXPECT_TRUE(presenter.diskReadable());
+    EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 125 GB / 500 GB"));
+    EXPECT_DOUBLE_EQ(presenter.diskUsedFraction(), 0.75);
+
+    // An open row closes as soon as a scan starts, before any result arrives.
+    presenter.setExpandedCategory(QStringLiteral("cache"));
+    QSignalSpy finished(&model, &ScanModel::scanFinished);
+    presenter.startScan();
+    EXPECT_TRUE(presenter.isScanning());
+    EXPECT_TRUE(presenter.expandedCategory().isEmpty());
+    EXPECT_EQ(presenter.buttons(), QStringLiteral("cancel"));
+    EXPECT_EQ(presenter.gaugeValueText(), QStringLiteral("0%"));
+    EXPECT_EQ(presenter.ruleProgressText(), QStringLiteral("0/2 条规则"));
+    EXPECT_TRUE(presenter.gaugeTotals().isEmpty());
+    EXPECT_TRUE(presenter.gaugeProgress().isValid());
+    EXPECT_EQ(presenter.statusTitle(), QStringLiteral("扫描中…"));
+    ASSERT_TRUE(finished.wait(waitLimit));
+    QCoreApplication::processEvents();
+
+    // Results: the caches outweigh the log; nothing reopens by itself.
+    EXPECT_TRUE(presenter.hasResults());
+    EXPECT_EQ(presenter.buttons(), QStringLiteral("openResults"));
+    EXPECT_EQ(presenter.scanHeadline(), QStringLiteral("有 3 项文件值得检查"));
+    EXPECT_EQ(presenter.gaugeSubtitle(), QStringLiteral("扫描发现"));
+    EXPECT_EQ(presenter.gaugeCount().toLongLong(), 3);
+    EXPECT_FALSE(presenter.gaugeProgress().isValid());
+    EXPECT_EQ(presenter.itemCountText(), QStringLiteral("3 项"));
+    EXPECT_EQ(presenter.categoriesSlot(), QStringLiteral("panel"));
+    EXPECT_FALSE(presenter.lastScanText().isEmpty());
+    EXPECT_TRUE(presenter.expandedCategory().isEmpty());
+    EXPECT_EQ(rowCategories(presenter), (QStringList{QStringLiteral("cache"), QStringLiteral("log")}));
+    const QVariantList totals = presenter.gaugeTotals();
+    ASSERT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals[0].toMap().value(QStringLiteral("category")).toString(), QStringLiteral("cache"));
+
+    const OverviewCategoryModel *rows = presenter.categories();
+    EXPECT_EQ(rows->data(rows->index(0), OverviewCategoryModel::SummaryRole).toString(), QStringLiteral("2 项 · 安全"));
+    EXPECT_EQ(rows->data(rows->index(1), OverviewCategoryModel::SummaryRole).toString(), QStringLiteral("1 项 · 需确认"));
+    EXPECT_EQ(rows->data(rows->index(1), OverviewCategoryModel::RuleTitlesRole).toString(), QStringLiteral("测试日志"));
+    EXPECT_TRUE(rows->data(rows->index(0), OverviewCategoryModel::IsFirstRole).toBool());
+    EXPECT_FALSE(rows->data(rows->index(1), OverviewCategoryModel::IsFirstRole).toBool());
+
+    // One row open at a time; a second tap closes it.
+    QSignalSpy rowChanges(rows, &QAbstractItemModel::dataChanged);
+    presenter.toggleCategory(QStringLiteral("log"));
+    presenter.toggleCategory(QStringLiteral("cache"));
+    EXPECT_EQ(presenter.expandedCategory(), QStringLiteral("cache"));
+    EXPECT_TRUE(rows->data(rows->index(0), OverviewCategoryModel::ExpandedRole).toBool());
+    EXPECT_FALSE(rows->data(rows->index(1), OverviewCategoryModel::ExpandedRole).toBool());
+    presenter.toggleCategory(QStringLiteral("cache"));
+    EXPECT_TRUE(presenter.expandedCategory().isEmpty());
+    EXPECT_EQ(rowChanges.size(), 4); // log on; log off and cache on; cache off
+
+    // A rescan clears and refills the rows.
+    presenter.toggleCategory(QStringLiteral("log"));
+    scan(presenter, model);
+    EXPECT_TRUE(presenter.expandedCategory().isEmpty());
+    EXPECT_EQ(rows->rowCount(), 2);
+}
+
+TEST_F(OverviewPresenterTest, RowsFollowAClean)
+{
+    ScanModel model(environment(rulesPath));
+    OverviewPresenter presenter;
+    QAbstractItemModelTester tester(presenter.categories(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    presenter.setScanModel(&model);
+    presenter.setSettings(&settings);
+    scan(presenter, model);
+    ASSERT_EQ(presenter.categories()->rowCount(), 2);
+    const VolumeInfo sampled = model.volume();
+
+    QStringList logs;
+    for (const JunkItem &item : model.items()) {
+        if (item.category == JunkCategory::log)
+            logs << item.id.toString(QUuid::WithoutBraces);
+    }
+    model.setSelected(true, logs);
+    QSignalSpy cleaned(&model, &ScanModel::cleanFinished);
+    model.prepareClean();
+    ASSERT_TRUE(model.pendingPlanAllowsItems());
+    model.confirmClean();
+    ASSERT_TRUE(cleaned.wait(waitLimit));
+
+    EXPECT_EQ(rowCategories(presenter), QStringList{QStringLiteral("cache")});
+    EXPECT_EQ(presenter.scanHeadline(), QStringLiteral("有 2 项文件值得检查"));
+    EXPECT_EQ(presenter.itemCountText(), QStringLiteral("2 项"));
+    EXPECT_EQ(model.volume(), sampled);
+}
+
+TEST_F(OverviewPresenterTest, NoScanStartsWhenEveryRuleIsSwitchedOff)
+{
+    ScanModel model(environment(rulesPath));
+    OverviewPresenter presenter;
+    presenter.setScanModel(&model);
+    presenter.setSettings(&settings);
+    QSignalSpy changes(&presenter, &OverviewPresenter::stateChanged);
+
+    settings.setDisabledBuiltinRuleList({QStringLiteral("test.cache"), QStringLiteral("test.logs")});
+    EXPECT_FALSE(presenter.canStartScan());
+    EXPECT_GE(changes.size(), 1);
+    presenter.startScan();
+    EXPECT_EQ(model.phase(), ScanModel::Idle);
+
+    settings.setDisabledBuiltinRuleList({QStringLiteral("test.cache")});
+    EXPECT_TRUE(presenter.canStartScan());
+}
+
+TEST_F(OverviewPresenterTest, ABrokenRuleTableIsShownAndBlocksScanning)
+{
+    ScanModel model(environment(root.filePath(QStringLiteral("missing.json"))));
+    OverviewPresenter presenter;
+    presenter.setScanModel(&model);
+    presenter.setSettings(&settings);
+    EXPECT_FALSE(presenter.loadErrorText().isEmpty());
+    EXPECT_FALSE(presenter.canStartScan());
+    EXPECT_EQ(presenter.buttons(), QStringLiteral("start"));
+}
+
+TEST_F(OverviewPresenterTest, OpeningResultsResetsSearchAndFilter)
+{
+    ScanModel model(environment(rulesPath));
+    OverviewPresenter presenter;
+    presenter.setScanModel(&model);
+
+    struct Case
+    {
+        const char *category;
+        std::optional<JunkCategory> expected;
+    };
+    const Case cases[] = {{"cache", JunkCategory::cache}, {"", std::nullopt}};
+    for (const Case &c : cases) {
+        model.setResultCategoryText(QStringLiteral("log"));
+        model.setQuery(QStringLiteral("chrome"));
+        model.setFilter(ResultFilter::safe);
+        presenter.prepareResults(QString::fromUtf8(c.category));
+        EXPECT_EQ(model.resultCategory(), c.expected);
+        EXPECT_TRUE(model.query().isEmpty());
+        EXPECT_EQ(model.filter(), ResultFilter::all);
+    }
+}
+
+TEST_F(OverviewPresenterTest, ForgetsAModelThatGoesAway)
+{
+    OverviewPresenter presenter;
+    {
+        ScanModel model(environment(rulesPath));
+        presenter.setScanModel(&model);
+        presenter.setSettings(&settings);
+        scan(presenter, model);
+        ASSERT_TRUE(presenter.hasResults());
+    }
+    EXPECT_EQ(presenter.scanModel(), nullptr);
+    EXPECT_FALSE(presenter.hasResults());
+    EXPECT_EQ(presenter.categories()->rowCount(), 0);
+    presenter.startScan(); // no model: nothing happens
+}
