@@ -60,9 +60,11 @@ void ResultsPresenter::setScanModel(ScanModel *model)
     m_connections.clear();
     m_model = model;
     if (model) {
-        auto itemsChanged = [this] { request(itemsWork); };
+        // A new result arrives as one reset; a clean removes its items one block at a time,
+        // so those changes are taken together on the next turn of the event loop.
+        auto itemsChanged = [this] { scheduleItemsWork(); };
         JunkItemListModel *items = model->itemModel();
-        m_connections << connect(items, &QAbstractItemModel::modelReset, this, itemsChanged)
+        m_connections << connect(items, &QAbstractItemModel::modelReset, this, [this] { request(itemsWork); })
                       << connect(items, &QAbstractItemModel::rowsRemoved, this, itemsChanged)
                       << connect(items, &QAbstractItemModel::rowsInserted, this, itemsChanged)
                       << connect(items, &QAbstractItemModel::rowsMoved, this, itemsChanged)
@@ -101,12 +103,27 @@ void ResultsPresenter::request(unsigned work)
     run(work);
 }
 
+void ResultsPresenter::scheduleItemsWork()
+{
+    if (m_itemsWorkScheduled)
+        return;
+    m_itemsWorkScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_itemsWorkScheduled)
+                request(itemsWork);
+        },
+        Qt::QueuedConnection);
+}
+
 void ResultsPresenter::run(unsigned work)
 {
     static const QList<JunkItem> noItems;
     const QList<JunkItem> &items = m_model ? m_model->items() : noItems;
 
     if ((work & itemsWork) == itemsWork) {
+        m_itemsWorkScheduled = false;
         m_itemIndex.clear();
         m_itemIndex.reserve(items.size());
         for (qsizetype i = 0; i < items.size(); ++i)
@@ -191,10 +208,17 @@ std::optional<JunkItem> ResultsPresenter::itemWithID(const QUuid &id) const
 {
     if (!m_model || id.isNull())
         return std::nullopt;
+    // The index may lag behind a clean by one turn of the event loop: check the item.
+    const QList<JunkItem> &items = m_model->items();
     const auto found = m_itemIndex.constFind(id);
-    if (found == m_itemIndex.cend() || *found >= m_model->items().size())
+    if (found != m_itemIndex.cend() && *found < items.size() && items.at(*found).id == id)
+        return items.at(*found);
+    if (!m_itemsWorkScheduled)
         return std::nullopt;
-    return m_model->items().at(*found);
+    for (const JunkItem &item : items)
+        if (item.id == id)
+            return item;
+    return std::nullopt;
 }
 
 std::optional<JunkItem> ResultsPresenter::itemWithID(const QString &id) const

@@ -163,6 +163,7 @@ private:
     // Runs the work at once, or at the end of the outermost batch.
     void request(unsigned work);
     void run(unsigned work);
+    void scheduleItemsWork();
     class Batch;
 
     std::optional<JunkItem> itemWithID(const QString &id) const;
@@ -198,4 +199,5 @@ private:
 
     int m_batchDepth = 0;
     unsigned m_pending = 0;
+    bool m_itemsWorkScheduled = false;
 };

@@ -98,8 +98,7 @@ Item {
                 verify(paths.indexOf(record.originalPath) >= 0, record.originalPath)
             }
             verify(findChild(view, "resultsView.banner").visible)
-            for (const id of chosen)
-                compare(view.presenter.rows.indexOfItem(id), -1)
+            tryVerify(() => chosen.every(id => view.presenter.rows.indexOfItem(id) === -1))
 
             // Undo puts both back where they were; a new scan finds them again.
             press("cleanResultBanner.undo", () => view.presenter.undoLastOperation())

@@ -543,6 +543,36 @@ TEST_F(ResultsPresenterTest, FocusAndMenuItemFollowTheirOwnRules)
     EXPECT_GE(focusedItemChanges.size(), 1);
 }
 
+TEST_F(ResultsPresenterTest, ScatteredRemovalsAreTakenTogether)
+{
+    const QList<JunkItem> items = standardItems(home);
+    scan(items);
+    presenter.focusItem(id(items[2]));
+    ASSERT_TRUE(presenter.hasFocusedItem());
+
+    // A clean removes its items one block at a time.
+    QSignalSpy resets(presenter.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy content(&presenter, &ResultsPresenter::contentChanged);
+    const QSet<QUuid> gone{items[0].id, items[2].id, items[4].id, items[6].id};
+    model->itemModel()->removeIf([&](const JunkItem &item) { return gone.contains(item.id); });
+    ASSERT_EQ(model->items().size(), 3);
+
+    // Until the lists follow, a removed item is never taken for another one.
+    EXPECT_FALSE(presenter.hasFocusedItem());
+    presenter.toggleItemSelection(id(items[6]));
+    EXPECT_TRUE(model->selection().isEmpty());
+    presenter.toggleItemSelection(id(items[5]));
+    EXPECT_EQ(model->selection(), QSet<QUuid>{items[5].id});
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content.size(), 1);
+    EXPECT_LE(resets.size(), 1);
+    EXPECT_EQ(presenter.visibleCount(), 3);
+    EXPECT_EQ(presenter.rows()->indexOfItem(id(items[0])), -1);
+    EXPECT_EQ(sidebarRows(), (QStringList{"=3*", "cache=2", "log=1"}));
+    EXPECT_EQ(presenter.focusedItemIDText(), id(items[2]));
+}
+
 TEST_F(ResultsPresenterTest, EmptyModelGivesZeroTotalsAndNoRows)
 {
     EXPECT_EQ(presenter.rows()->count(), 0);
