@@ -138,6 +138,9 @@ Item {
             const before = rows.count
             // The first row is a category header: a tap on it closes the section.
             const list = findChild(view, "resultsList.list")
+            // Only the rows on screen (and a little beyond) are built.
+            verify(before > 200, before)
+            verify(list.contentItem.children.length < 80, list.contentItem.children.length)
             const first = list.itemAtIndex(0)
             compare(first.rowKind, 0)
             mouseClick(first, first.width / 2, first.height / 2)
