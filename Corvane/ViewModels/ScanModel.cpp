@@ -742,6 +742,18 @@ void ScanModel::finishClean(const CleanOperation &operation)
     emit cleanFinished();
 }
 
+int ScanModel::removeItems(const std::function<bool(const JunkItem &)> &matches)
+{
+    const int before = m_items->count();
+    m_items->removeIf(matches);
+    const int removed = before - m_items->count();
+    if (removed > 0) {
+        setSelection(m_selection & idsOf(items()));
+        publishDerived();
+    }
+    return removed;
+}
+
 QVariant ScanModel::lastOperationValue() const
 {
     return m_lastOperation ? QVariant(ScanListText::operationMap(*m_lastOperation)) : QVariant();

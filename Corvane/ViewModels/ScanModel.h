@@ -221,6 +221,9 @@ public:
     Q_INVOKABLE int categorySelectionState(const QString &category) const;
     // Replaces the selection by the safe items (the newest device-support folder excepted).
     Q_INVOKABLE void selectSafeItems();
+    // Takes the matching found items off the list and their ids out of the selection; the
+    // files themselves are left alone. Returns how many left.
+    int removeItems(const std::function<bool(const JunkItem &)> &matches);
 
     static QSet<QUuid> safeItemIDs(const QList<JunkItem> &items);
     // The newest item of "dev.xcode.devicesupport": latest date (none counts as earliest),
