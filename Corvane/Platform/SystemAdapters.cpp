@@ -8,6 +8,8 @@ namespace {
 std::atomic<ApplicationAdapter *> installedApplication{nullptr};
 std::atomic<NotificationAdapter *> installedNotifications{nullptr};
 std::atomic<LoginItemService *> installedLoginItem{nullptr};
+std::atomic<FileViewerAdapter *> installedFileViewer{nullptr};
+std::atomic<ClipboardAdapter *> installedClipboard{nullptr};
 } // namespace
 
 namespace SystemAdapters {
@@ -43,6 +45,26 @@ LoginItemService &loginItem()
 void setLoginItem(LoginItemService *service)
 {
     installedLoginItem.store(service);
+}
+
+FileViewerAdapter *fileViewer()
+{
+    return installedFileViewer.load();
+}
+
+void setFileViewer(FileViewerAdapter *adapter)
+{
+    installedFileViewer.store(adapter);
+}
+
+ClipboardAdapter *clipboard()
+{
+    return installedClipboard.load();
+}
+
+void setClipboard(ClipboardAdapter *adapter)
+{
+    installedClipboard.store(adapter);
 }
 
 } // namespace SystemAdapters

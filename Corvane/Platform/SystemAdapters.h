@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -43,6 +44,23 @@ public:
     virtual void requestAuthorization() = 0;
 };
 
+// The desktop's file viewer: shows the given items selected in their folders.
+class FileViewerAdapter
+{
+public:
+    virtual ~FileViewerAdapter() = default;
+    virtual void revealItems(const QStringList &paths) = 0;
+};
+
+// The desktop clipboard's plain text.
+class ClipboardAdapter
+{
+public:
+    virtual ~ClipboardAdapter() = default;
+    // Replaces everything on the clipboard by the text.
+    virtual void setText(const QString &text) = 0;
+};
+
 // Process-wide registry of the adapters. Unset entries mean "not available" (no application
 // object, no notification centre); the login item falls back to the XDG autostart entry.
 namespace SystemAdapters {
@@ -55,5 +73,11 @@ void setNotifications(NotificationAdapter *adapter);
 
 LoginItemService &loginItem();
 void setLoginItem(LoginItemService *service);
+
+// Unset: the desktop implementations of the user interface layer (Platform/Gui) are used.
+FileViewerAdapter *fileViewer();
+void setFileViewer(FileViewerAdapter *adapter);
+ClipboardAdapter *clipboard();
+void setClipboard(ClipboardAdapter *adapter);
 
 } // namespace SystemAdapters
