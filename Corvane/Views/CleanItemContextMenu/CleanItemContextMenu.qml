@@ -2,13 +2,17 @@ import QtQuick
 import Corvane
 
 // The actions of one found item, the content of the popover beside its row (280 wide).
-//   item      the item's map (model.items.get(row)): id, path, displayName, risk, allocatedSize
+//   item      the item's map (model.items.get(row)): id, path, name or displayName, risk,
+//             allocatedSize
 //   model     ScanModel: selection toggle and the one-item clean plan
 //   settings  AppSettings: "排除此路径" adds an exclusion there
 // Signals (the page wires them):
 //   inspect()  focus the item in the inspector
 //   close()    dismiss the popover; every entry sends it
 //   exclude()  after the item's path was excluded and the item left the list
+// Inspect, select, reveal and copy act first and close after; delete and exclude close
+// first. The delete entry asks the model for the one-item plan on a later turn, after the
+// popover has gone; the page then confirms it.
 Item {
     id: menu
 
@@ -16,11 +20,279 @@ Item {
     property ScanModel model
     property AppSettings settings
 
+    readonly property string itemPath: item && item.path ? item.path : ""
+    readonly property string itemTitle: item ? (item.displayName ? item.displayName
+                                                : item.name ? item.name
+                                                : itemPath.substring(itemPath.lastIndexOf("/") + 1)) : ""
+    readonly property bool console: !Skin.style.isClassic
+    readonly property SkinPalette colors: Skin.palette
+    readonly property alias facts: facts
+
     signal inspect()
     signal close()
     signal exclude()
 
     objectName: "cleanItemContextMenu"
     implicitWidth: 280
-    implicitHeight: 300
+    implicitHeight: content.implicitHeight + 24
+
+    ResultPartsItem {
+        id: facts
+        model: menu.model
+        settings: menu.settings
+        itemID: menu.item && menu.item.id ? menu.item.id : ""
+    }
+
+    // --- Entries
+
+    function inspectItem() {
+        menu.inspect()
+        menu.close()
+    }
+
+    function deleteItem() {
+        const model = menu.model
+        const id = facts.itemID
+        menu.close()
+        if (model && id.length > 0)
+            Qt.callLater(function () { model.prepareCleanItem(id) })
+    }
+
+    function toggleItem() {
+        if (menu.model && facts.itemID.length > 0)
+            menu.model.toggleSelection(facts.itemID)
+        menu.close()
+    }
+
+    function revealItem() {
+        facts.reveal(menu.itemPath)
+        menu.close()
+    }
+
+    function excludeItem() {
+        const path = menu.itemPath
+        menu.close()
+        facts.exclude(path)
+        menu.exclude()
+    }
+
+    function copyItemPath() {
+        facts.copyPath(menu.itemPath)
+        menu.close()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: menu.colors.panelBackground
+        border.width: menu.console ? 0 : 1
+        border.color: menu.colors.separator
+        radius: menu.console ? 0 : 8
+    }
+
+    HUDCorners {
+        objectName: "cleanItemContextMenu.brackets"
+        anchors.fill: parent
+        visible: menu.console
+        inset: 4
+        lineWidth: 1
+        color: SkinKit.fade(menu.colors.accent, 0.55)
+    }
+
+    Column {
+        id: content
+        x: 12
+        y: 12
+        width: parent.width - 24
+        spacing: 8
+
+        Text {
+            objectName: "cleanItemContextMenu.banner"
+            visible: menu.console
+            text: Texts.t("◢ CORVANE // CONTEXT.SINGLE")
+            font.family: Fonts.mono
+            font.pixelSize: 9
+            font.bold: true
+            font.letterSpacing: 0.8
+            color: menu.colors.accent
+        }
+        Text {
+            objectName: "cleanItemContextMenu.name"
+            width: parent.width
+            text: menu.itemTitle
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            font.family: menu.console && Skin.skin !== "precision" ? Fonts.mono : Fonts.sans
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: menu.colors.label
+        }
+        Text {
+            id: pathText
+            objectName: "cleanItemContextMenu.path"
+            width: parent.width
+            // Monospaced: two lines hold about this many characters; the middle gives way.
+            readonly property int fits: Math.max(8, Math.floor(width / Math.max(1, pathMetrics.averageCharacterWidth)) * 2 - 2)
+            text: facts.middleTruncated(menu.itemPath, fits)
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: Fonts.mono
+            font.pixelSize: 9
+            color: menu.colors.secondaryLabel
+            FontMetrics {
+                id: pathMetrics
+                font: pathText.font
+            }
+        }
+        Row {
+            spacing: 6
+            RiskBadge {
+                anchors.verticalCenter: parent.verticalCenter
+                risk: menu.item && menu.item.risk ? menu.item.risk : "safe"
+            }
+            Text {
+                objectName: "cleanItemContextMenu.size"
+                anchors.verticalCenter: parent.verticalCenter
+                text: Texts.bytes(menu.item && menu.item.allocatedSize ? menu.item.allocatedSize : 0)
+                font.family: Fonts.mono
+                font.pixelSize: 10
+                color: menu.colors.secondaryLabel
+            }
+        }
+
+        MenuDivider {}
+
+        Column {
+            width: parent.width
+            spacing: 0
+
+            MenuEntry {
+                objectName: "cleanItemContextMenu.inspect"
+                tag: "[INSPECT]"
+                title: Texts.t("查看详情")
+                tagColor: menu.console ? menu.colors.accent : menu.colors.label
+                onTriggered: menu.inspectItem()
+            }
+            MenuEntry {
+                objectName: "cleanItemContextMenu.delete"
+                tag: "[DELETE]"
+                title: Texts.t("删除此文件")
+                tagColor: menu.colors.red
+                titleColor: menu.colors.red
+                onTriggered: menu.deleteItem()
+            }
+            MenuEntry {
+                objectName: "cleanItemContextMenu.select"
+                tag: "[SELECT]"
+                title: facts.menuSelectTitle
+                onTriggered: menu.toggleItem()
+            }
+            MenuEntry {
+                objectName: "cleanItemContextMenu.reveal"
+                tag: "[REVEAL]"
+                title: Texts.t("在 Finder 中显示")
+                onTriggered: menu.revealItem()
+            }
+            MenuEntry {
+                objectName: "cleanItemContextMenu.exclude"
+                tag: "[EXCLUDE]"
+                title: Texts.t("排除此路径")
+                tagColor: menu.colors.orange
+                onTriggered: menu.excludeItem()
+            }
+            MenuEntry {
+                objectName: "cleanItemContextMenu.copy"
+                tag: "[COPY]"
+                title: Texts.t("复制路径")
+                onTriggered: menu.copyItemPath()
+            }
+        }
+
+        MenuDivider {}
+
+        Row {
+            spacing: 6
+            Text {
+                text: Texts.t("LOCAL.ONLY")
+                font: footerFont.font
+                color: menu.console ? menu.colors.accent : menu.colors.secondaryLabel
+            }
+            Text {
+                text: "//"
+                font: footerFont.font
+                color: SkinKit.fade(menu.colors.secondaryLabel, 0.5)
+            }
+            Text {
+                text: Texts.t("DELETE → TRASH")
+                font: footerFont.font
+                color: menu.colors.secondaryLabel
+            }
+        }
+    }
+
+    Text {
+        id: footerFont
+        visible: false
+        font.family: Fonts.mono
+        font.pixelSize: 8
+        font.bold: true
+        font.letterSpacing: 0.5
+    }
+
+    // A plain divider, glowing in the console skins.
+    component MenuDivider: Rectangle {
+        width: content.width
+        height: 1
+        color: menu.console ? SkinKit.fade(menu.colors.glow, 0.9) : menu.colors.separator
+    }
+
+    // One entry: tag and title across the whole width; a click anywhere on it triggers it.
+    component MenuEntry: Item {
+        id: entry
+
+        property string tag
+        property string title
+        property color tagColor: menu.colors.label
+        property color titleColor: menu.colors.label
+
+        signal triggered()
+
+        width: content.width
+        implicitHeight: Math.max(tagText.implicitHeight, titleText.implicitHeight) + 8
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: title
+        Accessible.onPressAction: entry.triggered()
+
+        Text {
+            id: tagText
+            x: 6
+            width: 64
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.tag
+            font.family: Fonts.mono
+            font.pixelSize: 8
+            font.bold: true
+            color: SkinKit.fade(entry.tagColor, 0.85)
+        }
+        Text {
+            id: titleText
+            anchors.left: tagText.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            text: entry.title
+            font.family: menu.console && Skin.skin !== "precision" ? Fonts.mono : Fonts.sans
+            font.pixelSize: 12
+            color: entry.titleColor
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: entry.triggered()
+        }
+    }
 }

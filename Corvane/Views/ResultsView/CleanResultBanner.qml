@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane
 
 // The report of the last clean under the results header, with undo. Shows itself while
 // the model has a last operation (the page may override `visible`).
-//   model      ScanModel; undo runs model.undoLastOperation, at most one restore at a time
+//   model      ScanModel; undo restores the reported operation, one restore at a time
 //   operation  the operation map to report (defaults to model.lastOperation)
 // Signals:
 //   undoStarted()  after a press of "撤销" started a restore
@@ -13,10 +14,101 @@ Item {
     property ScanModel model
     property var operation: model ? model.lastOperation : undefined
 
+    readonly property alias report: report
+    readonly property SkinPalette colors: Skin.palette
+    readonly property color statusColor: report.hasFailures ? colors.orange : colors.green
+    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+
     signal undoStarted()
 
     objectName: "cleanResultBanner"
     visible: model !== null && model.hasLastOperation
-    implicitWidth: 800
-    implicitHeight: 52
+    implicitWidth: 600
+    implicitHeight: Math.max(texts.implicitHeight, undoButton.implicitHeight) + 16
+
+    ResultPartsBanner {
+        id: report
+        model: banner.model
+        operation: banner.operation
+    }
+
+    function undo() {
+        if (report.undo())
+            banner.undoStarted()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: SkinKit.fade(banner.statusColor, 0.08)
+    }
+
+    SkinSymbol {
+        id: statusSymbol
+        objectName: "cleanResultBanner.symbol"
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        name: report.hasFailures ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+        size: 16
+        color: banner.statusColor
+    }
+
+    Column {
+        id: texts
+        anchors.left: statusSymbol.right
+        anchors.leftMargin: 10
+        anchors.right: undoButton.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 1
+
+        Text {
+            objectName: "cleanResultBanner.summary"
+            width: parent.width
+            elide: Text.ElideRight
+            text: report.summaryText
+            font.family: banner.bodyFont
+            font.pixelSize: 14
+            color: banner.colors.label
+        }
+        Text {
+            objectName: "cleanResultBanner.trashNote"
+            visible: report.showsTrashNote
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: Texts.t("清空废纸篓后才会真正释放空间。")
+            font.family: banner.bodyFont
+            font.pixelSize: 12
+            color: banner.colors.secondaryLabel
+        }
+        Text {
+            objectName: "cleanResultBanner.failures"
+            visible: report.hasFailures
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: report.failureText
+            font.family: banner.bodyFont
+            font.pixelSize: 13
+            color: banner.colors.secondaryLabel
+        }
+    }
+
+    SkinButton {
+        id: undoButton
+        objectName: "cleanResultBanner.undo"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        text: Texts.t("撤销")
+        enabled: report.canUndo
+
+        HoverHandler {
+            id: undoHover
+        }
+        ToolTip.visible: undoHover.hovered
+        ToolTip.delay: 600
+        ToolTip.text: Texts.t("把这次清理的项目从废纸篓移回原位置。")
+
+        onClicked: banner.undo()
+    }
 }

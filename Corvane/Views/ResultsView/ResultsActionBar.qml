@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane
 
 // The bar along the bottom of the results page: select the safe items, deselect all, the
 // selection's count, size and hint, and the clean button (which only prepares the plan;
-// the page confirms it).
+// the page confirms it). It keeps its own margins (16 across, 10 down); the page lays it
+// under a divider.
 //   model  ScanModel
 // Signals:
 //   cleanRequested()  after the clean button asked the model for a plan
@@ -12,9 +14,100 @@ Item {
 
     property ScanModel model
 
+    readonly property alias logic: logic
+    readonly property SkinPalette colors: Skin.palette
+    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+
     signal cleanRequested()
 
     objectName: "resultsActionBar"
-    implicitWidth: 800
-    implicitHeight: 54
+    implicitWidth: buttons.implicitWidth + summary.implicitWidth + cleanButton.implicitWidth + 24 + 32
+    implicitHeight: Math.max(buttons.implicitHeight, summary.implicitHeight, cleanButton.implicitHeight) + 20
+
+    ResultPartsActionBar {
+        id: logic
+        model: bar.model
+        skin: Skin.skin
+    }
+
+    Row {
+        id: buttons
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        CleanSelectionButton {
+            objectName: "resultsActionBar.selectSafe"
+            emphasized: true
+            symbol: "checkmark.shield"
+            text: Texts.t("只选安全项")
+            enabled: logic.canSelectSafe
+            onClicked: logic.selectSafe()
+        }
+        CleanSelectionButton {
+            objectName: "resultsActionBar.deselectAll"
+            emphasized: false
+            symbol: "xmark.square"
+            text: Texts.t("取消全选")
+            enabled: logic.canDeselectAll
+            onClicked: logic.deselectAll()
+        }
+    }
+
+    Column {
+        id: summary
+        anchors.right: cleanButton.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, Math.min(implicitWidth, cleanButton.x - buttons.x - buttons.width - 24))
+        spacing: 4
+
+        Text {
+            objectName: "resultsActionBar.summary"
+            anchors.right: parent.right
+            width: Math.min(implicitWidth, parent.width)
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideLeft
+            text: logic.summaryText
+            font.family: bar.bodyFont
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: bar.colors.label
+        }
+        Text {
+            objectName: "resultsActionBar.hint"
+            anchors.right: parent.right
+            width: Math.min(implicitWidth, parent.width)
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+            text: logic.hintText
+            font.family: bar.bodyFont
+            font.pixelSize: 11
+            color: bar.colors.secondaryLabel
+        }
+    }
+
+    SkinButton {
+        id: cleanButton
+        objectName: "resultsActionBar.clean"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        primary: true
+        text: logic.cleanTitle
+        enabled: logic.canClean
+
+        HoverHandler {
+            id: cleanHover
+        }
+        ToolTip.visible: cleanHover.hovered
+        ToolTip.delay: 600
+        ToolTip.text: Texts.t("默认移入废纸篓，清理后可在「历史」里一键恢复。")
+
+        onClicked: {
+            logic.clean()
+            bar.cleanRequested()
+        }
+    }
 }

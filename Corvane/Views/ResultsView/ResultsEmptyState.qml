@@ -1,7 +1,8 @@
 import QtQuick
 import Corvane
 
-// What the results page shows when there is nothing to list.
+// What the results page shows when there is nothing to list: a symbol, a title, a
+// description and its buttons, centred in the space it is given.
 //   model     ScanModel
 //   settings  AppSettings (the nothing-found reasons and the rescan settings)
 //   shell     AppShell, optional: "打开设置" opens its settings window
@@ -19,10 +20,94 @@ Item {
     property var shell: null
     property bool noMatch: false
 
+    readonly property alias choice: choice
+    readonly property SkinPalette colors: Skin.palette
+    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+
     signal openSettingsRequested()
     signal resetFiltersRequested()
 
     objectName: "resultsEmptyState"
     implicitWidth: 420
-    implicitHeight: 220
+    implicitHeight: content.implicitHeight + 40
+
+    ResultPartsEmptyState {
+        id: choice
+        model: emptyState.model
+        settings: emptyState.settings
+        noMatch: emptyState.noMatch
+    }
+
+    function runAction() {
+        if (choice.state === "noMatch") {
+            emptyState.resetFiltersRequested()
+            choice.resetFilters()
+        } else {
+            choice.rescan()
+        }
+    }
+
+    function openSettings() {
+        if (emptyState.shell && emptyState.shell.showSettings)
+            emptyState.shell.showSettings()
+        emptyState.openSettingsRequested()
+    }
+
+    Column {
+        id: content
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 440)
+        spacing: 10
+
+        SkinSymbol {
+            objectName: "resultsEmptyState.symbol"
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: choice.symbol
+            size: 38
+            color: emptyState.colors.secondaryLabel
+        }
+        Text {
+            objectName: "resultsEmptyState.title"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: choice.title
+            font.family: emptyState.bodyFont
+            font.pixelSize: 17
+            font.weight: Font.Bold
+            color: emptyState.colors.label
+        }
+        Text {
+            objectName: "resultsEmptyState.description"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: choice.description
+            font.family: emptyState.bodyFont
+            font.pixelSize: 13
+            color: emptyState.colors.secondaryLabel
+        }
+        Item {
+            width: 1
+            height: 2
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+
+            SkinButton {
+                objectName: "resultsEmptyState.settings"
+                visible: choice.offersSettings
+                text: Texts.t("打开设置")
+                onClicked: emptyState.openSettings()
+            }
+            SkinButton {
+                objectName: "resultsEmptyState.action"
+                visible: choice.actionTitle.length > 0
+                text: choice.actionTitle
+                onClicked: emptyState.runAction()
+            }
+        }
+    }
 }
