@@ -1,0 +1,248 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// The results page's banner, item menu and empty state against the real scan and clean
+// engine on the preview's fixture home: one restore however often undo is pressed, and
+// every entry of the item menu with the order of its signals.
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    ShellPreview {
+        id: preview
+        content: "junk"
+    }
+
+    CleanResultBanner {
+        id: banner
+        width: 800
+        model: preview.shell.scanModel
+    }
+
+    Component {
+        id: menuComponent
+        CleanItemContextMenu {
+            y: 80
+            model: preview.shell.scanModel
+            settings: preview.shell.settings
+        }
+    }
+
+    Component {
+        id: emptyComponent
+        ResultsEmptyState {
+            y: 80
+            width: 600
+            height: 300
+            model: preview.shell.scanModel
+            settings: preview.shell.settings
+        }
+    }
+
+    SignalSpy {
+        id: restored
+        target: preview.shell.scanModel
+        signalName: "restoreFinished"
+    }
+
+    TestCase {
+        id: testCase
+        name: "ResultParts"
+        when: windowShown
+
+        readonly property ScanModel model: preview.shell.scanModel
+        property var events: []
+
+        function init() {
+            TestDesktop.clear()
+            events = []
+            if (model.itemCount === 0)
+                verify(preview.scanNow())
+            tryVerify(() => !model.isCleaning, 20000)
+        }
+
+        function cleanup() {
+            root.Window.window.Skin.skin = "classic"
+            model.dismissPendingPlan()
+        }
+
+        function itemIDs(count) {
+            const ids = []
+            for (let i = 0; i < count && i < model.items.count; ++i)
+                ids.push(model.items.get(i).id)
+            return ids
+        }
+
+        function indexOfPath(path) {
+            for (let i = 0; i < model.items.count; ++i) {
+                if (model.items.get(i).path === path)
+                    return i
+            }
+            return -1
+        }
+
+        function openMenu(row) {
+            const menu = createTemporaryObject(menuComponent, root, { item: model.items.get(row) })
+            verify(menu)
+            menu.inspect.connect(() => events.push("inspect"))
+            menu.close.connect(() => events.push("close"))
+            menu.exclude.connect(() => events.push("exclude"))
+            return menu
+        }
+
+        function entry(menu, name) {
+            const found = findChild(menu, "cleanItemContextMenu." + name)
+            verify(found, name)
+            return found
+        }
+
+        function cleanFirst(count) {
+            model.setSelected(false, itemIDs(model.items.count))
+            model.setSelected(true, itemIDs(count))
+            model.prepareClean()
+            verify(model.pendingPlanAllowsItems)
+            model.confirmClean()
+            tryVerify(() => !model.isCleaning && model.hasLastOperation, 20000)
+        }
+
+        // --- Banner
+
+        function test_bannerUndoPressedTwiceRunsOneRestore() {
+            cleanFirst(3)
+            verify(banner.visible)
+            const summary = findChild(banner, "cleanResultBanner.summary")
+            verify(summary.text.startsWith("已移入废纸篓 3 项 · 约 "), summary.text)
+            verify(findChild(banner, "cleanResultBanner.trashNote").visible)
+            verify(!findChild(banner, "cleanResultBanner.failures").visible)
+            const undo = findChild(banner, "cleanResultBanner.undo")
+            verify(undo.enabled)
+
+            restored.clear()
+            const started = []
+            banner.undoStarted.connect(() => started.push(true))
+            mouseClick(undo)
+            // The restore runs: the button is off at once, so the second press goes nowhere.
+            verify(model.isCleaning)
+            verify(!undo.enabled)
+            mouseClick(undo)
+            banner.undo()
+            tryCompare(restored, "count", 1, 20000)
+            tryVerify(() => !model.isCleaning)
+            compare(started.length, 1)
+            compare(model.lastOperation.restoredCount, 3)
+            compare(model.lastOperation.trashedCount, 0)
+            compare(summary.text, "已恢复 3 项")
+            verify(!findChild(banner, "cleanResultBanner.trashNote").visible)
+            verify(!undo.enabled)
+            // Nothing is left to put back: a later press starts nothing either.
+            banner.undo()
+            verify(!model.isCleaning)
+            compare(restored.count, 1)
+
+            // A new scan clears the operation and the banner goes.
+            verify(preview.scanNow())
+            verify(!banner.visible)
+        }
+
+        // --- Item menu
+
+        function test_menuInspectSelectRevealCopy() {
+            const menu = openMenu(0)
+            const item = model.items.get(0)
+            compare(findChild(menu, "cleanItemContextMenu.name").text,
+                    item.displayName ? item.displayName : item.path.substring(item.path.lastIndexOf("/") + 1))
+
+            mouseClick(entry(menu, "inspect"))
+            compare(events, ["inspect", "close"])
+
+            events = []
+            verify(!model.isSelected(item.id))
+            compare(entry(menu, "select").title, "选中此文件")
+            mouseClick(entry(menu, "select"))
+            verify(model.isSelected(item.id))
+            compare(events, ["close"])
+            compare(entry(menu, "select").title, "取消选择")
+            mouseClick(entry(menu, "select"))
+            verify(!model.isSelected(item.id))
+
+            events = []
+            mouseClick(entry(menu, "reveal"))
+            compare(TestDesktop.revealed, [item.path])
+            compare(events, ["close"])
+
+            events = []
+            mouseClick(entry(menu, "copy"))
+            compare(TestDesktop.copied, [item.path])
+            compare(events, ["close"])
+        }
+
+        function test_menuDeleteClosesFirstThenPlansTheOneItem() {
+            const menu = openMenu(1)
+            const item = model.items.get(1)
+            let planWhenClosed = null
+            menu.close.connect(() => planWhenClosed = model.hasPendingPlan)
+            mouseClick(entry(menu, "delete"))
+            compare(events, ["close"])
+            compare(planWhenClosed, false)
+            tryVerify(() => model.hasPendingPlan)
+            compare(model.pendingAllowedCount + model.pendingSkippedCount, 1)
+            verify(!model.isSelected(item.id))
+            // Nothing moved yet.
+            verify(indexOfPath(item.path) >= 0)
+        }
+
+        function test_menuExcludeAddsOnceAndTakesTheItemOff() {
+            const settings = preview.shell.settings
+            const before = settings.scanExclusions.length
+            const count = model.itemCount
+            const menu = openMenu(2)
+            const item = model.items.get(2)
+            mouseClick(entry(menu, "exclude"))
+            compare(events, ["close", "exclude"])
+            compare(settings.scanExclusions.length, before + 1)
+            compare(settings.scanExclusions[before].path, item.path)
+            compare(indexOfPath(item.path), -1)
+            verify(model.itemCount < count)
+
+            // The same menu once more: no second exclusion.
+            events = []
+            mouseClick(entry(menu, "exclude"))
+            compare(settings.scanExclusions.length, before + 1)
+            compare(events, ["close", "exclude"])
+            settings.scanExclusions = []
+        }
+
+        function test_menuLooksByFamilyOfSkins() {
+            const menu = openMenu(0)
+            verify(!findChild(menu, "cleanItemContextMenu.banner").visible)
+            verify(!findChild(menu, "cleanItemContextMenu.brackets").visible)
+            compare(menu.width, 280)
+            root.Window.window.Skin.skin = "eva"
+            verify(findChild(menu, "cleanItemContextMenu.banner").visible)
+            verify(findChild(menu, "cleanItemContextMenu.brackets").visible)
+            compare(findChild(menu, "cleanItemContextMenu.delete").title, "删除此文件")
+        }
+
+        // --- Empty state
+
+        function test_noMatchResetClearsCategoryAndSearch() {
+            const state = createTemporaryObject(emptyComponent, root, { noMatch: true })
+            let resets = 0
+            state.resetFiltersRequested.connect(() => ++resets)
+            model.resultCategory = "log"
+            model.query = "no-such-file"
+            model.sort = "name"
+            compare(findChild(state, "resultsEmptyState.title").text, "没有符合筛选的项")
+            mouseClick(findChild(state, "resultsEmptyState.action"))
+            compare(resets, 1)
+            compare(model.resultCategory, "")
+            compare(model.query, "")
+            compare(model.sort, "name")
+            verify(!findChild(state, "resultsEmptyState.settings").visible)
+            model.sort = "size"
+        }
+    }
+}
