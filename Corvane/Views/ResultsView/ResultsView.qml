@@ -138,8 +138,10 @@ Item {
         presented: page.classic && page.scanModel.hasPendingPlan
     }
 
+    // Above the skinned confirmation (which lies at z 100).
     ResultsProcessingCard {
         anchors.fill: parent
+        z: 101
         visible: page.scanModel.isCleaning
     }
 }
