@@ -287,6 +287,9 @@ protected:
     std::shared_ptr<QList<JunkItem>> found = std::make_shared<QList<JunkItem>>();
     std::unique_ptr<ScanModel> model;
     ResultsPresenter presenter;
+    // Every change of the two lists is checked against the item-model rules.
+    QAbstractItemModelTester rowsTester{presenter.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester sidebarTester{presenter.sidebar(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     void SetUp() override
     {
