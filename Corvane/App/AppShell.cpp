@@ -38,6 +38,13 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     m_settings = std::make_unique<AppSettings>(defaults);
     m_scanModel = m_options.scanEnvironment ? std::make_unique<ScanModel>(*m_options.scanEnvironment)
                                             : std::make_unique<ScanModel>();
+    m_duplicateModel = m_options.duplicateEnvironment
+                           ? std::make_unique<DuplicateFilesModel>(*m_options.duplicateEnvironment)
+                           : std::make_unique<DuplicateFilesModel>();
+    // Every duplicate clean goes into the one history.
+    m_duplicateModel->setOperationRecorder(
+        [scanModel = m_scanModel.get()](const CleanOperation &operation) { scanModel->recordOperation(operation); });
+    m_duplicateFiles = m_duplicateModel.get();
     if (m_options.probe)
         m_probe = *m_options.probe;
     m_fullDiskAccess = m_probe.state();

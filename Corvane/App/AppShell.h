@@ -4,6 +4,7 @@
 #include "Models/AppSettings.h"
 #include "Models/ScanSettings.h"
 #include "Services/FullDiskAccess.h"
+#include "ViewModels/DuplicateFilesModel.h"
 #include "ViewModels/ScanModel.h"
 
 #include <QObject>
@@ -43,6 +44,7 @@ public:
     {
         UserDefaults *defaults = nullptr;                     // none: the standard user defaults
         std::optional<ScanModel::Environment> scanEnvironment; // none: the standard one
+        std::optional<DuplicateFilesModel::Environment> duplicateEnvironment; // none: the standard one
         std::optional<FullDiskAccessProbe> probe;              // none: the standard file tests
         bool preview = false;                                  // a design-time preview run
         bool allowTray = true;                                 // tests keep the desktop's tray out
@@ -108,6 +110,8 @@ private:
     Options m_options;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScanModel> m_scanModel;
+    // Declared after the scan model, so it goes first: its last clean is recorded there.
+    std::unique_ptr<DuplicateFilesModel> m_duplicateModel;
     QObject *m_monitor = nullptr;
     QObject *m_duplicateFiles = nullptr;
     QObject *m_onboarding = nullptr;

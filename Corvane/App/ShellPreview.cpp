@@ -6,6 +6,7 @@
 #include "Services/CleanFileManager.h"
 #include "Services/CleanerEngine.h"
 #include "Services/ScanEngine.h"
+#include "ViewModels/DuplicateFilesPreview.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -203,7 +204,36 @@ void ShellPreview::build()
     options.probe = FullDiskAccessProbe([](const QString &) { return false; }, [](const QString &) { return false; });
     options.allowTray = false;
     options.endPreviewCopies = false;
+    // The duplicate model stays inside the temporary folder too.
+    const bool duplicates = m_content == QLatin1String("duplicates");
+    if (duplicates)
+        DuplicateFilesPreview::writeHome(home());
+    options.duplicateEnvironment = DuplicateFilesPreview::environment(
+        home(), trashFolder(), m_folder.filePath(QStringLiteral("duplicate-results.json")));
     m_shell = std::make_unique<AppShell>(qmlEngine(this), options);
+    if (duplicates)
+        m_shell->settings()->setDuplicateRoots(DuplicateFilesPreview::roots(home()));
+}
+
+bool ShellPreview::scanDuplicatesNow(int timeoutMilliseconds)
+{
+    auto *model = qobject_cast<DuplicateFilesModel *>(shell()->duplicateFiles());
+    if (!model || model->isScanning())
+        return false;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(model, &DuplicateFilesModel::phaseChanged, &loop, [&loop, model] {
+        if (!model->isScanning())
+            loop.quit();
+    });
+    model->startScan(shell()->settings());
+    if (model->isScanning()) {
+        timeout.start(timeoutMilliseconds);
+        loop.exec();
+    }
+    return model->phase() == DuplicateFilesModel::Finished;
 }
 
 bool ShellPreview::scanNow(int timeoutMilliseconds)

@@ -20,7 +20,11 @@ class UserDefaults;
 //
 // With `content: "junk"` the scan model works on a fixture home inside the temporary folder,
 // filled with a few hundred junk items in several categories and risks, and cleans move them
-// into a Trash folder there too. `content` is read when the shell is first asked for, so set
+// into a Trash folder there too.
+// With `content: "duplicates"` the fixture home holds sets of identical files, ordinary
+// and protected, and the compare folders list them; `scanDuplicatesNow()` searches them.
+// The duplicate model always works on the fixture home, its Trash and a cache file in the
+// temporary folder. `content` is read when the shell is first asked for, so set
 // it as a plain value in QML.
 class ShellPreview : public QObject, public QQmlParserStatus
 {
@@ -53,6 +57,8 @@ public:
 
     // Runs a scan with the shell's settings and returns once it ended; true when it finished.
     Q_INVOKABLE bool scanNow(int timeoutMilliseconds = 20000);
+    // The same for the duplicate search over the settings' compare folders.
+    Q_INVOKABLE bool scanDuplicatesNow(int timeoutMilliseconds = 20000);
 
     // The number of junk items the "junk" fixture holds.
     static int junkItemCount();
