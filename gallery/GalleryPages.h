@@ -31,4 +31,6 @@ inline constexpr GalleryPage galleryPages[] = {
     {"shell-main", "qrc:/qt/qml/CorvaneGallery/pages/ShellMainPage.qml", 1080, 700},
     {"shell-about", "qrc:/qt/qml/CorvaneGallery/pages/ShellAboutPage.qml", 430, 0},
     {"results", "qrc:/qt/qml/CorvaneGallery/pages/ResultsPage.qml", 1080, 700},
+    {"overview", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPage.qml", 864, 0},
+    {"overview-scanning", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPageScanning.qml", 864, 0},
 };
