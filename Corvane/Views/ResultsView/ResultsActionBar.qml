@@ -55,18 +55,23 @@ Item {
         }
     }
 
-    Column {
+    // Count and size over the hint, right-aligned against the clean button.
+    Item {
         id: summary
+        readonly property real room: Math.max(0, cleanButton.x - 12 - (buttons.x + buttons.width + 12))
         anchors.right: cleanButton.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, Math.min(implicitWidth, cleanButton.x - buttons.x - buttons.width - 24))
-        spacing: 4
+        width: room
+        implicitWidth: Math.max(summaryText.implicitWidth, hintText.implicitWidth)
+        implicitHeight: summaryText.implicitHeight + 4 + hintText.implicitHeight
+        height: summaryText.height + 4 + hintText.height
 
         Text {
+            id: summaryText
             objectName: "resultsActionBar.summary"
             anchors.right: parent.right
-            width: Math.min(implicitWidth, parent.width)
+            width: parent.width
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
             text: logic.summaryText
@@ -76,9 +81,12 @@ Item {
             color: bar.colors.label
         }
         Text {
+            id: hintText
             objectName: "resultsActionBar.hint"
             anchors.right: parent.right
-            width: Math.min(implicitWidth, parent.width)
+            anchors.top: summaryText.bottom
+            anchors.topMargin: 4
+            width: parent.width
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
             text: logic.hintText

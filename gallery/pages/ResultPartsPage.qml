@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The results page's parts on their own: the inspector of a found item, the three empty
+// states, the action bar with a selection, the after-clean banner (moved, with failures,
+// undone) and the item menu.
+GalleryPageFrame {
+    id: page
+
+    showsHazard: true
+
+    ShellPreview {
+        id: junk
+        content: "junk"
+    }
+    ShellPreview {
+        id: untouched
+    }
+    ShellPreview {
+        id: scannedEmpty
+    }
+
+    readonly property ScanModel model: junk.shell.scanModel
+    property string inspectedID: ""
+    property var menuItem: ({})
+
+    Component.onCompleted: {
+        junk.scanNow()
+        scannedEmpty.scanNow()
+        const items = model.items
+        // The inspector shows an item with a consequence, the menu a long path.
+        let inspected = -1
+        let longest = 0
+        for (let i = 0; i < items.count; ++i) {
+            const item = items.get(i)
+            if (inspected < 0 && item.consequence && item.risk !== "safe")
+                inspected = i
+            if (item.path.length > items.get(longest).path.length)
+                longest = i
+        }
+        inspectedID = items.get(Math.max(0, inspected)).id
+        menuItem = items.get(longest)
+        model.setSelected(true, [items.get(0).id, items.get(1).id, inspectedID])
+    }
+
+    component Panel: Rectangle {
+        Layout.fillWidth: true
+        color: "transparent"
+        border.width: 1
+        border.color: Skin.palette.separator
+    }
+
+    GalleryCaption { text: "inspector · item menu" }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 20
+
+        Panel {
+            Layout.fillWidth: false
+            Layout.preferredWidth: 260
+            Layout.preferredHeight: 560
+            color: SkinKit.fade(Skin.palette.label, 0.02)
+            ItemInspector {
+                anchors.fill: parent
+                anchors.margins: 12
+                model: page.model
+                itemID: page.inspectedID
+            }
+        }
+        Panel {
+            Layout.fillWidth: false
+            Layout.preferredWidth: 260
+            Layout.preferredHeight: 560
+            color: SkinKit.fade(Skin.palette.label, 0.02)
+            ItemInspector {
+                anchors.fill: parent
+                anchors.margins: 12
+                model: page.model
+                itemID: ""
+            }
+        }
+        Item {
+            Layout.preferredWidth: 280
+            Layout.preferredHeight: 560
+            Layout.alignment: Qt.AlignTop
+            CleanItemContextMenu {
+                width: 280
+                item: page.menuItem
+                model: page.model
+                settings: junk.shell.settings
+            }
+        }
+    }
+
+    GalleryCaption { text: "empty states: no results yet · nothing found · no match" }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Panel {
+            Layout.preferredHeight: 230
+            ResultsEmptyState {
+                anchors.fill: parent
+                model: untouched.shell.scanModel
+                settings: untouched.shell.settings
+            }
+        }
+        Panel {
+            Layout.preferredHeight: 230
+            ResultsEmptyState {
+                anchors.fill: parent
+                model: scannedEmpty.shell.scanModel
+                settings: scannedEmpty.shell.settings
+            }
+        }
+        Panel {
+            Layout.preferredHeight: 230
+            ResultsEmptyState {
+                anchors.fill: parent
+                model: page.model
+                settings: junk.shell.settings
+                noMatch: true
+            }
+        }
+    }
+
+    GalleryCaption { text: "action bar: a selection · nothing found" }
+    Panel {
+        Layout.preferredHeight: bar.implicitHeight
+        ResultsActionBar {
+            id: bar
+            anchors.fill: parent
+            model: page.model
+        }
+    }
+    Panel {
+        Layout.preferredHeight: emptyBar.implicitHeight
+        ResultsActionBar {
+            id: emptyBar
+            anchors.fill: parent
+            model: untouched.shell.scanModel
+        }
+    }
+
+    GalleryCaption { text: "after-clean banner: moved · some failed · undone" }
+    CleanResultBanner {
+        Layout.fillWidth: true
+        visible: true
+        model: page.model
+        operation: ({ id: "a", trashedCount: 3, restoredCount: 0, failedCount: 0, bytes: 1500000,
+                      hasTrashedRecords: true })
+    }
+    CleanResultBanner {
+        Layout.fillWidth: true
+        visible: true
+        model: page.model
+        operation: ({ id: "b", trashedCount: 3, restoredCount: 0, failedCount: 2, bytes: 734003200,
+                      hasTrashedRecords: true })
+    }
+    CleanResultBanner {
+        Layout.fillWidth: true
+        visible: true
+        model: page.model
+        operation: ({ id: "c", trashedCount: 0, restoredCount: 3, failedCount: 0, bytes: 1500000,
+                      hasTrashedRecords: false })
+    }
+}
