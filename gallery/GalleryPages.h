@@ -33,4 +33,5 @@ inline constexpr GalleryPage galleryPages[] = {
     {"results", "qrc:/qt/qml/CorvaneGallery/pages/ResultsPage.qml", 1080, 700},
     {"overview", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPage.qml", 864, 0},
     {"overview-scanning", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPageScanning.qml", 864, 0},
+    {"result-parts", "qrc:/qt/qml/CorvaneGallery/pages/ResultPartsPage.qml", 1080, 0},
 };
