@@ -252,10 +252,7 @@ void OverviewPresenter::refreshStage()
         m_stageTimer.stop();
         return;
     }
-    // The next whole second after the stage start.
-    const qint64 elapsed = progress->stageStartedAt->msecsTo(now);
-    const qint64 intoSecond = ((elapsed % 1000) + 1000) % 1000;
-    m_stageTimer.start(int(1000 - intoSecond));
+    m_stageTimer.start(OverviewView::nextStageTick(*progress->stageStartedAt, now));
 }
 
 QVariant OverviewPresenter::gaugeCount() const

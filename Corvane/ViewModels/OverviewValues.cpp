@@ -160,6 +160,13 @@ std::optional<StageStatus> stageStatus(const std::optional<ScanProgress> &progre
     return status;
 }
 
+int nextStageTick(const QDateTime &stageStart, const QDateTime &now)
+{
+    const qint64 elapsed = stageStart.msecsTo(now);
+    const qint64 intoSecond = ((elapsed % 1000) + 1000) % 1000;
+    return int(1000 - intoSecond);
+}
+
 QString lastScanDateText(const QDateTime &date, const QTimeZone &zone, const std::optional<QString> &language)
 {
     const QLocale locale = displayLocale(language);

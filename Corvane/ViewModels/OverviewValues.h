@@ -78,6 +78,9 @@ struct StageStatus
     bool operator==(const StageStatus &) const = default;
 };
 std::optional<StageStatus> stageStatus(const std::optional<ScanProgress> &progress, const QDateTime &now);
+// Milliseconds from `now` to the stage timer's next tick, a whole number of seconds after
+// `stageStart` (1…1000).
+int nextStageTick(const QDateTime &stageStart, const QDateTime &now);
 
 // Month, day and time of the last scan ("12月16日 14:05", "Dec 16, 2:05 PM").
 QString lastScanDateText(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone(),

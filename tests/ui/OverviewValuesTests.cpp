@@ -194,6 +194,14 @@ TEST_F(OverviewValuesTest, StageTimerCountsWholeSecondsAndTurnsSlowAtEight)
     }
     EXPECT_FALSE(OverviewView::stageStatus(progress(1, 4), start));
     EXPECT_FALSE(OverviewView::stageStatus(std::nullopt, start));
+
+    // The timer ticks on whole seconds after the stage start, also before it began.
+    const std::pair<qint64, int> ticks[] = {{0, 1000}, {250, 750}, {999, 1}, {8'000, 1000},
+                                            {-300, 300}, {-1'000, 1000}, {-1'001, 1}};
+    for (const auto &[elapsed, delay] : ticks) {
+        SCOPED_TRACE(elapsed);
+        EXPECT_EQ(OverviewView::nextStageTick(start, start.addMSecs(elapsed)), delay);
+    }
 }
 
 TEST_F(OverviewValuesTest, NoticesAndTheCategoriesSlot)
