@@ -1,0 +1,71 @@
+#include "Platform/Gui/FileReveal.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.FileManager1");
+
+FileReveal::Handler &handlerSlot()
+{
+    static FileReveal::Handler handler;
+    return handler;
+}
+
+void openParentFolder(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+bool fileManagerAvailable(const QDBusConnection &bus)
+{
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    if (bus.interface()->isServiceRegistered(service))
+        return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(service);
+}
+
+} // namespace
+
+namespace FileReveal {
+
+void setHandler(Handler handler)
+{
+    handlerSlot() = std::move(handler);
+}
+
+void reveal(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (const Handler &handler = handlerSlot()) {
+        handler(path);
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!fileManagerAvailable(bus)) {
+        openParentFolder(path);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher *finished) {
+        if (finished->isError())
+            openParentFolder(path);
+        finished->deleteLater();
+    });
+}
+
+} // namespace FileReveal

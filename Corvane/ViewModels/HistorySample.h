@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ScanModel;
+
+// A prepared clean history for pictures and page tests: writes small files under `home`,
+// moves some into the Trash at `trashFolder`, and records five operations of different ages
+// and states through the scan model (recoverable, partly failed, restored, uninstalled, and
+// one whose only record left the Trash). Use it only with a preview shell's fixture home.
+//
+//   HistorySample { id: sample; scanModel: preview.shell.scanModel
+//                   home: preview.home; trashFolder: preview.trashFolder }
+//   Component.onCompleted: sample.fill()
+class HistorySample : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ScanModel *scanModel MEMBER m_scanModel NOTIFY changed)
+    Q_PROPERTY(QString home MEMBER m_home NOTIFY changed)
+    Q_PROPERTY(QString trashFolder MEMBER m_trashFolder NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    // Records the operations once; false when something is missing or a move failed.
+    Q_INVOKABLE bool fill();
+    // Whether an item exists at the path (tests check restored files with it).
+    Q_INVOKABLE static bool exists(const QString &path);
+
+signals:
+    void changed();
+
+private:
+    QPointer<ScanModel> m_scanModel;
+    QString m_home;
+    QString m_trashFolder;
+    bool m_filled = false;
+};

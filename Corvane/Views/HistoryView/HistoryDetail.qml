@@ -1,0 +1,298 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The right pane: the selected operation's header, its record table and the footer with the
+// partial restore; a placeholder when no operation is listed.
+SkinCard {
+    id: pane
+
+    required property HistoryPresenter presenter
+
+    readonly property var detail: presenter.detail
+    readonly property alias recordView: records
+    readonly property bool classic: Skin.style.isClassic
+    readonly property color dividerColor: classic ? Skin.palette.separator : Skin.palette.glow
+    readonly property string pageFont: classic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+
+    objectName: "historyDetail"
+    cornerRadius: 12
+    frostedTone: "cool"
+
+    contentItem: Item {
+        clip: true
+
+        Column {
+            objectName: "historyDetail.placeholder"
+            visible: !pane.presenter.hasSelectedOperation
+            anchors.centerIn: parent
+            spacing: 8
+
+            SkinSymbol {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "sidebar.left"
+                size: 25
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                text: Texts.t("选择左侧的一次清理操作")
+                textFormat: Text.PlainText
+                font.family: pane.pageFont
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+            }
+        }
+
+        ColumnLayout {
+            visible: pane.presenter.hasSelectedOperation
+            anchors.fill: parent
+            spacing: 0
+
+            // Header
+            ColumnLayout {
+                objectName: "historyDetail.header"
+                spacing: 9
+                Layout.fillWidth: true
+                Layout.margins: 12
+
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+
+                    ColumnLayout {
+                        spacing: 3
+                        Layout.fillWidth: true
+
+                        Text {
+                            objectName: "historyDetail.date"
+                            text: pane.detail.date || ""
+                            textFormat: Text.PlainText
+                            font.family: pane.pageFont
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: Skin.palette.label
+                        }
+                        RowLayout {
+                            spacing: 6
+                            Text {
+                                objectName: "historyDetail.status"
+                                text: pane.detail.statusLabel || ""
+                                textFormat: Text.PlainText
+                                font.family: Fonts.mono
+                                font.pixelSize: 10
+                                font.bold: true
+                                color: Skin.palette[pane.detail.statusTone || "secondaryLabel"]
+                            }
+                            Text {
+                                objectName: "historyDetail.counts"
+                                text: pane.detail.counts || ""
+                                textFormat: Text.PlainText
+                                font.family: pane.pageFont
+                                font.pixelSize: 10
+                                color: Skin.palette.secondaryLabel
+                            }
+                            Text {
+                                objectName: "historyDetail.daysLeft"
+                                visible: pane.detail.daysLeftShown || false
+                                text: pane.detail.daysLeftText || ""
+                                textFormat: Text.PlainText
+                                font.family: pane.pageFont
+                                font.pixelSize: 10
+                                font.weight: Font.Medium
+                                color: pane.detail.daysLeftUrgent ? Skin.palette.orange : Skin.palette.secondaryLabel
+                            }
+                        }
+                    }
+
+                    SkinButton {
+                        objectName: "historyDetail.restoreOperation"
+                        visible: pane.detail.hasTrashedRecords || false
+                        text: pane.detail.restoreOperationTitle || ""
+                        enabled: pane.detail.canRestoreOperation || false
+                        onClicked: pane.presenter.restoreWholeOperation()
+                        Layout.alignment: Qt.AlignTop
+                        Layout.leftMargin: 8
+                    }
+                }
+
+                Item {
+                    objectName: "historyDetail.selectAll"
+                    visible: pane.detail.hasTrashedRecords || false
+                    implicitWidth: selectAllRow.implicitWidth
+                    implicitHeight: selectAllRow.implicitHeight
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: selectAllTitle.text
+
+                    Row {
+                        id: selectAllRow
+                        spacing: 5
+                        SkinSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: pane.detail.selectAllChecked ? "checkmark.square.fill" : "square"
+                            size: 11
+                            color: Skin.palette.accent
+                        }
+                        Text {
+                            id: selectAllTitle
+                            text: pane.detail.selectAllTitle || ""
+                            textFormat: Text.PlainText
+                            font.family: pane.pageFont
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Skin.palette.accent
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: pane.presenter.toggleSelectAll()
+                    }
+                }
+            }
+
+            Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
+
+            // Column titles
+            Rectangle {
+                color: SkinKit.fade(Skin.palette.panelBackground, 0.35)
+                implicitHeight: titles.implicitHeight + 12
+                Layout.fillWidth: true
+
+                RowLayout {
+                    id: titles
+                    x: 12
+                    y: 6
+                    width: parent.width - 24
+                    spacing: 8
+
+                    component ColumnTitle: Text {
+                        textFormat: Text.PlainText
+                        font.family: Fonts.mono
+                        font.pixelSize: 10
+                        font.bold: true
+                        color: Skin.palette.secondaryLabel
+                    }
+
+                    ColumnTitle { text: Texts.t("文件"); Layout.fillWidth: true }
+                    ColumnTitle { text: Texts.t("状态"); Layout.preferredWidth: 92 }
+                    ColumnTitle {
+                        text: Texts.t("大小")
+                        horizontalAlignment: Text.AlignRight
+                        Layout.preferredWidth: 72
+                    }
+                    Item { Layout.preferredWidth: 18 }
+                    Item { Layout.preferredWidth: 22 }
+                }
+            }
+
+            Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
+
+            ListView {
+                id: records
+                objectName: "historyDetail.records"
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: pane.presenter.records
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+
+                delegate: Column {
+                    id: entry
+
+                    required property int index
+                    required property var model
+
+                    width: records.width
+
+                    HistoryRecordRow {
+                        width: entry.width
+                        recordId: entry.model.recordId
+                        name: entry.model.name
+                        path: entry.model.path
+                        category: entry.model.category
+                        symbol: entry.model.symbol
+                        failureShown: entry.model.failureShown
+                        failureText: entry.model.failureText
+                        failureTone: entry.model.failureTone
+                        stateLabel: entry.model.stateLabel
+                        stateCaption: entry.model.stateCaption
+                        stateTone: entry.model.stateTone
+                        selectable: entry.model.selectable
+                        checked: entry.model.checked
+                        checkLabel: entry.model.checkLabel
+                        sizeText: entry.model.sizeText
+                        revealPath: entry.model.revealPath
+                        helpText: entry.model.helpText
+                        menuOpen: entry.model.menuOpen
+                        canClear: pane.detail.canClear || false
+                        onToggled: pane.presenter.toggleRecord(recordId)
+                        onRevealRequested: path => pane.presenter.reveal(path)
+                        onActionsRequested: pane.presenter.openRecordActions(recordId)
+                        onActionsDismissed: pane.presenter.dismissRecordActions(recordId)
+                        onClearRequested: pane.presenter.requestHistoryRemoval(recordId)
+                    }
+                    Rectangle {
+                        width: entry.width
+                        height: 1
+                        color: pane.classic ? Skin.palette.separator : SkinKit.fade(Skin.palette.glow, 0.5)
+                    }
+                }
+            }
+
+            Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
+
+            // Footer
+            Item {
+                objectName: "historyDetail.footer"
+                implicitHeight: Math.max(restoreBar.implicitHeight, footerText.implicitHeight) + 24
+                Layout.fillWidth: true
+
+                RowLayout {
+                    id: restoreBar
+                    visible: pane.detail.showsRestoreBar || false
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+
+                    Text {
+                        objectName: "historyDetail.restoreBarText"
+                        text: pane.detail.restoreBarText || ""
+                        textFormat: Text.PlainText
+                        font.family: pane.pageFont
+                        font.pixelSize: 10
+                        color: Skin.palette.secondaryLabel
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    SkinButton {
+                        objectName: "historyDetail.restoreSelected"
+                        primary: true
+                        text: Texts.t("恢复所选")
+                        enabled: pane.detail.canRestoreSelected || false
+                        onClicked: pane.presenter.restoreSelected()
+                        Layout.leftMargin: 8
+                    }
+                }
+                Text {
+                    id: footerText
+                    objectName: "historyDetail.footerText"
+                    visible: !restoreBar.visible
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pane.detail.footerText || ""
+                    textFormat: Text.PlainText
+                    font.family: pane.pageFont
+                    font.pixelSize: 10
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+    }
+}

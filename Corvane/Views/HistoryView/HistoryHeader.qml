@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The history page's header: title and subtitle, the refresh button and restore-all button.
+RowLayout {
+    id: header
+
+    required property HistoryPresenter presenter
+
+    readonly property string titleFont: Skin.style.isClassic ? Fonts.rounded
+                                        : Skin.skin === "precision" || Skin.skin === "resonance" ? Fonts.sans
+                                        : Fonts.mono
+    readonly property string pageFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+
+    objectName: "historyHeader"
+    spacing: 12
+
+    ColumnLayout {
+        spacing: 4
+        Layout.alignment: Qt.AlignTop
+        Layout.fillWidth: true
+
+        Text {
+            objectName: "historyHeader.title"
+            text: Texts.t("删除历史")
+            textFormat: Text.PlainText
+            font.family: header.titleFont
+            font.pixelSize: 27
+            font.bold: true
+            color: Skin.palette.label
+        }
+        Text {
+            text: Texts.t("30 天内可恢复到原位置；先选一次操作，再核对要恢复的具体文件。")
+            textFormat: Text.PlainText
+            font.family: header.pageFont
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            color: Skin.palette.secondaryLabel
+            Layout.fillWidth: true
+        }
+    }
+
+    Item {
+        Layout.minimumWidth: 12
+        Layout.preferredWidth: 12
+    }
+
+    SkinButton {
+        objectName: "historyHeader.refresh"
+        text: Texts.t("刷新")
+        enabled: header.presenter.canRefresh
+        onClicked: header.presenter.requestRefresh()
+        Layout.alignment: Qt.AlignTop
+    }
+
+    SkinButton {
+        objectName: "historyHeader.restoreAll"
+        primary: true
+        text: header.presenter.restoreAllTitle
+        enabled: header.presenter.canRestoreAll
+        onClicked: header.presenter.askRestoreAll()
+        Layout.alignment: Qt.AlignTop
+
+        HoverHandler {
+            id: restoreAllHover
+        }
+        ToolTip.visible: restoreAllHover.hovered
+        ToolTip.delay: 600
+        ToolTip.text: Texts.t("恢复历史里所有仍在废纸篓中的项目")
+    }
+}

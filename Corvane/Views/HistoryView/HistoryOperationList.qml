@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The left pane: the listed operations, newest first, or a note when none matches.
+Item {
+    id: list
+
+    required property HistoryPresenter presenter
+
+    readonly property alias view: view
+
+    objectName: "historyOperationList"
+
+    Text {
+        objectName: "historyOperationList.empty"
+        visible: view.count === 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 24
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        text: Texts.t("没有匹配的操作")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Fonts.sans
+        font.pixelSize: 11
+        color: Skin.palette.secondaryLabel
+    }
+
+    ListView {
+        id: view
+        objectName: "historyOperationList.view"
+        anchors.fill: parent
+        anchors.margins: 2
+        spacing: 9
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: list.presenter.operations
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+
+        delegate: HistoryOperationRow {
+            width: view.width - 10
+            onChosen: list.presenter.selectOperation(operationId)
+        }
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The card over the page while the scan model cleans or restores.
+SkinCard {
+    id: card
+
+    objectName: "historyRestoringCard"
+    cornerRadius: 12
+    frostedTone: "cool"
+
+    contentItem: Item {
+        implicitWidth: column.implicitWidth + 48
+        implicitHeight: column.implicitHeight + 48
+
+        Column {
+            id: column
+            anchors.centerIn: parent
+            spacing: 10
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: card.visible
+                implicitWidth: 28
+                implicitHeight: 28
+                palette.dark: Skin.palette.accent
+            }
+            Text {
+                text: SkinKit.localized("正在恢复…")
+                textFormat: Text.PlainText
+                font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+                font.pixelSize: 12
+                color: Skin.palette.accent
+            }
+        }
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// One chip of the statistics strip: a tinted symbol tile, the title, the value and a detail
+// line, on the skin's card.
+SkinCard {
+    id: chip
+
+    property string symbol
+    property color tint
+    property string title
+    property string value
+    property string detail
+
+    readonly property string figureFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+
+    cornerRadius: 10
+    frostedTone: "cool"
+    implicitHeight: row.implicitHeight + 20
+
+    contentItem: Item {
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 10
+
+            Rectangle {
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
+                radius: 7
+                color: SkinKit.fade(chip.tint, 0.12)
+
+                SkinSymbol {
+                    anchors.centerIn: parent
+                    name: chip.symbol
+                    size: 16
+                    color: chip.tint
+                }
+            }
+
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+
+                Text {
+                    text: chip.title
+                    textFormat: Text.PlainText
+                    font.family: chip.figureFont
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                    color: Skin.palette.secondaryLabel
+                }
+                Text {
+                    objectName: "historyStatChip.value"
+                    text: chip.value
+                    textFormat: Text.PlainText
+                    font.family: chip.figureFont
+                    font.pixelSize: 19
+                    font.bold: true
+                    color: Skin.palette.label
+                }
+                Text {
+                    text: chip.detail
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: 10
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    color: Skin.palette.secondaryLabel
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Corvane
+
+// The state of one history record: the Chinese label on a tinted capsule under classic, the
+// bracketed console caption under every other skin, both in the state's tint.
+Item {
+    id: badge
+
+    // The record's label, caption and tone (a palette colour name), as the presenter gives them.
+    property string label
+    property string caption
+    property string tone: "secondaryLabel"
+
+    readonly property bool classic: Skin.style.isClassic
+    readonly property color tint: Skin.palette[tone] || Skin.palette.secondaryLabel
+
+    objectName: "historyStateBadge"
+    implicitWidth: text.implicitWidth + (classic ? 12 : 0)
+    implicitHeight: text.implicitHeight + (classic ? 4 : 0)
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text.text
+
+    Rectangle {
+        visible: badge.classic
+        anchors.fill: parent
+        radius: height / 2
+        color: SkinKit.fade(badge.tint, 0.12)
+    }
+
+    Text {
+        id: text
+        objectName: "historyStateBadge.text"
+        anchors.centerIn: parent
+        text: badge.classic ? badge.label : badge.caption
+        textFormat: Text.PlainText
+        color: badge.tint
+        font.family: badge.classic ? Fonts.sans : Fonts.mono
+        font.pixelSize: 10
+        font.weight: badge.classic ? Font.Normal : Font.Bold
+        font.letterSpacing: badge.classic ? 0 : 0.5
+    }
+}

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The operation history page: header, statistics, search and filter, the operation list and
+// the chosen operation's records; restore dialogs, the clear confirmation and its alert.
+// Every value comes from the presenter; the page checks the history when it appears, every
+// 5 s while shown and when the application becomes active.
+Item {
+    id: page
+
+    required property ScanModel scanModel
+
+    readonly property alias presenter: presenter
+    readonly property bool monoPage: !Skin.style.isClassic && Skin.skin !== "precision"
+
+    objectName: "historyView"
+
+    HistoryPresenter {
+        id: presenter
+        scanModel: page.scanModel
+        active: page.visible
+    }
+
+    Component.onCompleted: presenter.appear()
+
+    ThemedPageBackground {
+        anchors.fill: parent
+        showsHazard: true
+    }
+
+    HistoryEmptyState {
+        anchors.fill: parent
+        visible: !presenter.hasHistory
+    }
+
+    Item {
+        objectName: "historyView.content"
+        visible: presenter.hasHistory
+        anchors.fill: parent
+        anchors.margins: 20
+
+        ColumnLayout {
+            width: Math.min(parent.width, 1180)
+            height: parent.height
+            spacing: 14
+
+            HistoryHeader {
+                presenter: page.presenter
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                objectName: "historyView.statistics"
+                spacing: 10
+                Layout.fillWidth: true
+
+                HistoryStatChip {
+                    objectName: "historyView.recoverableChip"
+                    symbol: "arrow.uturn.backward.circle"
+                    tint: Skin.palette.accent
+                    title: Texts.t("可恢复")
+                    value: presenter.recoverableValue
+                    detail: presenter.recoverableBytes
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                }
+                HistoryStatChip {
+                    objectName: "historyView.expiringChip"
+                    symbol: "clock.badge.exclamationmark"
+                    tint: Skin.palette.orange
+                    title: Texts.t("7 天内到期")
+                    value: presenter.expiringValue
+                    detail: Texts.t("保留 30 天")
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                }
+                HistoryStatChip {
+                    objectName: "historyView.failedChip"
+                    symbol: "exclamationmark.triangle"
+                    tint: Skin.palette.red
+                    title: Texts.t("失败待处理")
+                    value: presenter.failedValue
+                    detail: Texts.t("查看原因后手动定位")
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                }
+            }
+
+            HistorySearchBar {
+                presenter: page.presenter
+                Layout.fillWidth: true
+            }
+
+            SplitView {
+                objectName: "historyView.split"
+                orientation: Qt.Horizontal
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                handle: Item {
+                    implicitWidth: 10
+                }
+
+                HistoryOperationList {
+                    presenter: page.presenter
+                    SplitView.minimumWidth: 310
+                    SplitView.preferredWidth: 350
+                    SplitView.maximumWidth: 430
+                }
+
+                HistoryDetail {
+                    presenter: page.presenter
+                    SplitView.minimumWidth: 460
+                    SplitView.fillWidth: true
+                }
+            }
+        }
+    }
+
+    HistoryRestoringCard {
+        anchors.centerIn: parent
+        visible: presenter.isCleaning
+        z: 90
+    }
+
+    SkinConfirmDialog {
+        objectName: "historyView.restoreAllDialog"
+        anchors.fill: parent
+        isPresented: presenter.restoreAllConfirmShown
+        title: "恢复全部历史？"
+        message: presenter.restoreAllMessage
+        confirmTitle: "全部恢复"
+        destructive: false
+        onCancel: presenter.cancelRestoreAll()
+        onConfirm: presenter.confirmRestoreAll()
+    }
+
+    SkinConfirmDialog {
+        objectName: "historyView.clearDialog"
+        anchors.fill: parent
+        isPresented: presenter.removalPending
+        title: Texts.t("清除这条历史记录？")
+        message: presenter.removalMessage
+        confirmTitle: Texts.t("清除记录")
+        destructive: true
+        onCancel: presenter.cancelHistoryRemoval()
+        onConfirm: presenter.confirmHistoryRemoval()
+    }
+
+    HistoryAlert {
+        anchors.fill: parent
+        isPresented: presenter.hasRemovalError
+        title: Texts.t("无法清除历史记录")
+        message: presenter.removalError
+        onDismissed: presenter.dismissRemovalError()
+    }
+}
