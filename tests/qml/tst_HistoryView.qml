@@ -1,0 +1,160 @@
+import QtQuick
+import QtTest
+import Corvane
+
+// The history page over a prepared history whose files really lie in the preview's Trash:
+// restoring one ticked record from the table, clearing a record through its menu and the
+// confirmation, and a search that matches nothing.
+TestCase {
+    id: testCase
+    name: "HistoryView"
+    when: windowShown
+    width: 1000
+    height: 700
+
+    Component {
+        id: pageComponent
+        Item {
+            id: host
+            width: testCase.width
+            height: testCase.height
+            property alias view: view
+            property alias sample: sample
+            property alias preview: preview
+
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            HistorySample {
+                id: sample
+                scanModel: preview.shell.scanModel
+                home: preview.home
+                trashFolder: preview.trashFolder
+            }
+            HistoryView {
+                id: view
+                anchors.fill: parent
+                scanModel: preview.shell.scanModel
+            }
+        }
+    }
+
+    function makePage() {
+        const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        verify(host)
+        verify(host.sample.fill())
+        const model = host.preview.shell.scanModel
+        tryVerify(() => !model.isCleaning && !model.isRefreshingHistory, 10000)
+        tryVerify(() => host.view.presenter.records.count > 0)
+        return host
+    }
+
+    // The row item of a record in the detail's table, by its identifier.
+    function recordRow(host, recordId) {
+        const list = findChild(host.view, "historyDetail.records")
+        verify(list)
+        for (let i = 0; i < list.count; ++i) {
+            list.positionViewAtIndex(i, ListView.Contain)
+            const items = list.contentItem.children
+            for (let j = 0; j < items.length; ++j) {
+                const entry = items[j]
+                if (!entry.children)
+                    continue
+                for (let k = 0; k < entry.children.length; ++k) {
+                    const row = entry.children[k]
+                    if (row.objectName === "historyRecordRow" && row.recordId === recordId)
+                        return row
+                }
+            }
+        }
+        return null
+    }
+
+    function firstRecord(host, state) {
+        const rows = host.view.presenter.records
+        for (let i = 0; i < rows.count; ++i) {
+            if (rows.get(i).state === state)
+                return rows.get(i)
+        }
+        return null
+    }
+
+    function test_restoreOneTickedRecord() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        const model = host.preview.shell.scanModel
+        const record = firstRecord(host, "trashed")
+        verify(record)
+        verify(!host.sample.exists(record.path))
+
+        const row = recordRow(host, record.recordId)
+        verify(row)
+        mouseClick(findChild(row, "historyRecordRow.check"))
+        compare(presenter.selectedRecordCount, 1)
+        const restoreButton = findChild(host.view, "historyDetail.restoreSelected")
+        verify(restoreButton.enabled)
+        compare(findChild(host.view, "historyDetail.restoreBarText").text.indexOf(Texts.f("已选 %lld 项", [1])), 0)
+
+        mouseClick(restoreButton)
+        compare(presenter.selectedRecordCount, 0)
+        tryVerify(() => !model.isCleaning, 10000)
+
+        const rows = presenter.records
+        const after = rows.get(rows.indexOf(record.recordId))
+        compare(after.state, "restored")
+        verify(host.sample.exists(record.path))
+        compare(after.revealPath, record.path)
+        // Only the ticked record left the Trash.
+        verify(firstRecord(host, "trashed") !== null)
+    }
+
+    function test_clearRecordThroughMenuAndConfirmation() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        const countBefore = presenter.records.count
+        const record = presenter.records.get(0)
+        const row = recordRow(host, record.recordId)
+        verify(row)
+
+        mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
+        tryVerify(() => row.menu.opened)
+        compare(presenter.contextRecordId, record.recordId)
+
+        const clear = findChild(row.menu.contentItem, "historyRecordActionsMenu.clear")
+        verify(clear)
+        mouseClick(clear)
+        compare(presenter.contextRecordId, "")
+        tryVerify(() => presenter.removalPending)
+        const dialog = findChild(host.view, "historyView.clearDialog")
+        verify(dialog.isPresented)
+        verify(dialog.message.indexOf(record.name) >= 0)
+
+        dialog.confirm()
+        verify(!presenter.removalPending)
+        verify(!presenter.hasRemovalError)
+        compare(presenter.records.count, countBefore - 1)
+        compare(presenter.records.indexOf(record.recordId), -1)
+    }
+
+    function test_searchWithoutMatchKeepsTheSplitView() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        const input = findChild(host.view, "historySearchBar.input")
+        verify(input)
+        input.forceActiveFocus()
+        keyClick("q")
+        keyClick("z")
+        keyClick("x")
+        compare(presenter.query, "qzx")
+        verify(findChild(host.view, "historySearchBar.clear").visible)
+        verify(findChild(host.view, "historyOperationList.empty").visible)
+        verify(findChild(host.view, "historyDetail.placeholder").visible)
+        verify(findChild(host.view, "historyView.content").visible)
+        compare(findChild(host.view, "historySearchBar.count").text, Texts.f("%lld 次操作", [0]))
+
+        mouseClick(findChild(host.view, "historySearchBar.clear"))
+        compare(presenter.query, "")
+        verify(!findChild(host.view, "historyOperationList.empty").visible)
+    }
+}
