@@ -2,6 +2,7 @@
 #include "ViewModels/ResultPartsText.h"
 
 #include "Platform/Gui/DesktopActions.h"
+#include "Platform/Gui/FileReveal.h"
 
 #include "Platform/Paths.h"
 #include "Services/Formatting.h"
@@ -229,21 +230,23 @@ TEST(ResultPartsDesktop, CopyReplacesTheClipboardWithThePlainPath)
     EXPECT_EQ(clipboard->text(), path);
 }
 
-TEST(ResultPartsDesktop, RevealFallsBackToTheParentFolder)
+TEST(ResultPartsDesktop, RevealGoesToTheInstalledFileViewer)
 {
-    EXPECT_EQ(DesktopActions::fallbackFolder({QStringLiteral("/home/u/a b/c.txt")}),
-              QUrl::fromLocalFile(QStringLiteral("/home/u/a b")));
-    EXPECT_EQ(DesktopActions::fallbackFolder({QStringLiteral("/home/u/dir/")}),
-              QUrl::fromLocalFile(QStringLiteral("/home/u")));
-    EXPECT_EQ(DesktopActions::fallbackFolder({QStringLiteral("/top")}), QUrl::fromLocalFile(QStringLiteral("/")));
-    EXPECT_TRUE(DesktopActions::fallbackFolder({}).isEmpty());
-
     // Installed adapters receive the request; nothing reaches the desktop.
     ResultPartsRecordingDesktop desktop;
     DesktopActions::revealItems({QStringLiteral("/x/y")});
     DesktopActions::revealItems({});
     ASSERT_EQ(desktop.revealed.size(), 1);
     EXPECT_EQ(desktop.revealed.first(), QStringList{QStringLiteral("/x/y")});
+}
+
+TEST(ResultPartsDesktop, RevealWithoutAnAdapterUsesTheDesktopReveal)
+{
+    QStringList shown;
+    FileReveal::setHandler([&shown](const QString &path) { shown.append(path); });
+    DesktopActions::revealItems({QStringLiteral("/home/u/a b/报告.txt")});
+    FileReveal::setHandler({});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("/home/u/a b/报告.txt")});
 }
 
 // --- Objects over a scanned fixture home

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 // Revealing items in the file manager and putting text on the clipboard, through the adapters
 // installed in SystemAdapters (tests install recording fakes), else through the desktop
@@ -14,13 +13,10 @@ namespace DesktopActions {
 void revealItems(const QStringList &paths);
 void copyText(const QString &text);
 
-// The folder the fallback opens for a reveal: the parent of the first item.
-QUrl fallbackFolder(const QStringList &paths);
-
 } // namespace DesktopActions
 
-// org.freedesktop.FileManager1.ShowItems over the session bus; when no file manager
-// answers, the first item's folder is opened through QDesktopServices. Never a shell.
+// Each item through FileReveal: org.freedesktop.FileManager1.ShowItems, else its folder
+// opened through QDesktopServices. Never a shell.
 class DesktopFileViewer final : public FileViewerAdapter
 {
 public:
