@@ -63,7 +63,6 @@ SkinCard {
 
                     ColumnLayout {
                         spacing: 3
-                        Layout.fillWidth: true
 
                         Text {
                             objectName: "historyDetail.date"
@@ -106,6 +105,11 @@ SkinCard {
                         }
                     }
 
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 8
+                    }
+
                     SkinButton {
                         objectName: "historyDetail.restoreOperation"
                         visible: pane.detail.hasTrashedRecords || false
@@ -113,7 +117,6 @@ SkinCard {
                         enabled: pane.detail.canRestoreOperation || false
                         onClicked: pane.presenter.restoreWholeOperation()
                         Layout.alignment: Qt.AlignTop
-                        Layout.leftMargin: 8
                     }
                 }
 

@@ -1,0 +1,14 @@
+import QtQuick
+import Corvane
+
+// The history page without any clean.
+Item {
+    ShellPreview {
+        id: preview
+    }
+
+    HistoryView {
+        anchors.fill: parent
+        scanModel: preview.shell.scanModel
+    }
+}

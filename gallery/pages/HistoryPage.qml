@@ -1,0 +1,24 @@
+import QtQuick
+import Corvane
+
+// The operation history page over a prepared history: a partly failed run with records in
+// the Trash, an expiring run, an uninstall and a restored run.
+Item {
+    ShellPreview {
+        id: preview
+        content: "junk"
+    }
+
+    HistorySample {
+        id: sample
+        scanModel: preview.shell.scanModel
+        home: preview.home
+        trashFolder: preview.trashFolder
+        Component.onCompleted: fill()
+    }
+
+    HistoryView {
+        anchors.fill: parent
+        scanModel: preview.shell.scanModel
+    }
+}
