@@ -34,4 +34,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"overview", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPage.qml", 864, 0},
     {"overview-scanning", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPageScanning.qml", 864, 0},
     {"result-parts", "qrc:/qt/qml/CorvaneGallery/pages/ResultPartsPage.qml", 1080, 0},
+    {"history", "qrc:/qt/qml/CorvaneGallery/pages/HistoryPage.qml", 864, 640},
+    {"history-menu", "qrc:/qt/qml/CorvaneGallery/pages/HistoryMenuPage.qml", 864, 640},
+    {"history-empty", "qrc:/qt/qml/CorvaneGallery/pages/HistoryEmptyPage.qml", 864, 420},
 };
