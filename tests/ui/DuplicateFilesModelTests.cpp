@@ -409,6 +409,20 @@ TEST_F(DuplicateFilesModelTest, NormalCleanWhoseMovesAllFailIsStillRecorded)
     EXPECT_EQ(model->lastMessage(), cleanerText("没有文件被移入废纸篓，可能已被移除或位于受保护目录。"));
 }
 
+TEST_F(DuplicateFilesModelTest, CleanInFlightIsRecordedWhenTheModelGoes)
+{
+    const QList<JunkItem> set = writeSet("Projects/keep.bin", {"Downloads/a.bin"}, 1);
+    auto model = makeModel();
+    searchFinds(*model, set);
+    model->selectAll();
+    model->cleanSelected();
+    ASSERT_TRUE(model->isCleaning());
+    model.reset();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first().trashedCount(), 1);
+    EXPECT_FALSE(QFile::exists(set.first().url));
+}
+
 // --- The protected clean
 
 TEST_F(DuplicateFilesModelTest, ProtectedCleanTakesOneToTwentyCheckedCopies)
