@@ -182,9 +182,12 @@ void ShellPreview::build()
     environment.rulesPath = rulesPath;
     environment.historyFileURL = m_folder.filePath(QStringLiteral("operations.json"));
     environment.volumeInfo = [] { return VolumeInfo{500'000'000'000, 180'000'000'000}; };
-    if (junk) {
+    // Cleans and restores of either fixture stay inside the temporary folder.
+    const bool duplicates = m_content == QLatin1String("duplicates");
+    if (junk || duplicates) {
         const QString fixtureHome = home();
-        writeJunkHome(fixtureHome);
+        if (junk)
+            writeJunkHome(fixtureHome);
         const QString trash = trashFolder();
         QDir().mkpath(trash);
         environment.runningApps = [] { return QSet<QString>(); };
@@ -205,7 +208,6 @@ void ShellPreview::build()
     options.allowTray = false;
     options.endPreviewCopies = false;
     // The duplicate model stays inside the temporary folder too.
-    const bool duplicates = m_content == QLatin1String("duplicates");
     if (duplicates)
         DuplicateFilesPreview::writeHome(home());
     options.duplicateEnvironment = DuplicateFilesPreview::environment(
