@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Models/AppSettings.h"
+#include "ViewModels/DuplicatePageLogic.h"
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// What the duplicates page shows, worked out from the duplicate-files model and the settings
+// whenever one of their values changes: the scan row, the state card, the statistics and the
+// selection bar; and the page's actions on the compare-folder list. The model is read through
+// its properties (phase, phaseMessage, itemCount, groupCount, totalBytes, selectedCount,
+// selectedBytes, hasSelection, isCleaning), so any object with them will do.
+class DuplicatePagePresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(AppSettings *settings READ settings WRITE setSettings NOTIFY settingsChanged)
+
+    // Scan row
+    Q_PROPERTY(QString scanSymbol READ scanSymbol NOTIFY changed)
+    Q_PROPERTY(QString scanTitle READ scanTitle NOTIFY changed)
+    Q_PROPERTY(QString scanSubtitle READ scanSubtitle NOTIFY changed)
+    Q_PROPERTY(QString scanButtonTitle READ scanButtonTitle NOTIFY changed)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
+    Q_PROPERTY(bool canStartScan READ canStartScan NOTIFY changed)
+
+    // Result area: "stateCard", "groupList" or "failure"
+    Q_PROPERTY(QString resultArea READ resultArea NOTIFY changed)
+    Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY changed)
+    Q_PROPERTY(QString stateSymbol READ stateSymbol NOTIFY changed)
+    Q_PROPERTY(QString stateDescription READ stateDescription NOTIFY changed)
+    Q_PROPERTY(bool stateShowsProgress READ stateShowsProgress NOTIFY changed)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+
+    // Statistics and the folder list
+    Q_PROPERTY(QStringList roots READ roots NOTIFY changed)
+    Q_PROPERTY(int rootCount READ rootCount NOTIFY changed)
+    Q_PROPERTY(int groupCount READ groupCount NOTIFY changed)
+    Q_PROPERTY(QString totalBytesText READ totalBytesText NOTIFY changed)
+
+    // Selection bar
+    Q_PROPERTY(QString selectionSummary READ selectionSummary NOTIFY changed)
+    Q_PROPERTY(QString selectionBytes READ selectionBytes NOTIFY changed)
+    Q_PROPERTY(bool selectAllEnabled READ selectAllEnabled NOTIFY changed)
+    Q_PROPERTY(bool clearSelectionEnabled READ clearSelectionEnabled NOTIFY changed)
+    Q_PROPERTY(QString cleanTitle READ cleanTitle NOTIFY changed)
+    Q_PROPERTY(bool cleanEnabled READ cleanEnabled NOTIFY changed)
+
+public:
+    explicit DuplicatePagePresenter(QObject *parent = nullptr);
+
+    QObject *model() const { return m_model; }
+    void setModel(QObject *model);
+    AppSettings *settings() const { return m_settings; }
+    void setSettings(AppSettings *settings);
+
+    QString scanSymbol() const { return m_scan.symbol; }
+    QString scanTitle() const { return m_scan.title; }
+    QString scanSubtitle() const { return m_scan.subtitle; }
+    QString scanButtonTitle() const { return m_scan.buttonTitle; }
+    bool isScanning() const { return m_scan.scanning; }
+    bool canStartScan() const { return m_scan.canStart; }
+
+    QString resultArea() const;
+    QString stateLabel() const { return m_card.label; }
+    QString stateSymbol() const { return m_card.symbol; }
+    QString stateDescription() const { return m_card.description; }
+    bool stateShowsProgress() const { return m_card.showsProgress; }
+    QString failureText() const { return m_failureText; }
+
+    QStringList roots() const { return m_roots; }
+    int rootCount() const { return int(m_roots.size()); }
+    int groupCount() const { return m_groupCount; }
+    QString totalBytesText() const { return m_totalBytesText; }
+
+    QString selectionSummary() const { return m_bar.summary; }
+    QString selectionBytes() const { return m_bar.bytes; }
+    bool selectAllEnabled() const { return m_bar.selectAllEnabled; }
+    bool clearSelectionEnabled() const { return m_bar.clearEnabled; }
+    QString cleanTitle() const { return m_bar.cleanTitle; }
+    bool cleanEnabled() const { return m_bar.cleanEnabled; }
+
+    // Appends the chosen folders that are not listed yet and stores the list (also when
+    // nothing was new).
+    Q_INVOKABLE void addFolders(const QStringList &chosen);
+    // Removes every entry equal to `path` and stores the list (also when none matched).
+    Q_INVOKABLE void removeFolder(const QString &path);
+    // Starts a search of the listed folders, in their order; the model ignores an empty list.
+    Q_INVOKABLE void startScan();
+
+    Q_INVOKABLE static QString groupSubtitle(int copyCount, double totalBytes);
+    Q_INVOKABLE static QString fileName(const QString &path);
+    Q_INVOKABLE static QString folderOf(const QString &path);
+    // The text shortened in the middle so that it fits `lines` lines of `width` pixels when
+    // wrapped anywhere (paths and file names keep their start and end).
+    Q_INVOKABLE static QString elideMiddle(const QString &text, const QString &family, int pixelSize, double width,
+                                           int lines = 1);
+    // A list model's rows as maps of their roles; a role holding a list model becomes a list
+    // of maps too (the protected groups with their copies, for the unlock sheet).
+    Q_INVOKABLE static QVariantList snapshot(QAbstractItemModel *model);
+    // Font designs by skin raw value ("default", "rounded", "monospaced").
+    Q_INVOKABLE static QString pageFontDesign(const QString &skin);
+    Q_INVOKABLE static QString titleFontDesign(const QString &skin);
+
+signals:
+    void modelChanged();
+    void settingsChanged();
+    void changed();
+
+private slots:
+    void refresh();
+
+private:
+    void watchModel();
+
+    QPointer<QObject> m_model;
+    QPointer<AppSettings> m_settings;
+    QList<QMetaObject::Connection> m_modelConnections;
+    QMetaObject::Connection m_settingsConnection;
+
+    DuplicatePage::ScanRow m_scan;
+    DuplicatePage::ResultArea m_area = DuplicatePage::ResultArea::stateCard;
+    DuplicatePage::StateCard m_card;
+    DuplicatePage::SelectionBar m_bar;
+    QString m_failureText;
+    QStringList m_roots;
+    int m_groupCount = 0;
+    QString m_totalBytesText;
+};

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// A file's name above its folder, each on at most two lines, shortened in the middle; the
+// folder's tooltip is the full path.
+Column {
+    id: label
+
+    required property string path
+    property string fontFamily: Fonts.sans
+
+    spacing: 5
+
+    Text {
+        width: parent.width
+        text: DuplicatePageKit.elideMiddle(DuplicatePageKit.fileName(label.path), font.family,
+                                                 font.pixelSize, width, 2)
+        textFormat: Text.PlainText
+        wrapMode: Text.WrapAnywhere
+        maximumLineCount: 2
+        font.family: label.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Skin.palette.label
+    }
+    Text {
+        id: folder
+        width: parent.width
+        text: DuplicatePageKit.elideMiddle(DuplicatePageKit.folderOf(label.path), font.family,
+                                                 font.pixelSize, width, 2)
+        textFormat: Text.PlainText
+        wrapMode: Text.WrapAnywhere
+        maximumLineCount: 2
+        font.family: Fonts.mono
+        font.pixelSize: 11
+        color: Skin.palette.secondaryLabel
+        ToolTip.visible: hover.hovered
+        ToolTip.text: label.path
+        ToolTip.delay: 600
+        HoverHandler { id: hover }
+    }
+}

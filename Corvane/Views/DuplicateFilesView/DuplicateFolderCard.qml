@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The compare-folder list with its add and remove actions, the limits line, and the scan
+// row at its foot.
+SkinCard {
+    id: card
+
+    required property DuplicatePagePresenter presenter
+    property string fontFamily: Fonts.sans
+
+    signal addFolders()
+    signal cancelScan()
+
+    objectName: "duplicateFilesView.folderCard"
+    cornerRadius: 12
+    frostedTone: "cool"
+
+    contentItem: Item {
+        implicitHeight: column.implicitHeight + 32
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 14
+
+            // Folder list
+            Column {
+                width: parent.width
+                spacing: 10
+
+                RowLayout {
+                    width: parent.width
+                    spacing: 8
+                    SkinSymbol {
+                        name: "folder.badge.plus"
+                        size: 15
+                        color: Skin.palette.accent
+                    }
+                    Text {
+                        text: Texts.t("比对目录")
+                        font.family: card.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: Skin.palette.label
+                    }
+                    Text {
+                        objectName: "duplicateFilesView.folderCount"
+                        text: String(card.presenter.rootCount)
+                        font.family: Fonts.mono
+                        font.pixelSize: 12
+                        font.bold: true
+                        color: Skin.palette.secondaryLabel
+                    }
+                    Item { Layout.fillWidth: true }
+                    SkinButton {
+                        objectName: "duplicateFilesView.addFolders"
+                        text: Texts.t("添加文件夹…")
+                        onClicked: card.addFolders()
+                    }
+                }
+
+                Grid {
+                    id: grid
+                    objectName: "duplicateFilesView.folderGrid"
+                    visible: card.presenter.rootCount > 0
+                    width: parent.width
+                    columnSpacing: 8
+                    rowSpacing: 8
+                    // As many columns of at least 250 pt as fit.
+                    columns: Math.max(1, Math.floor((width + 8) / (250 + 8)))
+                    readonly property real cellWidth: (width - (columns - 1) * 8) / columns
+
+                    Repeater {
+                        model: card.presenter.roots
+                        delegate: DuplicateFolderRow {
+                            required property string modelData
+                            width: grid.cellWidth
+                            path: modelData
+                            onRemove: card.presenter.removeFolder(modelData)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "duplicateFilesView.emptyFolders"
+                    visible: card.presenter.rootCount === 0
+                    width: parent.width
+                    height: emptyRow.implicitHeight + 20
+                    radius: 7
+                    color: SkinKit.fade(Skin.palette.label, 0.025)
+                    Row {
+                        id: emptyRow
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        SkinSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "folder"
+                            size: 13
+                            color: Skin.palette.secondaryLabel
+                        }
+                        Text {
+                            text: Texts.t("还没有配置比对目录。")
+                            font.family: card.fontFamily
+                            font.pixelSize: 13
+                            color: Skin.palette.secondaryLabel
+                        }
+                    }
+                }
+
+                Text {
+                    width: parent.width
+                    text: Texts.t("只在指定目录内比对，最小 1 MB，最多 200 个结果。")
+                    wrapMode: Text.Wrap
+                    font.family: card.fontFamily
+                    font.pixelSize: 12
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Skin.palette.separator
+            }
+
+            DuplicateScanControls {
+                width: parent.width
+                presenter: card.presenter
+                fontFamily: card.fontFamily
+                onCancelScan: card.cancelScan()
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// Chooses several folders at once for the compare list: browse one folder at a time, tick
+// any number of folders along the way, and "添加" hands them over in the order ticked.
+Dialog {
+    id: picker
+
+    readonly property alias browser: browser
+
+    signal chosen(var paths)
+
+    objectName: "duplicateFolderPicker"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    width: Math.min(560, parent ? parent.width - 40 : 560)
+    height: Math.min(480, parent ? parent.height - 40 : 480)
+    title: Texts.t("选择要比对重复文件的目录")
+
+    onAboutToShow: browser.clearChosen()
+    onAccepted: chosen(browser.chosen)
+
+    DuplicatePageFolderBrowser {
+        id: browser
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            DuplicateIconButton {
+                objectName: "duplicateFolderPicker.up"
+                symbol: "arrow.up"
+                symbolSize: 13
+                enabled: browser.canGoUp
+                onClicked: browser.goUp()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: browser.folder
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.family: Fonts.mono
+                font.pixelSize: 12
+                color: Skin.palette.label
+            }
+        }
+        ListView {
+            id: folders
+            objectName: "duplicateFolderPicker.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: browser.entries
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ItemDelegate {
+                id: entry
+                required property string modelData
+                readonly property string path: browser.pathOf(modelData)
+                readonly property bool ticked: browser.chosen.indexOf(path) >= 0
+                width: folders.width
+                height: 28
+                onDoubleClicked: browser.enter(modelData)
+                contentItem: RowLayout {
+                    spacing: 8
+                    DuplicateIconButton {
+                        symbol: entry.ticked ? "checkmark.square.fill" : "square"
+                        symbolSize: 13
+                        tint: entry.ticked ? Skin.palette.accent : Skin.palette.secondaryLabel
+                        onClicked: browser.toggle(entry.path)
+                    }
+                    SkinSymbol { name: "folder.fill"; size: 13; color: Skin.palette.accent }
+                    Text {
+                        Layout.fillWidth: true
+                        text: entry.modelData
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        font.family: Fonts.sans
+                        font.pixelSize: 12
+                        color: Skin.palette.label
+                    }
+                    DuplicateIconButton {
+                        symbol: "chevron.right"
+                        symbolSize: 11
+                        onClicked: browser.enter(entry.modelData)
+                    }
+                }
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: browser.chosen.join("\n")
+            textFormat: Text.PlainText
+            visible: browser.chosen.length > 0
+            elide: Text.ElideMiddle
+            maximumLineCount: 3
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            color: Skin.palette.secondaryLabel
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: Texts.t("取消")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "duplicateFolderPicker.add"
+            text: Texts.t("添加")
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// One compare folder: its path, shortened in the middle with the full path as tooltip, and
+// its remove button.
+Rectangle {
+    id: row
+
+    required property string path
+
+    signal remove()
+
+    objectName: "duplicateFolderRow"
+    implicitHeight: layout.implicitHeight + 12
+    radius: 6
+    color: SkinKit.fade(Skin.palette.label, 0.025)
+
+    RowLayout {
+        id: layout
+        x: 9
+        width: parent.width - 18
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        SkinSymbol {
+            name: "folder.fill"
+            size: 13
+            color: Skin.palette.accent
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            text: row.path
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            font.family: Fonts.mono
+            font.pixelSize: 13
+            color: Skin.palette.label
+            ToolTip.visible: hover.hovered
+            ToolTip.text: row.path
+            ToolTip.delay: 600
+            HoverHandler { id: hover }
+        }
+        DuplicateIconButton {
+            objectName: "duplicateFolderRow.remove"
+            Layout.leftMargin: 8
+            symbol: "xmark.circle.fill"
+            symbolSize: 14
+            tip: Texts.t("移除")
+            onClicked: row.remove()
+        }
+    }
+}

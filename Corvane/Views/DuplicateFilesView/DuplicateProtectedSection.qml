@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The copies inside the personal folders: listed by kept file without checkboxes; only the
+// unlock sheet moves them.
+SkinCard {
+    id: section
+
+    // The protected groups (keeper and a copies list model per row).
+    required property var groups
+    property string fontFamily: Fonts.sans
+
+    signal unlock()
+    signal preview(string path)
+
+    objectName: "duplicateFilesView.protected"
+    cornerRadius: 12
+    frostedTone: "cool"
+
+    Rectangle {
+        anchors.fill: parent
+        z: 2
+        radius: 12
+        color: "transparent"
+        border.width: 1
+        border.color: SkinKit.fade(Skin.palette.orange, 0.25)
+    }
+
+    contentItem: Item {
+        implicitHeight: column.implicitHeight + 28
+        Column {
+            id: column
+            x: 14
+            y: 14
+            width: parent.width - 28
+            spacing: 9
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+                SkinSymbol {
+                    name: "lock.shield.fill"
+                    size: 14
+                    color: Skin.palette.orange
+                }
+                Text {
+                    text: Texts.t("受保护重复文件")
+                    font.family: section.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                }
+                Item { Layout.fillWidth: true }
+                SkinButton {
+                    objectName: "duplicateFilesView.unlock"
+                    text: Texts.t("解锁高级清理")
+                    onClicked: section.unlock()
+                }
+            }
+            Text {
+                width: parent.width
+                text: Texts.t("位于桌面、文稿等目录，App 默认不代删。解锁后仍只移入废纸篓。")
+                wrapMode: Text.Wrap
+                font.family: section.fontFamily
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+            }
+            Repeater {
+                model: section.groups
+                delegate: Rectangle {
+                    id: group
+                    required property string keeper
+                    required property var copies
+                    width: column.width
+                    height: groupColumn.implicitHeight + 16
+                    radius: 7
+                    color: SkinKit.fade(Skin.palette.label, 0.02)
+                    Column {
+                        id: groupColumn
+                        x: 8
+                        y: 8
+                        width: parent.width - 16
+                        spacing: 4
+                        Text {
+                            width: parent.width
+                            text: group.keeper
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            font.family: Fonts.mono
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: Skin.palette.secondaryLabel
+                        }
+                        Repeater {
+                            model: group.copies
+                            delegate: Rectangle {
+                                id: copy
+                                required property string path
+                                required property double allocatedSize
+                                objectName: "duplicateFilesView.protectedCopy"
+                                width: groupColumn.width
+                                height: copyRow.implicitHeight + 10
+                                radius: 5
+                                color: SkinKit.fade(Skin.palette.orange, 0.045)
+                                RowLayout {
+                                    id: copyRow
+                                    x: 8
+                                    width: parent.width - 16
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 7
+                                    SkinSymbol {
+                                        name: "lock.fill"
+                                        size: 8
+                                        color: Skin.palette.orange
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        Layout.minimumWidth: 0
+                                        text: copy.path
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideMiddle
+                                        font.family: Fonts.mono
+                                        font.pixelSize: 10
+                                        color: Skin.palette.label
+                                    }
+                                    Text {
+                                        text: Texts.bytes(copy.allocatedSize)
+                                        font.family: Fonts.mono
+                                        font.pixelSize: 10
+                                        color: Skin.palette.secondaryLabel
+                                    }
+                                    DuplicateIconButton {
+                                        symbol: "eye"
+                                        symbolSize: 10
+                                        onClicked: section.preview(copy.path)
+                                    }
+                                    DuplicateIconButton {
+                                        symbol: "folder"
+                                        symbolSize: 10
+                                        onClicked: DuplicatePageKit.reveal(copy.path)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// What the search is doing or found when there is no list to show.
+SkinCard {
+    id: card
+
+    required property DuplicatePagePresenter presenter
+    property string fontFamily: Fonts.sans
+
+    objectName: "duplicateFilesView.stateCard"
+    cornerRadius: 10
+    frostedTone: "cool"
+
+    contentItem: Item {
+        implicitHeight: Math.max(160, column.implicitHeight + 36)
+        Column {
+            id: column
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 14
+
+            BusyIndicator {
+                visible: card.presenter.stateShowsProgress
+                running: visible
+                width: 20
+                height: 20
+            }
+            Row {
+                spacing: 7
+                SkinSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: card.presenter.stateSymbol
+                    size: 15
+                    color: Skin.palette.label
+                }
+                Text {
+                    objectName: "duplicateFilesView.stateLabel"
+                    text: card.presenter.stateLabel
+                    font.family: card.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                }
+            }
+            Text {
+                objectName: "duplicateFilesView.stateDescription"
+                width: parent.width
+                text: card.presenter.stateDescription
+                wrapMode: Text.Wrap
+                font.family: card.fontFamily
+                font.pixelSize: 12
+                color: Skin.palette.secondaryLabel
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Skin.palette.separator
+            }
+            DuplicateNote {
+                text: Texts.t("保留文件不参与清理选择")
+                fontFamily: card.fontFamily
+            }
+        }
+    }
+}

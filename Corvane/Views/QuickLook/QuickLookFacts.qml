@@ -1,0 +1,59 @@
+import QtQuick
+import Corvane
+
+// What the preview shows when it cannot draw a file: its symbol, name and facts.
+Item {
+    id: facts
+
+    required property QuickLookFile file
+
+    objectName: "quickLookFacts"
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 420)
+        spacing: 10
+
+        SkinSymbol {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: facts.file.symbol
+            size: 56
+            color: Skin.palette.secondaryLabel
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: facts.file.name
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: Fonts.sans
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Skin.palette.label
+        }
+        Text {
+            objectName: "quickLookFacts.facts"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: facts.file.factsText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Fonts.sans
+            font.pixelSize: 12
+            color: Skin.palette.secondaryLabel
+        }
+        Text {
+            width: parent.width
+            visible: facts.file.mimeName.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            text: facts.file.mimeName
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            color: Skin.palette.tertiaryLabel
+        }
+    }
+}

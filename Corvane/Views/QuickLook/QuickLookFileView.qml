@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The embedded preview of one file: images (decoded at most at the view's size), the first
+// page of a PDF, the start of a text file, audio and video that start playing by themselves,
+// else the file's symbol and facts. It fills the space its parent gives it and follows a new
+// `url`. File content is only ever decoded or shown, never run.
+Item {
+    id: view
+
+    // The file: a plain path or a file URL.
+    property string url
+
+    readonly property alias file: lookFile
+    readonly property string kind: lookFile.kind
+
+    objectName: "quickLookFileView"
+    clip: true
+
+    QuickLookFile {
+        id: lookFile
+        path: view.url
+    }
+
+    // Picked anew whenever the file's kind changes.
+    Loader {
+        id: content
+        objectName: "quickLookFileView.content"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (lookFile.kind) {
+            case "image":
+                return imagePreview
+            case "pdf":
+                return pdfPreview
+            case "text":
+                return textPreview
+            case "audio":
+            case "video":
+                return mediaPreview
+            default:
+                return factsPreview
+            }
+        }
+    }
+
+    Component {
+        id: imagePreview
+        Item {
+            Image {
+                id: picture
+                objectName: "quickLookFileView.image"
+                anchors.fill: parent
+                anchors.margins: 12
+                source: lookFile.source
+                // Small pictures are decoded at once, large ones off the main thread.
+                asynchronous: lookFile.size > 2 * 1024 * 1024
+                cache: false
+                fillMode: Image.PreserveAspectFit
+                // Decoded no larger than shown.
+                sourceSize.width: Math.max(1, width * Screen.devicePixelRatio)
+                sourceSize.height: Math.max(1, height * Screen.devicePixelRatio)
+            }
+            QuickLookFacts {
+                anchors.fill: parent
+                visible: picture.status === Image.Error
+                file: lookFile
+            }
+        }
+    }
+
+    Component {
+        id: pdfPreview
+        Item {
+            QuickLookPdfPage {
+                id: page
+                objectName: "quickLookFileView.pdf"
+                anchors.fill: parent
+                anchors.margins: 12
+                path: lookFile.path
+            }
+            QuickLookFacts {
+                anchors.fill: parent
+                visible: page.status !== "ready"
+                file: lookFile
+            }
+        }
+    }
+
+    Component {
+        id: textPreview
+        ScrollView {
+            id: scroller
+            contentWidth: availableWidth
+            TextEdit {
+                objectName: "quickLookFileView.text"
+                width: scroller.availableWidth
+                padding: 14
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                text: lookFile.textTruncated ? lookFile.textExcerpt + "\n…" : lookFile.textExcerpt
+                font.family: Fonts.mono
+                font.pixelSize: 12
+                color: Skin.palette.label
+                selectionColor: SkinKit.fade(Skin.palette.accent, 0.35)
+            }
+        }
+    }
+
+    Component {
+        id: mediaPreview
+        Loader {
+            id: media
+            // Kept in its own file so that a system without the multimedia module still
+            // shows the facts.
+            source: "QuickLookMediaPlayer.qml"
+            onLoaded: item.source = Qt.binding(() => lookFile.source)
+            QuickLookFacts {
+                anchors.fill: parent
+                visible: media.status !== Loader.Ready
+                file: lookFile
+            }
+        }
+    }
+
+    Component {
+        id: factsPreview
+        QuickLookFacts {
+            file: lookFile
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtMultimedia
+import Corvane
+
+// Audio or video of the preview; playback starts by itself, a click pauses or resumes it.
+Item {
+    id: player
+
+    property url source
+
+    objectName: "quickLookMediaPlayer"
+
+    MediaPlayer {
+        id: media
+        source: player.source
+        videoOutput: output
+        audioOutput: AudioOutput {}
+        onSourceChanged: if (source.toString().length > 0) play()
+        Component.onCompleted: if (source.toString().length > 0) play()
+    }
+
+    VideoOutput {
+        id: output
+        anchors.fill: parent
+        anchors.margins: 12
+        visible: media.hasVideo
+    }
+
+    SkinSymbol {
+        anchors.centerIn: parent
+        visible: !media.hasVideo
+        name: "play.fill"
+        size: 56
+        color: Skin.palette.secondaryLabel
+    }
+
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 14
+        text: Math.floor(media.position / 60000) + ":" + String(Math.floor(media.position / 1000) % 60).padStart(2, "0")
+              + (media.duration > 0 ? " / " + Math.floor(media.duration / 60000) + ":"
+                                      + String(Math.floor(media.duration / 1000) % 60).padStart(2, "0") : "")
+        font.family: Fonts.mono
+        font.pixelSize: 11
+        color: Skin.palette.secondaryLabel
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: media.playbackState === MediaPlayer.PlayingState ? media.pause() : media.play()
+    }
+}

@@ -1,0 +1,187 @@
+import QtQuick
+import QtTest
+import Corvane
+
+// The duplicates page from search to restore over the preview's fixture home: search, tick a
+// copy, confirm the clean, find it in the history and put it back; the alert's cancel keeps
+// the selection; protected copies go only through the unlock sheet.
+TestCase {
+    id: testCase
+    name: "DuplicateFilesFlow"
+    when: windowShown
+    width: 900
+    height: 800
+
+    Component {
+        id: pageComponent
+        Item {
+            id: holder
+            anchors.fill: parent
+            property alias preview: preview
+            property alias view: view
+            ShellPreview {
+                id: preview
+                content: "duplicates"
+            }
+            DuplicateFilesView {
+                id: view
+                anchors.fill: parent
+                settings: preview.shell.settings
+                scanModel: preview.shell.scanModel
+                duplicateFiles: preview.shell.duplicateFiles
+            }
+        }
+    }
+
+    QuickLookFile {
+        id: probe
+    }
+
+    function exists(path) {
+        probe.path = ""
+        probe.path = path
+        return probe.exists
+    }
+
+    function button(view, name) {
+        const found = findChild(view, name)
+        verify(found, name)
+        return found
+    }
+
+    function searched() {
+        const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        const view = holder.view
+        const model = holder.preview.shell.duplicateFiles
+        waitForRendering(view)
+        compare(view.presenter.resultArea, "stateCard")
+        compare(button(view, "duplicateFilesView.stateLabel").text, "准备扫描")
+        const start = button(view, "duplicateFilesView.startScan")
+        verify(start.enabled)
+        mouseClick(start)
+        tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
+        compare(view.presenter.resultArea, "groupList")
+        verify(model.groupCount > 0)
+        verify(model.protectedCount > 0)
+        return holder
+    }
+
+    function firstCheckbox(view) {
+        tryVerify(() => findChild(view.list, "duplicateGroupCard.checkbox") !== null)
+        return findChild(view.list, "duplicateGroupCard.checkbox")
+    }
+
+    function test_cleanThenRestoreFromTheHistory() {
+        const holder = searched()
+        const view = holder.view
+        const model = holder.preview.shell.duplicateFiles
+        const scanModel = holder.preview.shell.scanModel
+
+        compare(button(view, "duplicateFilesView.stat.groups").value, String(model.groupCount))
+        const copy = model.groups.get(0).copies[0]
+        verify(exists(copy.path))
+
+        mouseClick(firstCheckbox(view))
+        compare(model.selectedCount, 1)
+        compare(button(view, "duplicateFilesView.selectionSummary").text, "已选 1 个")
+
+        // The clean button only asks.
+        mouseClick(button(view, "duplicateFilesView.clean"))
+        tryCompare(view.cleanAlert, "opened", true)
+        verify(exists(copy.path))
+        mouseClick(view.cleanAlert.confirmButton)
+        tryCompare(model, "isCleaning", false, 10000)
+        tryCompare(scanModel.operations, "count", 1, 10000)
+
+        verify(!exists(copy.path))
+        compare(model.selectedCount, 0)
+        compare(view.presenter.cleanEnabled, false)
+        verify(model.lastMessage.startsWith("已移入废纸篓 1 项"))
+        // The junk scan's own result is left alone.
+        compare(scanModel.itemCount, 0)
+
+        const operation = scanModel.lastOperation
+        compare(operation.trashedCount, 1)
+        scanModel.restoreOperation(operation.id)
+        tryVerify(() => exists(copy.path), 10000)
+        tryVerify(() => !scanModel.isCleaning && scanModel.lastOperation.restoredCount === 1, 10000)
+    }
+
+    function test_cancellingTheAlertKeepsTheSelection() {
+        const holder = searched()
+        const view = holder.view
+        const model = holder.preview.shell.duplicateFiles
+        mouseClick(button(view, "duplicateFilesView.selectAll"))
+        const selected = model.selectedCount
+        compare(selected, model.itemCount) // protected copies included
+        mouseClick(button(view, "duplicateFilesView.clean"))
+        tryCompare(view.cleanAlert, "opened", true)
+        mouseClick(view.cleanAlert.cancelButton)
+        tryCompare(view.cleanAlert, "opened", false)
+        compare(model.selectedCount, selected)
+        compare(holder.preview.shell.scanModel.operations.count, 0)
+
+        mouseClick(button(view, "duplicateFilesView.clearSelection"))
+        compare(model.selectedCount, 0)
+    }
+
+    function test_protectedCopiesGoOnlyThroughTheUnlockSheet() {
+        const holder = searched()
+        const view = holder.view
+        const model = holder.preview.shell.duplicateFiles
+        const protectedCopy = model.protectedGroups.get(0).copies[0]
+
+        // The protected section sits below the groups.
+        view.list.positionViewAtEnd()
+        waitForRendering(view)
+        mouseClick(button(view, "duplicateFilesView.unlock"))
+        tryCompare(view.unlockSheet, "opened", true)
+        const sheet = view.unlockSheet.content
+        verify(sheet)
+        const confirm = findChild(sheet, "protectedUnlockSheet.confirm")
+        verify(!confirm.enabled)
+
+        sheet.session.toggle(protectedCopy.id)
+        sheet.session.keeperConfirmed = true
+        sheet.session.duplicateConfirmed = true
+        verify(!confirm.enabled)
+        sheet.session.phrase = " CLEAN"
+        verify(!confirm.enabled)
+        sheet.session.phrase = "clean"
+        verify(confirm.enabled)
+
+        mouseClick(confirm)
+        tryCompare(view.unlockSheet, "opened", false)
+        verify(!view.showProtectedUnlock)
+        verify(!exists(protectedCopy.path))
+        tryCompare(holder.preview.shell.scanModel.operations, "count", 1)
+
+        // Opened again, the sheet starts afresh.
+        if (model.protectedCount > 0) {
+            view.list.positionViewAtEnd()
+            waitForRendering(view)
+            mouseClick(button(view, "duplicateFilesView.unlock"))
+            tryCompare(view.unlockSheet, "opened", true)
+            compare(view.unlockSheet.content.session.selectedCount, 0)
+            compare(view.unlockSheet.content.session.phrase, "")
+            mouseClick(findChild(view.unlockSheet.content, "protectedUnlockSheet.cancel"))
+            tryCompare(view.unlockSheet, "opened", false)
+        }
+    }
+
+    function test_previewOpensForEachRequest() {
+        const holder = searched()
+        const view = holder.view
+        const path = holder.preview.shell.duplicateFiles.groups.get(0).keeper
+        view.preview(path)
+        tryCompare(view.previewSheet, "opened", true)
+        compare(findChild(view.previewSheet.content, "duplicatePreviewSheet.name").text, path.split("/").pop())
+        mouseClick(findChild(view.previewSheet.content, "duplicatePreviewSheet.done"))
+        tryCompare(view.previewSheet, "opened", false)
+        compare(view.previewPath, "")
+        view.preview(path)
+        tryCompare(view.previewSheet, "opened", true)
+        view.previewSheet.close()
+        tryCompare(view.previewSheet, "opened", false)
+    }
+}

@@ -1,0 +1,422 @@
+#include "Models/AppSettings.h"
+#include "Platform/UserDefaults.h"
+#include "ViewModels/DuplicatePageLogic.h"
+#include "ViewModels/DuplicatePagePresenter.h"
+#include "ViewModels/DuplicatePageUnlock.h"
+
+#include <QSignalSpy>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+using namespace DuplicatePage;
+
+namespace {
+
+// A stand-in for the duplicate-files model: the properties the page reads, each with a
+// notify signal, and a scan() that records its roots.
+class FakeDuplicateModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int phase MEMBER phase NOTIFY changed)
+    Q_PROPERTY(QString phaseMessage MEMBER phaseMessage NOTIFY changed)
+    Q_PROPERTY(int itemCount MEMBER itemCount NOTIFY changed)
+    Q_PROPERTY(int groupCount MEMBER groupCount NOTIFY changed)
+    Q_PROPERTY(qint64 totalBytes MEMBER totalBytes NOTIFY changed)
+    Q_PROPERTY(int selectedCount MEMBER selectedCount NOTIFY changed)
+    Q_PROPERTY(qint64 selectedBytes MEMBER selectedBytes NOTIFY changed)
+    Q_PROPERTY(bool hasSelection MEMBER hasSelection NOTIFY changed)
+    Q_PROPERTY(bool isCleaning MEMBER isCleaning NOTIFY changed)
+
+public:
+    int phase = 0;
+    QString phaseMessage;
+    int itemCount = 0;
+    int groupCount = 0;
+    qint64 totalBytes = 0;
+    int selectedCount = 0;
+    qint64 selectedBytes = 0;
+    bool hasSelection = false;
+    bool isCleaning = false;
+    QList<QStringList> scans;
+
+    Q_INVOKABLE void scan(const QStringList &roots) { scans << roots; }
+
+signals:
+    void changed();
+};
+
+QString zeroBytes()
+{
+    return selectionBar(0, 0, false, false, false).bytes;
+}
+
+} // namespace
+
+TEST(DuplicatePageScanRow, FollowsThePhaseAndTheFolderCount)
+{
+    struct Case
+    {
+        Phase phase;
+        qsizetype roots;
+        const char *symbol;
+        const char *title;
+        const char *button;
+        bool canStart;
+    };
+    const Case cases[] = {
+        {Phase::idle, 2, "sparkle.magnifyingglass", "准备扫描", "扫描重复文件", true},
+        {Phase::idle, 0, "sparkle.magnifyingglass", "准备扫描", "扫描重复文件", false},
+        {Phase::scanning, 2, "waveform.path.ecg", "正在比对重复内容…", "", false},
+        {Phase::finished, 1, "sparkle.magnifyingglass", "扫描完成", "重新扫描", true},
+        {Phase::finished, 0, "sparkle.magnifyingglass", "扫描完成", "重新扫描", false},
+        {Phase::failed, 3, "sparkle.magnifyingglass", "准备扫描", "扫描重复文件", true},
+    };
+    for (const Case &c : cases) {
+        const ScanRow row = scanRow(c.phase, c.roots);
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(row.symbol, QString::fromUtf8(c.symbol));
+        EXPECT_EQ(row.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(row.buttonTitle, QString::fromUtf8(c.button));
+        EXPECT_EQ(row.canStart, c.canStart);
+        EXPECT_EQ(row.scanning, c.phase == Phase::scanning);
+        EXPECT_EQ(row.subtitle, QString::number(c.roots) + QString::fromUtf8(" 个目录 · 最多 200 个结果"));
+    }
+}
+
+TEST(DuplicatePageResultArea, ShowsTheListOnlyForAFinishedSearchWithCopies)
+{
+    struct Case
+    {
+        Phase phase;
+        bool hasItems;
+        ResultArea area;
+    };
+    const Case cases[] = {
+        {Phase::idle, false, ResultArea::stateCard},     {Phase::idle, true, ResultArea::stateCard},
+        {Phase::scanning, false, ResultArea::stateCard}, {Phase::finished, false, ResultArea::stateCard},
+        {Phase::finished, true, ResultArea::groupList},  {Phase::failed, false, ResultArea::failure},
+        {Phase::failed, true, ResultArea::failure},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resultArea(c.phase, c.hasItems), c.area) << int(c.phase) << c.hasItems;
+}
+
+TEST(DuplicatePageStateCard, TextsPerPhase)
+{
+    struct Case
+    {
+        Phase phase;
+        const char *label;
+        const char *symbol;
+        const char *description;
+        bool progress;
+    };
+    const Case cases[] = {
+        {Phase::scanning, "正在比对重复内容…", "doc.on.doc", "正在比对文件大小与哈希…", true},
+        {Phase::finished, "没有发现重复文件", "checkmark.circle",
+         "试试添加更多目录，或确认目录内有大于 1 MB 的重复文件。", false},
+        {Phase::idle, "准备扫描", "doc.on.doc", "保留文件与重复副本将在这里分开展示，预览确认后再勾选清理。", false},
+    };
+    for (const Case &c : cases) {
+        const StateCard card = stateCard(c.phase);
+        EXPECT_EQ(card.label, QString::fromUtf8(c.label));
+        EXPECT_EQ(card.symbol, QString::fromUtf8(c.symbol));
+        EXPECT_EQ(card.description, QString::fromUtf8(c.description));
+        EXPECT_EQ(card.showsProgress, c.progress);
+    }
+}
+
+TEST(DuplicatePageSelectionBar, ButtonsFollowItemsSelectionAndCleaning)
+{
+    struct Case
+    {
+        const char *situation;
+        bool hasItems, hasSelection, cleaning;
+        bool selectAll, clear, clean;
+        const char *cleanTitle;
+    };
+    const Case cases[] = {
+        {"no items", false, false, false, false, false, false, "移入废纸篓"},
+        {"items, nothing selected", true, false, false, true, false, false, "移入废纸篓"},
+        {"some selected", true, true, false, true, true, true, "移入废纸篓"},
+        {"cleaning", true, true, true, true, true, false, "处理中…"},
+        // A clean that removed every copy while the selection still pointed at them.
+        {"cleaning, items gone", false, true, true, false, true, false, "处理中…"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.situation);
+        const SelectionBar bar = selectionBar(c.hasSelection ? 2 : 0, c.hasSelection ? 12'000'000 : 0, c.hasItems,
+                                              c.hasSelection, c.cleaning);
+        EXPECT_EQ(bar.selectAllEnabled, c.selectAll);
+        EXPECT_EQ(bar.clearEnabled, c.clear);
+        EXPECT_EQ(bar.cleanEnabled, c.clean);
+        EXPECT_EQ(bar.cleanTitle, QString::fromUtf8(c.cleanTitle));
+        EXPECT_EQ(bar.summary, QString::fromUtf8(c.hasSelection ? "已选 2 个" : "已选 0 个"));
+    }
+    // Zero is spelled out by the byte-count format; a negative sum never shows as negative.
+    EXPECT_FALSE(zeroBytes().isEmpty());
+    EXPECT_EQ(selectionBar(0, -5, true, false, false).bytes, zeroBytes());
+}
+
+TEST(DuplicatePageTexts, GroupSubtitleAndPathParts)
+{
+    EXPECT_EQ(groupSubtitle(2, 12'000'000), QString::fromUtf8("2 个副本 · 12 MB"));
+    EXPECT_EQ(groupSubtitle(1, -1), QString::fromUtf8("1 个副本 · ") + zeroBytes());
+    // Large sums arriving from QML as doubles saturate instead of overflowing.
+    EXPECT_FALSE(DuplicatePagePresenter::groupSubtitle(1, 1e30).contains(QLatin1Char('-')));
+
+    struct Case
+    {
+        const char *path, *name, *folder;
+    };
+    const Case cases[] = {
+        {"/Users/me/Documents/a.mov", "a.mov", "/Users/me/Documents"},
+        {"/a.txt", "a.txt", "/"},
+        {"/Users/me/文稿/照片 1.jpg", "照片 1.jpg", "/Users/me/文稿"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(fileName(QString::fromUtf8(c.path)), QString::fromUtf8(c.name));
+        EXPECT_EQ(folderOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.folder));
+    }
+}
+
+TEST(DuplicatePageFolders, AddingKeepsOrderAndSkipsListedPathsByExactText)
+{
+    const QStringList current{"/data/a", "/data/b"};
+    struct Case
+    {
+        const char *what;
+        QStringList chosen;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"nothing chosen", {}, {"/data/a", "/data/b"}},
+        {"already listed", {"/data/a"}, {"/data/a", "/data/b"}},
+        {"two new and one listed", {"/x/one", "/data/b", "/x/two"}, {"/data/a", "/data/b", "/x/one", "/x/two"}},
+        {"letter case makes a new path", {"/DATA/A"}, {"/data/a", "/data/b", "/DATA/A"}},
+        {"trailing slash dropped", {"/x/three/"}, {"/data/a", "/data/b", "/x/three"}},
+        {"root kept", {"/"}, {"/data/a", "/data/b", "/"}},
+        // Chosen paths are compared with the list only, not with each other.
+        {"chosen twice", {"/x/dup", "/x/dup"}, {"/data/a", "/data/b", "/x/dup", "/x/dup"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(addingFolders(current, c.chosen), c.expected) << c.what;
+}
+
+TEST(DuplicatePageFolders, RemovingDropsEveryEqualEntry)
+{
+    const QStringList stored{"/a", "/b", "/a", "/c"};
+    EXPECT_EQ(removingFolder(stored, "/a"), (QStringList{"/b", "/c"}));
+    EXPECT_EQ(removingFolder(stored, "/nowhere"), stored);
+    EXPECT_EQ(removingFolder(stored, "/A"), stored);
+}
+
+TEST(DuplicatePageFonts, DesignsBySkin)
+{
+    struct Case
+    {
+        AppSkin skin;
+        const char *page, *title;
+    };
+    const Case cases[] = {
+        {AppSkin::classic, "default", "rounded"},       {AppSkin::cyberpunk, "monospaced", "monospaced"},
+        {AppSkin::eva, "monospaced", "monospaced"},     {AppSkin::industrial, "monospaced", "monospaced"},
+        {AppSkin::precision, "default", "default"},     {AppSkin::steam, "monospaced", "monospaced"},
+        {AppSkin::resonance, "monospaced", "default"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(pageFontDesign(c.skin), QLatin1String(c.page)) << rawValue(c.skin).toStdString();
+        EXPECT_EQ(titleFontDesign(c.skin), QLatin1String(c.title)) << rawValue(c.skin).toStdString();
+    }
+}
+
+TEST(DuplicatePageUnlock, PhraseIsCaseFreeButNotTrimmed)
+{
+    struct Case
+    {
+        const char *phrase;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"CLEAN", true}, {"clean", true}, {"Clean", true}, {" CLEAN", false},
+        {"CLEAN ", false}, {"CLEAN\n", false}, {"", false}, {"CLEANS", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(phraseMatches(QString::fromUtf8(c.phrase)), c.matches) << c.phrase;
+}
+
+TEST(DuplicatePageUnlock, StepsFollowTheConfirmationsAndTheWord)
+{
+    struct Case
+    {
+        const char *what;
+        UnlockInput input;
+        // done/active per step 1..4, then whether steps 2 and 3 take input.
+        bool done[4];
+        bool active[4];
+        bool step2Enabled, step3Enabled, canConfirm;
+    };
+    const Case cases[] = {
+        {"start", {1, false, false, ""}, {0, 0, 0, 0}, {1, 0, 0, 0}, false, false, false},
+        {"keeper confirmed", {1, true, false, ""}, {1, 0, 0, 0}, {0, 1, 0, 0}, true, false, false},
+        {"both confirmed", {1, true, true, ""}, {1, 1, 0, 0}, {0, 0, 1, 0}, true, true, false},
+        {"ready", {1, true, true, "clean"}, {1, 1, 1, 1}, {0, 0, 0, 1}, true, true, true},
+        {"ready but nothing chosen", {0, true, true, "CLEAN"}, {1, 1, 1, 0}, {0, 0, 0, 0}, true, true, false},
+        {"twenty-one chosen", {21, true, true, "CLEAN"}, {1, 1, 1, 0}, {0, 0, 0, 0}, true, true, false},
+        {"twenty chosen", {20, true, true, "CLEAN"}, {1, 1, 1, 1}, {0, 0, 0, 1}, true, true, true},
+        // Switching step 1 off keeps the later values but locks their controls.
+        {"keeper undone", {3, false, true, "CLEAN"}, {0, 1, 1, 0}, {1, 0, 0, 0}, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int step = 1; step <= 4; ++step) {
+            const UnlockStep state = unlockStep(step, c.input);
+            EXPECT_EQ(state.done, c.done[step - 1]) << "step " << step;
+            EXPECT_EQ(state.active, c.active[step - 1]) << "step " << step;
+        }
+        EXPECT_EQ(unlockStep(2, c.input).controlEnabled, c.step2Enabled);
+        EXPECT_EQ(unlockStep(3, c.input).controlEnabled, c.step3Enabled);
+        EXPECT_EQ(canConfirmUnlock(c.input), c.canConfirm);
+    }
+    EXPECT_FALSE(unlockStep(5, {1, true, true, "CLEAN"}).done);
+}
+
+TEST(DuplicatePageUnlock, SessionCapsTheChoiceAtTwentyAndKeepsGroupOrder)
+{
+    // Two groups: 15 copies, then 10.
+    QVariantList groups;
+    QStringList ids;
+    for (int g = 0; g < 2; ++g) {
+        QVariantList copies;
+        for (int i = 0; i < (g == 0 ? 15 : 10); ++i) {
+            const QString id = QStringLiteral("g%1-%2").arg(g).arg(i);
+            ids << id;
+            copies << QVariantMap{{"id", id}, {"path", "/p/" + id}, {"allocatedSize", 1024}};
+        }
+        groups << QVariantMap{{"keeper", QStringLiteral("/keep/%1").arg(g)}, {"copies", copies}};
+    }
+    ProtectedUnlockSession session;
+    session.setGroups(groups);
+
+    // Chosen from the last group first, the result still comes in group order.
+    session.toggle(ids.at(20));
+    session.toggle(ids.at(3));
+    EXPECT_EQ(session.selectedIDs(), (QStringList{ids.at(3), ids.at(20)}));
+
+    for (const QString &id : ids)
+        if (!session.isChosen(id))
+            session.toggle(id);
+    EXPECT_EQ(session.selectedCount(), 20);
+    const QString left = ids.last();
+    EXPECT_FALSE(session.isChosen(left));
+    session.toggle(left); // a 21st copy is ignored
+    EXPECT_EQ(session.selectedCount(), 20);
+    session.toggle(ids.at(0)); // unchoosing makes room
+    session.toggle(left);
+    EXPECT_TRUE(session.isChosen(left));
+    EXPECT_EQ(session.selectedCount(), 20);
+
+    // An id that is no listed copy (a keeper, say) cannot be chosen.
+    session.toggle(ids.at(0));
+    session.toggle("/keep/0");
+    EXPECT_FALSE(session.isChosen("/keep/0"));
+    EXPECT_EQ(session.selectedCount(), 20);
+
+    EXPECT_FALSE(session.canConfirm());
+    session.setKeeperConfirmed(true);
+    session.setDuplicateConfirmed(true);
+    session.setPhrase("Clean");
+    EXPECT_TRUE(session.canConfirm());
+    session.setKeeperConfirmed(false);
+    EXPECT_FALSE(session.canConfirm());
+    EXPECT_TRUE(session.duplicateConfirmed());
+    EXPECT_EQ(session.phrase(), QStringLiteral("Clean"));
+}
+
+TEST(DuplicatePageUnlock, EmptyGroupsNeverConfirm)
+{
+    ProtectedUnlockSession session;
+    session.setGroups({});
+    session.setKeeperConfirmed(true);
+    session.setDuplicateConfirmed(true);
+    session.setPhrase("CLEAN");
+    EXPECT_FALSE(session.canConfirm());
+    EXPECT_FALSE(session.steps().at(3).toMap().value("done").toBool());
+}
+
+TEST(DuplicatePageConnector, WidthsAndOpacityBySkinAndState)
+{
+    struct Case
+    {
+        bool done, active, classic;
+        double track, fill, opacity;
+    };
+    const Case cases[] = {
+        {false, false, true, 1.5, 1.5, 0.55}, {false, true, true, 1.5, 1.5, 0.32},
+        {true, false, true, 1.5, 2.5, 0.55},  {true, true, true, 1.5, 2.5, 0.32},
+        {false, false, false, 2.0, 2.0, 0.55}, {true, true, false, 2.0, 3.2, 0.32},
+    };
+    for (const Case &c : cases) {
+        const ConnectorLook look = connectorLook(c.done, c.active, c.classic);
+        EXPECT_DOUBLE_EQ(look.trackWidth, c.track);
+        EXPECT_DOUBLE_EQ(look.fillWidth, c.fill);
+        EXPECT_DOUBLE_EQ(look.fillOpacity, c.opacity);
+    }
+}
+
+TEST(DuplicatePagePresenter, RedrawsOnModelAndSettingsChangesAndEditsTheList)
+{
+    UserDefaults defaults;
+    AppSettings settings(defaults);
+    FakeDuplicateModel model;
+    DuplicatePagePresenter presenter;
+    presenter.setModel(&model);
+    presenter.setSettings(&settings);
+
+    EXPECT_EQ(presenter.rootCount(), 0);
+    EXPECT_FALSE(presenter.canStartScan());
+    EXPECT_EQ(presenter.resultArea(), QStringLiteral("stateCard"));
+
+    QSignalSpy changed(&presenter, &DuplicatePagePresenter::changed);
+    presenter.addFolders({"/data/one/", "/data/two"});
+    EXPECT_EQ(settings.duplicateRoots(), (QStringList{"/data/one", "/data/two"}));
+    EXPECT_EQ(defaults.object("settings.duplicateRoots").toStringList(), settings.duplicateRoots());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(presenter.rootCount(), 2);
+    EXPECT_TRUE(presenter.canStartScan());
+
+    presenter.startScan();
+    ASSERT_EQ(model.scans.size(), 1);
+    EXPECT_EQ(model.scans.first(), settings.duplicateRoots());
+
+    model.phase = 2;
+    model.itemCount = 3;
+    model.groupCount = 2;
+    model.totalBytes = 7'000'000;
+    model.hasSelection = true;
+    model.selectedCount = 1;
+    model.selectedBytes = 5'000'000;
+    emit model.changed();
+    EXPECT_EQ(presenter.resultArea(), QStringLiteral("groupList"));
+    EXPECT_EQ(presenter.scanButtonTitle(), QString::fromUtf8("重新扫描"));
+    EXPECT_EQ(presenter.groupCount(), 2);
+    EXPECT_EQ(presenter.totalBytesText(), QStringLiteral("7 MB"));
+    EXPECT_EQ(presenter.selectionSummary(), QString::fromUtf8("已选 1 个"));
+    EXPECT_TRUE(presenter.cleanEnabled());
+
+    model.phase = 3;
+    model.phaseMessage = "disk gone";
+    emit model.changed();
+    EXPECT_EQ(presenter.resultArea(), QStringLiteral("failure"));
+    EXPECT_EQ(presenter.failureText(), QStringLiteral("disk gone"));
+
+    presenter.removeFolder("/data/one");
+    EXPECT_EQ(settings.duplicateRoots(), (QStringList{"/data/two"}));
+    presenter.removeFolder("/data/two");
+    EXPECT_FALSE(presenter.canStartScan());
+    // Removing every folder leaves the shown result alone.
+    EXPECT_EQ(presenter.groupCount(), 2);
+}
+
+#include "DuplicatePageTests.moc"
