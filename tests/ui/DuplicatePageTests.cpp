@@ -1,10 +1,14 @@
 #include "Models/AppSettings.h"
 #include "Platform/UserDefaults.h"
+#include "ViewModels/DuplicatePageFolderBrowser.h"
 #include "ViewModels/DuplicatePageLogic.h"
 #include "ViewModels/DuplicatePagePresenter.h"
 #include "ViewModels/DuplicatePageUnlock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -417,6 +421,44 @@ TEST(DuplicatePagePresenter, RedrawsOnModelAndSettingsChangesAndEditsTheList)
     EXPECT_FALSE(presenter.canStartScan());
     // Removing every folder leaves the shown result alone.
     EXPECT_EQ(presenter.groupCount(), 2);
+}
+
+TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"beta", "Alpha", "gamma", ".hidden", "alpha"})
+        QDir(dir.path()).mkpath(QString::fromLatin1(name));
+    QFile file(dir.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    DuplicatePageFolderBrowser browser;
+    browser.setFolder(dir.path() + "/");
+    EXPECT_EQ(browser.folder(), dir.path());
+    EXPECT_EQ(browser.entries(), (QStringList{"Alpha", "alpha", "beta", "gamma"}));
+    browser.setShowsHidden(true);
+    EXPECT_TRUE(browser.entries().contains(".hidden"));
+
+    // A file or a missing path is no folder to open.
+    browser.setFolder(dir.filePath("notes.txt"));
+    browser.setFolder(dir.filePath("missing"));
+    browser.setFolder("relative/path");
+    EXPECT_EQ(browser.folder(), dir.path());
+
+    browser.toggle(browser.pathOf("gamma"));
+    browser.enter("beta");
+    EXPECT_EQ(browser.folder(), dir.filePath("beta"));
+    browser.goUp();
+    browser.toggle(browser.pathOf("Alpha"));
+    browser.toggle(browser.pathOf("beta") + "/");
+    EXPECT_EQ(browser.chosen(), (QStringList{dir.filePath("gamma"), dir.filePath("Alpha"), dir.filePath("beta")}));
+    browser.toggle(dir.filePath("gamma")); // unticking
+    EXPECT_EQ(browser.chosen(), (QStringList{dir.filePath("Alpha"), dir.filePath("beta")}));
+
+    browser.setFolder("/");
+    EXPECT_FALSE(browser.canGoUp());
+    browser.goUp();
+    EXPECT_EQ(browser.folder(), QStringLiteral("/"));
 }
 
 #include "DuplicatePageTests.moc"

@@ -168,3 +168,37 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
     file.reload();
     EXPECT_TRUE(file.exists());
 }
+
+#include "ViewModels/QuickLookPdfPage.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+
+TEST(QuickLookPdfPage, LoadsTheFirstPageOrReportsFailure)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("two-pages.pdf");
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("one"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("two"));
+    }
+    const QString fake = write(dir.filePath("fake.pdf"), "%PDF-1.4 but nothing after");
+
+    QuickLookPdfPage page;
+#ifdef CORVANE_HAVE_QTPDF
+    page.setPath(pdf);
+    EXPECT_EQ(page.status(), QStringLiteral("ready"));
+    EXPECT_EQ(page.pageCount(), 2);
+    page.setPath(fake);
+    EXPECT_EQ(page.status(), QStringLiteral("failed"));
+    EXPECT_EQ(page.pageCount(), 0);
+    page.setPath(dir.filePath("missing.pdf"));
+    EXPECT_EQ(page.status(), QStringLiteral("failed"));
+#else
+    page.setPath(pdf);
+    EXPECT_EQ(page.status(), QStringLiteral("unavailable"));
+#endif
+}
