@@ -1,5 +1,7 @@
 #include "App/AppShell.h"
 
+#include "Platform/Gui/AppIconProvider.h"
+
 #include "App/PreviewCopies.h"
 #include "App/TrayItem.h"
 #include "Platform/SystemAdapters.h"
@@ -34,6 +36,8 @@ AppShell::Options AppShell::Options::standard()
 AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     : QObject(parent), m_engine(engine), m_options(std::move(options))
 {
+    if (m_engine && !m_engine->imageProvider(QLatin1String(AppIconProvider::providerID)))
+        m_engine->addImageProvider(QLatin1String(AppIconProvider::providerID), new AppIconProvider);
     UserDefaults &defaults = m_options.defaults ? *m_options.defaults : UserDefaults::standard();
     m_settings = std::make_unique<AppSettings>(defaults);
     m_scanModel = m_options.scanEnvironment ? std::make_unique<ScanModel>(*m_options.scanEnvironment)

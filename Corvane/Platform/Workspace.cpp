@@ -53,15 +53,16 @@ QString unescapeDesktopValue(QStringView value)
     return out;
 }
 
-// The Name of an application desktop entry that is not hidden.
-std::optional<QString> desktopEntryName(const QString &path)
+// The keys of an application desktop entry's main group, unescaped; absent when the entry
+// cannot be read, is hidden or is no application.
+std::optional<QHash<QString, QString>> desktopEntryFields(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > desktopEntryLimit)
         return std::nullopt;
     const QString text = QString::fromUtf8(file.read(desktopEntryLimit));
     bool inMainGroup = false;
-    std::optional<QString> name;
+    QHash<QString, QString> fields;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -79,19 +80,39 @@ std::optional<QString> desktopEntryName(const QString &path)
             continue;
         const QStringView key = line.left(equals).trimmed();
         const QStringView value = line.mid(equals + 1).trimmed();
-        if (key == QLatin1String("Name"))
-            name = unescapeDesktopValue(value);
-        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+        if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
             return std::nullopt;
-        else if (key == QLatin1String("Type") && value != QLatin1String("Application"))
+        if (key == QLatin1String("Type") && value != QLatin1String("Application"))
             return std::nullopt;
+        fields.insert(key.toString(), unescapeDesktopValue(value));
     }
-    if (!name || name->isEmpty())
+    return fields;
+}
+
+// The Name of an application desktop entry that is not hidden.
+std::optional<QString> desktopEntryName(const QString &path)
+{
+    const auto fields = desktopEntryFields(path);
+    if (!fields)
+        return std::nullopt;
+    const QString name = fields->value(QStringLiteral("Name"));
+    if (name.isEmpty())
         return std::nullopt;
     return name;
 }
 
 } // namespace
+
+std::optional<QString> Workspace::desktopEntryIcon(const QString &entryPath)
+{
+    const auto fields = desktopEntryFields(entryPath);
+    if (!fields)
+        return std::nullopt;
+    const QString icon = fields->value(QStringLiteral("Icon"));
+    if (icon.isEmpty())
+        return std::nullopt;
+    return icon;
+}
 
 Workspace::Workspace() = default;
 

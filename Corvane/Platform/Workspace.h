@@ -46,6 +46,9 @@ public:
     std::optional<Application> application(const QString &bundleIdentifier) const;
     std::optional<QString> applicationPath(const QString &bundleIdentifier) const;
 
+    // The Icon key of an application desktop entry: a theme icon name or an absolute path.
+    static std::optional<QString> desktopEntryIcon(const QString &entryPath);
+
 private:
     struct FolderStamp
     {

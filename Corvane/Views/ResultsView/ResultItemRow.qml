@@ -14,6 +14,8 @@ Item {
     property string title
     property string path
     property string kindSymbol: "doc"
+    // The owning application (bundle or desktop entry) of a cache item; its icon replaces the symbol.
+    property string ownerApp
     property string indexText
     property string risk: "safe"
     property string sizeText
@@ -115,11 +117,27 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
 
-                SkinSymbol {
+                Item {
                     Layout.preferredWidth: 18
-                    name: row.kindSymbol
-                    size: 15
-                    color: row.accent
+                    Layout.preferredHeight: 18
+
+                    Image {
+                        id: ownerIcon
+                        objectName: "resultItemRow.ownerIcon"
+                        anchors.fill: parent
+                        visible: status === Image.Ready
+                        source: row.ownerApp.length > 0 ? "image://appicon/" + encodeURIComponent(row.ownerApp) : ""
+                        sourceSize: Qt.size(36, 36)
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                    }
+                    SkinSymbol {
+                        anchors.centerIn: parent
+                        visible: !ownerIcon.visible
+                        name: row.kindSymbol
+                        size: 15
+                        color: row.accent
+                    }
                 }
 
                 ColumnLayout {

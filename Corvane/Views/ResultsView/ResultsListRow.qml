@@ -23,6 +23,7 @@ Item {
     required property string itemId
     required property string path
     required property string kindSymbol
+    required property string ownerApp
     required property var itemIndex
     required property string indexText
     required property string risk
@@ -215,6 +216,7 @@ Item {
             title: cell.title
             path: cell.path
             kindSymbol: cell.kindSymbol
+            ownerApp: cell.ownerApp
             indexText: cell.indexText
             risk: cell.risk
             sizeText: cell.sizeText

@@ -1,0 +1,95 @@
+#include "Platform/Gui/AppIconProvider.h"
+
+#include "Platform/PropertyList.h"
+#include "Platform/Workspace.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QUrl>
+
+namespace {
+
+constexpr qint64 iconFileLimit = 8 << 20;
+
+// A regular file of bounded size (links to one are followed: icons are only read).
+bool isReadableIconFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0 && info.size() <= iconFileLimit;
+}
+
+QImage readImage(const QString &path, int side)
+{
+    if (!isReadableIconFile(path))
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Formats holding several sizes (icns, ico) offer the largest first; pick the closest above.
+    QImage best;
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        const bool fits = image.width() >= side;
+        if (best.isNull() || (fits && image.width() < best.width()) || (!fits && image.width() > best.width()))
+            best = image;
+    }
+    if (best.isNull() || best.width() == side)
+        return best;
+    return best.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage bundleIcon(const QString &bundle, int side)
+{
+    const auto info = PropertyList::loadDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+    if (!info)
+        return {};
+    QString name = info->value(QStringLiteral("CFBundleIconFile")).toString();
+    // The name comes from the bundle: only a plain file name inside Resources is accepted.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
+        return {};
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".icns");
+    return readImage(bundle + QStringLiteral("/Contents/Resources/") + name, side);
+}
+
+QImage desktopEntryIcon(const QString &entry, int side)
+{
+    const auto icon = Workspace::desktopEntryIcon(entry);
+    if (!icon)
+        return {};
+    if (icon->startsWith(QLatin1Char('/')))
+        return readImage(*icon, side);
+    const QIcon themed = QIcon::fromTheme(*icon);
+    if (themed.isNull())
+        return {};
+    return themed.pixmap(side, side).toImage();
+}
+
+} // namespace
+
+AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+
+QImage AppIconProvider::icon(const QString &applicationPath, int side)
+{
+    if (side <= 0 || side > 1024)
+        return {};
+    if (applicationPath.endsWith(QLatin1String(".app")))
+        return bundleIcon(applicationPath, side);
+    if (applicationPath.endsWith(QLatin1String(".desktop")))
+        return desktopEntryIcon(applicationPath, side);
+    return {};
+}
+
+QImage AppIconProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+{
+    const QString path = QUrl::fromPercentEncoding(id.toUtf8());
+    const int side = requestedSize.isValid() ? std::max(requestedSize.width(), requestedSize.height()) : 32;
+    const QImage image = icon(path, side);
+    if (size)
+        *size = image.size();
+    return image;
+}
