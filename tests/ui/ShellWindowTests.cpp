@@ -198,13 +198,21 @@ TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)
     ASSERT_TRUE(status);
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("尚未扫描"));
 
-    click(find("sidebar.scanButton"));
-    ASSERT_EQ(scan->phase(), ScanModel::Scanning);
-    EXPECT_EQ(status->property("text").toString(), QStringLiteral("正在扫描…"));
     QQuickItem *barStatus = find("consoleStatusBar.status");
     ASSERT_TRUE(barStatus);
-    EXPECT_TRUE(barStatus->property("text").toString().startsWith(QStringLiteral("SCAN 0/")))
-        << barStatus->property("text").toString().toStdString();
+    // A small scan can end before the click returns: read the texts as the scan starts (the
+    // page's bindings see the phase change before this later connection).
+    QString statusWhileScanning;
+    QString barWhileScanning;
+    QObject::connect(scan, &ScanModel::phaseChanged, status, [&] {
+        if (scan->phase() == ScanModel::Scanning && statusWhileScanning.isEmpty()) {
+            statusWhileScanning = status->property("text").toString();
+            barWhileScanning = barStatus->property("text").toString();
+        }
+    });
+    click(find("sidebar.scanButton"));
+    EXPECT_EQ(statusWhileScanning, QStringLiteral("正在扫描…"));
+    EXPECT_TRUE(barWhileScanning.startsWith(QStringLiteral("SCAN 0/"))) << barWhileScanning.toStdString();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
     EXPECT_EQ(scan->phase(), ScanModel::Finished);
@@ -232,7 +240,10 @@ TEST_F(ShellWindowTest, ClassicScanActionStartsAndCancels)
     bool cancelledOne = false;
     for (int attempt = 0; attempt < 10 && !cancelledOne; ++attempt) {
         click(action);
-        ASSERT_EQ(scan->phase(), ScanModel::Scanning);
+        if (scan->phase() != ScanModel::Scanning) { // over before the click returned
+            EXPECT_EQ(scan->phase(), ScanModel::Finished);
+            continue;
+        }
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("stop.circle"));
         EXPECT_EQ(find("sidebar.scan-action.title")->property("text").toString(), QStringLiteral("取消扫描"));
