@@ -217,44 +217,40 @@ void ShellPreview::build()
         m_shell->settings()->setDuplicateRoots(DuplicateFilesPreview::roots(home()));
 }
 
-bool ShellPreview::scanDuplicatesNow(int timeoutMilliseconds)
+namespace {
+
+// Starts a scan of `model` (ScanModel or DuplicateFilesModel) and waits until it ended; true
+// when it finished.
+template <typename Model>
+bool scanAndWait(Model *model, AppSettings *settings, int timeoutMilliseconds)
 {
-    auto *model = qobject_cast<DuplicateFilesModel *>(shell()->duplicateFiles());
     if (!model || model->isScanning())
         return false;
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(model, &DuplicateFilesModel::phaseChanged, &loop, [&loop, model] {
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(model, &Model::phaseChanged, &loop, [&loop, model] {
         if (!model->isScanning())
             loop.quit();
     });
-    model->startScan(shell()->settings());
+    model->startScan(settings);
     if (model->isScanning()) {
         timeout.start(timeoutMilliseconds);
         loop.exec();
     }
-    return model->phase() == DuplicateFilesModel::Finished;
+    return model->phase() == Model::Finished;
+}
+
+} // namespace
+
+bool ShellPreview::scanDuplicatesNow(int timeoutMilliseconds)
+{
+    return scanAndWait(qobject_cast<DuplicateFilesModel *>(shell()->duplicateFiles()), shell()->settings(),
+                       timeoutMilliseconds);
 }
 
 bool ShellPreview::scanNow(int timeoutMilliseconds)
 {
-    ScanModel *model = shell()->scanModel();
-    if (model->isScanning())
-        return false;
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(model, &ScanModel::phaseChanged, &loop, [&loop, model] {
-        if (!model->isScanning())
-            loop.quit();
-    });
-    model->startScan(shell()->settings());
-    if (model->isScanning()) {
-        timeout.start(timeoutMilliseconds);
-        loop.exec();
-    }
-    return model->phase() == ScanModel::Finished;
+    return scanAndWait(shell()->scanModel(), shell()->settings(), timeoutMilliseconds);
 }

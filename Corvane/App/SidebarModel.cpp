@@ -1,23 +1,16 @@
 #include "App/SidebarModel.h"
 
 #include "Models/AppSettings.h"
+#include "Services/HistoryPageModel.h"
 #include "Services/Localization.h"
 #include "Services/TextFormat.h"
 
 #include <algorithm>
+#include <limits>
 
 int historyBadgeCount(const QList<CleanOperation> &operations)
 {
-    const auto worthShowing = [](const CleanRecord &record) {
-        if (record.state == CleanRecord::State::unavailable)
-            return false;
-        if (record.state == CleanRecord::State::failed && record.failureTargetMissing.value_or(false))
-            return false;
-        return true;
-    };
-    return int(std::count_if(operations.begin(), operations.end(), [&](const CleanOperation &operation) {
-        return std::any_of(operation.records.begin(), operation.records.end(), worthShowing);
-    }));
+    return int(std::min<qint64>(HistoryPage::historyBadgeCount(operations), std::numeric_limits<int>::max()));
 }
 
 QString shortRelativeTime(const QDateTime &date, const QDateTime &now)

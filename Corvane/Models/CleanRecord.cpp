@@ -106,6 +106,19 @@ QString keyed(const QString &where, const QString &error)
 
 // --- CleanRecord
 
+CleanRecord CleanRecord::forItem(const JunkItem &item)
+{
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = item.url;
+    record.size = item.allocatedSize;
+    record.ruleID = item.ruleID;
+    record.category = item.category;
+    record.ruleTitle = item.ruleTitle;
+    record.displayName = item.displayName;
+    return record;
+}
+
 QJsonObject CleanRecord::toJson() const
 {
     QJsonObject object;

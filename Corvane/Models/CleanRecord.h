@@ -47,6 +47,9 @@ struct CleanRecord
     // malformed identifier is an error (a short diagnostic text); unknown keys are ignored and
     // null optional values read as absent.
     static Expected<CleanRecord, QString> fromJson(const QJsonValue &value);
+
+    // A new record (fresh id, no state yet) for an item about to be moved.
+    static CleanRecord forItem(const JunkItem &item);
 };
 
 template <>

@@ -57,19 +57,6 @@ QFuture<T> runUserInitiated(Work work)
     return future;
 }
 
-CleanRecord recordFor(const JunkItem &item)
-{
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.originalPath = item.url;
-    record.size = item.allocatedSize;
-    record.ruleID = item.ruleID;
-    record.category = item.category;
-    record.ruleTitle = item.ruleTitle;
-    record.displayName = item.displayName;
-    return record;
-}
-
 } // namespace
 
 CleanOutcome cleanOutcome(const CleanOperation &operation)
@@ -119,7 +106,7 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan) const
     CleanOperation operation;
     qint64 bytes = 0;
     for (const JunkItem &item : plan.allowed) {
-        CleanRecord record = recordFor(item);
+        CleanRecord record = CleanRecord::forItem(item);
         const auto fail = [&](const QString &reason) {
             record.state = CleanRecord::State::failed;
             record.failureReason = reason;

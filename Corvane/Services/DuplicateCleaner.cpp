@@ -28,19 +28,6 @@ std::optional<struct stat> followedStat(const QString &path)
     return info;
 }
 
-CleanRecord recordFor(const JunkItem &item)
-{
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.originalPath = item.url;
-    record.size = item.allocatedSize;
-    record.ruleID = item.ruleID;
-    record.category = item.category;
-    record.ruleTitle = item.ruleTitle;
-    record.displayName = item.displayName;
-    return record;
-}
-
 QSet<QString> standardizedPaths(const QList<JunkItem> &items)
 {
     QSet<QString> paths;
@@ -176,7 +163,7 @@ CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan
     checked.allowed.clear();
     for (const JunkItem &item : plan.allowed) {
         if (auto reason = keeperProblem(item, othersThan(all, item))) {
-            CleanRecord record = recordFor(item);
+            CleanRecord record = CleanRecord::forItem(item);
             record.state = CleanRecord::State::failed;
             record.failureReason = *reason;
             refused.insert(item.id, record);
@@ -245,7 +232,7 @@ CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFil
     operation.id = QUuid::createUuid();
     operation.date = now;
     for (const JunkItem &copy : copies) {
-        CleanRecord record = recordFor(copy);
+        CleanRecord record = CleanRecord::forItem(copy);
         record.category = JunkCategory::duplicate;
         record.ruleTitle = duplicateRuleTitle;
         const auto moved = fileManager.moveToTrash(copy.url);

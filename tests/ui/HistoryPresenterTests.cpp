@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         if (model)
-            QTest::qWaitFor([this] { return !model->isCleaning() && !model->isRefreshingHistory(); }, waitLimit);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !model->isCleaning() && !model->isRefreshingHistory(); }, waitLimit));
         presenter.setScanModel(nullptr);
     }
 
