@@ -61,8 +61,10 @@ protected:
 
     void TearDown() override
     {
-        if (model)
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !model->isCleaning() && !model->isRefreshingHistory(); }, waitLimit));
+        if (model) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return !model->isCleaning() && !model->isRefreshingHistory(); }, waitLimit));
+        }
         presenter.setScanModel(nullptr);
     }
 
