@@ -38,6 +38,8 @@ inline constexpr GalleryPage galleryPages[] = {
     {"history-menu", "qrc:/qt/qml/CorvaneGallery/pages/HistoryMenuPage.qml", 864, 640},
     {"history-empty", "qrc:/qt/qml/CorvaneGallery/pages/HistoryEmptyPage.qml", 864, 420},
     {"duplicates", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesPage.qml", 880, 900},
+    {"duplicates-idle", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesIdlePage.qml", 880, 700},
+    {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
 };

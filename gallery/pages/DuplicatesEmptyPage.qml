@@ -1,0 +1,16 @@
+import QtQuick
+import Corvane
+
+// The duplicates page on a fresh shell: no compare folders yet.
+Item {
+    ShellPreview {
+        id: preview
+    }
+
+    DuplicateFilesView {
+        anchors.fill: parent
+        settings: preview.shell.settings
+        scanModel: preview.shell.scanModel
+        duplicateFiles: preview.shell.duplicateFiles
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Corvane
+
+// The duplicates page before any search: compare folders chosen, nothing found yet.
+Item {
+    ShellPreview {
+        id: preview
+        content: "duplicates"
+    }
+
+    DuplicateFilesView {
+        anchors.fill: parent
+        settings: preview.shell.settings
+        scanModel: preview.shell.scanModel
+        duplicateFiles: preview.shell.duplicateFiles
+    }
+}
