@@ -1,13 +1,10 @@
 #include "ViewModels/QuickLookFile.h"
 
+#include "Platform/Gui/FileReveal.h"
 #include "Platform/Paths.h"
 #include "Services/Formatting.h"
 #include "Services/Localization.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFile>
 #include <QImageReader>
@@ -244,25 +241,8 @@ QString QuickLookFile::factsText() const
 
 void QuickLookFile::reveal(const QString &path)
 {
-    if (path.isEmpty())
-        return;
-    const QUrl url = QUrl::fromLocalFile(path);
-    const QUrl folder = QUrl::fromLocalFile(Paths::parent(path));
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url.toString()} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *w) {
-        if (w->isError())
-            QDesktopServices::openUrl(folder);
-        w->deleteLater();
-    });
+    if (!path.isEmpty())
+        FileReveal::reveal(path);
 }
 
 void QuickLookFile::openWithDefaultApp(const QString &path)
