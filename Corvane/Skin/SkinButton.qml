@@ -9,6 +9,8 @@ T.Button {
 
     property bool primary: false
     property bool danger: false
+    // A symbol name shown before the title; empty for none.
+    property string symbol
 
     readonly property string kind: danger ? "danger" : primary ? "primary" : "secondary"
     readonly property bool classicLook: Skin.style.isClassic && !danger
@@ -53,6 +55,16 @@ T.Button {
             font.family: Fonts.sans
             font.pixelSize: 9
             font.bold: true
+            color: control.foreground
+        }
+        SkinSymbol {
+            objectName: "skinButton.symbol"
+            visible: control.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? size : 0
+            height: size
+            name: control.symbol
+            size: control.font.pixelSize
             color: control.foreground
         }
         Text {

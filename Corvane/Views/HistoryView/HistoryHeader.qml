@@ -50,6 +50,7 @@ RowLayout {
     SkinButton {
         objectName: "historyHeader.refresh"
         text: Texts.t("刷新")
+        symbol: "arrow.clockwise"
         enabled: header.presenter.canRefresh
         onClicked: header.presenter.requestRefresh()
         Layout.alignment: Qt.AlignTop
