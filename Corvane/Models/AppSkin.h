@@ -30,6 +30,23 @@ struct EnumTraits<AppSkin>
     }};
 };
 
+// Of seven per-skin values given in the enumeration's order, the one of `skin`.
+template <typename T>
+const T &perSkin(AppSkin skin, const T &classic, const T &cyberpunk, const T &eva, const T &industrial,
+                 const T &precision, const T &steam, const T &resonance)
+{
+    switch (skin) {
+    case AppSkin::classic: return classic;
+    case AppSkin::cyberpunk: return cyberpunk;
+    case AppSkin::eva: return eva;
+    case AppSkin::industrial: return industrial;
+    case AppSkin::precision: return precision;
+    case AppSkin::steam: return steam;
+    case AppSkin::resonance: return resonance;
+    }
+    return classic;
+}
+
 // How a window showing a skin chooses between light and dark.
 enum class SkinColorScheme { followSystem, light, dark };
 

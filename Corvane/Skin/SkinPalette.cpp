@@ -196,16 +196,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .overviewLine = C::srgb(0.84, 0.76, 0.54, 0.32),
         .overviewSignal = C::srgb(0.84, 0.76, 0.54),
     };
-    switch (skin) {
-    case AppSkin::classic: return classic;
-    case AppSkin::cyberpunk: return cyberpunk;
-    case AppSkin::eva: return eva;
-    case AppSkin::industrial: return industrial;
-    case AppSkin::precision: return precision;
-    case AppSkin::steam: return steam;
-    case AppSkin::resonance: return resonance;
-    }
-    return classic;
+    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
 QColor withOpacity(QColor color, qreal opacity)

@@ -34,16 +34,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
     static const SkinStyleRecord precision{{K::roundedRect, 5, 0}, "▶", false, 42, 3, "◇", "CALIBRATED", B::Mechanical, false, precisionCard};
     static const SkinStyleRecord steam{{K::roundedRect, 3, 0}, "▶", false, 24, 6, "◉", "PRESSURIZED", B::Mechanical, false, steamCard};
     static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6}, "◈", true, 40, 3, "◈", "SYNCED", B::Resonance, true, resonanceCard};
-    switch (skin) {
-    case AppSkin::classic: return classic;
-    case AppSkin::cyberpunk: return cyberpunk;
-    case AppSkin::eva: return eva;
-    case AppSkin::industrial: return industrial;
-    case AppSkin::precision: return precision;
-    case AppSkin::steam: return steam;
-    case AppSkin::resonance: return resonance;
-    }
-    return classic;
+    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
 ControlShape controlShape(AppSkin skin)
@@ -62,16 +53,7 @@ const SegmentedStyle &segmentedStyle(AppSkin skin)
     static const SegmentedStyle precision{4, 0, 3, M::centredBar, false, true};
     static const SegmentedStyle steam{7, 0, 3, M::innerOutline, true, false};
     static const SegmentedStyle resonance{0, 7, 4, M::diamond, true, false};
-    switch (skin) {
-    case AppSkin::classic: return classic;
-    case AppSkin::cyberpunk: return cyberpunk;
-    case AppSkin::eva: return eva;
-    case AppSkin::industrial: return industrial;
-    case AppSkin::precision: return precision;
-    case AppSkin::steam: return steam;
-    case AppSkin::resonance: return resonance;
-    }
-    return classic;
+    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
 const SkinTypography &typography(AppSkin skin)
@@ -112,16 +94,7 @@ const OverviewStyle &overviewStyle(AppSkin skin)
                                        {Sh::RoundedRect, 4, 0}};
     static const OverviewStyle resonance{{Sh::ResonanceCut, 0, 8}, 18, 0.8, {Sh::Chamfer, 0, 7}, false, false, 3, 0.4,
                                        {Sh::Chamfer, 0, 6}};
-    switch (skin) {
-    case AppSkin::classic: return classic;
-    case AppSkin::cyberpunk: return cyberpunk;
-    case AppSkin::eva: return eva;
-    case AppSkin::industrial: return industrial;
-    case AppSkin::precision: return precision;
-    case AppSkin::steam: return steam;
-    case AppSkin::resonance: return resonance;
-    }
-    return classic;
+    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
 SkinStyle::SkinStyle(AppSkin skin, QObject *parent) : QObject(parent), m_skin(skin) { }
