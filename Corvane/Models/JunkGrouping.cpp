@@ -13,14 +13,6 @@
 
 namespace {
 
-qint64 totalSize(const QList<JunkItem> &items)
-{
-    qint64 total = 0;
-    for (const JunkItem &item : items)
-        total = saturatingAdd(total, item.allocatedSize);
-    return total;
-}
-
 // The path of an item's location, as a file URL gives it: no trailing "/".
 QString itemPath(const JunkItem &item)
 {
@@ -52,7 +44,7 @@ bool titleAndTotalBefore(const QString &titleA, qint64 totalA, const QString &ti
 
 bool JunkSubgroup::isOrderedBefore(const JunkSubgroup &a, const JunkSubgroup &b, JunkSorting sorting)
 {
-    return titleAndTotalBefore(a.title, totalSize(a.items), b.title, totalSize(b.items), sorting);
+    return titleAndTotalBefore(a.title, totalAllocatedSize(a.items), b.title, totalAllocatedSize(b.items), sorting);
 }
 
 size_t qHash(const JunkSubgroup &subgroup, size_t seed) noexcept
@@ -178,7 +170,7 @@ bool JunkGroup::isOrderedBefore(const JunkGroup &a, const JunkGroup &b, JunkSort
 {
     if (a.category != b.category)
         return caseIndex(a.category) < caseIndex(b.category);
-    return titleAndTotalBefore(a.title, totalSize(a.items), b.title, totalSize(b.items), sorting);
+    return titleAndTotalBefore(a.title, totalAllocatedSize(a.items), b.title, totalAllocatedSize(b.items), sorting);
 }
 
 size_t qHash(const JunkGroup &group, size_t seed) noexcept
@@ -206,7 +198,7 @@ qint64 JunkCategoryGroup::totalBytes() const
 {
     qint64 total = 0;
     for (const JunkGroup &group : groups)
-        total = saturatingAdd(total, totalSize(group.items));
+        total = saturatingAdd(total, totalAllocatedSize(group.items));
     return total;
 }
 

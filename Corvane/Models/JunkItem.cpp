@@ -1,5 +1,6 @@
 #include "Models/JunkItem.h"
 
+#include "Platform/Saturating.h"
 #include "Services/Localization.h"
 
 #include <QHash>
@@ -48,6 +49,14 @@ QString title(Risk risk)
     case Risk::danger: return localizedText(QStringLiteral("谨慎"));
     }
     return {};
+}
+
+qint64 totalAllocatedSize(const QList<JunkItem> &items)
+{
+    qint64 total = 0;
+    for (const JunkItem &item : items)
+        total = saturatingAdd(total, item.allocatedSize);
+    return total;
 }
 
 size_t qHash(const JunkItem &item, size_t seed) noexcept

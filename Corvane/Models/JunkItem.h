@@ -3,6 +3,7 @@
 #include "Models/EnumText.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -97,3 +98,6 @@ struct JunkItem
 };
 
 size_t qHash(const JunkItem &item, size_t seed = 0) noexcept;
+
+// The saturating sum of the items' allocated sizes.
+qint64 totalAllocatedSize(const QList<JunkItem> &items);

@@ -62,10 +62,7 @@ Expected<CleanFileSnapshot, PlatformError> CleanFileSnapshot::capture(const QStr
 
 qint64 CleanPlan::allowedBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : allowed)
-        total = saturatingAdd(total, item.allocatedSize);
-    return total;
+    return totalAllocatedSize(allowed);
 }
 
 size_t qHash(const CleanPlan::Skip &skip, size_t seed) noexcept

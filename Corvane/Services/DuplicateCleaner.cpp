@@ -48,10 +48,7 @@ QSet<QString> othersThan(const QSet<QString> &all, const JunkItem &copy)
 
 qint64 DuplicateGroup::totalBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : items)
-        total = saturatingAdd(total, item.allocatedSize);
-    return total;
+    return totalAllocatedSize(items);
 }
 
 namespace DuplicateCleaner {

@@ -286,10 +286,7 @@ QList<JunkItem> DuplicateFilesModel::protectedItems() const
 
 qint64 DuplicateFilesModel::totalBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : items())
-        total = saturatingAdd(total, item.allocatedSize);
-    return total;
+    return totalAllocatedSize(items());
 }
 
 QList<DuplicateGroup> DuplicateFilesModel::groups(const QList<JunkItem> &items)
@@ -311,10 +308,7 @@ QList<JunkItem> DuplicateFilesModel::selectedItems() const
 
 qint64 DuplicateFilesModel::selectedBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : selectedItems())
-        total = saturatingAdd(total, item.allocatedSize);
-    return total;
+    return totalAllocatedSize(selectedItems());
 }
 
 void DuplicateFilesModel::toggle(const QUuid &id)

@@ -376,10 +376,7 @@ void ScanModel::cancelScan()
 
 qint64 ScanModel::totalBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : items())
-        total = saturatingAdd(total, item.allocatedSize);
-    return total;
+    return totalAllocatedSize(items());
 }
 
 qint64 ScanModel::selectedBytes() const
