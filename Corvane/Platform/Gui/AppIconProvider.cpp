@@ -23,23 +23,32 @@ QImage readImage(const QString &path, int side)
 {
     if (!isReadableIconFile(path))
         return {};
+    // Formats holding several sizes (icns, ico): pick the smallest not below `side`, else the
+    // largest, by their headers, and decode only that one.
+    int chosen = 0;
+    QImageReader probe(path);
+    QSize best;
+    for (int i = 0; i < probe.imageCount(); ++i) {
+        if (!probe.jumpToImage(i))
+            break;
+        const QSize size = probe.size();
+        if (!size.isValid())
+            continue;
+        const bool fits = size.width() >= side;
+        if (!best.isValid() || (fits && (size.width() < best.width() || best.width() < side))
+            || (!fits && best.width() < side && size.width() > best.width())) {
+            best = size;
+            chosen = i;
+        }
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    // Formats holding several sizes (icns, ico) offer the largest first; pick the closest above.
-    QImage best;
-    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
-        if (i > 0 && !reader.jumpToImage(i))
-            break;
-        const QImage image = reader.read();
-        if (image.isNull())
-            continue;
-        const bool fits = image.width() >= side;
-        if (best.isNull() || (fits && image.width() < best.width()) || (!fits && image.width() > best.width()))
-            best = image;
-    }
-    if (best.isNull() || best.width() == side)
-        return best;
-    return best.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (chosen > 0 && !reader.jumpToImage(chosen))
+        return {};
+    const QImage image = reader.read();
+    if (image.isNull() || image.width() == side)
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage bundleIcon(const QString &bundle, int side)
