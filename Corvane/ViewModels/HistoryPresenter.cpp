@@ -1,6 +1,6 @@
 #include "ViewModels/HistoryPresenter.h"
 
-#include "Platform/Gui/FileReveal.h"
+#include "Platform/Gui/DesktopActions.h"
 #include "Platform/PlatformError.h"
 #include "Services/Formatting.h"
 #include "Services/Localization.h"
@@ -536,5 +536,5 @@ void HistoryPresenter::reveal(const QString &path)
     if (m_revealer)
         m_revealer(path);
     else
-        FileReveal::reveal(path);
+        DesktopActions::revealItems({path});
 }

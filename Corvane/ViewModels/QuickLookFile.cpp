@@ -1,6 +1,6 @@
 #include "ViewModels/QuickLookFile.h"
 
-#include "Platform/Gui/FileReveal.h"
+#include "Platform/Gui/DesktopActions.h"
 #include "Platform/Paths.h"
 #include "Services/Formatting.h"
 #include "Services/Localization.h"
@@ -242,7 +242,7 @@ QString QuickLookFile::factsText() const
 void QuickLookFile::reveal(const QString &path)
 {
     if (!path.isEmpty())
-        FileReveal::reveal(path);
+        DesktopActions::revealItems({path});
 }
 
 void QuickLookFile::openWithDefaultApp(const QString &path)
