@@ -13,9 +13,9 @@
 //       sorted, one group a line: what two tools must agree on when one lists every name of
 //       a hard-linked file and another only one.
 
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Services/DuplicateScanner.h"
-#include "Services/Formatting.h"
+#include "Foundation/Formatting.h"
 
 #include <QCoreApplication>
 #include <QDir>

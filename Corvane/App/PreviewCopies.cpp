@@ -1,7 +1,7 @@
 #include "App/PreviewCopies.h"
 
 #include "Platform/ProcessTable.h"
-#include "Platform/UniqueFd.h"
+#include "Foundation/UniqueFd.h"
 
 #include <QDir>
 

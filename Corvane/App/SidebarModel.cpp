@@ -2,8 +2,8 @@
 
 #include "Models/AppSettings.h"
 #include "Services/HistoryPageModel.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <algorithm>
 #include <limits>

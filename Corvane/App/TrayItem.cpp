@@ -1,7 +1,7 @@
 #include "App/TrayItem.h"
 
 #include "App/AppShell.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Skin/SkinSymbol.h"
 
 #include <QApplication>

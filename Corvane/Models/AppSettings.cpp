@@ -2,7 +2,7 @@
 
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 

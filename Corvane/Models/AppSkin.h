@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/EnumText.h"
+#include "Foundation/EnumText.h"
 
 #include <QString>
 #include <QStringView>

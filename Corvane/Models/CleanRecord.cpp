@@ -1,6 +1,6 @@
 #include "Models/CleanRecord.h"
 
-#include "Models/JsonValues.h"
+#include "Foundation/JsonValues.h"
 
 #include <QDate>
 #include <QJsonArray>

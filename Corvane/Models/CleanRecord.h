@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/EnumText.h"
-#include "Models/Expected.h"
+#include "Foundation/EnumText.h"
+#include "Foundation/Expected.h"
 #include "Models/JunkItem.h"
-#include "Models/UuidText.h"
+#include "Foundation/UuidText.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "Models/JunkGrouping.h"
 
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Platform/Workspace.h"
-#include "Services/CacheOwner.h"
-#include "Services/Localization.h"
-#include "Services/TextCompare.h"
+#include "Platform/CacheOwner.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextCompare.h"
 
 #include <QHash>
 

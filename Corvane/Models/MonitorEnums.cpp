@@ -1,6 +1,6 @@
 #include "Models/MonitorEnums.h"
 
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 namespace {
 QString text(const char *key)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/EnumText.h"
+#include "Foundation/EnumText.h"
 
 // Which found items the results list shows.
 enum class ResultFilter { all, selected, safe, caution };

@@ -1,9 +1,9 @@
 #include "Models/RuleCatalog.h"
 
-#include "Models/JsonValues.h"
+#include "Foundation/JsonValues.h"
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QFile>
 #include <QHash>

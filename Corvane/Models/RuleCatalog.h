@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/EnumText.h"
-#include "Models/Expected.h"
+#include "Foundation/EnumText.h"
+#include "Foundation/Expected.h"
 #include "Models/JunkItem.h"
 
 #include <QByteArray>

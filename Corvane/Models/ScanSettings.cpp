@@ -1,10 +1,10 @@
 #include "Models/ScanSettings.h"
 
-#include "Models/JsonValues.h"
+#include "Foundation/JsonValues.h"
 #include "Models/JunkItem.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include <QDir>
 #include <QFile>

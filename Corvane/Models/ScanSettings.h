@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/EnumText.h"
-#include "Models/UuidText.h"
+#include "Foundation/EnumText.h"
+#include "Foundation/UuidText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

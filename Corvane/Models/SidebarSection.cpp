@@ -1,6 +1,6 @@
 #include "Models/SidebarSection.h"
 
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 namespace {
 struct SectionInfo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Expected.h"
+#include "Foundation/Expected.h"
 #include "Platform/PlatformError.h"
 
 #include <QString>

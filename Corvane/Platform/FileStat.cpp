@@ -1,6 +1,6 @@
 #include "Platform/FileStat.h"
 
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 
 #include <QFile>
 

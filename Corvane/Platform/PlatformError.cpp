@@ -1,8 +1,8 @@
 #include "Platform/PlatformError.h"
 
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <cerrno>
 #include <cstring>

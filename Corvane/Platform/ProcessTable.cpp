@@ -1,7 +1,7 @@
 #include "Platform/ProcessTable.h"
 
 #include "Platform/Paths.h"
-#include "Platform/UniqueFd.h"
+#include "Foundation/UniqueFd.h"
 
 #include <QFile>
 #include <QTextBoundaryFinder>

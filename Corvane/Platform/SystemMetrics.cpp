@@ -1,7 +1,7 @@
 #include "Platform/SystemMetrics.h"
 
 #include "Platform/HomeFolder.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 
 #include <QFile>
 

@@ -2,9 +2,9 @@
 
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
-#include "Platform/UniqueFd.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/UniqueFd.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QDir>
 #include <QFile>

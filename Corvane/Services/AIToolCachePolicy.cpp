@@ -2,12 +2,12 @@
 
 #include "Platform/FileStat.h"
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Services/FileSize.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
 #include "Services/RunningApplications.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <QDir>
 #include <QHashFunctions>

@@ -1,9 +1,9 @@
 #include "Services/AIToolRule.h"
 
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Services/PathPattern.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <QFileInfo>
 #include <QHashFunctions>

@@ -1,13 +1,13 @@
 #include "Services/CleanPlan.h"
 
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Services/AIToolRule.h"
 #include "Services/CleanerEngine.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Services/RemoveNestedItems.h"
 #include "Services/RunningApplications.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <QHashFunctions>
 

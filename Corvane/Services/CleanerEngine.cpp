@@ -1,8 +1,8 @@
 #include "Services/CleanerEngine.h"
 
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
-#include "Services/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Localization.h"
 #include "Services/OperationStore.h"
 #include "Services/RunningApplications.h"
 

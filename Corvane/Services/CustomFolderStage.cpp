@@ -4,7 +4,7 @@
 #include "Platform/FolderWalker.h"
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Services/PathProtector.h"
 #include "Services/StageFiles.h"
 

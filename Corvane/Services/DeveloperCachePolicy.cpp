@@ -1,9 +1,9 @@
 #include "Services/DeveloperCachePolicy.h"
 
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Services/RunningApplications.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <algorithm>
 

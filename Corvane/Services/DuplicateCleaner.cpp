@@ -2,8 +2,8 @@
 
 #include "Platform/FileStat.h"
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
-#include "Services/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "Services/DuplicateResultCache.h"
 
-#include "Models/JsonValues.h"
+#include "Foundation/JsonValues.h"
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include <QFile>
 #include <QJsonArray>

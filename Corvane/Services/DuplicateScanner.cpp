@@ -2,8 +2,8 @@
 
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QFile>
 #include <QSet>

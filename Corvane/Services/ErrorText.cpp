@@ -1,6 +1,6 @@
 #include "Services/ErrorText.h"
 
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "Platform/FileStat.h"
 #include "Platform/FolderWalker.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/CleanRecord.h"
-#include "Models/EnumText.h"
+#include "Foundation/EnumText.h"
 #include "Models/JunkItem.h"
 
 #include <QDateTime>

@@ -3,11 +3,11 @@
 #include "Platform/FileStat.h"
 #include "Platform/FolderWalker.h"
 #include "Platform/PackageFolders.h"
-#include "Platform/Saturating.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 #include "Services/StageFiles.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <algorithm>
 

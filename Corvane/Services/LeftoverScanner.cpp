@@ -8,8 +8,8 @@
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
 #include "Services/FileSize.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "Services/PathPattern.h"
 
-#include "Services/TextCompare.h"
+#include "Foundation/TextCompare.h"
 
 #include <QFile>
 #include <QRegularExpression>

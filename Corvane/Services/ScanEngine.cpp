@@ -1,6 +1,6 @@
 #include "Services/ScanEngine.h"
 
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Services/ScanSession.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "Models/RuleCatalog.h"
 #include "Models/ScanSettings.h"
-#include "Services/CancellationToken.h"
+#include "Foundation/CancellationToken.h"
 #include "Services/PathProtector.h"
 #include "Services/RemoveNestedItems.h"
 #include "Services/RuleScan.h"

@@ -2,7 +2,7 @@
 
 #include "Models/RuleCatalog.h"
 #include "Models/ScanSettings.h"
-#include "Services/CancellationToken.h"
+#include "Foundation/CancellationToken.h"
 #include "Services/ScanEngine.h"
 #include "Services/ScanTypes.h"
 

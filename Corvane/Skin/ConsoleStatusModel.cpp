@@ -1,6 +1,6 @@
 #include "Skin/ConsoleStatusModel.h"
 
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Skin/SkinStyle.h"
 
 #include <QJSValue>

@@ -1,8 +1,8 @@
 #include "Skin/SkinTexts.h"
 
-#include "Services/Localization.h"
-#include "Services/MonitorFormat.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/MonitorFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <cmath>
 

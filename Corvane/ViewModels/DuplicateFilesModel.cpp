@@ -2,13 +2,13 @@
 
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Services/DuplicateResultCache.h"
 #include "Services/DuplicateScanner.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 #include "Services/RunningApplications.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

@@ -1,9 +1,9 @@
 #include "ViewModels/DuplicatePageLogic.h"
 
 #include "Platform/Paths.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QSet>
 

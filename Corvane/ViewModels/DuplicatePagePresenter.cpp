@@ -1,6 +1,6 @@
 #include "ViewModels/DuplicatePagePresenter.h"
 
-#include "Services/Formatting.h"
+#include "Foundation/Formatting.h"
 
 #include <QFont>
 #include <QFontMetricsF>

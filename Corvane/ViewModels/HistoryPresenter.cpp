@@ -2,9 +2,9 @@
 
 #include "Platform/Gui/DesktopActions.h"
 #include "Platform/PlatformError.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 #include "ViewModels/ScanListModels.h"
 #include "ViewModels/ScanModel.h"
 

@@ -1,8 +1,8 @@
 #include "ViewModels/OverviewPresenter.h"
 
 #include "Models/AppSkin.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QTimeZone>
 

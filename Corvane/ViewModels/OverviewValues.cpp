@@ -1,9 +1,9 @@
 #include "ViewModels/OverviewValues.h"
 
-#include "Platform/Saturating.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "Platform/Gui/DesktopActions.h"
 #include "Platform/Paths.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ViewModels/ResultPartsModels.h"
 
-#include "Models/EnumText.h"
+#include "Foundation/EnumText.h"
 #include "Platform/Gui/DesktopActions.h"
 #include "Platform/Paths.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 #include "ViewModels/ResultPartsText.h"
 
 using namespace ResultPartsText;

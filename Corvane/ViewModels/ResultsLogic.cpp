@@ -1,10 +1,10 @@
 #include "ViewModels/ResultsLogic.h"
 
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <array>
 

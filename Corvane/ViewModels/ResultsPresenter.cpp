@@ -1,8 +1,8 @@
 #include "ViewModels/ResultsPresenter.h"
 
 #include "Platform/HomeFolder.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 #include "ViewModels/ScanListModels.h"
 
 #include <utility>

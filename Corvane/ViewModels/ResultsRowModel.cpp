@@ -1,7 +1,7 @@
 #include "ViewModels/ResultsRowModel.h"
 
-#include "Platform/Saturating.h"
-#include "Services/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Localization.h"
 
 #include <algorithm>
 

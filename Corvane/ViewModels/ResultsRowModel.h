@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/CacheOwner.h"
+#include "Platform/CacheOwner.h"
 #include "ViewModels/ResultsLogic.h"
 
 #include <QAbstractListModel>

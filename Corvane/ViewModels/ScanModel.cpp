@@ -3,13 +3,13 @@
 #include "Models/AppSettings.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Platform/Saturating.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 #include "Services/RunningApplications.h"
 #include "Services/ScanSession.h"
-#include "Services/TextCompare.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextCompare.h"
+#include "Foundation/TextFormat.h"
 #include "ViewModels/AppNotifications.h"
 
 #include <QFutureWatcher>

@@ -9,7 +9,7 @@
 #include "Models/ScanSettings.h"
 #include "Platform/PlatformError.h"
 #include "Platform/SystemMetrics.h"
-#include "Services/CancellationToken.h"
+#include "Foundation/CancellationToken.h"
 #include "Services/CleanPlan.h"
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"

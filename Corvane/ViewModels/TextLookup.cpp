@@ -1,8 +1,8 @@
 #include "TextLookup.h"
 
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 QString TextLookup::t(const QString &key) const
 {

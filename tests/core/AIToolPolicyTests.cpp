@@ -1,8 +1,8 @@
 #include "Services/AIToolCachePolicy.h"
 #include "Services/AIToolRule.h"
 
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 #include "support/PolicyFixtures.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "Services/CleanerEngine.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Services/DeveloperCachePolicy.h"
 
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 #include "support/PolicyFixtures.h"
 
 #include <QTemporaryDir>

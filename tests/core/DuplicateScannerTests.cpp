@@ -2,7 +2,7 @@
 
 #include "Platform/HomeFolder.h"
 #include "Platform/PackageFolders.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
 
 #include "support/DuplicateFixtures.h"

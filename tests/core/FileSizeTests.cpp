@@ -1,4 +1,4 @@
-#include "Services/CancellationToken.h"
+#include "Foundation/CancellationToken.h"
 #include "Services/FileSize.h"
 
 #include <QDir>

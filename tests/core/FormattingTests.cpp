@@ -1,4 +1,4 @@
-#include "Services/Formatting.h"
+#include "Foundation/Formatting.h"
 
 #include <gtest/gtest.h>
 

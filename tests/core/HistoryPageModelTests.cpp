@@ -1,6 +1,6 @@
 #include "Services/HistoryPageModel.h"
 
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "support/HistoryPageFixtures.h"
 
 #include <gtest/gtest.h>

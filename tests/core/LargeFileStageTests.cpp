@@ -1,5 +1,5 @@
 #include "Services/LargeFileStage.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include "support/StagesFixtures.h"
 

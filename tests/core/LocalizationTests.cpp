@@ -1,5 +1,5 @@
 #include "Models/JunkItem.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include <QDir>
 #include <QDirIterator>

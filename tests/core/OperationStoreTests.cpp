@@ -1,7 +1,7 @@
 #include "Services/OperationStore.h"
 
 #include "Platform/Trash.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "support/PlatformFixtures.h"
 
 #include <QDir>

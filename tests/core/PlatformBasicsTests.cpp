@@ -2,7 +2,7 @@
 #include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/PlatformError.h"
-#include "Platform/Saturating.h"
+#include "Foundation/Saturating.h"
 #include "Platform/SystemMetrics.h"
 #include "support/PlatformFixtures.h"
 

@@ -1,6 +1,6 @@
 #include "Models/RuleCatalog.h"
 
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include "support/ModelsFixtures.h"
 

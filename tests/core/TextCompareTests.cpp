@@ -1,4 +1,4 @@
-#include "Services/TextCompare.h"
+#include "Foundation/TextCompare.h"
 
 #include <gtest/gtest.h>
 

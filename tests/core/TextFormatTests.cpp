@@ -1,4 +1,4 @@
-#include "Services/TextFormat.h"
+#include "Foundation/TextFormat.h"
 
 #include <gtest/gtest.h>
 

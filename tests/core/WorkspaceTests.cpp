@@ -1,7 +1,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
-#include "Services/CacheOwner.h"
+#include "Platform/CacheOwner.h"
 #include "support/ModelsFixtures.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "Models/JunkItem.h"
 #include "Services/CleanerEngine.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "support/PlatformFixtures.h"
 
 #include <QList>

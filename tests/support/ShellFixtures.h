@@ -2,7 +2,7 @@
 
 #include "Models/RuleCatalog.h"
 #include "Platform/HomeFolder.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "support/PlatformFixtures.h"
 
 #include <QList>

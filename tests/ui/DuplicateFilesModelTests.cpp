@@ -3,8 +3,8 @@
 #include "App/ShellPreview.h"
 #include "Platform/Paths.h"
 #include "Services/DuplicateResultCache.h"
-#include "Services/Formatting.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
 #include "support/DuplicateFixtures.h"
 

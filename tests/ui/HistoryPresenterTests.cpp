@@ -3,7 +3,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "ViewModels/ScanListModels.h"
 #include "ViewModels/ScanModel.h"
 #include "support/HistoryPageFixtures.h"

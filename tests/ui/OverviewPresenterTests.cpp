@@ -4,7 +4,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 #include "support/EngineFixtures.h"
 #include "support/PlatformFixtures.h"
 

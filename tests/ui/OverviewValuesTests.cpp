@@ -1,7 +1,7 @@
 #include "ViewModels/OverviewValues.h"
 
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "Platform/Gui/FileReveal.h"
 
 #include "Platform/Paths.h"
-#include "Services/Formatting.h"
+#include "Foundation/Formatting.h"
 #include "support/EngineFixtures.h"
 #include "support/ResultPartsFixtures.h"
 

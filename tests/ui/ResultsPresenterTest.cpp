@@ -3,8 +3,8 @@
 #include "ViewModels/ResultsRowModel.h"
 
 #include "Platform/HomeFolder.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 #include "support/EngineFixtures.h"
 
 #include <QAbstractItemModelTester>

@@ -3,8 +3,8 @@
 
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-#include "Services/Formatting.h"
-#include "Services/Localization.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
 #include "Services/ScanEngine.h"
 #include "support/EngineFixtures.h"
 #include "support/PlatformFixtures.h"

@@ -1,4 +1,4 @@
-#include "Services/CancellationToken.h"
+#include "Foundation/CancellationToken.h"
 
 void CancellationToken::cancel()
 {

@@ -1,4 +1,4 @@
-#include "Services/MonitorFormat.h"
+#include "Foundation/MonitorFormat.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Services/Localization.h"
+#include "Foundation/Localization.h"
 
 #include <QDir>
 #include <QFile>

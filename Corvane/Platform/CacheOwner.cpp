@@ -1,4 +1,4 @@
-#include "Services/CacheOwner.h"
+#include "Platform/CacheOwner.h"
 
 std::optional<CacheOwnerApplication> cacheOwnerApplication(const QString &path, const QString &home,
                                                            const Workspace &workspace)

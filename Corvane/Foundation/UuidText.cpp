@@ -1,4 +1,4 @@
-#include "Models/UuidText.h"
+#include "Foundation/UuidText.h"
 
 QString uuidText(const QUuid &id)
 {

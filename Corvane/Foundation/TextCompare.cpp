@@ -1,4 +1,4 @@
-#include "Services/TextCompare.h"
+#include "Foundation/TextCompare.h"
 
 #include <QCollator>
 #include <QLocale>

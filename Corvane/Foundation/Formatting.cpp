@@ -1,7 +1,7 @@
-#include "Services/Formatting.h"
+#include "Foundation/Formatting.h"
 
-#include "Services/Localization.h"
-#include "Services/TextFormat.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <array>
 #include <limits>
