@@ -26,6 +26,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
+Q_IMPORT_QML_PLUGIN(CorvaneTestKitPlugin)
 
 namespace {
 struct Variant

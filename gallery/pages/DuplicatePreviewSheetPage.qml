@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The preview sheet of one duplicate: a picture drawn here and saved into the preview's
 // temporary folder, then shown by the sheet.

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The duplicates page on a fresh shell: no compare folders yet.
 Item {

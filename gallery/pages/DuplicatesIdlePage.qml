@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The duplicates page before any search: compare folders chosen, nothing found yet.
 Item {

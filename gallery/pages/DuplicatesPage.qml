@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The duplicates page over its fixture home after a search: ordinary groups with two copies
 // ticked, and the protected section.

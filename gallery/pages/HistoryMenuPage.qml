@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The history page with two records ticked and the action menu of a record open.
 Item {

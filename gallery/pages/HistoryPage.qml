@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The operation history page over a prepared history: a partly failed run with records in
 // the Trash, an expiring run, an uninstall and a restored run.

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The overview page after a scan of the junk fixture home, drawn to its full height.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The overview page while a scan runs: the page shown over a stand-in for its presenter,
 // since a fixture scan ends before a picture can catch it.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane
+import CorvaneTestKit
 
 // The results page's parts on their own: the inspector of a found item, the three empty
 // states, the action bar with a selection, the after-clean banner (moved, with failures,

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The results page over the junk fixture: a few hundred found items, the first group
 // collapsed, the second group selected and one of its items focused.

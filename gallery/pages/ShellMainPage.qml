@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane
+import CorvaneTestKit
 
 // The main window's content: sidebar, console status bar and the overview page.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTestKit
 
 // The duplicates page from search to restore over the preview's fixture home: search, tick a
 // copy, confirm the clean, find it in the history and put it back; the alert's cancel keeps

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTestKit
 
 // The history page over a prepared history whose files really lie in the preview's Trash:
 // restoring one ticked record from the table, clearing a record through its menu and the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTestKit
 
 // The overview page over a preview shell with the junk fixture home: the Return key, the
 // ways out to the results and the history, and what a finished scan shows.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTestKit
 import CorvaneTest
 
 // The results page's banner, item menu and empty state against the real scan and clean

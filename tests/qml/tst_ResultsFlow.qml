@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTestKit
 
 // The results page against the real scan and clean engine on the preview's fixture home:
 // scan, select rows, clean through the confirmation, undo, and find the files back.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTestKit
 
 // The main window's clean section builds the results page with the shell's shared models.
 Item {

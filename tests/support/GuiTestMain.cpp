@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
+Q_IMPORT_QML_PLUGIN(CorvaneTestKitPlugin)
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
+Q_IMPORT_QML_PLUGIN(CorvaneTestKitPlugin)
 
 // Stands in for the file manager and the clipboard during the QML tests, so that no test
 // opens a window of another program; tests read what was asked of it.

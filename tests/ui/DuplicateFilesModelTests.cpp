@@ -1,6 +1,6 @@
 #include "ViewModels/DuplicateFilesModel.h"
 
-#include "App/ShellPreview.h"
+#include "testkit/ShellPreview.h"
 #include "Platform/Paths.h"
 #include "Services/DuplicateResultCache.h"
 #include "Foundation/Formatting.h"

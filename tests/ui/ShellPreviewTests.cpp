@@ -1,4 +1,4 @@
-#include "App/ShellPreview.h"
+#include "testkit/ShellPreview.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -14,7 +14,7 @@ constexpr int waitLimit = 30'000; // ms; a ceiling for a hung test, never a meas
 std::unique_ptr<ShellPreview> junkPreview(QQmlEngine &engine)
 {
     QQmlComponent component(&engine);
-    component.setData("import Corvane\nShellPreview { content: \"junk\" }", QUrl());
+    component.setData("import CorvaneTestKit\nShellPreview { content: \"junk\" }", QUrl());
     return std::unique_ptr<ShellPreview>(qobject_cast<ShellPreview *>(component.create()));
 }
 

@@ -1,4 +1,4 @@
-#include "ViewModels/HistorySample.h"
+#include "testkit/HistorySample.h"
 
 #include "Models/CleanRecord.h"
 #include "Platform/Paths.h"

@@ -1,4 +1,4 @@
-#include "ViewModels/DuplicateFilesPreview.h"
+#include "testkit/DuplicateFilesPreview.h"
 
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"

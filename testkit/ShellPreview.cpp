@@ -1,4 +1,4 @@
-#include "App/ShellPreview.h"
+#include "testkit/ShellPreview.h"
 
 #include "Models/RuleCatalog.h"
 #include "Platform/Trash.h"
@@ -6,7 +6,7 @@
 #include "Services/CleanFileManager.h"
 #include "Services/CleanerEngine.h"
 #include "Services/ScanEngine.h"
-#include "ViewModels/DuplicateFilesPreview.h"
+#include "testkit/DuplicateFilesPreview.h"
 
 #include <QDir>
 #include <QEventLoop>

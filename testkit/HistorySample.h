@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class ScanModel;
+#include "ViewModels/ScanModel.h"
 
 // A prepared clean history for pictures and page tests: writes small files under `home`,
 // moves some into the Trash at `trashFolder`, and records five operations of different ages
