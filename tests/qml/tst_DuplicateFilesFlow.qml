@@ -118,7 +118,7 @@ TestCase {
         mouseClick(view.cleanAlert.cancelButton)
         tryCompare(view.cleanAlert, "opened", false)
         compare(model.selectedCount, selected)
-        compare(holder.preview.shell.shell.historyModel.operations.count, 0)
+        compare(holder.preview.shell.historyModel.operations.count, 0)
 
         mouseClick(button(view, "duplicateFilesView.clearSelection"))
         compare(model.selectedCount, 0)
@@ -153,7 +153,7 @@ TestCase {
         tryCompare(view.unlockSheet, "opened", false)
         verify(!view.showProtectedUnlock)
         verify(!exists(protectedCopy.path))
-        tryCompare(holder.preview.shell.shell.historyModel.operations, "count", 1)
+        tryCompare(holder.preview.shell.historyModel.operations, "count", 1)
 
         // Opened again, the sheet starts afresh.
         if (model.protectedCount > 0) {

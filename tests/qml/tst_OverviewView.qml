@@ -74,7 +74,7 @@ TestCase {
         const host = makeHost()
         const shell = host.preview.shell
         compare(host.view.presenter.buttons, "start")
-        finishedSpy.target = model
+        finishedSpy.target = shell.scanController
         finishedSpy.clear()
         keyClick(Qt.Key_Return)
         finishedSpy.wait(20000)

@@ -18,7 +18,7 @@ Item {
 
     // The page's presenter, the parts' way to the shell's models.
     ResultsPresenter {
-        id: presenter
+        id: resultsPresenter
         scanController: preview.shell.scanController
         cleanController: preview.shell.cleanController
         pageState: preview.shell.resultsState
@@ -27,14 +27,14 @@ Item {
     CleanResultBanner {
         id: banner
         width: 800
-        presenter: presenter
+        presenter: resultsPresenter
     }
 
     Component {
         id: menuComponent
         CleanItemContextMenu {
             y: 80
-            presenter: presenter
+            presenter: resultsPresenter
             settings: preview.shell.settings
         }
     }
@@ -45,7 +45,7 @@ Item {
             y: 80
             width: 600
             height: 300
-            presenter: presenter
+            presenter: resultsPresenter
             settings: preview.shell.settings
         }
     }
