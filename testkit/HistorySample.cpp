@@ -4,7 +4,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/HistoryPageModel.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,7 +58,7 @@ bool writeSmallFile(const QString &path)
 
 bool HistorySample::fill()
 {
-    if (m_filled || !m_scanModel || m_home.isEmpty() || m_trashFolder.isEmpty())
+    if (m_filled || !m_cleanController || m_home.isEmpty() || m_trashFolder.isEmpty())
         return false;
     m_filled = true;
     const Trash trash(m_trashFolder);
@@ -110,7 +110,7 @@ bool HistorySample::fill()
             }
             operation.records.append(record);
         }
-        m_scanModel->recordOperation(operation);
+        m_cleanController->recordOperation(operation);
     }
     return complete;
 }

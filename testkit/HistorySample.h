@@ -5,14 +5,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
 
 // A prepared clean history for pictures and page tests: writes small files under `home`,
 // moves some into the Trash at `trashFolder`, and records five operations of different ages
-// and states through the scan model (recoverable, partly failed, restored, uninstalled, and
+// and states through the clean controller (recoverable, partly failed, restored, uninstalled, and
 // one whose only record left the Trash). Use it only with a preview shell's fixture home.
 //
-//   HistorySample { id: sample; scanModel: preview.shell.scanModel
+//   HistorySample { id: sample; cleanController: preview.shell.cleanController
 //                   home: preview.home; trashFolder: preview.trashFolder }
 //   Component.onCompleted: sample.fill()
 class HistorySample : public QObject
@@ -20,7 +20,7 @@ class HistorySample : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(ScanModel *scanModel MEMBER m_scanModel NOTIFY changed)
+    Q_PROPERTY(CleanController *cleanController MEMBER m_cleanController NOTIFY changed)
     Q_PROPERTY(QString home MEMBER m_home NOTIFY changed)
     Q_PROPERTY(QString trashFolder MEMBER m_trashFolder NOTIFY changed)
 
@@ -36,7 +36,7 @@ signals:
     void changed();
 
 private:
-    QPointer<ScanModel> m_scanModel;
+    QPointer<CleanController> m_cleanController;
     QString m_home;
     QString m_trashFolder;
     bool m_filled = false;

@@ -178,7 +178,7 @@ void ShellPreview::build()
         file.write(catalog.encode());
     file.close();
 
-    ScanModel::Environment environment;
+    JunkEnvironment environment;
     environment.rulesPath = rulesPath;
     environment.historyFileURL = m_folder.filePath(QStringLiteral("operations.json"));
     environment.volumeInfo = [] { return VolumeInfo{500'000'000'000, 180'000'000'000}; };
@@ -203,7 +203,7 @@ void ShellPreview::build()
 
     AppShell::Options options;
     options.defaults = m_defaults.get();
-    options.scanEnvironment = environment;
+    options.junkEnvironment = environment;
     options.probe = FullDiskAccessProbe([](const QString &) { return false; }, [](const QString &) { return false; });
     options.allowTray = false;
     options.endPreviewCopies = false;
@@ -219,8 +219,8 @@ void ShellPreview::build()
 
 namespace {
 
-// Starts a scan of `model` (ScanModel or DuplicateFilesModel) and waits until it ended; true
-// when it finished.
+// Starts a scan of `model` (ScanController or DuplicateFilesModel) and waits until it ended;
+// true when it finished.
 template <typename Model>
 bool scanAndWait(Model *model, AppSettings *settings, int timeoutMilliseconds)
 {
@@ -234,7 +234,10 @@ bool scanAndWait(Model *model, AppSettings *settings, int timeoutMilliseconds)
         if (!model->isScanning())
             loop.quit();
     });
-    model->startScan(settings);
+    if constexpr (std::is_same_v<Model, ScanController>)
+        model->startScan(settings->scanSettings());
+    else
+        model->startScan(settings);
     if (model->isScanning()) {
         timeout.start(timeoutMilliseconds);
         loop.exec();
@@ -252,5 +255,5 @@ bool ShellPreview::scanDuplicatesNow(int timeoutMilliseconds)
 
 bool ShellPreview::scanNow(int timeoutMilliseconds)
 {
-    return scanAndWait(shell()->scanModel(), shell()->settings(), timeoutMilliseconds);
+    return scanAndWait(shell()->scanController(), shell()->settings(), timeoutMilliseconds);
 }

@@ -12,13 +12,13 @@
 class UserDefaults;
 
 // A shell for pictures and component tests, created from QML: settings in memory, a scan
-// model over a small rule table and an empty history in a temporary folder, no tray and no
+// controller over a small rule table and an empty history in a temporary folder, no tray and no
 // windows of its own. Nothing it does reaches the user's files.
 //
 //   ShellPreview { id: preview }
 //   RootView { shell: preview.shell }
 //
-// With `content: "junk"` the scan model works on a fixture home inside the temporary folder,
+// With `content: "junk"` the scan controller works on a fixture home inside the temporary folder,
 // filled with a few hundred junk items in several categories and risks, and cleans move them
 // into a Trash folder there too.
 // With `content: "duplicates"` the fixture home holds sets of identical files, ordinary

@@ -40,14 +40,18 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
         m_engine->addImageProvider(QLatin1String(AppIconProvider::providerID), new AppIconProvider);
     UserDefaults &defaults = m_options.defaults ? *m_options.defaults : UserDefaults::standard();
     m_settings = std::make_unique<AppSettings>(defaults);
-    m_scanModel = m_options.scanEnvironment ? std::make_unique<ScanModel>(*m_options.scanEnvironment)
-                                            : std::make_unique<ScanModel>();
+    const JunkEnvironment junk = m_options.junkEnvironment.value_or(JunkEnvironment::standard());
+    m_scanController = std::make_unique<ScanController>(junk);
+    m_historyModel = std::make_unique<HistoryModel>(junk);
+    m_cleanController = std::make_unique<CleanController>(m_scanController.get(), m_historyModel.get(), junk);
+    m_resultsState = std::make_unique<ResultsPageState>();
+    m_resultsState->follow(m_scanController.get());
     m_duplicateModel = m_options.duplicateEnvironment
                            ? std::make_unique<DuplicateFilesModel>(*m_options.duplicateEnvironment)
                            : std::make_unique<DuplicateFilesModel>();
     // Every duplicate clean goes into the one history.
     m_duplicateModel->setOperationRecorder(
-        [scanModel = m_scanModel.get()](const CleanOperation &operation) { scanModel->recordOperation(operation); });
+        [clean = m_cleanController.get()](const CleanOperation &operation) { clean->recordOperation(operation); });
     m_duplicateFiles = m_duplicateModel.get();
     if (m_options.probe)
         m_probe = *m_options.probe;
@@ -204,7 +208,7 @@ ScanSettings AppShell::quickScanSettings(ScanSettings settings)
 void AppShell::startOnboardingScan(bool quickScan)
 {
     const ScanSettings settings = m_settings->scanSettings();
-    m_scanModel->startScan(quickScan ? quickScanSettings(settings) : settings);
+    m_scanController->startScan(quickScan ? quickScanSettings(settings) : settings);
 }
 
 void AppShell::applicationStateChanged(Qt::ApplicationState state)

@@ -5,7 +5,10 @@
 #include "Models/ScanSettings.h"
 #include "Services/FullDiskAccess.h"
 #include "ViewModels/DuplicateFilesModel.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
+#include "ViewModels/HistoryModel.h"
+#include "ViewModels/ResultsPageState.h"
+#include "ViewModels/ScanController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +32,11 @@ class AppShell : public QObject
     QML_UNCREATABLE("The application creates the shell.")
 
     Q_PROPERTY(AppSettings *settings READ settings CONSTANT)
-    Q_PROPERTY(ScanModel *scanModel READ scanModel CONSTANT)
+    // The junk scan, its cleans and restores, the history, and the results page's kept state.
+    Q_PROPERTY(ScanController *scanController READ scanController CONSTANT)
+    Q_PROPERTY(CleanController *cleanController READ cleanController CONSTANT)
+    Q_PROPERTY(HistoryModel *historyModel READ historyModel CONSTANT)
+    Q_PROPERTY(ResultsPageState *resultsState READ resultsState CONSTANT)
     // Filled as their models arrive; null until then.
     Q_PROPERTY(QObject *monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject *duplicateFiles READ duplicateFiles CONSTANT)
@@ -43,7 +50,7 @@ public:
     struct Options
     {
         UserDefaults *defaults = nullptr;                     // none: the standard user defaults
-        std::optional<ScanModel::Environment> scanEnvironment; // none: the standard one
+        std::optional<JunkEnvironment> junkEnvironment;        // none: the standard one
         std::optional<DuplicateFilesModel::Environment> duplicateEnvironment; // none: the standard one
         std::optional<FullDiskAccessProbe> probe;              // none: the standard file tests
         bool preview = false;                                  // a design-time preview run
@@ -57,7 +64,10 @@ public:
     ~AppShell() override;
 
     AppSettings *settings() const { return m_settings.get(); }
-    ScanModel *scanModel() const { return m_scanModel.get(); }
+    ScanController *scanController() const { return m_scanController.get(); }
+    CleanController *cleanController() const { return m_cleanController.get(); }
+    HistoryModel *historyModel() const { return m_historyModel.get(); }
+    ResultsPageState *resultsState() const { return m_resultsState.get(); }
     QObject *monitor() const { return m_monitor; }
     QObject *duplicateFiles() const { return m_duplicateFiles; }
     QObject *onboarding() const { return m_onboarding; }
@@ -109,8 +119,13 @@ private:
     QQmlEngine *m_engine;
     Options m_options;
     std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<ScanModel> m_scanModel;
-    // Declared after the scan model, so it goes first: its last clean is recorded there.
+    // In this order, so the clean controller goes first: it records a clean still running
+    // into the history.
+    std::unique_ptr<ScanController> m_scanController;
+    std::unique_ptr<HistoryModel> m_historyModel;
+    std::unique_ptr<CleanController> m_cleanController;
+    std::unique_ptr<ResultsPageState> m_resultsState;
+    // Declared after the clean controller, so it goes first: its last clean is recorded there.
     std::unique_ptr<DuplicateFilesModel> m_duplicateModel;
     QObject *m_monitor = nullptr;
     QObject *m_duplicateFiles = nullptr;

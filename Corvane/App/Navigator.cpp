@@ -32,28 +32,32 @@ Navigator::Navigator(QObject *parent) : QObject(parent) { }
 const QList<Navigator::Route> &Navigator::routes()
 {
     using S = SidebarSection;
-    const QString scanModel = QStringLiteral("scanModel");
+    const QString scanController = QStringLiteral("scanController");
+    const QString cleanController = QStringLiteral("cleanController");
+    const QString historyModel = QStringLiteral("historyModel");
+    const QString resultsState = QStringLiteral("resultsState");
     const QString settings = QStringLiteral("settings");
     const QString keptModel = QStringLiteral("keptModel");
     static const QList<Route> table = {
-        {S::overview, "OverviewView", {scanModel, QStringLiteral("navigator"), settings, QStringLiteral("onboarding")}},
-        {S::clean, "ResultsView", {scanModel, settings, QStringLiteral("shell")}},
-        {S::duplicates, "DuplicateFilesView", {settings, scanModel, QStringLiteral("duplicateFiles")}},
-        {S::history, "HistoryView", {scanModel}},
-        {S::mailAttachments, "MailAttachmentsView", {scanModel}},
+        {S::overview, "OverviewView",
+         {scanController, resultsState, QStringLiteral("navigator"), settings, QStringLiteral("onboarding")}},
+        {S::clean, "ResultsView", {scanController, cleanController, resultsState, settings, QStringLiteral("shell")}},
+        {S::duplicates, "DuplicateFilesView", {settings, QStringLiteral("duplicateFiles")}},
+        {S::history, "HistoryView", {historyModel, cleanController}},
+        {S::mailAttachments, "MailAttachmentsView", {scanController}},
         {S::trash, "TrashView", {}},
-        {S::uninstaller, "UninstallerView", {scanModel}},
+        {S::uninstaller, "UninstallerView", {scanController}},
         {S::updates, "UpdatesView", {}},
         {S::extensions, "ExtensionsView", {}},
         {S::monitor, "MonitorView", {QStringLiteral("monitor"), settings}},
-        {S::privacy, "PrivacyView", {scanModel}},
+        {S::privacy, "PrivacyView", {scanController}},
         {S::menuBarPanel, "MenuBarPanelSettingsView", {settings}},
         {S::skin, "AppSkinSettingsView", {settings}},
-        {S::rules, "ScanRulesView", {settings, scanModel}},
-        {S::spotlight, "SpotlightCleanupView", {keptModel, scanModel}, true},
+        {S::rules, "ScanRulesView", {settings, scanController}},
+        {S::spotlight, "SpotlightCleanupView", {keptModel, scanController}, true},
         {S::timeMachine, "TimeMachineSnapshotView", {keptModel}, true},
-        {S::aiTools, "AIToolsView", {keptModel, scanModel}, true},
-        {S::iphoneBackups, "IPhoneBackupView", {keptModel, scanModel}, true},
+        {S::aiTools, "AIToolsView", {keptModel, scanController}, true},
+        {S::iphoneBackups, "IPhoneBackupView", {keptModel, scanController}, true},
     };
     return table;
 }

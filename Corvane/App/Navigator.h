@@ -19,7 +19,8 @@
 // A page is a QML file of the Corvane module named after its type (OverviewView.qml …)
 // anywhere below the module; until it exists the section shows PlaceholderPage. A page
 // declares a required property for each of its inputs:
-//   scanModel, settings, monitor, duplicateFiles, onboarding, shell — the shared objects;
+//   scanController, cleanController, historyModel, resultsState, settings, monitor,
+//   duplicateFiles, onboarding, shell — the shared objects;
 //   navigator — this object (pages that switch pages);
 //   keptModel — the model the window keeps for the page's section (keptModel());
 //   section   — the section's raw value (the placeholder).

@@ -46,7 +46,9 @@ Item {
             SplitView.preferredWidth: 216
             SplitView.maximumWidth: 260
             navigator: nav
-            scanModel: root.shell.scanModel
+            scanController: root.shell.scanController
+            historyModel: root.shell.historyModel
+            cleanController: root.shell.cleanController
             settings: root.shell.settings
             onOpenSettings: root.shell.showSettings()
         }
@@ -63,9 +65,9 @@ Item {
                 width: detail.width
                 height: visible ? implicitHeight : 0
                 section: nav.section
-                scanning: root.shell.scanModel.isScanning
-                progress: root.shell.scanModel.progress
-                lastOperation: root.shell.scanModel.lastOperation
+                scanning: sidebar.model.scanning
+                progress: sidebar.model.scanProgress
+                lastOperation: sidebar.model.lastOperation
             }
 
             Loader {

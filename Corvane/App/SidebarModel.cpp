@@ -139,20 +139,43 @@ QString SidebarModel::sectionAt(int row) const
     return row >= 0 && row < rows().size() ? rawValue(rows().at(row).section) : QString();
 }
 
-void SidebarModel::setScanModel(ScanModel *model)
+void SidebarModel::setScanController(ScanController *model)
 {
-    if (m_scanModel == model)
+    if (m_scan == model)
         return;
+    m_scan = model;
+    reconnect();
+}
+
+void SidebarModel::setHistoryModel(HistoryModel *model)
+{
+    if (m_history == model)
+        return;
+    m_history = model;
+    reconnect();
+}
+
+void SidebarModel::setCleanController(CleanController *controller)
+{
+    if (m_clean == controller)
+        return;
+    m_clean = controller;
+    reconnect();
+}
+
+void SidebarModel::reconnect()
+{
     for (const auto &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
-    m_scanModel = model;
-    if (model) {
-        const auto changed = [this] { refresh(); };
-        m_connections << connect(model, &ScanModel::phaseChanged, this, changed)
-                      << connect(model, &ScanModel::itemCountChanged, this, changed)
-                      << connect(model, &ScanModel::progressChanged, this, changed)
-                      << connect(model, &ScanModel::lastScanChanged, this, changed);
+    const auto changed = [this] { refresh(); };
+    if (ScanController *model = m_scan) {
+        m_connections << connect(model, &ScanController::phaseChanged, this, changed)
+                      << connect(model, &ScanController::itemCountChanged, this, changed)
+                      << connect(model, &ScanController::progressChanged, this, changed)
+                      << connect(model, &ScanController::lastScanChanged, this, changed);
+    }
+    if (HistoryModel *model = m_history) {
         QAbstractItemModel *history = model->operationModel();
         m_connections << connect(history, &QAbstractItemModel::modelReset, this, changed)
                       << connect(history, &QAbstractItemModel::layoutChanged, this, changed)
@@ -160,20 +183,23 @@ void SidebarModel::setScanModel(ScanModel *model)
                       << connect(history, &QAbstractItemModel::rowsRemoved, this, changed)
                       << connect(history, &QAbstractItemModel::dataChanged, this, changed);
     }
-    emit scanModelChanged();
+    if (CleanController *clean = m_clean)
+        m_connections << connect(clean, &CleanController::lastOperationChanged, this, &SidebarModel::lastOperationChanged);
+    emit modelsChanged();
+    emit lastOperationChanged();
     refresh();
 }
 
 bool SidebarModel::scanning() const
 {
-    return m_scanModel && m_scanModel->phase() == ScanModel::Scanning;
+    return m_scan && m_scan->phase() == ScanController::Scanning;
 }
 
 SidebarModel::Status SidebarModel::status() const
 {
     if (scanning())
         return Scanning;
-    return m_scanModel && m_scanModel->lastScanDate() ? Scanned : NeverScanned;
+    return m_scan && m_scan->lastScanDate() ? Scanned : NeverScanned;
 }
 
 QString SidebarModel::statusText() const
@@ -184,7 +210,7 @@ QString SidebarModel::statusText() const
     case Scanned: {
         const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
         return formatText(localizedText(QStringLiteral("上次扫描：%@")),
-                          {shortRelativeTime(*m_scanModel->lastScanDate(), now)});
+                          {shortRelativeTime(*m_scan->lastScanDate(), now)});
     }
     case NeverScanned:
         break;
@@ -196,7 +222,7 @@ QString SidebarModel::scanTitle() const
 {
     if (scanning())
         return localizedText(QStringLiteral("取消扫描"));
-    const bool found = m_scanModel && !m_scanModel->items().isEmpty();
+    const bool found = m_scan && !m_scan->items().isEmpty();
     return localizedText(found ? QStringLiteral("重新扫描") : QStringLiteral("开始扫描"));
 }
 
@@ -204,25 +230,25 @@ QString SidebarModel::scanSubtitle() const
 {
     if (scanning())
         return localizedText(QStringLiteral("正在检查文件"));
-    const bool hasRules = m_scanModel && !m_scanModel->rules().isEmpty();
+    const bool hasRules = m_scan && !m_scan->rules().isEmpty();
     return localizedText(hasRules ? QStringLiteral("检查可清理文件") : QStringLiteral("请先启用扫描规则"));
 }
 
 bool SidebarModel::scanEnabled() const
 {
-    return scanning() || (m_scanModel && !m_scanModel->rules().isEmpty());
+    return scanning() || (m_scan && !m_scan->rules().isEmpty());
 }
 
 bool SidebarModel::hasProgress() const
 {
-    return m_scanModel && m_scanModel->progress().has_value();
+    return m_scan && m_scan->progress().has_value();
 }
 
 double SidebarModel::progress() const
 {
     if (!hasProgress())
         return 0;
-    const ScanProgress &progress = *m_scanModel->progress();
+    const ScanProgress &progress = *m_scan->progress();
     if (progress.totalRules < 1)
         return 0;
     return std::clamp(double(progress.completedRules) / double(progress.totalRules), 0.0, 1.0);
@@ -238,14 +264,14 @@ void SidebarModel::toggleScan(AppSettings *settings)
 
 void SidebarModel::startScan(AppSettings *settings)
 {
-    if (m_scanModel && settings)
-        m_scanModel->startScan(settings->scanSettings());
+    if (m_scan && settings)
+        m_scan->startScan(settings->scanSettings());
 }
 
 void SidebarModel::cancelScan()
 {
-    if (m_scanModel)
-        m_scanModel->cancelScan();
+    if (m_scan)
+        m_scan->cancelScan();
 }
 
 void SidebarModel::setClock(std::function<QDateTime()> clock)
@@ -264,10 +290,12 @@ void SidebarModel::updateBadges()
 {
     int clean = -1;
     int history = -1;
-    if (m_scanModel) {
-        if (const int count = int(m_scanModel->items().size()); count > 0)
+    if (m_scan) {
+        if (const int count = int(m_scan->items().size()); count > 0)
             clean = count;
-        if (const int count = historyBadgeCount(m_scanModel->operations()); count > 0)
+    }
+    if (m_history) {
+        if (const int count = historyBadgeCount(m_history->operations()); count > 0)
             history = count;
     }
     const auto update = [this](int &stored, int value, SidebarSection section) {

@@ -2,7 +2,9 @@
 
 #include "Models/CleanRecord.h"
 #include "Models/SidebarSection.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
+#include "ViewModels/HistoryModel.h"
+#include "ViewModels/ScanController.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -22,13 +24,16 @@ int historyBadgeCount(const QList<CleanOperation> &operations);
 QString shortRelativeTime(const QDateTime &date, const QDateTime &now);
 
 // The sidebar's rows with their groups and badges, and the state of its footer: the scan
-// status line and the scan control. Reads the scan model; starts and cancels its scans.
+// status line and the scan control, and what the window's status bar follows. Reads the scan
+// controller, the history and the clean controller; starts and cancels scans.
 class SidebarModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(ScanModel *scanModel READ scanModel WRITE setScanModel NOTIFY scanModelChanged)
+    Q_PROPERTY(ScanController *scanController READ scanController WRITE setScanController NOTIFY modelsChanged)
+    Q_PROPERTY(HistoryModel *historyModel READ historyModel WRITE setHistoryModel NOTIFY modelsChanged)
+    Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelsChanged)
 
     Q_PROPERTY(bool scanning READ scanning NOTIFY stateChanged)
     Q_PROPERTY(Status status READ status NOTIFY stateChanged)
@@ -42,6 +47,10 @@ class SidebarModel : public QAbstractListModel
     // -1 when the row shows no badge.
     Q_PROPERTY(int cleanBadge READ cleanBadge NOTIFY stateChanged)
     Q_PROPERTY(int historyBadge READ historyBadge NOTIFY stateChanged)
+    // For the status bar: the running scan's progress map (or undefined) and the last clean's
+    // operation map (or undefined).
+    Q_PROPERTY(QVariant scanProgress READ scanProgress NOTIFY stateChanged)
+    Q_PROPERTY(QVariant lastOperation READ lastOperation NOTIFY lastOperationChanged)
 
 public:
     enum Status { Scanning, NeverScanned, Scanned };
@@ -69,8 +78,14 @@ public:
     Q_INVOKABLE int indexOf(const QString &section) const;
     Q_INVOKABLE QString sectionAt(int row) const;
 
-    ScanModel *scanModel() const { return m_scanModel; }
-    void setScanModel(ScanModel *model);
+    ScanController *scanController() const { return m_scan; }
+    void setScanController(ScanController *model);
+    HistoryModel *historyModel() const { return m_history; }
+    void setHistoryModel(HistoryModel *model);
+    CleanController *cleanController() const { return m_clean; }
+    void setCleanController(CleanController *controller);
+    QVariant scanProgress() const { return m_scan ? m_scan->progressValue() : QVariant(); }
+    QVariant lastOperation() const { return m_clean ? m_clean->lastOperationValue() : QVariant(); }
 
     bool scanning() const;
     Status status() const;
@@ -92,14 +107,19 @@ public:
     void setClock(std::function<QDateTime()> clock);
 
 signals:
-    void scanModelChanged();
+    void modelsChanged();
+    void lastOperationChanged();
     void stateChanged();
 
 private:
     void refresh();
     void updateBadges();
 
-    QPointer<ScanModel> m_scanModel;
+    void reconnect();
+
+    QPointer<ScanController> m_scan;
+    QPointer<HistoryModel> m_history;
+    QPointer<CleanController> m_clean;
     QList<QMetaObject::Connection> m_connections;
     std::function<QDateTime()> m_clock;
     QTimer m_minuteTimer;

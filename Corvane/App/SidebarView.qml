@@ -9,7 +9,9 @@ Item {
     id: sidebar
 
     required property Navigator navigator
-    required property ScanModel scanModel
+    required property ScanController scanController
+    required property HistoryModel historyModel
+    required property CleanController cleanController
     required property AppSettings settings
 
     signal openSettings()
@@ -28,7 +30,9 @@ Item {
 
     SidebarModel {
         id: rows
-        scanModel: sidebar.scanModel
+        scanController: sidebar.scanController
+        historyModel: sidebar.historyModel
+        cleanController: sidebar.cleanController
     }
 
     SidebarBackground {

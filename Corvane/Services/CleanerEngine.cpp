@@ -6,8 +6,6 @@
 #include "Services/OperationStore.h"
 #include "Services/RunningApplications.h"
 
-#include <QPromise>
-#include <QThreadPool>
 
 #include <cerrno>
 
@@ -32,9 +30,6 @@ const QString restoreMarker = QStringLiteral(" 恢复 ");
 // is retried with the next free name this many times.
 constexpr int restoreAttempts = 16;
 
-// Ahead of ordinary queued work on the global pool: these run because the user asked.
-constexpr int userInitiatedPriority = 1;
-
 bool isItemExistsError(const PlatformError &error)
 {
     if (error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileWriteFileExists)
@@ -42,20 +37,6 @@ bool isItemExistsError(const PlatformError &error)
     return error.domain == QLatin1String(ErrorDomain::posix) && error.code == EEXIST;
 }
 
-template <typename T, typename Work>
-QFuture<T> runUserInitiated(Work work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, work = std::move(work)]() mutable {
-            promise->addResult(work());
-            promise->finish();
-        },
-        userInitiatedPriority);
-    return future;
-}
 
 } // namespace
 
@@ -230,27 +211,4 @@ QString CleanerEngine::freeRestoreDestination(const QString &path) const
             return candidatePath;
     }
     return Paths::join(folder, base + restoreMarker + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-}
-
-QFuture<CleanOperation> CleanerEngine::executeInBackground(const CleanPlan &plan) const
-{
-    return runUserInitiated<CleanOperation>([engine = *this, plan] { return engine.execute(plan); });
-}
-
-QFuture<CleanOperation> CleanerEngine::restoreInBackground(const CleanOperation &operation,
-                                                           const std::optional<QSet<QUuid>> &recordIDs) const
-{
-    return runUserInitiated<CleanOperation>(
-        [engine = *this, operation, recordIDs] { return engine.restore(operation, recordIDs); });
-}
-
-QFuture<CleanRecord> CleanerEngine::restoreRecordInBackground(const CleanRecord &record) const
-{
-    return runUserInitiated<CleanRecord>([engine = *this, record] { return engine.restoreRecord(record); });
-}
-
-QFuture<QList<CleanOperation>> CleanerEngine::restoreAllInBackground(const QList<CleanOperation> &operations) const
-{
-    return runUserInitiated<QList<CleanOperation>>(
-        [engine = *this, operations] { return engine.restoreAll(operations); });
 }

@@ -8,7 +8,7 @@
 #include "Services/DeveloperCachePolicy.h"
 #include "Services/PathProtector.h"
 
-#include <QFuture>
+#include <QFuture> // for the callers that run the engine on the pool
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -78,7 +78,8 @@ public:
                                      const std::optional<DeveloperCachePolicy::Activity> &developerActivity = std::nullopt,
                                      const std::optional<AIToolCachePolicy::Activity> &aiActivity = std::nullopt) const;
 
-    // --- Execution and restore (blocking; run them off the main thread)
+    // --- Execution and restore (blocking; run them off the main thread, e.g. with
+    // Background::runOnPool at user-initiated priority; copies of the engine may be used there)
 
     // For each allowed item, in order: the whole preflight again with fresh activity, the
     // identity compared with its snapshot, then the move to the Trash. One record per item;
@@ -102,15 +103,6 @@ public:
     // The place a restored item goes: the path itself when nothing is there, else
     // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID".
     QString freeRestoreDestination(const QString &path) const;
-
-    // --- The same on the global thread pool, ahead of queued ordinary work. Continue on the
-    // main thread with `.then(context, …)`. The engine is copied into the task.
-
-    QFuture<CleanOperation> executeInBackground(const CleanPlan &plan) const;
-    QFuture<CleanOperation> restoreInBackground(const CleanOperation &operation,
-                                                const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) const;
-    QFuture<CleanRecord> restoreRecordInBackground(const CleanRecord &record) const;
-    QFuture<QList<CleanOperation>> restoreAllInBackground(const QList<CleanOperation> &operations) const;
 
 private:
     std::shared_ptr<const CleanFileManager> m_fileManager;

@@ -1,7 +1,6 @@
 #include "Services/ScanEngine.h"
 
 #include "Foundation/Saturating.h"
-#include "Services/ScanSession.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -44,12 +43,17 @@ bool ScanEngine::isKept(const ScanRule &rule, bool sandboxed)
     return false;
 }
 
-std::unique_ptr<ScanSession> ScanEngine::scan(const QList<ScanRule> &rules, const ScanSettings &settings,
-                                              std::shared_ptr<CancellationToken> token) const
+void ScanEngine::start(Task &task, const QList<ScanRule> &rules, const ScanSettings &settings) const
 {
-    auto session = std::make_unique<ScanSession>(*this, rules, settings, std::move(token));
-    session->start();
-    return session;
+    task.start(
+        [engine = *this, rules, settings](const TaskReporter<ScanProgress> &reporter) {
+            const auto sink = [&reporter](const Event &event) {
+                if (const auto *progress = std::get_if<ScanProgress>(&event))
+                    reporter.report(*progress);
+            };
+            return engine.performScan(rules, settings, reporter.token(), sink);
+        },
+        Background::normal);
 }
 
 ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSettings &settings,

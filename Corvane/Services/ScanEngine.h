@@ -2,6 +2,7 @@
 
 #include "Models/RuleCatalog.h"
 #include "Models/ScanSettings.h"
+#include "Foundation/Background.h"
 #include "Foundation/CancellationToken.h"
 #include "Services/PathProtector.h"
 #include "Services/RemoveNestedItems.h"
@@ -17,8 +18,6 @@
 #include <optional>
 #include <variant>
 
-class ScanSession;
-
 // One junk scan: every kept rule in turn, then the optional stages (large files, duplicates,
 // the user's folder rules, app leftovers), then exclusions, de-nesting and the report, largest
 // items first. The engine keeps no state of its own between scans.
@@ -28,6 +27,8 @@ public:
     // A progress event, or the final report (always the last event of a scan).
     using Event = std::variant<ScanProgress, ScanReport>;
     using EventSink = std::function<void(const Event &)>;
+    // A running scan as seen from its owner's thread.
+    using Task = CancellableTask<ScanReport, ScanProgress>;
 
     // The four optional stages, each called with the scan's hooks.
     struct Stages
@@ -70,10 +71,11 @@ public:
     const QString &home() const { return m_home; }
     const PathProtector &protector() const { return m_protector; }
 
-    // Starts the scan on a worker thread and returns at once; the session, living on the
-    // calling thread, receives the events as queued signals. Destroying it stops the scan.
-    std::unique_ptr<ScanSession> scan(const QList<ScanRule> &rules, const ScanSettings &settings,
-                                      std::shared_ptr<CancellationToken> token = nullptr) const;
+    // Starts the scan as `task` on the pool and returns at once. The progress events and the
+    // report reach the task's handlers on its owner's thread, in order and without loss, so
+    // set them first. Cancelling the task stops the scan, whose report still comes, marked
+    // cancelled; destroying it stops the scan, waits for it and drops what was not delivered.
+    void start(Task &task, const QList<ScanRule> &rules, const ScanSettings &settings) const;
 
     // The body of a scan, synchronous on the calling thread. `sink` receives every event in
     // order, the report last; `taskCancelled` tells whether the consumer has gone away. Rules

@@ -6,7 +6,8 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "ViewModels/ScanListModels.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
+#include "ViewModels/HistoryModel.h"
 
 #include <QGuiApplication>
 #include <QVariantList>
@@ -110,15 +111,28 @@ HistoryPresenter::HistoryPresenter(QObject *parent)
 
 HistoryPresenter::~HistoryPresenter() = default;
 
-void HistoryPresenter::setScanModel(ScanModel *model)
+void HistoryPresenter::setHistoryModel(HistoryModel *model)
 {
-    if (m_scanModel == model)
+    if (m_history == model)
         return;
+    m_history = model;
+    reconnect();
+}
+
+void HistoryPresenter::setCleanController(CleanController *controller)
+{
+    if (m_clean == controller)
+        return;
+    m_clean = controller;
+    reconnect();
+}
+
+void HistoryPresenter::reconnect()
+{
     for (const auto &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
-    m_scanModel = model;
-    if (model) {
+    if (HistoryModel *model = m_history) {
         OperationListModel *list = model->operationModel();
         const auto changedHistory = [this] { operationsChanged(); };
         m_connections << connect(list, &QAbstractItemModel::modelReset, this, changedHistory)
@@ -126,10 +140,11 @@ void HistoryPresenter::setScanModel(ScanModel *model)
                       << connect(list, &QAbstractItemModel::rowsRemoved, this, changedHistory)
                       << connect(list, &QAbstractItemModel::rowsMoved, this, changedHistory)
                       << connect(list, &QAbstractItemModel::dataChanged, this, changedHistory)
-                      << connect(model, &ScanModel::isCleaningChanged, this, &HistoryPresenter::recompute)
-                      << connect(model, &ScanModel::isRefreshingHistoryChanged, this, &HistoryPresenter::recompute);
+                      << connect(model, &HistoryModel::isRefreshingHistoryChanged, this, &HistoryPresenter::recompute);
     }
-    emit scanModelChanged();
+    if (CleanController *clean = m_clean)
+        m_connections << connect(clean, &CleanController::isCleaningChanged, this, &HistoryPresenter::recompute);
+    emit modelsChanged();
     operationsChanged();
 }
 
@@ -201,12 +216,12 @@ QDateTime HistoryPresenter::now() const
 
 bool HistoryPresenter::isCleaning() const
 {
-    return m_scanModel && m_scanModel->isCleaning();
+    return m_clean && m_clean->isCleaning();
 }
 
 bool HistoryPresenter::isRefreshing() const
 {
-    return m_scanModel && m_scanModel->isRefreshingHistory();
+    return m_history && m_history->isRefreshingHistory();
 }
 
 QString HistoryPresenter::restoreAllTitle() const
@@ -268,7 +283,7 @@ QString HistoryPresenter::removalMessage() const
 
 void HistoryPresenter::operationsChanged()
 {
-    const QList<CleanOperation> operations = m_scanModel ? m_scanModel->operations() : QList<CleanOperation>();
+    const QList<CleanOperation> operations = m_history ? m_history->operations() : QList<CleanOperation>();
     m_shown = HistoryPage::shownOperations(operations);
     m_filtered = HistoryPage::filteredOperations(m_shown, m_filter, m_query);
     m_selection = HistoryPage::reconcileSelection(m_selection, m_filtered);
@@ -366,8 +381,8 @@ void HistoryPresenter::appear()
 void HistoryPresenter::requestRefresh()
 {
     // The model itself ignores a request while a clean, restore or refresh runs.
-    if (m_scanModel)
-        m_scanModel->refreshHistory();
+    if (m_history)
+        m_history->refreshHistory();
 }
 
 void HistoryPresenter::selectOperation(const QString &operationID)
@@ -411,8 +426,8 @@ void HistoryPresenter::restoreSelected()
     const QUuid operationID = m_selected->id;
     m_selection.recordIDs.clear();
     recompute();
-    if (m_scanModel)
-        m_scanModel->restoreRecords(operationID, ticked);
+    if (m_clean)
+        m_clean->restoreRecords(operationID, ticked);
 }
 
 void HistoryPresenter::restoreWholeOperation()
@@ -422,8 +437,8 @@ void HistoryPresenter::restoreWholeOperation()
     const QUuid operationID = m_selected->id;
     m_selection.recordIDs.clear();
     recompute();
-    if (m_scanModel)
-        m_scanModel->restoreOperation(operationID);
+    if (m_clean)
+        m_clean->restoreOperation(operationID);
 }
 
 void HistoryPresenter::askRestoreAll()
@@ -443,8 +458,8 @@ void HistoryPresenter::confirmRestoreAll()
     m_restoreAllConfirmShown = false;
     m_selection.recordIDs.clear();
     recompute();
-    if (m_scanModel)
-        m_scanModel->restoreAll();
+    if (m_clean)
+        m_clean->restoreAll();
 }
 
 void HistoryPresenter::openRecordActions(const QString &recordID)
@@ -499,9 +514,9 @@ void HistoryPresenter::confirmHistoryRemoval()
     const PendingRemoval pending = *m_pendingRemoval;
     m_pendingRemoval.reset();
     emit changed();
-    if (!m_scanModel)
+    if (!m_history)
         return;
-    const auto error = m_scanModel->removeHistoryRecord(pending.record.id, pending.operationID);
+    const auto error = m_history->removeHistoryRecord(pending.record.id, pending.operationID);
     if (!error)
         return;
     // The model refuses while a clean or restore runs; that is a busy history, not a

@@ -15,14 +15,16 @@
 #include <functional>
 #include <optional>
 
-class ScanModel;
+class CleanController;
+class HistoryModel;
 
-// Everything the operation history page shows, derived from the scan model's history and the
+// Everything the operation history page shows, derived from the history model and the
 // page's own state (search text, filter, chosen operation, ticked records, open menu and
 // dialogs). Derived values are computed when an input changes and read from here; every
-// action goes through the scan model.
+// action goes through the history model or the clean controller (restores).
 //
-//   HistoryPresenter { scanModel: page.scanModel; active: page.visible }
+//   HistoryPresenter { historyModel: page.historyModel; cleanController: page.cleanController
+//                      active: page.visible }
 //
 // While `active`, the history is re-checked every 5 s and whenever the application becomes
 // active; appear() checks it once and chooses the first operation.
@@ -31,7 +33,8 @@ class HistoryPresenter : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(ScanModel *scanModel READ scanModel WRITE setScanModel NOTIFY scanModelChanged)
+    Q_PROPERTY(HistoryModel *historyModel READ historyModel WRITE setHistoryModel NOTIFY modelsChanged)
+    Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelsChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // Raw value of the filter: "all", "recoverable", "restored", "removed" or "partial".
@@ -80,8 +83,10 @@ public:
     explicit HistoryPresenter(QObject *parent = nullptr);
     ~HistoryPresenter() override;
 
-    ScanModel *scanModel() const { return m_scanModel; }
-    void setScanModel(ScanModel *model);
+    HistoryModel *historyModel() const { return m_history; }
+    void setHistoryModel(HistoryModel *model);
+    CleanController *cleanController() const { return m_clean; }
+    void setCleanController(CleanController *controller);
     bool active() const { return m_active; }
     void setActive(bool active);
     QString query() const { return m_query; }
@@ -165,7 +170,7 @@ public:
     Q_INVOKABLE void reveal(const QString &path);
 
 signals:
-    void scanModelChanged();
+    void modelsChanged();
     void activeChanged();
     void queryChanged();
     void filterChanged();
@@ -179,7 +184,10 @@ private:
     std::optional<CleanRecord> selectedRecord(const QUuid &recordID) const;
     QDateTime now() const;
 
-    QPointer<ScanModel> m_scanModel;
+    void reconnect();
+
+    QPointer<HistoryModel> m_history;
+    QPointer<CleanController> m_clean;
     QList<QMetaObject::Connection> m_connections;
     bool m_active = false;
     QString m_query;

@@ -117,12 +117,20 @@ OverviewPresenter::OverviewPresenter(QObject *parent)
     m_disk = OverviewView::diskUsage({});
 }
 
-void OverviewPresenter::setScanModel(ScanModel *model)
+void OverviewPresenter::setScanController(ScanController *model)
 {
     if (model == m_model)
         return;
     m_model = model;
     reconnect();
+}
+
+void OverviewPresenter::setResultsState(ResultsPageState *state)
+{
+    if (state == m_resultsState)
+        return;
+    m_resultsState = state;
+    emit inputsChanged();
 }
 
 void OverviewPresenter::setSettings(AppSettings *settings)
@@ -146,15 +154,15 @@ void OverviewPresenter::reconnect()
     m_connections.clear();
 
     if (m_model) {
-        ScanModel *model = m_model;
+        ScanController *model = m_model;
         const auto state = [this] { refreshState(); };
-        m_connections << connect(model, &ScanModel::phaseChanged, this, &OverviewPresenter::phaseChanged)
-                      << connect(model, &ScanModel::itemCountChanged, this, state)
-                      << connect(model, &ScanModel::totalBytesChanged, this, state)
-                      << connect(model, &ScanModel::progressChanged, this, state)
-                      << connect(model, &ScanModel::lastScanChanged, this, state)
+        m_connections << connect(model, &ScanController::phaseChanged, this, &OverviewPresenter::phaseChanged)
+                      << connect(model, &ScanController::itemCountChanged, this, state)
+                      << connect(model, &ScanController::totalBytesChanged, this, state)
+                      << connect(model, &ScanController::progressChanged, this, state)
+                      << connect(model, &ScanController::lastScanChanged, this, state)
                       << connect(model->warningModel(), &ScanWarningListModel::countChanged, this, state)
-                      << connect(model, &ScanModel::volumeChanged, this, &OverviewPresenter::refreshDisk);
+                      << connect(model, &ScanController::volumeChanged, this, &OverviewPresenter::refreshDisk);
         // The rows follow the found items: a new result resets them, a clean removes some.
         const auto rows = [this] { refreshCategories(); };
         JunkItemListModel *items = model->itemModel();
@@ -178,9 +186,9 @@ void OverviewPresenter::reconnect()
 
 void OverviewPresenter::phaseChanged()
 {
-    const ScanModel::Phase phase = m_model ? m_model->phase() : ScanModel::Idle;
+    const ScanController::Phase phase = m_model ? m_model->phase() : ScanController::Idle;
     // A new scan starts with every category row closed.
-    if (phase == ScanModel::Scanning && m_lastPhase != ScanModel::Scanning)
+    if (phase == ScanController::Scanning && m_lastPhase != ScanController::Scanning)
         setExpandedCategory({});
     m_lastPhase = phase;
     refreshState();
@@ -199,7 +207,7 @@ void OverviewPresenter::refreshState()
         state.warningCount = m_model->warningModel()->count();
         state.lastScanCancelled = m_model->lastScanCancelled();
         state.progress = m_model->progress();
-        failure = state.phase == ScanModel::Failed ? m_model->phaseMessage() : QString();
+        failure = state.phase == ScanController::Failed ? m_model->phaseMessage() : QString();
         lastScan = m_model->lastScanDate();
         const QSet<QString> disabled = m_settings ? m_settings->disabledBuiltinRules() : QSet<QString>();
         canStart = m_model->canStartScan(QStringList(disabled.cbegin(), disabled.cend()));
@@ -331,11 +339,11 @@ void OverviewPresenter::cancelScan()
 
 void OverviewPresenter::prepareResults(const QString &category)
 {
-    if (!m_model)
+    if (!m_model || !m_resultsState)
         return;
-    m_model->setResultCategory(fromRawValue<JunkCategory>(category));
-    m_model->setQuery(QString());
-    m_model->setFilter(ResultFilter::all);
+    m_resultsState->setResultCategory(fromRawValue<JunkCategory>(category));
+    m_resultsState->setQuery(QString());
+    m_resultsState->setFilter(ResultFilter::all);
 }
 
 QVariantMap OverviewPresenter::dress(const QString &skin)

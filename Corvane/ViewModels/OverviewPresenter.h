@@ -2,7 +2,8 @@
 
 #include "Models/AppSettings.h"
 #include "ViewModels/OverviewValues.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/ResultsPageState.h"
+#include "ViewModels/ScanController.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -70,7 +71,9 @@ class OverviewPresenter : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(ScanModel *scanModel READ scanModel WRITE setScanModel NOTIFY inputsChanged)
+    Q_PROPERTY(ScanController *scanController READ scanController WRITE setScanController NOTIFY inputsChanged)
+    // What prepareResults prepares: the results page's kept state.
+    Q_PROPERTY(ResultsPageState *resultsState READ resultsState WRITE setResultsState NOTIFY inputsChanged)
     Q_PROPERTY(AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
 
     // Scan panel
@@ -126,15 +129,17 @@ public:
 
     explicit OverviewPresenter(QObject *parent = nullptr);
 
-    ScanModel *scanModel() const { return m_model; }
-    void setScanModel(ScanModel *model);
+    ScanController *scanController() const { return m_model; }
+    void setScanController(ScanController *model);
+    ResultsPageState *resultsState() const { return m_resultsState; }
+    void setResultsState(ResultsPageState *state);
     AppSettings *settings() const { return m_settings; }
     void setSettings(AppSettings *settings);
     // The clock of the stage timer; the wall clock unless a test sets one.
     void setClock(Clock clock);
 
     const OverviewScanState &state() const { return m_state; }
-    bool isScanning() const { return m_state.phase == ScanModel::Scanning; }
+    bool isScanning() const { return m_state.phase == ScanController::Scanning; }
     bool hasResults() const { return OverviewView::hasResults(m_state); }
     double scanFraction() const { return OverviewView::scanFraction(m_state.progress); }
     bool canStartScan() const { return m_canStartScan; }
@@ -157,7 +162,7 @@ public:
     QString lastScanText() const { return m_lastScanText; }
 
     QString loadErrorText() const;
-    bool showsFailure() const { return m_state.phase == ScanModel::Failed; }
+    bool showsFailure() const { return m_state.phase == ScanController::Failed; }
     QString failureText() const { return m_failureText; }
     QString unreadableText() const { return OverviewView::unreadableNoticeText(m_state.warningCount); }
     bool showsCancelledNotice() const { return OverviewView::showsCancelledNotice(m_state); }
@@ -202,7 +207,8 @@ private:
     void refreshDisk();
     void phaseChanged();
 
-    QPointer<ScanModel> m_model;
+    QPointer<ScanController> m_model;
+    QPointer<ResultsPageState> m_resultsState;
     QPointer<AppSettings> m_settings;
     QList<QMetaObject::Connection> m_connections;
     Clock m_clock;
@@ -216,7 +222,7 @@ private:
     QString m_failureText;
     std::optional<OverviewView::StageStatus> m_stage;
     OverviewView::DiskUsage m_disk;
-    ScanModel::Phase m_lastPhase = ScanModel::Idle;
+    ScanController::Phase m_lastPhase = ScanController::Idle;
     QString m_expandedCategory;
     OverviewCategoryModel *m_categories;
 };

@@ -20,7 +20,7 @@ QString tr(const char *key)
 
 bool isScanning(const OverviewScanState &state)
 {
-    return state.phase == ScanModel::Scanning;
+    return state.phase == ScanController::Scanning;
 }
 
 // Strict order of texts by Unicode scalar values (not UTF-16 units, not locale collation).
@@ -63,16 +63,16 @@ QList<CategoryTotal> sortedCategoryTotals(QList<CategoryTotal> totals)
     return totals;
 }
 
-QString statusTitle(ScanModel::Phase phase, bool lastScanCancelled)
+QString statusTitle(ScanController::Phase phase, bool lastScanCancelled)
 {
     switch (phase) {
-    case ScanModel::Scanning:
+    case ScanController::Scanning:
         return tr("扫描中…");
-    case ScanModel::Finished:
+    case ScanController::Finished:
         return lastScanCancelled ? tr("扫描已取消") : tr("扫描完成");
-    case ScanModel::Failed:
+    case ScanController::Failed:
         return tr("扫描失败");
-    case ScanModel::Idle:
+    case ScanController::Idle:
         break;
     }
     return tr("准备就绪");
@@ -82,7 +82,7 @@ ScanTexts scanTexts(const OverviewScanState &state)
 {
     ScanTexts texts;
     texts.statusTitle = statusTitle(state.phase, state.lastScanCancelled);
-    texts.statusSymbol = state.phase == ScanModel::Finished ? QStringLiteral("checkmark.circle")
+    texts.statusSymbol = state.phase == ScanController::Finished ? QStringLiteral("checkmark.circle")
                                                             : QStringLiteral("doc.text.magnifyingglass");
 
     if (isScanning(state)) {
@@ -101,7 +101,7 @@ ScanTexts scanTexts(const OverviewScanState &state)
         return texts;
     }
 
-    if (state.phase == ScanModel::Finished) {
+    if (state.phase == ScanController::Finished) {
         if (state.lastScanCancelled) {
             texts.headline = tr("扫描已取消");
             texts.description = tr("仅保留取消前已扫描到的结果，可重新扫描。");
@@ -128,7 +128,7 @@ ScanButtons scanButtons(const OverviewScanState &state)
         return ScanButtons::cancel;
     if (hasResults(state))
         return ScanButtons::openResultsAndRescan;
-    if (state.phase == ScanModel::Finished)
+    if (state.phase == ScanController::Finished)
         return ScanButtons::rescan;
     return ScanButtons::start;
 }
@@ -180,14 +180,14 @@ CategoriesSlot categoriesSlot(const OverviewScanState &state)
 {
     if (hasResults(state))
         return CategoriesSlot::panel;
-    if (state.phase == ScanModel::Finished && !state.lastScanCancelled && state.warningCount == 0)
+    if (state.phase == ScanController::Finished && !state.lastScanCancelled && state.warningCount == 0)
         return CategoriesSlot::emptyResult;
     return CategoriesSlot::nothing;
 }
 
 bool showsCancelledNotice(const OverviewScanState &state)
 {
-    return state.phase == ScanModel::Finished && state.lastScanCancelled;
+    return state.phase == ScanController::Finished && state.lastScanCancelled;
 }
 
 QString unreadableNoticeText(qint64 warningCount)
@@ -245,7 +245,7 @@ QList<CategoryRow> categoryRows(const QList<JunkItem> &items)
     }
 
     QList<CategoryRow> rows;
-    for (const CategoryTotal &total : sortedCategoryTotals(ScanModel::categoryTotals(items))) {
+    for (const CategoryTotal &total : sortedCategoryTotals(ScanController::categoryTotals(items))) {
         const Gathered &gathered = byCategory[int(total.category)];
         CategoryRow row;
         row.category = total.category;

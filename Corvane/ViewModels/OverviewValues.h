@@ -3,7 +3,7 @@
 #include "Models/JunkItem.h"
 #include "Platform/SystemMetrics.h"
 #include "Services/ScanTypes.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/ScanController.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,7 +16,7 @@
 // fills it from the model; the functions below turn it into the page's texts and choices.
 struct OverviewScanState
 {
-    ScanModel::Phase phase = ScanModel::Idle;
+    ScanController::Phase phase = ScanController::Idle;
     qint64 itemCount = 0;
     qint64 totalBytes = 0;
     qint64 warningCount = 0;
@@ -38,7 +38,7 @@ qint64 scanPercent(const std::optional<ScanProgress> &progress);
 QList<CategoryTotal> sortedCategoryTotals(QList<CategoryTotal> totals);
 
 // "准备就绪", "扫描中…", "扫描完成", "扫描已取消" or "扫描失败", looked up.
-QString statusTitle(ScanModel::Phase phase, bool lastScanCancelled);
+QString statusTitle(ScanController::Phase phase, bool lastScanCancelled);
 
 // The scan panel's status line, headline, explanation and gauge centre, looked up.
 struct ScanTexts

@@ -20,16 +20,32 @@ void assign(T &field, const T &value, bool &changed)
     }
 }
 
-// Reconnects `receiver` to a new model: drops every connection to the old one first.
-void watchModel(QObject *receiver, ScanModel *previous, ScanModel *model,
-                const std::function<void(ScanModel *)> &connect)
+// Points `receiver` at the presenter's models: drops every connection to the old ones, then
+// `connect` makes the new ones.
+void watchModels(QObject *receiver, QPointer<ScanController> &scan, QPointer<CleanController> &clean,
+                 const ResultsPresenter *presenter,
+                 const std::function<void(ScanController *, CleanController *)> &connect)
 {
-    if (previous) {
-        QObject::disconnect(previous, nullptr, receiver, nullptr);
-        QObject::disconnect(previous->itemModel(), nullptr, receiver, nullptr);
+    if (scan) {
+        QObject::disconnect(scan, nullptr, receiver, nullptr);
+        QObject::disconnect(scan->itemModel(), nullptr, receiver, nullptr);
     }
-    if (model)
-        connect(model);
+    if (clean)
+        QObject::disconnect(clean, nullptr, receiver, nullptr);
+    scan = presenter ? presenter->scanController() : nullptr;
+    clean = presenter ? presenter->cleanController() : nullptr;
+    connect(scan, clean);
+}
+
+// Follows `presenter` from `receiver`: `rewatch` runs now and whenever its models change.
+void followPresenter(QObject *receiver, QPointer<ResultsPresenter> &current, ResultsPresenter *presenter,
+                     const std::function<void()> &rewatch)
+{
+    if (current)
+        QObject::disconnect(current, nullptr, receiver, nullptr);
+    current = presenter;
+    if (presenter)
+        QObject::connect(presenter, &ResultsPresenter::modelsChanged, receiver, rewatch);
 }
 
 } // namespace
@@ -41,20 +57,29 @@ ResultPartsActionBar::ResultPartsActionBar(QObject *parent) : QObject(parent)
     recompute();
 }
 
-void ResultPartsActionBar::setModel(ScanModel *model)
+void ResultPartsActionBar::setPresenter(ResultsPresenter *presenter)
 {
-    if (m_model == model)
+    if (m_presenter == presenter)
         return;
-    watchModel(this, m_model, model, [this](ScanModel *m) {
-        connect(m, &ScanModel::itemCountChanged, this, &ResultPartsActionBar::recompute);
-        connect(m, &ScanModel::selectionChanged, this, &ResultPartsActionBar::recompute);
-        connect(m, &ScanModel::selectedBytesChanged, this, &ResultPartsActionBar::recompute);
-        connect(m, &ScanModel::canCleanChanged, this, &ResultPartsActionBar::recompute);
-        connect(m, &ScanModel::isCleaningChanged, this, &ResultPartsActionBar::recompute);
-        connect(m->itemModel(), &QAbstractItemModel::modelReset, this, &ResultPartsActionBar::recompute);
+    followPresenter(this, m_presenter, presenter, [this] { rewatch(); });
+    emit presenterChanged();
+    rewatch();
+}
+
+void ResultPartsActionBar::rewatch()
+{
+    watchModels(this, m_scan, m_clean, m_presenter, [this](ScanController *scan, CleanController *clean) {
+        if (scan) {
+            connect(scan, &ScanController::itemCountChanged, this, &ResultPartsActionBar::recompute);
+            connect(scan, &ScanController::selectionChanged, this, &ResultPartsActionBar::recompute);
+            connect(scan, &ScanController::selectedBytesChanged, this, &ResultPartsActionBar::recompute);
+            connect(scan->itemModel(), &QAbstractItemModel::modelReset, this, &ResultPartsActionBar::recompute);
+        }
+        if (clean) {
+            connect(clean, &CleanController::canCleanChanged, this, &ResultPartsActionBar::recompute);
+            connect(clean, &CleanController::isCleaningChanged, this, &ResultPartsActionBar::recompute);
+        }
     });
-    m_model = model;
-    emit modelChanged();
     recompute();
 }
 
@@ -74,14 +99,14 @@ void ResultPartsActionBar::recompute()
     qint64 unsafe = 0;
     bool hasItems = false;
     bool canClean = false;
-    if (m_model) {
-        const QSet<QUuid> &selection = m_model->selection();
-        selectedCount = m_model->selectedCount();
-        selectedBytes = m_model->selectedBytes();
-        hasItems = !m_model->items().isEmpty();
-        canClean = m_model->canClean();
+    if (m_scan) {
+        const QSet<QUuid> &selection = m_scan->selection();
+        selectedCount = m_scan->selectedCount();
+        selectedBytes = m_scan->selectedBytes();
+        hasItems = !m_scan->items().isEmpty();
+        canClean = m_clean && m_clean->canClean();
         if (!selection.isEmpty()) {
-            for (const JunkItem &item : m_model->items()) {
+            for (const JunkItem &item : m_scan->items()) {
                 if (item.risk != Risk::safe && selection.contains(item.id))
                     ++unsafe;
             }
@@ -101,20 +126,20 @@ void ResultPartsActionBar::recompute()
 
 void ResultPartsActionBar::selectSafe()
 {
-    if (m_model && !m_model->items().isEmpty())
-        m_model->selectSafeItems();
+    if (m_scan && !m_scan->items().isEmpty())
+        m_scan->selectSafeItems();
 }
 
 void ResultPartsActionBar::deselectAll()
 {
-    if (m_model)
-        m_model->setCategorySelected(QString(), false);
+    if (m_scan)
+        m_scan->setCategorySelected(QString(), false);
 }
 
 void ResultPartsActionBar::clean()
 {
-    if (m_model)
-        m_model->prepareClean();
+    if (m_clean)
+        m_clean->prepareClean();
 }
 
 // --- Empty states
@@ -124,17 +149,25 @@ ResultPartsEmptyState::ResultPartsEmptyState(QObject *parent) : QObject(parent)
     recompute();
 }
 
-void ResultPartsEmptyState::setModel(ScanModel *model)
+void ResultPartsEmptyState::setPresenter(ResultsPresenter *presenter)
 {
-    if (m_model == model)
+    if (m_presenter == presenter)
         return;
-    watchModel(this, m_model, model, [this](ScanModel *m) {
-        connect(m, &ScanModel::itemCountChanged, this, &ResultPartsEmptyState::recompute);
-        connect(m, &ScanModel::phaseChanged, this, &ResultPartsEmptyState::recompute);
-        connect(m, &ScanModel::lastScanChanged, this, &ResultPartsEmptyState::recompute);
+    followPresenter(this, m_presenter, presenter, [this] { rewatch(); });
+    emit presenterChanged();
+    rewatch();
+}
+
+void ResultPartsEmptyState::rewatch()
+{
+    watchModels(this, m_scan, m_clean, m_presenter, [this](ScanController *scan, CleanController *clean) {
+        Q_UNUSED(clean)
+        if (scan) {
+            connect(scan, &ScanController::itemCountChanged, this, &ResultPartsEmptyState::recompute);
+            connect(scan, &ScanController::phaseChanged, this, &ResultPartsEmptyState::recompute);
+            connect(scan, &ScanController::lastScanChanged, this, &ResultPartsEmptyState::recompute);
+        }
     });
-    m_model = model;
-    emit modelChanged();
     recompute();
 }
 
@@ -173,8 +206,8 @@ void ResultPartsEmptyState::recompute()
     QString symbol;
     QString description;
     QString action;
-    const bool hasItems = m_model && !m_model->items().isEmpty();
-    const bool finished = m_model && m_model->phase() == ScanModel::Finished;
+    const bool hasItems = m_scan && !m_scan->items().isEmpty();
+    const bool finished = m_scan && m_scan->phase() == ScanController::Finished;
     if (m_noMatch && hasItems) {
         state = QStringLiteral("noMatch");
         title = localizedText(QStringLiteral("没有符合筛选的项"));
@@ -190,7 +223,7 @@ void ResultPartsEmptyState::recompute()
             state = QStringLiteral("nothingFound");
             title = localizedText(QStringLiteral("没有发现可清理的内容"));
             symbol = QStringLiteral("checkmark.seal");
-            const bool cancelled = m_model && m_model->lastScanCancelled();
+            const bool cancelled = m_scan && m_scan->lastScanCancelled();
             // The settings as they are now, not as the scan saw them.
             const bool noDuplicates = !m_settings || m_settings->duplicateRoots().isEmpty();
             const bool noLargeFiles = !m_settings || m_settings->largeFileRootSet().isEmpty();
@@ -220,16 +253,16 @@ void ResultPartsEmptyState::recompute()
 
 void ResultPartsEmptyState::rescan()
 {
-    if (m_model && m_settings)
-        m_model->startScan(m_settings->scanSettings());
+    if (m_scan && m_settings)
+        m_scan->startScan(m_settings->scanSettings());
 }
 
 void ResultPartsEmptyState::resetFilters()
 {
-    if (!m_model)
+    if (!m_presenter || !m_scan)
         return;
-    m_model->setResultCategory(std::nullopt);
-    m_model->setQuery(QString());
+    m_presenter->setResultCategoryText(QString());
+    m_presenter->setQuery(QString());
 }
 
 // --- Banner
@@ -239,15 +272,22 @@ ResultPartsBanner::ResultPartsBanner(QObject *parent) : QObject(parent)
     recompute();
 }
 
-void ResultPartsBanner::setModel(ScanModel *model)
+void ResultPartsBanner::setPresenter(ResultsPresenter *presenter)
 {
-    if (m_model == model)
+    if (m_presenter == presenter)
         return;
-    watchModel(this, m_model, model, [this](ScanModel *m) {
-        connect(m, &ScanModel::isCleaningChanged, this, &ResultPartsBanner::recompute);
+    followPresenter(this, m_presenter, presenter, [this] { rewatch(); });
+    emit presenterChanged();
+    rewatch();
+}
+
+void ResultPartsBanner::rewatch()
+{
+    watchModels(this, m_scan, m_clean, m_presenter, [this](ScanController *scan, CleanController *clean) {
+        Q_UNUSED(scan)
+        if (clean)
+            connect(clean, &CleanController::isCleaningChanged, this, &ResultPartsBanner::recompute);
     });
-    m_model = model;
-    emit modelChanged();
     recompute();
 }
 
@@ -277,24 +317,24 @@ void ResultPartsBanner::recompute()
     assign(m_summaryText, hasOperation ? bannerSummary(counts) : QString(), changed);
     assign(m_showsTrashNote, hasOperation && counts.trashed >= 1, changed);
     assign(m_failureText, hasOperation ? bannerFailureText(counts.failed) : QString(), changed);
-    assign(m_canUndo, hasOperation && hasTrashed && m_model && !m_model->isCleaning(), changed);
+    assign(m_canUndo, hasOperation && hasTrashed && m_clean && !m_clean->isCleaning(), changed);
     if (changed)
         emit this->changed();
 }
 
 bool ResultPartsBanner::undo()
 {
-    if (!m_model || !m_hasOperation || !m_hasTrashedRecords || m_model->isCleaning())
+    if (!m_clean || !m_hasOperation || !m_hasTrashedRecords || m_clean->isCleaning())
         return false;
     const QString id = m_operation.toMap().value(QStringLiteral("id")).toString();
-    const auto &last = m_model->lastOperation();
+    const auto &last = m_clean->lastOperation();
     // The operation shown when the button was pressed; normally the last one.
     if (last && ScanListText::idText(last->id) == id)
-        m_model->undoLastOperation();
+        m_clean->undoLastOperation();
     else
-        m_model->restoreOperation(id);
-    // The model marks the restore as running at once; when it refused, nothing started.
-    const bool started = m_model->isCleaning();
+        m_clean->restoreOperation(id);
+    // The controller marks the restore as running at once; when it refused, nothing started.
+    const bool started = m_clean->isCleaning();
     recompute();
     return started;
 }
@@ -303,19 +343,27 @@ bool ResultPartsBanner::undo()
 
 ResultPartsItem::ResultPartsItem(QObject *parent) : QObject(parent) { }
 
-void ResultPartsItem::setModel(ScanModel *model)
+void ResultPartsItem::setPresenter(ResultsPresenter *presenter)
 {
-    if (m_model == model)
+    if (m_presenter == presenter)
         return;
-    watchModel(this, m_model, model, [this](ScanModel *m) {
-        JunkItemListModel *items = m->itemModel();
-        connect(items, &QAbstractItemModel::modelReset, this, &ResultPartsItem::lookUp);
-        connect(items, &QAbstractItemModel::rowsRemoved, this, &ResultPartsItem::lookUp);
-        connect(items, &QAbstractItemModel::rowsInserted, this, &ResultPartsItem::lookUp);
-        connect(m, &ScanModel::selectionChanged, this, &ResultPartsItem::updateSelected);
+    followPresenter(this, m_presenter, presenter, [this] { rewatch(); });
+    emit presenterChanged();
+    rewatch();
+}
+
+void ResultPartsItem::rewatch()
+{
+    watchModels(this, m_scan, m_clean, m_presenter, [this](ScanController *scan, CleanController *clean) {
+        Q_UNUSED(clean)
+        if (scan) {
+            JunkItemListModel *items = scan->itemModel();
+            connect(items, &QAbstractItemModel::modelReset, this, &ResultPartsItem::lookUp);
+            connect(items, &QAbstractItemModel::rowsRemoved, this, &ResultPartsItem::lookUp);
+            connect(items, &QAbstractItemModel::rowsInserted, this, &ResultPartsItem::lookUp);
+            connect(scan, &ScanController::selectionChanged, this, &ResultPartsItem::updateSelected);
+        }
     });
-    m_model = model;
-    emit modelChanged();
     lookUp();
 }
 
@@ -340,8 +388,8 @@ void ResultPartsItem::lookUp()
 {
     std::optional<JunkItem> found;
     const QUuid wanted = ScanListText::idFromText(m_itemID);
-    if (m_model && !wanted.isNull()) {
-        for (const JunkItem &item : m_model->items()) {
+    if (m_scan && !wanted.isNull()) {
+        for (const JunkItem &item : m_scan->items()) {
             if (item.id == wanted) {
                 found = item;
                 break;
@@ -357,7 +405,7 @@ void ResultPartsItem::lookUp()
 
 void ResultPartsItem::updateSelected()
 {
-    const bool selected = m_item && m_model && m_model->selection().contains(m_item->id);
+    const bool selected = m_item && m_scan && m_scan->selection().contains(m_item->id);
     if (selected != m_selected) {
         m_selected = selected;
         emit selectedChanged();
@@ -432,14 +480,14 @@ QString ResultPartsItem::menuSelectTitle() const
 
 void ResultPartsItem::toggleSelection()
 {
-    if (m_model && m_item)
-        m_model->toggleSelection(m_item->id);
+    if (m_scan && m_item)
+        m_scan->toggleSelection(m_item->id);
 }
 
 void ResultPartsItem::prepareClean()
 {
-    if (m_model && m_item)
-        m_model->prepareCleanItem(*m_item);
+    if (m_clean && m_item)
+        m_clean->prepareCleanItem(*m_item);
 }
 
 void ResultPartsItem::reveal(const QString &path)
@@ -459,12 +507,12 @@ void ResultPartsItem::copyPath(const QString &path)
 bool ResultPartsItem::exclude(const QString &path)
 {
     const QString target = path.isEmpty() ? this->path() : path;
-    if (!m_model || !m_settings || target.isEmpty())
+    if (!m_scan || !m_settings || target.isEmpty())
         return false;
-    return excludePath(*m_model, *m_settings, target);
+    return excludePath(*m_scan, *m_settings, target);
 }
 
-bool ResultPartsItem::excludePath(ScanModel &model, AppSettings &settings, const QString &path)
+bool ResultPartsItem::excludePath(ScanController &scan, AppSettings &settings, const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -474,7 +522,7 @@ bool ResultPartsItem::excludePath(ScanModel &model, AppSettings &settings, const
         settings.setScanExclusions(*grown);
     // The item, and anything found below it, leaves the list as the next scan would skip it.
     const QList<ScanExclusion> excluded{ScanExclusion{QUuid(), path, true}};
-    model.removeItems([&excluded](const JunkItem &item) { return isCovered(excluded, item.url); });
+    scan.removeItems([&excluded](const JunkItem &item) { return isCovered(excluded, item.url); });
     return grown.has_value();
 }
 

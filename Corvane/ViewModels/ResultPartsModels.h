@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Models/AppSettings.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
+#include "ViewModels/ResultsPresenter.h"
+#include "ViewModels/ScanController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,14 +12,15 @@
 #include <QtQml/qqmlregistration.h>
 
 // The QML-facing state of the results page's parts. Each is created by its component, fed
-// the shared models, and recomputes its values only when one of its inputs changes.
+// the page's presenter, reaches the shared models through it, and recomputes its values
+// only when one of its inputs changes.
 
 // The action bar: bulk selection, the selection's summary and hint, the clean button.
 class ResultPartsActionBar : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ScanModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(ResultsPresenter *presenter READ presenter WRITE setPresenter NOTIFY presenterChanged)
     // The skin's name; classic titles the clean button without brackets.
     Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY skinChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
@@ -31,8 +34,8 @@ class ResultPartsActionBar : public QObject
 public:
     explicit ResultPartsActionBar(QObject *parent = nullptr);
 
-    ScanModel *model() const { return m_model; }
-    void setModel(ScanModel *model);
+    ResultsPresenter *presenter() const { return m_presenter; }
+    void setPresenter(ResultsPresenter *presenter);
     QString skin() const { return m_skin; }
     void setSkin(const QString &skin);
 
@@ -50,14 +53,19 @@ public:
     Q_INVOKABLE void clean();
 
 signals:
-    void modelChanged();
+    void presenterChanged();
     void skinChanged();
     void changed();
 
 private:
     void recompute();
 
-    QPointer<ScanModel> m_model;
+    // Reconnects to the presenter's models.
+    void rewatch();
+
+    QPointer<ResultsPresenter> m_presenter;
+    QPointer<ScanController> m_scan;
+    QPointer<CleanController> m_clean;
     QString m_skin = QStringLiteral("classic");
     int m_selectedCount = 0;
     QString m_summaryText;
@@ -73,7 +81,7 @@ class ResultPartsEmptyState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ScanModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(ResultsPresenter *presenter READ presenter WRITE setPresenter NOTIFY presenterChanged)
     Q_PROPERTY(AppSettings *settings READ settings WRITE setSettings NOTIFY settingsChanged)
     // Set by the list column when items exist but none passes the filters.
     Q_PROPERTY(bool noMatch READ noMatch WRITE setNoMatch NOTIFY noMatchChanged)
@@ -90,8 +98,8 @@ class ResultPartsEmptyState : public QObject
 public:
     explicit ResultPartsEmptyState(QObject *parent = nullptr);
 
-    ScanModel *model() const { return m_model; }
-    void setModel(ScanModel *model);
+    ResultsPresenter *presenter() const { return m_presenter; }
+    void setPresenter(ResultsPresenter *presenter);
     AppSettings *settings() const { return m_settings; }
     void setSettings(AppSettings *settings);
     bool noMatch() const { return m_noMatch; }
@@ -110,7 +118,7 @@ public:
     Q_INVOKABLE void resetFilters();
 
 signals:
-    void modelChanged();
+    void presenterChanged();
     void settingsChanged();
     void noMatchChanged();
     void changed();
@@ -118,7 +126,12 @@ signals:
 private:
     void recompute();
 
-    QPointer<ScanModel> m_model;
+    // Reconnects to the presenter's models.
+    void rewatch();
+
+    QPointer<ResultsPresenter> m_presenter;
+    QPointer<ScanController> m_scan;
+    QPointer<CleanController> m_clean;
     QPointer<AppSettings> m_settings;
     QMetaObject::Connection m_settingsConnections[3];
     bool m_noMatch = false;
@@ -134,8 +147,8 @@ class ResultPartsBanner : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ScanModel *model READ model WRITE setModel NOTIFY modelChanged)
-    // The operation map to report (ScanModel.lastOperation); undefined for none.
+    Q_PROPERTY(ResultsPresenter *presenter READ presenter WRITE setPresenter NOTIFY presenterChanged)
+    // The operation map to report (the presenter's lastOperation); undefined for none.
     Q_PROPERTY(QVariant operation READ operation WRITE setOperation NOTIFY operationChanged)
     Q_PROPERTY(bool hasOperation READ hasOperation NOTIFY changed)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
@@ -148,8 +161,8 @@ class ResultPartsBanner : public QObject
 public:
     explicit ResultPartsBanner(QObject *parent = nullptr);
 
-    ScanModel *model() const { return m_model; }
-    void setModel(ScanModel *model);
+    ResultsPresenter *presenter() const { return m_presenter; }
+    void setPresenter(ResultsPresenter *presenter);
     QVariant operation() const { return m_operation; }
     void setOperation(const QVariant &operation);
 
@@ -166,14 +179,19 @@ public:
     Q_INVOKABLE bool undo();
 
 signals:
-    void modelChanged();
+    void presenterChanged();
     void operationChanged();
     void changed();
 
 private:
     void recompute();
 
-    QPointer<ScanModel> m_model;
+    // Reconnects to the presenter's models.
+    void rewatch();
+
+    QPointer<ResultsPresenter> m_presenter;
+    QPointer<ScanController> m_scan;
+    QPointer<CleanController> m_clean;
     QVariant m_operation;
     bool m_hasOperation = false;
     bool m_hasTrashedRecords = false;
@@ -188,7 +206,7 @@ class ResultPartsItem : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ScanModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(ResultsPresenter *presenter READ presenter WRITE setPresenter NOTIFY presenterChanged)
     Q_PROPERTY(AppSettings *settings READ settings WRITE setSettings NOTIFY settingsChanged)
     // The item's id; "" for none. An id no longer among the found items is no item.
     Q_PROPERTY(QString itemID READ itemID WRITE setItemID NOTIFY itemIDChanged)
@@ -212,8 +230,8 @@ class ResultPartsItem : public QObject
 public:
     explicit ResultPartsItem(QObject *parent = nullptr);
 
-    ScanModel *model() const { return m_model; }
-    void setModel(ScanModel *model);
+    ResultsPresenter *presenter() const { return m_presenter; }
+    void setPresenter(ResultsPresenter *presenter);
     AppSettings *settings() const { return m_settings; }
     void setSettings(AppSettings *settings);
     QString itemID() const { return m_itemID; }
@@ -250,13 +268,13 @@ public:
     Q_INVOKABLE bool exclude(const QString &path = QString());
 
     // The same for any caller: the settings' exclusions and the model's items.
-    static bool excludePath(ScanModel &model, AppSettings &settings, const QString &path);
+    static bool excludePath(ScanController &scan, AppSettings &settings, const QString &path);
 
     // At most `maxCharacters` characters: the start and the end of the text around "…".
     Q_INVOKABLE static QString middleTruncated(const QString &text, int maxCharacters);
 
 signals:
-    void modelChanged();
+    void presenterChanged();
     void settingsChanged();
     void itemIDChanged();
     void changed();
@@ -266,7 +284,12 @@ private:
     void lookUp();
     void updateSelected();
 
-    QPointer<ScanModel> m_model;
+    // Reconnects to the presenter's models.
+    void rewatch();
+
+    QPointer<ResultsPresenter> m_presenter;
+    QPointer<ScanController> m_scan;
+    QPointer<CleanController> m_clean;
     QPointer<AppSettings> m_settings;
     QString m_itemID;
     std::optional<JunkItem> m_item;

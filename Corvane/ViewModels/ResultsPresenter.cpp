@@ -45,51 +45,132 @@ constexpr ChipSpec chipSpecs[] = {
 } // namespace
 
 ResultsPresenter::ResultsPresenter(QObject *parent)
-    : QObject(parent), m_rows(new ResultsRowModel(this)), m_sidebar(new ResultsSidebarModel(this))
+    : QObject(parent),
+      m_rows(new ResultsRowModel(this)),
+      m_sidebar(new ResultsSidebarModel(this)),
+      m_ownState(new ResultsPageState(this))
 {
+    m_state = m_ownState;
+    watchState();
     m_riskTotals.resize(3);
     run(itemsWork);
 }
 
-void ResultsPresenter::setScanModel(ScanModel *model)
+void ResultsPresenter::setScanController(ScanController *scan)
 {
-    if (model == m_model)
+    if (scan == m_scan)
         return;
+    m_scan = scan;
+    watchScan();
+    updateShowsReset();
+    run(itemsWork);
+    emit itemCountChanged();
+    emit modelsChanged();
+}
+
+void ResultsPresenter::watchScan()
+{
     for (const auto &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
-    m_model = model;
-    if (model) {
-        // A new result arrives as one reset; a clean removes its items one block at a time,
-        // so those changes are taken together on the next turn of the event loop.
-        auto itemsChanged = [this] { scheduleItemsWork(); };
-        JunkItemListModel *items = model->itemModel();
-        m_connections << connect(items, &QAbstractItemModel::modelReset, this, [this] { request(itemsWork); })
-                      << connect(items, &QAbstractItemModel::rowsRemoved, this, itemsChanged)
-                      << connect(items, &QAbstractItemModel::rowsInserted, this, itemsChanged)
-                      << connect(items, &QAbstractItemModel::rowsMoved, this, itemsChanged)
-                      << connect(items, &QAbstractItemModel::layoutChanged, this, itemsChanged)
-                      << connect(model, &ScanModel::queryChanged, this, [this] {
-                             updateShowsReset();
-                             request(searchWork);
-                         })
-                      << connect(model, &ScanModel::sortChanged, this, [this] { request(searchWork | headerWork); })
-                      << connect(model, &ScanModel::resultCategoryChanged, this, [this] {
-                             updateShowsReset();
-                             request(visibleWork);
-                         })
-                      << connect(model, &ScanModel::selectionChanged, this,
-                                 [this] { request(selectionWork | headerWork); })
-                      << connect(model, &ScanModel::selectedBytesChanged, this, [this] { request(headerWork); })
-                      << connect(model, &ScanModel::totalBytesChanged, this, [this] { request(headerWork); })
-                      << connect(model, &QObject::destroyed, this, [this] {
-                             m_model = nullptr;
-                             request(itemsWork);
-                         });
-    }
+    ScanController *scan = m_scan;
+    if (!scan)
+        return;
+    // A new result arrives as one reset; a clean removes its items one block at a time,
+    // so those changes are taken together on the next turn of the event loop.
+    auto itemsChanged = [this] { scheduleItemsWork(); };
+    JunkItemListModel *items = scan->itemModel();
+    m_connections << connect(items, &QAbstractItemModel::modelReset, this, [this] { request(itemsWork); })
+                  << connect(items, &QAbstractItemModel::rowsRemoved, this, itemsChanged)
+                  << connect(items, &QAbstractItemModel::rowsInserted, this, itemsChanged)
+                  << connect(items, &QAbstractItemModel::rowsMoved, this, itemsChanged)
+                  << connect(items, &QAbstractItemModel::layoutChanged, this, itemsChanged)
+                  << connect(scan, &ScanController::itemCountChanged, this, &ResultsPresenter::itemCountChanged)
+                  << connect(scan, &ScanController::selectionChanged, this,
+                             [this] { request(selectionWork | headerWork); })
+                  << connect(scan, &ScanController::selectedBytesChanged, this, [this] { request(headerWork); })
+                  << connect(scan, &ScanController::totalBytesChanged, this, [this] { request(headerWork); })
+                  << connect(scan, &QObject::destroyed, this, [this] {
+                         m_scan = nullptr;
+                         request(itemsWork);
+                         emit itemCountChanged();
+                     });
+}
+
+void ResultsPresenter::setCleanController(CleanController *clean)
+{
+    if (clean == m_clean)
+        return;
+    m_clean = clean;
+    watchClean();
+    emit cleanStateChanged();
+    emit lastOperationChanged();
+    emit modelsChanged();
+}
+
+void ResultsPresenter::watchClean()
+{
+    for (const auto &connection : std::as_const(m_cleanConnections))
+        disconnect(connection);
+    m_cleanConnections.clear();
+    CleanController *clean = m_clean;
+    if (!clean)
+        return;
+    m_cleanConnections << connect(clean, &CleanController::isCleaningChanged, this, &ResultsPresenter::cleanStateChanged)
+                       << connect(clean, &CleanController::pendingPlanChanged, this, &ResultsPresenter::cleanStateChanged)
+                       << connect(clean, &CleanController::lastOperationChanged, this,
+                                  &ResultsPresenter::lastOperationChanged)
+                       << connect(clean, &QObject::destroyed, this, [this] {
+                              m_clean = nullptr;
+                              emit cleanStateChanged();
+                              emit lastOperationChanged();
+                          });
+}
+
+void ResultsPresenter::setPageState(ResultsPageState *state)
+{
+    if (!state)
+        state = m_ownState;
+    if (state == m_state)
+        return;
+    m_state = state;
+    watchState();
     updateShowsReset();
-    run(itemsWork);
-    emit scanModelChanged();
+    run(searchWork | headerWork);
+    emit resultCategoryChanged();
+    emit queryChanged();
+    emit filterChanged();
+    emit sortChanged();
+    emit pageStateChanged();
+}
+
+void ResultsPresenter::watchState()
+{
+    for (const auto &connection : std::as_const(m_stateConnections))
+        disconnect(connection);
+    m_stateConnections.clear();
+    ResultsPageState *state = m_state;
+    m_stateConnections << connect(state, &ResultsPageState::queryChanged, this,
+                                  [this] {
+                                      updateShowsReset();
+                                      request(searchWork);
+                                      emit queryChanged();
+                                  })
+                       << connect(state, &ResultsPageState::sortChanged, this,
+                                  [this] {
+                                      request(searchWork | headerWork);
+                                      emit sortChanged();
+                                  })
+                       << connect(state, &ResultsPageState::resultCategoryChanged, this,
+                                  [this] {
+                                      updateShowsReset();
+                                      request(visibleWork);
+                                      emit resultCategoryChanged();
+                                  })
+                       << connect(state, &ResultsPageState::filterChanged, this, &ResultsPresenter::filterChanged);
+    if (state != m_ownState) {
+        m_stateConnections << connect(state, &QObject::destroyed, this, [this] { setPageState(nullptr); });
+    }
 }
 
 // --- Recomputation
@@ -120,7 +201,7 @@ void ResultsPresenter::scheduleItemsWork()
 void ResultsPresenter::run(unsigned work)
 {
     static const QList<JunkItem> noItems;
-    const QList<JunkItem> &items = m_model ? m_model->items() : noItems;
+    const QList<JunkItem> &items = m_scan ? m_scan->items() : noItems;
 
     if ((work & itemsWork) == itemsWork) {
         m_itemsWorkScheduled = false;
@@ -131,14 +212,14 @@ void ResultsPresenter::run(unsigned work)
                 m_itemIndex.insert(items.at(i).id, i);
     }
     if ((work & searchWork) == searchWork) {
-        const QString query = m_model ? m_model->query() : QString();
-        const JunkSorting sorting = m_model ? m_model->sort() : JunkSorting::size;
+        const QString query = m_state->query();
+        const JunkSorting sorting = sort();
         m_searchMatched = ResultsLogic::searchMatchedItems(items, query);
         m_sidebarSections = ResultsLogic::groupedResults(m_searchMatched, sorting, HomeFolder::real());
     }
     if ((work & visibleWork) == visibleWork) {
-        const std::optional<JunkCategory> category = m_model ? m_model->resultCategory() : std::nullopt;
-        const JunkSorting sorting = m_model ? m_model->sort() : JunkSorting::size;
+        const std::optional<JunkCategory> category = resultCategory();
+        const JunkSorting sorting = sort();
         m_visible = ResultsLogic::visibleItems(m_searchMatched, category, m_riskFilter);
         // Without narrowing the list groups the same items as the sidebar.
         if (!category && !m_riskFilter)
@@ -148,12 +229,12 @@ void ResultsPresenter::run(unsigned work)
         m_sidebar->setEntries(ResultsSidebarModel::entriesFor(m_searchMatched, m_sidebarSections), category);
     }
     if (work & rowsWork) {
-        if (m_model)
-            m_rows->setSelection(m_model->selection());
+        if (m_scan)
+            m_rows->setSelection(m_scan->selection());
         m_rows->setContent(m_sections, m_collapsedCategories, m_collapsedGroups, HomeFolder::real());
     }
     if (work & selectionWork)
-        m_rows->setSelection(m_model ? m_model->selection() : QSet<QUuid>());
+        m_rows->setSelection(m_scan ? m_scan->selection() : QSet<QUuid>());
     if ((work & visibleWork) == visibleWork)
         emit contentChanged();
     if (work & chipsWork) {
@@ -206,10 +287,10 @@ void ResultsPresenter::setFocusedItemIDText(const QString &id)
 
 std::optional<JunkItem> ResultsPresenter::itemWithID(const QUuid &id) const
 {
-    if (!m_model || id.isNull())
+    if (!m_scan || id.isNull())
         return std::nullopt;
     // The index may lag behind a clean by one turn of the event loop: check the item.
-    const QList<JunkItem> &items = m_model->items();
+    const QList<JunkItem> &items = m_scan->items();
     const auto found = m_itemIndex.constFind(id);
     if (found != m_itemIndex.cend() && *found < items.size() && items.at(*found).id == id)
         return items.at(*found);
@@ -338,8 +419,8 @@ bool ResultsPresenter::showsReset() const
 
 void ResultsPresenter::updateShowsReset()
 {
-    const bool shows = ResultsLogic::showsReset(m_model ? m_model->resultCategory() : std::nullopt, m_riskFilter,
-                                                m_model ? m_model->query() : QString());
+    const bool shows = ResultsLogic::showsReset(resultCategory(), m_riskFilter,
+                                                query());
     if (shows == m_showsReset)
         return;
     m_showsReset = shows;
@@ -348,28 +429,28 @@ void ResultsPresenter::updateShowsReset()
 
 QString ResultsPresenter::queueCaption() const
 {
-    return ResultsLogic::queueCaption(m_model ? m_model->itemCount() : 0);
+    return ResultsLogic::queueCaption(m_scan ? m_scan->itemCount() : 0);
 }
 
 QString ResultsPresenter::totalsText() const
 {
-    return ResultsLogic::totalsText(m_model ? m_model->itemCount() : 0, m_model ? m_model->totalBytes() : 0);
+    return ResultsLogic::totalsText(m_scan ? m_scan->itemCount() : 0, m_scan ? m_scan->totalBytes() : 0);
 }
 
 QString ResultsPresenter::selectionText() const
 {
-    return ResultsLogic::selectionText(m_model ? m_model->selectedCount() : 0,
-                                       m_model ? m_model->selectedBytes() : 0);
+    return ResultsLogic::selectionText(m_scan ? m_scan->selectedCount() : 0,
+                                       m_scan ? m_scan->selectedBytes() : 0);
 }
 
 QString ResultsPresenter::selectedSizeText() const
 {
-    return ResultsLogic::compactSizeText(m_model ? m_model->selectedBytes() : 0);
+    return ResultsLogic::compactSizeText(m_scan ? m_scan->selectedBytes() : 0);
 }
 
 QString ResultsPresenter::sortLabel() const
 {
-    return ResultsLogic::sortLabel(m_model ? m_model->sort() : JunkSorting::size);
+    return ResultsLogic::sortLabel(sort());
 }
 
 QVariantList ResultsPresenter::sortOptions() const
@@ -385,17 +466,17 @@ QVariantList ResultsPresenter::sortOptions() const
 
 void ResultsPresenter::chooseCategory(const QString &category)
 {
-    if (!m_model)
+    if (!m_scan)
         return;
     if (category.isEmpty()) {
-        m_model->setResultCategory(std::nullopt);
+        m_state->setResultCategory(std::nullopt);
         return;
     }
     const auto value = fromRawValue<JunkCategory>(category);
     if (!value)
         return;
     Batch batch(*this);
-    m_model->setResultCategory(*value);
+    m_state->setResultCategory(*value);
     QSet<JunkCategory> categories = m_collapsedCategories;
     categories.remove(*value);
     setCollapsed(categories, m_collapsedGroups);
@@ -413,11 +494,11 @@ void ResultsPresenter::pressRiskChip(const QString &risk)
 void ResultsPresenter::resetFilters()
 {
     Batch batch(*this);
-    if (m_model)
-        m_model->setResultCategory(std::nullopt);
+    if (m_scan)
+        m_state->setResultCategory(std::nullopt);
     setRiskFilter(std::nullopt);
-    if (m_model)
-        m_model->setQuery(QString());
+    if (m_scan)
+        m_state->setQuery(QString());
 }
 
 void ResultsPresenter::expandAll()
@@ -469,30 +550,30 @@ QList<JunkItem> ResultsPresenter::groupItems(const QString &groupID) const
 void ResultsPresenter::toggleCategorySelection(const QString &category)
 {
     const auto value = fromRawValue<JunkCategory>(category);
-    if (!m_model || !value)
+    if (!m_scan || !value)
         return;
     const QList<JunkItem> items = sectionItems(*value);
     if (items.isEmpty())
         return;
-    m_model->setSelected(m_model->selectionState(items) != 2, items);
+    m_scan->setSelected(m_scan->selectionState(items) != 2, items);
 }
 
 void ResultsPresenter::toggleGroupSelection(const QString &groupID)
 {
-    if (!m_model)
+    if (!m_scan)
         return;
     const QList<JunkItem> items = groupItems(groupID);
     if (items.isEmpty())
         return;
-    m_model->setSelected(m_model->selectionState(items) != 2, items);
+    m_scan->setSelected(m_scan->selectionState(items) != 2, items);
 }
 
 void ResultsPresenter::toggleItemSelection(const QString &id)
 {
-    if (!m_model)
+    if (!m_scan)
         return;
     if (const auto item = itemWithID(id))
-        m_model->toggleSelection(item->id);
+        m_scan->toggleSelection(item->id);
 }
 
 void ResultsPresenter::focusItem(const QString &id)
@@ -535,7 +616,25 @@ void ResultsPresenter::setExcludeItem(const QString &id)
 
 void ResultsPresenter::undoLastOperation()
 {
-    if (!m_model || m_model->isCleaning())
+    if (!m_clean || m_clean->isCleaning())
         return;
-    m_model->undoLastOperation();
+    m_clean->undoLastOperation();
+}
+
+void ResultsPresenter::prepareCleanItem(const QString &id)
+{
+    if (m_clean)
+        m_clean->prepareCleanItem(id);
+}
+
+void ResultsPresenter::confirmClean()
+{
+    if (m_clean)
+        m_clean->confirmClean();
+}
+
+void ResultsPresenter::dismissPendingPlan()
+{
+    if (m_clean)
+        m_clean->dismissPendingPlan();
 }

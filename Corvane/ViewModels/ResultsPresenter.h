@@ -2,7 +2,9 @@
 
 #include "ViewModels/ResultsLogic.h"
 #include "ViewModels/ResultsRowModel.h"
-#include "ViewModels/ScanModel.h"
+#include "ViewModels/CleanController.h"
+#include "ViewModels/ResultsPageState.h"
+#include "ViewModels/ScanController.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,17 +16,21 @@
 
 #include <optional>
 
-// The state and the derived values of the results page. The page creates one, hands it the
-// shared scan model and binds to it; the presenter holds what the page keeps for itself
+// The state and the derived values of the results page, and the page's one way to the
+// models. The page creates one, hands it the shared scan and clean controllers and the
+// shell's results state, and binds to it; the presenter holds what the page keeps for itself
 // (focus, risk filter, collapsed sections, the item of the open menu) and recomputes the
 // filtered and grouped lists only when one of their inputs changes: the found items, the
-// search text, the chosen category, the risk filter, the order, or a collapse set.
+// search text, the chosen category, the risk filter, the order, or a collapse set. Without a
+// results state it keeps one of its own.
 class ResultsPresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(ScanModel *scanModel READ scanModel WRITE setScanModel NOTIFY scanModelChanged)
+    Q_PROPERTY(ScanController *scanController READ scanController WRITE setScanController NOTIFY modelsChanged)
+    Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelsChanged)
+    Q_PROPERTY(ResultsPageState *pageState READ pageState WRITE setPageState NOTIFY pageStateChanged)
     Q_PROPERTY(ResultsRowModel *rows READ rows CONSTANT)
     Q_PROPERTY(ResultsSidebarModel *sidebar READ sidebar CONSTANT)
 
@@ -38,6 +44,21 @@ class ResultsPresenter : public QObject
     Q_PROPERTY(QString contextItemID READ contextItemIDText NOTIFY contextItemChanged)
     Q_PROPERTY(QVariant contextItem READ contextItemValue NOTIFY contextItemChanged)
     Q_PROPERTY(QVariant excludeItem READ excludeItemValue NOTIFY excludeItemChanged)
+
+    // The kept state: category ("" for all), search text, filter, order (see ResultsPageState).
+    Q_PROPERTY(QString resultCategory READ resultCategoryText WRITE setResultCategoryText NOTIFY resultCategoryChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
+    Q_PROPERTY(QString sort READ sortText WRITE setSortText NOTIFY sortChanged)
+
+    // From the models
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
+    Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY cleanStateChanged)
+    Q_PROPERTY(bool hasPendingPlan READ hasPendingPlan NOTIFY cleanStateChanged)
+    Q_PROPERTY(bool pendingPlanAllowsItems READ pendingPlanAllowsItems NOTIFY cleanStateChanged)
+    Q_PROPERTY(QString cleanConfirmationMessage READ cleanConfirmationMessage NOTIFY cleanStateChanged)
+    Q_PROPERTY(QVariant lastOperation READ lastOperation NOTIFY lastOperationChanged)
+    Q_PROPERTY(bool hasLastOperation READ hasLastOperation NOTIFY lastOperationChanged)
 
     // Derived
     Q_PROPERTY(int searchMatchedCount READ searchMatchedCount NOTIFY contentChanged)
@@ -55,8 +76,35 @@ class ResultsPresenter : public QObject
 public:
     explicit ResultsPresenter(QObject *parent = nullptr);
 
-    ScanModel *scanModel() const { return m_model; }
-    void setScanModel(ScanModel *model);
+    ScanController *scanController() const { return m_scan; }
+    void setScanController(ScanController *scan);
+    CleanController *cleanController() const { return m_clean; }
+    void setCleanController(CleanController *clean);
+    ResultsPageState *pageState() const { return m_state; }
+    void setPageState(ResultsPageState *state);
+
+    // --- Kept state
+
+    const std::optional<JunkCategory> &resultCategory() const { return m_state->resultCategory(); }
+    QString resultCategoryText() const { return m_state->resultCategoryText(); }
+    void setResultCategoryText(const QString &category) { m_state->setResultCategoryText(category); }
+    QString query() const { return m_state->query(); }
+    void setQuery(const QString &query) { m_state->setQuery(query); }
+    QString filterText() const { return m_state->filterText(); }
+    void setFilterText(const QString &filter) { m_state->setFilterText(filter); }
+    JunkSorting sort() const { return m_state->sort(); }
+    QString sortText() const { return m_state->sortText(); }
+    void setSortText(const QString &sort) { m_state->setSortText(sort); }
+
+    // --- From the models
+
+    int itemCount() const { return m_scan ? m_scan->itemCount() : 0; }
+    bool isCleaning() const { return m_clean && m_clean->isCleaning(); }
+    bool hasPendingPlan() const { return m_clean && m_clean->hasPendingPlan(); }
+    bool pendingPlanAllowsItems() const { return m_clean && m_clean->pendingPlanAllowsItems(); }
+    QString cleanConfirmationMessage() const { return m_clean ? m_clean->cleanConfirmationMessage() : QString(); }
+    QVariant lastOperation() const { return m_clean ? m_clean->lastOperationValue() : QVariant(); }
+    bool hasLastOperation() const { return m_clean && m_clean->hasLastOperation(); }
     ResultsRowModel *rows() const { return m_rows; }
     ResultsSidebarModel *sidebar() const { return m_sidebar; }
 
@@ -136,9 +184,22 @@ public:
     Q_INVOKABLE void setExcludeItem(const QString &id);
     // The after-clean banner's undo: nothing while a clean or restore runs.
     Q_INVOKABLE void undoLastOperation();
+    // The one-item clean plan of the item menu; the page confirms it.
+    Q_INVOKABLE void prepareCleanItem(const QString &id);
+    // The clean confirmation's answers.
+    Q_INVOKABLE void confirmClean();
+    Q_INVOKABLE void dismissPendingPlan();
 
 signals:
-    void scanModelChanged();
+    void modelsChanged();
+    void pageStateChanged();
+    void resultCategoryChanged();
+    void queryChanged();
+    void filterChanged();
+    void sortChanged();
+    void itemCountChanged();
+    void cleanStateChanged();
+    void lastOperationChanged();
     void focusedItemIDChanged();
     void focusedItemChanged();
     void riskFilterChanged();
@@ -174,8 +235,17 @@ private:
     void setContextItem(const std::optional<JunkItem> &item);
     void updateShowsReset();
 
-    QPointer<ScanModel> m_model;
+    void watchScan();
+    void watchClean();
+    void watchState();
+
+    QPointer<ScanController> m_scan;
+    QPointer<CleanController> m_clean;
+    QPointer<ResultsPageState> m_state;
+    ResultsPageState *m_ownState;
     QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_cleanConnections;
+    QList<QMetaObject::Connection> m_stateConnections;
     ResultsRowModel *m_rows;
     ResultsSidebarModel *m_sidebar;
 

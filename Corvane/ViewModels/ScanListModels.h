@@ -13,7 +13,7 @@
 
 #include <functional>
 
-// The lists that ScanModel shows to the pages. Each is filled by the scan model only; the
+// The lists that the scan controller and the history model show to the pages. Each is filled by its model only; the
 // pages read rows through roles. Identifiers travel as text (QUuid without braces).
 
 namespace ScanListText {

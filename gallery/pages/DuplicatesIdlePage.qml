@@ -12,7 +12,6 @@ Item {
     DuplicateFilesView {
         anchors.fill: parent
         settings: preview.shell.settings
-        scanModel: preview.shell.scanModel
         duplicateFiles: preview.shell.duplicateFiles
     }
 }

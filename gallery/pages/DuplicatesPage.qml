@@ -16,7 +16,6 @@ Item {
         id: view
         anchors.fill: parent
         settings: preview.shell.settings
-        scanModel: preview.shell.scanModel
         duplicateFiles: preview.shell.duplicateFiles
     }
 

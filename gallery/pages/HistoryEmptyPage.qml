@@ -10,6 +10,7 @@ Item {
 
     HistoryView {
         anchors.fill: parent
-        scanModel: preview.shell.scanModel
+        historyModel: preview.shell.historyModel
+        cleanController: preview.shell.cleanController
     }
 }

@@ -11,7 +11,7 @@ Item {
 
     HistorySample {
         id: sample
-        scanModel: preview.shell.scanModel
+        cleanController: preview.shell.cleanController
         home: preview.home
         trashFolder: preview.trashFolder
     }
@@ -19,7 +19,8 @@ Item {
     HistoryView {
         id: view
         anchors.fill: parent
-        scanModel: preview.shell.scanModel
+        historyModel: preview.shell.historyModel
+        cleanController: preview.shell.cleanController
     }
 
     Component.onCompleted: {

@@ -12,7 +12,7 @@ Item {
 
     HistorySample {
         id: sample
-        scanModel: preview.shell.scanModel
+        cleanController: preview.shell.cleanController
         home: preview.home
         trashFolder: preview.trashFolder
         Component.onCompleted: fill()
@@ -20,6 +20,7 @@ Item {
 
     HistoryView {
         anchors.fill: parent
-        scanModel: preview.shell.scanModel
+        historyModel: preview.shell.historyModel
+        cleanController: preview.shell.cleanController
     }
 }

@@ -20,7 +20,8 @@ Item {
     OverviewView {
         id: view
         anchors.fill: parent
-        scanModel: preview.shell.scanModel
+        scanController: preview.shell.scanController
+        resultsState: preview.shell.resultsState
         navigator: navigator
         settings: preview.shell.settings
         onboarding: null

@@ -22,7 +22,26 @@ GalleryPageFrame {
         id: scannedEmpty
     }
 
-    readonly property ScanModel model: junk.shell.scanModel
+    readonly property ScanController model: junk.shell.scanController
+    readonly property ResultsPresenter presenter: junkPresenter
+
+    // The parts reach each preview's models through a presenter, as on the page.
+    ResultsPresenter {
+        id: junkPresenter
+        scanController: junk.shell.scanController
+        cleanController: junk.shell.cleanController
+        pageState: junk.shell.resultsState
+    }
+    ResultsPresenter {
+        id: untouchedPresenter
+        scanController: untouched.shell.scanController
+        cleanController: untouched.shell.cleanController
+    }
+    ResultsPresenter {
+        id: scannedEmptyPresenter
+        scanController: scannedEmpty.shell.scanController
+        cleanController: scannedEmpty.shell.cleanController
+    }
     property string inspectedID: ""
     property var menuItem: ({})
 
@@ -65,7 +84,7 @@ GalleryPageFrame {
             ItemInspector {
                 anchors.fill: parent
                 anchors.margins: 12
-                model: page.model
+                presenter: page.presenter
                 itemID: page.inspectedID
             }
         }
@@ -77,7 +96,7 @@ GalleryPageFrame {
             ItemInspector {
                 anchors.fill: parent
                 anchors.margins: 12
-                model: page.model
+                presenter: page.presenter
                 itemID: ""
             }
         }
@@ -88,7 +107,7 @@ GalleryPageFrame {
             CleanItemContextMenu {
                 width: 280
                 item: page.menuItem
-                model: page.model
+                presenter: page.presenter
                 settings: junk.shell.settings
             }
         }
@@ -102,7 +121,7 @@ GalleryPageFrame {
             Layout.preferredHeight: 230
             ResultsEmptyState {
                 anchors.fill: parent
-                model: untouched.shell.scanModel
+                presenter: untouchedPresenter
                 settings: untouched.shell.settings
             }
         }
@@ -110,7 +129,7 @@ GalleryPageFrame {
             Layout.preferredHeight: 230
             ResultsEmptyState {
                 anchors.fill: parent
-                model: scannedEmpty.shell.scanModel
+                presenter: scannedEmptyPresenter
                 settings: scannedEmpty.shell.settings
             }
         }
@@ -118,7 +137,7 @@ GalleryPageFrame {
             Layout.preferredHeight: 230
             ResultsEmptyState {
                 anchors.fill: parent
-                model: page.model
+                presenter: page.presenter
                 settings: junk.shell.settings
                 noMatch: true
             }
@@ -131,7 +150,7 @@ GalleryPageFrame {
         ResultsActionBar {
             id: bar
             anchors.fill: parent
-            model: page.model
+            presenter: page.presenter
         }
     }
     Panel {
@@ -139,7 +158,7 @@ GalleryPageFrame {
         ResultsActionBar {
             id: emptyBar
             anchors.fill: parent
-            model: untouched.shell.scanModel
+            presenter: untouchedPresenter
         }
     }
 
@@ -147,21 +166,21 @@ GalleryPageFrame {
     CleanResultBanner {
         Layout.fillWidth: true
         visible: true
-        model: page.model
+        presenter: page.presenter
         operation: ({ id: "a", trashedCount: 3, restoredCount: 0, failedCount: 0, bytes: 1500000,
                       hasTrashedRecords: true })
     }
     CleanResultBanner {
         Layout.fillWidth: true
         visible: true
-        model: page.model
+        presenter: page.presenter
         operation: ({ id: "b", trashedCount: 3, restoredCount: 0, failedCount: 2, bytes: 734003200,
                       hasTrashedRecords: true })
     }
     CleanResultBanner {
         Layout.fillWidth: true
         visible: true
-        model: page.model
+        presenter: page.presenter
         operation: ({ id: "c", trashedCount: 0, restoredCount: 3, failedCount: 0, bytes: 1500000,
                       hasTrashedRecords: false })
     }

@@ -15,7 +15,9 @@ Item {
     ResultsView {
         id: view
         anchors.fill: parent
-        scanModel: preview.shell.scanModel
+        scanController: preview.shell.scanController
+        cleanController: preview.shell.cleanController
+        resultsState: preview.shell.resultsState
         settings: preview.shell.settings
         shell: preview.shell
     }

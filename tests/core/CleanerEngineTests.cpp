@@ -1,4 +1,6 @@
 #include "Services/CleanerEngine.h"
+
+#include "Foundation/Background.h"
 #include "Services/OperationStore.h"
 #include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
@@ -555,7 +557,7 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationFallsBackToAUniqueName)
     EXPECT_FALSE(entryExists(chosen));
 }
 
-TEST_F(CleanerEngineTest, BackgroundWrappersRunOffTheCallingThread)
+TEST_F(CleanerEngineTest, ACopyOfTheEngineCleansAndRestoresOnThePool)
 {
     home.writeFile(QStringLiteral("Library/Caches/app/a"), "a");
     std::atomic<QThread *> checkedOn = nullptr;
@@ -567,14 +569,16 @@ TEST_F(CleanerEngineTest, BackgroundWrappersRunOffTheCallingThread)
     const CleanerEngine cleaner(home.home(), providers, home.fileManager());
     const CleanPlan plan = cleaner.makePlan({home.item(QStringLiteral("Library/Caches/app/a"))}, {});
 
-    QFuture<CleanOperation> executed = cleaner.executeInBackground(plan);
+    QFuture<CleanOperation> executed =
+        Background::runOnPool([cleaner, plan] { return cleaner.execute(plan); }, Background::userInitiated);
     executed.waitForFinished();
     const CleanOperation operation = executed.result();
     EXPECT_EQ(operation.trashedCount(), 1);
     EXPECT_NE(checkedOn.load(), nullptr);
     EXPECT_NE(checkedOn.load(), QThread::currentThread());
 
-    QFuture<CleanOperation> restored = cleaner.restoreInBackground(operation);
+    QFuture<CleanOperation> restored =
+        Background::runOnPool([cleaner, operation] { return cleaner.restore(operation); }, Background::userInitiated);
     restored.waitForFinished();
     EXPECT_EQ(restored.result().restoredCount(), 1);
     EXPECT_EQ(readAll(home.path(QStringLiteral("Library/Caches/app/a"))), QByteArray("a"));

@@ -1,5 +1,4 @@
 #include "Services/ScanEngine.h"
-#include "Services/ScanSession.h"
 
 #include "Platform/Paths.h"
 #include "support/EngineFixtures.h"
@@ -7,6 +6,8 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -399,7 +400,7 @@ TEST_F(ScanEngineTests, CancellingInsideTheSecondRuleKeepsWhatWasFoundAndRunsNoS
     }
 }
 
-TEST_F(ScanEngineTests, ASessionDeliversTheEventsAsSignalsOnItsThread)
+TEST_F(ScanEngineTests, AScanTaskDeliversTheEventsInOrderOnItsOwnersThread)
 {
     writeFile(at(QStringLiteral("Library/Caches/a/data")));
     const QList<ScanRule> rules{ruleFor(QStringLiteral("r.a"), QStringLiteral("~/Library/Caches/a"))};
@@ -407,19 +408,22 @@ TEST_F(ScanEngineTests, ASessionDeliversTheEventsAsSignalsOnItsThread)
     settings.scanAppLeftovers = true;
     ScanEngine engine(home, world.environment());
 
-    std::unique_ptr<ScanSession> session = engine.scan(rules, settings);
+    QObject owner;
+    ScanEngine::Task task(&owner);
     std::vector<ScanProgress> progress;
     std::optional<ScanReport> report;
-    QObject::connect(session.get(), &ScanSession::progress, [&](const ScanProgress &p) {
+    task.onProgress([&](const ScanProgress &p) {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         EXPECT_FALSE(report.has_value());
         progress.push_back(p);
     });
-    QSignalSpy finished(session.get(), &ScanSession::finished);
-    QObject::connect(session.get(), &ScanSession::finished, [&](const ScanReport &r) { report = r; });
-    ASSERT_TRUE(finished.wait(30'000));
-    ASSERT_TRUE(report);
-    EXPECT_TRUE(session->isFinished());
+    task.onFinished([&](const ScanReport &r) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        report = r;
+    });
+    engine.start(task, rules, settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, 30'000));
+    EXPECT_TRUE(task.isFinished());
     EXPECT_FALSE(report->wasCancelled);
     EXPECT_EQ(report->items.size(), 2);
     ASSERT_EQ(progress.size(), 5u);
@@ -428,7 +432,7 @@ TEST_F(ScanEngineTests, ASessionDeliversTheEventsAsSignalsOnItsThread)
     EXPECT_EQ(progress.back().completedRules, 2);
 }
 
-TEST_F(ScanEngineTests, StoppingOrDestroyingASessionStopsTheWorker)
+TEST_F(ScanEngineTests, CancellingOrDestroyingAScanTaskStopsTheWork)
 {
     // A stage that only ends when the scan is stopped.
     std::atomic<bool> sawStop = false;
@@ -443,38 +447,43 @@ TEST_F(ScanEngineTests, StoppingOrDestroyingASessionStopsTheWorker)
     };
     ScanSettings settings;
     settings.scanAppLeftovers = true;
-    auto token = CancellationToken::make();
     ScanEngine engine(home, world.environment());
+    QObject owner;
 
     {
-        std::unique_ptr<ScanSession> session = engine.scan({}, settings, token);
-        QSignalSpy finished(session.get(), &ScanSession::finished);
+        ScanEngine::Task task(&owner);
+        std::optional<ScanReport> report;
+        task.onFinished([&](const ScanReport &r) { report = r; });
+        engine.start(task, {}, settings);
         while (visits < 100)
             QThread::yieldCurrentThread();
-        session->stop();
-        ASSERT_TRUE(finished.wait(30'000));
-        const auto report = finished.takeFirst().at(0).value<ScanReport>();
-        EXPECT_TRUE(report.wasCancelled);
-        EXPECT_EQ(report.items.size(), 1); // the stage's item still comes
-        EXPECT_FALSE(token->isCancelled());
+        task.cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, 30'000));
+        EXPECT_TRUE(report->wasCancelled);
+        EXPECT_EQ(report->items.size(), 1); // the stage's item still comes
+        EXPECT_TRUE(sawStop);
     }
 
     sawStop = false;
     visits = 0;
     int delivered = 0;
+    bool finished = false;
     {
-        std::unique_ptr<ScanSession> session = engine.scan({}, settings, token);
-        QObject::connect(session.get(), &ScanSession::progress, [&] { ++delivered; });
+        auto task = std::make_unique<ScanEngine::Task>(&owner);
+        task->onProgress([&](const ScanProgress &) { ++delivered; });
+        task->onFinished([&](const ScanReport &) { finished = true; });
+        engine.start(*task, {}, settings);
         while (visits < 100)
             QThread::yieldCurrentThread();
-        session.reset(); // returns only once the worker has ended
+        task.reset(); // returns only once the work has ended
         EXPECT_TRUE(sawStop);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 0);
+    EXPECT_FALSE(finished);
 }
 
-TEST_F(ScanEngineTests, DestroyingASessionInTheMiddleOfABigScanIsSafe)
+TEST_F(ScanEngineTests, DestroyingAScanTaskInTheMiddleOfABigScanIsSafe)
 {
     for (int i = 0; i < 4000; ++i)
         writeFile(at(QStringLiteral(".cache/big%1/sub%2/f%3").arg(i % 4).arg(i % 40).arg(i)), 1);
@@ -482,14 +491,17 @@ TEST_F(ScanEngineTests, DestroyingASessionInTheMiddleOfABigScanIsSafe)
         ruleFor(QStringLiteral("r.cache"), QStringLiteral("~/.cache/*")),
         ruleFor(QStringLiteral("r.again"), QStringLiteral("~/.cache/*/*")),
     };
-    // Real clock and stages: throttled events flow while the session is torn down.
+    // Real clock and stages: throttled events flow while the task is torn down.
     ScanEngine engine(home);
+    QObject owner;
     for (int round = 0; round < 5; ++round) {
-        std::unique_ptr<ScanSession> session = engine.scan(rules, ScanSettings());
-        QSignalSpy progress(session.get(), &ScanSession::progress);
+        auto task = std::make_unique<ScanEngine::Task>(&owner);
+        int progress = 0;
+        task->onProgress([&progress](const ScanProgress &) { ++progress; });
+        engine.start(*task, rules, ScanSettings());
         if (round % 2 == 0)
-            progress.wait(30'000);
-        session.reset();
+            QTest::qWaitFor([&] { return progress > 0; }, 30'000);
+        task.reset();
         QCoreApplication::processEvents();
     }
     SUCCEED();

@@ -1,7 +1,7 @@
 #include "Platform/Trash.h"
 #include "support/PlatformFixtures.h"
 #include "Services/ErrorText.h"
-#include "Services/TrashMove.h"
+#include "Foundation/Background.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -432,10 +432,11 @@ TEST(TrashTopDirectory, RecordsPathsRelativeToTheTopDirectory)
 
 TEST(TrashMove, RunsOffTheCallingThreadAndPassesResultsOn)
 {
+    // A move to the Trash runs on the pool; its result, an error included, comes back unchanged.
+    using MoveResult = Expected<std::optional<QString>, PlatformError>;
     QThread *caller = QThread::currentThread();
     QThread *ranOn = caller;
-    auto absent = trashItem(QStringLiteral("/x"), [&](const QString &path) -> TrashMoveResult {
-        EXPECT_EQ(path, QStringLiteral("/x"));
+    auto absent = Background::runOnPool([&]() -> MoveResult {
         ranOn = QThread::currentThread();
         return std::optional<QString>();
     });
@@ -445,25 +446,25 @@ TEST(TrashMove, RunsOffTheCallingThreadAndPassesResultsOn)
     EXPECT_EQ(absent.result().value(), std::nullopt);
 
     const PlatformError error = PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, "/x");
-    auto failed = trashItem(QStringLiteral("/x"), [&](const QString &) -> TrashMoveResult { return Unexpected{error}; });
+    auto failed = Background::runOnPool([&]() -> MoveResult { return Unexpected{error}; });
     failed.waitForFinished();
     ASSERT_FALSE(failed.result().hasValue());
     EXPECT_EQ(failed.result().error().code, 513);
     EXPECT_EQ(failed.result().error().underlying, error.underlying);
 }
 
-TEST(TrashMove, DefaultMoverUsesTheHomeTrash)
+TEST(TrashMove, OnThePoolTheHomeTrashTakesTheItem)
 {
     QTemporaryDir dir;
     PlatformScopedEnvironment data("XDG_DATA_HOME", dir.filePath("share"));
     const QString source = dir.filePath("doc.txt");
     ASSERT_TRUE(platformWriteFile(source));
-    auto moved = trashItem(source);
+    auto moved = Background::runOnPool([source] { return Trash().moveToTrash(source); });
     moved.waitForFinished();
     ASSERT_TRUE(moved.result().hasValue());
     EXPECT_EQ(moved.result().value(), dir.filePath("share/Trash/files/doc.txt"));
 
-    auto missing = trashItem(source);
+    auto missing = Background::runOnPool([source] { return Trash().moveToTrash(source); });
     missing.waitForFinished();
     ASSERT_FALSE(missing.result().hasValue());
     EXPECT_EQ(missing.result().error().code, 4);

@@ -28,7 +28,6 @@ TestCase {
                 id: view
                 anchors.fill: parent
                 settings: preview.shell.settings
-                scanModel: preview.shell.scanModel
                 duplicateFiles: preview.shell.duplicateFiles
             }
         }
@@ -76,7 +75,7 @@ TestCase {
         const holder = searched()
         const view = holder.view
         const model = holder.preview.shell.duplicateFiles
-        const scanModel = holder.preview.shell.scanModel
+        const shell = holder.preview.shell
 
         compare(button(view, "duplicateFilesView.stat.groups").value, String(model.groupCount))
         const copy = model.groups.get(0).copies[0]
@@ -92,20 +91,20 @@ TestCase {
         verify(exists(copy.path))
         mouseClick(view.cleanAlert.confirmButton)
         tryCompare(model, "isCleaning", false, 10000)
-        tryCompare(scanModel.operations, "count", 1, 10000)
+        tryCompare(shell.historyModel.operations, "count", 1, 10000)
 
         verify(!exists(copy.path))
         compare(model.selectedCount, 0)
         compare(view.presenter.cleanEnabled, false)
         verify(model.lastMessage.startsWith("已移入废纸篓 1 项"))
         // The junk scan's own result is left alone.
-        compare(scanModel.itemCount, 0)
+        compare(shell.scanController.itemCount, 0)
 
-        const operation = scanModel.lastOperation
+        const operation = shell.cleanController.lastOperation
         compare(operation.trashedCount, 1)
-        scanModel.restoreOperation(operation.id)
+        shell.cleanController.restoreOperation(operation.id)
         tryVerify(() => exists(copy.path), 10000)
-        tryVerify(() => !scanModel.isCleaning && scanModel.lastOperation.restoredCount === 1, 10000)
+        tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.lastOperation.restoredCount === 1, 10000)
     }
 
     function test_cancellingTheAlertKeepsTheSelection() {
@@ -120,7 +119,7 @@ TestCase {
         mouseClick(view.cleanAlert.cancelButton)
         tryCompare(view.cleanAlert, "opened", false)
         compare(model.selectedCount, selected)
-        compare(holder.preview.shell.scanModel.operations.count, 0)
+        compare(holder.preview.shell.historyModel.operations.count, 0)
 
         mouseClick(button(view, "duplicateFilesView.clearSelection"))
         compare(model.selectedCount, 0)
@@ -155,7 +154,7 @@ TestCase {
         tryCompare(view.unlockSheet, "opened", false)
         verify(!view.showProtectedUnlock)
         verify(!exists(protectedCopy.path))
-        tryCompare(holder.preview.shell.scanModel.operations, "count", 1)
+        tryCompare(holder.preview.shell.historyModel.operations, "count", 1)
 
         // Opened again, the sheet starts afresh.
         if (model.protectedCount > 0) {

@@ -29,14 +29,15 @@ TestCase {
             }
             HistorySample {
                 id: sample
-                scanModel: preview.shell.scanModel
+                cleanController: preview.shell.cleanController
                 home: preview.home
                 trashFolder: preview.trashFolder
             }
             HistoryView {
                 id: view
                 anchors.fill: parent
-                scanModel: preview.shell.scanModel
+                historyModel: preview.shell.historyModel
+                cleanController: preview.shell.cleanController
             }
         }
     }
@@ -45,8 +46,8 @@ TestCase {
         const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
         verify(host)
         verify(host.sample.fill())
-        const model = host.preview.shell.scanModel
-        tryVerify(() => !model.isCleaning && !model.isRefreshingHistory, 10000)
+        const shell = host.preview.shell
+        tryVerify(() => !shell.cleanController.isCleaning && !shell.historyModel.isRefreshingHistory, 10000)
         tryVerify(() => host.view.presenter.records.count > 0)
         return host
     }
@@ -84,7 +85,7 @@ TestCase {
     function test_restoreOneTickedRecord() {
         const host = makePage()
         const presenter = host.view.presenter
-        const model = host.preview.shell.scanModel
+        const shell = host.preview.shell
         const record = firstRecord(host, "trashed")
         verify(record)
         verify(!host.sample.exists(record.path))
@@ -99,7 +100,7 @@ TestCase {
 
         mouseClick(restoreButton)
         compare(presenter.selectedRecordCount, 0)
-        tryVerify(() => !model.isCleaning, 10000)
+        tryVerify(() => !shell.cleanController.isCleaning, 10000)
 
         const rows = presenter.records
         const after = rows.get(rows.indexOf(record.recordId))

@@ -35,7 +35,8 @@ TestCase {
             OverviewView {
                 id: view
                 anchors.fill: parent
-                scanModel: preview.shell.scanModel
+                scanController: preview.shell.scanController
+                resultsState: preview.shell.resultsState
                 navigator: navigator
                 settings: preview.shell.settings
                 onboarding: null
@@ -72,33 +73,33 @@ TestCase {
 
     function test_returnStartsTheFirstScan() {
         const host = makeHost()
-        const model = host.preview.shell.scanModel
+        const shell = host.preview.shell
         compare(host.view.presenter.buttons, "start")
-        finishedSpy.target = model
+        finishedSpy.target = shell.scanController
         finishedSpy.clear()
         keyClick(Qt.Key_Return)
         finishedSpy.wait(20000)
-        compare(model.phase, ScanModel.Finished)
-        verify(model.itemCount > 0)
+        compare(shell.scanController.phase, ScanController.Finished)
+        verify(shell.scanController.itemCount > 0)
         compare(host.navigator.selection, "overview")
     }
 
     function test_returnDoesNothingWithoutRules() {
         const host = makeHost()
-        const model = host.preview.shell.scanModel
+        const shell = host.preview.shell
         host.preview.shell.settings.disabledBuiltinRules = testCase.junkRules
         compare(host.view.presenter.canStartScan, false)
         compare(byName(host, "overviewScanPanel.primary").enabled, false)
         keyClick(Qt.Key_Return)
         keyClick(Qt.Key_Enter)
         wait(50)
-        compare(model.phase, ScanModel.Idle)
-        compare(model.isScanning, false)
+        compare(shell.scanController.phase, ScanController.Idle)
+        compare(shell.scanController.isScanning, false)
     }
 
     function test_returnOpensTheWholeResultAfterAScan() {
         const host = makeHost()
-        const model = host.preview.shell.scanModel
+        const shell = host.preview.shell
         verify(host.preview.scanNow())
         compare(host.view.presenter.buttons, "openResults")
         // Even with every rule off, the results stay reachable.
@@ -106,20 +107,20 @@ TestCase {
         compare(byName(host, "overviewScanPanel.rescan").enabled, false)
         compare(byName(host, "overviewScanPanel.primary").enabled, true)
 
-        model.resultCategory = "log"
-        model.query = "Notes"
-        model.filter = "safe"
+        shell.resultsState.resultCategory = "log"
+        shell.resultsState.query = "Notes"
+        shell.resultsState.filter = "safe"
         keyClick(Qt.Key_Return)
         compare(host.navigator.selection, "clean")
-        compare(model.resultCategory, "")
-        compare(model.query, "")
-        compare(model.filter, "all")
-        compare(model.phase, ScanModel.Finished)
+        compare(shell.resultsState.resultCategory, "")
+        compare(shell.resultsState.query, "")
+        compare(shell.resultsState.filter, "all")
+        compare(shell.scanController.phase, ScanController.Finished)
     }
 
     function test_categoryRowOpensItsDetailAndItsResults() {
         const host = makeHost()
-        const model = host.preview.shell.scanModel
+        const shell = host.preview.shell
         verify(host.preview.scanNow())
         const section = byName(host, "overviewView.categoriesSection")
         verify(section.visible)
@@ -134,30 +135,30 @@ TestCase {
         tryVerify(() => detail.visible && detail.height > 0)
         compare(findChild(row, "overviewCategoryRow.ruleTitles").text, "日志与诊断")
 
-        model.query = "Notes"
+        shell.resultsState.query = "Notes"
         const link = findChild(row, "overviewCategoryRow.link")
         tryVerify(() => link.height > 0 && detail.height >= link.y + link.height)
         reveal(host, link)
         mouseClick(link)
         compare(host.navigator.selection, "clean")
-        compare(model.resultCategory, "log")
-        compare(model.query, "")
+        compare(shell.resultsState.resultCategory, "log")
+        compare(shell.resultsState.query, "")
     }
 
     function test_historyButtonOnlySwitchesThePage() {
         const host = makeHost()
-        const model = host.preview.shell.scanModel
+        const shell = host.preview.shell
         verify(host.preview.scanNow())
-        model.query = "Notes"
-        model.filter = "safe"
+        shell.resultsState.query = "Notes"
+        shell.resultsState.filter = "safe"
         const button = byName(host, "overview.open-history")
         compare(button.Accessible.name, "查看删除历史")
         reveal(host, button)
         mouseClick(button)
         compare(host.navigator.selection, "history")
-        compare(model.query, "Notes")
-        compare(model.filter, "safe")
-        verify(model.itemCount > 0)
+        compare(shell.resultsState.query, "Notes")
+        compare(shell.resultsState.filter, "safe")
+        verify(shell.scanController.itemCount > 0)
     }
 
     function test_aFinishedScanShowsItsSummary() {
@@ -172,6 +173,6 @@ TestCase {
         compare(byName(host, "overviewScanPanel.lastScanDate").visible, true)
         compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描完成")
         compare(findChild(host.view, "overviewCategoriesPanel.count").text,
-                host.preview.shell.scanModel.itemCount + " 项")
+                host.preview.shell.scanController.itemCount + " 项")
     }
 }

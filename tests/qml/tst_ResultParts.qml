@@ -17,17 +17,25 @@ Item {
         content: "junk"
     }
 
+    // The page's presenter, the parts' way to the shell's models.
+    ResultsPresenter {
+        id: resultsPresenter
+        scanController: preview.shell.scanController
+        cleanController: preview.shell.cleanController
+        pageState: preview.shell.resultsState
+    }
+
     CleanResultBanner {
         id: banner
         width: 800
-        model: preview.shell.scanModel
+        presenter: resultsPresenter
     }
 
     Component {
         id: menuComponent
         CleanItemContextMenu {
             y: 80
-            model: preview.shell.scanModel
+            presenter: resultsPresenter
             settings: preview.shell.settings
         }
     }
@@ -38,14 +46,14 @@ Item {
             y: 80
             width: 600
             height: 300
-            model: preview.shell.scanModel
+            presenter: resultsPresenter
             settings: preview.shell.settings
         }
     }
 
     SignalSpy {
         id: restored
-        target: preview.shell.scanModel
+        target: preview.shell.cleanController
         signalName: "restoreFinished"
     }
 
@@ -54,39 +62,39 @@ Item {
         name: "ResultParts"
         when: windowShown
 
-        readonly property ScanModel model: preview.shell.scanModel
+        readonly property AppShell shell: preview.shell
         property var events: []
 
         function init() {
             TestDesktop.clear()
             events = []
-            if (model.itemCount === 0)
+            if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
-            tryVerify(() => !model.isCleaning, 20000)
+            tryVerify(() => !shell.cleanController.isCleaning, 20000)
         }
 
         function cleanup() {
             root.Window.window.Skin.skin = "classic"
-            model.dismissPendingPlan()
+            shell.cleanController.dismissPendingPlan()
         }
 
         function itemIDs(count) {
             const ids = []
-            for (let i = 0; i < count && i < model.items.count; ++i)
-                ids.push(model.items.get(i).id)
+            for (let i = 0; i < count && i < shell.scanController.items.count; ++i)
+                ids.push(shell.scanController.items.get(i).id)
             return ids
         }
 
         function indexOfPath(path) {
-            for (let i = 0; i < model.items.count; ++i) {
-                if (model.items.get(i).path === path)
+            for (let i = 0; i < shell.scanController.items.count; ++i) {
+                if (shell.scanController.items.get(i).path === path)
                     return i
             }
             return -1
         }
 
         function openMenu(row) {
-            const menu = createTemporaryObject(menuComponent, root, { item: model.items.get(row) })
+            const menu = createTemporaryObject(menuComponent, root, { item: shell.scanController.items.get(row) })
             verify(menu)
             menu.inspect.connect(() => events.push("inspect"))
             menu.close.connect(() => events.push("close"))
@@ -101,12 +109,12 @@ Item {
         }
 
         function cleanFirst(count) {
-            model.setSelected(false, itemIDs(model.items.count))
-            model.setSelected(true, itemIDs(count))
-            model.prepareClean()
-            verify(model.pendingPlanAllowsItems)
-            model.confirmClean()
-            tryVerify(() => !model.isCleaning && model.hasLastOperation, 20000)
+            shell.scanController.setSelected(false, itemIDs(shell.scanController.items.count))
+            shell.scanController.setSelected(true, itemIDs(count))
+            shell.cleanController.prepareClean()
+            verify(shell.cleanController.pendingPlanAllowsItems)
+            shell.cleanController.confirmClean()
+            tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
         }
 
         // --- Banner
@@ -126,21 +134,21 @@ Item {
             banner.undoStarted.connect(() => started.push(true))
             mouseClick(undo)
             // The restore runs: the button is off at once, so the second press goes nowhere.
-            verify(model.isCleaning)
+            verify(shell.cleanController.isCleaning)
             verify(!undo.enabled)
             mouseClick(undo)
             banner.undo()
             tryCompare(restored, "count", 1, 20000)
-            tryVerify(() => !model.isCleaning)
+            tryVerify(() => !shell.cleanController.isCleaning)
             compare(started.length, 1)
-            compare(model.lastOperation.restoredCount, 3)
-            compare(model.lastOperation.trashedCount, 0)
+            compare(shell.cleanController.lastOperation.restoredCount, 3)
+            compare(shell.cleanController.lastOperation.trashedCount, 0)
             compare(summary.text, "已恢复 3 项")
             verify(!findChild(banner, "cleanResultBanner.trashNote").visible)
             verify(!undo.enabled)
             // Nothing is left to put back: a later press starts nothing either.
             banner.undo()
-            verify(!model.isCleaning)
+            verify(!shell.cleanController.isCleaning)
             compare(restored.count, 1)
 
             // A new scan clears the operation and the banner goes.
@@ -152,7 +160,7 @@ Item {
 
         function test_menuInspectSelectRevealCopy() {
             const menu = openMenu(0)
-            const item = model.items.get(0)
+            const item = shell.scanController.items.get(0)
             compare(findChild(menu, "cleanItemContextMenu.name").text,
                     item.displayName ? item.displayName : item.path.substring(item.path.lastIndexOf("/") + 1))
 
@@ -160,14 +168,14 @@ Item {
             compare(events, ["inspect", "close"])
 
             events = []
-            verify(!model.isSelected(item.id))
+            verify(!shell.scanController.isSelected(item.id))
             compare(entry(menu, "select").title, "选中此文件")
             mouseClick(entry(menu, "select"))
-            verify(model.isSelected(item.id))
+            verify(shell.scanController.isSelected(item.id))
             compare(events, ["close"])
             compare(entry(menu, "select").title, "取消选择")
             mouseClick(entry(menu, "select"))
-            verify(!model.isSelected(item.id))
+            verify(!shell.scanController.isSelected(item.id))
 
             events = []
             mouseClick(entry(menu, "reveal"))
@@ -182,15 +190,15 @@ Item {
 
         function test_menuDeleteClosesFirstThenPlansTheOneItem() {
             const menu = openMenu(1)
-            const item = model.items.get(1)
+            const item = shell.scanController.items.get(1)
             let planWhenClosed = null
-            menu.close.connect(() => planWhenClosed = model.hasPendingPlan)
+            menu.close.connect(() => planWhenClosed = shell.cleanController.hasPendingPlan)
             mouseClick(entry(menu, "delete"))
             compare(events, ["close"])
             compare(planWhenClosed, false)
-            tryVerify(() => model.hasPendingPlan)
-            compare(model.pendingAllowedCount + model.pendingSkippedCount, 1)
-            verify(!model.isSelected(item.id))
+            tryVerify(() => shell.cleanController.hasPendingPlan)
+            compare(shell.cleanController.pendingAllowedCount + shell.cleanController.pendingSkippedCount, 1)
+            verify(!shell.scanController.isSelected(item.id))
             // Nothing moved yet.
             verify(indexOfPath(item.path) >= 0)
         }
@@ -198,15 +206,15 @@ Item {
         function test_menuExcludeAddsOnceAndTakesTheItemOff() {
             const settings = preview.shell.settings
             const before = settings.scanExclusions.length
-            const count = model.itemCount
+            const count = shell.scanController.itemCount
             const menu = openMenu(2)
-            const item = model.items.get(2)
+            const item = shell.scanController.items.get(2)
             mouseClick(entry(menu, "exclude"))
             compare(events, ["close", "exclude"])
             compare(settings.scanExclusions.length, before + 1)
             compare(settings.scanExclusions[before].path, item.path)
             compare(indexOfPath(item.path), -1)
-            verify(model.itemCount < count)
+            verify(shell.scanController.itemCount < count)
 
             // The same menu once more: no second exclusion.
             events = []
@@ -233,17 +241,17 @@ Item {
             const state = createTemporaryObject(emptyComponent, root, { noMatch: true })
             let resets = 0
             state.resetFiltersRequested.connect(() => ++resets)
-            model.resultCategory = "log"
-            model.query = "no-such-file"
-            model.sort = "name"
+            shell.resultsState.resultCategory = "log"
+            shell.resultsState.query = "no-such-file"
+            shell.resultsState.sort = "name"
             compare(findChild(state, "resultsEmptyState.title").text, "没有符合筛选的项")
             mouseClick(findChild(state, "resultsEmptyState.action"))
             compare(resets, 1)
-            compare(model.resultCategory, "")
-            compare(model.query, "")
-            compare(model.sort, "name")
+            compare(shell.resultsState.resultCategory, "")
+            compare(shell.resultsState.query, "")
+            compare(shell.resultsState.sort, "name")
             verify(!findChild(state, "resultsEmptyState.settings").visible)
-            model.sort = "size"
+            shell.resultsState.sort = "size"
         }
     }
 }

@@ -18,7 +18,9 @@ Item {
     ResultsView {
         id: view
         anchors.fill: parent
-        scanModel: preview.shell.scanModel
+        scanController: preview.shell.scanController
+        cleanController: preview.shell.cleanController
+        resultsState: preview.shell.resultsState
         settings: preview.shell.settings
         shell: preview.shell
     }
@@ -27,7 +29,7 @@ Item {
         name: "ResultsFlow"
         when: windowShown
 
-        readonly property ScanModel model: preview.shell.scanModel
+        readonly property AppShell shell: preview.shell
 
         function itemRows() {
             const list = findChild(view, "resultsList.list")
@@ -57,14 +59,14 @@ Item {
         }
 
         function test_1_emptyBeforeScan() {
-            compare(model.itemCount, 0)
+            compare(shell.scanController.itemCount, 0)
             verify(findChild(view, "resultsView.emptyState").visible)
             verify(!findChild(view, "resultsView.columns").visible)
         }
 
         function test_2_scanSelectCleanUndo() {
             verify(preview.scanNow())
-            const found = model.itemCount
+            const found = shell.scanController.itemCount
             verify(found > 10)
             verify(findChild(view, "resultsView.columns").visible)
             tryVerify(() => itemRows().length >= 3)
@@ -75,23 +77,23 @@ Item {
             const paths = [rows[0].path, rows[1].path]
             mouseClick(checkboxOf(rows[0]))
             mouseClick(checkboxOf(rows[1]))
-            compare(model.selectedCount, 2)
+            compare(shell.scanController.selectedCount, 2)
             mouseClick(findChild(rows[2], "resultItemRow.details"))
             compare(view.presenter.focusedItemID, rows[2].itemId)
-            compare(model.selectedCount, 2)
+            compare(shell.scanController.selectedCount, 2)
 
             // Clean: the plan waits for the question (classic: the desktop alert).
-            press("resultsActionBar.clean", () => model.prepareClean())
-            verify(model.hasPendingPlan)
+            press("resultsActionBar.clean", () => shell.cleanController.prepareClean())
+            verify(shell.cleanController.hasPendingPlan)
             const alert = findChild(view, "resultsView.cleanAlert")
             tryVerify(() => alert.opened)
-            compare(alert.contentItem.text, model.cleanConfirmationMessage)
+            compare(alert.contentItem.text, shell.cleanController.cleanConfirmationMessage)
             mouseClick(alert.confirmButton)
-            verify(!model.hasPendingPlan)
-            tryVerify(() => !model.isCleaning && model.hasLastOperation, 20000)
-            compare(model.itemCount, found - 2)
-            compare(model.selectedCount, 0)
-            const operation = model.lastOperation
+            verify(!shell.cleanController.hasPendingPlan)
+            tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
+            compare(shell.scanController.itemCount, found - 2)
+            compare(shell.scanController.selectedCount, 0)
+            const operation = shell.cleanController.lastOperation
             compare(operation.records.length, 2)
             for (const record of operation.records) {
                 compare(record.state, "trashed")
@@ -103,10 +105,10 @@ Item {
 
             // Undo puts both back where they were; a new scan finds them again.
             press("cleanResultBanner.undo", () => view.presenter.undoLastOperation())
-            tryVerify(() => !model.isCleaning && model.lastOperation.restoredCount === 2, 20000)
+            tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.lastOperation.restoredCount === 2, 20000)
             verify(preview.scanNow())
-            compare(model.itemCount, found)
-            const list = model.items
+            compare(shell.scanController.itemCount, found)
+            const list = shell.scanController.items
             for (const path of paths) {
                 let present = false
                 for (let i = 0; i < list.count; ++i)
@@ -116,23 +118,23 @@ Item {
         }
 
         function test_3_cancelLeavesEverything() {
-            if (model.itemCount === 0)
+            if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
-            const found = model.itemCount
+            const found = shell.scanController.itemCount
             tryVerify(() => itemRows().length >= 1)
             mouseClick(checkboxOf(itemRows()[0]))
-            model.prepareClean()
+            shell.cleanController.prepareClean()
             const alert = findChild(view, "resultsView.cleanAlert")
             tryVerify(() => alert.opened)
             mouseClick(alert.cancelButton)
-            verify(!model.hasPendingPlan)
+            verify(!shell.cleanController.hasPendingPlan)
             tryVerify(() => !alert.opened)
-            compare(model.itemCount, found)
-            compare(model.selectedCount, 1)
+            compare(shell.scanController.itemCount, found)
+            compare(shell.scanController.selectedCount, 1)
         }
 
         function test_4_headersCollapseAndSelect() {
-            if (model.itemCount === 0)
+            if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             const presenter = view.presenter
             const rows = presenter.rows
@@ -160,29 +162,29 @@ Item {
         }
 
         function test_5_consoleSkinsAskInTheSkinnedDialog() {
-            if (model.itemCount === 0)
+            if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             root.Window.window.Skin.skin = "eva"
-            const found = model.itemCount
+            const found = shell.scanController.itemCount
             tryVerify(() => itemRows().length >= 1)
             mouseClick(checkboxOf(itemRows()[0]))
-            verify(model.selectedCount >= 1)
-            model.prepareClean()
+            verify(shell.scanController.selectedCount >= 1)
+            shell.cleanController.prepareClean()
             const dialog = findChild(view, "resultsView.confirmDialog")
             const alert = findChild(view, "resultsView.cleanAlert")
             verify(dialog.isPresented)
             verify(!alert.opened)
-            compare(dialog.message, model.cleanConfirmationMessage)
+            compare(dialog.message, shell.cleanController.cleanConfirmationMessage)
             verify(findChild(dialog, "confirmConfirm").visible)
             mouseClick(findChild(dialog, "confirmCancel"))
-            verify(!model.hasPendingPlan)
+            verify(!shell.cleanController.hasPendingPlan)
             verify(!dialog.isPresented)
-            compare(model.itemCount, found)
+            compare(shell.scanController.itemCount, found)
             root.Window.window.Skin.skin = "classic"
         }
 
         function test_6_secondaryClickFocusesAndOpensTheMenu() {
-            if (model.itemCount === 0)
+            if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             tryVerify(() => itemRows().length >= 2)
             const cell = itemRows()[1]

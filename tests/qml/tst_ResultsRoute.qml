@@ -28,20 +28,22 @@ Item {
             rootView.navigator.selection = "clean"
             tryVerify(() => rootView.page.item && rootView.page.item.objectName === "resultsView")
             const page = rootView.page.item
-            compare(page.scanModel, preview.shell.scanModel)
+            compare(page.scanController, preview.shell.scanController)
+            compare(page.cleanController, preview.shell.cleanController)
+            compare(page.resultsState, preview.shell.resultsState)
             compare(page.settings, preview.shell.settings)
             verify(preview.scanNow())
             tryVerify(() => page.presenter.rows.count > 0)
-            // The search text and the chosen category are the model's: they outlive the page.
-            preview.shell.scanModel.query = "com"
+            // The search text and the chosen category are the shell's results state: they outlive the page.
+            page.presenter.query = "com"
             page.presenter.chooseCategory("cache")
             rootView.navigator.selection = "overview"
             rootView.navigator.selection = "clean"
             tryVerify(() => rootView.page.item && rootView.page.item.objectName === "resultsView")
             const again = rootView.page.item
             verify(again !== page)
-            compare(again.scanModel.query, "com")
-            compare(again.scanModel.resultCategory, "cache")
+            compare(again.presenter.query, "com")
+            compare(again.presenter.resultCategory, "cache")
             compare(findChild(again, "resultsList.search").text, "com")
         }
     }

@@ -482,8 +482,8 @@ TEST(DuplicateFilesShellTest, PreviewShellSearchesCleansAndRecordsIntoTheHistory
     EXPECT_EQ(model->protectedCount(), 3);
     EXPECT_EQ(model->groupCount(), 5);
 
-    ScanModel *scanModel = preview.shell()->scanModel();
-    const qsizetype before = scanModel->operations().size();
+    HistoryModel *history = preview.shell()->historyModel();
+    const qsizetype before = history->operations().size();
     model->setSelection([&] {
         QSet<QUuid> ids;
         for (const JunkItem &item : model->cleanableItems())
@@ -492,8 +492,8 @@ TEST(DuplicateFilesShellTest, PreviewShellSearchesCleansAndRecordsIntoTheHistory
     }());
     model->cleanSelected();
     model->waitForClean();
-    ASSERT_EQ(scanModel->operations().size(), before + 1);
-    EXPECT_EQ(scanModel->operations().first().trashedCount(), 8);
+    ASSERT_EQ(history->operations().size(), before + 1);
+    EXPECT_EQ(history->operations().first().trashedCount(), 8);
     EXPECT_EQ(model->itemCount(), 3);
     EXPECT_TRUE(QFile::exists(Paths::join(preview.home(), "Downloads/Originals/site-backup.zip")));
 }

@@ -5,7 +5,7 @@
 #include "Platform/Trash.h"
 #include "Foundation/Localization.h"
 #include "ViewModels/ScanListModels.h"
-#include "ViewModels/ScanModel.h"
+#include "support/JunkModels.h"
 #include "support/HistoryPageFixtures.h"
 #include "support/PlatformFixtures.h"
 
@@ -46,7 +46,7 @@ protected:
     LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
     LocalizationBundle::ScopedMainOverride texts{chinese};
     QDateTime now = QDateTime::currentDateTimeUtc();
-    std::unique_ptr<ScanModel> model;
+    std::unique_ptr<JunkModels> model;
     HistoryPresenter presenter;
     QStringList revealed;
 
@@ -63,9 +63,10 @@ protected:
     {
         if (model) {
             EXPECT_TRUE(
-                QTest::qWaitFor([this] { return !model->isCleaning() && !model->isRefreshingHistory(); }, waitLimit));
+                QTest::qWaitFor([this] { return !model->clean.isCleaning() && !model->history.isRefreshingHistory(); }, waitLimit));
         }
-        presenter.setScanModel(nullptr);
+        presenter.setHistoryModel(nullptr);
+        presenter.setCleanController(nullptr);
     }
 
     // A file under the home moved into the fixture Trash, as a clean records it.
@@ -100,20 +101,21 @@ protected:
         file.write(*encoded);
         file.close();
 
-        ScanModel::Environment env;
+        JunkEnvironment env;
         env.rulesPath = root.filePath(QStringLiteral("missing-rules.json"));
         env.historyFileURL = historyFile;
         env.runningApps = [] { return QSet<QString>(); };
         env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
-        model = std::make_unique<ScanModel>(env);
-        presenter.setScanModel(model.get());
+        model = std::make_unique<JunkModels>(env);
+        presenter.setHistoryModel(&model->history);
+        presenter.setCleanController(&model->clean);
         presenter.appear();
         waitIdle();
     }
 
     void waitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isCleaning() && !model->isRefreshingHistory(); },
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !model->clean.isCleaning() && !model->history.isRefreshingHistory(); },
                                     waitLimit));
     }
 
@@ -278,7 +280,7 @@ TEST_F(HistoryPresenterTest, RestoreSelectedPutsTheTickedFileBack)
     load({operation({first, second}, 60)});
 
     presenter.toggleRecord(id(second.id));
-    QSignalSpy restored(model.get(), &ScanModel::restoreFinished);
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
     presenter.restoreSelected();
     EXPECT_EQ(presenter.selectedRecordCount(), 0); // unticked at once
     EXPECT_TRUE(presenter.isCleaning());
@@ -307,10 +309,10 @@ TEST_F(HistoryPresenterTest, RestoreAllGoesThroughTheConfirmation)
               "将把 2 个仍在废纸篓里的项目恢复到原位置。原位置已有同名文件时会自动加后缀。");
     presenter.cancelRestoreAll();
     EXPECT_FALSE(presenter.restoreAllConfirmShown());
-    EXPECT_FALSE(model->isCleaning());
+    EXPECT_FALSE(model->clean.isCleaning());
 
     presenter.askRestoreAll();
-    QSignalSpy restored(model.get(), &ScanModel::restoreFinished);
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
     presenter.confirmRestoreAll();
     EXPECT_FALSE(presenter.restoreAllConfirmShown());
     EXPECT_EQ(presenter.selectedRecordCount(), 0);
@@ -386,7 +388,7 @@ TEST_F(HistoryPresenterTest, ClearingDuringARestoreSaysTheHistoryIsBusy)
     presenter.requestHistoryRemoval(id(a.id));
     ASSERT_TRUE(QTest::qWaitFor([this] { return presenter.removalPending(); }, waitLimit));
     presenter.restoreWholeOperation();
-    ASSERT_TRUE(model->isCleaning());
+    ASSERT_TRUE(model->clean.isCleaning());
     presenter.confirmHistoryRemoval();
 
     EXPECT_FALSE(presenter.removalPending());
@@ -397,8 +399,8 @@ TEST_F(HistoryPresenterTest, ClearingDuringARestoreSaysTheHistoryIsBusy)
     EXPECT_FALSE(presenter.hasRemovalError());
 
     waitIdle();
-    ASSERT_EQ(model->operations().size(), 1);
-    EXPECT_EQ(model->operations().first().records.size(), 2); // nothing was removed
+    ASSERT_EQ(model->history.operations().size(), 1);
+    EXPECT_EQ(model->history.operations().first().records.size(), 2); // nothing was removed
 }
 
 TEST_F(HistoryPresenterTest, RevealUsesTheRecordLocation)

@@ -1,4 +1,5 @@
 #include "ViewModels/OverviewPresenter.h"
+#include "support/JunkModels.h"
 
 #include "Models/AppSettings.h"
 #include "Platform/HomeFolder.h"
@@ -71,9 +72,9 @@ protected:
         writeFile(Paths::join(home, QStringLiteral("Library/Logs/testapp/old.log")), 4096);
     }
 
-    ScanModel::Environment environment(const QString &rules)
+    JunkEnvironment environment(const QString &rules)
     {
-        ScanModel::Environment env;
+        JunkEnvironment env;
         env.rulesPath = rules;
         env.historyFileURL = root.filePath(QStringLiteral("operations.json"));
         env.runningApps = [] { return QSet<QString>(); };
@@ -81,9 +82,9 @@ protected:
         return env;
     }
 
-    static void scan(OverviewPresenter &presenter, ScanModel &model)
+    static void scan(OverviewPresenter &presenter, JunkModels &model)
     {
-        QSignalSpy finished(&model, &ScanModel::scanFinished);
+        QSignalSpy finished(&model.scan, &ScanController::scanFinished);
         presenter.startScan();
         ASSERT_TRUE(finished.wait(waitLimit));
         QCoreApplication::processEvents(); // the task ends on a later turn
@@ -103,10 +104,11 @@ protected:
 
 TEST_F(OverviewPresenterTest, FollowsAScanFromTheFirstLaunchToItsResults)
 {
-    ScanModel model(environment(rulesPath));
+    JunkModels model(environment(rulesPath));
     OverviewPresenter presenter;
     QAbstractItemModelTester tester(presenter.categories(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    presenter.setScanModel(&model);
+    presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
     presenter.setSettings(&settings);
 
     // First launch: nothing scanned, the disk as sampled when the model was made.
@@ -123,7 +125,7 @@ TEST_F(OverviewPresenterTest, FollowsAScanFromTheFirstLaunchToItsResults)
 
     // An open row closes as soon as a scan starts, before any result arrives.
     presenter.setExpandedCategory(QStringLiteral("cache"));
-    QSignalSpy finished(&model, &ScanModel::scanFinished);
+    QSignalSpy finished(&model.scan, &ScanController::scanFinished);
     presenter.startScan();
     EXPECT_TRUE(presenter.isScanning());
     EXPECT_TRUE(presenter.expandedCategory().isEmpty());
@@ -179,38 +181,40 @@ TEST_F(OverviewPresenterTest, FollowsAScanFromTheFirstLaunchToItsResults)
 
 TEST_F(OverviewPresenterTest, RowsFollowAClean)
 {
-    ScanModel model(environment(rulesPath));
+    JunkModels model(environment(rulesPath));
     OverviewPresenter presenter;
     QAbstractItemModelTester tester(presenter.categories(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    presenter.setScanModel(&model);
+    presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
     presenter.setSettings(&settings);
     scan(presenter, model);
     ASSERT_EQ(presenter.categories()->rowCount(), 2);
-    const VolumeInfo sampled = model.volume();
+    const VolumeInfo sampled = model.scan.volume();
 
     QStringList logs;
-    for (const JunkItem &item : model.items()) {
+    for (const JunkItem &item : model.scan.items()) {
         if (item.category == JunkCategory::log)
             logs << item.id.toString(QUuid::WithoutBraces);
     }
-    model.setSelected(true, logs);
-    QSignalSpy cleaned(&model, &ScanModel::cleanFinished);
-    model.prepareClean();
-    ASSERT_TRUE(model.pendingPlanAllowsItems());
-    model.confirmClean();
+    model.scan.setSelected(true, logs);
+    QSignalSpy cleaned(&model.clean, &CleanController::cleanFinished);
+    model.clean.prepareClean();
+    ASSERT_TRUE(model.clean.pendingPlanAllowsItems());
+    model.clean.confirmClean();
     ASSERT_TRUE(cleaned.wait(waitLimit));
 
     EXPECT_EQ(rowCategories(presenter), QStringList{QStringLiteral("cache")});
     EXPECT_EQ(presenter.scanHeadline(), QStringLiteral("有 2 项文件值得检查"));
     EXPECT_EQ(presenter.itemCountText(), QStringLiteral("2 项"));
-    EXPECT_EQ(model.volume(), sampled);
+    EXPECT_EQ(model.scan.volume(), sampled);
 }
 
 TEST_F(OverviewPresenterTest, NoScanStartsWhenEveryRuleIsSwitchedOff)
 {
-    ScanModel model(environment(rulesPath));
+    JunkModels model(environment(rulesPath));
     OverviewPresenter presenter;
-    presenter.setScanModel(&model);
+    presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
     presenter.setSettings(&settings);
     QSignalSpy changes(&presenter, &OverviewPresenter::stateChanged);
 
@@ -218,7 +222,7 @@ TEST_F(OverviewPresenterTest, NoScanStartsWhenEveryRuleIsSwitchedOff)
     EXPECT_FALSE(presenter.canStartScan());
     EXPECT_GE(changes.size(), 1);
     presenter.startScan();
-    EXPECT_EQ(model.phase(), ScanModel::Idle);
+    EXPECT_EQ(model.scan.phase(), ScanController::Idle);
 
     settings.setDisabledBuiltinRuleList({QStringLiteral("test.cache")});
     EXPECT_TRUE(presenter.canStartScan());
@@ -226,9 +230,10 @@ TEST_F(OverviewPresenterTest, NoScanStartsWhenEveryRuleIsSwitchedOff)
 
 TEST_F(OverviewPresenterTest, ABrokenRuleTableIsShownAndBlocksScanning)
 {
-    ScanModel model(environment(root.filePath(QStringLiteral("missing.json"))));
+    JunkModels model(environment(root.filePath(QStringLiteral("missing.json"))));
     OverviewPresenter presenter;
-    presenter.setScanModel(&model);
+    presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
     presenter.setSettings(&settings);
     EXPECT_FALSE(presenter.loadErrorText().isEmpty());
     EXPECT_FALSE(presenter.canStartScan());
@@ -237,9 +242,10 @@ TEST_F(OverviewPresenterTest, ABrokenRuleTableIsShownAndBlocksScanning)
 
 TEST_F(OverviewPresenterTest, OpeningResultsResetsSearchAndFilter)
 {
-    ScanModel model(environment(rulesPath));
+    JunkModels model(environment(rulesPath));
     OverviewPresenter presenter;
-    presenter.setScanModel(&model);
+    presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
 
     struct Case
     {
@@ -248,13 +254,13 @@ TEST_F(OverviewPresenterTest, OpeningResultsResetsSearchAndFilter)
     };
     const Case cases[] = {{"cache", JunkCategory::cache}, {"", std::nullopt}};
     for (const Case &c : cases) {
-        model.setResultCategoryText(QStringLiteral("log"));
-        model.setQuery(QStringLiteral("chrome"));
-        model.setFilter(ResultFilter::safe);
+        model.state.setResultCategoryText(QStringLiteral("log"));
+        model.state.setQuery(QStringLiteral("chrome"));
+        model.state.setFilter(ResultFilter::safe);
         presenter.prepareResults(QString::fromUtf8(c.category));
-        EXPECT_EQ(model.resultCategory(), c.expected);
-        EXPECT_TRUE(model.query().isEmpty());
-        EXPECT_EQ(model.filter(), ResultFilter::all);
+        EXPECT_EQ(model.state.resultCategory(), c.expected);
+        EXPECT_TRUE(model.state.query().isEmpty());
+        EXPECT_EQ(model.state.filter(), ResultFilter::all);
     }
 }
 
@@ -262,13 +268,14 @@ TEST_F(OverviewPresenterTest, ForgetsAModelThatGoesAway)
 {
     OverviewPresenter presenter;
     {
-        ScanModel model(environment(rulesPath));
-        presenter.setScanModel(&model);
+        JunkModels model(environment(rulesPath));
+        presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
         presenter.setSettings(&settings);
         scan(presenter, model);
         ASSERT_TRUE(presenter.hasResults());
     }
-    EXPECT_EQ(presenter.scanModel(), nullptr);
+    EXPECT_EQ(presenter.scanController(), nullptr);
     EXPECT_FALSE(presenter.hasResults());
     EXPECT_EQ(presenter.categories()->rowCount(), 0);
     presenter.startScan(); // no model: nothing happens

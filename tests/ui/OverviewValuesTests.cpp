@@ -13,7 +13,7 @@
 
 namespace {
 
-using Phase = ScanModel::Phase;
+using Phase = ScanController::Phase;
 
 // Chinese texts: every lookup answers its key.
 class OverviewValuesTest : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "ViewModels/ResultPartsModels.h"
+#include "support/JunkModels.h"
 #include "ViewModels/ResultPartsText.h"
 
 #include "Platform/Gui/DesktopActions.h"
@@ -255,22 +256,27 @@ class ResultPartsTest : public ::testing::Test
 {
 protected:
     ResultPartsHome fixture;
-    std::unique_ptr<ScanModel> model;
+    std::unique_ptr<JunkModels> model;
+    // The page's presenter, the parts' way to the models.
+    ResultsPresenter presenter;
 
     void SetUp() override
     {
         ASSERT_TRUE(fixture.root.isValid());
-        ScanModel::Environment env;
+        JunkEnvironment env;
         env.rulesPath = fixture.rulesPath;
         env.runningApps = [] { return QSet<QString>(); };
         env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
-        model = std::make_unique<ScanModel>(env);
+        model = std::make_unique<JunkModels>(env);
+        presenter.setScanController(&model->scan);
+        presenter.setCleanController(&model->clean);
+        presenter.setPageState(&model->state);
     }
 
     void scan(const ScanSettings &settings = {})
     {
-        QSignalSpy finished(model.get(), &ScanModel::scanFinished);
-        model->startScan(settings);
+        QSignalSpy finished(&model->scan, &ScanController::scanFinished);
+        model->scan.startScan(settings);
         ASSERT_TRUE(finished.wait(waitLimit));
         QCoreApplication::processEvents();
     }
@@ -278,7 +284,7 @@ protected:
     const JunkItem *itemAt(const QString &relative) const
     {
         const QString path = fixture.at(relative);
-        for (const JunkItem &item : model->items()) {
+        for (const JunkItem &item : model->scan.items()) {
             if (item.url == path)
                 return &item;
         }
@@ -293,20 +299,20 @@ protected:
 
     void select(const QStringList &relatives)
     {
-        model->setCategorySelected(QString(), false);
+        model->scan.setCategorySelected(QString(), false);
         for (const QString &relative : relatives) {
             const JunkItem *item = itemAt(relative);
             ASSERT_TRUE(item) << relative.toStdString();
-            model->toggleSelection(item->id);
+            model->scan.toggleSelection(item->id);
         }
     }
 
     void cleanSelection()
     {
-        QSignalSpy done(model.get(), &ScanModel::cleanFinished);
-        model->prepareClean();
-        ASSERT_TRUE(model->pendingPlanAllowsItems());
-        model->confirmClean();
+        QSignalSpy done(&model->clean, &CleanController::cleanFinished);
+        model->clean.prepareClean();
+        ASSERT_TRUE(model->clean.pendingPlanAllowsItems());
+        model->clean.confirmClean();
         ASSERT_TRUE(done.wait(waitLimit));
     }
 };
@@ -320,7 +326,7 @@ const QString installer = QStringLiteral("Downloads/old/setup.pkg");
 TEST_F(ResultPartsTest, ActionBarFollowsSelectionAndItems)
 {
     ResultPartsActionBar bar;
-    bar.setModel(model.get());
+    bar.setPresenter(&presenter);
     bar.setSkin(QStringLiteral("precision"));
 
     // No items: both selection buttons off, zero summary, disabled clean of spelled-out zero.
@@ -332,7 +338,7 @@ TEST_F(ResultPartsTest, ActionBarFollowsSelectionAndItems)
     EXPECT_EQ(bar.cleanTitle(), QStringLiteral("[清理 ") + bytes(0) + QStringLiteral("]"));
 
     scan();
-    ASSERT_EQ(model->items().size(), 5);
+    ASSERT_EQ(model->scan.items().size(), 5);
     EXPECT_TRUE(bar.canSelectSafe());
     EXPECT_FALSE(bar.canDeselectAll());
 
@@ -344,43 +350,43 @@ TEST_F(ResultPartsTest, ActionBarFollowsSelectionAndItems)
     EXPECT_EQ(bar.hintText(), QStringLiteral("已选 1 项需确认，请先查看清理影响。"));
     EXPECT_TRUE(bar.canClean());
     EXPECT_EQ(bar.summaryText(),
-              QStringLiteral("已选 3 项 · ") + bytes(model->selectedBytes()));
-    EXPECT_EQ(bar.cleanTitle(), QStringLiteral("[清理 ") + bytes(model->selectedBytes()) + QStringLiteral("]"));
+              QStringLiteral("已选 3 项 · ") + bytes(model->scan.selectedBytes()));
+    EXPECT_EQ(bar.cleanTitle(), QStringLiteral("[清理 ") + bytes(model->scan.selectedBytes()) + QStringLiteral("]"));
 
     // Deselecting the caution item leaves safe items only.
-    model->toggleSelection(itemAt(logFile)->id);
+    model->scan.toggleSelection(itemAt(logFile)->id);
     EXPECT_EQ(bar.hintText(), QStringLiteral("仅包含安全项，清理前仍需确认。"));
 
     // Select-safe replaces a manual selection of a danger item.
     select({installer});
     bar.selectSafe();
-    EXPECT_EQ(model->selection(), (QSet<QUuid>{itemAt(cacheA)->id, itemAt(cacheB)->id}));
+    EXPECT_EQ(model->scan.selection(), (QSet<QUuid>{itemAt(cacheA)->id, itemAt(cacheB)->id}));
 
     bar.setSkin(QStringLiteral("classic"));
-    EXPECT_EQ(bar.cleanTitle(), QStringLiteral("清理 ") + bytes(model->selectedBytes()));
+    EXPECT_EQ(bar.cleanTitle(), QStringLiteral("清理 ") + bytes(model->scan.selectedBytes()));
 
     bar.deselectAll();
-    EXPECT_TRUE(model->selection().isEmpty());
+    EXPECT_TRUE(model->scan.selection().isEmpty());
     EXPECT_FALSE(bar.canDeselectAll());
     EXPECT_FALSE(bar.canClean());
 
     // The clean button only prepares the plan.
     select({cacheA});
     bar.clean();
-    EXPECT_TRUE(model->hasPendingPlan());
-    EXPECT_EQ(model->pendingAllowedCount(), 1);
+    EXPECT_TRUE(model->clean.hasPendingPlan());
+    EXPECT_EQ(model->clean.pendingAllowedCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(fixture.at(cacheA)));
 
     // A recompute that changes nothing says nothing.
     changed.clear();
-    emit model->canCleanChanged();
+    emit model->clean.canCleanChanged();
     EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(ResultPartsTest, EmptyStateChoosesByPhaseItemsAndFilters)
 {
     ResultPartsEmptyState state;
-    state.setModel(model.get());
+    state.setPresenter(&presenter);
     state.setSettings(&fixture.settings);
 
     EXPECT_EQ(state.state(), QStringLiteral("noResultsYet"));
@@ -392,9 +398,9 @@ TEST_F(ResultPartsTest, EmptyStateChoosesByPhaseItemsAndFilters)
 
     // The button starts the scan itself; while it runs the state stays and a second press
     // does nothing.
-    QSignalSpy finished(model.get(), &ScanModel::scanFinished);
+    QSignalSpy finished(&model->scan, &ScanController::scanFinished);
     state.rescan();
-    EXPECT_TRUE(model->isScanning());
+    EXPECT_TRUE(model->scan.isScanning());
     EXPECT_EQ(state.state(), QStringLiteral("noResultsYet"));
     state.rescan();
     ASSERT_TRUE(finished.wait(waitLimit));
@@ -404,26 +410,26 @@ TEST_F(ResultPartsTest, EmptyStateChoosesByPhaseItemsAndFilters)
 
     // Items exist, none passes the filters: the list column's state; reset clears the
     // category and the search text and leaves the sort and the model's filter alone.
-    model->setSortText(QStringLiteral("name"));
-    model->setFilterText(QStringLiteral("caution"));
-    model->setResultCategoryText(QStringLiteral("log"));
-    model->setQuery(QStringLiteral("nothing-like-this"));
+    model->state.setSortText(QStringLiteral("name"));
+    model->state.setFilterText(QStringLiteral("caution"));
+    model->state.setResultCategoryText(QStringLiteral("log"));
+    model->state.setQuery(QStringLiteral("nothing-like-this"));
     state.setNoMatch(true);
     EXPECT_EQ(state.state(), QStringLiteral("noMatch"));
     EXPECT_EQ(state.title(), QStringLiteral("没有符合筛选的项"));
     EXPECT_EQ(state.symbol(), QStringLiteral("line.3.horizontal.decrease.circle"));
     EXPECT_EQ(state.actionTitle(), QStringLiteral("重置筛选"));
     state.resetFilters();
-    EXPECT_TRUE(model->resultCategoryText().isEmpty());
-    EXPECT_TRUE(model->query().isEmpty());
-    EXPECT_EQ(model->sortText(), QStringLiteral("name"));
-    EXPECT_EQ(model->filterText(), QStringLiteral("caution"));
+    EXPECT_TRUE(model->state.resultCategoryText().isEmpty());
+    EXPECT_TRUE(model->state.query().isEmpty());
+    EXPECT_EQ(model->state.sortText(), QStringLiteral("name"));
+    EXPECT_EQ(model->state.filterText(), QStringLiteral("caution"));
     state.setNoMatch(false);
 
     // Everything cleaned away: nothing found, with reasons from the settings as they are now.
-    model->setCategorySelected(QString(), true);
+    model->scan.setCategorySelected(QString(), true);
     cleanSelection();
-    ASSERT_TRUE(model->items().isEmpty());
+    ASSERT_TRUE(model->scan.items().isEmpty());
     EXPECT_EQ(state.state(), QStringLiteral("nothingFound"));
     EXPECT_TRUE(state.offersSettings());
     EXPECT_EQ(state.title(), QStringLiteral("没有发现可清理的内容"));
@@ -447,7 +453,7 @@ TEST_F(ResultPartsTest, EmptyStateChoosesByPhaseItemsAndFilters)
 TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
 {
     ResultPartsBanner banner;
-    banner.setModel(model.get());
+    banner.setPresenter(&presenter);
     EXPECT_FALSE(banner.hasOperation());
     EXPECT_FALSE(banner.canUndo());
     EXPECT_FALSE(banner.undo());
@@ -455,9 +461,9 @@ TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
     scan();
     select({cacheA, cacheB, logFile});
     cleanSelection();
-    ASSERT_TRUE(model->hasLastOperation());
-    banner.setOperation(model->lastOperationValue());
-    const qint64 cleanedBytes = model->lastOperation()->bytes;
+    ASSERT_TRUE(model->clean.hasLastOperation());
+    banner.setOperation(model->clean.lastOperationValue());
+    const qint64 cleanedBytes = model->clean.lastOperation()->bytes;
     EXPECT_TRUE(banner.hasOperation());
     EXPECT_EQ(banner.summaryText(), QStringLiteral("已移入废纸篓 3 项 · 约 ") + bytes(cleanedBytes));
     EXPECT_TRUE(banner.showsTrashNote());
@@ -465,7 +471,7 @@ TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
     EXPECT_TRUE(banner.canUndo());
 
     // Two presses in a row: one restore.
-    QSignalSpy restored(model.get(), &ScanModel::restoreFinished);
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
     EXPECT_TRUE(banner.undo());
     EXPECT_FALSE(banner.canUndo());
     EXPECT_FALSE(banner.undo());
@@ -475,7 +481,7 @@ TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
     EXPECT_TRUE(QFileInfo::exists(fixture.at(cacheA)));
     EXPECT_TRUE(QFileInfo::exists(fixture.at(logFile)));
 
-    banner.setOperation(model->lastOperationValue());
+    banner.setOperation(model->clean.lastOperationValue());
     EXPECT_EQ(banner.summaryText(), QStringLiteral("已恢复 3 项"));
     EXPECT_FALSE(banner.showsTrashNote());
     EXPECT_FALSE(banner.hasFailures());
@@ -484,7 +490,7 @@ TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
 
     // A new scan clears the operation; the banner reports nothing.
     scan();
-    banner.setOperation(model->lastOperationValue());
+    banner.setOperation(model->clean.lastOperationValue());
     EXPECT_FALSE(banner.hasOperation());
     EXPECT_TRUE(banner.summaryText().isEmpty());
 }
@@ -492,7 +498,7 @@ TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
 TEST_F(ResultPartsTest, BannerShowsFailedRestores)
 {
     ResultPartsBanner banner;
-    banner.setModel(model.get());
+    banner.setPresenter(&presenter);
     scan();
     select({cacheA, logFile});
     cleanSelection();
@@ -501,11 +507,11 @@ TEST_F(ResultPartsTest, BannerShowsFailedRestores)
     const QString folder = Paths::join(fixture.home, QStringLiteral(".cache/app"));
     ASSERT_TRUE(QDir(folder).removeRecursively());
     EngineFixtures::writeFile(folder, 10);
-    banner.setOperation(model->lastOperationValue());
-    QSignalSpy restored(model.get(), &ScanModel::restoreFinished);
+    banner.setOperation(model->clean.lastOperationValue());
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
     ASSERT_TRUE(banner.undo());
     ASSERT_TRUE(restored.wait(waitLimit));
-    banner.setOperation(model->lastOperationValue());
+    banner.setOperation(model->clean.lastOperationValue());
     EXPECT_EQ(banner.summaryText(), QStringLiteral("已恢复 1 项"));
     EXPECT_TRUE(banner.hasFailures());
     EXPECT_EQ(banner.failureText(), QStringLiteral("1 项未能处理，可在「历史」查看原因。"));
@@ -516,7 +522,7 @@ TEST_F(ResultPartsTest, BannerShowsFailedRestores)
 TEST_F(ResultPartsTest, ItemFollowsFocusSelectionAndTheList)
 {
     ResultPartsItem item;
-    item.setModel(model.get());
+    item.setPresenter(&presenter);
     EXPECT_FALSE(item.hasItem());
     scan();
 
@@ -536,14 +542,14 @@ TEST_F(ResultPartsTest, ItemFollowsFocusSelectionAndTheList)
     EXPECT_EQ(item.toggleTitle(), QStringLiteral("加入清理"));
     QSignalSpy selected(&item, &ResultPartsItem::selectedChanged);
     item.toggleSelection();
-    EXPECT_TRUE(model->selection().contains(itemAt(logFolder)->id));
+    EXPECT_TRUE(model->scan.selection().contains(itemAt(logFolder)->id));
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(item.stateText(), QStringLiteral("已加入清理选择"));
     EXPECT_EQ(item.stateSymbol(), QStringLiteral("checkmark.square"));
     EXPECT_EQ(item.toggleTitle(), QStringLiteral("取消选择"));
     EXPECT_EQ(item.menuSelectTitle(), QStringLiteral("取消选择"));
     // A selection change elsewhere reaches it too.
-    model->toggleSelection(itemAt(logFolder)->id);
+    model->scan.toggleSelection(itemAt(logFolder)->id);
     EXPECT_FALSE(item.selected());
     EXPECT_EQ(item.menuSelectTitle(), QStringLiteral("选中此文件"));
 
@@ -564,10 +570,10 @@ TEST_F(ResultPartsTest, ItemFollowsFocusSelectionAndTheList)
     EXPECT_EQ(item.iconSymbol(), QStringLiteral("doc"));
     EXPECT_EQ(item.consequenceSymbol(), QStringLiteral("info.circle"));
     item.prepareClean();
-    EXPECT_TRUE(model->hasPendingPlan());
-    EXPECT_EQ(model->pendingAllowedCount(), 1);
-    EXPECT_TRUE(model->selection().isEmpty());
-    model->dismissPendingPlan();
+    EXPECT_TRUE(model->clean.hasPendingPlan());
+    EXPECT_EQ(model->clean.pendingAllowedCount(), 1);
+    EXPECT_TRUE(model->scan.selection().isEmpty());
+    model->clean.dismissPendingPlan();
 
     // Once the item was cleaned it is no item, although the id stays.
     const QString cleanedID = idOf(cacheA);
@@ -589,12 +595,12 @@ TEST_F(ResultPartsTest, ExcludeAddsOneExclusionAndTakesTheItemOffTheList)
 {
     scan();
     ResultPartsItem item;
-    item.setModel(model.get());
+    item.setPresenter(&presenter);
     item.setSettings(&fixture.settings);
     item.setItemID(idOf(logFolder));
-    model->toggleSelection(itemAt(logFolder)->id);
-    model->toggleSelection(itemAt(cacheA)->id);
-    const int before = int(model->items().size());
+    model->scan.toggleSelection(itemAt(logFolder)->id);
+    model->scan.toggleSelection(itemAt(cacheA)->id);
+    const int before = int(model->scan.items().size());
     QSignalSpy exclusions(&fixture.settings, &AppSettings::scanExclusionsChanged);
 
     EXPECT_TRUE(item.exclude());
@@ -602,23 +608,23 @@ TEST_F(ResultPartsTest, ExcludeAddsOneExclusionAndTakesTheItemOffTheList)
     EXPECT_EQ(fixture.settings.scanExclusions().first().path, fixture.at(logFolder));
     EXPECT_TRUE(fixture.settings.scanExclusions().first().includesSubdirectories);
     EXPECT_EQ(exclusions.count(), 1);
-    EXPECT_EQ(int(model->items().size()), before - 1);
+    EXPECT_EQ(int(model->scan.items().size()), before - 1);
     EXPECT_EQ(itemAt(logFolder), nullptr);
     EXPECT_FALSE(item.hasItem());
     // Its id left the selection; the other selected item stayed.
-    EXPECT_EQ(model->selection(), QSet<QUuid>{itemAt(cacheA)->id});
+    EXPECT_EQ(model->scan.selection(), QSet<QUuid>{itemAt(cacheA)->id});
     // The files themselves are untouched.
     EXPECT_TRUE(QFileInfo::exists(fixture.at(logFolder)));
 
     // The same path again (a stale menu): nothing added twice.
-    EXPECT_FALSE(ResultPartsItem::excludePath(*model, fixture.settings, fixture.at(logFolder)));
+    EXPECT_FALSE(ResultPartsItem::excludePath(model->scan, fixture.settings, fixture.at(logFolder)));
     EXPECT_EQ(fixture.settings.scanExclusions().size(), 1);
     EXPECT_EQ(exclusions.count(), 1);
 
     // An item under an excluded folder adds nothing, but still leaves the list.
     fixture.settings.setScanExclusions({ScanExclusion{QUuid::createUuid(),
                                                       Paths::join(fixture.home, QStringLiteral(".cache")), true}});
-    EXPECT_FALSE(ResultPartsItem::excludePath(*model, fixture.settings, fixture.at(cacheB)));
+    EXPECT_FALSE(ResultPartsItem::excludePath(model->scan, fixture.settings, fixture.at(cacheB)));
     EXPECT_EQ(fixture.settings.scanExclusions().size(), 1);
     EXPECT_EQ(itemAt(cacheB), nullptr);
     EXPECT_NE(itemAt(cacheA), nullptr);

@@ -1,4 +1,5 @@
 #include "ViewModels/ResultsLogic.h"
+#include "support/JunkModels.h"
 #include "ViewModels/ResultsPresenter.h"
 #include "ViewModels/ResultsRowModel.h"
 
@@ -285,7 +286,7 @@ protected:
     QString home = root.filePath(QStringLiteral("home"));
     HomeFolder::ScopedOverride homeOverride{home};
     std::shared_ptr<QList<JunkItem>> found = std::make_shared<QList<JunkItem>>();
-    std::unique_ptr<ScanModel> model;
+    std::unique_ptr<JunkModels> model;
     ResultsPresenter presenter;
     // Every change of the two lists is checked against the item-model rules.
     QAbstractItemModelTester rowsTester{presenter.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -305,7 +306,7 @@ protected:
         file.write(catalog.encode());
         file.close();
 
-        ScanModel::Environment env;
+        JunkEnvironment env;
         env.rulesPath = rulesPath;
         env.historyFileURL = root.filePath(QStringLiteral("operations.json"));
         env.runningApps = [] { return QSet<QString>(); };
@@ -318,8 +319,10 @@ protected:
             };
             return ScanEngine(scanHome, engine);
         };
-        model = std::make_unique<ScanModel>(env);
-        presenter.setScanModel(model.get());
+        model = std::make_unique<JunkModels>(env);
+        presenter.setScanController(&model->scan);
+        presenter.setCleanController(&model->clean);
+        presenter.setPageState(&model->state);
     }
 
     void scan(const QList<JunkItem> &items)
@@ -330,8 +333,8 @@ protected:
         folders.id = QUuid::createUuid();
         folders.path = home;
         settings.customScanRules = {folders};
-        QSignalSpy finished(model.get(), &ScanModel::scanFinished);
-        model->startScan(settings);
+        QSignalSpy finished(&model->scan, &ScanController::scanFinished);
+        model->scan.startScan(settings);
         ASSERT_TRUE(finished.wait(30'000));
         // The task ends on a later turn; until then a new scan is refused.
         QCoreApplication::processEvents();
@@ -380,19 +383,19 @@ TEST_F(ResultsPresenterTest, SidebarCountsFollowTheSearchOnly)
     EXPECT_EQ(sidebarRows(), (QStringList{"=7*", "cache=5", "log=1", "bigFile=1"}));
     EXPECT_EQ(presenter.visibleCount(), 4);
 
-    model->setQuery(QStringLiteral("THUMB"));
+    model->state.setQuery(QStringLiteral("THUMB"));
     EXPECT_EQ(sidebarRows(), (QStringList{"=2*", "cache=2"}));
 
     // The chosen category has no match: no entry is highlighted and the list is empty.
     presenter.setRiskFilter(std::nullopt);
-    model->setQuery(QString());
+    model->state.setQuery(QString());
     presenter.chooseCategory(QStringLiteral("bigFile"));
     EXPECT_EQ(sidebarRows(), (QStringList{"=7", "cache=5", "log=1", "bigFile=1*"}));
-    model->setQuery(QStringLiteral("thumb"));
+    model->state.setQuery(QStringLiteral("thumb"));
     EXPECT_EQ(sidebarRows(), (QStringList{"=2", "cache=2"}));
     EXPECT_FALSE(presenter.hasSections());
 
-    model->setQuery(QStringLiteral("no such name"));
+    model->state.setQuery(QStringLiteral("no such name"));
     presenter.chooseCategory(QString());
     ASSERT_EQ(presenter.sidebar()->count(), 1);
     EXPECT_EQ(presenter.sidebar()->data(presenter.sidebar()->index(0), ResultsSidebarModel::DetailTextRole),
@@ -405,21 +408,21 @@ TEST_F(ResultsPresenterTest, HeaderBoxesActOnVisibleItemsOnly)
     scan(items);
 
     // The search leaves two of five caches; the category box selects just those.
-    model->setQuery(QStringLiteral("thumb"));
+    model->state.setQuery(QStringLiteral("thumb"));
     presenter.toggleCategorySelection(QStringLiteral("cache"));
-    EXPECT_EQ(model->selection(), (QSet<QUuid>{items[0].id, items[1].id}));
+    EXPECT_EQ(model->scan.selection(), (QSet<QUuid>{items[0].id, items[1].id}));
     EXPECT_EQ(presenter.rows()->data(presenter.rows()->index(0), ResultsRowModel::SelectionStateRole).toInt(), 2);
-    model->setQuery(QString());
+    model->state.setQuery(QString());
     EXPECT_EQ(presenter.rows()->data(presenter.rows()->index(0), ResultsRowModel::SelectionStateRole).toInt(), 1);
 
     // A group with one of three selected: the box selects the rest; then all deselects.
-    model->setSelected(false, items);
-    model->toggleSelection(items[2].id);
+    model->scan.setSelected(false, items);
+    model->scan.toggleSelection(items[2].id);
     presenter.toggleGroupSelection(QStringLiteral("rule:r.c"));
-    EXPECT_EQ(model->selection(), (QSet<QUuid>{items[0].id, items[1].id, items[2].id}));
-    model->toggleSelection(items[6].id); // outside the group
+    EXPECT_EQ(model->scan.selection(), (QSet<QUuid>{items[0].id, items[1].id, items[2].id}));
+    model->scan.toggleSelection(items[6].id); // outside the group
     presenter.toggleGroupSelection(QStringLiteral("rule:r.c"));
-    EXPECT_EQ(model->selection(), QSet<QUuid>{items[6].id});
+    EXPECT_EQ(model->scan.selection(), QSet<QUuid>{items[6].id});
 
     // Row and header texts follow.
     EXPECT_EQ(presenter.selectionText(), QStringLiteral("已选 1 项 · ") + formatByteCount(5000));
@@ -452,7 +455,7 @@ TEST_F(ResultsPresenterTest, CollapsingSurvivesAndCollapseAllCoversVisibleSectio
     EXPECT_LT(rows->indexOfKey("g:rule:r.c"), 0); // inside the collapsed cache section
 
     // Choosing a collapsed category in the sidebar opens it and clears the focus.
-    presenter.focusItem(id(model->items().first()));
+    presenter.focusItem(id(model->scan.items().first()));
     presenter.chooseCategory(QStringLiteral("cache"));
     EXPECT_FALSE(presenter.collapsedCategories().contains(JunkCategory::cache));
     EXPECT_FALSE(presenter.focusedItemID().has_value());
@@ -471,7 +474,7 @@ TEST_F(ResultsPresenterTest, RiskChipsCountAllItemsAndToggle)
     scan({
         junk(at("a"), 1000), junk(at("b"), 2000), junk(at("c"), 3000),
     });
-    model->setQuery(QStringLiteral("a"));
+    model->state.setQuery(QStringLiteral("a"));
     const QVariantList chips = presenter.riskChips();
     ASSERT_EQ(chips.size(), 3);
     auto chip = [&](int i, const char *key) { return presenter.riskChips().at(i).toMap().value(key); };
@@ -494,11 +497,11 @@ TEST_F(ResultsPresenterTest, ResetClearsFiltersButKeepsSortAndCollapse)
 {
     scan(standardItems(home));
     EXPECT_FALSE(presenter.showsReset());
-    model->setQuery(QStringLiteral(" "));
+    model->state.setQuery(QStringLiteral(" "));
     EXPECT_TRUE(presenter.showsReset());
     EXPECT_EQ(presenter.visibleCount(), 7); // a space matches everything
 
-    model->setSortText(QStringLiteral("name"));
+    model->state.setSortText(QStringLiteral("name"));
     EXPECT_EQ(presenter.sortLabel(), QStringLiteral("排序：按名称"));
     presenter.toggleCategoryCollapsed(QStringLiteral("log"));
     presenter.chooseCategory(QStringLiteral("cache"));
@@ -507,18 +510,18 @@ TEST_F(ResultsPresenterTest, ResetClearsFiltersButKeepsSortAndCollapse)
     presenter.resetFilters();
     EXPECT_EQ(resets.size(), 1); // three changes, one recomputation
     EXPECT_FALSE(presenter.showsReset());
-    EXPECT_FALSE(model->resultCategory().has_value());
-    EXPECT_EQ(model->query(), QString());
+    EXPECT_FALSE(model->state.resultCategory().has_value());
+    EXPECT_EQ(model->state.query(), QString());
     EXPECT_EQ(presenter.riskFilterText(), QString());
-    EXPECT_EQ(model->sortText(), QStringLiteral("name"));
+    EXPECT_EQ(model->state.sortText(), QStringLiteral("name"));
     EXPECT_EQ(presenter.collapsedCategoryTexts(), QStringList{"log"});
 }
 
 TEST_F(ResultsPresenterTest, FocusAndMenuItemFollowTheirOwnRules)
 {
     scan(standardItems(home));
-    const JunkItem first = model->items().at(0);
-    const JunkItem second = model->items().at(1);
+    const JunkItem first = model->scan.items().at(0);
+    const JunkItem second = model->scan.items().at(1);
 
     presenter.openContextMenu(id(first));
     EXPECT_EQ(presenter.focusedItemIDText(), id(first));
@@ -557,15 +560,15 @@ TEST_F(ResultsPresenterTest, ScatteredRemovalsAreTakenTogether)
     QSignalSpy resets(presenter.rows(), &QAbstractItemModel::modelReset);
     QSignalSpy content(&presenter, &ResultsPresenter::contentChanged);
     const QSet<QUuid> gone{items[0].id, items[2].id, items[4].id, items[6].id};
-    model->itemModel()->removeIf([&](const JunkItem &item) { return gone.contains(item.id); });
-    ASSERT_EQ(model->items().size(), 3);
+    model->scan.itemModel()->removeIf([&](const JunkItem &item) { return gone.contains(item.id); });
+    ASSERT_EQ(model->scan.items().size(), 3);
 
     // Until the lists follow, a removed item is never taken for another one.
     EXPECT_FALSE(presenter.hasFocusedItem());
     presenter.toggleItemSelection(id(items[6]));
-    EXPECT_TRUE(model->selection().isEmpty());
+    EXPECT_TRUE(model->scan.selection().isEmpty());
     presenter.toggleItemSelection(id(items[5]));
-    EXPECT_EQ(model->selection(), QSet<QUuid>{items[5].id});
+    EXPECT_EQ(model->scan.selection(), QSet<QUuid>{items[5].id});
 
     QCoreApplication::processEvents();
     EXPECT_EQ(content.size(), 1);
@@ -583,7 +586,8 @@ TEST_F(ResultsPresenterTest, EmptyModelGivesZeroTotalsAndNoRows)
     EXPECT_EQ(presenter.selectionText(), QStringLiteral("已选 0 项 · 0 KB"));
     EXPECT_EQ(presenter.queueCaption(), QStringLiteral("// CLEAN.QUEUE · 0 ITEMS"));
     EXPECT_EQ(sidebarRows(), QStringList{"=0*"});
-    presenter.setScanModel(nullptr);
+    presenter.setScanController(nullptr);
+    presenter.setCleanController(nullptr);
     EXPECT_EQ(presenter.rows()->count(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "App/AboutInfo.h"
 #include "App/Navigator.h"
 #include "App/SidebarModel.h"
+#include "support/JunkModels.h"
 #include "Models/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "Skin/SkinPalette.h"
@@ -21,9 +22,9 @@ namespace {
 
 constexpr int waitLimit = 30'000; // ms; a ceiling for a hung test, never a measurement
 
-ScanModel::Environment environmentFor(const ShellFixtureHome &fixture)
+JunkEnvironment environmentFor(const ShellFixtureHome &fixture)
 {
-    ScanModel::Environment env;
+    JunkEnvironment env;
     env.rulesPath = fixture.rulesPath();
     env.runningApps = [] { return QSet<QString>(); };
     env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
@@ -168,7 +169,7 @@ TEST(ShellSidebar, RowsAndGroupsInSidebarOrder)
     EXPECT_EQ(model.indexOf(QString()), -1);
 }
 
-TEST(ShellSidebar, WithoutAScanModelNothingCanStart)
+TEST(ShellSidebar, WithoutAScanControllerNothingCanStart)
 {
     SidebarModel model;
     EXPECT_EQ(model.status(), SidebarModel::NeverScanned);
@@ -188,15 +189,17 @@ protected:
     AppSettings settings{defaults};
     QDateTime now = QDateTime::fromString(QStringLiteral("2025-06-15T12:00:00Z"), Qt::ISODate);
 
-    void prepare(SidebarModel &sidebar, ScanModel &scan)
+    void prepare(SidebarModel &sidebar, JunkModels &scan)
     {
         sidebar.setClock([this] { return now; });
-        sidebar.setScanModel(&scan);
+        sidebar.setScanController(&scan.scan);
+        sidebar.setHistoryModel(&scan.history);
+        sidebar.setCleanController(&scan.clean);
     }
 
-    static void waitForScan(ScanModel &scan)
+    static void waitForScan(JunkModels &scan)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.phase() != ScanModel::Scanning; }, waitLimit));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.scan.phase() != ScanController::Scanning; }, waitLimit));
         QCoreApplication::processEvents();
     }
 };
@@ -206,7 +209,7 @@ protected:
 TEST_F(ShellSidebarScan, StatusTextsAndControlThroughAScan)
 {
     fixture.writeJunk(3);
-    ScanModel scan(environmentFor(fixture));
+    JunkModels scan(environmentFor(fixture));
     SidebarModel sidebar;
     QAbstractItemModelTester tester(&sidebar, QAbstractItemModelTester::FailureReportingMode::Fatal);
     prepare(sidebar, scan);
@@ -233,8 +236,8 @@ TEST_F(ShellSidebarScan, StatusTextsAndControlThroughAScan)
     EXPECT_EQ(sidebar.progress(), 0.0);
 
     waitForScan(scan);
-    ASSERT_EQ(scan.phase(), ScanModel::Finished);
-    ASSERT_EQ(scan.items().size(), 3);
+    ASSERT_EQ(scan.scan.phase(), ScanController::Finished);
+    ASSERT_EQ(scan.scan.items().size(), 3);
     EXPECT_EQ(sidebar.status(), SidebarModel::Scanned);
     EXPECT_FALSE(sidebar.hasProgress());
     EXPECT_EQ(sidebar.scanTitle(), QStringLiteral("重新扫描"));
@@ -243,21 +246,21 @@ TEST_F(ShellSidebarScan, StatusTextsAndControlThroughAScan)
     EXPECT_FALSE(badges.isEmpty());
 
     // The relative time of the last scan, against the sidebar's clock.
-    now = scan.lastScanDate()->addSecs(125);
+    now = scan.scan.lastScanDate()->addSecs(125);
     EXPECT_EQ(sidebar.statusText(), QStringLiteral("上次扫描：2分钟前"));
 }
 
 TEST_F(ShellSidebarScan, PressingTwiceStartsThenCancels)
 {
     fixture.writeJunk(2);
-    ScanModel scan(environmentFor(fixture));
+    JunkModels scan(environmentFor(fixture));
     SidebarModel sidebar;
     prepare(sidebar, scan);
     sidebar.toggleScan(&settings);
     sidebar.toggleScan(&settings);
     waitForScan(scan);
-    EXPECT_EQ(scan.phase(), ScanModel::Finished);
-    EXPECT_TRUE(scan.lastScanCancelled());
+    EXPECT_EQ(scan.scan.phase(), ScanController::Finished);
+    EXPECT_TRUE(scan.scan.lastScanCancelled());
     // A finished (even cancelled) scan reads like an idle one with a date.
     EXPECT_EQ(sidebar.status(), SidebarModel::Scanned);
 }
@@ -265,16 +268,18 @@ TEST_F(ShellSidebarScan, PressingTwiceStartsThenCancels)
 TEST(ShellSidebarRules, WithoutRulesTheStartIsDisabled)
 {
     ShellFixtureHome fixture({ShellFixtureHome::cacheRule(QStringLiteral("off"), QStringLiteral("~/.cache/off/*"), false)});
-    ScanModel scan(environmentFor(fixture));
-    ASSERT_TRUE(scan.rules().isEmpty());
+    JunkModels scan(environmentFor(fixture));
+    ASSERT_TRUE(scan.scan.rules().isEmpty());
     SidebarModel sidebar;
-    sidebar.setScanModel(&scan);
+    sidebar.setScanController(&scan.scan);
+        sidebar.setHistoryModel(&scan.history);
+        sidebar.setCleanController(&scan.clean);
     EXPECT_FALSE(sidebar.scanEnabled());
     EXPECT_EQ(sidebar.scanSubtitle(), QStringLiteral("请先启用扫描规则"));
     UserDefaults defaults;
     AppSettings settings(defaults);
     sidebar.startScan(&settings);
-    EXPECT_EQ(scan.phase(), ScanModel::Idle);
+    EXPECT_EQ(scan.scan.phase(), ScanController::Idle);
 }
 
 TEST(ShellSidebarProgress, ProgressIsDoneOverTotalWithinZeroAndOne)
@@ -282,14 +287,16 @@ TEST(ShellSidebarProgress, ProgressIsDoneOverTotalWithinZeroAndOne)
     // The model's own progress is published at start with 0 of the total; later values come
     // from the engine. The fraction is checked against the published total.
     ShellFixtureHome fixture;
-    ScanModel scan(environmentFor(fixture));
+    JunkModels scan(environmentFor(fixture));
     SidebarModel sidebar;
-    sidebar.setScanModel(&scan);
-    scan.startScan(ScanSettings());
-    ASSERT_TRUE(scan.progress());
-    EXPECT_GE(scan.progress()->totalRules, 1);
-    EXPECT_EQ(sidebar.progress(), double(scan.progress()->completedRules) / double(scan.progress()->totalRules));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.phase() != ScanModel::Scanning; }, waitLimit));
+    sidebar.setScanController(&scan.scan);
+        sidebar.setHistoryModel(&scan.history);
+        sidebar.setCleanController(&scan.clean);
+    scan.scan.startScan(ScanSettings());
+    ASSERT_TRUE(scan.scan.progress());
+    EXPECT_GE(scan.scan.progress()->totalRules, 1);
+    EXPECT_EQ(sidebar.progress(), double(scan.scan.progress()->completedRules) / double(scan.scan.progress()->totalRules));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.scan.phase() != ScanController::Scanning; }, waitLimit));
 }
 
 // --- Navigation

@@ -33,28 +33,29 @@ TEST(ShellPreviewJunk, ScanCleanAndUndoStayInsideTheFixture)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     auto preview = junkPreview(engine);
     ASSERT_TRUE(preview);
-    ScanModel *model = preview->shell()->scanModel();
+    ScanController *scan = preview->shell()->scanController();
+    CleanController *clean = preview->shell()->cleanController();
 
     ASSERT_TRUE(preview->scanNow());
-    ASSERT_EQ(model->itemCount(), ShellPreview::junkItemCount());
-    for (const JunkItem &item : model->items())
+    ASSERT_EQ(scan->itemCount(), ShellPreview::junkItemCount());
+    for (const JunkItem &item : scan->items())
         EXPECT_TRUE(item.url.startsWith(preview->home() + QLatin1Char('/'))) << item.url.toStdString();
 
-    const QList<JunkItem> chosen = model->items().mid(0, 5);
-    model->setSelected(true, chosen);
-    model->prepareClean();
-    ASSERT_TRUE(model->hasPendingPlan());
-    ASSERT_EQ(model->pendingAllowedCount(), 5);
-    QSignalSpy cleaned(model, &ScanModel::cleanFinished);
-    model->confirmClean();
+    const QList<JunkItem> chosen = scan->items().mid(0, 5);
+    scan->setSelected(true, chosen);
+    clean->prepareClean();
+    ASSERT_TRUE(clean->hasPendingPlan());
+    ASSERT_EQ(clean->pendingAllowedCount(), 5);
+    QSignalSpy cleaned(clean, &CleanController::cleanFinished);
+    clean->confirmClean();
     ASSERT_TRUE(cleaned.wait(waitLimit));
-    EXPECT_EQ(model->itemCount(), ShellPreview::junkItemCount() - 5);
+    EXPECT_EQ(scan->itemCount(), ShellPreview::junkItemCount() - 5);
     EXPECT_EQ(entries(preview->trashFolder() + QStringLiteral("/files")).size(), 5);
     for (const JunkItem &item : chosen)
         EXPECT_FALSE(QFileInfo::exists(item.url)) << item.url.toStdString();
 
-    QSignalSpy restored(model, &ScanModel::restoreFinished);
-    model->undoLastOperation();
+    QSignalSpy restored(clean, &CleanController::restoreFinished);
+    clean->undoLastOperation();
     ASSERT_TRUE(restored.wait(waitLimit));
     for (const JunkItem &item : chosen)
         EXPECT_TRUE(QFileInfo::exists(item.url)) << item.url.toStdString();

@@ -44,13 +44,13 @@ protected:
 
     void launch()
     {
-        ScanModel::Environment env;
+        JunkEnvironment env;
         env.rulesPath = fixture.rulesPath();
         env.runningApps = [] { return QSet<QString>(); };
         env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
         AppShell::Options options;
         options.defaults = &defaults;
-        options.scanEnvironment = env;
+        options.junkEnvironment = env;
         options.probe = FullDiskAccessProbe([](const QString &) { return false; },
                                             [this](const QString &) {
                                                 ++probes;
@@ -192,7 +192,7 @@ TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)
     fixture.writeJunk(4);
     launch();
     shell->settings()->setAppSkin(AppSkin::industrial);
-    ScanModel *scan = shell->scanModel();
+    ScanController *scan = shell->scanController();
 
     QQuickItem *status = find("sidebar.status");
     ASSERT_TRUE(status);
@@ -204,8 +204,8 @@ TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)
     // page's bindings see the phase change before this later connection).
     QString statusWhileScanning;
     QString barWhileScanning;
-    QObject::connect(scan, &ScanModel::phaseChanged, status, [&] {
-        if (scan->phase() == ScanModel::Scanning && statusWhileScanning.isEmpty()) {
+    QObject::connect(scan, &ScanController::phaseChanged, status, [&] {
+        if (scan->phase() == ScanController::Scanning && statusWhileScanning.isEmpty()) {
             statusWhileScanning = status->property("text").toString();
             barWhileScanning = barStatus->property("text").toString();
         }
@@ -214,8 +214,8 @@ TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)
     EXPECT_EQ(statusWhileScanning, QStringLiteral("正在扫描…"));
     EXPECT_TRUE(barWhileScanning.startsWith(QStringLiteral("SCAN 0/"))) << barWhileScanning.toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
-    EXPECT_EQ(scan->phase(), ScanModel::Finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanController::Scanning; }, waitLimit));
+    EXPECT_EQ(scan->phase(), ScanController::Finished);
     EXPECT_EQ(scan->items().size(), 4);
     EXPECT_TRUE(status->property("text").toString().startsWith(QStringLiteral("上次扫描：")));
     QQuickItem *badge = find("sidebar.badge.clean");
@@ -227,7 +227,7 @@ TEST_F(ShellWindowTest, ClassicScanActionStartsAndCancels)
 {
     fixture.writeJunk(400);
     launch();
-    ScanModel *scan = shell->scanModel();
+    ScanController *scan = shell->scanController();
     QQuickItem *action = find("sidebar.scan-action");
     ASSERT_TRUE(action);
     QQuickItem *bar = find("sidebar.scan-action.progress");
@@ -240,16 +240,16 @@ TEST_F(ShellWindowTest, ClassicScanActionStartsAndCancels)
     bool cancelledOne = false;
     for (int attempt = 0; attempt < 10 && !cancelledOne; ++attempt) {
         click(action);
-        if (scan->phase() != ScanModel::Scanning) { // over before the click returned
-            EXPECT_EQ(scan->phase(), ScanModel::Finished);
+        if (scan->phase() != ScanController::Scanning) { // over before the click returned
+            EXPECT_EQ(scan->phase(), ScanController::Finished);
             continue;
         }
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(find("sidebar.scan-action.symbol")->property("name").toString(), QStringLiteral("stop.circle"));
         EXPECT_EQ(find("sidebar.scan-action.title")->property("text").toString(), QStringLiteral("取消扫描"));
-        const bool stillRunning = scan->phase() == ScanModel::Scanning;
+        const bool stillRunning = scan->phase() == ScanController::Scanning;
         click(action); // cancels a running scan
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanModel::Scanning; }, waitLimit));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanController::Scanning; }, waitLimit));
         cancelledOne = stillRunning && scan->lastScanCancelled();
     }
     EXPECT_TRUE(cancelledOne);

@@ -2,22 +2,22 @@ import QtQuick
 import Corvane
 
 // The actions of one found item, the content of the popover beside its row (280 wide).
-//   item      the item's map (model.items.get(row)): id, path, name or displayName, risk,
+//   item      the item's map (a found item's row): id, path, name or displayName, risk,
 //             allocatedSize
-//   model     ScanModel: selection toggle and the one-item clean plan
+//   presenter the page's ResultsPresenter: selection toggle and the one-item clean plan
 //   settings  AppSettings: "排除此路径" adds an exclusion there
 // Signals (the page wires them):
 //   inspect()  focus the item in the inspector
 //   close()    dismiss the popover; every entry sends it
 //   exclude()  after the item's path was excluded and the item left the list
 // Inspect, select, reveal and copy act first and close after; delete and exclude close
-// first. The delete entry asks the model for the one-item plan on a later turn, after the
+// first. The delete entry asks the presenter for the one-item plan on a later turn, after the
 // popover has gone; the page then confirms it.
 Item {
     id: menu
 
     property var item: ({})
-    property ScanModel model
+    property ResultsPresenter presenter
     property AppSettings settings
 
     readonly property string itemPath: item && item.path ? item.path : ""
@@ -38,7 +38,7 @@ Item {
 
     ResultPartsItem {
         id: facts
-        model: menu.model
+        presenter: menu.presenter
         settings: menu.settings
         itemID: menu.item && menu.item.id ? menu.item.id : ""
     }
@@ -51,16 +51,16 @@ Item {
     }
 
     function deleteItem() {
-        const model = menu.model
+        const presenter = menu.presenter
         const id = facts.itemID
         menu.close()
-        if (model && id.length > 0)
-            Qt.callLater(function () { model.prepareCleanItem(id) })
+        if (presenter && id.length > 0)
+            Qt.callLater(function () { presenter.prepareCleanItem(id) })
     }
 
     function toggleItem() {
-        if (menu.model && facts.itemID.length > 0)
-            menu.model.toggleSelection(facts.itemID)
+        if (menu.presenter && facts.itemID.length > 0)
+            menu.presenter.toggleItemSelection(facts.itemID)
         menu.close()
     }
 

@@ -9,7 +9,6 @@ Item {
     id: page
 
     required property AppSettings settings
-    required property ScanModel scanModel
     required property DuplicateFilesModel duplicateFiles
 
     readonly property alias presenter: pagePresenter

@@ -10,7 +10,8 @@ import Corvane
 Item {
     id: page
 
-    required property ScanModel scanModel
+    required property HistoryModel historyModel
+    required property CleanController cleanController
 
     readonly property alias presenter: presenter
     readonly property bool monoPage: !Skin.style.isClassic && Skin.skin !== "precision"
@@ -19,7 +20,8 @@ Item {
 
     HistoryPresenter {
         id: presenter
-        scanModel: page.scanModel
+        historyModel: page.historyModel
+        cleanController: page.cleanController
         active: page.visible
     }
 

@@ -9,7 +9,8 @@ import Corvane
 Item {
     id: page
 
-    required property ScanModel scanModel
+    required property ScanController scanController
+    required property ResultsPageState resultsState
     required property Navigator navigator
     required property AppSettings settings
     // May be null; its `showsPermissionCard` decides whether the permission card shows.
@@ -52,7 +53,8 @@ Item {
 
     OverviewPresenter {
         id: ownPresenter
-        scanModel: page.scanModel
+        scanController: page.scanController
+        resultsState: page.resultsState
         settings: page.settings
     }
 

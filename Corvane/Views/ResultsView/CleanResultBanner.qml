@@ -3,16 +3,17 @@ import QtQuick.Controls
 import Corvane
 
 // The report of the last clean under the results header, with undo. Shows itself while
-// the model has a last operation (the page may override `visible`).
-//   model      ScanModel; undo restores the reported operation, one restore at a time
-//   operation  the operation map to report (defaults to model.lastOperation)
+// the presenter has a last operation (the page may override `visible`).
+//   presenter  the page's ResultsPresenter; undo restores the reported operation, one
+//              restore at a time
+//   operation  the operation map to report (defaults to presenter.lastOperation)
 // Signals:
 //   undoStarted()  after a press of "撤销" started a restore
 Item {
     id: banner
 
-    property ScanModel model
-    property var operation: model ? model.lastOperation : undefined
+    property ResultsPresenter presenter
+    property var operation: presenter ? presenter.lastOperation : undefined
 
     readonly property alias report: report
     readonly property SkinPalette colors: Skin.palette
@@ -22,13 +23,13 @@ Item {
     signal undoStarted()
 
     objectName: "cleanResultBanner"
-    visible: model !== null && model.hasLastOperation
+    visible: presenter !== null && presenter.hasLastOperation
     implicitWidth: 600
     implicitHeight: Math.max(texts.implicitHeight, undoButton.implicitHeight) + 16
 
     ResultPartsBanner {
         id: report
-        model: banner.model
+        presenter: banner.presenter
         operation: banner.operation
     }
 

@@ -4,13 +4,13 @@ import Corvane
 
 // The results page's right column: the facts and actions of the focused item, or a
 // placeholder when none is focused or the focused item has left the list.
-//   model   ScanModel, the shared scan model
-//   itemID  the focused item's id ("" for none); the item is looked up in model.items
+//   presenter  the page's ResultsPresenter, its way to the found items
+//   itemID     the focused item's id ("" for none); the item is looked up among the found items
 // Looking at an item never selects it; only the toggle button changes the selection.
 Item {
     id: inspector
 
-    property ScanModel model
+    property ResultsPresenter presenter
     property string itemID: ""
 
     readonly property alias facts: facts
@@ -23,7 +23,7 @@ Item {
 
     ResultPartsItem {
         id: facts
-        model: inspector.model
+        presenter: inspector.presenter
         itemID: inspector.itemID
     }
 

@@ -6,13 +6,13 @@ import Corvane
 // selection's count, size and hint, and the clean button (which only prepares the plan;
 // the page confirms it). It keeps its own margins (16 across, 10 down); the page lays it
 // under a divider.
-//   model  ScanModel
+//   presenter  the page's ResultsPresenter
 // Signals:
-//   cleanRequested()  after the clean button asked the model for a plan
+//   cleanRequested()  after the clean button asked for a plan
 Item {
     id: bar
 
-    property ScanModel model
+    property ResultsPresenter presenter
 
     readonly property alias logic: logic
     readonly property SkinPalette colors: Skin.palette
@@ -26,7 +26,7 @@ Item {
 
     ResultPartsActionBar {
         id: logic
-        model: bar.model
+        presenter: bar.presenter
         skin: Skin.skin
     }
 

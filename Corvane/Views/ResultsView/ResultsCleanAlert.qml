@@ -9,7 +9,7 @@ import Corvane
 Dialog {
     id: alert
 
-    required property ScanModel scanModel
+    required property ResultsPresenter presenter
     property bool presented: false
     property bool answered: false
     readonly property alias cancelButton: cancelButton
@@ -28,20 +28,20 @@ Dialog {
     onAboutToShow: answered = false
     onAccepted: {
         answered = true
-        scanModel.confirmClean()
+        presenter.confirmClean()
     }
     onRejected: {
         answered = true
-        scanModel.dismissPendingPlan()
+        presenter.dismissPendingPlan()
     }
     onClosed: {
-        if (!answered && scanModel.hasPendingPlan)
-            scanModel.dismissPendingPlan()
+        if (!answered && presenter.hasPendingPlan)
+            presenter.dismissPendingPlan()
     }
 
     contentItem: Text {
         objectName: "resultsView.cleanAlert.message"
-        text: alert.scanModel.cleanConfirmationMessage
+        text: alert.presenter.cleanConfirmationMessage
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Fonts.sans
@@ -59,7 +59,7 @@ Dialog {
         Button {
             id: confirmButton
             objectName: "resultsView.cleanAlert.confirm"
-            visible: alert.scanModel.pendingPlanAllowsItems
+            visible: alert.presenter.pendingPlanAllowsItems
             text: Texts.t("移入废纸篓")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

@@ -3,7 +3,7 @@ import Corvane
 
 // What the results page shows when there is nothing to list: a symbol, a title, a
 // description and its buttons, centred in the space it is given.
-//   model     ScanModel
+//   presenter the page's ResultsPresenter
 //   settings  AppSettings (the nothing-found reasons and the rescan settings)
 //   shell     AppShell, optional: "打开设置" opens its settings window
 //   noMatch   false: the page-level state (no results yet, or nothing found);
@@ -11,11 +11,11 @@ import Corvane
 // Signals:
 //   openSettingsRequested()  after "打开设置" was pressed
 //   resetFiltersRequested()  "重置筛选": the page clears its risk filter; the component
-//                            itself clears the model's category and search text
+//                            itself clears the page's category and search text
 Item {
     id: emptyState
 
-    property ScanModel model
+    property ResultsPresenter presenter
     property AppSettings settings
     property var shell: null
     property bool noMatch: false
@@ -33,7 +33,7 @@ Item {
 
     ResultPartsEmptyState {
         id: choice
-        model: emptyState.model
+        presenter: emptyState.presenter
         settings: emptyState.settings
         noMatch: emptyState.noMatch
     }

@@ -9,7 +9,6 @@ Item {
     id: header
 
     required property ResultsPresenter presenter
-    required property ScanModel scanModel
     property string pageFont: Fonts.sans
 
     readonly property string skin: Skin.skin
@@ -136,8 +135,8 @@ Item {
                             required property var modelData
                             text: modelData.title
                             checkable: true
-                            checked: header.scanModel.sort === modelData.value
-                            onTriggered: header.scanModel.sort = modelData.value
+                            checked: header.presenter.sort === modelData.value
+                            onTriggered: header.presenter.sort = modelData.value
                         }
                     }
                 }

@@ -11,7 +11,6 @@ Item {
     id: column
 
     required property ResultsPresenter presenter
-    required property ScanModel scanModel
     property AppSettings settings
     property var shell: null
     property string pageFont: Fonts.sans
@@ -52,8 +51,8 @@ Item {
                     color: Skin.palette.secondaryLabel
                 }
             }
-            text: column.scanModel.query
-            onTextEdited: column.scanModel.query = text
+            text: column.presenter.query
+            onTextEdited: column.presenter.query = text
         }
 
         RowLayout {
@@ -111,7 +110,7 @@ Item {
                 objectName: "resultsList.noMatch"
                 anchors.fill: parent
                 visible: !column.presenter.hasSections
-                model: column.scanModel
+                presenter: column.presenter
                 settings: column.settings
                 shell: column.shell
                 noMatch: true
@@ -165,7 +164,7 @@ Item {
         background: Item {}
         contentItem: CleanItemContextMenu {
             item: column.presenter.contextItem || ({})
-            model: column.scanModel
+            presenter: column.presenter
             settings: column.settings
             onInspect: column.presenter.focusItem(menuPopup.shownID)
             onClose: column.presenter.clearContextItem()

@@ -4,12 +4,15 @@ import Corvane
 
 // The scan results page: header, after-clean banner, the three result columns (or the
 // empty state), the action bar, and the clean confirmation with the processing card over
-// it. Filtering, grouping, counts and texts come from the presenter; everything listed,
-// the selection, the search text, the category and every clean live in the scan model.
+// it. Filtering, grouping, counts and texts come from the presenter, the page's one way to
+// the scan and clean controllers; the search text and the category live in the shell's
+// results state and outlive the page.
 Item {
     id: page
 
-    required property ScanModel scanModel
+    required property ScanController scanController
+    required property CleanController cleanController
+    required property ResultsPageState resultsState
     required property AppSettings settings
     required property var shell
 
@@ -22,7 +25,9 @@ Item {
 
     ResultsPresenter {
         id: presenter
-        scanModel: page.scanModel
+        scanController: page.scanController
+        cleanController: page.cleanController
+        pageState: page.resultsState
     }
 
     ThemedPageBackground {
@@ -37,7 +42,6 @@ Item {
         ResultsHeader {
             Layout.fillWidth: true
             presenter: presenter
-            scanModel: page.scanModel
             pageFont: page.pageFont
         }
         ResultsDivider {
@@ -46,21 +50,21 @@ Item {
         CleanResultBanner {
             objectName: "resultsView.banner"
             Layout.fillWidth: true
-            model: page.scanModel
-            visible: page.scanModel.hasLastOperation
+            presenter: presenter
+            visible: presenter.hasLastOperation
         }
 
         Item {
             id: content
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property bool hasItems: page.scanModel.itemCount > 0
+            readonly property bool hasItems: presenter.itemCount > 0
 
             ResultsEmptyState {
                 objectName: "resultsView.emptyState"
                 anchors.fill: parent
                 visible: !content.hasItems
-                model: page.scanModel
+                presenter: presenter
                 settings: page.settings
                 shell: page.shell
                 noMatch: false
@@ -85,7 +89,6 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     presenter: presenter
-                    scanModel: page.scanModel
                     settings: page.settings
                     shell: page.shell
                     pageFont: page.pageFont
@@ -103,7 +106,7 @@ Item {
                     ItemInspector {
                         anchors.fill: parent
                         anchors.margins: 12
-                        model: page.scanModel
+                        presenter: presenter
                         itemID: presenter.focusedItemID
                     }
                 }
@@ -115,7 +118,7 @@ Item {
         }
         ResultsActionBar {
             Layout.fillWidth: true
-            model: page.scanModel
+            presenter: presenter
         }
     }
 
@@ -124,24 +127,24 @@ Item {
     SkinConfirmDialog {
         objectName: "resultsView.confirmDialog"
         anchors.fill: parent
-        isPresented: !page.classic && page.scanModel.hasPendingPlan
+        isPresented: !page.classic && presenter.hasPendingPlan
         title: "确认清理？"
-        message: page.scanModel.cleanConfirmationMessage
+        message: presenter.cleanConfirmationMessage
         confirmTitle: Texts.t("移入废纸篓")
         destructive: true
-        showsConfirm: page.scanModel.pendingPlanAllowsItems
-        onCancel: page.scanModel.dismissPendingPlan()
-        onConfirm: page.scanModel.confirmClean()
+        showsConfirm: presenter.pendingPlanAllowsItems
+        onCancel: presenter.dismissPendingPlan()
+        onConfirm: presenter.confirmClean()
     }
     ResultsCleanAlert {
-        scanModel: page.scanModel
-        presented: page.classic && page.scanModel.hasPendingPlan
+        presenter: presenter
+        presented: page.classic && presenter.hasPendingPlan
     }
 
     // Above the skinned confirmation (which lies at z 100).
     ResultsProcessingCard {
         anchors.fill: parent
         z: 101
-        visible: page.scanModel.isCleaning
+        visible: presenter.isCleaning
     }
 }

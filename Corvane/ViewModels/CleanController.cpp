@@ -1,0 +1,323 @@
+#include "ViewModels/CleanController.h"
+
+#include "Foundation/Background.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Services/RunningApplications.h"
+#include "ViewModels/HistoryModel.h"
+#include "ViewModels/ScanController.h"
+#include "ViewModels/ScanListModels.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int shownSkips = 5;
+
+} // namespace
+
+// --- Creation
+
+CleanController::CleanController(ScanController *scan, HistoryModel *history, QObject *parent)
+    : CleanController(scan, history, Environment::standard(), parent)
+{
+}
+
+CleanController::CleanController(ScanController *scan, HistoryModel *history, Environment environment,
+                                 QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_scan(scan), m_history(history)
+{
+    if (!m_environment.runningApps)
+        m_environment.runningApps = [] { return runningApplicationBundleIDs(true); };
+    if (!m_environment.makeCleaner)
+        m_environment.makeCleaner = [](const QString &home) { return CleanerEngine(home); };
+    m_cleaner = std::make_unique<CleanerEngine>(m_environment.makeCleaner(HomeFolder::real()));
+
+    m_history->setCleanController(this);
+    connect(m_scan, &ScanController::selectionChanged, this, &CleanController::publishCanClean);
+    connect(m_scan, &ScanController::itemCountChanged, this, &CleanController::publishCanClean);
+    // A new scan takes the last clean's report away.
+    connect(m_scan, &ScanController::scanStarted, this, [this] { setLastOperation(std::nullopt); });
+    connect(m_history, &HistoryModel::recordRemoved, this, [this](const QUuid &operationID) {
+        if (m_lastOperation && m_lastOperation->id == operationID)
+            setLastOperation(m_history->storedOperation(operationID));
+    });
+    publishCanClean();
+}
+
+CleanController::~CleanController()
+{
+    // A clean or restore in flight has already moved files: record it before going.
+    if (m_isCleaning && m_jobFuture.isValid()) {
+        m_jobFuture.waitForFinished();
+        if (m_jobFuture.resultCount() > 0 && m_history) {
+            const QList<CleanOperation> result = m_jobFuture.result();
+            for (const CleanOperation &operation : result) {
+                if (m_job == Job::clean)
+                    m_history->store().append(operation);
+                else
+                    m_history->store().update(operation);
+            }
+        }
+    }
+}
+
+// --- Publishing
+
+bool CleanController::canClean() const
+{
+    return m_scan && !m_scan->selection().isEmpty() && !m_isCleaning && !m_scan->items().isEmpty();
+}
+
+void CleanController::publishCanClean()
+{
+    const bool clean = canClean();
+    if (clean == m_publishedCanClean)
+        return;
+    m_publishedCanClean = clean;
+    emit canCleanChanged();
+}
+
+void CleanController::setCleaning(bool cleaning)
+{
+    if (cleaning == m_isCleaning)
+        return;
+    m_isCleaning = cleaning;
+    emit isCleaningChanged();
+    publishCanClean();
+}
+
+void CleanController::setPendingPlan(std::optional<CleanPlan> plan)
+{
+    if (plan == m_pendingPlan)
+        return;
+    m_pendingPlan = std::move(plan);
+    emit pendingPlanChanged();
+}
+
+void CleanController::setLastOperation(std::optional<CleanOperation> operation)
+{
+    if (operation == m_lastOperation && m_lastCleanMessage.isEmpty())
+        return;
+    m_lastOperation = std::move(operation);
+    m_lastCleanMessage.clear();
+    emit lastOperationChanged();
+}
+
+QVariant CleanController::lastOperationValue() const
+{
+    return m_lastOperation ? QVariant(ScanListText::operationMap(*m_lastOperation)) : QVariant();
+}
+
+// --- Plan
+
+void CleanController::prepareClean()
+{
+    if (!canClean())
+        return;
+    setPendingPlan(m_cleaner->makePlan(m_scan->selectedItems(), m_environment.runningApps()));
+}
+
+void CleanController::prepareCleanItem(const JunkItem &item)
+{
+    if (m_isCleaning || !m_scan)
+        return;
+    const QList<JunkItem> &items = m_scan->items();
+    const bool found = std::any_of(items.cbegin(), items.cend(),
+                                   [&item](const JunkItem &found) { return found.id == item.id; });
+    if (!found)
+        return;
+    setPendingPlan(m_cleaner->makePlan({item}, m_environment.runningApps()));
+}
+
+void CleanController::prepareCleanItem(const QString &id)
+{
+    if (!m_scan)
+        return;
+    const int row = m_scan->itemModel()->indexOf(id);
+    if (row >= 0)
+        prepareCleanItem(m_scan->items().at(row));
+}
+
+void CleanController::dismissPendingPlan()
+{
+    setPendingPlan(std::nullopt);
+}
+
+QString CleanController::cleanConfirmationMessage() const
+{
+    return m_pendingPlan ? cleanConfirmationMessage(*m_pendingPlan) : QString();
+}
+
+QString CleanController::cleanConfirmationMessage(const CleanPlan &plan)
+{
+    QStringList lines;
+    if (plan.allowed.isEmpty()) {
+        // Nothing would move: say so instead of offering a move of zero items.
+        lines.append(localizedText(QStringLiteral("所选项目都不能移入废纸篓，不会移动任何文件。")));
+    } else {
+        const qint64 bytes = std::max<qint64>(0, plan.allowedBytes());
+        lines.append(formatText(localizedText(QStringLiteral("%lld 项 · %@ 将移入废纸篓，之后可在「历史」里恢复。")),
+                                {qint64(plan.allowed.size()), formatByteCount(quint64(bytes))}));
+    }
+    if (!plan.skipped.isEmpty()) {
+        lines.append(QString());
+        lines.append(formatText(localizedText(QStringLiteral("%lld 项会被跳过：")), {qint64(plan.skipped.size())}));
+        const QString itemFormat = localizedText(QStringLiteral("· %@：%@"));
+        for (qsizetype i = 0; i < std::min<qsizetype>(shownSkips, plan.skipped.size()); ++i) {
+            const CleanPlan::Skip &skip = plan.skipped[i];
+            lines.append(formatText(itemFormat, {Paths::lastComponent(skip.item.url), skip.reason}));
+        }
+        if (plan.skipped.size() > shownSkips) {
+            lines.append(formatText(localizedText(QStringLiteral("· 其余 %lld 项…")),
+                                    {qint64(plan.skipped.size() - shownSkips)}));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// --- The guarded path
+
+bool CleanController::begin(Job job, std::function<QList<CleanOperation>()> work,
+                            void (CleanController::*finish)(const QList<CleanOperation> &))
+{
+    if (m_isCleaning)
+        return false;
+    setCleaning(true);
+    ++m_jobGeneration;
+    m_job = job;
+    m_jobFuture = Background::runInBackground(
+        this, std::move(work),
+        [this, finish](const QList<CleanOperation> &result) {
+            m_jobFuture = {};
+            (this->*finish)(result);
+        },
+        Background::userInitiated);
+    return true;
+}
+
+// --- Clean
+
+void CleanController::confirmClean()
+{
+    if (!m_pendingPlan)
+        return;
+    // A restore started while the question was open: keep asking until it is over.
+    if (m_isCleaning)
+        return;
+    const CleanPlan plan = *m_pendingPlan;
+    setPendingPlan(std::nullopt);
+    if (plan.allowed.isEmpty())
+        return;
+    const CleanerEngine cleaner = *m_cleaner;
+    begin(Job::clean, [cleaner, plan] { return QList<CleanOperation>{cleaner.execute(plan)}; },
+          &CleanController::finishClean);
+}
+
+void CleanController::finishClean(const QList<CleanOperation> &result)
+{
+    const CleanOperation operation = result.value(0);
+    QSet<QString> trashedPaths;
+    for (const CleanRecord &record : operation.records) {
+        if (record.state == CleanRecord::State::trashed)
+            trashedPaths.insert(record.originalPath);
+    }
+    if (m_scan)
+        m_scan->removeItems([&trashedPaths](const JunkItem &item) { return trashedPaths.contains(item.url); });
+
+    if (m_history)
+        m_history->append(operation);
+    m_lastOperation = operation;
+    m_lastCleanMessage = cleanOutcomeMessage(operation).value_or(QString());
+    emit lastOperationChanged();
+    setCleaning(false);
+    emit cleanFinished();
+}
+
+// --- Restore
+
+std::optional<CleanOperation> CleanController::currentOperation(const QUuid &id) const
+{
+    if (m_history) {
+        if (auto stored = m_history->storedOperation(id))
+            return stored;
+    }
+    if (m_lastOperation && m_lastOperation->id == id)
+        return m_lastOperation;
+    return std::nullopt;
+}
+
+void CleanController::finishRestore(const QList<CleanOperation> &updated)
+{
+    if (m_history)
+        m_history->mergeUpdated(updated);
+    if (!updated.isEmpty())
+        setLastOperation(updated.last());
+    setCleaning(false);
+    emit restoreFinished();
+}
+
+void CleanController::undoLastOperation()
+{
+    if (m_lastOperation)
+        restoreOperation(m_lastOperation->id);
+}
+
+void CleanController::restoreOperation(const QUuid &operationID)
+{
+    if (m_isCleaning)
+        return;
+    const auto operation = currentOperation(operationID);
+    if (!operation || !operation->hasTrashedRecords())
+        return;
+    const CleanerEngine cleaner = *m_cleaner;
+    begin(Job::restore, [cleaner, operation = *operation] { return QList<CleanOperation>{cleaner.restore(operation)}; },
+          &CleanController::finishRestore);
+}
+
+void CleanController::restoreOperation(const QString &operationID)
+{
+    restoreOperation(ScanListText::idFromText(operationID));
+}
+
+void CleanController::restoreRecords(const QUuid &operationID, const QSet<QUuid> &recordIDs)
+{
+    if (m_isCleaning)
+        return;
+    const auto operation = currentOperation(operationID);
+    if (!operation || !operation->hasTrashedRecords())
+        return;
+    const CleanerEngine cleaner = *m_cleaner;
+    begin(Job::restore,
+          [cleaner, operation = *operation, recordIDs] {
+              return QList<CleanOperation>{cleaner.restore(operation, recordIDs)};
+          },
+          &CleanController::finishRestore);
+}
+
+void CleanController::restoreAll()
+{
+    QList<CleanOperation> targets;
+    if (m_history) {
+        for (const CleanOperation &operation : m_history->operations()) {
+            if (operation.hasTrashedRecords())
+                targets.append(operation);
+        }
+    }
+    if (m_isCleaning || targets.isEmpty())
+        return;
+    const CleanerEngine cleaner = *m_cleaner;
+    begin(Job::restore, [cleaner, targets] { return cleaner.restoreAll(targets); }, &CleanController::finishRestore);
+}
+
+void CleanController::recordOperation(const CleanOperation &operation)
+{
+    if (operation.records.isEmpty())
+        return;
+    if (m_history)
+        m_history->append(operation);
+    setLastOperation(operation);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Models/CleanRecord.h"
+#include "Models/JunkItem.h"
+#include "Services/CleanPlan.h"
+#include "Services/CleanerEngine.h"
+#include "ViewModels/JunkEnvironment.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryModel;
+class ScanController;
+
+// Cleans and restores of found junk: the plan and its confirmation, the clean, the undo and
+// every restore, on the clean engine it owns. Lives on the main thread; the work runs on the
+// pool ahead of ordinary work and finishes here, where the scan's list and the history are
+// brought up to date.
+//
+// Cleans and restores are serialised by `isCleaning`, which only this controller sets: every
+// entry point (confirmClean, undoLastOperation, restoreOperation, restoreRecords,
+// restoreAll) tests and sets it before any work starts, so a second press while one runs is
+// ignored. The history model asks the same flag before a refresh or a record removal. A clean
+// or restore still running when the controller is destroyed is waited for and recorded.
+class CleanController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the clean controller.")
+
+    Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
+    // Something is selected among found items and no clean or restore runs.
+    Q_PROPERTY(bool canClean READ canClean NOTIFY canCleanChanged)
+    Q_PROPERTY(bool hasPendingPlan READ hasPendingPlan NOTIFY pendingPlanChanged)
+    Q_PROPERTY(bool pendingPlanAllowsItems READ pendingPlanAllowsItems NOTIFY pendingPlanChanged)
+    Q_PROPERTY(int pendingAllowedCount READ pendingAllowedCount NOTIFY pendingPlanChanged)
+    Q_PROPERTY(int pendingSkippedCount READ pendingSkippedCount NOTIFY pendingPlanChanged)
+    Q_PROPERTY(qint64 pendingAllowedBytes READ pendingAllowedBytes NOTIFY pendingPlanChanged)
+    Q_PROPERTY(QString cleanConfirmationMessage READ cleanConfirmationMessage NOTIFY pendingPlanChanged)
+    // The last clean, or the operation a restore updated last (a map, or undefined).
+    Q_PROPERTY(QVariant lastOperation READ lastOperationValue NOTIFY lastOperationChanged)
+    Q_PROPERTY(bool hasLastOperation READ hasLastOperation NOTIFY lastOperationChanged)
+    // Set when the last clean moved nothing; empty otherwise.
+    Q_PROPERTY(QString lastCleanMessage READ lastCleanMessage NOTIFY lastOperationChanged)
+
+public:
+    using Environment = JunkEnvironment;
+
+    // Cleans the items of `scan` and records in `history`; both must outlive the controller.
+    CleanController(ScanController *scan, HistoryModel *history, QObject *parent = nullptr);
+    CleanController(ScanController *scan, HistoryModel *history, Environment environment,
+                    QObject *parent = nullptr);
+    ~CleanController() override;
+
+    bool isCleaning() const { return m_isCleaning; }
+    // Counts the cleans and restores begun, so a refresh sees whether one began meanwhile.
+    quint64 jobGeneration() const { return m_jobGeneration; }
+    bool canClean() const;
+
+    // --- Plan
+
+    const std::optional<CleanPlan> &pendingPlan() const { return m_pendingPlan; }
+    bool hasPendingPlan() const { return m_pendingPlan.has_value(); }
+    bool pendingPlanAllowsItems() const { return m_pendingPlan && !m_pendingPlan->allowed.isEmpty(); }
+    int pendingAllowedCount() const { return m_pendingPlan ? int(m_pendingPlan->allowed.size()) : 0; }
+    int pendingSkippedCount() const { return m_pendingPlan ? int(m_pendingPlan->skipped.size()) : 0; }
+    qint64 pendingAllowedBytes() const { return m_pendingPlan ? m_pendingPlan->allowedBytes() : 0; }
+
+    // The plan for the selected items, in item order.
+    Q_INVOKABLE void prepareClean();
+    // The plan for one found item; the selection is left alone.
+    void prepareCleanItem(const JunkItem &item);
+    Q_INVOKABLE void prepareCleanItem(const QString &id);
+    // Closes the confirmation without cleaning.
+    Q_INVOKABLE void dismissPendingPlan();
+    // The confirmation text of the pending plan; empty without one.
+    QString cleanConfirmationMessage() const;
+    static QString cleanConfirmationMessage(const CleanPlan &plan);
+
+    // --- Clean
+
+    // Runs the pending plan in the background and returns at once. A plan that allows no
+    // item is only closed.
+    Q_INVOKABLE void confirmClean();
+
+    const std::optional<CleanOperation> &lastOperation() const { return m_lastOperation; }
+    QVariant lastOperationValue() const;
+    bool hasLastOperation() const { return m_lastOperation.has_value(); }
+    QString lastCleanMessage() const { return m_lastCleanMessage; }
+
+    // --- Restore: each does nothing while a clean or restore runs, or when nothing of the
+    // operation is in the Trash. The operation is taken from the history by its id.
+
+    // Undo of the last operation (the after-clean banner).
+    Q_INVOKABLE void undoLastOperation();
+    void restoreOperation(const QUuid &operationID);
+    Q_INVOKABLE void restoreOperation(const QString &operationID);
+    void restoreRecords(const QUuid &operationID, const QSet<QUuid> &recordIDs);
+    Q_INVOKABLE void restoreAll();
+
+    // For pages that move files themselves: stores their operation (when it has records) and
+    // shows it as the last operation. They do not wait for `isCleaning`.
+    void recordOperation(const CleanOperation &operation);
+
+    const CleanerEngine &cleaner() const { return *m_cleaner; }
+
+signals:
+    void isCleaningChanged();
+    void canCleanChanged();
+    void pendingPlanChanged();
+    void lastOperationChanged();
+    // After the result of a clean or restore is published.
+    void cleanFinished();
+    void restoreFinished();
+
+private:
+    enum class Job { clean, restore };
+
+    void setCleaning(bool cleaning);
+    void setPendingPlan(std::optional<CleanPlan> plan);
+    void setLastOperation(std::optional<CleanOperation> operation);
+    void publishCanClean();
+    // The one guarded entry of every clean and restore: tests and sets isCleaning, then runs
+    // `work` on the pool and hands its result to `finish`.
+    bool begin(Job job, std::function<QList<CleanOperation>()> work,
+               void (CleanController::*finish)(const QList<CleanOperation> &));
+    void finishClean(const QList<CleanOperation> &result);
+    void finishRestore(const QList<CleanOperation> &updated);
+    std::optional<CleanOperation> currentOperation(const QUuid &id) const;
+
+    Environment m_environment;
+    QPointer<ScanController> m_scan;
+    QPointer<HistoryModel> m_history;
+    std::unique_ptr<CleanerEngine> m_cleaner;
+
+    bool m_isCleaning = false;
+    bool m_publishedCanClean = false;
+    std::optional<CleanPlan> m_pendingPlan;
+    std::optional<CleanOperation> m_lastOperation;
+    QString m_lastCleanMessage;
+
+    // The clean or restore running now, kept so that the controller can still record it when
+    // it is destroyed first.
+    Job m_job = Job::clean;
+    QFuture<QList<CleanOperation>> m_jobFuture;
+    quint64 m_jobGeneration = 0;
+};

@@ -1,0 +1,142 @@
+#include "ViewModels/HistoryModel.h"
+
+#include "Foundation/Background.h"
+#include "Foundation/Localization.h"
+#include "ViewModels/CleanController.h"
+
+namespace {
+
+QString joinedProblems(const OperationStore &store)
+{
+    QStringList lines;
+    if (auto text = store.loadProblemText())
+        lines.append(*text);
+    if (auto text = store.saveProblemText())
+        lines.append(*text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+HistoryModel::HistoryModel(QObject *parent) : HistoryModel(Environment::standard(), parent) { }
+
+HistoryModel::HistoryModel(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_operationModel(new OperationListModel(this))
+{
+    m_store = std::make_unique<OperationStore>(
+        m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL() : m_environment.historyFileURL,
+        m_environment.historyClock);
+    publishOperations();
+}
+
+HistoryModel::~HistoryModel() = default;
+
+void HistoryModel::setCleanController(CleanController *controller)
+{
+    m_clean = controller;
+}
+
+bool HistoryModel::isCleaning() const
+{
+    return m_clean && m_clean->isCleaning();
+}
+
+quint64 HistoryModel::jobGeneration() const
+{
+    return m_clean ? m_clean->jobGeneration() : 0;
+}
+
+void HistoryModel::setRefreshingHistory(bool refreshing)
+{
+    if (refreshing == m_isRefreshingHistory)
+        return;
+    m_isRefreshingHistory = refreshing;
+    emit isRefreshingHistoryChanged();
+}
+
+void HistoryModel::publishOperations()
+{
+    m_operationModel->setOperations(m_store->operations());
+    const QString problem = joinedProblems(*m_store);
+    if (problem != m_historyProblem) {
+        m_historyProblem = problem;
+        emit historyProblemChanged();
+    }
+}
+
+QVariantMap HistoryModel::operation(const QString &operationID) const
+{
+    const int row = m_operationModel->indexOf(operationID);
+    return row >= 0 ? m_operationModel->get(row) : QVariantMap();
+}
+
+std::optional<CleanOperation> HistoryModel::storedOperation(const QUuid &id) const
+{
+    for (const CleanOperation &operation : m_store->operations()) {
+        if (operation.id == id)
+            return operation;
+    }
+    return std::nullopt;
+}
+
+void HistoryModel::append(const CleanOperation &operation)
+{
+    m_store->append(operation);
+    publishOperations();
+}
+
+void HistoryModel::mergeUpdated(const QList<CleanOperation> &updated)
+{
+    for (const CleanOperation &operation : updated)
+        m_store->update(operation);
+    publishOperations();
+}
+
+void HistoryModel::refreshHistory()
+{
+    if (isCleaning() || m_isRefreshingHistory)
+        return;
+    setRefreshingHistory(true);
+    const QList<CleanOperation> snapshot = m_store->operations();
+    const quint64 generation = jobGeneration();
+    const OperationStore::AttributeProbe probe = m_environment.historyProbe;
+    Background::runInBackground(
+        this, [snapshot, probe] { return OperationStore::refreshedOperations(snapshot, probe); },
+        [this, snapshot, generation](const QList<CleanOperation> &refreshed) {
+            finishRefresh(snapshot, refreshed, generation);
+        });
+}
+
+void HistoryModel::finishRefresh(const QList<CleanOperation> &snapshot, const QList<CleanOperation> &refreshed,
+                                 quint64 generation)
+{
+    // A clean or restore that began meanwhile may have changed what was checked.
+    if (!isCleaning() && generation == jobGeneration()) {
+        m_store->applyRefreshedOperations(snapshot, refreshed);
+        publishOperations();
+    }
+    setRefreshingHistory(false);
+    emit historyRefreshed();
+}
+
+std::optional<PlatformError> HistoryModel::removeHistoryRecord(const QUuid &recordID, const QUuid &operationID)
+{
+    if (isCleaning()) {
+        return PlatformError(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::userCancelled,
+                             localizedText(QStringLiteral("操作已取消。")));
+    }
+    if (auto error = m_store->removeRecord(recordID, operationID)) {
+        publishOperations();
+        return error;
+    }
+    publishOperations();
+    emit recordRemoved(operationID);
+    return std::nullopt;
+}
+
+bool HistoryModel::retryHistorySave()
+{
+    const bool saved = !m_store->retrySave().has_value();
+    publishOperations();
+    return saved;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Models/CleanRecord.h"
+#include "Platform/PlatformError.h"
+#include "Services/OperationStore.h"
+#include "ViewModels/JunkEnvironment.h"
+#include "ViewModels/ScanListModels.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class CleanController;
+
+// The history of cleans: the operation store and its list, the re-check against the Trash,
+// record removal and the retry of an unsaved history. Lives on the main thread; a refresh
+// runs on the pool and finishes here.
+//
+// Destructive work goes through the clean controller attached to it, whose `isCleaning`
+// guards the history as well: a refresh never runs during a clean or restore, and its
+// result is dropped when one began meanwhile; it is merged into the history by operation
+// id, so operations recorded meanwhile are kept. A record is never removed during one.
+class HistoryModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the history model.")
+
+    Q_PROPERTY(OperationListModel *operations READ operationModel CONSTANT)
+    Q_PROPERTY(bool isRefreshingHistory READ isRefreshingHistory NOTIFY isRefreshingHistoryChanged)
+    // Why the history file could not be read or written; empty while all is well.
+    Q_PROPERTY(QString historyProblem READ historyProblem NOTIFY historyProblemChanged)
+
+public:
+    using Environment = JunkEnvironment;
+
+    explicit HistoryModel(QObject *parent = nullptr);
+    explicit HistoryModel(Environment environment, QObject *parent = nullptr);
+    ~HistoryModel() override;
+
+    OperationStore &store() { return *m_store; }
+    const QList<CleanOperation> &operations() const { return m_operationModel->operations(); }
+    OperationListModel *operationModel() const { return m_operationModel; }
+    Q_INVOKABLE QVariantMap operation(const QString &operationID) const;
+    // The stored operation with this id.
+    std::optional<CleanOperation> storedOperation(const QUuid &id) const;
+    bool isRefreshingHistory() const { return m_isRefreshingHistory; }
+    QString historyProblem() const { return m_historyProblem; }
+
+    // Re-checks the history against the Trash in the background. Returns at once, and does
+    // nothing while a clean, restore or refresh runs.
+    Q_INVOKABLE void refreshHistory();
+    // Removes one record from the history (never the file). Fails with the user-cancelled
+    // error while a clean or restore runs, or with the store's save error.
+    std::optional<PlatformError> removeHistoryRecord(const QUuid &recordID, const QUuid &operationID);
+    // Writes an unsaved history again; true when the file now holds it.
+    Q_INVOKABLE bool retryHistorySave();
+
+    // The bookkeeping of cleans and restores: a new operation is stored, updated ones are
+    // merged in by their id.
+    void append(const CleanOperation &operation);
+    void mergeUpdated(const QList<CleanOperation> &updated);
+
+    // The controller whose `isCleaning` guards refreshes and removals (none: nothing runs).
+    void setCleanController(CleanController *controller);
+
+signals:
+    void isRefreshingHistoryChanged();
+    void historyProblemChanged();
+    // After a refresh ended, applied or dropped.
+    void historyRefreshed();
+    // After a record of the operation left the history.
+    void recordRemoved(const QUuid &operationID);
+
+private:
+    bool isCleaning() const;
+    quint64 jobGeneration() const;
+    void setRefreshingHistory(bool refreshing);
+    // Publishes the store's operations and its problem text.
+    void publishOperations();
+    void finishRefresh(const QList<CleanOperation> &snapshot, const QList<CleanOperation> &refreshed,
+                       quint64 generation);
+
+    Environment m_environment;
+    OperationListModel *m_operationModel;
+    std::unique_ptr<OperationStore> m_store;
+    QPointer<CleanController> m_clean;
+    bool m_isRefreshingHistory = false;
+    QString m_historyProblem;
+};
