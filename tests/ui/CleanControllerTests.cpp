@@ -289,7 +289,7 @@ TEST_F(JunkModelTest, RestoreAllAndRestoreRecordsSetTheLastOperation)
     EXPECT_TRUE(QFileInfo::exists(log)); // the file is not touched
 }
 
-TEST(ScanRules, ConfirmationMessageListsAtMostFiveSkips)
+TEST(CleanRules, ConfirmationMessageListsAtMostFiveSkips)
 {
     const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
     LocalizationBundle::ScopedMainOverride texts{chinese};
