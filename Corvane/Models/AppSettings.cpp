@@ -5,6 +5,7 @@
 #include "Foundation/Saturating.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserDirs.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -343,9 +344,15 @@ QStringList AppSettings::largeFileRootURLs(const QSet<LargeFileRoot> &roots)
 {
     QStringList out;
     const QString home = HomeFolder::real();
-    for (LargeFileRoot root : allCases<LargeFileRoot>())
-        if (roots.contains(root))
-            out << folder(root, home);
+    const QMap<QString, QString> userDirs = UserDirs::read(home);
+    for (LargeFileRoot root : allCases<LargeFileRoot>()) {
+        if (!roots.contains(root))
+            continue;
+        for (const QString &path : folders(root, home, userDirs)) {
+            if (!out.contains(path))
+                out << path;
+        }
+    }
     return out;
 }
 

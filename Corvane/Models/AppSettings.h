@@ -84,7 +84,8 @@ public:
     ScanSettings scanSettings() const;
     Q_INVOKABLE QVariantMap scanSettingsSummary() const;
 
-    // The large-file folders below the real home folder, in declaration order.
+    // The large-file folders below the real home folder, in declaration order: each root's
+    // macOS folder and its XDG personal folder (by the home's user-dirs.dirs), no duplicates.
     static QStringList largeFileRootURLs(const QSet<LargeFileRoot> &roots);
 
     // QML-facing forms.

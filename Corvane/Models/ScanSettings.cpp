@@ -4,6 +4,7 @@
 #include "Models/JunkItem.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDirs.h"
 #include "Foundation/Localization.h"
 
 #include <QDir>
@@ -75,6 +76,24 @@ QString folder(LargeFileRoot root, const QString &home)
     case LargeFileRoot::documents: name = "Documents"; break;
     }
     return Paths::join(home, QString::fromLatin1(name));
+}
+
+QStringList folders(LargeFileRoot root, const QString &home, const QMap<QString, QString> &userDirs)
+{
+    const char *key = "";
+    switch (root) {
+    case LargeFileRoot::downloads: key = UserDirs::download; break;
+    case LargeFileRoot::desktop: key = UserDirs::desktop; break;
+    case LargeFileRoot::movies: key = UserDirs::videos; break;
+    case LargeFileRoot::pictures: key = UserDirs::pictures; break;
+    case LargeFileRoot::documents: key = UserDirs::documents; break;
+    }
+    const QString keyText = QString::fromLatin1(key);
+    QStringList out{folder(root, home)};
+    const QString xdg = Paths::join(home, userDirs.value(keyText, UserDirs::defaultName(keyText)));
+    if (!out.contains(xdg))
+        out << xdg;
+    return out;
 }
 
 QString folder(LargeFileRoot root)

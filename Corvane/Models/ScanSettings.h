@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ QString title(LargeFileRoot root);
 // The folder below the account's real home folder ("Downloads", "Desktop", …).
 QString folder(LargeFileRoot root);
 QString folder(LargeFileRoot root, const QString &home);
+// The root's folders below a home: the macOS name, then the XDG personal folder of the same
+// kind (Download, Desktop, Videos, Pictures, Documents) as the home's user-dirs.dirs names
+// it, else its English name; without duplicates.
+QStringList folders(LargeFileRoot root, const QString &home, const QMap<QString, QString> &userDirs);
 // {downloads, desktop, movies}.
 const QSet<LargeFileRoot> &defaultLargeFileRoots();
 

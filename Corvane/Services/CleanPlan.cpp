@@ -147,8 +147,7 @@ std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet
         if (!DeveloperCachePolicy::isInside(path, tool->units, home))
             return tr(protectedText);
         const DeveloperCachePolicy::Activity activity = developerActivity ? *developerActivity : m_developerActivity();
-        if (auto reason = DeveloperCachePolicy::blockedReason(tool->bundles, tool->processPrefixes,
-                                                              activity.bundleIDs | running, activity.processNames))
+        if (auto reason = DeveloperCachePolicy::blockedReason(*tool, activity.bundleIDs | running, activity))
             return reason;
     }
 

@@ -18,6 +18,17 @@ QStringList cacheUnits(const QString &applicationName)
     return out;
 }
 
+namespace {
+// The same four cache folders of an Electron editor on Linux, below .config.
+QStringList linuxCacheUnits(const QString &applicationName)
+{
+    QStringList out;
+    for (const char *leaf : {"Cache", "CachedData", "Code Cache", "GPUCache"})
+        out << QStringLiteral(".config/") + applicationName + QLatin1Char('/') + QLatin1String(leaf);
+    return out;
+}
+} // namespace
+
 const QList<Tool> &tools()
 {
     static const QList<Tool> table = [] {
@@ -51,6 +62,62 @@ const QList<Tool> &tools()
                     cacheUnits(QStringLiteral("Cursor")),
                     {QStringLiteral("com.todesktop.230313mzl4w4u92")},
                     {QStringLiteral("cursor")}};
+
+        // Linux. The applications go by their desktop-entry, flatpak or snap ids; the tools
+        // are matched by their own commands, not by the interpreter that runs them.
+        out << Tool{QStringLiteral("dev.python.pip-cache.xdg"),
+                    {QStringLiteral(".cache/pip")},
+                    {QStringLiteral(".cache/pip/http"), QStringLiteral(".cache/pip/http-v2"),
+                     QStringLiteral(".cache/pip/wheels")},
+                    {},
+                    {},
+                    {QStringLiteral("pip")}};
+        out << Tool{QStringLiteral("dev.yarn.cache.xdg"),
+                    {QStringLiteral(".cache/yarn")},
+                    {QStringLiteral(".cache/yarn")},
+                    {},
+                    {},
+                    {QStringLiteral("yarn"), QStringLiteral("yarnpkg"), QStringLiteral("corepack")}};
+        out << Tool{QStringLiteral("dev.swiftpm.cache.xdg"),
+                    {QStringLiteral(".cache/org.swift.swiftpm")},
+                    {QStringLiteral(".cache/org.swift.swiftpm/repositories"),
+                     QStringLiteral(".cache/org.swift.swiftpm/artifacts"),
+                     QStringLiteral(".cache/org.swift.swiftpm/manifests")},
+                    {},
+                    {QStringLiteral("swift")}};
+        out << Tool{QStringLiteral("dev.vscode.cache.xdg"),
+                    {QStringLiteral(".config/Code"), QStringLiteral(".config/Code - Insiders")},
+                    linuxCacheUnits(QStringLiteral("Code")) + linuxCacheUnits(QStringLiteral("Code - Insiders")),
+                    {QStringLiteral("code"), QStringLiteral("code-insiders"), QStringLiteral("code_code"),
+                     QStringLiteral("code-insiders_code-insiders"), QStringLiteral("com.visualstudio.code"),
+                     QStringLiteral("com.visualstudio.code.insiders")},
+                    {},
+                    {QStringLiteral("code"), QStringLiteral("code-insiders")}};
+        out << Tool{QStringLiteral("dev.cursor.cache.xdg"),
+                    {QStringLiteral(".config/Cursor")},
+                    linuxCacheUnits(QStringLiteral("Cursor")),
+                    {QStringLiteral("cursor")},
+                    {},
+                    {QStringLiteral("cursor")}};
+        const QStringList npm{QStringLiteral("npm"), QStringLiteral("npx"), QStringLiteral("npm-cli"),
+                              QStringLiteral("npx-cli")};
+        out << Tool{QStringLiteral("dev.npm.cache"), {QStringLiteral(".npm/_cacache")}, {QStringLiteral(".npm/_cacache")},
+                    {}, {}, npm};
+        out << Tool{QStringLiteral("dev.npm.npx"), {QStringLiteral(".npm/_npx")}, {QStringLiteral(".npm/_npx")}, {}, {}, npm};
+        // The registry index and the Git databases are Cargo's own working copies: inside the
+        // roots but in no unit, so they are never cleaned.
+        out << Tool{QStringLiteral("dev.cargo.registry"),
+                    {QStringLiteral(".cargo/registry")},
+                    {QStringLiteral(".cargo/registry/cache"), QStringLiteral(".cargo/registry/src")},
+                    {},
+                    {},
+                    {QStringLiteral("cargo")}};
+        out << Tool{QStringLiteral("dev.cargo.git"),
+                    {QStringLiteral(".cargo/git")},
+                    {QStringLiteral(".cargo/git/checkouts")},
+                    {},
+                    {},
+                    {QStringLiteral("cargo")}};
         return out;
     }();
     return table;
@@ -111,9 +178,164 @@ std::optional<QSet<QString>> runningProcessNames(const ProcessTable::Options &op
     return processNames(ProcessTable::currentUserProcesses(withoutArguments));
 }
 
+std::optional<QList<ProcessInfo>> runningProcesses(const ProcessTable::Options &options)
+{
+    ProcessTable::Options interpreterArguments = options;
+    interpreterArguments.wantsArguments = [](const ProcessInfo &process) { return isInterpreter(process); };
+    return ProcessTable::currentUserProcesses(interpreterArguments);
+}
+
+Activity activity(const QSet<QString> &bundleIDs, const std::optional<QList<ProcessInfo>> &processes)
+{
+    return Activity{bundleIDs, processNames(processes), processes.value_or(QList<ProcessInfo>())};
+}
+
 Activity currentActivity()
 {
-    return Activity{runningApplicationBundleIDs(true), runningProcessNames()};
+    return activity(runningApplicationBundleIDs(true), runningProcesses());
+}
+
+namespace {
+
+enum class Interpreter { none, python, node };
+
+// "pip3", "pip3.11" and "yarn-4.1.0" are versions of "pip" and "yarn"; "pipx" is not.
+bool isVersionOf(const QString &token, const QString &command)
+{
+    if (!token.startsWith(command))
+        return false;
+    QStringView rest = QStringView(token).mid(command.size());
+    if (rest.isEmpty())
+        return true;
+    if (rest.startsWith(QLatin1Char('-')))
+        rest = rest.mid(1);
+    if (rest.isEmpty() || !rest.front().isDigit())
+        return false;
+    return std::all_of(rest.begin(), rest.end(),
+                       [](QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'); });
+}
+
+QString executableName(const ProcessInfo &process)
+{
+    QString name = Paths::lastComponent(process.executablePath);
+    if (name.endsWith(QLatin1String(" (deleted)")))
+        name.chop(10);
+    return name.toLower();
+}
+
+Interpreter interpreterOf(const ProcessInfo &process)
+{
+    for (const QString &name : {executableName(process), process.name.toLower()}) {
+        if (name.isEmpty())
+            continue;
+        if (isVersionOf(name, QStringLiteral("python")) || isVersionOf(name, QStringLiteral("pypy")))
+            return Interpreter::python;
+        if (isVersionOf(name, QStringLiteral("node")) || name == QLatin1String("nodejs"))
+            return Interpreter::node;
+    }
+    return Interpreter::none;
+}
+
+// A script's command: its file name, lower case, without a script extension.
+QString scriptCommand(const QString &path)
+{
+    QString name = Paths::lastComponent(path).toLower();
+    for (const char *extension : {".py", ".js", ".cjs", ".mjs"}) {
+        if (name.endsWith(QLatin1String(extension)) && name.size() > qsizetype(qstrlen(extension))) {
+            name.chop(qstrlen(extension));
+            break;
+        }
+    }
+    return name;
+}
+
+// The module ("-m pip") or script an interpreter's argument vector runs; "" for code given
+// on the command line, standard input or nothing.
+QString interpretedCommand(Interpreter interpreter, const QStringList &arguments)
+{
+    const qsizetype n = arguments.size();
+    for (qsizetype i = 1; i < n; ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--"))
+            return i + 1 < n ? scriptCommand(arguments.at(i + 1)) : QString();
+        if (a.isEmpty() || a == QLatin1String("-"))
+            return {};
+        if (!a.startsWith(QLatin1Char('-')))
+            return scriptCommand(a);
+        if (interpreter == Interpreter::node) {
+            static const QStringList code{"-e", "-p", "-pe", "--eval", "--print"};
+            static const QStringList withValue{"-r", "--require", "--import", "--loader", "--experimental-loader",
+                                               "-C", "--conditions", "--input-type", "--title"};
+            if (code.contains(a))
+                return {};
+            if (withValue.contains(a))
+                ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--"))) {
+            if (a == QLatin1String("--check-hash-based-pycs"))
+                ++i;
+            continue;
+        }
+        // A cluster of one-letter options ("-u", "-Im", "-W ignore", "-mpip").
+        for (qsizetype j = 1; j < a.size(); ++j) {
+            const QChar c = a.at(j);
+            if (c == QLatin1Char('c'))
+                return {};
+            if (c == QLatin1Char('m')) {
+                const QString module = j + 1 < a.size() ? a.mid(j + 1) : (i + 1 < n ? arguments.at(i + 1) : QString());
+                return module.section(QLatin1Char('.'), 0, 0).toLower();
+            }
+            if (c == QLatin1Char('W') || c == QLatin1Char('X')) {
+                if (j + 1 == a.size())
+                    ++i;
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool isInterpreter(const ProcessInfo &process)
+{
+    return interpreterOf(process) != Interpreter::none;
+}
+
+QStringList commandsOf(const ProcessInfo &process)
+{
+    QStringList out;
+    const auto add = [&out](const QString &command) {
+        if (!command.isEmpty() && !out.contains(command))
+            out << command;
+    };
+    add(process.name.toLower());
+    add(executableName(process));
+    if (const Interpreter interpreter = interpreterOf(process); interpreter != Interpreter::none)
+        add(interpretedCommand(interpreter, process.arguments));
+    return out;
+}
+
+std::optional<QString> runningCommand(const QList<ProcessInfo> &processes, const QStringList &commands)
+{
+    if (commands.isEmpty())
+        return std::nullopt;
+    QStringList found;
+    for (const ProcessInfo &process : processes) {
+        if (process.argumentsUnavailable && isInterpreter(process)) {
+            found << process.name.toLower();
+            continue;
+        }
+        for (const QString &token : commandsOf(process)) {
+            if (std::any_of(commands.begin(), commands.end(),
+                            [&token](const QString &command) { return isVersionOf(token, command); }))
+                found << token;
+        }
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    return *std::min_element(found.begin(), found.end());
 }
 
 namespace {
@@ -145,6 +367,17 @@ std::optional<QString> blockedReason(const QSet<QString> &bundles, const QString
                                   {name});
         }
     }
+    return std::nullopt;
+}
+
+std::optional<QString> blockedReason(const Tool &tool, const QSet<QString> &runningBundleIDs, const Activity &activity)
+{
+    if (auto reason = blockedReason(tool.bundles, tool.processPrefixes, runningBundleIDs, activity.processNames))
+        return reason;
+    if (!activity.processNames)
+        return std::nullopt;
+    if (const auto command = runningCommand(activity.processes, tool.commands))
+        return formatText(localizedText(QStringLiteral("相关进程正在运行（%@），请退出后重新扫描或清理。")), {*command});
     return std::nullopt;
 }
 

@@ -9,8 +9,9 @@
 
 #include <optional>
 
-// Caches of five developer tools are junk only in known sub-folders, and only while the
-// tool does not run.
+// Caches of developer tools are junk only in known sub-folders, and only while the tool
+// does not run. Five rows describe the macOS places; the rows after them the places the
+// same tools (and npm and Cargo) use on Linux.
 namespace DeveloperCachePolicy {
 
 struct Tool
@@ -20,6 +21,9 @@ struct Tool
     QStringList units; // home-relative folders that may be cleaned
     QSet<QString> bundles; // application identifiers of the tool
     QStringList processPrefixes; // lower-case beginnings of the tool's process names
+    // Lower-case commands of the tool, matched whole (see runningCommand). Unlike a prefix,
+    // "pip" is not "pipewire" or "pipx", and a Python process only counts when it runs pip.
+    QStringList commands = {};
 
     bool operator==(const Tool &) const = default;
 };
@@ -29,11 +33,14 @@ struct Activity
 {
     QSet<QString> bundleIDs;
     std::optional<QSet<QString>> processNames; // lower-case; absent when they could not be read
+    // The same processes with the arguments of interpreters (Python, Node.js), for the tools'
+    // commands; empty when the names are absent.
+    QList<ProcessInfo> processes = {};
 
     bool operator==(const Activity &) const = default;
 };
 
-// The five tools, in fixed order.
+// The tools, in fixed order: the five macOS rows, then the Linux rows.
 const QList<Tool> &tools();
 
 // "Library/Application Support/<name>/" followed by Cache, CachedData, Code Cache, GPUCache.
@@ -55,8 +62,27 @@ std::optional<QSet<QString>> runningProcessNames(const ProcessTable::Options &op
 // The same from a table already read.
 std::optional<QSet<QString>> processNames(const std::optional<QList<ProcessInfo>> &processes);
 
-// The activity of this moment: running applications (background-only included) and process names.
+// The user's processes, with their arguments when they are interpreters; absent when the
+// process table cannot be read.
+std::optional<QList<ProcessInfo>> runningProcesses(const ProcessTable::Options &options = {});
+
+// The activity from a process table already read (absent: names unknown).
+Activity activity(const QSet<QString> &bundleIDs, const std::optional<QList<ProcessInfo>> &processes);
+
+// The activity of this moment: running applications (background-only included) and processes.
 Activity currentActivity();
+
+// Whether a process is a Python or Node.js interpreter (by its executable or short name).
+bool isInterpreter(const ProcessInfo &process);
+
+// The lower-case commands a process runs: its short name and executable name, and for an
+// interpreter the module of "-m" or the script it runs (file name without .py/.js/.cjs/.mjs).
+QStringList commandsOf(const ProcessInfo &process);
+
+// The first, in ascending text order, of the processes' commands that is one of the given
+// commands, or one of them followed by a version ("pip3", "pip3.11", "yarn-4.1.0"). An
+// interpreter whose arguments could not be read may run any of them: its name is returned.
+std::optional<QString> runningCommand(const QList<ProcessInfo> &processes, const QStringList &commands);
 
 // Why cleaning the tool's cache must wait, or nothing when the tool does not run. Checks,
 // in order: a running application of the tool (identifiers sorted), unknown process names,
@@ -64,5 +90,8 @@ Activity currentActivity();
 std::optional<QString> blockedReason(const QSet<QString> &bundles, const QStringList &processPrefixes,
                                      const QSet<QString> &runningBundleIDs,
                                      const std::optional<QSet<QString>> &processNames);
+
+// The same for one tool: after its prefixes, a process that runs one of its commands.
+std::optional<QString> blockedReason(const Tool &tool, const QSet<QString> &runningBundleIDs, const Activity &activity);
 
 } // namespace DeveloperCachePolicy

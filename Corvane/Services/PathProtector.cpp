@@ -2,9 +2,24 @@
 
 #include "Platform/FileStat.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDirs.h"
 #include "Services/SpotlightCachePolicy.h"
 
-PathProtector::PathProtector(const QString &home) : m_home(Paths::standardize(home)) { }
+PathProtector::PathProtector(const QString &home)
+    : m_home(Paths::standardize(home))
+    , m_protectedSubpaths(protectedHomeSubpaths())
+{
+    if (!m_home.startsWith(QLatin1Char('/')))
+        return;
+    const QMap<QString, QString> configured = UserDirs::read(m_home);
+    for (auto it = configured.begin(); it != configured.end(); ++it) {
+        // Like Downloads, the download folder is a place to look for large files, not
+        // personal data: only the folder itself stays.
+        QStringList &list = it.key() == QLatin1String(UserDirs::download) ? m_protectedFolders : m_protectedSubpaths;
+        if (!list.contains(it.value()))
+            list.append(it.value());
+    }
+}
 
 const QStringList &PathProtector::protectedHomeSubpaths()
 {
@@ -21,6 +36,15 @@ const QStringList &PathProtector::protectedHomeSubpaths()
         QStringLiteral("Movies"),
         QStringLiteral("Music"),
         QStringLiteral("Pictures"),
+        // The same on Linux: the XDG personal folders by their English names (Downloads
+        // stays out, as on macOS) and the stores of keys, passwords and certificates.
+        QStringLiteral(".gnupg"),
+        QStringLiteral(".local/share/keyrings"),
+        QStringLiteral(".password-store"),
+        QStringLiteral(".pki"),
+        QStringLiteral("Public"),
+        QStringLiteral("Templates"),
+        QStringLiteral("Videos"),
     };
     return subpaths;
 }
@@ -41,7 +65,9 @@ bool PathProtector::isCleanable(const QString &path) const
         return false;
     if (pieces.contains(QLatin1String("..")))
         return false;
-    for (const QString &subpath : protectedHomeSubpaths()) {
+    if (m_protectedFolders.contains(relative))
+        return false;
+    for (const QString &subpath : m_protectedSubpaths) {
         if (relative == subpath || relative.startsWith(subpath + QLatin1Char('/')))
             return false;
     }

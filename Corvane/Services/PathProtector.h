@@ -8,16 +8,23 @@
 class PathProtector
 {
 public:
-    // The home folder this protector guards; stored standardised.
+    // The home folder this protector guards; stored standardised. Reads the home's XDG
+    // personal folders (.config/user-dirs.dirs) once, here.
     explicit PathProtector(const QString &home);
 
     const QString &home() const { return m_home; }
 
-    // Personal-data folders below the home folder that are never cleaned, in order.
+    // Personal-data folders below any home folder that are never cleaned, in order: the
+    // macOS ones, then the English XDG personal folders and the Linux secret stores.
     static const QStringList &protectedHomeSubpaths();
 
+    // Those of this home: protectedHomeSubpaths() followed by the XDG personal folders the
+    // home configures under other (localised) names, the download folder excepted.
+    const QStringList &protectedSubpaths() const { return m_protectedSubpaths; }
+
     // Only items at least two levels below the home folder and outside the personal-data
-    // folders qualify; the search-index cache folders qualify wherever they lie.
+    // folders qualify; the search-index cache folders qualify wherever they lie. The
+    // configured download folder itself never qualifies, its contents do (as in Downloads).
     bool isCleanable(const QString &path) const;
 
     // Whether the item, or any folder between it and its boundary (the home folder, the
@@ -28,4 +35,7 @@ public:
 
 private:
     QString m_home;
+    QStringList m_protectedSubpaths;
+    QStringList m_protectedFolders; // protected themselves, not their contents
+
 };

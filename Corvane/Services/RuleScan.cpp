@@ -77,8 +77,7 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
         if (std::none_of(candidates.begin(), candidates.end(), existsFollowingLinks))
             return {};
         const DeveloperCachePolicy::Activity &now = developerActivity();
-        if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(
-                ownTool->bundles, ownTool->processPrefixes, now.bundleIDs, now.processNames)) {
+        if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(*ownTool, now.bundleIDs, now)) {
             const QString path = rule.includes.isEmpty() ? rule.title : rule.includes.first();
             outcome.warnings.append(ScanWarning::make(path, *reason));
             return outcome;
@@ -100,8 +99,7 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
             if (!DeveloperCachePolicy::isInside(candidate, owner->units, home))
                 continue;
             const DeveloperCachePolicy::Activity &now = developerActivity();
-            if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(
-                    owner->bundles, owner->processPrefixes, now.bundleIDs, now.processNames)) {
+            if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(*owner, now.bundleIDs, now)) {
                 outcome.warnings.append(ScanWarning::make(candidate, *reason));
                 continue;
             }

@@ -171,6 +171,58 @@ std::optional<QString> desktopEntryIDFromCgroup(QByteArrayView cgroup)
     return id;
 }
 
+std::optional<QString> applicationIDFromExecutable(const QString &executablePath)
+{
+    struct KnownExecutable
+    {
+        const char *fileName;
+        const char *folderName; // the folder that holds it; nullptr for any
+        const char *id;
+    };
+    // Where the folder tells channels apart it is named; rows with a folder come first.
+    static constexpr KnownExecutable table[] = {
+        {"chrome", "chrome", "google-chrome"},
+        {"chrome", "chrome-beta", "google-chrome-beta"},
+        {"chrome", "chrome-unstable", "google-chrome-unstable"},
+        {"chrome", "chromium", "chromium"},
+        {"chrome", "chromium-browser", "chromium"},
+        {"msedge", "msedge", "microsoft-edge"},
+        {"msedge", "msedge-beta", "microsoft-edge-beta"},
+        {"msedge", "msedge-dev", "microsoft-edge-dev"},
+        {"firefox-esr", nullptr, "firefox-esr"},
+        {"firefox", nullptr, "firefox"},
+        {"firefox-bin", nullptr, "firefox"},
+        {"thunderbird", nullptr, "thunderbird"},
+        {"thunderbird-bin", nullptr, "thunderbird"},
+        {"chromium", nullptr, "chromium"},
+        {"chromium-browser", nullptr, "chromium"},
+        {"brave", nullptr, "brave-browser"},
+        {"brave-browser", nullptr, "brave-browser"},
+        {"opera", nullptr, "opera"},
+        {"slack", nullptr, "slack"},
+        {"Discord", nullptr, "discord"},
+        {"discord", nullptr, "discord"},
+        {"spotify", nullptr, "spotify"},
+        {"teams", nullptr, "teams"},
+        {"teams-for-linux", nullptr, "teams-for-linux"},
+        {"code", nullptr, "code"},
+        {"code-insiders", nullptr, "code-insiders"},
+        {"cursor", nullptr, "cursor"},
+    };
+    if (!executablePath.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QString path = executablePath;
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    const QString file = Paths::lastComponent(path);
+    const QString folder = Paths::lastComponent(Paths::parent(path));
+    for (const KnownExecutable &row : table) {
+        if (file == QLatin1String(row.fileName) && (!row.folderName || folder == QLatin1String(row.folderName)))
+            return QString::fromLatin1(row.id);
+    }
+    return std::nullopt;
+}
+
 std::optional<RunningApplication> identify(const ProcessInfo &process, const QString &procRoot)
 {
     if (const auto bundle = enclosingBundle(process.executablePath))
@@ -183,6 +235,9 @@ std::optional<RunningApplication> identify(const ProcessInfo &process, const QSt
         if (const auto id = applicationIDFromEnvironment(*environment))
             return RunningApplication{process.pid, *id, false};
     }
+    // Before the unit: a browser started from a terminal lives in the terminal's unit.
+    if (const auto id = applicationIDFromExecutable(process.executablePath))
+        return RunningApplication{process.pid, *id, false};
     if (const auto cgroup = ProcessTable::readProcessFile(process.pid, "cgroup", procRoot)) {
         if (const auto id = desktopEntryIDFromCgroup(*cgroup))
             return RunningApplication{process.pid, *id, false};
@@ -245,6 +300,38 @@ const QList<BrowserCacheOwner> &browserCacheOwners()
          {QStringLiteral("org.mozilla.firefox"), QStringLiteral("org.mozilla.firefoxdeveloperedition")}},
         {QStringLiteral("/Library/Caches/com.brave.Browser"), {QStringLiteral("com.brave.Browser")}},
         {QStringLiteral("/Library/Caches/com.operasoftware.Opera"), {QStringLiteral("com.operasoftware.Opera")}},
+        // The same applications on Linux, by every id they may run under: the executable's,
+        // the desktop entry's, the flatpak's and the snap's. The fragments also match the
+        // snaps' own homes (~/snap/firefox/common/.cache/mozilla/firefox).
+        {QStringLiteral("/.cache/mozilla/firefox"),
+         {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox_firefox"),
+          QStringLiteral("org.mozilla.firefox")}},
+        {QStringLiteral("/.cache/thunderbird"),
+         {QStringLiteral("thunderbird"), QStringLiteral("thunderbird_thunderbird"), QStringLiteral("org.mozilla.Thunderbird"),
+          QStringLiteral("org.mozilla.thunderbird"), QStringLiteral("net.thunderbird.Thunderbird")}},
+        {QStringLiteral("/.cache/google-chrome"),
+         {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable"),
+          QStringLiteral("com.google.Chrome"), QStringLiteral("com.google.ChromeDev")}},
+        {QStringLiteral("/.cache/chromium"),
+         {QStringLiteral("chromium"), QStringLiteral("chromium-browser"), QStringLiteral("chromium_chromium"),
+          QStringLiteral("org.chromium.Chromium")}},
+        {QStringLiteral("/.cache/microsoft-edge"),
+         {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-beta"), QStringLiteral("microsoft-edge-dev"),
+          QStringLiteral("com.microsoft.Edge")}},
+        {QStringLiteral("/.cache/BraveSoftware/Brave-Browser"),
+         {QStringLiteral("brave-browser"), QStringLiteral("brave"), QStringLiteral("brave_brave"),
+          QStringLiteral("com.brave.Browser")}},
+        {QStringLiteral("/.cache/opera"), {QStringLiteral("opera"), QStringLiteral("opera_opera"), QStringLiteral("com.opera.Opera")}},
+        {QStringLiteral("/.cache/spotify"),
+         {QStringLiteral("spotify"), QStringLiteral("spotify_spotify"), QStringLiteral("com.spotify.Client")}},
+        {QStringLiteral("/.config/Slack"),
+         {QStringLiteral("slack"), QStringLiteral("slack_slack"), QStringLiteral("com.slack.Slack")}},
+        {QStringLiteral("/.config/discord"),
+         {QStringLiteral("discord"), QStringLiteral("discord_discord"), QStringLiteral("com.discordapp.Discord")}},
+        {QStringLiteral("/.config/Microsoft/Microsoft Teams"), {QStringLiteral("teams")}},
+        {QStringLiteral("/.config/teams-for-linux"),
+         {QStringLiteral("teams-for-linux"), QStringLiteral("teams-for-linux_teams-for-linux"),
+          QStringLiteral("com.github.IsmaelMartinez.teams_for_linux")}},
     };
     return table;
 }
@@ -256,6 +343,9 @@ const QStringList &ownerFolderMarkers()
         QStringLiteral("/Library/Containers/"),
         QStringLiteral("/Library/Group Containers/"),
         QStringLiteral("/Library/Logs/"),
+        // A flatpak's and a snap's own folders are named after its id.
+        QStringLiteral("/.var/app/"),
+        QStringLiteral("/snap/"),
     };
     return markers;
 }

@@ -23,7 +23,8 @@ struct RunningApplication
 // How a process of the user is recognised as an application. In order: the bundle that
 // encloses its executable ("X.app/Contents/…", identifier from Contents/Info.plist), the
 // flatpak application ("/proc/PID/root/.flatpak-info", else FLATPAK_ID), the snap (SNAP_NAME),
-// and the desktop-entry id of its systemd application unit ("app-[<launcher>-]<id>-<n>.scope").
+// a known application executable (applicationIDFromExecutable), and the desktop-entry id of
+// its systemd application unit ("app-[<launcher>-]<id>-<n>.scope").
 namespace RunningApplications {
 
 struct BundleIdentity
@@ -41,6 +42,10 @@ std::optional<QString> flatpakApplicationName(QByteArrayView flatpakInfo);
 
 // FLATPAK_ID, else SNAP_NAME, from the process's environment entries.
 std::optional<QString> applicationIDFromEnvironment(const QStringList &environment);
+
+// The id of a known Linux browser, mail or Electron application from its executable's path
+// (file name, and for shared names such as "chrome" the folder that holds it).
+std::optional<QString> applicationIDFromExecutable(const QString &executablePath);
 
 // The desktop-entry id of the systemd application unit in a /proc/PID/cgroup text.
 std::optional<QString> desktopEntryIDFromCgroup(QByteArrayView cgroup);
@@ -61,6 +66,7 @@ QSet<QString> runningApplicationBundleIDs(bool includeBackgroundOnly, const QLis
 // The owners of the first known browser cache folder whose fragment occurs in the path.
 QSet<QString> browserCacheOwnerIDs(const QString &path);
 
-// The running application that owns a path: a browser cache folder, or a folder named after
-// an identifier below Library/Caches, Containers, Group Containers or Logs. Pure.
+// The running application that owns a path: a browser cache folder (macOS or Linux), or a
+// folder named after an identifier below Library/Caches, Containers, Group Containers, Logs,
+// a flatpak's .var/app or a snap's snap folder. Pure.
 std::optional<QString> runningOwnerBundleID(const QString &path, const QSet<QString> &running);

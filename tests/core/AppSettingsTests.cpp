@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -165,6 +166,33 @@ TEST(AppSettings, ScanSettingsLeaveOutMissingLargeFileFolders)
     EXPECT_EQ(scan.largeFileRoots, QStringList{home.path() + "/Downloads"});
     EXPECT_EQ(scan.duplicateRoots, QStringList{"/no/such/folder"});
     EXPECT_EQ(settings.largeFileRootTexts(), (QStringList{"desktop", "downloads", "movies"}));
+}
+
+// On Linux the personal folders also go by their XDG names, localised in user-dirs.dirs.
+TEST(AppSettings, LargeFileFoldersIncludeTheXdgPersonalFolders)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    HomeFolder::ScopedOverride override(home.path());
+    const QString h = home.path() + QLatin1Char('/');
+    EXPECT_EQ(AppSettings::largeFileRootURLs(defaultLargeFileRoots()),
+              (QStringList{h + "Downloads", h + "Desktop", h + "Movies", h + "Videos"}));
+
+    QDir(home.path()).mkpath(".config");
+    QFile file(h + ".config/user-dirs.dirs");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("XDG_DOWNLOAD_DIR=\"$HOME/下载\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+               "XDG_VIDEOS_DIR=\"$HOME/视频\"\nXDG_PICTURES_DIR=\"/elsewhere/Pictures\"\n");
+    file.close();
+    EXPECT_EQ(AppSettings::largeFileRootURLs(defaultLargeFileRoots()),
+              (QStringList{h + "Downloads", h + "下载", h + "Desktop", h + "Movies", h + "视频"}));
+    EXPECT_EQ(AppSettings::largeFileRootURLs({LargeFileRoot::pictures}), QStringList{h + "Pictures"});
+
+    for (const char *folder : {"下载", "Desktop", "视频"})
+        QDir(home.path()).mkpath(QString::fromUtf8(folder));
+    UserDefaults store;
+    AppSettings settings(store);
+    EXPECT_EQ(settings.scanSettings().largeFileRoots, (QStringList{h + "下载", h + "Desktop", h + "视频"}));
 }
 
 TEST(AppSettings, ThresholdProductSaturates)

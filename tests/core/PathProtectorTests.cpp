@@ -171,3 +171,90 @@ TEST_F(PathProtectorTest, RelativePathsCannotBeJudged)
     EXPECT_TRUE(protector.containsSymbolicLink(QString()));
     EXPECT_FALSE(protector.containsSymbolicLink(QStringLiteral("/")));
 }
+
+// A Linux home: the XDG personal folders by their English and configured names, and the
+// stores of keys and passwords, are kept like their macOS counterparts.
+TEST_F(PathProtectorTest, LinuxHomesKeepPersonalFoldersAndSecretStores)
+{
+    policyWriteFile(h(".config/user-dirs.dirs"), "# written by xdg-user-dirs-update\n"
+                                                 "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n"
+                                                 "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n"
+                                                 "XDG_TEMPLATES_DIR=\"$HOME/模板\"\n"
+                                                 "XDG_PUBLICSHARE_DIR=\"$HOME/公共\"\n"
+                                                 "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n"
+                                                 "XDG_MUSIC_DIR=\"" + home.toUtf8() + "/media/音乐\"\n"
+                                                 "XDG_PICTURES_DIR=\"$HOME/图片\"\n"
+                                                 "XDG_VIDEOS_DIR=\"/srv/videos\"\n");
+    const PathProtector protector(home);
+    const struct
+    {
+        const char *relative;
+        bool cleanable;
+    } cases[] = {
+        {"文档/report.odt", false},
+        {"文档", false},
+        {"桌面/a/b", false},
+        {"模板/x", false},
+        {"公共/x", false},
+        {"图片/2024/x.jpg", false},
+        {"media/音乐", false},
+        {"media/音乐/a.flac", false},
+        {"media/other", true},
+        // The English names stay protected beside the configured ones.
+        {"Videos/a.mkv", false},
+        {"Documents/x", false},
+        {"Desktop/x", false},
+        {"Music/x", false},
+        {"Pictures/x", false},
+        {"Public/x", false},
+        {"Templates/x", false},
+        // The download folder is like Downloads: its contents are cleanable.
+        {"下载/installer.deb", true},
+        {"Downloads/x.zip", true},
+        // A folder outside the home folder is ignored.
+        {"srv/videos/x", true},
+        {".gnupg/private-keys-v1.d/k.key", false},
+        {".gnupg", false},
+        {".local/share/keyrings/login.keyring", false},
+        {".local/share/keyringsX/x", true},
+        {".local/share/Trash/files/x", true},
+        {".password-store/mail.gpg", false},
+        {".pki/nssdb/cert9.db", false},
+        {".ssh/id_ed25519", false},
+        {".cache/mozilla/firefox/x", true},
+        {"文档库/x", true},
+        {"Videos2/x", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(protector.isCleanable(h(c.relative)), c.cleanable) << c.relative;
+
+    // The configured download folder itself is never cleanable, even deeper than a child.
+    policyWriteFile(h(".config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/data/incoming\"\n");
+    const PathProtector deeper(home);
+    EXPECT_FALSE(deeper.isCleanable(h("data/incoming")));
+    EXPECT_TRUE(deeper.isCleanable(h("data/incoming/x.iso")));
+    EXPECT_TRUE(deeper.isCleanable(h("data/other")));
+}
+
+TEST_F(PathProtectorTest, ADamagedUserDirsFileKeepsTheDefaults)
+{
+    // Cut-off UTF-8, NUL bytes, lines without key or value, relative and escaping paths.
+    static const char damaged[] = "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n"
+                                  "XDG_DESKTOP_DIR=\"$HOME\"\n" // turned off, not the whole home
+                                  "XDG_MUSIC_DIR=\"$HOME/音\xe4\n"
+                                  "\0\xff\n=\"\"\nXDG_\nXDG_PICTURES_DIR=\"..\"\n"
+                                  "XDG_VIDEOS_DIR=\"$HOME/../../etc\"\nXDG_TEMPLATES_DIR=";
+    policyWriteFile(h(".config/user-dirs.dirs"), QByteArray(damaged, sizeof damaged - 1));
+    const PathProtector protector(home);
+    EXPECT_EQ(protector.protectedSubpaths(), PathProtector::protectedHomeSubpaths() + QStringList{"文档"});
+    EXPECT_FALSE(protector.isCleanable(h("文档/x")));
+    EXPECT_TRUE(protector.isCleanable(h("Library/Caches/x")));
+    EXPECT_TRUE(protector.isCleanable(h(".cache/x")));
+    EXPECT_FALSE(protector.isCleanable(h("Desktop/x")));
+    EXPECT_FALSE(protector.isCleanable(h("Videos/x")));
+
+    // A folder instead of the file, or an unreadable file, leaves the defaults alone.
+    ASSERT_TRUE(QFile::remove(h(".config/user-dirs.dirs")));
+    policyMakeFolder(h(".config/user-dirs.dirs"));
+    EXPECT_EQ(PathProtector(home).protectedSubpaths(), PathProtector::protectedHomeSubpaths());
+}

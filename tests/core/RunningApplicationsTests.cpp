@@ -1,5 +1,7 @@
 #include "Services/RunningApplications.h"
 
+#include "Foundation/TextFormat.h"
+#include "support/CleanerFixtures.h"
 #include "support/PolicyFixtures.h"
 
 #include <QTemporaryDir>
@@ -218,4 +220,114 @@ TEST_F(RunningApplicationsFixture, ListsTheApplicationsOfTheUsersProcesses)
 
     options.procRoot = dir.path() + QStringLiteral("/noproc");
     EXPECT_TRUE(RunningApplications::list(options).isEmpty());
+}
+
+// The Linux cache roots of browsers, mail and Electron apps belong to the same applications,
+// by whichever id they run under.
+TEST(RunningOwner, LinuxCacheRoots)
+{
+    const QString home = QStringLiteral("/home/me");
+    const struct
+    {
+        const char *relative;
+        QSet<QString> running;
+        std::optional<QString> owner;
+    } cases[] = {
+        {".cache/mozilla/firefox/abcd.default-esr/cache2/entries/x", set({"firefox-esr"}), QStringLiteral("firefox-esr")},
+        {".cache/mozilla/firefox/abcd.default/cache2", set({"firefox"}), QStringLiteral("firefox")},
+        {".cache/mozilla/firefox/x", set({"org.mozilla.firefox", "firefox"}), QStringLiteral("firefox")},
+        {".cache/mozilla/firefox/x", set({"chromium", "thunderbird"}), std::nullopt},
+        {"snap/firefox/common/.cache/mozilla/firefox/x", set({"firefox"}), QStringLiteral("firefox")},
+        {".cache/thunderbird/abcd.default/cache2", set({"thunderbird"}), QStringLiteral("thunderbird")},
+        {".cache/google-chrome/Default/Cache", set({"google-chrome"}), QStringLiteral("google-chrome")},
+        {".cache/google-chrome-beta/Default/Cache", set({"google-chrome-beta"}), QStringLiteral("google-chrome-beta")},
+        {".cache/chromium/Default/Cache", set({"chromium"}), QStringLiteral("chromium")},
+        {"snap/chromium/common/.cache/chromium/Default", set({"chromium"}), QStringLiteral("chromium")},
+        {".cache/microsoft-edge/Default/Cache", set({"microsoft-edge"}), QStringLiteral("microsoft-edge")},
+        {".cache/BraveSoftware/Brave-Browser/Default", set({"brave-browser"}), QStringLiteral("brave-browser")},
+        {".cache/opera/x", set({"opera"}), QStringLiteral("opera")},
+        {".cache/spotify/Data/x", set({"spotify"}), QStringLiteral("spotify")},
+        {".config/Slack/Cache/x", set({"com.slack.Slack"}), QStringLiteral("com.slack.Slack")},
+        {".config/discord/Code Cache/x", set({"discord"}), QStringLiteral("discord")},
+        {".config/teams-for-linux/GPUCache/x", set({"teams-for-linux"}), QStringLiteral("teams-for-linux")},
+        {".config/Microsoft/Microsoft Teams/Cache/x", set({"teams"}), QStringLiteral("teams")},
+        // A flatpak's and a snap's own folders name their owner.
+        {".var/app/org.gnome.Epiphany/cache/x", set({"org.gnome.Epiphany"}), QStringLiteral("org.gnome.Epiphany")},
+        {"snap/telegram-desktop/common/.cache/x", set({"telegram-desktop"}), QStringLiteral("telegram-desktop")},
+        {".var/app/", set({"org.gnome.Epiphany"}), std::nullopt},
+        {".cache/example/x", set({"firefox", "example"}), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const QString path = home + QLatin1Char('/') + QString::fromUtf8(c.relative);
+        EXPECT_EQ(runningOwnerBundleID(path, c.running), c.owner) << c.relative;
+    }
+}
+
+TEST(RunningApplicationsList, KnownApplicationExecutables)
+{
+    const struct
+    {
+        const char *exe;
+        std::optional<QString> id;
+    } cases[] = {
+        {"/usr/lib/firefox-esr/firefox-esr", QStringLiteral("firefox-esr")},
+        {"/usr/lib/firefox-esr/firefox-esr (deleted)", QStringLiteral("firefox-esr")},
+        {"/home/me/opt/firefox/firefox", QStringLiteral("firefox")},
+        {"/usr/lib/thunderbird/thunderbird", QStringLiteral("thunderbird")},
+        {"/usr/lib/chromium/chromium", QStringLiteral("chromium")},
+        {"/opt/google/chrome/chrome", QStringLiteral("google-chrome")},
+        {"/opt/google/chrome-beta/chrome", QStringLiteral("google-chrome-beta")},
+        {"/snap/chromium/2900/usr/lib/chromium-browser/chrome", QStringLiteral("chromium")},
+        {"/opt/microsoft/msedge/msedge", QStringLiteral("microsoft-edge")},
+        {"/opt/microsoft/msedge-dev/msedge", QStringLiteral("microsoft-edge-dev")},
+        {"/opt/brave.com/brave/brave", QStringLiteral("brave-browser")},
+        {"/usr/share/discord/Discord", QStringLiteral("discord")},
+        {"/usr/share/code/code", QStringLiteral("code")},
+        {"/opt/other/chrome", std::nullopt},
+        {"/usr/bin/firefoxx", std::nullopt},
+        {"firefox", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RunningApplications::applicationIDFromExecutable(QString::fromUtf8(c.exe)), c.id) << c.exe;
+}
+
+// Debian's browser started from a terminal runs in the terminal's unit: it is known by its
+// executable, and so are its content processes; it then vetoes cleaning its cache.
+TEST_F(RunningApplicationsFixture, ARunningFirefoxKeepsItsCache)
+{
+    const QString procRoot = dir.path() + QStringLiteral("/proc");
+    PolicyFakeProc proc(procRoot);
+    const QByteArray terminalScope = "0::/user.slice/user@1000.service/app.slice/app-gnome-xterm-77.scope\n";
+    proc.add({.pid = 10, .realUid = 1000, .comm = "xterm", .exe = "/usr/bin/xterm", .cgroup = terminalScope});
+    proc.add({.pid = 11, .realUid = 1000, .comm = "firefox-esr", .exe = "/usr/lib/firefox-esr/firefox-esr",
+              .cgroup = terminalScope});
+    proc.add({.pid = 12, .realUid = 1000, .comm = "Isolated Web Co", .exe = "/usr/lib/firefox-esr/firefox-esr",
+              .cgroup = terminalScope});
+    ProcessTable::Options options;
+    options.procRoot = procRoot;
+    options.uid = 1000;
+    const QSet<QString> running = runningApplicationBundleIDs(true, RunningApplications::list(options));
+    EXPECT_EQ(running, set({"xterm", "firefox-esr"}));
+
+    CleanerFixtureHome home;
+    home.writeFile(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/cache2/entries/E1"));
+    home.writeFile(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/startupCache/scriptCache.bin"));
+    home.writeFile(QStringLiteral(".cache/chromium/Default/Cache/f"));
+    CleanerFakeActivity activity;
+    activity.runningApps = running;
+    const CleanerEngine engine = home.engine(activity);
+    const QList<JunkItem> items{
+        home.item(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/cache2"), QStringLiteral("cache.firefox")),
+        home.item(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/startupCache"), QStringLiteral("cache.firefox")),
+        home.item(QStringLiteral(".cache/chromium/Default"), QStringLiteral("cache.chromium")),
+    };
+    const QString firefoxRunning = formatText(cleanerText("App 正在运行（%@），跳过"), {QStringLiteral("firefox-esr")});
+    const CleanPlan plan = engine.makePlan(items, running);
+    ASSERT_EQ(plan.skipped.size(), 2);
+    EXPECT_EQ(plan.skipped[0], (CleanPlan::Skip{items[0], firefoxRunning}));
+    EXPECT_EQ(plan.skipped[1], (CleanPlan::Skip{items[1], firefoxRunning}));
+    EXPECT_EQ(plan.allowed, QList<JunkItem>{items[2]});
+    // Once the browser has quit, its cache may go.
+    EXPECT_EQ(engine.makePlan(items, set({"xterm"})).allowed, items);
 }

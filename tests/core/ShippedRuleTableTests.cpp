@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -188,6 +189,16 @@ TEST(ShippedRuleTable, NeverReachesPersonalDataOrAIToolFolders)
               << QStringLiteral("Library/Caches/JetBrains/IntelliJIdea2024.1/LocalHistory")
               << QStringLiteral(".cache/JetBrains/IntelliJIdea2024.1/LocalHistory")
               << QStringLiteral("Library/Caches/com.apple.Spotlight");
+    // What a developer tool needs to work offline, its settings and its credentials.
+    forbidden << QStringLiteral(".cargo/registry/index") << QStringLiteral(".cargo/git/db")
+              << QStringLiteral(".cargo/credentials.toml") << QStringLiteral(".cargo/config.toml")
+              << QStringLiteral(".cache/huggingface") << QStringLiteral(".cache/torch") << QStringLiteral(".cache/rclone")
+              << QStringLiteral(".cache/deno/location_data") << QStringLiteral("Library/Caches/deno/location_data")
+              << QStringLiteral(".cache/ccache/ccache.conf") << QStringLiteral("Library/Caches/ccache/ccache.conf")
+              << QStringLiteral(".npmrc") << QStringLiteral(".config/pip") << QStringLiteral(".pypirc")
+              << QStringLiteral(".gradle/gradle.properties") << QStringLiteral(".m2/settings.xml")
+              << QStringLiteral(".android/adbkey") << QStringLiteral(".android/debug.keystore")
+              << QStringLiteral(".docker/config.json") << QStringLiteral(".config/gh") << QStringLiteral(".netrc");
     for (const ScanRule &rule : shippedCatalog().rules) {
         for (const QString &pattern : rule.includes) {
             const QStringList p = homeComponents(pattern);
@@ -321,4 +332,38 @@ TEST(ShippedRuleTable, DeveloperToolRulesStayInsideTheirUnits)
         for (const QString &unit : tool.units)
             EXPECT_TRUE(reachedUnits.contains(unit)) << id << " never reaches " << unit.toStdString();
     }
+}
+
+// On a Linux home the Cargo rules offer the downloaded crates and checkouts, never the
+// registry index or the Git databases that offline builds work from.
+TEST(ShippedRuleTable, CargoKeepsItsIndexAndGitDatabases)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.path();
+    for (const char *relative : {".cargo/registry/index/index.crates.io-1f/.cache/se/rd/serde",
+                                 ".cargo/registry/index/github.com-1ecc/.git/HEAD",
+                                 ".cargo/registry/cache/index.crates.io-1f/serde-1.0.0.crate",
+                                 ".cargo/registry/src/index.crates.io-1f/serde-1.0.0/lib.rs",
+                                 ".cargo/git/db/tokio-abc/HEAD", ".cargo/git/checkouts/tokio-abc/1234/lib.rs",
+                                 ".cargo/registry/CACHEDIR.TAG", ".cargo/.package-cache"}) {
+        const QString path = home + QLatin1Char('/') + QString::fromUtf8(relative);
+        ASSERT_TRUE(QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList found;
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        for (const QString &pattern : rule.includes) {
+            for (const QString &candidate : expand(pattern, home)) {
+                if (QFileInfo::exists(candidate) && !rule.isExcluded(candidate, home))
+                    found << rule.id + QLatin1Char(' ') + candidate.mid(home.size() + 1);
+            }
+        }
+    }
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"dev.cargo.git .cargo/git/checkouts/tokio-abc",
+                                  "dev.cargo.registry .cargo/registry/cache/index.crates.io-1f",
+                                  "dev.cargo.registry .cargo/registry/src/index.crates.io-1f"}))
+        << found.join(QLatin1Char('\n')).toStdString();
 }
