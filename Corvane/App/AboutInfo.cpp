@@ -1,6 +1,7 @@
 #include "App/AboutInfo.h"
 
 #include "Models/AppSkin.h"
+#include "Platform/Gui/DesktopActions.h"
 #include "Skin/SkinPalette.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,11 @@ int AboutInfo::windowHeight(double measuredContentHeight)
     if (!(measuredContentHeight > 0) || !std::isfinite(measuredContentHeight))
         return 520;
     return std::max(int(std::ceil(measuredContentHeight)), 460);
+}
+
+void AboutInfo::openHomePage()
+{
+    DesktopActions::openUrl(homePage());
 }
 
 QUrl AboutInfo::homePage()

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE static int windowHeight(double measuredContentHeight);
 
     static QUrl homePage();
+    // Opens the home page through the desktop actions.
+    Q_INVOKABLE static void openHomePage();
     static QString creditLine();
     static int width() { return 430; }
 

@@ -187,7 +187,7 @@ Item {
             ToolTip.delay: 600
             ToolTip.text: AboutInfo.homePage.toString()
             Accessible.name: Texts.t("访问官网")
-            onClicked: Qt.openUrlExternally(AboutInfo.homePage)
+            onClicked: AboutInfo.openHomePage()
 
             background: SkinSurface {
                 anchors.fill: parent

@@ -1,5 +1,6 @@
 #include "Models/RuleCatalog.h"
 
+#include "Platform/FileIO.h"
 #include "Foundation/JsonValues.h"
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
@@ -12,6 +13,9 @@
 #include <QJsonParseError>
 
 namespace {
+
+// The shipped table is well under a megabyte.
+constexpr qint64 maximumFileBytes = 64 * 1024 * 1024;
 
 // Looks the format up, then fills its placeholders.
 QString localized(const char *format, const QStringList &args = {})
@@ -271,16 +275,17 @@ QString RuleCatalog::LoadError::description() const
 
 Expected<RuleCatalog, RuleCatalog::LoadError> RuleCatalog::load(const QString &resourcePath)
 {
-    QFile file(resourcePath);
-    if (!file.exists())
-        return Unexpected{LoadError::missingResource()};
-    if (!file.open(QIODevice::ReadOnly))
-        return Unexpected{LoadError::decoding(localized("无法读取文件：%@", {file.errorString()}))};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Unexpected{LoadError::decoding(localized("无法读取文件：%@", {file.errorString()}))};
+    const auto data = FileIO::readAll(resourcePath, maximumFileBytes);
+    if (!data) {
+        const PlatformError &error = data.error();
+        if (error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileReadNoSuchFile)
+            return Unexpected{LoadError::missingResource()};
+        const QString reason = error.debugDescription.value_or(
+            error.underlying ? error.underlying->localizedDescription : error.localizedDescription);
+        return Unexpected{LoadError::decoding(localized("无法读取文件：%@", {reason}))};
+    }
 
-    auto decoded = decode(data);
+    auto decoded = decode(data.value());
     if (!decoded)
         return Unexpected{LoadError::decoding(decoded.error())};
     if (decoded->rules.isEmpty())

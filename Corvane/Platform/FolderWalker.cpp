@@ -2,9 +2,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -65,6 +67,9 @@ struct FolderWalker::State
 
     QByteArray rootPath;
     QByteArray prefix;
+    int rootOpenFlags = directoryOpenFlags;
+    bool sortByName = false;
+    struct stat rootStatus {};
     std::unique_ptr<char[]> buffer;
     std::vector<Frame> frames;
     std::size_t depth = 0;
@@ -85,6 +90,20 @@ struct FolderWalker::State
             frame.fd = -1;
             --openCount;
         }
+    }
+
+    // Lists the folder; false when the listing stopped early (what was read is kept).
+    bool listEntries(Frame &frame)
+    {
+        const bool whole = readEntries(frame);
+        if (sortByName) {
+            const char *names = frame.names.data();
+            std::sort(frame.entries.begin(), frame.entries.end(), [names](const Listed &a, const Listed &b) {
+                return std::string_view(names + a.nameOffset, std::size_t(a.nameLength))
+                    < std::string_view(names + b.nameOffset, std::size_t(b.nameLength));
+            });
+        }
+        return whole;
     }
 
     bool readEntries(Frame &frame)
@@ -156,7 +175,7 @@ struct FolderWalker::State
         bool owned = false;
         std::size_t i = 0;
         if (ancestor < 0) {
-            current = ::open(rootPath.constData(), directoryOpenFlags);
+            current = ::open(rootPath.constData(), rootOpenFlags);
             if (current < 0 || !sameIdentity(current, frames[0])) {
                 if (current >= 0)
                     ::close(current);
@@ -227,13 +246,18 @@ struct FolderWalker::State
         ++openCount;
         ++depth;
         trim(depth - 1);
-        if (!readEntries(child))
+        if (!listEntries(child))
             complete = false;
     }
 };
 
-FolderWalker::FolderWalker(const QString &root) : m_state(std::make_unique<State>())
+FolderWalker::FolderWalker(const QString &root) : FolderWalker(root, Options()) {}
+
+FolderWalker::FolderWalker(const QString &root, Options options) : m_state(std::make_unique<State>())
 {
+    if (options.followRootLink)
+        m_state->rootOpenFlags = directoryOpenFlags & ~O_NOFOLLOW;
+    m_state->sortByName = options.sortByName;
     m_state->rootPath = QFile::encodeName(root);
     QByteArray prefix = m_state->rootPath;
     while (prefix.size() > 1 && prefix.endsWith('/'))
@@ -252,9 +276,13 @@ bool FolderWalker::open()
         return true;
     if (s.rootPath.isEmpty() || s.rootPath.contains('\0'))
         return false;
-    const int fd = ::open(s.rootPath.constData(), directoryOpenFlags);
+    const int fd = ::open(s.rootPath.constData(), s.rootOpenFlags);
     if (fd < 0)
         return false;
+    if (::fstat(fd, &s.rootStatus) != 0) {
+        ::close(fd);
+        return false;
+    }
     s.buffer = std::make_unique<char[]>(direntBufferSize);
     s.frames.resize(1);
     State::Frame &root = s.frames[0];
@@ -263,8 +291,11 @@ bool FolderWalker::open()
     root.exact = true;
     root.pathKnown = true;
     s.openCount = 1;
+    root.device = s.rootStatus.st_dev;
+    root.inode = s.rootStatus.st_ino;
+    root.identityKnown = true;
     s.depth = 1;
-    if (!s.readEntries(root))
+    if (!s.listEntries(root))
         s.complete = false;
     return true;
 }
@@ -308,6 +339,11 @@ void FolderWalker::enter(const Entry &entry)
 {
     // A copy: the parent's names may move when the list of levels grows.
     m_state->descend(m_state->depth - 1, std::string(entry.m_name, std::size_t(entry.m_nameLength)));
+}
+
+const struct stat &FolderWalker::rootStatus() const
+{
+    return m_state->rootStatus;
 }
 
 bool FolderWalker::isComplete() const

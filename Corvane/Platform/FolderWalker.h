@@ -61,13 +61,28 @@ public:
 
     using Visitor = std::function<Action(const Entry &)>;
 
+    struct Options
+    {
+        // Opens the starting folder through a final symbolic link too; nothing below it is
+        // ever reached through a link.
+        bool followRootLink = false;
+        // Lists each folder's entries in the byte order of their names, so that the order of
+        // the walk does not depend on the file system.
+        bool sortByName = false;
+    };
+
     explicit FolderWalker(const QString &root);
+    FolderWalker(const QString &root, Options options);
     ~FolderWalker();
     FolderWalker(const FolderWalker &) = delete;
     FolderWalker &operator=(const FolderWalker &) = delete;
 
-    // Opens the starting folder (not through a final link); false when that is impossible.
+    // Opens the starting folder (not through a final link unless the options say so); false
+    // when that is impossible.
     bool open();
+
+    // The starting folder's own status, read when it was opened.
+    const struct stat &rootStatus() const;
 
     // Walks the tree opened by `open`, telling the visitor about every entry. Any callable
     // taking `const Entry &` and returning an Action will do; it is called directly.

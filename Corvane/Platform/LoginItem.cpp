@@ -1,5 +1,6 @@
 #include "Platform/LoginItem.h"
 
+#include "Platform/FileIO.h"
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+
+// An autostart entry is a few lines; one far past that is not ours.
+constexpr qint64 maximumEntryBytes = 1024 * 1024;
 
 QString registerFailure(const QString &reason)
 {
@@ -106,12 +109,9 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
     if (auto error = AppSupport::makePath(m_folder, 0700))
         return registerFailure(error->underlying ? error->underlying->localizedDescription
                                                  : error->localizedDescription);
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return registerFailure(file.errorString());
-    file.write(desktopEntry(executable));
-    if (!file.commit())
-        return registerFailure(file.errorString());
+    if (auto error = FileIO::writeAtomically(entryPath(), desktopEntry(executable)))
+        return registerFailure(error->underlying ? error->underlying->localizedDescription
+                                                 : error->localizedDescription);
     return std::nullopt;
 }
 
@@ -125,11 +125,11 @@ std::optional<QString> XdgAutostartLoginItem::unregisterItem()
 
 LoginItemService::Status XdgAutostartLoginItem::status() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const auto content = FileIO::readAll(entryPath(), maximumEntryBytes);
+    if (!content)
         return Status::notRegistered;
     bool inEntry = false;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : content.value().split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";

@@ -1,5 +1,7 @@
 #include "Platform/PropertyList.h"
 
+#include "Platform/FileIO.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QVariantList>
@@ -134,22 +136,12 @@ std::optional<QVariant> parse(const QByteArray &data)
 
 std::optional<QVariant> load(const QString &path)
 {
-    // Opened without blocking and read only when it is a regular file of bounded size, so a
-    // pipe or device planted under a property-list name cannot stall or flood the reader.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    // Read only when it is a regular file of bounded size, so a pipe or device planted under
+    // a property-list name cannot stall or flood the reader.
+    const auto data = FileIO::readAll(path, maximumFileBytes);
+    if (!data)
         return std::nullopt;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maximumFileBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return parse(file.read(maximumFileBytes + 1));
+    return parse(data.value());
 }
 
 std::optional<QVariantMap> parseDictionary(const QByteArray &data)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -44,12 +45,15 @@ public:
     virtual void requestAuthorization() = 0;
 };
 
-// The desktop's file viewer: shows the given items selected in their folders.
+// The desktop's file viewer: shows the given items selected in their folders, and opens files
+// and URLs.
 class FileViewerAdapter
 {
 public:
     virtual ~FileViewerAdapter() = default;
     virtual void revealItems(const QStringList &paths) = 0;
+    // Opens a file with its default application, or a web or other URL with its handler.
+    virtual void openUrl(const QUrl &url) = 0;
 };
 
 // The desktop clipboard's plain text.

@@ -1,6 +1,7 @@
 #include "Platform/Trash.h"
 
 #include "Platform/AppSupport.h"
+#include "Platform/FileIO.h"
 #include "Platform/Paths.h"
 #include "Foundation/UniqueFd.h"
 #include "Foundation/Localization.h"
@@ -526,10 +527,12 @@ QList<TrashEntry> Trash::list() const
 
 QStringList Trash::mountPoints()
 {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    if (!file.open(QIODevice::ReadOnly))
+    // Far more than any real mount table.
+    constexpr qint64 maximumMountInfoBytes = 64 * 1024 * 1024;
+    const auto data = FileIO::readAll(QStringLiteral("/proc/self/mountinfo"), maximumMountInfoBytes);
+    if (!data)
         return {};
-    return mountPointsFrom(file.readAll());
+    return mountPointsFrom(data.value());
 }
 
 QStringList Trash::mountPointsFrom(const QByteArray &mountInfo)

@@ -1,13 +1,13 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/FileIO.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -71,6 +71,14 @@ QVariant decode(const QJsonValue &value)
     default: return {};
     }
 }
+
+// A settings file is a few kilobytes; one far past that is not read.
+constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
+
+bool isMissing(const PlatformError &error)
+{
+    return error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileReadNoSuchFile;
+}
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
@@ -94,28 +102,26 @@ void UserDefaults::load()
 {
     if (m_path.isEmpty())
         return;
-    QFile file(m_path);
-    if (!file.exists())
+    const auto read = FileIO::readAll(m_path, maximumFileBytes);
+    if (!read && isMissing(read.error()))
         return;
     QJsonParseError error{};
     QJsonDocument doc;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable)
-        doc = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (readable && error.error == QJsonParseError::NoError && doc.isObject()) {
+    if (read)
+        doc = QJsonDocument::fromJson(read.value(), &error);
+    if (read && error.error == QJsonParseError::NoError && doc.isObject()) {
         const QJsonObject root = doc.object();
         for (auto it = root.begin(); it != root.end(); ++it)
             m_values.insert(it.key(), decode(it.value()));
         return;
     }
     // Keep the damaged file for the user; the next save starts a fresh one.
-    const QString aside = m_path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (QFile::rename(m_path, aside))
-        m_movedAside = aside;
-    else
+    const auto moved = FileIO::moveAside(
+        m_path, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (!moved)
         m_damagedInPlace = true;
+    else if (*moved)
+        m_movedAside = **moved;
 }
 
 void UserDefaults::save()
@@ -131,14 +137,8 @@ void UserDefaults::save()
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_writeError = file.errorString();
-        return;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        m_writeError = file.errorString();
+    if (const auto error = FileIO::writeAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
+        m_writeError = error->localizedDescription;
         return;
     }
     m_writeError.clear();

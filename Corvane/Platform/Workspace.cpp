@@ -1,5 +1,6 @@
 #include "Platform/Workspace.h"
 
+#include "Platform/FileIO.h"
 #include "Platform/AppLocations.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
@@ -57,10 +58,10 @@ QString unescapeDesktopValue(QStringView value)
 // cannot be read, is hidden or is no application.
 std::optional<QHash<QString, QString>> desktopEntryFields(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > desktopEntryLimit)
+    const auto data = FileIO::readAll(path, desktopEntryLimit);
+    if (!data)
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.read(desktopEntryLimit));
+    const QString text = QString::fromUtf8(data.value());
     bool inMainGroup = false;
     QHash<QString, QString> fields;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {

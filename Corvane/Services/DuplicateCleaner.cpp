@@ -8,8 +8,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -184,20 +182,6 @@ CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan
     }
     operation.records = records;
     return operation;
-}
-
-QFuture<CleanOperation> executeGuardedInBackground(const CleanerEngine &engine, const CleanPlan &plan)
-{
-    auto promise = std::make_shared<QPromise<CleanOperation>>();
-    QFuture<CleanOperation> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, engine, plan] {
-            promise->addResult(executeGuarded(engine, plan));
-            promise->finish();
-        },
-        1);
-    return future;
 }
 
 QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSet<QUuid> &protectedIDs,

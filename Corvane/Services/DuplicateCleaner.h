@@ -59,9 +59,6 @@ CleanPlan guardPlan(CleanPlan plan);
 // place. Blocking: call it off the main thread.
 CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan);
 
-// The same on the global thread pool, ahead of queued ordinary work.
-QFuture<CleanOperation> executeGuardedInBackground(const CleanerEngine &engine, const CleanPlan &plan);
-
 // The protected clean's choice: of the listed copies, those (in list order, at most `limit`)
 // whose id is in `protectedIDs`, that are removable duplicates of `home`, have no symbolic
 // link on their path below the home folder, have not changed since the search, and whose

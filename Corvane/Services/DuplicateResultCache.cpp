@@ -1,5 +1,6 @@
 #include "Services/DuplicateResultCache.h"
 
+#include "Platform/FileIO.h"
 #include "Foundation/JsonValues.h"
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
@@ -10,11 +11,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
 namespace {
+
+// At most a few hundred rows are kept; a file far past that is not read.
+constexpr qint64 maximumFileBytes = 64 * 1024 * 1024;
 
 const QString savedAtKey = QStringLiteral("savedAt");
 const QString itemsKey = QStringLiteral("items");
@@ -192,22 +195,15 @@ bool save(const QString &fileURL, const QList<JunkItem> &items, const QDateTime 
         contents.items.append(rowFor(item));
     const QByteArray data = encode(contents);
     AppSupport::makePath(Paths::parent(fileURL));
-    QSaveFile file(fileURL);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !FileIO::writeAtomically(fileURL, data);
 }
 
 std::optional<QList<JunkItem>> load(const QString &fileURL)
 {
-    QFile file(fileURL);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto data = FileIO::readAll(fileURL, maximumFileBytes);
+    if (!data)
         return std::nullopt;
-    const auto contents = decode(file.readAll());
+    const auto contents = decode(data.value());
     if (!contents)
         return std::nullopt;
     QList<JunkItem> items;

@@ -1,5 +1,6 @@
 #include "Services/DuplicateScanner.h"
 
+#include "Platform/FolderWalker.h"
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
@@ -20,17 +21,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -49,48 +47,20 @@ struct IdentityHash
 // ---------------------------------------------------------------------------------------
 // The walk
 
-constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Deep trees keep at most this many folder descriptors open; shallower levels are closed
-// and reopened one component at a time (never through a link) when the walk climbs back.
-constexpr std::size_t maxOpenFolders = 64;
-
-constexpr std::size_t direntBufferSize = 64 * 1024;
-
-struct Child
+Identity identityOf(const struct stat &st)
 {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-};
-
-struct Frame
-{
-    int fd = -1;
-    std::string name; // within the parent; empty for a root
-    QByteArray path; // native path; empty for "/"
-    Identity identity;
-    std::vector<Child> children;
-    std::size_t next = 0;
-};
-
-std::optional<Identity> identityOf(int fd)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
     return Identity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
+// Collects the candidate files below the roots through the folder walker, each folder's
+// entries by name.
 class Walker
 {
 public:
     Walker(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks)
-        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks),
-          m_buffer(std::make_unique<char[]>(direntBufferSize))
+        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks)
     {
     }
-
-    ~Walker() { closeAll(); }
 
     // Called on the walking thread: after every entry, and for every file collected.
     void setObservers(std::function<void()> afterEntry, std::function<void(const FileEntry &)> collected)
@@ -115,228 +85,115 @@ public:
     const QList<FileEntry> &files() const { return m_collection.files; }
 
 private:
+    using Action = FolderWalker::Action;
+    using Type = FolderWalker::Type;
+
     // False when the whole collection stops (cancelled or full).
     bool walkRoot(const QString &root)
     {
         const QString standardized = Paths::standardize(root);
         if (standardized.isEmpty())
             return true;
-        const QByteArray native = QFile::encodeName(standardized);
         // The root itself may be reached through links; nothing below it is.
-        const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        FolderWalker walker(standardized, {.followRootLink = true, .sortByName = true});
+        if (!walker.open())
             return true;
-        const std::optional<Identity> identity = identityOf(fd);
-        if (!identity || std::find(m_walkedRoots.begin(), m_walkedRoots.end(), *identity) != m_walkedRoots.end()) {
-            // The same folder again: all its files are already collected.
-            ::close(fd);
-            return true;
-        }
-        m_walkedRoots.push_back(*identity);
+        const Identity identity = identityOf(walker.rootStatus());
+        if (std::find(m_walkedRoots.begin(), m_walkedRoots.end(), identity) != m_walkedRoots.end())
+            return true; // the same folder again: all its files are already collected
+        m_walkedRoots.push_back(identity);
 
-        Frame frame;
-        frame.fd = fd;
-        frame.path = native == "/" ? QByteArray() : native;
-        frame.identity = *identity;
-        m_frames.push_back(std::move(frame));
-        m_openCount = 1;
-        readChildren(m_frames.back());
-
-        while (!m_frames.empty()) {
-            const std::size_t level = m_frames.size() - 1;
-            Frame &current = m_frames[level];
-            if (current.next == current.children.size()) {
-                closeFrame(current);
-                m_frames.pop_back();
-                continue;
-            }
-            const Child child = std::move(current.children[current.next++]);
+        m_ancestors.assign(1, identity);
+        bool goOn = true;
+        walker.walk([&](const FolderWalker::Entry &entry) {
             if (m_hooks.cancelled()) {
                 m_collection.cancelled = true;
-                closeAll();
-                return false;
+                goOn = false;
+                return Action::stop;
             }
             if (qint64(m_collection.files.size()) >= m_maximumFiles) {
-                closeAll();
-                return false;
+                goOn = false;
+                return Action::stop;
             }
             if (m_hooks.visit)
                 m_hooks.visit();
-            handle(level, child);
+            const Action action = handle(entry);
             if (m_afterEntry)
                 m_afterEntry();
-        }
-        return true;
+            return action;
+        });
+        return goOn;
     }
 
-    void handle(std::size_t level, const Child &child)
+    Action handle(const FolderWalker::Entry &entry)
     {
-        if (child.type == DT_DIR) {
-            enterFolder(level, child.name);
-            return;
-        }
-        if (child.type != DT_REG && child.type != DT_UNKNOWN)
-            return; // links, devices, sockets, pipes
-        if (!ensureOpen(level))
-            return;
-        struct stat st;
-        if (::fstatat(m_frames[level].fd, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return;
-        if (S_ISDIR(st.st_mode))
-            enterFolder(level, child.name);
-        else if (S_ISREG(st.st_mode))
-            consider(level, child.name, st);
+        // The folders above this entry, the root first.
+        m_ancestors.resize(std::min(m_ancestors.size(), std::size_t(entry.depth())));
+        const std::optional<Type> type = entry.type();
+        if (type == Type::directory)
+            return enterFolder(entry);
+        if (type != Type::regular)
+            return Action::next; // links, devices, sockets, pipes
+        const struct stat *st = entry.status();
+        if (!st)
+            return Action::next;
+        if (S_ISDIR(st->st_mode))
+            return enterFolder(entry);
+        if (S_ISREG(st->st_mode))
+            consider(entry, *st);
+        return Action::next;
     }
 
-    void consider(std::size_t level, const std::string &name, const struct stat &st)
+    void consider(const FolderWalker::Entry &entry, const struct stat &st)
     {
         const qint64 size = st.st_size > 0 ? qint64(st.st_size) : 0;
         if (size < m_minimumSize)
             return;
-        const Identity identity{quint64(st.st_dev), quint64(st.st_ino)};
+        const Identity identity = identityOf(st);
         if (m_seenFiles.contains(identity))
             return; // another name of a file already collected
-        QByteArray native = m_frames[level].path;
-        native += '/';
-        native += QByteArray::fromStdString(name);
-        QString url = QFile::decodeName(native);
+        QString url = entry.path();
         if (m_seenPaths.contains(url))
             return;
         m_seenFiles.insert(identity);
         m_seenPaths.insert(url);
 
-        FileEntry entry;
-        entry.url = std::move(url);
-        entry.size = size;
+        FileEntry file;
+        file.url = std::move(url);
+        file.size = size;
         const qint64 allocated = FileStat::allocatedSize(st);
-        entry.allocatedSize = allocated > 0 ? allocated : size;
-        entry.modified = FileStat::dateFromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        entry.identity = identity;
-        entry.linkCount = quint64(st.st_nlink);
-        m_collection.files.append(std::move(entry));
+        file.allocatedSize = allocated > 0 ? allocated : size;
+        file.modified = FileStat::dateFromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        file.identity = identity;
+        file.linkCount = quint64(st.st_nlink);
+        m_collection.files.append(std::move(file));
         if (m_collected)
             m_collected(m_collection.files.back());
     }
 
-    void enterFolder(std::size_t level, const std::string &name)
+    // Hidden folders, packages and mounts of one of their own ancestors are not entered.
+    Action enterFolder(const FolderWalker::Entry &entry)
     {
-        if (name.empty() || name.front() == '.')
-            return; // hidden folders are not entered
-        if (PackageFolders::isPackageName(QFile::decodeName(QByteArray::fromStdString(name))))
-            return;
-        if (!ensureOpen(level))
-            return;
-        const int fd = ::openat(m_frames[level].fd, name.c_str(), folderOpenFlags);
-        if (fd < 0)
-            return; // unreadable, or replaced by a link since it was listed
-        const std::optional<Identity> identity = identityOf(fd);
-        const bool onStack = identity && std::any_of(m_frames.begin(), m_frames.end(), [&](const Frame &frame) {
-            return frame.identity == *identity;
-        });
-        if (!identity || onStack) {
-            ::close(fd); // a mount of one of its own ancestors
-            return;
-        }
-        Frame frame;
-        frame.fd = fd;
-        frame.name = name;
-        frame.path = m_frames[level].path + '/' + QByteArray::fromStdString(name);
-        frame.identity = *identity;
-        m_frames.push_back(std::move(frame));
-        ++m_openCount;
-        trimOpenFolders();
-        readChildren(m_frames.back());
-    }
-
-    // Reads a folder's entries at once, sorted by name so that the walk order (which
-    // decides between equally old copies) does not depend on the file system.
-    void readChildren(Frame &frame)
-    {
-        char *buffer = m_buffer.get();
-        for (;;) {
-            const long count = ::syscall(SYS_getdents64, frame.fd, buffer, direntBufferSize);
-            if (count == 0)
-                break;
-            if (count < 0) {
-                if (errno == EINTR)
-                    continue;
-                break; // what was read so far is walked
-            }
-            // struct linux_dirent64: u64 d_ino, s64 d_off, u16 d_reclen, u8 d_type, char d_name[].
-            for (long offset = 0; offset < count;) {
-                const char *record = buffer + offset;
-                unsigned short length = 0;
-                std::memcpy(&length, record + 16, sizeof length);
-                offset += length;
-                const char *name = record + 19;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                    continue;
-                frame.children.push_back({std::string(name), static_cast<unsigned char>(record[18])});
-            }
-        }
-        std::sort(frame.children.begin(), frame.children.end(),
-                  [](const Child &a, const Child &b) { return a.name < b.name; });
-    }
-
-    void closeFrame(Frame &frame)
-    {
-        if (frame.fd >= 0) {
-            ::close(frame.fd);
-            frame.fd = -1;
-            --m_openCount;
-        }
-    }
-
-    void closeAll()
-    {
-        for (Frame &frame : m_frames)
-            closeFrame(frame);
-        m_frames.clear();
-    }
-
-    // Closes the shallowest levels (never the root, never the two deepest) while too many
-    // folders are open.
-    void trimOpenFolders()
-    {
-        for (std::size_t i = 1; m_openCount > maxOpenFolders && i + 2 < m_frames.size(); ++i)
-            closeFrame(m_frames[i]);
-    }
-
-    // Reopens a level closed by trimOpenFolders from its nearest open ancestor, checking
-    // that every folder on the way is still the one that was entered.
-    bool ensureOpen(std::size_t level)
-    {
-        if (m_frames[level].fd >= 0)
-            return true;
-        std::size_t ancestor = level;
-        while (ancestor > 0 && m_frames[ancestor].fd < 0)
-            --ancestor;
-        int current = m_frames[ancestor].fd;
-        for (std::size_t i = ancestor + 1; i <= level; ++i) {
-            const int fd = ::openat(current, m_frames[i].name.c_str(), folderOpenFlags);
-            if (i > ancestor + 1)
-                ::close(current);
-            if (fd < 0 || identityOf(fd) != std::optional<Identity>(m_frames[i].identity)) {
-                if (fd >= 0)
-                    ::close(fd);
-                m_frames[level].next = m_frames[level].children.size(); // give up this level
-                return false;
-            }
-            current = fd;
-        }
-        m_frames[level].fd = current;
-        ++m_openCount;
-        trimOpenFolders();
-        return true;
+        const QByteArray name = entry.nameBytes();
+        if (name.isEmpty() || name.front() == '.')
+            return Action::next;
+        if (PackageFolders::isPackageName(QFile::decodeName(name)))
+            return Action::next;
+        const struct stat *st = entry.status();
+        if (!st)
+            return Action::next;
+        const Identity identity = identityOf(*st);
+        if (std::find(m_ancestors.begin(), m_ancestors.end(), identity) != m_ancestors.end())
+            return Action::next;
+        m_ancestors.push_back(identity);
+        return Action::enter;
     }
 
     const qint64 m_minimumSize;
     const qint64 m_maximumFiles;
     const ScanHooks &m_hooks;
-    std::unique_ptr<char[]> m_buffer;
-    std::vector<Frame> m_frames;
-    std::size_t m_openCount = 0;
     std::vector<Identity> m_walkedRoots;
+    std::vector<Identity> m_ancestors;
     std::unordered_set<Identity, IdentityHash> m_seenFiles;
     QSet<QString> m_seenPaths;
     DuplicateScanner::Collection m_collection;

@@ -1,6 +1,7 @@
 #include "Services/OperationStore.h"
 
 #include "Platform/AppSupport.h"
+#include "Platform/FileIO.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Foundation/Localization.h"
@@ -8,9 +9,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QPromise>
-#include <QSaveFile>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,44 +22,8 @@
 
 namespace {
 
-constexpr int maximumAsideAttempts = 100;
-
-struct ReadResult
-{
-    QByteArray content;
-    int error = 0;
-};
-
-ReadResult readWholeFile(const QString &path)
-{
-    ReadResult result;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            result.content.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            result.error = errno;
-        break;
-    }
-    ::close(fd);
-    return result;
-}
-
-PlatformError saveFileError(const QSaveFile &file, int errorNumber, const QString &path)
-{
-    return PlatformError::fromErrno(errorNumber ? errorNumber : EIO, PlatformError::FileOperation::write, path)
-        .withDebugDescription(file.errorString());
-}
+// The history holds at most 100 operations; a file far past any real one is not read.
+constexpr qint64 maximumFileBytes = 256 * 1024 * 1024;
 
 std::optional<QString> canonicalFolder(const QString &path)
 {
@@ -101,14 +63,13 @@ QList<CleanOperation> OperationStore::retained(QList<CleanOperation> operations,
 
 void OperationStore::load()
 {
-    const ReadResult read = readWholeFile(m_fileURL);
-    if (read.error == ENOENT || read.error == ENOTDIR)
+    const auto read = FileIO::readAll(m_fileURL, maximumFileBytes);
+    if (!read && isFileNotFoundError(read.error()))
         return;
-    if (read.error) {
-        m_damagedDiagnostics =
-            PlatformError::fromErrno(read.error, PlatformError::FileOperation::read, m_fileURL).localizedDescription;
+    if (!read) {
+        m_damagedDiagnostics = read.error().localizedDescription;
     } else {
-        auto decoded = CleanHistoryFormat::decode(read.content);
+        auto decoded = CleanHistoryFormat::decode(read.value());
         if (decoded) {
             m_operations = retained(std::move(decoded).value(), true);
             return;
@@ -123,28 +84,15 @@ void OperationStore::load()
 
 std::optional<PlatformError> OperationStore::setDamagedFileAside()
 {
-    const QByteArray source = QFile::encodeName(m_fileURL);
     const QString stamp = QLocale::c().toString(now().toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = m_fileURL + QStringLiteral(".damaged-") + stamp;
-    for (int attempt = 1; attempt <= maximumAsideAttempts; ++attempt) {
-        const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
-                        RENAME_NOREPLACE)
-            == 0) {
-            m_damagedFilePath = target;
-            m_damagedFileInPlace = false;
-            return std::nullopt;
-        }
-        const int error = errno;
-        if (error == ENOENT) {
-            // Someone else took it away; there is nothing left to protect.
-            m_damagedFileInPlace = false;
-            return std::nullopt;
-        }
-        if (error != EEXIST)
-            return PlatformError::fromErrno(error, PlatformError::FileOperation::move, m_fileURL);
-    }
-    return PlatformError::fromErrno(EEXIST, PlatformError::FileOperation::move, m_fileURL);
+    const auto moved = FileIO::moveAside(m_fileURL, stamp);
+    if (!moved)
+        return moved.error();
+    // Nothing moved: someone else took it away, and there is nothing left to protect.
+    if (*moved)
+        m_damagedFilePath = **moved;
+    m_damagedFileInPlace = false;
+    return std::nullopt;
 }
 
 void OperationStore::append(const CleanOperation &operation)
@@ -213,20 +161,7 @@ std::optional<PlatformError> OperationStore::save(const QList<CleanOperation> &o
         return error.withDebugDescription(content.error());
     }
 
-    QSaveFile file(m_fileURL);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFileError(file, errno, m_fileURL);
-    errno = 0;
-    if (file.write(*content) != content->size()) {
-        const int error = errno;
-        file.cancelWriting();
-        return saveFileError(file, error, m_fileURL);
-    }
-    errno = 0;
-    if (!file.commit())
-        return saveFileError(file, errno, m_fileURL);
-    return std::nullopt;
+    return FileIO::writeAtomically(m_fileURL, *content);
 }
 
 void OperationStore::persist()
@@ -324,20 +259,6 @@ QList<CleanOperation> OperationStore::refreshedOperations(const QList<CleanOpera
     for (const CleanOperation &operation : snapshot)
         out.append(refreshRecordStates(operation, probe));
     return out;
-}
-
-QFuture<QList<CleanOperation>> OperationStore::refreshInBackground(QList<CleanOperation> snapshot,
-                                                                   AttributeProbe probe)
-{
-    auto promise = std::make_shared<QPromise<QList<CleanOperation>>>();
-    QFuture<QList<CleanOperation>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, snapshot = std::move(snapshot), probe = std::move(probe)] {
-            promise->addResult(refreshedOperations(snapshot, probe));
-            promise->finish();
-        });
-    return future;
 }
 
 QList<CleanOperation> OperationStore::applyRefreshedOperations(const QList<CleanOperation> &snapshot,

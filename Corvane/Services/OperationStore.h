@@ -4,7 +4,6 @@
 #include "Platform/PlatformError.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -92,9 +91,6 @@ public:
     // The same for every operation of a snapshot, in order. Safe from any thread.
     static QList<CleanOperation> refreshedOperations(const QList<CleanOperation> &snapshot,
                                                      const AttributeProbe &probe = {});
-    // refreshedOperations on the global thread pool.
-    static QFuture<QList<CleanOperation>> refreshInBackground(QList<CleanOperation> snapshot,
-                                                              AttributeProbe probe = {});
     // Applies the results of a refresh of `snapshot` to the current history by operation id:
     // an operation is replaced (through update) only when it changed in the refresh and the
     // history still holds it exactly as it was in the snapshot. Operations added since the

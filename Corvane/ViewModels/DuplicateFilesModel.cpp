@@ -11,34 +11,46 @@
 #include "Foundation/TextFormat.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QHash>
-#include <QPromise>
-#include <QThreadPool>
 
-// The search's shared state: the cancel flag it polls and the count of entries it looked at.
-struct DuplicateFilesModel::SearchTask
-{
-    std::atomic<bool> cancelled{false};
-    std::atomic<qint64> visited{0};
-};
+#include <chrono>
 
 namespace {
 
-constexpr int progressIntervalMs = 200;
-constexpr int searchPriority = 1; // ahead of queued ordinary pool work
+constexpr auto progressInterval = std::chrono::milliseconds(200);
 
-// Calls `done` with the result on the owner's thread, unless the owner is gone by then.
-template <typename T, typename Done>
-void whenFinished(QObject *owner, const QFuture<T> &future, Done done)
+// Counts the entries a search looked at and reports the count through the task at most
+// every progressInterval. Used on the searching thread only.
+class VisitCounter
 {
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->future().result());
-    });
-    watcher->setFuture(future);
-}
+public:
+    explicit VisitCounter(const TaskReporter<qint64> &reporter) : m_reporter(reporter) {}
+
+    void visit()
+    {
+        ++m_visited;
+        flush();
+    }
+
+    // Reports a count not yet reported once the interval has passed.
+    void flush()
+    {
+        if (m_visited == m_reported)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (m_reported >= 0 && now - m_lastReport < progressInterval)
+            return;
+        m_lastReport = now;
+        m_reported = m_visited;
+        m_reporter.report(m_visited);
+    }
+
+private:
+    const TaskReporter<qint64> &m_reporter;
+    qint64 m_visited = 0;
+    qint64 m_reported = -1;
+    std::chrono::steady_clock::time_point m_lastReport;
+};
 
 QString movedMessage(const CleanOperation &operation)
 {
@@ -57,8 +69,7 @@ DuplicateFilesModel::DuplicateFilesModel(Environment environment, QObject *paren
       m_environment(std::move(environment)),
       m_items(new JunkItemListModel(this)),
       m_groups(new DuplicateGroupListModel(this)),
-      m_protectedGroups(new DuplicateGroupListModel(this)),
-      m_progressTimer(new QTimer(this))
+      m_protectedGroups(new DuplicateGroupListModel(this))
 {
     m_home = Paths::standardize(m_environment.home.isEmpty() ? HomeFolder::real() : m_environment.home);
     if (!m_environment.runningApps)
@@ -71,26 +82,12 @@ DuplicateFilesModel::DuplicateFilesModel(Environment environment, QObject *paren
     }
     m_cleaner = std::make_unique<CleanerEngine>(m_home, m_environment.providers, m_environment.fileManager);
 
-    m_progressTimer->setInterval(progressIntervalMs);
-    connect(m_progressTimer, &QTimer::timeout, this, [this] {
-        if (!m_scanTask)
-            return;
-        const qint64 visited = m_scanTask->visited.load();
-        if (visited != m_scannedEntries) {
-            m_scannedEntries = visited;
-            emit progressChanged();
-        }
-    });
-
     loadCache();
 }
 
 DuplicateFilesModel::~DuplicateFilesModel()
 {
-    if (m_scanTask)
-        m_scanTask->cancelled = true;
-    if (m_scanFuture.isValid())
-        m_scanFuture.waitForFinished();
+    // The searches are cancelled and waited for as their tasks go.
     // A clean in flight has already moved files: record it before going.
     if (m_isCleaning && m_cleanFuture.isValid()) {
         m_cleanFuture.waitForFinished();
@@ -185,33 +182,49 @@ void DuplicateFilesModel::scan(const QStringList &roots)
 {
     if (roots.isEmpty() || m_phase == Scanning)
         return;
-    if (m_scanTask)
-        m_scanTask->cancelled = true;
+    retireSearch();
 
     setPhase(Scanning);
     setItems({});
     setSelection({});
     setLastMessage(std::nullopt);
 
-    auto task = std::make_shared<SearchTask>();
-    m_scanTask = task;
     m_scannedEntries = 0;
     emit progressChanged();
-    m_progressTimer->start();
 
-    auto promise = std::make_shared<QPromise<ScanOutcome>>();
-    m_scanFuture = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, task, roots, search = m_environment.search] {
-            ScanHooks hooks;
-            hooks.isCancelled = [task] { return task->cancelled.load(); };
-            hooks.visit = [task] { task->visited.fetch_add(1, std::memory_order_relaxed); };
-            promise->addResult(search(roots, hooks));
-            promise->finish();
-        },
-        searchPriority);
-    whenFinished(this, m_scanFuture, [this, task](const ScanOutcome &outcome) { finishSearch(task, outcome); });
+    m_search = std::make_unique<SearchTask>(this);
+    m_search->onProgress([this](const qint64 &visited) {
+        if (visited != m_scannedEntries) {
+            m_scannedEntries = visited;
+            emit progressChanged();
+        }
+    });
+    m_search->onFinished([this](const ScanOutcome &outcome) { finishSearch(outcome); });
+    m_search->start([roots, search = m_environment.search](const TaskReporter<qint64> &reporter) {
+        VisitCounter counter(reporter);
+        ScanHooks hooks;
+        hooks.isCancelled = [&] {
+            counter.flush();
+            return reporter.isCancelled();
+        };
+        hooks.visit = [&] { counter.visit(); };
+        return search(roots, hooks);
+    });
+}
+
+void DuplicateFilesModel::retireSearch()
+{
+    if (!m_search)
+        return;
+    // Nothing of it is published any more; it goes once its work has ended, never from
+    // inside one of its own notices.
+    m_search->detach();
+    m_search->cancel();
+    SearchTask *task = m_search.get();
+    m_retiredSearches.push_back(std::move(m_search));
+    Background::whenFinished(this, task->future(), [this, task](const ScanOutcome &) {
+        std::erase_if(m_retiredSearches, [task](const auto &retired) { return retired.get() == task; });
+    });
 }
 
 void DuplicateFilesModel::startScan(AppSettings *settings)
@@ -220,14 +233,9 @@ void DuplicateFilesModel::startScan(AppSettings *settings)
         scan(settings->duplicateRoots());
 }
 
-void DuplicateFilesModel::finishSearch(const std::shared_ptr<SearchTask> &task, const ScanOutcome &outcome)
+void DuplicateFilesModel::finishSearch(const ScanOutcome &outcome)
 {
-    // An abandoned search, or one a newer search replaced, publishes nothing.
-    if (task->cancelled || task != m_scanTask)
-        return;
-    m_scanTask.reset();
-    m_scanFuture = {};
-    m_progressTimer->stop();
+    // Only the current search gets here: an abandoned or replaced one was detached.
     m_scannedEntries = 0;
     emit progressChanged();
 
@@ -240,11 +248,8 @@ void DuplicateFilesModel::finishSearch(const std::shared_ptr<SearchTask> &task, 
 
 void DuplicateFilesModel::cancelScan()
 {
-    if (m_scanTask) {
-        m_scanTask->cancelled = true;
-        m_scanTask.reset();
-    }
-    m_progressTimer->stop();
+    if (m_search && !m_search->isFinished())
+        retireSearch();
     if (m_scannedEntries != 0) {
         m_scannedEntries = 0;
         emit progressChanged();
@@ -254,11 +259,11 @@ void DuplicateFilesModel::cancelScan()
 
 void DuplicateFilesModel::waitForScan()
 {
-    if (!m_scanFuture.isValid())
+    if (!m_search)
         return;
-    m_scanFuture.waitForFinished();
-    // Delivers the watcher's queued notice.
-    while (m_scanTask && !m_scanTask->cancelled)
+    m_search->wait();
+    // Delivers the task's queued notice.
+    while (m_search && !m_search->isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
@@ -363,13 +368,15 @@ void DuplicateFilesModel::cleanSelected(Completion onComplete)
     }
 
     m_cleanCompletion = std::move(onComplete);
-    m_cleanFuture = DuplicateCleaner::executeGuardedInBackground(*m_cleaner, plan);
-    whenFinished(this, m_cleanFuture, [this](const CleanOperation &operation) {
-        m_cleanFuture = {};
-        const Completion completion = std::exchange(m_cleanCompletion, {});
-        finishClean(operation, completion,
-                    localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或位于受保护目录。")));
-    });
+    m_cleanFuture = Background::runInBackground(
+        this, [engine = *m_cleaner, plan] { return DuplicateCleaner::executeGuarded(engine, plan); },
+        [this](const CleanOperation &operation) {
+            m_cleanFuture = {};
+            const Completion completion = std::exchange(m_cleanCompletion, {});
+            finishClean(operation, completion,
+                        localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或位于受保护目录。")));
+        },
+        Background::userInitiated);
 }
 
 void DuplicateFilesModel::cleanProtected(const QList<JunkItem> &copies, Completion onComplete)

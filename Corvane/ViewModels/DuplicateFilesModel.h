@@ -4,6 +4,7 @@
 #include "Models/CleanRecord.h"
 #include "Models/JunkItem.h"
 #include "Services/CleanFileManager.h"
+#include "Foundation/Background.h"
 #include "Services/CleanerEngine.h"
 #include "Services/ScanTypes.h"
 #include "ViewModels/DuplicateFilesLists.h"
@@ -13,15 +14,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QStringList>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The duplicate-files feature: searches the folders the user lists for files of identical
 // content, publishes the removable copies (never the kept file of a set), keeps the user's
@@ -217,7 +217,8 @@ signals:
     void cleanFinished(const QVariantMap &operation);
 
 private:
-    struct SearchTask;
+    // The search's task; its progress is the count of entries looked at.
+    using SearchTask = CancellableTask<ScanOutcome, qint64>;
 
     void setPhase(Phase phase, const QString &message = {});
     void setItems(const QList<JunkItem> &items);
@@ -225,7 +226,9 @@ private:
     void setLastMessage(std::optional<QString> message);
     void publishSelection();
     void rebuildGroups();
-    void finishSearch(const std::shared_ptr<SearchTask> &task, const ScanOutcome &outcome);
+    void finishSearch(const ScanOutcome &outcome);
+    // Detaches and cancels the current search and keeps it until its work has ended.
+    void retireSearch();
     void finishClean(const CleanOperation &operation, const Completion &onComplete, const QString &emptyMessage);
     void removeTrashed(const CleanOperation &operation);
 
@@ -243,13 +246,12 @@ private:
     bool m_isCleaning = false;
     std::optional<QString> m_lastMessage;
 
-    std::shared_ptr<SearchTask> m_scanTask;
-    QFuture<ScanOutcome> m_scanFuture;
+    std::unique_ptr<SearchTask> m_search;
+    std::vector<std::unique_ptr<SearchTask>> m_retiredSearches;
     QFuture<CleanOperation> m_cleanFuture;
     Completion m_cleanCompletion;
 
     // Counts of the last grouping, kept until the items change.
     int m_cleanableCount = 0;
     int m_protectedCount = 0;
-    QTimer *m_progressTimer;
 };

@@ -5,7 +5,6 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -248,5 +247,5 @@ void QuickLookFile::reveal(const QString &path)
 void QuickLookFile::openWithDefaultApp(const QString &path)
 {
     if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        DesktopActions::openFile(path);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,4 +161,35 @@ TEST(FolderWalker, NextSkipsAFolderAndStopEndsTheWalk)
     };
     stopping.walk(visitor);
     EXPECT_EQ(visits, 3);
+}
+
+TEST(FolderWalker, OptionsFollowTheRootLinkAndListByName)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/target";
+    ASSERT_TRUE(QDir().mkpath(target + "/b"));
+    for (const char *name : {"c", "B", "a", "\xc3\xa9", "a.txt", "b/z", "b/y"})
+        touch(QFile::encodeName(target + "/" + QFile::decodeName(name)));
+    const QString link = dir.path() + "/link";
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    // A link further down is still listed, never entered.
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(target + "/b/up").constData()), 0);
+
+    FolderWalker walker(link, {.followRootLink = true, .sortByName = true});
+    ASSERT_TRUE(walker.open());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(walker.rootStatus().st_ino, st.st_ino);
+    EXPECT_EQ(walker.rootStatus().st_dev, st.st_dev);
+
+    QStringList order;
+    walker.walk([&](const FolderWalker::Entry &entry) {
+        order.append(entry.path().mid(link.size() + 1));
+        return FolderWalker::Action::enter;
+    });
+    // Byte order of the names, each folder's contents right after it.
+    EXPECT_EQ(order, (QStringList{"B", "a", "a.txt", "b", "b/up", "b/y", "b/z", "c", QString::fromUtf8("\xc3\xa9")}));
+
+    FolderWalker unsorted(link);
+    EXPECT_FALSE(unsorted.open());
 }

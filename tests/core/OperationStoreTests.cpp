@@ -1,6 +1,7 @@
 #include "Services/OperationStore.h"
 
 #include "Platform/Trash.h"
+#include "Foundation/Background.h"
 #include "Foundation/Localization.h"
 #include "support/PlatformFixtures.h"
 
@@ -573,11 +574,12 @@ TEST_F(OperationRefreshTest, RefreshMergesIntoTheHistoryAsItIsNow)
     // The refresh waits until the history has changed under it.
     const QList<CleanOperation> snapshot = store.operations();
     auto gate = std::make_shared<QSemaphore>(0);
-    auto future = OperationStore::refreshInBackground(snapshot, [gate](const QString &path) {
+    const OperationStore::AttributeProbe probe = [gate](const QString &path) {
         gate->acquire();
         gate->release();
         return OperationStore::readAttributes(path);
-    });
+    };
+    auto future = Background::runOnPool([snapshot, probe] { return OperationStore::refreshedOperations(snapshot, probe); });
 
     const CleanOperation appended = operationOf(base, {trashItem("new.txt")});
     store.append(appended);

@@ -17,13 +17,21 @@ class TestDesktop : public QObject, public FileViewerAdapter, public ClipboardAd
     // Each reveal as its paths joined by "\n".
     Q_PROPERTY(QStringList revealed READ revealed NOTIFY changed)
     Q_PROPERTY(QStringList copied READ copied NOTIFY changed)
+    // Each opened file or URL as text.
+    Q_PROPERTY(QStringList opened READ opened NOTIFY changed)
 
 public:
     QStringList revealed() const { return m_revealed; }
     QStringList copied() const { return m_copied; }
+    QStringList opened() const { return m_opened; }
     void revealItems(const QStringList &paths) override
     {
         m_revealed.append(paths.join(QLatin1Char('\n')));
+        emit changed();
+    }
+    void openUrl(const QUrl &url) override
+    {
+        m_opened.append(url.toString());
         emit changed();
     }
     void setText(const QString &text) override
@@ -35,6 +43,7 @@ public:
     {
         m_revealed.clear();
         m_copied.clear();
+        m_opened.clear();
         emit changed();
     }
 
@@ -44,6 +53,7 @@ signals:
 private:
     QStringList m_revealed;
     QStringList m_copied;
+    QStringList m_opened;
 };
 
 class QmlTestSetup : public QObject

@@ -45,8 +45,10 @@ public:
     ~ResultPartsRecordingDesktop() override;
 
     void revealItems(const QStringList &paths) override { revealed.append(paths); }
+    void openUrl(const QUrl &url) override { opened.append(url); }
     void setText(const QString &text) override { copied.append(text); }
 
     QList<QStringList> revealed;
+    QList<QUrl> opened;
     QStringList copied;
 };

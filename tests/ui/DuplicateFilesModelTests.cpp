@@ -33,12 +33,15 @@ struct FakeSearch
     bool held = false;
     bool ignoresCancel = false;
     int calls = 0;
+    int visits = 0; // entries announced before the search holds
     QHash<QString, ScanOutcome> outcomes;
 
     ScanOutcome run(const QStringList &roots, const ScanHooks &hooks)
     {
         QMutexLocker lock(&mutex);
         ++calls;
+        for (int i = 0; i < visits; ++i)
+            hooks.visit();
         while (held && (ignoresCancel || !hooks.cancelled()))
             changed.wait(&mutex, 5);
         if (!ignoresCancel && hooks.cancelled())
@@ -266,6 +269,35 @@ TEST_F(DuplicateFilesModelTest, CancelledSearchIsNeverPublished)
     search->release();
     model->waitForScan();
     EXPECT_EQ(readAll(cacheFile()), stored);
+}
+
+TEST_F(DuplicateFilesModelTest, ProgressCountsVisitedEntriesOfTheCurrentSearchOnly)
+{
+    const QList<JunkItem> found = writeSet("Projects/one.bin", {"Downloads/one.bin"}, 1);
+    search->outcomes.insert("/root", ScanOutcome{found, {}});
+    search->visits = 3;
+    auto model = makeModel(false);
+    QSignalSpy progress(model.get(), &DuplicateFilesModel::progressChanged);
+
+    // Every count reaches the page while the search still runs (coalesced, not lost).
+    search->hold();
+    model->scan({"/root"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->scannedEntries() == 3; }, waitLimit));
+    search->release();
+    model->waitForScan();
+    EXPECT_EQ(model->phase(), DuplicateFilesModel::Finished);
+    EXPECT_EQ(model->scannedEntries(), 0);
+    EXPECT_GE(progress.count(), 3); // reset, at least one count, reset
+
+    // A cancelled search's counts are never shown.
+    search->ignoresCancel = true;
+    search->hold();
+    model->scan({"/root"});
+    model->cancelScan();
+    EXPECT_EQ(model->scannedEntries(), 0);
+    QTest::qWait(50); // lets a late count arrive, if it were to be published
+    EXPECT_EQ(model->scannedEntries(), 0);
+    search->release();
 }
 
 // --- Places and selection

@@ -1,7 +1,9 @@
 #include "ViewModels/ResultPartsModels.h"
 #include "support/JunkModels.h"
 #include "ViewModels/ResultPartsText.h"
+#include "ViewModels/QuickLookFile.h"
 
+#include "App/AboutInfo.h"
 #include "Platform/Gui/DesktopActions.h"
 #include "Platform/Gui/FileReveal.h"
 
@@ -239,6 +241,25 @@ TEST(ResultPartsDesktop, RevealGoesToTheInstalledFileViewer)
     DesktopActions::revealItems({});
     ASSERT_EQ(desktop.revealed.size(), 1);
     EXPECT_EQ(desktop.revealed.first(), QStringList{QStringLiteral("/x/y")});
+}
+
+TEST(ResultPartsDesktop, OpeningFilesAndUrlsGoesToTheInstalledFileViewer)
+{
+    ResultPartsRecordingDesktop desktop;
+    const QString file = QStringLiteral("/home/u/a b/报告 #1.txt");
+    DesktopActions::openFile(file);
+    DesktopActions::openFile(QString());
+    DesktopActions::openUrl(QUrl(QStringLiteral("https://example.org/a?b=c")));
+    DesktopActions::openUrl(QUrl());
+    QuickLookFile::openWithDefaultApp(file);
+    QuickLookFile::openWithDefaultApp(QString());
+    AboutInfo::openHomePage();
+
+    const QList<QUrl> expected{QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://example.org/a?b=c")),
+                               QUrl::fromLocalFile(file), AboutInfo::homePage()};
+    EXPECT_EQ(desktop.opened, expected);
+    EXPECT_EQ(desktop.opened.first().toLocalFile(), file);
+    EXPECT_TRUE(desktop.revealed.isEmpty());
 }
 
 TEST(ResultPartsDesktop, RevealWithoutAnAdapterUsesTheDesktopReveal)

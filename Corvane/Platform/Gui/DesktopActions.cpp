@@ -3,20 +3,39 @@
 #include "Platform/Gui/FileReveal.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 
 namespace DesktopActions {
 
+namespace {
+
+FileViewerAdapter &fileViewer()
+{
+    if (FileViewerAdapter *adapter = SystemAdapters::fileViewer())
+        return *adapter;
+    static DesktopFileViewer viewer;
+    return viewer;
+}
+
+} // namespace
+
 void revealItems(const QStringList &paths)
 {
-    if (paths.isEmpty())
-        return;
-    if (FileViewerAdapter *adapter = SystemAdapters::fileViewer()) {
-        adapter->revealItems(paths);
-        return;
-    }
-    static DesktopFileViewer viewer;
-    viewer.revealItems(paths);
+    if (!paths.isEmpty())
+        fileViewer().revealItems(paths);
+}
+
+void openFile(const QString &path)
+{
+    if (!path.isEmpty())
+        fileViewer().openUrl(QUrl::fromLocalFile(path));
+}
+
+void openUrl(const QUrl &url)
+{
+    if (!url.isEmpty())
+        fileViewer().openUrl(url);
 }
 
 void copyText(const QString &text)
@@ -35,6 +54,11 @@ void DesktopFileViewer::revealItems(const QStringList &paths)
 {
     for (const QString &path : paths)
         FileReveal::reveal(path);
+}
+
+void DesktopFileViewer::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
 }
 
 void DesktopClipboard::setText(const QString &text)

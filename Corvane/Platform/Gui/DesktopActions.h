@@ -4,23 +4,30 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
-// Revealing items in the file manager and putting text on the clipboard, through the adapters
-// installed in SystemAdapters (tests install recording fakes), else through the desktop
-// implementations below.
+// Revealing items in the file manager, opening files and URLs, and putting text on the
+// clipboard, through the adapters installed in SystemAdapters (tests install recording
+// fakes), else through the desktop implementations below. Every opening of a file or URL in
+// the application goes through here.
 namespace DesktopActions {
 
 void revealItems(const QStringList &paths);
+// Opens the file with its default application; an empty path does nothing.
+void openFile(const QString &path);
+// Opens the URL with its handler (a file URL like openFile); an empty URL does nothing.
+void openUrl(const QUrl &url);
 void copyText(const QString &text);
 
 } // namespace DesktopActions
 
 // Each item through FileReveal: org.freedesktop.FileManager1.ShowItems, else its folder
-// opened through QDesktopServices. Never a shell.
+// opened through QDesktopServices; files and URLs through QDesktopServices. Never a shell.
 class DesktopFileViewer final : public FileViewerAdapter
 {
 public:
     void revealItems(const QStringList &paths) override;
+    void openUrl(const QUrl &url) override;
 };
 
 // The application clipboard (QGuiApplication::clipboard()).

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Foundation/Expected.h"
+#include "Platform/PlatformError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Whole-file reads and writes for the program's own files (history, settings, caches,
+// tables) and for small files read from outside. Callable from any thread.
+namespace FileIO {
+
+// The whole content of a regular file of at most `maximumSize` bytes. The file is opened
+// without blocking, so a pipe or device under the name cannot stall the reader. Paths that
+// begin with ":" name a Qt resource. Failures are Cocoa read errors for the path; a file
+// past the cap fails as unreadable, wrapping EFBIG, with the cap in its diagnostics.
+Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumSize);
+
+// Replaces the file's content all at once: a temporary file in the same folder is written,
+// flushed to disk and renamed over the file, and the folder is flushed. An existing file
+// keeps its mode; a new one gets 0666 less the umask. A final symbolic link is followed: its
+// target is replaced. On failure the old file is left as it was and the temporary file is
+// removed. The folder is not created.
+std::optional<PlatformError> writeAtomically(const QString &path, const QByteArray &content);
+
+// Moves a file that could not be read out of the way, keeping it for the user, as
+// "<path>.damaged-<stamp>", then "-2", "-3", ... when that name is taken; nothing is ever
+// replaced. The new path; nothing when the file was already gone.
+Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, const QString &stamp);
+
+} // namespace FileIO

@@ -1,0 +1,263 @@
+#include "Platform/FileIO.h"
+
+#include "support/PlatformFixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Names in the folder other than `keep`: temporary files a write left behind.
+QStringList leftovers(const QString &folder, const QStringList &keep)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : keep)
+        names.removeAll(name);
+    return names;
+}
+
+bool isPosix(const PlatformError &error, int code)
+{
+    return error.underlying && error.underlying->domain == QLatin1String(ErrorDomain::posix)
+        && error.underlying->code == code;
+}
+
+} // namespace
+
+TEST(FileIO, ReadsWholeFilesUpToTheCap)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file");
+    ASSERT_TRUE(platformWriteFile(file, QByteArray(100, 'a')));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        qint64 cap;
+        std::optional<QByteArray> content; // nothing: a failure with `code`
+        qint64 code = 0;
+    };
+    const Case cases[] = {
+        {"at the cap", file, 100, QByteArray(100, 'a')},
+        {"under the cap", file, 1000, QByteArray(100, 'a')},
+        {"one byte past the cap", file, 99, std::nullopt, CocoaError::fileReadUnknown},
+        {"missing", dir.filePath("missing"), 100, std::nullopt, CocoaError::fileReadNoSuchFile},
+        {"missing folder", dir.filePath("missing/file"), 100, std::nullopt, CocoaError::fileReadNoSuchFile},
+        {"through a file", file + "/below", 100, std::nullopt, CocoaError::fileReadNoSuchFile},
+        // A pipe with no writer would block a plain open.
+        {"pipe", dir.filePath("pipe"), 100, std::nullopt, CocoaError::fileReadUnknown},
+        {"folder", dir.filePath("folder"), 100, std::nullopt, CocoaError::fileReadUnknown},
+        {"empty path", QString(), 100, std::nullopt, CocoaError::fileReadNoSuchFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = FileIO::readAll(c.path, c.cap);
+        ASSERT_EQ(read.hasValue(), c.content.has_value());
+        if (c.content) {
+            EXPECT_EQ(read.value(), *c.content);
+            continue;
+        }
+        EXPECT_EQ(read.error().domain, QLatin1String(ErrorDomain::cocoa));
+        EXPECT_EQ(read.error().code, c.code);
+        EXPECT_FALSE(read.error().localizedDescription.isEmpty());
+    }
+
+    const auto tooLarge = FileIO::readAll(file, 99);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_TRUE(isPosix(tooLarge.error(), EFBIG));
+    ASSERT_TRUE(tooLarge.error().debugDescription);
+    EXPECT_TRUE(tooLarge.error().debugDescription->contains("99 bytes"));
+}
+
+TEST(FileIO, ReadsResourcesWithTheSameCap)
+{
+    const auto table = FileIO::readAll(":/strings/en.json", 64 * 1024 * 1024);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table.value().startsWith('{'));
+    const auto capped = FileIO::readAll(":/strings/en.json", 10);
+    ASSERT_FALSE(capped);
+    EXPECT_EQ(capped.error().code, CocoaError::fileReadUnknown);
+    EXPECT_EQ(FileIO::readAll(":/strings/absent.json", 100).error().code, CocoaError::fileReadNoSuchFile);
+}
+
+TEST(FileIO, WritesReplaceTheWholeFileAndKeepItsMode)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("fresh");
+    ASSERT_EQ(FileIO::writeAtomically(fresh, "one"), std::nullopt);
+    EXPECT_EQ(platformReadFile(fresh), QByteArray("one"));
+    EXPECT_EQ(modeOf(fresh), 0666 & ~currentUmask());
+
+    const QString existing = dir.filePath("existing");
+    ASSERT_TRUE(platformWriteFile(existing, "a longer old content"));
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0640), 0);
+    ASSERT_EQ(FileIO::writeAtomically(existing, "new"), std::nullopt);
+    EXPECT_EQ(platformReadFile(existing), QByteArray("new"));
+    EXPECT_EQ(modeOf(existing), mode_t(0640));
+
+    // A link stays a link; the file it names gets the content.
+    const QString link = dir.filePath("link");
+    ASSERT_TRUE(QFile::link(existing, link));
+    ASSERT_EQ(FileIO::writeAtomically(link, "through the link"), std::nullopt);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(platformReadFile(existing), QByteArray("through the link"));
+
+    EXPECT_EQ(leftovers(dir.path(), {"fresh", "existing", "link"}), QStringList());
+}
+
+TEST(FileIO, FailedWritesLeaveTheOldFileAndNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file");
+    ASSERT_TRUE(platformWriteFile(file, "old"));
+
+    // Writes past the file-size limit fail, for root too.
+    struct sigaction ignore {}, previousAction {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+    struct rlimit previousLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    struct rlimit small = previousLimit;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto error = FileIO::writeAtomically(file, QByteArray(100, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    ::sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, CocoaError::fileWriteUnknown);
+    EXPECT_TRUE(isPosix(*error, EFBIG));
+    EXPECT_EQ(platformReadFile(file), QByteArray("old"));
+    EXPECT_EQ(leftovers(dir.path(), {"file"}), QStringList());
+
+    // A missing folder is not created.
+    const auto missing = FileIO::writeAtomically(dir.filePath("missing/file"), "x");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->code, CocoaError::fileNoSuchFile);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+
+    // A folder in the file's place stays.
+    ASSERT_TRUE(platformWriteFile(dir.filePath("folder/inside"), "kept"));
+    EXPECT_TRUE(FileIO::writeAtomically(dir.filePath("folder"), "x"));
+    EXPECT_EQ(platformReadFile(dir.filePath("folder/inside")), QByteArray("kept"));
+    EXPECT_EQ(leftovers(dir.path(), {"file", "folder"}), QStringList());
+}
+
+TEST(FileIO, DamagedFilesMoveAsideUnderAFreeName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.json");
+    const QString stamp = QStringLiteral("20240601T120000Z");
+    const QString base = file + ".damaged-" + stamp;
+
+    ASSERT_TRUE(platformWriteFile(file, "first"));
+    const auto first = FileIO::moveAside(file, stamp);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.value(), std::optional<QString>(base));
+
+    // Taken names are never replaced.
+    ASSERT_TRUE(platformWriteFile(file, "second"));
+    ASSERT_TRUE(platformWriteFile(base + "-2", "someone else's"));
+    const auto second = FileIO::moveAside(file, stamp);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second.value(), std::optional<QString>(base + "-3"));
+    EXPECT_EQ(platformReadFile(base), QByteArray("first"));
+    EXPECT_EQ(platformReadFile(base + "-2"), QByteArray("someone else's"));
+    EXPECT_EQ(platformReadFile(base + "-3"), QByteArray("second"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // Gone already: nothing to keep, no error.
+    const auto gone = FileIO::moveAside(file, stamp);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone.value(), std::nullopt);
+
+    // A folder moves whole.
+    ASSERT_TRUE(platformWriteFile(dir.filePath("tree/inside"), "kept"));
+    const auto folder = FileIO::moveAside(dir.filePath("tree"), stamp);
+    ASSERT_TRUE(folder && folder.value());
+    EXPECT_EQ(platformReadFile(*folder.value() + "/inside"), QByteArray("kept"));
+}
+
+// Permission bits: checked as an ordinary user. Run as root, the case runs again in a child
+// process as "nobody", and is skipped only when that cannot be done.
+TEST(FileIO, PermissionsAreReportedAndNothingIsLost)
+{
+    if (platformBypassesPermissions()) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root without setpriv to drop privileges";
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=FileIO.PermissionsAreReportedAndNothingIsLost")});
+        if (!child.waitForStarted() || !child.waitForFinished(-1))
+            GTEST_SKIP() << "could not run the case as an ordinary user";
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (child.exitStatus() == QProcess::NormalExit && output.contains("[  SKIPPED ]"))
+            GTEST_SKIP() << qPrintable(output);
+        if (!output.contains("[==========]"))
+            GTEST_SKIP() << "the test program cannot run as an ordinary user: " << qPrintable(output);
+        EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
+        EXPECT_TRUE(output.contains("[       OK ] FileIO.PermissionsAreReportedAndNothingIsLost")) << qPrintable(output);
+        return;
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("locked");
+    const QString file = folder + "/file";
+    const QString secret = dir.filePath("secret");
+    ASSERT_TRUE(platformWriteFile(file, "old"));
+    ASSERT_TRUE(platformWriteFile(secret, "hidden"));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    const auto unreadable = FileIO::readAll(secret, 100);
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().code, CocoaError::fileReadNoPermission);
+
+    const auto write = FileIO::writeAtomically(file, "new");
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->code, CocoaError::fileWriteNoPermission);
+    EXPECT_EQ(platformReadFile(file), QByteArray("old"));
+
+    const auto aside = FileIO::moveAside(file, QStringLiteral("stamp"));
+    ASSERT_FALSE(aside);
+    EXPECT_EQ(aside.error().code, CocoaError::fileWriteNoPermission);
+    EXPECT_EQ(platformReadFile(file), QByteArray("old"));
+    EXPECT_EQ(leftovers(folder, {"file"}), QStringList());
+
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
