@@ -23,7 +23,8 @@ VolumeInfo volumeInfo(const QString &path)
     if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &vfs) != 0)
         return {};
     const unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    return {saturatingMulUnsigned(vfs.f_blocks, unit), saturatingMulUnsigned(vfs.f_bavail, unit)};
+    return {saturatingMulUnsigned(vfs.f_blocks, unit), saturatingMulUnsigned(vfs.f_bavail, unit),
+            saturatingMulUnsigned(vfs.f_bfree, unit)};
 }
 
 } // namespace SystemMetrics

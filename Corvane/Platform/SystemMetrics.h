@@ -6,7 +6,8 @@
 struct VolumeInfo
 {
     qint64 total = 0;
-    qint64 available = 0;
+    qint64 available = 0; // what this user may still write
+    qint64 free = -1;     // free blocks, the root reserve included; -1 when unknown
 
     bool operator==(const VolumeInfo &) const = default;
 };

@@ -267,7 +267,9 @@ DiskUsage diskUsage(const VolumeInfo &volume)
         usage.capacityText = tr("暂时无法读取");
         return usage;
     }
-    usage.usedBytes = std::max<qint64>(0, saturatingSub(volume.total, volume.available));
+    // Used as df counts it: the root reserve is neither used nor available.
+    const qint64 unused = volume.free >= 0 ? volume.free : volume.available;
+    usage.usedBytes = std::max<qint64>(0, saturatingSub(volume.total, unused));
     const double fraction = double(usage.usedBytes) / double(volume.total);
     usage.usedFraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     usage.capacityText = formatText(tr("可用 %@ / %@"), {byteText(volume.available), byteText(volume.total)});

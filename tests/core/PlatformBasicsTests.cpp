@@ -141,6 +141,9 @@ TEST(PlatformSystemMetrics, VolumeOfRootAndFailures)
     EXPECT_GT(root.total, 0);
     EXPECT_GE(root.available, 0);
     EXPECT_LE(root.available, root.total);
+    // Free counts the root reserve too, so it is never below what a user may write.
+    EXPECT_GE(root.free, root.available);
+    EXPECT_LE(root.free, root.total);
 
     EXPECT_EQ(SystemMetrics::volumeInfo(QStringLiteral("/no/such/place")), VolumeInfo{});
     EXPECT_EQ(SystemMetrics::volumeInfo(QString()), VolumeInfo{});

@@ -351,6 +351,9 @@ TEST_F(OverviewValuesTest, DiskUsageOfTheHomeVolume)
         {"more free than total", {100, 250}, true, 0, 0},
         {"full", {1, 0}, true, 1, 1},
         {"negative free saturates", {maximum, -maximum}, true, maximum, 1},
+        // Used as df counts it: the root reserve (free − available) is not used space.
+        {"root reserve not counted as used", {1000, 100, 250}, true, 750, 0.75},
+        {"free known, nothing available", {1000, 0, 50}, true, 950, 0.95},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +370,9 @@ TEST_F(OverviewValuesTest, DiskUsageOfTheHomeVolume)
     EXPECT_EQ(usage.capacityText, QStringLiteral("可用 125 GB / 500 GB"));
     EXPECT_EQ(usage.usedText, QStringLiteral("已用 375 GB"));
     EXPECT_EQ(OverviewView::diskUsage({100, 250}).usedText, QStringLiteral("已用 零 KB"));
+    // Available stays what the user may write.
+    EXPECT_EQ(OverviewView::diskUsage({500'000'000'000, 100'000'000'000, 125'000'000'000}).capacityText,
+              QStringLiteral("可用 100 GB / 500 GB"));
 }
 
 TEST_F(OverviewValuesTest, LastScanDateShowsMonthDayAndTime)
