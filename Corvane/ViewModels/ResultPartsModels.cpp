@@ -58,12 +58,12 @@ void ResultPartsActionBar::setModel(ScanModel *model)
     recompute();
 }
 
-void ResultPartsActionBar::setSkin(const QString &skin)
+void ResultPartsActionBar::setConsole(bool console)
 {
-    if (m_skin == skin)
+    if (m_console == console)
         return;
-    m_skin = skin;
-    emit skinChanged();
+    m_console = console;
+    emit consoleChanged();
     recompute();
 }
 
@@ -91,7 +91,7 @@ void ResultPartsActionBar::recompute()
     assign(m_selectedCount, selectedCount, changed);
     assign(m_summaryText, selectionSummary(selectedCount, selectedBytes), changed);
     assign(m_hintText, selectionHint(selectedCount, unsafe), changed);
-    assign(m_cleanTitle, cleanButtonTitle(m_skin == QLatin1String("classic"), selectedBytes), changed);
+    assign(m_cleanTitle, cleanButtonTitle(!m_console, selectedBytes), changed);
     assign(m_canSelectSafe, hasItems, changed);
     assign(m_canDeselectAll, selectedCount > 0, changed);
     assign(m_canClean, canClean, changed);

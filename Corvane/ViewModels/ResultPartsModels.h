@@ -18,8 +18,8 @@ class ResultPartsActionBar : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ScanModel *model READ model WRITE setModel NOTIFY modelChanged)
-    // The skin's name; classic titles the clean button without brackets.
-    Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY skinChanged)
+    // Console skins bracket the clean button's title (Skin.style.console).
+    Q_PROPERTY(bool console READ console WRITE setConsole NOTIFY consoleChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
     Q_PROPERTY(QString hintText READ hintText NOTIFY changed)
@@ -33,8 +33,8 @@ public:
 
     ScanModel *model() const { return m_model; }
     void setModel(ScanModel *model);
-    QString skin() const { return m_skin; }
-    void setSkin(const QString &skin);
+    bool console() const { return m_console; }
+    void setConsole(bool console);
 
     int selectedCount() const { return m_selectedCount; }
     QString summaryText() const { return m_summaryText; }
@@ -51,14 +51,14 @@ public:
 
 signals:
     void modelChanged();
-    void skinChanged();
+    void consoleChanged();
     void changed();
 
 private:
     void recompute();
 
     QPointer<ScanModel> m_model;
-    QString m_skin = QStringLiteral("classic");
+    bool m_console = false;
     int m_selectedCount = 0;
     QString m_summaryText;
     QString m_hintText;

@@ -13,7 +13,7 @@ Item {
     required property ScanModel scanModel
 
     readonly property alias presenter: presenter
-    readonly property bool monoPage: !Skin.style.isClassic && Skin.skin !== "precision"
+    readonly property bool monoPage: Skin.style.fonts.monospacedPage
 
     objectName: "historyView"
 

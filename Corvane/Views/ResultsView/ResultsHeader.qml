@@ -12,11 +12,8 @@ Item {
     required property ScanModel scanModel
     property string pageFont: Fonts.sans
 
-    readonly property string skin: Skin.skin
     readonly property bool classic: Skin.style.isClassic
-    // Title design: rounded under classic, default under precision and resonance.
-    readonly property string titleFont: classic ? Fonts.rounded
-                                        : skin === "precision" || skin === "resonance" ? Fonts.sans : Fonts.mono
+    readonly property string titleFont: Skin.style.fonts.title
 
     objectName: "resultsHeader"
     implicitHeight: column.implicitHeight + 24
@@ -34,7 +31,7 @@ Item {
             text: header.presenter.queueCaption
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             font.letterSpacing: 0.7
             color: SkinKit.fade(Skin.palette.accent, 0.8)
@@ -58,7 +55,7 @@ Item {
                 Text {
                     text: Texts.t("逐项确认后再移入废纸篓，清理后可撤销。")
                     font.family: header.pageFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -73,7 +70,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     text: header.presenter.totalsText
                     font.family: header.pageFont
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
@@ -82,7 +79,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     text: header.presenter.selectionText
                     font.family: header.pageFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }
