@@ -15,7 +15,7 @@ MenuBar {
         contentItem: Text {
             text: item.text
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.label
         }
         background: Rectangle {

@@ -81,7 +81,7 @@ Column {
                     objectName: "sidebar.scan-action.title"
                     text: action.title
                     font.family: Fonts.sans
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
@@ -91,7 +91,7 @@ Column {
                     objectName: "sidebar.scan-action.subtitle"
                     text: action.subtitle
                     font.family: Fonts.sans
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true

@@ -28,8 +28,8 @@ Item {
             objectName: "placeholderPage.title"
             anchors.horizontalCenter: parent.horizontalCenter
             text: SkinKit.sectionTitle(placeholder.section)
-            font.family: Skin.style.isClassic ? Fonts.sans : Fonts.mono
-            font.pixelSize: 22
+            font.family: Skin.style.fonts.label
+            font.pixelSize: Skin.style.size.title
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -37,7 +37,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Texts.t("此页面尚未完成。")
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.secondaryLabel
         }
     }

@@ -61,7 +61,7 @@ Item {
 
             ConsoleStatusBar {
                 id: statusBar
-                visible: !Skin.style.isClassic
+                visible: Skin.style.console
                 width: detail.width
                 height: visible ? implicitHeight : 0
                 section: nav.section

@@ -22,15 +22,15 @@ ApplicationWindow {
     visible: false
 
     component SectionTitle: Text {
-        font.family: Skin.style.isClassic ? Fonts.sans : Fonts.mono
-        font.pixelSize: 13
+        font.family: Skin.style.fonts.label
+        font.pixelSize: Skin.style.size.callout
         font.weight: Font.DemiBold
         color: Skin.palette.label
         Layout.topMargin: 8
     }
     component Note: Text {
         font.family: Fonts.sans
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -38,7 +38,7 @@ ApplicationWindow {
     component SettingSwitch: Switch {
         id: toggle
         font.family: Fonts.sans
-        font.pixelSize: 13
+        font.pixelSize: Skin.style.size.callout
         indicator: Rectangle {
             x: toggle.leftPadding
             y: (toggle.height - height) / 2
@@ -141,7 +141,7 @@ ApplicationWindow {
                             Text {
                                 text: SkinKit.skinTitle(choice.modelData)
                                 font.family: Fonts.sans
-                                font.pixelSize: 13
+                                font.pixelSize: Skin.style.size.callout
                                 font.weight: Font.Medium
                                 color: Skin.palette.label
                             }
@@ -172,7 +172,7 @@ ApplicationWindow {
                 text: Texts.f("!! 注册登录项失败：%@", [window.settings.launchAtLoginError])
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.orange
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -6,18 +6,18 @@ import Corvane
 Item {
     id: background
 
-    readonly property string skin: Skin.skin
+    readonly property int design: Skin.style.sidebarDesign
 
     enabled: false
 
     Rectangle {
         anchors.fill: parent
-        visible: background.skin === "cyberpunk" || background.skin === "eva"
-        color: background.skin === "cyberpunk" ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaBackground
+        visible: background.design === SkinStyle.NeonSidebar || background.design === SkinStyle.SyncTerminalSidebar
+        color: background.design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaBackground
     }
     Rectangle {
         anchors.fill: parent
-        visible: background.skin !== "cyberpunk" && background.skin !== "eva"
+        visible: background.design !== SkinStyle.NeonSidebar && background.design !== SkinStyle.SyncTerminalSidebar
         color: Skin.palette.pageBackground
         Rectangle {
             anchors.fill: parent

@@ -6,21 +6,21 @@ import Corvane
 Item {
     id: header
 
-    readonly property string skin: Skin.skin
-    readonly property bool shown: skin === "cyberpunk" || skin === "eva"
+    readonly property int design: Skin.style.sidebarDesign
+    readonly property bool shown: design === SkinStyle.NeonSidebar || design === SkinStyle.SyncTerminalSidebar
 
     visible: shown
-    implicitHeight: shown ? (skin === "cyberpunk" ? cyberpunk.implicitHeight : eva.implicitHeight) + 28 : 0
+    implicitHeight: shown ? (design === SkinStyle.NeonSidebar ? cyberpunk.implicitHeight : eva.implicitHeight) + 28 : 0
     Accessible.ignored: true
 
     Rectangle {
         anchors.fill: parent
-        color: header.skin === "cyberpunk" ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaPanel
+        color: header.design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaPanel
     }
 
     RowLayout {
         id: cyberpunk
-        visible: header.skin === "cyberpunk"
+        visible: header.design === SkinStyle.NeonSidebar
         x: 16
         y: 16
         width: header.width - 32
@@ -28,7 +28,7 @@ Item {
         Text {
             text: "Corvane"
             font.family: Fonts.mono
-            font.pixelSize: 22
+            font.pixelSize: Skin.style.size.title
             font.weight: Font.DemiBold
             font.italic: true
             color: OverviewPalette.cyberpunkYellow
@@ -38,7 +38,7 @@ Item {
         Text {
             text: "2026"
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: OverviewPalette.cyberpunkPink
             Layout.alignment: Qt.AlignBaseline
         }
@@ -46,7 +46,7 @@ Item {
 
     ColumnLayout {
         id: eva
-        visible: header.skin === "eva"
+        visible: header.design === SkinStyle.SyncTerminalSidebar
         x: 16
         y: 16
         width: header.width - 32
@@ -57,7 +57,7 @@ Item {
             Text {
                 text: "CORVANE"
                 font.family: Fonts.serif
-                font.pixelSize: 22
+                font.pixelSize: Skin.style.size.title
                 font.weight: Font.Medium
                 font.letterSpacing: 1.5
                 color: OverviewPalette.evaOrange
@@ -67,7 +67,7 @@ Item {
             Text {
                 text: "NODE-01"
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: OverviewPalette.evaGreen
                 Layout.alignment: Qt.AlignBaseline
             }
@@ -75,7 +75,7 @@ Item {
         Text {
             text: "CORVANE // CORE"
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             font.letterSpacing: 1.0
             color: OverviewPalette.evaGreen
         }
@@ -84,7 +84,7 @@ Item {
     Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: header.skin === "cyberpunk" ? 1 : 2
-        color: header.skin === "cyberpunk" ? SkinKit.fade(OverviewPalette.cyberpunkPink, 0.4) : OverviewPalette.evaRed
+        height: header.design === SkinStyle.NeonSidebar ? 1 : 2
+        color: header.design === SkinStyle.NeonSidebar ? SkinKit.fade(OverviewPalette.cyberpunkPink, 0.4) : OverviewPalette.evaRed
     }
 }

@@ -13,7 +13,7 @@ Item {
 
     signal openSettings()
 
-    readonly property string skin: Skin.skin
+    readonly property int design: Skin.style.sidebarDesign
     readonly property color dotColor: sidebarModel.status === SidebarModel.Scanning
                                       ? SkinKit.paletteOf("classic", Skin.dark).accent
                                       : sidebarModel.status === SidebarModel.NeverScanned
@@ -23,8 +23,8 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: footer.skin === "cyberpunk" ? OverviewPalette.cyberpunkPanel
-             : footer.skin === "eva" ? OverviewPalette.evaPanel
+        color: footer.design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPanel
+             : footer.design === SkinStyle.SyncTerminalSidebar ? OverviewPalette.evaPanel
              : Skin.palette.ultraThinMaterial
     }
 
@@ -50,7 +50,7 @@ Item {
                 objectName: "sidebar.status"
                 text: footer.sidebarModel.statusText
                 font.family: Fonts.sans
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -77,7 +77,7 @@ Item {
         }
 
         ClassicSidebarScanAction {
-            visible: footer.skin === "classic"
+            visible: footer.design === SkinStyle.PlainSidebar
             Layout.fillWidth: true
             title: footer.sidebarModel.scanTitle
             subtitle: footer.sidebarModel.scanSubtitle
@@ -88,7 +88,7 @@ Item {
         }
 
         SidebarScanButton {
-            visible: footer.skin !== "classic"
+            visible: footer.design !== SkinStyle.PlainSidebar
             Layout.fillWidth: true
             text: footer.sidebarModel.scanTitle
             primary: !footer.sidebarModel.scanning

@@ -20,10 +20,10 @@ Item {
 
     signal activated()
 
-    readonly property string skin: Skin.skin
-    readonly property bool classic: skin === "classic"
-    readonly property bool cyberpunk: skin === "cyberpunk"
-    readonly property bool eva: skin === "eva"
+    readonly property int design: Skin.style.sidebarDesign
+    readonly property bool classic: design === SkinStyle.PlainSidebar
+    readonly property bool cyberpunk: design === SkinStyle.NeonSidebar
+    readonly property bool eva: design === SkinStyle.SyncTerminalSidebar
     readonly property bool isSelected: selection.length > 0 && selection === section
     readonly property bool isCyberpunkSelected: cyberpunk && isSelected
     readonly property bool isEvaSelected: eva && isSelected
@@ -80,7 +80,7 @@ Item {
             visible: !row.classic
             text: "[" + row.code + "]"
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             color: row.codeColor
         }
@@ -93,7 +93,7 @@ Item {
         Text {
             text: row.title
             font.family: Fonts.sans
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             font.weight: Font.Medium
             color: row.labelColor
             elide: Text.ElideRight
@@ -114,7 +114,7 @@ Item {
                 anchors.centerIn: parent
                 text: Texts.f("%lld", [row.badge])
                 font.family: Fonts.mono
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -13,14 +13,14 @@ Loader {
 
     signal clicked()
 
-    readonly property string skin: Skin.skin
-    readonly property bool overviewLook: skin === "cyberpunk" || skin === "eva"
+    readonly property int design: Skin.style.sidebarDesign
+    readonly property bool overviewLook: design === SkinStyle.NeonSidebar || design === SkinStyle.SyncTerminalSidebar
 
     sourceComponent: !overviewLook ? skinButton : primary ? overviewPrimary : overviewSecondary
 
     OverviewTheme {
         id: darkTheme
-        skin: root.skin
+        style: Skin.style
         colorScheme: "dark"
     }
 
@@ -46,7 +46,7 @@ Loader {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Skin.style.primaryGlyph
                         font.family: Fonts.sans
-                        font.pixelSize: 9
+                        font.pixelSize: Skin.style.size.tag
                         font.bold: true
                         color: button.foreground
                     }

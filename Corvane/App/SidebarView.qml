@@ -16,11 +16,11 @@ Item {
 
     signal openSettings()
 
-    readonly property string skin: Skin.skin
-    readonly property bool classic: skin === "classic"
-    readonly property color tint: skin === "cyberpunk" ? OverviewPalette.cyberpunkPink : Skin.palette.accent
+    readonly property int design: Skin.style.sidebarDesign
+    readonly property bool classic: design === SkinStyle.PlainSidebar
+    readonly property color tint: design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPink : Skin.palette.accent
     // cyberpunk and eva draw their own selected row; the list's highlight stays off there.
-    readonly property bool suppressesSelection: skin === "cyberpunk" || skin === "eva"
+    readonly property bool suppressesSelection: design === SkinStyle.NeonSidebar || design === SkinStyle.SyncTerminalSidebar
     readonly property alias model: rows
     readonly property alias list: list
 
@@ -93,12 +93,12 @@ Item {
                 text: sidebar.classic ? groupHeader.section : "// " + groupHeader.section
                 elide: Text.ElideRight
                 font.family: sidebar.classic ? Fonts.sans : Fonts.mono
-                font.pixelSize: sidebar.classic ? 11 : 10
+                font.pixelSize: sidebar.classic ? Skin.style.size.footnote : Skin.style.size.caption
                 font.weight: sidebar.classic ? Font.Medium : Font.Bold
                 font.letterSpacing: sidebar.classic ? 0 : 0.8
                 color: sidebar.classic ? Skin.palette.secondaryLabel
-                     : SkinKit.fade(sidebar.skin === "eva" ? OverviewPalette.evaRed
-                                    : sidebar.skin === "cyberpunk" ? OverviewPalette.cyberpunkPink
+                     : SkinKit.fade(sidebar.design === SkinStyle.SyncTerminalSidebar ? OverviewPalette.evaRed
+                                    : sidebar.design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPink
                                     : Skin.palette.accent, 0.85)
             }
         }

@@ -69,7 +69,7 @@ Item {
 
             component BarText: Text {
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.6
                 color: Skin.palette.label
@@ -113,7 +113,7 @@ Item {
 
             component ScanText: Text {
                 font.family: Fonts.mono
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 font.letterSpacing: 0.4
                 color: Skin.palette.secondaryLabel
                 textFormat: Text.PlainText

@@ -17,7 +17,7 @@ ColumnLayout {
         Text {
             text: "SCAN.LOG"
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             font.letterSpacing: 0.8
             color: log.colors.accent
@@ -26,7 +26,7 @@ ColumnLayout {
         Text {
             text: log.model.completedRules.length + " RULES"
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             color: log.colors.secondaryLabel
         }
     }
@@ -58,7 +58,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Fonts.mono
-                    font.pixelSize: 9
+                    font.pixelSize: Skin.style.size.tag
                     color: log.colors.secondaryLabel
                 }
             }
@@ -69,7 +69,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Fonts.mono
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 font.bold: true
                 color: log.colors.accent
             }

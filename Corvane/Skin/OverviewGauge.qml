@@ -27,7 +27,7 @@ Item {
 
     readonly property bool hasCount: count !== undefined && count !== null
     readonly property string countText: hasCount ? Texts.f("%lld 项", [count]) : ""
-    readonly property bool steam: theme !== null && theme.skin === "steam"
+    readonly property bool steam: theme !== null && theme.style.overviewDesign === SkinStyle.BrassOverview
     readonly property color captionColor: steam ? Qt.rgba(0, 0, 0, 0.65)
                                                 : theme ? theme.secondaryText : "gray"
 
@@ -68,7 +68,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Fonts.sans
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: gauge.captionColor
         }
         Text {
@@ -97,7 +97,7 @@ Item {
             minimumPixelSize: 11 * 0.85
             elide: Text.ElideRight
             font.family: Fonts.sans
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: gauge.captionColor
         }
     }

@@ -50,7 +50,7 @@ T.Button {
     containmentMask: background
 
     font.family: style ? style.bodyFont : Fonts.sans
-    font.pixelSize: 12
+    font.pixelSize: Skin.style.size.body
     font.weight: Font.DemiBold
 
     Keys.onReturnPressed: control.clicked()

@@ -14,9 +14,9 @@ T.Control {
     property bool hero: false
 
     readonly property SkinStyle style: theme ? theme.style : null
-    readonly property string skin: theme ? theme.skin : "classic"
-    readonly property bool classicLook: skin === "classic"
-    readonly property color strokeColor: skin === "cyberpunk" && hero
+    readonly property int design: style ? style.overviewDesign : SkinStyle.ThemedOverview
+    readonly property bool classicLook: !(style && style.console)
+    readonly property color strokeColor: design === SkinStyle.NeonOverview && hero
                                          ? SkinKit.fade(OverviewPalette.cyberpunkPink, 0.85)
                                          : theme ? theme.line : "transparent"
     // Room for the centred stroke outside the panel.
@@ -63,21 +63,21 @@ T.Control {
 
         Rectangle {
             objectName: "heroTopBar"
-            visible: panel.skin === "eva"
+            visible: panel.design === SkinStyle.SyncTerminalOverview
             width: parent.width
             height: 7
             color: OverviewPalette.evaOrange
         }
         HazardOverviewStrip {
             objectName: "heroHazardStrip"
-            visible: panel.skin === "industrial"
+            visible: panel.style !== null && panel.style.hasHazardStripes && panel.design === SkinStyle.ThemedOverview
             width: parent.width
             height: 4
             color: panel.theme ? panel.theme.accent : "transparent"
         }
         Text {
             objectName: "heroWatermark"
-            visible: panel.skin === "eva"
+            visible: panel.design === SkinStyle.SyncTerminalOverview
             anchors.right: parent.right
             anchors.rightMargin: 16
             y: 20
@@ -91,16 +91,16 @@ T.Control {
         }
         Rectangle {
             objectName: "heroSideBar"
-            visible: panel.skin === "cyberpunk" || panel.skin === "resonance"
+            visible: panel.design === SkinStyle.NeonOverview || panel.design === SkinStyle.ResonanceOverview
             y: 14
-            width: panel.skin === "cyberpunk" ? 4 : 3
+            width: panel.design === SkinStyle.NeonOverview ? 4 : 3
             height: Math.max(0, parent.height - 28)
-            color: panel.skin === "cyberpunk" ? Qt.rgba(1.0, 0.32, 0.41, 1)
+            color: panel.design === SkinStyle.NeonOverview ? Qt.rgba(1.0, 0.32, 0.41, 1)
                                              : panel.theme ? panel.theme.accent : "transparent"
         }
         Repeater {
             objectName: "heroScrews"
-            model: panel.skin === "steam" || panel.skin === "industrial" ? 4 : 0
+            model: panel.style !== null && panel.style.cardFittings === SkinStyle.RivetFittings ? 4 : 0
 
             Item {
                 required property int index

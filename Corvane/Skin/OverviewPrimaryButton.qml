@@ -10,7 +10,7 @@ T.Button {
     property OverviewTheme theme
 
     readonly property SkinStyle style: theme ? theme.style : null
-    readonly property bool lightLabel: theme ? (theme.skin === "classic" || theme.skin === "precision") : true
+    readonly property bool lightLabel: theme ? theme.style.lightOnAccent : true
     readonly property color foreground: lightLabel ? "white" : Qt.rgba(0, 0, 0, 0.85)
     readonly property color accent: theme ? theme.accent : "transparent"
     // Room around the shape for the steam shadow.
@@ -32,7 +32,7 @@ T.Button {
     containmentMask: background
 
     font.family: style ? style.bodyFont : Fonts.sans
-    font.pixelSize: 13
+    font.pixelSize: Skin.style.size.callout
     font.weight: Font.Medium
 
     Keys.onReturnPressed: control.clicked()

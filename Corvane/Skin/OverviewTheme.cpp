@@ -20,6 +20,15 @@ void OverviewTheme::setSkin(const QString &skin)
     emit changed();
 }
 
+void OverviewTheme::setStyle(SkinStyle *style)
+{
+    if (!style || style->skin() == m_skin)
+        return;
+    m_skin = style->skin();
+    follow();
+    emit changed();
+}
+
 void OverviewTheme::setColorScheme(const QString &scheme)
 {
     const bool dark = scheme == QLatin1String("dark");

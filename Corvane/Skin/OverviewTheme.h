@@ -26,7 +26,8 @@ class OverviewTheme : public QObject
     Q_PROPERTY(QString colorScheme READ colorScheme WRITE setColorScheme NOTIFY changed)
     Q_PROPERTY(bool isClassic READ isClassic NOTIFY changed)
     Q_PROPERTY(bool isMechanical READ isMechanical NOTIFY changed)
-    Q_PROPERTY(SkinStyle *style READ style NOTIFY changed)
+    // The record of the skin; writing it sets the skin (OverviewTheme { style: Skin.style }).
+    Q_PROPERTY(SkinStyle *style READ style WRITE setStyle NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
@@ -47,6 +48,7 @@ public:
     bool isClassic() const { return m_skin == AppSkin::classic; }
     bool isMechanical() const { return ::isMechanical(m_skin); }
     SkinStyle *style() const { return SkinStyle::shared(m_skin); }
+    void setStyle(SkinStyle *style);
 
     QColor accent() const { return token(&SkinPaletteRecord::overviewAccent); }
     QColor primaryText() const { return token(&SkinPaletteRecord::overviewPrimaryText); }

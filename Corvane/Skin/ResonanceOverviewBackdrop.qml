@@ -29,7 +29,7 @@ Item {
         component Lettering: Text {
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.letterSpacing: 3
             color: SkinKit.fade(backdrop.gold, 0.4)
         }

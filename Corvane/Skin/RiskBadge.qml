@@ -36,7 +36,7 @@ Item {
         text: badge.caption
         color: badge.riskColor
         font.family: badge.classic ? Fonts.sans : Fonts.mono
-        font.pixelSize: badge.classic ? 11 : 10
+        font.pixelSize: badge.classic ? Skin.style.size.footnote : Skin.style.size.caption
         font.weight: badge.classic ? Font.Medium : Font.Bold
         font.letterSpacing: badge.classic ? 0 : 0.6
     }

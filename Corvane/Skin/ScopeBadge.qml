@@ -35,7 +35,7 @@ Item {
             text: badge.info.title
             color: badge.tint
             font.family: Fonts.sans
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             Layout.alignment: Qt.AlignVCenter
         }
         Item {

@@ -40,7 +40,7 @@ T.Button {
     opacity: enabled ? 1.0 : danger ? 0.4 : 0.45
 
     font.family: classicLook ? Fonts.sans : Fonts.mono
-    font.pixelSize: classicLook ? 13 : primary && !danger ? 13 : 12
+    font.pixelSize: classicLook || primary && !danger ? Skin.style.size.callout : Skin.style.size.body
     font.weight: classicLook ? Font.Normal : (danger || primary) ? Font.Bold : Font.DemiBold
 
     Keys.onReturnPressed: control.clicked()
@@ -53,7 +53,7 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             text: Skin.style.primaryGlyph
             font.family: Fonts.sans
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             color: control.foreground
         }

@@ -180,7 +180,7 @@ Item {
                 text: SkinKit.localized(dialog.bannerText)
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 font.bold: true
                 font.letterSpacing: 0.8
                 color: dialog.signalColor
@@ -203,7 +203,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Skin.style.dialogTitleFont
-                    font.pixelSize: 15
+                    font.pixelSize: Skin.style.size.headline
                     font.bold: true
                     color: dialog.colors.label
                     Layout.fillWidth: true
@@ -217,7 +217,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.bodyFont
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: dialog.colors.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -231,7 +231,7 @@ Item {
                 component Tag: Text {
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 8
+                    font.pixelSize: Skin.style.size.micro
                     font.bold: true
                     font.letterSpacing: 0.6
                 }

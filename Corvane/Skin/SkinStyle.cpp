@@ -1,6 +1,7 @@
 #include "Skin/SkinStyle.h"
 
 #include "Skin/Fonts.h"
+#include "Skin/SkinPalette.h"
 #include "Skin/SkinItems.h"
 #include "Skin/SkinSurface.h"
 
@@ -23,17 +24,89 @@ constexpr CardStyle industrialCard{S::panel, false, false, false, F::rivets, 5, 
 constexpr CardStyle precisionCard{S::panel, false, false, false, F::screws, 4, false, false};
 constexpr CardStyle steamCard{S::panel, false, false, false, F::rivets, 5, false, true};
 constexpr CardStyle resonanceCard{S::cutPanel, false, false, true, F::none, 0, false, false};
+
+using M = SegmentedStyle::Marker;
+// radius, cut, spacing, marker, monospaced titles, ruler
+constexpr SegmentedStyle classicSegments{0, 0, 3, M::none, false, false};
+constexpr SegmentedStyle cyberpunkSegments{0, 5, 3, M::bottomBar, true, false};
+constexpr SegmentedStyle evaSegments{0, 0, 3, M::leadingBar, true, false};
+constexpr SegmentedStyle industrialSegments{2, 0, 3, M::cornerDots, true, false};
+constexpr SegmentedStyle precisionSegments{4, 0, 3, M::centredBar, false, true};
+constexpr SegmentedStyle steamSegments{7, 0, 3, M::innerOutline, true, false};
+constexpr SegmentedStyle resonanceSegments{0, 7, 4, M::diamond, true, false};
+
+using Sh = SkinSurface::Shape;
+// panel {shape, radius, cut}, hero cut, panel stroke, primary {…}, gradient, shadow,
+// secondary radius and stroke opacity, history {…}
+constexpr OverviewStyle classicOverview{{Sh::RoundedRect, 15, 0}, 0, 0.8, {Sh::RoundedRect, 8, 0}, true, false, 7, 0.4,
+                                        {Sh::RoundedRect, 9, 0}};
+constexpr OverviewStyle cyberpunkOverview{{Sh::CyberpunkPanel, 0, 6}, 18, 0.8, {Sh::CyberpunkButton, 0, 8}, false, false,
+                                          0, 0.7, {Sh::CyberpunkButton, 0, 8}};
+constexpr OverviewStyle evaOverview{{Sh::Rectangle, 0, 0}, 0, 0.8, {Sh::Rectangle, 0, 0}, true, false, 0, 0.7,
+                                    {Sh::Rectangle, 0, 0}};
+constexpr OverviewStyle industrialOverview{{Sh::RoundedRect, 2, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
+                                           {Sh::RoundedRect, 4, 0}};
+constexpr OverviewStyle precisionOverview{{Sh::RoundedRect, 6, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
+                                          {Sh::RoundedRect, 4, 0}};
+constexpr OverviewStyle steamOverview{{Sh::RoundedRect, 7, 0}, 0, 1.5, {Sh::RoundedRect, 3, 0}, true, true, 3, 0.4,
+                                      {Sh::RoundedRect, 4, 0}};
+constexpr OverviewStyle resonanceOverview{{Sh::ResonanceCut, 0, 8}, 18, 0.8, {Sh::Chamfer, 0, 7}, false, false, 3, 0.4,
+                                          {Sh::Chamfer, 0, 6}};
+
+// dialog title, body, figure, page, title, hero, label
+constexpr SkinTypography classicType{"rounded", "default", "rounded", "default", "rounded", "rounded", "default"};
+constexpr SkinTypography consoleType{"monospaced", "monospaced", "monospaced", "monospaced", "monospaced", "monospaced",
+                                     "monospaced"};
+constexpr SkinTypography evaType{"monospaced", "monospaced", "monospaced", "monospaced", "monospaced", "serif",
+                                 "monospaced"};
+constexpr SkinTypography precisionType{"default", "default", "monospaced", "default", "default", "default", "monospaced"};
+constexpr SkinTypography resonanceType{"default", "monospaced", "monospaced", "monospaced", "default", "default",
+                                       "monospaced"};
+
+// One scale for every skin.
+constexpr TextSizes sizes{8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 27};
+
+// rail, kicker, heading, heading trailing, extra bottom padding, tile radius
+constexpr PageDress classicDress{"", "", "", false, 0, 7.5};
+constexpr PageDress cyberpunkDress{"LOCAL TERMINAL / CRV-01", "CORVANE // FILE SCANNER", "01 / FILE ANALYSIS", true, 120, 1};
+constexpr PageDress evaDress{"NODE-01 / SCAN CONTROL", "CORVANE // CORE SYSTEM INTERFACE",
+                             "CORE / FILE ANALYSIS : NODE-01", false, 120, 0};
+constexpr PageDress industrialDress{"ASSEMBLY LINE / STORAGE", "HEAVY INDUSTRY // STORAGE CONTROL", "01 / FILE ANALYSIS",
+                                    false, 0, 1};
+constexpr PageDress precisionDress{"INSTRUMENT SERIES / LOCAL VOLUME", "CORVANE \u00B7 STORAGE INSTRUMENT",
+                                   "01 / FILE ANALYSIS", false, 0, 3};
+constexpr PageDress steamDress{"BRASSWORKS / FILE ENGINE", "BRASSWORKS // MECHANICAL CONSOLE", "01 / FILE ANALYSIS", false,
+                               120, 3.5};
+constexpr PageDress resonanceDress{"LOCAL NODE / RESONANCE", "RESONANCE TERMINAL // FILE ANALYSIS", "01 / FILE ANALYSIS",
+                                   false, 0, 1};
+
+using SD = SkinDecor::Sidebar;
+using OD = SkinDecor::Overview;
 } // namespace
 
 const SkinStyleRecord &styleRecord(AppSkin skin)
 {
-    static const SkinStyleRecord classic{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "READY", B::None, false, classicCard};
-    static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6}, "▸", true, 26, 4, "◢", "ONLINE", B::Cyberpunk, true, cyberpunkCard};
-    static const SkinStyleRecord eva{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "NOMINAL", B::Eva, true, evaCard};
-    static const SkinStyleRecord industrial{{K::rectangle, 0, 0}, "▶", false, 32, 5, "▣", "NOMINAL", B::Mechanical, false, industrialCard};
-    static const SkinStyleRecord precision{{K::roundedRect, 5, 0}, "▶", false, 42, 3, "◇", "CALIBRATED", B::Mechanical, false, precisionCard};
-    static const SkinStyleRecord steam{{K::roundedRect, 3, 0}, "▶", false, 24, 6, "◉", "PRESSURIZED", B::Mechanical, false, steamCard};
-    static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6}, "◈", true, 40, 3, "◈", "SYNCED", B::Resonance, true, resonanceCard};
+    static const SkinStyleRecord classic{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "READY", B::None, false, classicCard,
+                                         classicSegments, classicOverview, classicType, sizes, classicDress,
+                                         {SD::plain, OD::themed, false, true}};
+    static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6}, "▸", true, 26, 4, "◢", "ONLINE", B::Cyberpunk, true,
+                                           cyberpunkCard, cyberpunkSegments, cyberpunkOverview, consoleType, sizes,
+                                           cyberpunkDress, {SD::neon, OD::neon, true, false}};
+    static const SkinStyleRecord eva{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "NOMINAL", B::Eva, true, evaCard,
+                                     evaSegments, evaOverview, evaType, sizes, evaDress,
+                                     {SD::syncTerminal, OD::syncTerminal, true, false}};
+    static const SkinStyleRecord industrial{{K::rectangle, 0, 0}, "▶", false, 32, 5, "▣", "NOMINAL", B::Mechanical, false,
+                                            industrialCard, industrialSegments, industrialOverview, consoleType, sizes,
+                                            industrialDress, {SD::console, OD::themed, true, false}};
+    static const SkinStyleRecord precision{{K::roundedRect, 5, 0}, "▶", false, 42, 3, "◇", "CALIBRATED", B::Mechanical,
+                                           false, precisionCard, precisionSegments, precisionOverview, precisionType,
+                                           sizes, precisionDress, {SD::console, OD::themed, true, true}};
+    static const SkinStyleRecord steam{{K::roundedRect, 3, 0}, "▶", false, 24, 6, "◉", "PRESSURIZED", B::Mechanical, false,
+                                       steamCard, steamSegments, steamOverview, consoleType, sizes, steamDress,
+                                       {SD::console, OD::brass, true, false}};
+    static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6}, "◈", true, 40, 3, "◈", "SYNCED", B::Resonance, true,
+                                           resonanceCard, resonanceSegments, resonanceOverview, resonanceType, sizes,
+                                           resonanceDress, {SD::console, OD::resonance, true, false}};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
@@ -44,60 +117,53 @@ ControlShape controlShape(AppSkin skin)
 
 const SegmentedStyle &segmentedStyle(AppSkin skin)
 {
-    using M = SegmentedStyle::Marker;
-    // radius, cut, spacing, marker, monospaced titles, ruler
-    static const SegmentedStyle classic{0, 0, 3, M::none, false, false};
-    static const SegmentedStyle cyberpunk{0, 5, 3, M::bottomBar, true, false};
-    static const SegmentedStyle eva{0, 0, 3, M::leadingBar, true, false};
-    static const SegmentedStyle industrial{2, 0, 3, M::cornerDots, true, false};
-    static const SegmentedStyle precision{4, 0, 3, M::centredBar, false, true};
-    static const SegmentedStyle steam{7, 0, 3, M::innerOutline, true, false};
-    static const SegmentedStyle resonance{0, 7, 4, M::diamond, true, false};
-    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
+    return styleRecord(skin).segmented;
 }
 
 const SkinTypography &typography(AppSkin skin)
 {
-    // dialog title, body, figure
-    static const SkinTypography classic{"rounded", "default", "rounded"};
-    static const SkinTypography console{"monospaced", "monospaced", "monospaced"};
-    static const SkinTypography precision{"default", "default", "monospaced"};
-    static const SkinTypography resonance{"default", "monospaced", "monospaced"};
-    switch (skin) {
-    case AppSkin::classic: return classic;
-    case AppSkin::cyberpunk:
-    case AppSkin::eva:
-    case AppSkin::industrial:
-    case AppSkin::steam: return console;
-    case AppSkin::precision: return precision;
-    case AppSkin::resonance: return resonance;
-    }
-    return classic;
+    return styleRecord(skin).typography;
 }
 
 const OverviewStyle &overviewStyle(AppSkin skin)
 {
-    using Sh = SkinSurface::Shape;
-    // panel {shape, radius, cut}, hero cut, panel stroke, primary {…}, gradient, shadow,
-    // secondary radius and stroke opacity, history {…}
-    static const OverviewStyle classic{{Sh::RoundedRect, 15, 0}, 0, 0.8, {Sh::RoundedRect, 8, 0}, true, false, 7, 0.4,
-                                       {Sh::RoundedRect, 9, 0}};
-    static const OverviewStyle cyberpunk{{Sh::CyberpunkPanel, 0, 6}, 18, 0.8, {Sh::CyberpunkButton, 0, 8}, false, false, 0, 0.7,
-                                       {Sh::CyberpunkButton, 0, 8}};
-    static const OverviewStyle eva{{Sh::Rectangle, 0, 0}, 0, 0.8, {Sh::Rectangle, 0, 0}, true, false, 0, 0.7,
-                                       {Sh::Rectangle, 0, 0}};
-    static const OverviewStyle industrial{{Sh::RoundedRect, 2, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
-                                       {Sh::RoundedRect, 4, 0}};
-    static const OverviewStyle precision{{Sh::RoundedRect, 6, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
-                                       {Sh::RoundedRect, 4, 0}};
-    static const OverviewStyle steam{{Sh::RoundedRect, 7, 0}, 0, 1.5, {Sh::RoundedRect, 3, 0}, true, true, 3, 0.4,
-                                       {Sh::RoundedRect, 4, 0}};
-    static const OverviewStyle resonance{{Sh::ResonanceCut, 0, 8}, 18, 0.8, {Sh::Chamfer, 0, 7}, false, false, 3, 0.4,
-                                       {Sh::Chamfer, 0, 6}};
-    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
+    return styleRecord(skin).overview;
 }
 
-SkinStyle::SkinStyle(AppSkin skin, QObject *parent) : QObject(parent), m_skin(skin) { }
+QString SkinFonts::family(const char *design)
+{
+    return Fonts::family(QString::fromLatin1(design));
+}
+
+bool SkinFonts::monospacedPage() const
+{
+    return qstrcmp(m_typography.page, "monospaced") == 0;
+}
+
+SkinStyle::SkinStyle(AppSkin skin, QObject *parent)
+    : QObject(parent), m_skin(skin), m_size(new SkinTextSizes(styleRecord(skin).sizes, this)),
+      m_fonts(new SkinFonts(styleRecord(skin).typography, this))
+{
+}
+
+bool SkinStyle::sectionMarks() const
+{
+    const SkinDecor::Overview design = styleRecord(m_skin).decor.overview;
+    return design == SkinDecor::Overview::neon || design == SkinDecor::Overview::syncTerminal;
+}
+
+QColor SkinStyle::markColor() const
+{
+    const SystemColors fixed{QColor(), QColor(), true};
+    switch (styleRecord(m_skin).decor.overview) {
+    case SkinDecor::Overview::neon: return resolve(OverviewPalette::cyberpunkPink(), fixed);
+    case SkinDecor::Overview::syncTerminal: return resolve(OverviewPalette::evaGreen(), fixed);
+    case SkinDecor::Overview::themed:
+    case SkinDecor::Overview::brass:
+    case SkinDecor::Overview::resonance: break;
+    }
+    return QColor(Qt::transparent);
+}
 
 int SkinStyle::controlShapeKind() const
 {

@@ -2,6 +2,7 @@
 
 #include "Models/AppSkin.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -30,23 +31,57 @@ struct CardStyle
     bool innerRim = false; // accent rim inside the edge
 };
 
-// Everything per skin that is not a colour: shapes, glyphs, counts and words.
-struct SkinStyleRecord
+// Text sizes in pixels by role. Pages ask for a role, never for a number.
+struct TextSizes
 {
-    ControlShape controlShape;
-    const char *primaryGlyph;    // leading glyph of primary buttons
-    bool primaryGlow;            // primary buttons glow in the accent
-    int progressSegments;        // segmented progress bar
-    qreal progressBarHeight;
-    const char *statusGlyph;     // console status bar
-    const char *stateWord;
-    int backdrop;                // SkinBackdrop.Design of the page background
-    bool scanSweep;              // the page background carries the moving scan band
-    CardStyle card;
+    int micro;       // 8: fine print on dense plates
+    int tag;         // 9: tags, rulers, small caps labels
+    int caption;     // 10: captions and console rails
+    int footnote;    // 11: secondary lines
+    int body;        // 12: running text
+    int callout;     // 13: emphasized text, row titles
+    int subheadline; // 14: section headings
+    int headline;    // 15: card titles
+    int title3;      // 17
+    int title2;      // 20
+    int title;       // 22: page-level figures and titles
+    int largeTitle;  // 27: page titles
 };
 
-const SkinStyleRecord &styleRecord(AppSkin skin);
-ControlShape controlShape(AppSkin skin);
+// Type designs ("default", "rounded", "monospaced", "serif") by text role.
+struct SkinTypography
+{
+    const char *dialogTitle; // confirmation dialog title
+    const char *body;        // dialog message, overview button labels
+    const char *figure;      // the overview gauge's large figure
+    const char *page;        // running text of the pages
+    const char *title;       // page titles and panel headlines
+    const char *hero;        // the overview's large title
+    const char *label;       // labels and captions of the application's chrome
+};
+
+// The dress of the pages: the overview's rail and kicker texts, the scan panel's heading and
+// its alignment, room under the overview, the corner radius of category tiles.
+struct PageDress
+{
+    const char *rail;
+    const char *kicker;
+    const char *heading;
+    bool headingTrailing;
+    qreal extraBottomPadding;
+    qreal tileRadius;
+};
+
+// Decoration designs a skin chooses for the sidebar and the overview page.
+struct SkinDecor
+{
+    enum class Sidebar { plain, console, neon, syncTerminal };
+    enum class Overview { themed, brass, neon, syncTerminal, resonance };
+    Sidebar sidebar;
+    Overview overview;
+    bool console; // console chrome: rails, kickers, "//" captions, status lines
+    bool lightOnAccent; // white labels on accent-filled overview buttons
+};
 
 // The custom segmented control (classic shows the native picker instead).
 struct SegmentedStyle
@@ -59,16 +94,6 @@ struct SegmentedStyle
     bool monospaced; // segment titles
     bool ruler;      // tick ruler along the bottom of the track
 };
-const SegmentedStyle &segmentedStyle(AppSkin skin);
-
-// Type designs ("default", "rounded", "monospaced") of texts that differ by skin.
-struct SkinTypography
-{
-    const char *dialogTitle; // confirmation dialog title
-    const char *body;        // dialog message, overview button labels
-    const char *figure;      // the overview gauge's large figure
-};
-const SkinTypography &typography(AppSkin skin);
 
 // Shapes of the overview kit: SkinSurface shapes with their radius and cut.
 struct OverviewShape
@@ -89,7 +114,111 @@ struct OverviewStyle
     qreal secondaryStrokeOpacity;
     OverviewShape history;
 };
+
+// Everything per skin that is not a colour: shapes, glyphs, counts, words, type and dress.
+// Colours stay in SkinPaletteRecord, reached through the same environment (Skin.palette).
+struct SkinStyleRecord
+{
+    ControlShape controlShape;
+    const char *primaryGlyph;    // leading glyph of primary buttons
+    bool primaryGlow;            // primary buttons glow in the accent
+    int progressSegments;        // segmented progress bar
+    qreal progressBarHeight;
+    const char *statusGlyph;     // console status bar
+    const char *stateWord;
+    int backdrop;                // SkinBackdrop.Design of the page background
+    bool scanSweep;              // the page background carries the moving scan band
+    CardStyle card;
+    SegmentedStyle segmented;
+    OverviewStyle overview;
+    SkinTypography typography;
+    TextSizes sizes;
+    PageDress dress;
+    SkinDecor decor;
+};
+
+const SkinStyleRecord &styleRecord(AppSkin skin);
+ControlShape controlShape(AppSkin skin);
+
+const SegmentedStyle &segmentedStyle(AppSkin skin);
+
+const SkinTypography &typography(AppSkin skin);
+
 const OverviewStyle &overviewStyle(AppSkin skin);
+
+// Text sizes by role as QML sees them: `font.pixelSize: Skin.style.size.body`.
+class SkinTextSizes : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.size")
+
+    Q_PROPERTY(int micro READ micro CONSTANT)
+    Q_PROPERTY(int tag READ tag CONSTANT)
+    Q_PROPERTY(int caption READ caption CONSTANT)
+    Q_PROPERTY(int footnote READ footnote CONSTANT)
+    Q_PROPERTY(int body READ body CONSTANT)
+    Q_PROPERTY(int callout READ callout CONSTANT)
+    Q_PROPERTY(int subheadline READ subheadline CONSTANT)
+    Q_PROPERTY(int headline READ headline CONSTANT)
+    Q_PROPERTY(int title3 READ title3 CONSTANT)
+    Q_PROPERTY(int title2 READ title2 CONSTANT)
+    Q_PROPERTY(int title READ title CONSTANT)
+    Q_PROPERTY(int largeTitle READ largeTitle CONSTANT)
+
+public:
+    SkinTextSizes(const TextSizes &sizes, QObject *parent) : QObject(parent), m_sizes(sizes) { }
+
+    int micro() const { return m_sizes.micro; }
+    int tag() const { return m_sizes.tag; }
+    int caption() const { return m_sizes.caption; }
+    int footnote() const { return m_sizes.footnote; }
+    int body() const { return m_sizes.body; }
+    int callout() const { return m_sizes.callout; }
+    int subheadline() const { return m_sizes.subheadline; }
+    int headline() const { return m_sizes.headline; }
+    int title3() const { return m_sizes.title3; }
+    int title2() const { return m_sizes.title2; }
+    int title() const { return m_sizes.title; }
+    int largeTitle() const { return m_sizes.largeTitle; }
+
+private:
+    TextSizes m_sizes;
+};
+
+// Font families by text role as QML sees them: `font.family: Skin.style.fonts.page`.
+class SkinFonts : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.fonts")
+
+    Q_PROPERTY(QString page READ page CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString hero READ hero CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
+    Q_PROPERTY(QString body READ body CONSTANT)
+    Q_PROPERTY(QString figure READ figure CONSTANT)
+    Q_PROPERTY(bool monospacedPage READ monospacedPage CONSTANT)
+
+public:
+    SkinFonts(const SkinTypography &typography, QObject *parent) : QObject(parent), m_typography(typography) { }
+
+    QString page() const { return family(m_typography.page); }
+    QString title() const { return family(m_typography.title); }
+    QString hero() const { return family(m_typography.hero); }
+    QString label() const { return family(m_typography.label); }
+    QString dialogTitle() const { return family(m_typography.dialogTitle); }
+    QString body() const { return family(m_typography.body); }
+    QString figure() const { return family(m_typography.figure); }
+    bool monospacedPage() const;
+
+    static QString family(const char *design);
+
+private:
+    SkinTypography m_typography;
+};
 
 // The per-skin constants as QML sees them (Skin.style).
 class SkinStyle : public QObject
@@ -147,6 +276,20 @@ class SkinStyle : public QObject
     Q_PROPERTY(int overviewHistoryShape READ overviewHistoryShape CONSTANT)
     Q_PROPERTY(qreal overviewHistoryRadius READ overviewHistoryRadius CONSTANT)
     Q_PROPERTY(qreal overviewHistoryCut READ overviewHistoryCut CONSTANT)
+    Q_PROPERTY(SkinTextSizes *size READ size CONSTANT)
+    Q_PROPERTY(SkinFonts *fonts READ fonts CONSTANT)
+    Q_PROPERTY(QString railText READ railText CONSTANT)
+    Q_PROPERTY(QString kickerText READ kickerText CONSTANT)
+    Q_PROPERTY(QString panelHeading READ panelHeading CONSTANT)
+    Q_PROPERTY(bool headingTrailing READ headingTrailing CONSTANT)
+    Q_PROPERTY(qreal extraBottomPadding READ extraBottomPadding CONSTANT)
+    Q_PROPERTY(qreal tileRadius READ tileRadius CONSTANT)
+    Q_PROPERTY(SidebarDesign sidebarDesign READ sidebarDesign CONSTANT)
+    Q_PROPERTY(OverviewDesign overviewDesign READ overviewDesign CONSTANT)
+    Q_PROPERTY(bool console READ console CONSTANT)
+    Q_PROPERTY(bool lightOnAccent READ lightOnAccent CONSTANT)
+    Q_PROPERTY(bool sectionMarks READ sectionMarks CONSTANT)
+    Q_PROPERTY(QColor markColor READ markColor CONSTANT)
 
 public:
     enum CardSurface { FrostedCard, PanelCard, CutPanelCard };
@@ -156,6 +299,10 @@ public:
     enum SegmentMarker { NoMarker, BottomBarMarker, LeadingBarMarker, CornerDotsMarker, CentredBarMarker,
                          InnerOutlineMarker, DiamondMarker };
     Q_ENUM(SegmentMarker)
+    enum SidebarDesign { PlainSidebar, ConsoleSidebar, NeonSidebar, SyncTerminalSidebar };
+    Q_ENUM(SidebarDesign)
+    enum OverviewDesign { ThemedOverview, BrassOverview, NeonOverview, SyncTerminalOverview, ResonanceOverview };
+    Q_ENUM(OverviewDesign)
 
     explicit SkinStyle(AppSkin skin, QObject *parent = nullptr);
 
@@ -210,9 +357,27 @@ public:
     int overviewHistoryShape() const { return overviewStyle(m_skin).history.shape; }
     qreal overviewHistoryRadius() const { return overviewStyle(m_skin).history.radius; }
     qreal overviewHistoryCut() const { return overviewStyle(m_skin).history.cut; }
+    SkinTextSizes *size() const { return m_size; }
+    SkinFonts *fonts() const { return m_fonts; }
+    QString railText() const { return QString::fromUtf8(styleRecord(m_skin).dress.rail); }
+    QString kickerText() const { return QString::fromUtf8(styleRecord(m_skin).dress.kicker); }
+    QString panelHeading() const { return QString::fromUtf8(styleRecord(m_skin).dress.heading); }
+    bool headingTrailing() const { return styleRecord(m_skin).dress.headingTrailing; }
+    qreal extraBottomPadding() const { return styleRecord(m_skin).dress.extraBottomPadding; }
+    qreal tileRadius() const { return styleRecord(m_skin).dress.tileRadius; }
+    SidebarDesign sidebarDesign() const { return SidebarDesign(int(styleRecord(m_skin).decor.sidebar)); }
+    OverviewDesign overviewDesign() const { return OverviewDesign(int(styleRecord(m_skin).decor.overview)); }
+    bool console() const { return styleRecord(m_skin).decor.console; }
+    bool lightOnAccent() const { return styleRecord(m_skin).decor.lightOnAccent; }
+    // The neon and sync-terminal designs number their sections and mark rows along the
+    // leading edge, in their mark colour (transparent elsewhere).
+    bool sectionMarks() const;
+    QColor markColor() const;
 
     static SkinStyle *shared(AppSkin skin);
 
 private:
     AppSkin m_skin;
+    SkinTextSizes *m_size;
+    SkinFonts *m_fonts;
 };

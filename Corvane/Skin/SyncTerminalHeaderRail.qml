@@ -36,7 +36,7 @@ Item {
                 x: 5
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.Medium
                 color: OverviewPalette.evaOrange
             }

@@ -24,16 +24,6 @@ QString DuplicatePageKit::groupSubtitle(int copyCount, double totalBytes) const
     return DuplicatePagePresenter::groupSubtitle(copyCount, totalBytes);
 }
 
-QString DuplicatePageKit::pageFontDesign(const QString &skin) const
-{
-    return DuplicatePagePresenter::pageFontDesign(skin);
-}
-
-QString DuplicatePageKit::titleFontDesign(const QString &skin) const
-{
-    return DuplicatePagePresenter::titleFontDesign(skin);
-}
-
 QVariantList DuplicatePageKit::snapshot(QAbstractItemModel *model) const
 {
     return DuplicatePagePresenter::snapshot(model);

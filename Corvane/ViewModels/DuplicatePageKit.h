@@ -22,8 +22,6 @@ public:
     Q_INVOKABLE QString elideMiddle(const QString &text, const QString &family, int pixelSize, double width,
                                     int lines = 1) const;
     Q_INVOKABLE QString groupSubtitle(int copyCount, double totalBytes) const;
-    Q_INVOKABLE QString pageFontDesign(const QString &skin) const;
-    Q_INVOKABLE QString titleFontDesign(const QString &skin) const;
     // {trackWidth, fillWidth, fillOpacity} of the timeline line.
     Q_INVOKABLE QVariantMap connectorLook(bool done, bool active, bool classic) const;
     Q_INVOKABLE QVariantList snapshot(QAbstractItemModel *model) const;

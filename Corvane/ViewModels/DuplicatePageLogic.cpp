@@ -130,29 +130,6 @@ QString folderOf(const QString &path)
     return Paths::parent(path);
 }
 
-QString pageFontDesign(AppSkin skin)
-{
-    return skin == AppSkin::classic || skin == AppSkin::precision ? QStringLiteral("default")
-                                                                   : QStringLiteral("monospaced");
-}
-
-QString titleFontDesign(AppSkin skin)
-{
-    switch (skin) {
-    case AppSkin::classic:
-        return QStringLiteral("rounded");
-    case AppSkin::precision:
-    case AppSkin::resonance:
-        return QStringLiteral("default");
-    case AppSkin::cyberpunk:
-    case AppSkin::eva:
-    case AppSkin::industrial:
-    case AppSkin::steam:
-        break;
-    }
-    return QStringLiteral("monospaced");
-}
-
 bool phraseMatches(const QString &phrase)
 {
     return phrase.toUpper() == QLatin1String("CLEAN");

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Models/AppSkin.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -65,10 +63,6 @@ QStringList removingFolder(const QStringList &current, const QString &path);
 // The last path component, and the path without it ("/" for a file in the root).
 QString fileName(const QString &path);
 QString folderOf(const QString &path);
-
-// Font designs ("default", "rounded", "monospaced") by skin: the page column, and the title.
-QString pageFontDesign(AppSkin skin);
-QString titleFontDesign(AppSkin skin);
 
 // --- The protected-copy unlock sheet
 

@@ -160,16 +160,6 @@ QString DuplicatePagePresenter::folderOf(const QString &path)
     return DuplicatePage::folderOf(path);
 }
 
-QString DuplicatePagePresenter::pageFontDesign(const QString &skin)
-{
-    return DuplicatePage::pageFontDesign(appSkinFromStored(skin));
-}
-
-QString DuplicatePagePresenter::titleFontDesign(const QString &skin)
-{
-    return DuplicatePage::titleFontDesign(appSkinFromStored(skin));
-}
-
 QString DuplicatePagePresenter::elideMiddle(const QString &text, const QString &family, int pixelSize, double width,
                                             int lines)
 {

@@ -105,9 +105,6 @@ public:
     // A list model's rows as maps of their roles; a role holding a list model becomes a list
     // of maps too (the protected groups with their copies, for the unlock sheet).
     Q_INVOKABLE static QVariantList snapshot(QAbstractItemModel *model);
-    // Font designs by skin raw value ("default", "rounded", "monospaced").
-    Q_INVOKABLE static QString pageFontDesign(const QString &skin);
-    Q_INVOKABLE static QString titleFontDesign(const QString &skin);
 
 signals:
     void modelChanged();

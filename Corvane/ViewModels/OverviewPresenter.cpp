@@ -1,6 +1,5 @@
 #include "ViewModels/OverviewPresenter.h"
 
-#include "Models/AppSkin.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
@@ -344,54 +343,4 @@ void OverviewPresenter::prepareResults(const QString &category)
     m_resultsState->setResultCategory(fromRawValue<JunkCategory>(category));
     m_resultsState->setQuery(QString());
     m_resultsState->setFilter(ResultFilter::all);
-}
-
-QVariantMap OverviewPresenter::dress(const QString &skin)
-{
-    struct Dress
-    {
-        AppSkin skin;
-        const char *rail;
-        const char *kicker;
-        const char *heading;
-        bool headingTrailing;
-        bool monospaced;
-        const char *headlineDesign;
-        qreal extraBottomPadding;
-        qreal tileRadius;
-    };
-    static const Dress table[] = {
-        {AppSkin::classic, "", "", "", false, false, "rounded", 0, 7.5},
-        {AppSkin::cyberpunk,
-         "LOCAL TERMINAL / CRV-01", "CORVANE // FILE SCANNER", "01 / FILE ANALYSIS", true, true, "monospaced", 120, 1},
-        {AppSkin::eva,
-         "NODE-01 / SCAN CONTROL", "CORVANE // CORE SYSTEM INTERFACE", "CORE / FILE ANALYSIS : NODE-01", false, true,
-          "monospaced", 120, 0},
-        {AppSkin::industrial,
-         "ASSEMBLY LINE / STORAGE", "HEAVY INDUSTRY // STORAGE CONTROL", "01 / FILE ANALYSIS", false, true,
-          "monospaced", 0, 1},
-        {AppSkin::precision,
-         "INSTRUMENT SERIES / LOCAL VOLUME", "CORVANE \u00B7 STORAGE INSTRUMENT", "01 / FILE ANALYSIS", false, false,
-          "default", 0, 3},
-        {AppSkin::steam,
-         "BRASSWORKS / FILE ENGINE", "BRASSWORKS // MECHANICAL CONSOLE", "01 / FILE ANALYSIS", false, true,
-          "monospaced", 120, 3.5},
-        {AppSkin::resonance,
-         "LOCAL NODE / RESONANCE", "RESONANCE TERMINAL // FILE ANALYSIS", "01 / FILE ANALYSIS", false, true, "default",
-          0, 1},
-    };
-    const AppSkin wanted = fromRawValue<AppSkin>(skin).value_or(AppSkin::classic);
-    const Dress *found = std::find_if(std::begin(table), std::end(table),
-                                      [wanted](const Dress &entry) { return entry.skin == wanted; });
-    const Dress &dress = found != std::end(table) ? *found : table[0];
-    return {
-        {QStringLiteral("railText"), QString::fromUtf8(dress.rail)},
-        {QStringLiteral("kickerText"), QString::fromUtf8(dress.kicker)},
-        {QStringLiteral("panelHeading"), QString::fromUtf8(dress.heading)},
-        {QStringLiteral("headingTrailing"), dress.headingTrailing},
-        {QStringLiteral("monospaced"), dress.monospaced},
-        {QStringLiteral("headlineDesign"), QString::fromUtf8(dress.headlineDesign)},
-        {QStringLiteral("extraBottomPadding"), dress.extraBottomPadding},
-        {QStringLiteral("tileRadius"), dress.tileRadius},
-    };
 }

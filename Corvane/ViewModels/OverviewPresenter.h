@@ -186,10 +186,6 @@ public:
     // filter. The page switches the section afterwards.
     Q_INVOKABLE void prepareResults(const QString &category);
 
-    // Per-skin dress of the page: rail and kicker texts, the scan panel's heading and its
-    // alignment, whether the page's texts are monospaced.
-    Q_INVOKABLE static QVariantMap dress(const QString &skin);
-
     // Reads the stage timer again at the clock's time (tests call it directly).
     void refreshStage();
 

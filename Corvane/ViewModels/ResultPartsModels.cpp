@@ -83,12 +83,12 @@ void ResultPartsActionBar::rewatch()
     recompute();
 }
 
-void ResultPartsActionBar::setSkin(const QString &skin)
+void ResultPartsActionBar::setConsole(bool console)
 {
-    if (m_skin == skin)
+    if (m_console == console)
         return;
-    m_skin = skin;
-    emit skinChanged();
+    m_console = console;
+    emit consoleChanged();
     recompute();
 }
 
@@ -116,7 +116,7 @@ void ResultPartsActionBar::recompute()
     assign(m_selectedCount, selectedCount, changed);
     assign(m_summaryText, selectionSummary(selectedCount, selectedBytes), changed);
     assign(m_hintText, selectionHint(selectedCount, unsafe), changed);
-    assign(m_cleanTitle, cleanButtonTitle(m_skin == QLatin1String("classic"), selectedBytes), changed);
+    assign(m_cleanTitle, cleanButtonTitle(!m_console, selectedBytes), changed);
     assign(m_canSelectSafe, hasItems, changed);
     assign(m_canDeselectAll, selectedCount > 0, changed);
     assign(m_canClean, canClean, changed);

@@ -21,8 +21,8 @@ class ResultPartsActionBar : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ResultsPresenter *presenter READ presenter WRITE setPresenter NOTIFY presenterChanged)
-    // The skin's name; classic titles the clean button without brackets.
-    Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY skinChanged)
+    // Console skins bracket the clean button's title (Skin.style.console).
+    Q_PROPERTY(bool console READ console WRITE setConsole NOTIFY consoleChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
     Q_PROPERTY(QString hintText READ hintText NOTIFY changed)
@@ -36,8 +36,8 @@ public:
 
     ResultsPresenter *presenter() const { return m_presenter; }
     void setPresenter(ResultsPresenter *presenter);
-    QString skin() const { return m_skin; }
-    void setSkin(const QString &skin);
+    bool console() const { return m_console; }
+    void setConsole(bool console);
 
     int selectedCount() const { return m_selectedCount; }
     QString summaryText() const { return m_summaryText; }
@@ -54,7 +54,7 @@ public:
 
 signals:
     void presenterChanged();
-    void skinChanged();
+    void consoleChanged();
     void changed();
 
 private:
@@ -66,7 +66,7 @@ private:
     QPointer<ResultsPresenter> m_presenter;
     QPointer<ScanController> m_scan;
     QPointer<CleanController> m_clean;
-    QString m_skin = QStringLiteral("classic");
+    bool m_console = false;
     int m_selectedCount = 0;
     QString m_summaryText;
     QString m_hintText;

@@ -216,25 +216,6 @@ TEST(DuplicatePageFolders, RemovingDropsEveryEqualEntry)
     EXPECT_EQ(removingFolder(stored, "/A"), stored);
 }
 
-TEST(DuplicatePageFonts, DesignsBySkin)
-{
-    struct Case
-    {
-        AppSkin skin;
-        const char *page, *title;
-    };
-    const Case cases[] = {
-        {AppSkin::classic, "default", "rounded"},       {AppSkin::cyberpunk, "monospaced", "monospaced"},
-        {AppSkin::eva, "monospaced", "monospaced"},     {AppSkin::industrial, "monospaced", "monospaced"},
-        {AppSkin::precision, "default", "default"},     {AppSkin::steam, "monospaced", "monospaced"},
-        {AppSkin::resonance, "monospaced", "default"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(pageFontDesign(c.skin), QLatin1String(c.page)) << rawValue(c.skin).toStdString();
-        EXPECT_EQ(titleFontDesign(c.skin), QLatin1String(c.title)) << rawValue(c.skin).toStdString();
-    }
-}
-
 TEST(DuplicatePageUnlock, PhraseIsCaseFreeButNotTrimmed)
 {
     struct Case

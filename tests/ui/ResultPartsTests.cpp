@@ -348,7 +348,7 @@ TEST_F(ResultPartsTest, ActionBarFollowsSelectionAndItems)
 {
     ResultPartsActionBar bar;
     bar.setPresenter(&presenter);
-    bar.setSkin(QStringLiteral("precision"));
+    bar.setConsole(true);
 
     // No items: both selection buttons off, zero summary, disabled clean of spelled-out zero.
     EXPECT_FALSE(bar.canSelectSafe());
@@ -383,7 +383,7 @@ TEST_F(ResultPartsTest, ActionBarFollowsSelectionAndItems)
     bar.selectSafe();
     EXPECT_EQ(model->scan.selection(), (QSet<QUuid>{itemAt(cacheA)->id, itemAt(cacheB)->id}));
 
-    bar.setSkin(QStringLiteral("classic"));
+    bar.setConsole(false);
     EXPECT_EQ(bar.cleanTitle(), QStringLiteral("清理 ") + bytes(model->scan.selectedBytes()));
 
     bar.deselectAll();

@@ -24,7 +24,7 @@ Item {
     readonly property string itemTitle: item ? (item.displayName ? item.displayName
                                                 : item.name ? item.name
                                                 : itemPath.substring(itemPath.lastIndexOf("/") + 1)) : ""
-    readonly property bool console: !Skin.style.isClassic
+    readonly property bool console: Skin.style.console
     readonly property SkinPalette colors: Skin.palette
     readonly property alias facts: facts
 
@@ -110,7 +110,7 @@ Item {
             visible: menu.console
             text: Texts.t("◢ CORVANE // CONTEXT.SINGLE")
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             font.letterSpacing: 0.8
             color: menu.colors.accent
@@ -122,8 +122,8 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font.family: menu.console && Skin.skin !== "precision" ? Fonts.mono : Fonts.sans
-            font.pixelSize: 14
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.subheadline
             font.weight: Font.DemiBold
             color: menu.colors.label
         }
@@ -139,7 +139,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             color: menu.colors.secondaryLabel
             FontMetrics {
                 id: pathMetrics
@@ -157,7 +157,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Texts.bytes(menu.item && menu.item.allocatedSize ? menu.item.allocatedSize : 0)
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: menu.colors.secondaryLabel
             }
         }
@@ -236,7 +236,7 @@ Item {
         id: footerFont
         visible: false
         font.family: Fonts.mono
-        font.pixelSize: 8
+        font.pixelSize: Skin.style.size.micro
         font.bold: true
         font.letterSpacing: 0.5
     }
@@ -272,7 +272,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: entry.tag
             font.family: Fonts.mono
-            font.pixelSize: 8
+            font.pixelSize: Skin.style.size.micro
             font.bold: true
             color: SkinKit.fade(entry.tagColor, 0.85)
         }
@@ -285,8 +285,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             text: entry.title
-            font.family: menu.console && Skin.skin !== "precision" ? Fonts.mono : Fonts.sans
-            font.pixelSize: 12
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.body
             color: entry.titleColor
         }
         MouseArea {

@@ -39,7 +39,7 @@ Dialog {
         text: Texts.t("重复副本会移入废纸篓，清空废纸篓前可在「删除历史」恢复。")
         wrapMode: Text.Wrap
         font.family: Fonts.sans
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         color: Skin.palette.label
     }
 

@@ -23,7 +23,7 @@ SkinCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: card.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: Skin.palette.red
         }
     }

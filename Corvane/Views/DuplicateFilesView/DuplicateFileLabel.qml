@@ -20,7 +20,7 @@ Column {
         wrapMode: Text.WrapAnywhere
         maximumLineCount: 2
         font.family: label.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         font.weight: Font.Medium
         color: Skin.palette.label
     }
@@ -33,7 +33,7 @@ Column {
         wrapMode: Text.WrapAnywhere
         maximumLineCount: 2
         font.family: Fonts.mono
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
         ToolTip.visible: hover.hovered
         ToolTip.text: label.path

@@ -45,7 +45,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     font.family: Fonts.sans
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -56,7 +56,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font.family: Fonts.mono
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -25,7 +25,7 @@ Item {
     // A new preview request for the same file opens the sheet again.
     property int previewSerial: 0
 
-    readonly property string pageFont: Fonts.family(DuplicatePageKit.pageFontDesign(Skin.skin))
+    readonly property string pageFont: Skin.style.fonts.page
     readonly property real columnWidth: Math.max(0, Math.min(list.width, 1040) - 48)
 
     objectName: "duplicateFilesView"

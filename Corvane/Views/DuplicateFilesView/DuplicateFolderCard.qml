@@ -43,7 +43,7 @@ SkinCard {
                     Text {
                         text: Texts.t("比对目录")
                         font.family: card.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Skin.style.size.headline
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -51,7 +51,7 @@ SkinCard {
                         objectName: "duplicateFilesView.folderCount"
                         text: String(card.presenter.rootCount)
                         font.family: Fonts.mono
-                        font.pixelSize: 12
+                        font.pixelSize: Skin.style.size.body
                         font.bold: true
                         color: Skin.palette.secondaryLabel
                     }
@@ -106,7 +106,7 @@ SkinCard {
                         Text {
                             text: Texts.t("还没有配置比对目录。")
                             font.family: card.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Skin.style.size.callout
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -117,7 +117,7 @@ SkinCard {
                     text: Texts.t("只在指定目录内比对，最小 1 MB，最多 200 个结果。")
                     wrapMode: Text.Wrap
                     font.family: card.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -46,7 +46,7 @@ Dialog {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: Fonts.mono
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.label
             }
         }
@@ -81,7 +81,7 @@ Dialog {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font.family: Fonts.sans
-                        font.pixelSize: 12
+                        font.pixelSize: Skin.style.size.body
                         color: Skin.palette.label
                     }
                     DuplicateIconButton {
@@ -100,7 +100,7 @@ Dialog {
             elide: Text.ElideMiddle
             maximumLineCount: 3
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: Skin.palette.secondaryLabel
         }
     }

@@ -35,7 +35,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: Fonts.mono
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: Skin.palette.label
             ToolTip.visible: hover.hovered
             ToolTip.text: row.path

@@ -40,7 +40,7 @@ SkinCard {
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 2
                 font.family: card.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Skin.style.size.headline
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -48,7 +48,7 @@ SkinCard {
                 objectName: "duplicateGroupCard.subtitle"
                 text: DuplicatePageKit.groupSubtitle(card.copyCount, card.totalBytes)
                 font.family: card.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -78,7 +78,7 @@ SkinCard {
                         anchors.centerIn: parent
                         text: Texts.t("保留")
                         font.family: card.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         font.weight: Font.DemiBold
                         color: Skin.palette.green
                     }
@@ -146,7 +146,7 @@ SkinCard {
                                 anchors.right: parent.right
                                 text: Texts.bytes(copy.allocatedSize)
                                 font.family: card.fontFamily
-                                font.pixelSize: 12
+                                font.pixelSize: Skin.style.size.body
                                 color: Skin.palette.label
                             }
                             DuplicateFileActions {

@@ -19,7 +19,7 @@ Column {
             Layout.alignment: Qt.AlignBaseline
             text: Texts.t("重复组")
             font.family: header.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Skin.style.size.headline
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -28,7 +28,7 @@ Column {
             Layout.alignment: Qt.AlignBaseline
             text: Texts.t("保留文件不参与清理选择")
             font.family: header.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
         }
     }
@@ -46,7 +46,7 @@ Column {
                 x: 16
                 y: 16
                 text: Texts.t("普通重复副本已处理，受保护文件请在下方单独审阅。")
-                pixelSize: 12
+                pixelSize: Skin.style.size.body
                 fontFamily: header.fontFamily
             }
         }

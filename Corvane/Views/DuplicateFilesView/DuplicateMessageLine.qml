@@ -22,7 +22,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: line.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
     }
 }

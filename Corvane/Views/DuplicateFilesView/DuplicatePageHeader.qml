@@ -34,8 +34,8 @@ Column {
             Text {
                 objectName: "duplicateFilesView.title"
                 text: Texts.t("重复文件")
-                font.family: Fonts.family(DuplicatePageKit.titleFontDesign(Skin.skin))
-                font.pixelSize: 27
+                font.family: Skin.style.fonts.title
+                font.pixelSize: Skin.style.size.largeTitle
                 font.bold: true
                 color: Skin.palette.label
             }
@@ -44,7 +44,7 @@ Column {
                 text: Texts.t("在指定目录内找出重复内容，保留一份。")
                 wrapMode: Text.Wrap
                 font.family: header.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Skin.style.size.subheadline
                 color: Skin.palette.secondaryLabel
             }
         }

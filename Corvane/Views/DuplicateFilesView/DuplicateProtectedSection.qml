@@ -47,7 +47,7 @@ SkinCard {
                 Text {
                     text: Texts.t("受保护重复文件")
                     font.family: section.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -63,7 +63,7 @@ SkinCard {
                 text: Texts.t("位于桌面、文稿等目录，App 默认不代删。解锁后仍只移入废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: section.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
             Repeater {
@@ -88,7 +88,7 @@ SkinCard {
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.family: Fonts.mono
-                            font.pixelSize: 10
+                            font.pixelSize: Skin.style.size.caption
                             font.weight: Font.DemiBold
                             color: Skin.palette.secondaryLabel
                         }
@@ -121,13 +121,13 @@ SkinCard {
                                         textFormat: Text.PlainText
                                         elide: Text.ElideMiddle
                                         font.family: Fonts.mono
-                                        font.pixelSize: 10
+                                        font.pixelSize: Skin.style.size.caption
                                         color: Skin.palette.label
                                     }
                                     Text {
                                         text: Texts.bytes(copy.allocatedSize)
                                         font.family: Fonts.mono
-                                        font.pixelSize: 10
+                                        font.pixelSize: Skin.style.size.caption
                                         color: Skin.palette.secondaryLabel
                                     }
                                     DuplicateIconButton {

@@ -43,7 +43,7 @@ Rectangle {
                     objectName: "duplicateFilesView.selectionSummary"
                     text: bar.presenter.selectionSummary
                     font.family: Fonts.sans
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -51,7 +51,7 @@ Rectangle {
                     objectName: "duplicateFilesView.selectionBytes"
                     text: bar.presenter.selectionBytes
                     font.family: Fonts.mono
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     color: Skin.palette.secondaryLabel
                 }
             }

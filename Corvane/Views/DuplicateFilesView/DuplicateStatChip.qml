@@ -33,7 +33,7 @@ Rectangle {
             Text {
                 text: chip.title
                 font.family: chip.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 font.weight: Font.Medium
                 color: Skin.palette.secondaryLabel
             }
@@ -42,7 +42,7 @@ Rectangle {
                 text: chip.value
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 15
+                font.pixelSize: Skin.style.size.headline
                 font.bold: true
                 color: Skin.palette.label
             }

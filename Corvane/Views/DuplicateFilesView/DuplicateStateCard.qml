@@ -40,7 +40,7 @@ SkinCard {
                     objectName: "duplicateFilesView.stateLabel"
                     text: card.presenter.stateLabel
                     font.family: card.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Skin.style.size.headline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -51,7 +51,7 @@ SkinCard {
                 text: card.presenter.stateDescription
                 wrapMode: Text.Wrap
                 font.family: card.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.secondaryLabel
             }
             Rectangle {

@@ -12,8 +12,8 @@ ConsoleSheetChrome {
     // The protected groups: [{keeper, copies: [{id, path, allocatedSize}]}].
     required property var groups
     readonly property alias session: session
-    readonly property bool console: !Skin.style.isClassic
-    readonly property string bodyFont: Skin.skin === "classic" || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property bool console: Skin.style.console
+    readonly property string bodyFont: Skin.style.fonts.page
 
     // The chosen copies' ids, groups in order.
     signal confirm(var ids)
@@ -63,13 +63,13 @@ ConsoleSheetChrome {
                 spacing: 6
                 Text {
                     text: SkinKit.localized("◢ HIGH.RISK // PROTECTED.PURGE")
-                    font.family: Fonts.mono; font.pixelSize: 8; font.bold: true; font.letterSpacing: 0.7
+                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.7
                     color: Skin.palette.accent
                 }
                 Item { Layout.fillWidth: true }
                 Text {
                     text: SkinKit.localized("SYS.UNLOCK")
-                    font.family: Fonts.mono; font.pixelSize: 8; font.bold: true; font.letterSpacing: 0.7
+                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.7
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -86,7 +86,7 @@ ConsoleSheetChrome {
                 Text {
                     visible: sheet.console
                     text: SkinKit.localized("// SESSION.LOCK")
-                    font.family: Fonts.mono; font.pixelSize: 8; font.bold: true
+                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true
                     color: SkinKit.fade(Skin.palette.accent, 0.7)
                 }
                 Item { Layout.fillWidth: true }
@@ -102,7 +102,7 @@ ConsoleSheetChrome {
                 Layout.fillWidth: true
                 text: Texts.t("受保护文件只在本次扫描中解锁。最多选择 20 个副本，且必须保留一份。")
                 wrapMode: Text.Wrap
-                font.family: sheet.bodyFont; font.pixelSize: 10
+                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
             }
 
@@ -128,7 +128,7 @@ ConsoleSheetChrome {
                                 text: Texts.f("保留：%@", [group.modelData.keeper])
                                 textFormat: Text.PlainText
                                 elide: Text.ElideMiddle
-                                font.family: Fonts.mono; font.pixelSize: 9; font.weight: Font.DemiBold
+                                font.family: Fonts.mono; font.pixelSize: Skin.style.size.tag; font.weight: Font.DemiBold
                                 color: Skin.palette.secondaryLabel
                             }
                             Repeater {
@@ -163,12 +163,12 @@ ConsoleSheetChrome {
                                                 text: copyRow.modelData.path
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideMiddle
-                                                font.family: Fonts.mono; font.pixelSize: 9
+                                                font.family: Fonts.mono; font.pixelSize: Skin.style.size.tag
                                                 color: Skin.palette.label
                                             }
                                             Text {
                                                 text: Texts.bytes(copyRow.modelData.allocatedSize)
-                                                font.family: Fonts.mono; font.pixelSize: 9
+                                                font.family: Fonts.mono; font.pixelSize: Skin.style.size.tag
                                                 color: Skin.palette.secondaryLabel
                                             }
                                         }
@@ -217,7 +217,7 @@ ConsoleSheetChrome {
                                     anchors.centerIn: parent
                                     visible: !step.stepState.done
                                     text: String(step.index + 1)
-                                    font.family: Fonts.mono; font.pixelSize: 9; font.bold: true
+                                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.tag; font.bold: true
                                     color: step.stepState.active ? "white" : Skin.palette.secondaryLabel
                                 }
                             }
@@ -239,7 +239,7 @@ ConsoleSheetChrome {
                             Text {
                                 text: [Texts.t("确认保留文件仍在原位置"), Texts.t("我确认这些是重复副本"),
                                        Texts.t("输入 CLEAN 解锁"), Texts.t("移入废纸篓（可恢复）")][step.index]
-                                font.family: sheet.bodyFont; font.pixelSize: 11; font.weight: Font.DemiBold
+                                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.footnote; font.weight: Font.DemiBold
                                 color: step.stepState.done || step.stepState.active ? Skin.palette.label : Skin.palette.secondaryLabel
                             }
                             Switch {
@@ -263,12 +263,12 @@ ConsoleSheetChrome {
                                 placeholderText: SkinKit.localized("CLEAN")
                                 text: session.phrase
                                 onTextEdited: session.phrase = text
-                                font.family: Fonts.mono; font.pixelSize: 11; font.weight: Font.DemiBold
+                                font.family: Fonts.mono; font.pixelSize: Skin.style.size.footnote; font.weight: Font.DemiBold
                             }
                             Text {
                                 visible: step.index === 3
                                 text: Texts.t("可恢复 · 写入删除历史")
-                                font.family: sheet.bodyFont; font.pixelSize: 9
+                                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.tag
                                 color: Skin.palette.secondaryLabel
                             }
                         }
@@ -280,7 +280,7 @@ ConsoleSheetChrome {
                 Layout.fillWidth: true
                 text: Texts.t("输入 CLEAN 后才会执行；文件只移入废纸篓，可在删除历史恢复。")
                 wrapMode: Text.Wrap
-                font.family: sheet.bodyFont; font.pixelSize: 9
+                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.tag
                 color: Skin.palette.secondaryLabel
             }
 
@@ -288,11 +288,11 @@ ConsoleSheetChrome {
                 visible: sheet.console
                 Layout.fillWidth: true
                 spacing: 6
-                Text { text: SkinKit.localized("TRASH.ONLY"); font.family: Fonts.mono; font.pixelSize: 8; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.accent }
-                Text { text: SkinKit.localized("//"); font.family: Fonts.mono; font.pixelSize: 8; font.bold: true; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
-                Text { text: SkinKit.localized("RECOVERABLE"); font.family: Fonts.mono; font.pixelSize: 8; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.secondaryLabel }
+                Text { text: SkinKit.localized("TRASH.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.accent }
+                Text { text: SkinKit.localized("//"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
+                Text { text: SkinKit.localized("RECOVERABLE"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.secondaryLabel }
                 Item { Layout.fillWidth: true }
-                Text { text: SkinKit.localized("LOCAL.ONLY"); font.family: Fonts.mono; font.pixelSize: 8; font.bold: true; font.letterSpacing: 0.5; color: SkinKit.fade(Skin.palette.accent, 0.7) }
+                Text { text: SkinKit.localized("LOCAL.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.5; color: SkinKit.fade(Skin.palette.accent, 0.7) }
             }
 
             RowLayout {

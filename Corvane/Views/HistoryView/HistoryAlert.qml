@@ -64,7 +64,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.family: Fonts.sans
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 font.bold: true
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -76,7 +76,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.family: Fonts.sans
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }

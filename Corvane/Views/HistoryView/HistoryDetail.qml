@@ -14,7 +14,7 @@ SkinCard {
     readonly property alias recordView: records
     readonly property bool classic: Skin.style.isClassic
     readonly property color dividerColor: classic ? Skin.palette.separator : Skin.palette.glow
-    readonly property string pageFont: classic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string pageFont: Skin.style.fonts.page
 
     objectName: "historyDetail"
     cornerRadius: 12
@@ -39,7 +39,7 @@ SkinCard {
                 text: Texts.t("选择左侧的一次清理操作")
                 textFormat: Text.PlainText
                 font.family: pane.pageFont
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -80,7 +80,7 @@ SkinCard {
                                 text: pane.detail.statusLabel || ""
                                 textFormat: Text.PlainText
                                 font.family: Fonts.mono
-                                font.pixelSize: 10
+                                font.pixelSize: Skin.style.size.caption
                                 font.bold: true
                                 color: Skin.palette[pane.detail.statusTone || "secondaryLabel"]
                             }
@@ -89,7 +89,7 @@ SkinCard {
                                 text: pane.detail.counts || ""
                                 textFormat: Text.PlainText
                                 font.family: pane.pageFont
-                                font.pixelSize: 10
+                                font.pixelSize: Skin.style.size.caption
                                 color: Skin.palette.secondaryLabel
                             }
                             Text {
@@ -98,7 +98,7 @@ SkinCard {
                                 text: pane.detail.daysLeftText || ""
                                 textFormat: Text.PlainText
                                 font.family: pane.pageFont
-                                font.pixelSize: 10
+                                font.pixelSize: Skin.style.size.caption
                                 font.weight: Font.Medium
                                 color: pane.detail.daysLeftUrgent ? Skin.palette.orange : Skin.palette.secondaryLabel
                             }
@@ -143,7 +143,7 @@ SkinCard {
                             text: pane.detail.selectAllTitle || ""
                             textFormat: Text.PlainText
                             font.family: pane.pageFont
-                            font.pixelSize: 11
+                            font.pixelSize: Skin.style.size.footnote
                             font.weight: Font.Medium
                             color: Skin.palette.accent
                         }
@@ -173,7 +173,7 @@ SkinCard {
                     component ColumnTitle: Text {
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         font.bold: true
                         color: Skin.palette.secondaryLabel
                     }
@@ -268,7 +268,7 @@ SkinCard {
                         text: pane.detail.restoreBarText || ""
                         textFormat: Text.PlainText
                         font.family: pane.pageFont
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         color: Skin.palette.secondaryLabel
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -292,7 +292,7 @@ SkinCard {
                     text: pane.detail.footerText || ""
                     textFormat: Text.PlainText
                     font.family: pane.pageFont
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                 }
             }

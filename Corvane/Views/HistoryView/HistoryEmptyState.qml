@@ -24,8 +24,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: Texts.t("还没有清理记录")
             textFormat: Text.PlainText
-            font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-            font.pixelSize: 20
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.title2
             font.bold: true
             color: Skin.palette.label
         }
@@ -36,7 +36,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.secondaryLabel
         }
     }

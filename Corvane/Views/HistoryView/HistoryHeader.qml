@@ -9,10 +9,8 @@ RowLayout {
 
     required property HistoryPresenter presenter
 
-    readonly property string titleFont: Skin.style.isClassic ? Fonts.rounded
-                                        : Skin.skin === "precision" || Skin.skin === "resonance" ? Fonts.sans
-                                        : Fonts.mono
-    readonly property string pageFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string titleFont: Skin.style.fonts.title
+    readonly property string pageFont: Skin.style.fonts.page
 
     objectName: "historyHeader"
     spacing: 12
@@ -27,7 +25,7 @@ RowLayout {
             text: Texts.t("删除历史")
             textFormat: Text.PlainText
             font.family: header.titleFont
-            font.pixelSize: 27
+            font.pixelSize: Skin.style.size.largeTitle
             font.bold: true
             color: Skin.palette.label
         }
@@ -35,7 +33,7 @@ RowLayout {
             text: Texts.t("30 天内可恢复到原位置；先选一次操作，再核对要恢复的具体文件。")
             textFormat: Text.PlainText
             font.family: header.pageFont
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             wrapMode: Text.Wrap
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true

@@ -54,8 +54,8 @@ Item {
         Text {
             text: action.title
             textFormat: Text.PlainText
-            font.family: action.classic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-            font.pixelSize: 12
+            font.family: action.Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.body
             font.weight: Font.Medium
             color: action.destructive ? Skin.palette.red : Skin.palette.label
             Layout.fillWidth: true

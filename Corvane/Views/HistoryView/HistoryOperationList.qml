@@ -23,7 +23,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Fonts.sans
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
     }
 

@@ -19,7 +19,7 @@ SkinCard {
     required property bool selected
 
     readonly property color statusColor: Skin.palette[statusTone] || Skin.palette.secondaryLabel
-    readonly property string pageFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string pageFont: Skin.style.fonts.page
 
     signal chosen()
 
@@ -65,7 +65,7 @@ SkinCard {
                         text: row.dateText
                         textFormat: Text.PlainText
                         font.family: row.pageFont
-                        font.pixelSize: 13
+                        font.pixelSize: Skin.style.size.callout
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -82,7 +82,7 @@ SkinCard {
                             text: row.statusLabel
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: 10
+                            font.pixelSize: Skin.style.size.caption
                             font.bold: true
                             color: row.statusColor
                         }
@@ -94,7 +94,7 @@ SkinCard {
                     text: row.summary
                     textFormat: Text.PlainText
                     font.family: row.pageFont
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: Skin.palette.secondaryLabel
@@ -122,7 +122,7 @@ SkinCard {
                                 text: parent.modelData.title
                                 textFormat: Text.PlainText
                                 font.family: row.pageFont
-                                font.pixelSize: 10
+                                font.pixelSize: Skin.style.size.caption
                                 font.weight: Font.Medium
                                 color: parent.tint
                             }
@@ -137,7 +137,7 @@ SkinCard {
                 text: row.daysLeftText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.DemiBold
                 color: row.daysLeftUrgent ? Skin.palette.orange : Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignTop

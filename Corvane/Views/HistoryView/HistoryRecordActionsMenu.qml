@@ -18,11 +18,8 @@ FocusScope {
     signal clear()
 
     readonly property bool classic: Skin.style.isClassic
-    readonly property bool plainDesign: classic || Skin.skin === "precision"
-    readonly property string rowFont: plainDesign ? Fonts.sans : Fonts.mono
-    readonly property string nameFont: classic ? Fonts.rounded
-                                       : Skin.skin === "precision" || Skin.skin === "resonance" ? Fonts.sans
-                                       : Fonts.mono
+    readonly property string rowFont: Skin.style.fonts.page
+    readonly property string nameFont: Skin.style.fonts.title
 
     objectName: "historyRecordActionsMenu"
     implicitWidth: 280
@@ -70,7 +67,7 @@ FocusScope {
                 text: Texts.t("删除历史")
                 textFormat: Text.PlainText
                 font.family: menu.rowFont
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.DemiBold
                 color: Skin.palette.accent
             }
@@ -84,7 +81,7 @@ FocusScope {
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.family: menu.nameFont
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             font.weight: Font.DemiBold
             color: Skin.palette.label
             Layout.fillWidth: true
@@ -98,7 +95,7 @@ FocusScope {
             maximumLineCount: 2
             elide: Text.ElideMiddle
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
         }

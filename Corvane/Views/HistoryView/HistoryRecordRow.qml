@@ -110,7 +110,7 @@ Item {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 font.weight: Font.Medium
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -121,7 +121,7 @@ Item {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -134,7 +134,7 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.family: Fonts.sans
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette[row.failureTone] || Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -158,7 +158,7 @@ Item {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: Skin.palette.secondaryLabel
             Layout.preferredWidth: 72
             Layout.alignment: Qt.AlignTop

@@ -29,8 +29,8 @@ SkinCard {
             Text {
                 text: SkinKit.localized("正在恢复…")
                 textFormat: Text.PlainText
-                font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-                font.pixelSize: 12
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.accent
             }
         }

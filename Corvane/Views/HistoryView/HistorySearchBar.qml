@@ -47,7 +47,7 @@ RowLayout {
                 text: bar.presenter.query
                 onTextEdited: bar.presenter.query = text
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.label
                 selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
                 clip: true
@@ -110,7 +110,7 @@ RowLayout {
         text: bar.presenter.operationCountText
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: 10
+        font.pixelSize: Skin.style.size.caption
         color: Skin.palette.secondaryLabel
     }
 }

@@ -13,7 +13,7 @@ SkinCard {
     property string value
     property string detail
 
-    readonly property string figureFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string figureFont: Skin.style.fonts.page
 
     cornerRadius: 10
     frostedTone: "cool"
@@ -48,7 +48,7 @@ SkinCard {
                     text: chip.title
                     textFormat: Text.PlainText
                     font.family: chip.figureFont
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     font.weight: Font.Medium
                     color: Skin.palette.secondaryLabel
                 }
@@ -65,7 +65,7 @@ SkinCard {
                     text: chip.detail
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: Skin.palette.secondaryLabel

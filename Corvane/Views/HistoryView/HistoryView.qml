@@ -14,7 +14,7 @@ Item {
     required property CleanController cleanController
 
     readonly property alias presenter: presenter
-    readonly property bool monoPage: !Skin.style.isClassic && Skin.skin !== "precision"
+    readonly property bool monoPage: Skin.style.fonts.monospacedPage
 
     objectName: "historyView"
 

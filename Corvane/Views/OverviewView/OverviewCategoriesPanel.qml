@@ -14,7 +14,7 @@ Column {
 
     signal openResultsRequested(string category)
 
-    readonly property string skin: theme ? theme.skin : "classic"
+    readonly property bool sectionMarks: theme !== null && theme.style.sectionMarks
 
     objectName: "overviewCategoriesPanel"
     spacing: 10
@@ -28,13 +28,13 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 7
             Text {
-                visible: section.skin === "cyberpunk" || section.skin === "eva"
+                visible: section.sectionMarks
                 anchors.verticalCenter: parent.verticalCenter
                 text: "02 /"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 10
-                color: section.skin === "eva" ? OverviewPalette.evaGreen : OverviewPalette.cyberpunkPink
+                font.pixelSize: Skin.style.size.caption
+                color: section.theme ? section.theme.style.markColor : "transparent"
                 Accessible.ignored: true
             }
             Text {
@@ -42,7 +42,7 @@ Column {
                 text: Texts.t("扫描分类")
                 textFormat: Text.PlainText
                 font.family: section.bodyFont
-                font.pixelSize: 14
+                font.pixelSize: Skin.style.size.subheadline
                 font.weight: Font.DemiBold
                 color: section.theme ? section.theme.primaryText : "black"
             }
@@ -55,7 +55,7 @@ Column {
             text: section.presenter ? section.presenter.itemCountText : ""
             textFormat: Text.PlainText
             font.family: section.bodyFont
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: section.theme ? section.theme.secondaryText : "gray"
         }
     }

@@ -25,12 +25,12 @@ Item {
     signal toggleRequested(string category)
     signal openResultsRequested(string category)
 
-    readonly property string skin: theme ? theme.skin : "classic"
+    readonly property bool sectionMarks: theme !== null && theme.style.sectionMarks
+    readonly property bool neon: theme !== null && theme.style.overviewDesign === SkinStyle.NeonOverview
     readonly property color accent: theme ? theme.accent : "black"
     readonly property color secondaryColor: theme ? theme.secondaryText : "gray"
-    readonly property color iconColor: skin === "eva" ? OverviewPalette.evaGreen
-                                     : skin === "cyberpunk" ? OverviewPalette.cyberpunkPink : accent
-    readonly property color tileTint: skin === "cyberpunk" ? OverviewPalette.cyberpunkPink : accent
+    readonly property color iconColor: sectionMarks ? theme.style.markColor : accent
+    readonly property color tileTint: neon ? OverviewPalette.cyberpunkPink : accent
 
     objectName: "overviewCategoryRow." + category
     implicitHeight: divider.height + toggle.implicitHeight + detail.height
@@ -100,7 +100,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: row.bodyFont
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     font.weight: Font.Medium
                     color: row.theme ? row.theme.primaryText : "black"
                 }
@@ -111,7 +111,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: row.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: row.secondaryColor
                 }
             }
@@ -127,7 +127,7 @@ Item {
                     text: row.bytesText
                     textFormat: Text.PlainText
                     font.family: row.bodyFont
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.Medium
                     color: row.theme ? row.theme.primaryText : "black"
                 }
@@ -158,7 +158,7 @@ Item {
                 size: 11
                 width: 11
                 height: 11
-                color: row.skin === "cyberpunk" && row.theme ? row.theme.signal : row.secondaryColor
+                color: row.neon ? row.theme.signal : row.secondaryColor
             }
         }
     }
@@ -191,7 +191,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: row.bodyFont
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: row.secondaryColor
             }
 
@@ -211,7 +211,7 @@ Item {
                     symbol: "arrow.right"
                     color: row.theme ? row.theme.signal : "blue"
                     family: row.bodyFont
-                    pixelSize: 12
+                    pixelSize: Skin.style.size.body
                     opacity: link.down ? 0.6 : 1
                 }
             }
@@ -220,9 +220,9 @@ Item {
 
     // The skin's marker along the leading edge.
     Rectangle {
-        visible: row.skin === "cyberpunk" || row.skin === "eva"
-        width: row.skin === "eva" ? 3 : 2
+        visible: row.sectionMarks
+        width: row.neon ? 2 : 3
         height: row.height
-        color: SkinKit.fade(row.skin === "eva" ? OverviewPalette.evaGreen : OverviewPalette.cyberpunkPink, 0.8)
+        color: row.sectionMarks ? SkinKit.fade(row.theme.style.markColor, 0.8) : "transparent"
     }
 }

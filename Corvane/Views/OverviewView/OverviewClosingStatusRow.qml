@@ -9,10 +9,9 @@ Item {
     property OverviewTheme theme
     property string statusTitle
 
-    readonly property string skin: theme ? theme.skin : "classic"
-    readonly property bool eva: skin === "eva"
+    readonly property bool eva: theme !== null && theme.style.overviewDesign === SkinStyle.SyncTerminalOverview
     readonly property color ink: !theme ? "gray"
-                                 : skin === "cyberpunk" || eva ? theme.signal : theme.secondaryText
+                                 : theme.style.sectionMarks ? theme.signal : theme.secondaryText
 
     objectName: "overviewClosingStatusRow"
     implicitHeight: 10 + Math.max(status.implicitHeight, tag.implicitHeight)
@@ -32,7 +31,7 @@ Item {
         symbol: "terminal"
         color: statusRow.ink
         family: Fonts.mono
-        pixelSize: 10
+        pixelSize: Skin.style.size.caption
         maximumLineCount: 1
     }
     Text {
@@ -42,7 +41,7 @@ Item {
         text: SkinKit.localized("LOCAL PROCESSING")
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: 10
+        font.pixelSize: Skin.style.size.caption
         color: statusRow.ink
     }
 }

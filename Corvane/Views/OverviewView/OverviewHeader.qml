@@ -7,14 +7,14 @@ Item {
     id: header
 
     property OverviewTheme theme
-    // The page's per-skin texts (OverviewPresenter.dress).
+    // The skin's record (Skin.style): rail and kicker texts, fonts, designs.
     property var dress: ({})
     property string bodyFont: Fonts.sans
 
-    readonly property string skin: theme ? theme.skin : "classic"
-    readonly property bool classic: skin === "classic"
-    readonly property bool eva: skin === "eva"
-    readonly property bool cyberpunk: skin === "cyberpunk"
+    readonly property int design: theme ? theme.style.overviewDesign : SkinStyle.ThemedOverview
+    readonly property bool classic: !(theme && theme.style.console)
+    readonly property bool eva: design === SkinStyle.SyncTerminalOverview
+    readonly property bool cyberpunk: design === SkinStyle.NeonOverview
     readonly property real bottomPadding: eva ? 12 : 0
 
     objectName: "overviewHeader"
@@ -45,7 +45,7 @@ Item {
             component RailText: Text {
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: textRail.ink
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
@@ -87,7 +87,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Fonts.mono
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 font.letterSpacing: 1
                 color: header.eva ? OverviewPalette.evaRed : header.theme ? header.theme.signal : "black"
             }
@@ -97,15 +97,7 @@ Item {
                 implicitHeight: title.implicitHeight
 
                 readonly property int size: header.eva ? 34 : 28
-                readonly property string family: {
-                    switch (header.skin) {
-                    case "classic": return Fonts.rounded
-                    case "eva": return Fonts.serif
-                    case "precision":
-                    case "resonance": return Fonts.sans
-                    default: return Fonts.mono
-                    }
-                }
+                readonly property string family: header.theme ? header.theme.style.fonts.hero : Fonts.rounded
 
                 // Cyberpunk's sharp pink copy of the title, 1.5 pt to the right.
                 Text {
@@ -125,7 +117,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.family: parent.family
                     font.pixelSize: parent.size
-                    font.weight: header.skin === "resonance" ? Font.Normal : Font.DemiBold
+                    font.weight: header.design === SkinStyle.ResonanceOverview ? Font.Normal : Font.DemiBold
                     font.italic: header.cyberpunk
                     font.letterSpacing: header.eva ? 4 : 0
                     color: !header.theme ? "black"
@@ -140,7 +132,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: header.bodyFont
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 color: header.theme ? header.theme.secondaryText : "gray"
             }
         }

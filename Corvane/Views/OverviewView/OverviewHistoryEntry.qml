@@ -11,7 +11,7 @@ Item {
 
     signal openHistoryRequested()
 
-    readonly property bool steam: theme !== null && theme.skin === "steam"
+    readonly property bool steam: theme !== null && theme.style.overviewDesign === SkinStyle.BrassOverview
     readonly property real padding: steam ? 16 : 0
     readonly property alias button: historyButton
 
@@ -53,7 +53,7 @@ Item {
                     text: SkinKit.localized("RESTORE / FILE HISTORY")
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: entry.theme ? entry.theme.secondaryText : "gray"
                 }
                 Text {
@@ -61,7 +61,7 @@ Item {
                     text: Texts.t("删除历史与恢复")
                     textFormat: Text.PlainText
                     font.family: entry.bodyFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     font.weight: Font.Medium
                     color: entry.theme ? entry.theme.primaryText : "black"
                 }
@@ -70,7 +70,7 @@ Item {
                     text: Texts.t("核对清理记录，找回仍可恢复的文件。")
                     textFormat: Text.PlainText
                     font.family: entry.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: entry.theme ? entry.theme.secondaryText : "gray"
                 }
             }
@@ -81,8 +81,7 @@ Item {
             objectName: "overview.open-history"
             theme: entry.theme
             text: Texts.t("查看删除历史")
-            font.family: entry.theme && !entry.theme.isClassic && entry.theme.skin !== "precision" ? Fonts.mono
-                                                                                                 : Fonts.sans
+            font.family: entry.theme ? entry.theme.style.fonts.page : Fonts.sans
             Accessible.name: text
             onClicked: entry.openHistoryRequested()
 

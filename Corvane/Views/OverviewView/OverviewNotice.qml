@@ -29,6 +29,6 @@ Item {
         symbol: notice.symbol
         color: notice.textColor
         family: notice.family
-        pixelSize: 12
+        pixelSize: Skin.style.size.body
     }
 }

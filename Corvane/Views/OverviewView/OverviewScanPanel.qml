@@ -16,7 +16,7 @@ Item {
 
     signal openResultsRequested()
 
-    readonly property string skin: theme ? theme.skin : "classic"
+    readonly property bool neon: theme !== null && theme.style.overviewDesign === SkinStyle.NeonOverview
     readonly property bool scanning: presenter ? presenter.isScanning : false
     readonly property string buttons: presenter ? presenter.buttons : "start"
     readonly property color secondaryColor: theme ? theme.secondaryText : "gray"
@@ -35,15 +35,15 @@ Item {
 
         Text {
             objectName: "overviewScanPanel.heading"
-            visible: panel.skin !== "classic"
+            visible: panel.dress.console === true
             width: parent.width
             text: panel.dress.panelHeading || ""
             textFormat: Text.PlainText
             horizontalAlignment: panel.dress.headingTrailing ? Text.AlignRight : Text.AlignLeft
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.letterSpacing: 1
-            color: panel.skin === "cyberpunk" ? OverviewPalette.cyberpunkPink
+            color: panel.neon ? OverviewPalette.cyberpunkPink
                                               : panel.theme ? panel.theme.accent : "black"
             Accessible.ignored: true
         }
@@ -83,7 +83,7 @@ Item {
                     symbol: panel.presenter ? panel.presenter.statusSymbol : ""
                     color: panel.theme ? panel.theme.signal : "black"
                     family: panel.bodyFont
-                    pixelSize: 12
+                    pixelSize: Skin.style.size.body
                     weight: Font.Medium
                 }
                 Text {
@@ -92,8 +92,8 @@ Item {
                     text: panel.presenter ? panel.presenter.scanHeadline : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: Fonts.family(panel.dress.headlineDesign || "default")
-                    font.pixelSize: 22
+                    font.family: panel.dress.fonts ? panel.dress.fonts.title : Fonts.sans
+                    font.pixelSize: Skin.style.size.title
                     font.weight: Font.Medium
                     color: panel.theme ? panel.theme.primaryText : "black"
                 }
@@ -104,7 +104,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: panel.bodyFont
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     color: panel.secondaryColor
                 }
 
@@ -115,7 +115,7 @@ Item {
                     text: panel.presenter ? panel.presenter.ruleProgressText : ""
                     textFormat: Text.PlainText
                     font.family: panel.bodyFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: panel.secondaryColor
                 }
                 Text {
@@ -128,7 +128,7 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.family: panel.bodyFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: panel.secondaryColor
                 }
                 Item {
@@ -163,7 +163,7 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: panel.bodyFont
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: panel.secondaryColor
                     }
                 }
@@ -175,7 +175,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: panel.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: panel.secondaryColor
                 }
                 SkinProgressBar {
@@ -275,7 +275,7 @@ Item {
                                                                                      : Texts.t("尚无扫描记录")
                     textFormat: Text.PlainText
                     font.family: panel.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: panel.secondaryColor
                 }
                 Text {
@@ -285,7 +285,7 @@ Item {
                     text: panel.presenter ? panel.presenter.lastScanText : ""
                     textFormat: Text.PlainText
                     font.family: panel.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: panel.secondaryColor
                 }
             }
@@ -295,7 +295,7 @@ Item {
                 symbol: "checkmark.shield"
                 color: panel.secondaryColor
                 family: panel.bodyFont
-                pixelSize: 11
+                pixelSize: Skin.style.size.footnote
             }
         }
     }

@@ -11,7 +11,7 @@ Column {
     property OverviewTheme theme
     property string bodyFont: Fonts.sans
 
-    readonly property string skin: theme ? theme.skin : "classic"
+    readonly property bool sectionMarks: theme !== null && theme.style.sectionMarks
     readonly property bool readable: presenter ? presenter.diskReadable : false
     readonly property color secondaryColor: theme ? theme.secondaryText : "gray"
 
@@ -26,13 +26,13 @@ Column {
         Row {
             spacing: 7
             Text {
-                visible: panel.skin === "cyberpunk" || panel.skin === "eva"
+                visible: panel.sectionMarks
                 anchors.verticalCenter: parent.verticalCenter
                 text: "03 /"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 10
-                color: panel.skin === "eva" ? OverviewPalette.evaGreen : OverviewPalette.cyberpunkPink
+                font.pixelSize: Skin.style.size.caption
+                color: panel.theme ? panel.theme.style.markColor : "transparent"
                 Accessible.ignored: true
             }
             OverviewLabel {
@@ -42,7 +42,7 @@ Column {
                 symbol: "internaldrive"
                 color: panel.theme ? panel.theme.primaryText : "black"
                 family: panel.bodyFont
-                pixelSize: 13
+                pixelSize: Skin.style.size.callout
                 weight: Font.Medium
             }
         }
@@ -51,7 +51,7 @@ Column {
             text: panel.presenter ? panel.presenter.diskCapacityText : ""
             textFormat: Text.PlainText
             font.family: panel.bodyFont
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: panel.secondaryColor
         }
     }
@@ -89,14 +89,14 @@ Column {
             text: panel.presenter ? panel.presenter.diskUsedText : ""
             textFormat: Text.PlainText
             font.family: panel.bodyFont
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: panel.secondaryColor
         }
         Text {
             text: Texts.t("磁盘空间与扫描结果独立统计")
             textFormat: Text.PlainText
             font.family: panel.bodyFont
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: panel.secondaryColor
         }
     }

@@ -21,12 +21,13 @@ Item {
     // What the page shows; pictures may hand in a stand-in with the same properties.
     property QtObject presenter: ownPresenter
     readonly property alias theme: overviewTheme
-    readonly property string skin: Skin.skin
-    readonly property var dress: ownPresenter.dress(skin)
-    readonly property string bodyFont: dress.monospaced ? Fonts.mono : Fonts.sans
+    // The skin's record: the page's dress, fonts and decoration design.
+    readonly property SkinStyle dress: Skin.style
+    readonly property int design: dress.overviewDesign
+    readonly property string bodyFont: dress.fonts.page
     readonly property bool showsPermissionCard: onboarding !== null && onboarding.showsPermissionCard === true
                                                 && permissionCard !== null
-    readonly property real extraBottomPadding: dress.extraBottomPadding || 0
+    readonly property real extraBottomPadding: dress.extraBottomPadding
     // The height of the whole column with its padding (the page scrolls beyond its own).
     readonly property real contentHeight: flick.contentHeight
 
@@ -60,7 +61,7 @@ Item {
 
     OverviewTheme {
         id: overviewTheme
-        skin: Skin.skin
+        style: Skin.style
         colorScheme: Skin.colorScheme
     }
 
@@ -73,23 +74,22 @@ Item {
 
     // Page background
     CyberpunkOverviewBackground {
-        visible: page.skin === "cyberpunk"
+        visible: page.design === SkinStyle.NeonOverview
         anchors.fill: parent
     }
     SyncTerminalOverviewBackground {
-        visible: page.skin === "eva"
+        visible: page.design === SkinStyle.SyncTerminalOverview
         anchors.fill: parent
     }
     SkinSurface {
-        visible: page.skin === "resonance"
+        visible: page.design === SkinStyle.ResonanceOverview
         anchors.fill: parent
         enabled: false
         fills: [{ stops: [0, Qt.rgba(0.10, 0.12, 0.14, 1), 1, Qt.rgba(0.05, 0.06, 0.07, 1)],
                   direction: SkinSurface.Diagonal }]
     }
     ThemedPageBackground {
-        visible: page.skin === "classic" || page.skin === "industrial" || page.skin === "precision"
-                 || page.skin === "steam"
+        visible: page.design === SkinStyle.ThemedOverview || page.design === SkinStyle.BrassOverview
         anchors.fill: parent
         showsHazard: true
     }
@@ -97,19 +97,19 @@ Item {
     // Corner decoration, behind the content and out of the way of input.
     OverviewMark {
         objectName: "overviewView.skinMark"
-        visible: page.skin === "eva" || page.skin === "cyberpunk"
-        design: page.skin === "eva" ? OverviewMark.Eva : OverviewMark.Cyberpunk
+        visible: page.dress.sectionMarks
+        design: page.design === SkinStyle.SyncTerminalOverview ? OverviewMark.Eva : OverviewMark.Cyberpunk
         width: Math.min(500, Math.max(0, page.width - 16))
         height: width * 0.6
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        opacity: page.skin === "eva" ? 0.3 : 0.52
+        opacity: page.design === SkinStyle.SyncTerminalOverview ? 0.3 : 0.52
     }
     BrassEngineBase {
         objectName: "overviewView.brassWatermark"
-        visible: page.skin === "steam"
+        visible: page.design === SkinStyle.BrassOverview
         watermark: true
         brass: Qt.rgba(0.63, 0.54, 0.35, 1)
         width: Math.min(500, Math.max(0, page.width - 16))
@@ -240,7 +240,7 @@ Item {
                     symbol: "checkmark.circle"
                     color: overviewTheme.primaryText
                     family: page.bodyFont
-                    pixelSize: 14
+                    pixelSize: Skin.style.size.subheadline
                 }
             }
 
@@ -252,7 +252,7 @@ Item {
                 symbol: "info.circle"
                 color: overviewTheme.secondaryText
                 family: page.bodyFont
-                pixelSize: 11
+                pixelSize: Skin.style.size.footnote
             }
 
             OverviewPanel {
@@ -276,7 +276,7 @@ Item {
             }
 
             OverviewClosingStatusRow {
-                visible: page.skin !== "classic"
+                visible: page.dress.console
                 width: column.width
                 theme: overviewTheme
                 statusTitle: page.presenter.statusTitle
@@ -284,7 +284,7 @@ Item {
 
             ResonanceOverviewBackdrop {
                 objectName: "overviewView.resonanceFooter"
-                visible: page.skin === "resonance"
+                visible: page.design === SkinStyle.ResonanceOverview
                 width: column.width
                 height: 105
                 gold: Qt.rgba(0.84, 0.76, 0.54, 1)

@@ -29,7 +29,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Fonts.sans
-            font.pixelSize: 14
+            font.pixelSize: Skin.style.size.subheadline
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -41,7 +41,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.secondaryLabel
         }
         Text {
@@ -52,7 +52,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: Skin.palette.tertiaryLabel
         }
     }

@@ -103,7 +103,7 @@ Item {
                 wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                 text: lookFile.textTruncated ? lookFile.textExcerpt + "\n…" : lookFile.textExcerpt
                 font.family: Fonts.mono
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.label
                 selectionColor: SkinKit.fade(Skin.palette.accent, 0.35)
             }

@@ -42,7 +42,7 @@ Item {
               + (media.duration > 0 ? " / " + Math.floor(media.duration / 60000) + ":"
                                       + String(Math.floor(media.duration / 1000) % 60).padStart(2, "0") : "")
         font.family: Fonts.mono
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
     }
 

@@ -18,7 +18,7 @@ Item {
     readonly property alias report: report
     readonly property SkinPalette colors: Skin.palette
     readonly property color statusColor: report.hasFailures ? colors.orange : colors.green
-    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string bodyFont: Skin.style.fonts.page
 
     signal undoStarted()
 
@@ -69,7 +69,7 @@ Item {
             elide: Text.ElideRight
             text: report.summaryText
             font.family: banner.bodyFont
-            font.pixelSize: 14
+            font.pixelSize: Skin.style.size.subheadline
             color: banner.colors.label
         }
         Text {
@@ -79,7 +79,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("清空废纸篓后才会真正释放空间。")
             font.family: banner.bodyFont
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: banner.colors.secondaryLabel
         }
         Text {
@@ -89,7 +89,7 @@ Item {
             wrapMode: Text.Wrap
             text: report.failureText
             font.family: banner.bodyFont
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: banner.colors.secondaryLabel
         }
     }

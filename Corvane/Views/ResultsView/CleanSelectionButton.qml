@@ -20,8 +20,8 @@ T.Button {
     implicitHeight: Math.max(34, implicitContentHeight + topPadding + bottomPadding)
     opacity: enabled ? 1 : 0.45
 
-    font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-    font.pixelSize: 12
+    font.family: Skin.style.fonts.page
+    font.pixelSize: Skin.style.size.body
     font.weight: Font.DemiBold
 
     contentItem: Row {

@@ -15,7 +15,7 @@ Item {
 
     readonly property alias facts: facts
     readonly property SkinPalette colors: Skin.palette
-    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string bodyFont: Skin.style.fonts.page
 
     objectName: "itemInspector"
     implicitWidth: 236
@@ -46,7 +46,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: Texts.t("选择条目查看详情")
             font.family: inspector.bodyFont
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: inspector.colors.secondaryLabel
         }
         Text {
@@ -55,7 +55,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("查看详情不会自动勾选文件。")
             font.family: inspector.bodyFont
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: inspector.colors.secondaryLabel
         }
     }
@@ -105,7 +105,7 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAnywhere
                         font.family: inspector.bodyFont
-                        font.pixelSize: 14
+                        font.pixelSize: Skin.style.size.subheadline
                         font.weight: Font.DemiBold
                         color: inspector.colors.label
                     }
@@ -121,7 +121,7 @@ Item {
                             objectName: "itemInspector.state"
                             text: facts.stateText
                             font.family: inspector.bodyFont
-                            font.pixelSize: 11
+                            font.pixelSize: Skin.style.size.footnote
                             color: inspector.colors.secondaryLabel
                         }
                     }
@@ -147,7 +147,7 @@ Item {
                     Text {
                         text: Texts.t("文件位置")
                         font.family: inspector.bodyFont
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         font.weight: Font.Medium
                         color: inspector.colors.label
                     }
@@ -160,7 +160,7 @@ Item {
                         wrapMode: TextEdit.WrapAnywhere
                         text: facts.path
                         font.family: Fonts.mono
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: inspector.colors.secondaryLabel
                         selectionColor: SkinKit.fade(inspector.colors.accent, 0.35)
                         selectedTextColor: inspector.colors.label
@@ -186,7 +186,7 @@ Item {
                     elide: Text.ElideLeft
                     text: facts.sizeText
                     font.family: inspector.bodyFont
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     font.weight: Font.DemiBold
                     color: inspector.colors.label
                 }
@@ -234,7 +234,7 @@ Item {
                 textFormat: Text.PlainText
                 text: facts.keptCopyText
                 font.family: inspector.bodyFont
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: inspector.colors.orange
             }
 
@@ -257,7 +257,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("移入废纸篓后可在「历史」中恢复；清空废纸篓后才会释放相应空间。")
                     font.family: inspector.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: inspector.colors.secondaryLabel
                 }
             }
@@ -278,7 +278,7 @@ Item {
                     objectName: "itemInspector.copy"
                     text: Texts.t("复制路径")
                     font.family: inspector.bodyFont
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: copyArea.pressed ? Qt.darker(inspector.colors.accent, 1.2) : inspector.colors.accent
                     Accessible.role: Accessible.Button
                     Accessible.name: text
@@ -314,7 +314,7 @@ Item {
             Text {
                 text: section.title
                 font.family: inspector.bodyFont
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 font.weight: Font.DemiBold
                 color: inspector.colors.label
             }
@@ -325,7 +325,7 @@ Item {
             textFormat: Text.PlainText
             text: section.body
             font.family: inspector.bodyFont
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: inspector.colors.secondaryLabel
         }
     }

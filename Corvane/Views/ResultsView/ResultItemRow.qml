@@ -70,7 +70,7 @@ Item {
             text: row.indexText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             color: SkinKit.fade(row.accent, 0.7)
         }
@@ -151,7 +151,7 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.family: row.pageFont
-                        font.pixelSize: 13
+                        font.pixelSize: Skin.style.size.callout
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -163,7 +163,7 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.family: row.pageFont
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                     }
                     Text {
@@ -176,7 +176,7 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.family: row.pageFont
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.orange
 
                         HoverHandler {
@@ -195,7 +195,7 @@ Item {
                         Layout.alignment: Qt.AlignRight
                         text: row.sizeText
                         font.family: row.pageFont
-                        font.pixelSize: 12
+                        font.pixelSize: Skin.style.size.body
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }

@@ -16,7 +16,7 @@ Item {
 
     readonly property alias logic: logic
     readonly property SkinPalette colors: Skin.palette
-    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string bodyFont: Skin.style.fonts.page
 
     signal cleanRequested()
 
@@ -27,7 +27,7 @@ Item {
     ResultPartsActionBar {
         id: logic
         presenter: bar.presenter
-        skin: Skin.skin
+        console: Skin.style.console
     }
 
     Row {
@@ -76,7 +76,7 @@ Item {
             elide: Text.ElideLeft
             text: logic.summaryText
             font.family: bar.bodyFont
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             font.weight: Font.Medium
             color: bar.colors.label
         }
@@ -91,7 +91,7 @@ Item {
             wrapMode: Text.Wrap
             text: logic.hintText
             font.family: bar.bodyFont
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: bar.colors.secondaryLabel
         }
     }

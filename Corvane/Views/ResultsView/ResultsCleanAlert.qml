@@ -45,7 +45,7 @@ Dialog {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Fonts.sans
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         color: Skin.palette.label
     }
 

@@ -22,7 +22,7 @@ Item {
 
     readonly property alias choice: choice
     readonly property SkinPalette colors: Skin.palette
-    readonly property string bodyFont: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string bodyFont: Skin.style.fonts.page
 
     signal openSettingsRequested()
     signal resetFiltersRequested()
@@ -73,7 +73,7 @@ Item {
             wrapMode: Text.Wrap
             text: choice.title
             font.family: emptyState.bodyFont
-            font.pixelSize: 17
+            font.pixelSize: Skin.style.size.title3
             font.weight: Font.Bold
             color: emptyState.colors.label
         }
@@ -85,7 +85,7 @@ Item {
             textFormat: Text.PlainText
             text: choice.description
             font.family: emptyState.bodyFont
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: emptyState.colors.secondaryLabel
         }
         Item {

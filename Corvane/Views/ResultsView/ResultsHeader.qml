@@ -11,11 +11,8 @@ Item {
     required property ResultsPresenter presenter
     property string pageFont: Fonts.sans
 
-    readonly property string skin: Skin.skin
     readonly property bool classic: Skin.style.isClassic
-    // Title design: rounded under classic, default under precision and resonance.
-    readonly property string titleFont: classic ? Fonts.rounded
-                                        : skin === "precision" || skin === "resonance" ? Fonts.sans : Fonts.mono
+    readonly property string titleFont: Skin.style.fonts.title
 
     objectName: "resultsHeader"
     implicitHeight: column.implicitHeight + 24
@@ -33,7 +30,7 @@ Item {
             text: header.presenter.queueCaption
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             font.letterSpacing: 0.7
             color: SkinKit.fade(Skin.palette.accent, 0.8)
@@ -57,7 +54,7 @@ Item {
                 Text {
                     text: Texts.t("逐项确认后再移入废纸篓，清理后可撤销。")
                     font.family: header.pageFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -72,7 +69,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     text: header.presenter.totalsText
                     font.family: header.pageFont
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
@@ -81,7 +78,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     text: header.presenter.selectionText
                     font.family: header.pageFont
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -32,7 +32,7 @@ Item {
             Layout.topMargin: 10
             placeholderText: Texts.t("搜索名称或路径")
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             selectByMouse: true
             color: Skin.palette.label
             placeholderTextColor: Skin.palette.secondaryLabel
@@ -72,7 +72,7 @@ Item {
                 text: Texts.t("点击行查看详情 · 勾选框选择清理")
                 elide: Text.ElideRight
                 font.family: column.pageFont
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -126,14 +126,14 @@ Item {
                 Text {
                     text: cell.title
                     font.family: cell.pageFont
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
                 Text {
                     text: cell.countText
                     font.family: cell.pageFont
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -142,7 +142,7 @@ Item {
                 Text {
                     text: cell.sizeText
                     font.family: Fonts.mono
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -185,14 +185,14 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: cell.pageFont
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
                 Text {
                     text: cell.countText
                     font.family: cell.pageFont
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -201,7 +201,7 @@ Item {
                 Text {
                     text: cell.sizeText
                     font.family: Fonts.mono
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -55,8 +55,8 @@ Item {
                 }
                 Text {
                     text: Texts.t("正在处理…")
-                    font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-                    font.pixelSize: 14
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.subheadline
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -50,7 +50,7 @@ Item {
             Text {
                 text: chip.entry.title
                 font.family: chip.pageFont
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -58,7 +58,7 @@ Item {
                 visible: !chip.classic
                 text: chip.entry.caption
                 font.family: Fonts.mono
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -72,7 +72,7 @@ Item {
                 text: chip.entry.sizeText
                 elide: Text.ElideRight
                 font.family: Fonts.rounded
-                font.pixelSize: 22
+                font.pixelSize: Skin.style.size.title
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -81,7 +81,7 @@ Item {
                 Layout.alignment: Qt.AlignBaseline
                 text: chip.entry.countText
                 font.family: chip.pageFont
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }

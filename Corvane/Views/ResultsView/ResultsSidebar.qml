@@ -19,8 +19,8 @@ Rectangle {
 
         Text {
             text: Texts.t("分类")
-            font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-            font.pixelSize: 12
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.body
             font.weight: Font.DemiBold
             color: Skin.palette.secondaryLabel
             leftPadding: 12
@@ -88,8 +88,8 @@ Rectangle {
                             text: entry.title
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font.family: Skin.style.isClassic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
-                            font.pixelSize: 12
+                            font.family: Skin.style.fonts.page
+                            font.pixelSize: Skin.style.size.body
                             color: Skin.palette.label
                         }
                         Text {
@@ -99,7 +99,7 @@ Rectangle {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.family: Fonts.mono
-                            font.pixelSize: 10
+                            font.pixelSize: Skin.style.size.caption
                             color: Skin.palette.secondaryLabel
                         }
                     }

@@ -37,7 +37,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.family: button.pageFont
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.accent
         }
         SkinSymbol {

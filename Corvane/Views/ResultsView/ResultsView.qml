@@ -19,7 +19,7 @@ Item {
     readonly property alias presenter: presenter
     readonly property bool classic: Skin.style.isClassic
     // The page's type design: default under classic and precision, monospaced elsewhere.
-    readonly property string pageFont: classic || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+    readonly property string pageFont: Skin.style.fonts.page
 
     objectName: "resultsView"
 

@@ -1,0 +1,98 @@
+#include "Skin/Fonts.h"
+#include "Skin/SkinStyle.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+using SD = SkinDecor::Sidebar;
+using OD = SkinDecor::Overview;
+
+bool same(const char *a, const char *b)
+{
+    return std::strcmp(a, b) == 0;
+}
+} // namespace
+
+// The record of every skin: type designs by role, decoration designs and the overview dress.
+TEST(SkinStyleRecord, TypeAndDressBySkin)
+{
+    const struct
+    {
+        AppSkin skin;
+        const char *page, *title, *hero, *label;
+        SD sidebar;
+        OD overview;
+        bool console;
+        bool lightOnAccent;
+        bool headingTrailing;
+        qreal extraBottomPadding, tileRadius;
+    } cases[] = {
+        {AppSkin::classic, "default", "rounded", "rounded", "default", SD::plain, OD::themed, false, true, false, 0, 7.5},
+        {AppSkin::cyberpunk, "monospaced", "monospaced", "monospaced", "monospaced", SD::neon, OD::neon, true, false, true, 120, 1},
+        {AppSkin::eva, "monospaced", "monospaced", "serif", "monospaced", SD::syncTerminal, OD::syncTerminal, true, false, false, 120, 0},
+        {AppSkin::industrial, "monospaced", "monospaced", "monospaced", "monospaced", SD::console, OD::themed, true, false, false, 0, 1},
+        {AppSkin::precision, "default", "default", "default", "monospaced", SD::console, OD::themed, true, true, false, 0, 3},
+        {AppSkin::steam, "monospaced", "monospaced", "monospaced", "monospaced", SD::console, OD::brass, true, false, false, 120, 3.5},
+        {AppSkin::resonance, "monospaced", "default", "default", "monospaced", SD::console, OD::resonance, true, false, false, 0, 1},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) == EnumTraits<AppSkin>::cases.size());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.skin).toStdString());
+        const SkinStyleRecord &r = styleRecord(c.skin);
+        EXPECT_TRUE(same(r.typography.page, c.page)) << r.typography.page;
+        EXPECT_TRUE(same(r.typography.title, c.title)) << r.typography.title;
+        EXPECT_TRUE(same(r.typography.hero, c.hero)) << r.typography.hero;
+        EXPECT_TRUE(same(r.typography.label, c.label)) << r.typography.label;
+        EXPECT_EQ(r.decor.lightOnAccent, c.lightOnAccent);
+        EXPECT_EQ(r.decor.sidebar, c.sidebar);
+        EXPECT_EQ(r.decor.overview, c.overview);
+        EXPECT_EQ(r.decor.console, c.console);
+        EXPECT_EQ(r.dress.headingTrailing, c.headingTrailing);
+        EXPECT_EQ(r.dress.extraBottomPadding, c.extraBottomPadding);
+        EXPECT_EQ(r.dress.tileRadius, c.tileRadius);
+        // A console skin carries the rail, kicker and heading texts; classic none of them.
+        EXPECT_EQ(*r.dress.rail != 0, c.console);
+        EXPECT_EQ(*r.dress.kicker != 0, c.console);
+        EXPECT_EQ(*r.dress.heading != 0, c.console);
+    }
+}
+
+TEST(SkinStyleRecord, TextSizesClimbByRole)
+{
+    for (const auto &[skin, name] : EnumTraits<AppSkin>::cases) {
+        SCOPED_TRACE(name);
+        const TextSizes &t = styleRecord(skin).sizes;
+        const int scale[] = {t.micro, t.tag,      t.caption, t.footnote, t.body,  t.callout,
+                             t.subheadline, t.headline, t.title3, t.title2, t.title, t.largeTitle};
+        EXPECT_GE(scale[0], 8);
+        for (size_t i = 1; i < std::size(scale); ++i)
+            EXPECT_LT(scale[i - 1], scale[i]) << "role " << i;
+        // Pages are laid out for 12-pixel running text.
+        EXPECT_EQ(t.body, 12);
+    }
+}
+
+TEST(SkinStyle, ExposesRolesToQml)
+{
+    for (const auto &[skin, name] : EnumTraits<AppSkin>::cases) {
+        SCOPED_TRACE(name);
+        SkinStyle style(skin);
+        const SkinStyleRecord &r = styleRecord(skin);
+        EXPECT_EQ(style.size()->body(), r.sizes.body);
+        EXPECT_EQ(style.size()->largeTitle(), r.sizes.largeTitle);
+        EXPECT_EQ(style.fonts()->page(), Fonts::family(QString::fromLatin1(r.typography.page)));
+        EXPECT_EQ(style.fonts()->title(), Fonts::family(QString::fromLatin1(r.typography.title)));
+        EXPECT_EQ(style.fonts()->monospacedPage(), style.fonts()->page() == Fonts::mono());
+        EXPECT_EQ(style.railText(), QString::fromUtf8(r.dress.rail));
+        // Only the neon and sync-terminal designs mark their sections, each in an opaque colour.
+        const bool marks = r.decor.overview == OD::neon || r.decor.overview == OD::syncTerminal;
+        EXPECT_EQ(style.sectionMarks(), marks);
+        EXPECT_EQ(style.markColor().alpha(), marks ? 255 : 0);
+    }
+    EXPECT_NE(SkinStyle(AppSkin::cyberpunk).markColor(), SkinStyle(AppSkin::eva).markColor());
+}
