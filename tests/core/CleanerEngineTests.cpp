@@ -49,11 +49,12 @@ public:
     QSet<QString> refusedMoves;
     mutable QStringList takeBeforeRestore; // destinations to occupy, one per restore call
 
-    Expected<std::optional<QString>, PlatformError> moveToTrash(const QString &path) const override
+    Expected<std::optional<QString>, PlatformError> moveToTrashGuarded(const QString &path,
+                                                                       const TrashMoveGuard &guard) const override
     {
         if (refusedMoves.contains(path))
             return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
-        return CleanFileManager::moveToTrash(path);
+        return CleanFileManager::moveToTrashGuarded(path, guard);
     }
 
     std::optional<PlatformError> restoreFromTrash(const QString &trashedPath, const QString &destination) const override
