@@ -49,9 +49,10 @@ int walk(const QString &absolutePath, bool create, mode_t mode)
         const long fd = ::syscall(SYS_openat2, AT_FDCWD, encoded.constData(), &how, sizeof how);
         if (fd >= 0)
             return int(fd);
-        if (errno != ENOSYS && errno != EPERM && errno != EINVAL)
+        if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != ENOTDIR)
             return -1;
-        // Without openat2 (or refused by a sandbox): component by component below.
+        // Without openat2 (or refused by a sandbox): component by component below, which also
+        // tells a link (ELOOP) from a file (ENOTDIR) in the last component.
 #endif
     }
     int current = ::open("/", folderFlags);
