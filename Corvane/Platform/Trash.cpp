@@ -2,6 +2,7 @@
 
 #include "Platform/AppSupport.h"
 #include "Platform/FileIO.h"
+#include "Platform/NoFollowPath.h"
 #include "Platform/Paths.h"
 #include "Foundation/UniqueFd.h"
 #include "Foundation/Localization.h"
@@ -139,13 +140,24 @@ QString candidateName(const QString &name, int attempt, bool isDirectory)
 
 struct MoveAttempt
 {
+    MoveAttempt(QString path, int errorNumber, std::optional<PlatformError> refusal = std::nullopt)
+        : trashedPath(std::move(path)), error(errorNumber), refused(std::move(refusal))
+    {
+    }
+
     QString trashedPath;
     int error = 0;
+    std::optional<PlatformError> refused; // the guard's own error
 };
 
 MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFolder,
-                     const QString &recordedPath)
+                     const QString &recordedPath, const TrashMoveGuard &guard)
 {
+    using Step = TrashMoveGuard::Step;
+    const auto step = [&guard](Step which, const QString &detail) {
+        if (guard.step)
+            guard.step(which, detail);
+    };
     int filesRaw = -1;
     int infoRaw = -1;
     if (int e = openTrashChild(trashFd, "files", filesRaw))
@@ -157,7 +169,8 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
 
     const QString name = Paths::lastComponent(source);
     const QByteArray sourceName = encoded(name);
-    UniqueFd sourceParent(::open(encoded(Paths::parent(source)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    step(Step::opening, source);
+    UniqueFd sourceParent(NoFollowPath::openFolder(Paths::parent(source)));
     if (!sourceParent.isValid())
         return {{}, errno};
     struct stat st {};
@@ -183,10 +196,33 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
             ::unlinkat(info.get(), infoName.constData(), 0);
             return {{}, error};
         }
+        step(Step::infoWritten, candidate);
+        if (guard.reserved) {
+            if (auto refused = guard.reserved(trashFolder, candidate)) {
+                ::unlinkat(info.get(), infoName.constData(), 0);
+                return {{}, 0, std::move(refused)};
+            }
+        }
+        if (guard.expected) {
+            // The entry about to move must still be the one that was checked.
+            struct stat now {};
+            if (::fstatat(sourceParent.get(), sourceName.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+                error = errno;
+                ::unlinkat(info.get(), infoName.constData(), 0);
+                return {{}, error};
+            }
+            if (quint64(now.st_dev) != guard.expected->device || quint64(now.st_ino) != guard.expected->inode) {
+                ::unlinkat(info.get(), infoName.constData(), 0);
+                return {{}, ESTALE};
+            }
+        }
         if (::renameat2(sourceParent.get(), sourceName.constData(), files.get(), candidateBytes.constData(),
                         RENAME_NOREPLACE)
-            == 0)
-            return {Paths::join(trashFolder, QStringLiteral("files/") + candidate), 0};
+            == 0) {
+            const QString trashedPath = Paths::join(trashFolder, QStringLiteral("files/") + candidate);
+            step(Step::renamed, trashedPath);
+            return {trashedPath, 0};
+        }
         error = errno;
         ::unlinkat(info.get(), infoName.constData(), 0);
         if (error != EEXIST)
@@ -292,6 +328,11 @@ QString Trash::defaultHomeTrashFolder()
 
 Expected<QString, PlatformError> Trash::moveToTrash(const QString &path) const
 {
+    return moveToTrash(path, TrashMoveGuard{});
+}
+
+Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const TrashMoveGuard &guard) const
+{
     const QString source = absolute(path);
     if (source == QLatin1String("/"))
         return Unexpected{PlatformError::fromErrno(EBUSY, PlatformError::FileOperation::move, source)};
@@ -307,7 +348,9 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path) const
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, m_homeTrash)};
 
     if (homeStat.st_dev == item.st_dev) {
-        const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source);
+        const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source, guard);
+        if (attempt.refused)
+            return Unexpected{*attempt.refused};
         if (!attempt.error)
             return attempt.trashedPath;
         if (attempt.error != EXDEV)
@@ -320,11 +363,12 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path) const
     const auto trash = topDirectoryTrash(*top);
     if (!trash)
         return Unexpected{noTrashError(source, trash.error())};
-    return moveIntoTrashFolder(source, *trash, *top);
+    return moveIntoTrashFolder(source, *trash, *top, guard);
 }
 
 Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path, const QString &trashFolder,
-                                                            const QString &topDirectory) const
+                                                            const QString &topDirectory,
+                                                            const TrashMoveGuard &guard) const
 {
     const QString source = absolute(path);
     const QString folder = absolute(trashFolder);
@@ -354,7 +398,9 @@ Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path,
         if (::fstat(trash.get(), &st) != 0 || st.st_uid != ::geteuid())
             return failure(EPERM);
     }
-    const MoveAttempt attempt = moveInto(source, trash.get(), folder, recorded);
+    const MoveAttempt attempt = moveInto(source, trash.get(), folder, recorded, guard);
+    if (attempt.refused)
+        return Unexpected{*attempt.refused};
     if (attempt.error)
         return failure(attempt.error);
     return attempt.trashedPath;
@@ -461,7 +507,7 @@ std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QS
     if (!files.isValid())
         return PlatformError::fromErrno(errno, Op::move, trashedPath);
     const QString destinationFolder = Paths::parent(destination);
-    UniqueFd target(::open(encoded(destinationFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd target(NoFollowPath::openFolder(destinationFolder));
     if (!target.isValid())
         return PlatformError::fromErrno(errno, Op::move, destinationFolder);
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // One item in a trash folder: files/NAME with its info/NAME.trashinfo.
@@ -19,6 +20,31 @@ struct TrashEntry
     std::optional<QDateTime> deletionDate; // local time, as recorded
 
     bool operator==(const TrashEntry &) const = default;
+};
+
+// What a guarded move to the Trash checks and whom it tells, step by step. Every hook is
+// optional and is called on the moving thread.
+struct TrashMoveGuard
+{
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    enum class Step {
+        opening, // before the item's folder is opened
+        infoWritten, // the info file holds the reserved name; the item has not moved
+        renamed, // the item is in the trash's files folder
+    };
+
+    // The item (not followed when it is a link) must still be this entry right before the
+    // rename; otherwise nothing moves and the move fails with ESTALE.
+    std::optional<Identity> expected;
+    // Called once the info file reserved `name` in `trashFolder`, before the identity check and
+    // the rename. An error cancels the move (the info file is removed again) and is its error.
+    std::function<std::optional<PlatformError>(const QString &trashFolder, const QString &name)> reserved;
+    // Observes each step (tests stop or disturb a move here).
+    std::function<void(Step step, const QString &detail)> step;
 };
 
 // The freedesktop.org Trash. Items on the home trash's file system go to the home trash
@@ -37,16 +63,22 @@ public:
 
     // Writes info/NAME.trashinfo first (which reserves NAME), then renames the item to
     // files/NAME. On failure the info file is removed again and the item stays where it was.
-    // Returns the item's place in the trash.
+    // Returns the item's place in the trash. The item's folder is opened without following a
+    // link in any component (a link there fails the move with ELOOP), and the rename happens
+    // relative to that descriptor.
     Expected<QString, PlatformError> moveToTrash(const QString &path) const;
+    // The same, with the identity check and the hooks of `guard`.
+    Expected<QString, PlatformError> moveToTrash(const QString &path, const TrashMoveGuard &guard) const;
 
     // The same, into a given trash folder. With a top directory the recorded original path is
     // relative to it (as a top-directory trash expects); without, it is absolute.
     Expected<QString, PlatformError> moveIntoTrashFolder(const QString &path, const QString &trashFolder,
-                                                         const QString &topDirectory = {}) const;
+                                                         const QString &topDirectory = {},
+                                                         const TrashMoveGuard &guard = {}) const;
 
     // Moves a trashed item back to `destinationPath` (never replacing anything there), then
-    // removes its info file. Nothing on success.
+    // removes its info file. Nothing on success. The destination folder must exist and is
+    // opened without following a link in any component.
     std::optional<PlatformError> restore(const QString &trashedPath, const QString &destinationPath) const;
 
     // The entry of an item directly inside a trash's files folder; nothing when the path is not

@@ -1,6 +1,8 @@
 #include "Services/CleanFileManager.h"
 
-#include "Platform/AppSupport.h"
+#include "Foundation/UniqueFd.h"
+#include "Platform/NoFollowPath.h"
+#include "Platform/Paths.h"
 
 #include <QFile>
 
@@ -42,6 +44,15 @@ Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrash(co
     return std::optional<QString>(moved.value());
 }
 
+Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrashGuarded(const QString &path,
+                                                                                    const TrashMoveGuard &guard) const
+{
+    auto moved = m_trash.moveToTrash(path, guard);
+    if (!moved)
+        return Unexpected{moved.error()};
+    return std::optional<QString>(moved.value());
+}
+
 std::optional<PlatformError> CleanFileManager::restoreFromTrash(const QString &trashedPath,
                                                                 const QString &destination) const
 {
@@ -50,5 +61,8 @@ std::optional<PlatformError> CleanFileManager::restoreFromTrash(const QString &t
 
 std::optional<PlatformError> CleanFileManager::createFolders(const QString &path) const
 {
-    return AppSupport::makePath(path, 0777);
+    UniqueFd folder(NoFollowPath::openOrCreateFolder(Paths::standardize(path), 0777));
+    if (!folder.isValid())
+        return PlatformError::fromErrno(errno, PlatformError::FileOperation::write, path);
+    return std::nullopt;
 }

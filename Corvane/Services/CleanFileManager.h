@@ -36,14 +36,18 @@ public:
 
     // Moves the item into the Trash; its place there (absent when none is known), or the error.
     virtual Expected<std::optional<QString>, PlatformError> moveToTrash(const QString &path) const;
+    // The same with the Trash's identity check and hooks (see TrashMoveGuard); the clean engine
+    // moves through this one.
+    virtual Expected<std::optional<QString>, PlatformError> moveToTrashGuarded(const QString &path,
+                                                                               const TrashMoveGuard &guard) const;
 
     // Moves a trashed item back to `destination`, never replacing anything there, and removes
     // its info file. Nothing on success.
     virtual std::optional<PlatformError> restoreFromTrash(const QString &trashedPath,
                                                           const QString &destination) const;
 
-    // Creates the folder and its missing parents with default rights; an existing folder is
-    // no error.
+    // Creates the folder and its missing parents with default rights, one component at a time
+    // and never following a link; an existing folder is no error.
     virtual std::optional<PlatformError> createFolders(const QString &path) const;
 
 private:

@@ -24,6 +24,7 @@ const char *const mismatchText = "废纸篓中的项目与记录不符，已拒�
 const char *const linkInDestinationText = "恢复位置包含符号链接，未恢复文件。";
 const char *const nothingToCleanText = "没有可清理的项目，未移动任何文件。";
 const char *const nothingMovedText = "所选项目均未能移入废纸篓。";
+const char *const historyStoppedText = "清理历史无法写入，已停止移动其余项目。";
 const QString restoreMarker = QStringLiteral(" 恢复 ");
 
 // A taken place found only by the move itself (something appeared after the free-name search)
@@ -35,6 +36,16 @@ bool isItemExistsError(const PlatformError &error)
     if (error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileWriteFileExists)
         return true;
     return error.domain == QLatin1String(ErrorDomain::posix) && error.code == EEXIST;
+}
+
+// The Trash refused the move because the entry is no longer the one that was checked.
+bool isIdentityChangedError(const PlatformError &error)
+{
+    for (const PlatformError *e = &error; e; e = e->underlying.get()) {
+        if (e->domain == QLatin1String(ErrorDomain::posix) && e->code == ESTALE)
+            return true;
+    }
+    return false;
 }
 
 
@@ -82,17 +93,24 @@ CleanerEngine::CleanerEngine(const QString &home, Providers providers,
         m_aiActivity = [] { return AIToolCachePolicy::currentActivity(); };
 }
 
-CleanOperation CleanerEngine::execute(const CleanPlan &plan) const
+CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journal) const
 {
     CleanOperation operation;
     qint64 bytes = 0;
+    bool historyBroken = journal && journal->writeError().has_value();
     for (const JunkItem &item : plan.allowed) {
         CleanRecord record = CleanRecord::forItem(item);
         const auto fail = [&](const QString &reason) {
             record.state = CleanRecord::State::failed;
             record.failureReason = reason;
+            if (journal && !historyBroken && journal->outcome(record))
+                historyBroken = true;
             operation.records.append(record);
         };
+        if (historyBroken) {
+            fail(tr(historyStoppedText));
+            continue;
+        }
 
         const QSet<QString> running = m_runningApps();
         if (auto reason = preflight(item, running)) {
@@ -113,17 +131,41 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan) const
             fail(tr(changedText));
             continue;
         }
-        const auto moved = m_fileManager->moveToTrash(item.url);
+
+        TrashMoveGuard guard;
+        guard.expected = TrashMoveGuard::Identity{planned->device, planned->inode};
+        if (journal) {
+            if (journal->intend(record)) {
+                historyBroken = true;
+                fail(tr(historyStoppedText));
+                continue;
+            }
+            guard.reserved = [journal, &record](const QString &trashFolder, const QString &name) {
+                return journal->reserved(record.id, trashFolder, name);
+            };
+        }
+        const auto moved = m_fileManager->moveToTrashGuarded(item.url, guard);
         if (!moved) {
-            fail(moved.error().localizedDescription);
+            if (journal && journal->writeError()) {
+                historyBroken = true;
+                record.state = CleanRecord::State::failed;
+                record.failureReason = tr(historyStoppedText);
+                operation.records.append(record);
+            } else {
+                fail(isIdentityChangedError(moved.error()) ? tr(changedText) : moved.error().localizedDescription);
+            }
             continue;
         }
         record.state = CleanRecord::State::trashed;
         record.trashedPath = moved.value();
         bytes = saturatingAdd(bytes, record.size);
+        if (journal && journal->outcome(record))
+            historyBroken = true;
         operation.records.append(record);
     }
-    operation.id = QUuid::createUuid();
+    if (journal)
+        journal->sync();
+    operation.id = journal ? journal->operationID() : QUuid::createUuid();
     operation.date = QDateTime::currentDateTimeUtc();
     operation.bytes = bytes;
     return operation;

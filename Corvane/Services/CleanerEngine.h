@@ -4,6 +4,7 @@
 #include "Models/JunkItem.h"
 #include "Services/AIToolCachePolicy.h"
 #include "Services/CleanFileManager.h"
+#include "Services/CleanJournal.h"
 #include "Services/CleanPlan.h"
 #include "Services/DeveloperCachePolicy.h"
 #include "Services/PathProtector.h"
@@ -82,10 +83,16 @@ public:
     // Background::runOnPool at user-initiated priority; copies of the engine may be used there)
 
     // For each allowed item, in order: the whole preflight again with fresh activity, the
-    // identity compared with its snapshot, then the move to the Trash. One record per item;
-    // a failure never stops the rest. `bytes` counts the trashed records only. A plan that
-    // allows nothing gives an operation without records (see cleanOutcome).
-    CleanOperation execute(const CleanPlan &plan) const;
+    // identity compared with its snapshot, then the move to the Trash, whose folder is opened
+    // without following links and whose entry is compared with the snapshot (device and file
+    // number) right before the rename. One record per item; a failure never stops the rest.
+    // `bytes` counts the trashed records only. A plan that allows nothing gives an operation
+    // without records (see cleanOutcome).
+    //
+    // With a journal, the operation takes the journal's id and every item's record reaches it
+    // ahead of the move (see CleanJournal); once the journal cannot be written, no further item
+    // moves and each fails with the history text.
+    CleanOperation execute(const CleanPlan &plan, CleanJournal *journal = nullptr) const;
 
     // Restores the trashed records of the operation (all of them, or those named; an empty
     // set restores nothing) and returns it with those records replaced in place.

@@ -185,6 +185,13 @@ std::optional<PlatformError> OperationStore::retrySave()
     return m_lastSaveError;
 }
 
+std::optional<PlatformError> OperationStore::prepareForWrite()
+{
+    if (!m_damagedFileInPlace)
+        return std::nullopt;
+    return setDamagedFileAside();
+}
+
 std::optional<QString> OperationStore::loadProblemText() const
 {
     if (!m_damagedFilePath)

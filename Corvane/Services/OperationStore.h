@@ -72,6 +72,9 @@ public:
     // Writes the history again when it is unsaved; nothing when there is nothing to do or the
     // write succeeded.
     std::optional<PlatformError> retrySave();
+    // Clears the way for the next write: an unreadable file still in place is moved aside now.
+    // The error when it cannot be, so nothing could be written.
+    std::optional<PlatformError> prepareForWrite();
 
     // --- Unreadable file found at load
 

@@ -57,9 +57,9 @@ CleanController::~CleanController()
             const QList<CleanOperation> result = m_jobFuture.result();
             for (const CleanOperation &operation : result) {
                 if (m_job == Job::clean)
-                    m_history->store().append(operation);
+                    m_history->append(operation, m_jobJournal);
                 else
-                    m_history->store().update(operation);
+                    m_history->mergeUpdated({operation});
             }
         }
     }
@@ -210,10 +210,22 @@ void CleanController::confirmClean()
         return;
     const CleanPlan plan = *m_pendingPlan;
     setPendingPlan(std::nullopt);
-    if (plan.allowed.isEmpty())
+    if (plan.allowed.isEmpty() || !m_history)
         return;
+    // Write-ahead: without a journal in the history's folder nothing may move.
+    auto journal = m_history->beginCleanJournal();
+    if (!journal) {
+        m_lastOperation.reset();
+        m_lastCleanMessage = journal.error();
+        emit lastOperationChanged();
+        // Finished as a clean that ran would be: on a later turn.
+        QMetaObject::invokeMethod(this, &CleanController::cleanFinished, Qt::QueuedConnection);
+        return;
+    }
+    const std::shared_ptr<CleanJournal> written = journal.value();
+    m_jobJournal = written;
     const CleanerEngine cleaner = *m_cleaner;
-    begin(Job::clean, [cleaner, plan] { return QList<CleanOperation>{cleaner.execute(plan)}; },
+    begin(Job::clean, [cleaner, plan, written] { return QList<CleanOperation>{cleaner.execute(plan, written.get())}; },
           &CleanController::finishClean);
 }
 
@@ -229,7 +241,8 @@ void CleanController::finishClean(const QList<CleanOperation> &result)
         m_scan->removeItems([&trashedPaths](const JunkItem &item) { return trashedPaths.contains(item.url); });
 
     if (m_history)
-        m_history->append(operation);
+        m_history->append(operation, std::move(m_jobJournal));
+    m_jobJournal.reset();
     m_lastOperation = operation;
     m_lastCleanMessage = cleanOutcomeMessage(operation).value_or(QString());
     emit lastOperationChanged();

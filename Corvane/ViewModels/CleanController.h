@@ -90,7 +90,9 @@ public:
     // --- Clean
 
     // Runs the pending plan in the background and returns at once. A plan that allows no
-    // item is only closed.
+    // item is only closed. The clean starts only when its journal could be written to the
+    // history's folder; otherwise nothing moves, and the result (no operation, finished at
+    // once) carries the reason in lastCleanMessage.
     Q_INVOKABLE void confirmClean();
 
     const std::optional<CleanOperation> &lastOperation() const { return m_lastOperation; }
@@ -153,5 +155,6 @@ private:
     // it is destroyed first.
     Job m_job = Job::clean;
     QFuture<QList<CleanOperation>> m_jobFuture;
+    std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's write-ahead record
     quint64 m_jobGeneration = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "Foundation/Background.h"
 #include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+#include "Platform/Trash.h"
 #include "ViewModels/CleanController.h"
 
 namespace {
@@ -26,7 +28,36 @@ HistoryModel::HistoryModel(Environment environment, QObject *parent)
     m_store = std::make_unique<OperationStore>(
         m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL() : m_environment.historyFileURL,
         m_environment.historyClock);
+    recoverInterruptedCleans();
     publishOperations();
+}
+
+void HistoryModel::recoverInterruptedCleans()
+{
+    m_unsettledJournals = CleanJournal::landInHistory(*m_store, Trash::defaultHomeTrashFolder());
+}
+
+void HistoryModel::settleJournals()
+{
+    if (m_store->hasUnsavedChanges() || m_unsettledJournals.isEmpty())
+        return;
+    for (const QString &path : std::as_const(m_unsettledJournals))
+        CleanJournal::discardFile(path);
+    m_unsettledJournals.clear();
+}
+
+Expected<std::shared_ptr<CleanJournal>, QString> HistoryModel::beginCleanJournal()
+{
+    const QString format = localizedText(QStringLiteral("清理历史无法写入，未移动任何文件：%@"));
+    if (auto error = m_store->prepareForWrite()) {
+        publishOperations();
+        return Unexpected{formatText(
+            format, {localizedText(QStringLiteral("原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。"))})};
+    }
+    auto journal = CleanJournal::begin(m_store->fileURL());
+    if (!journal)
+        return Unexpected{formatText(format, {journal.error().localizedDescription})};
+    return journal.value();
 }
 
 HistoryModel::~HistoryModel() = default;
@@ -79,9 +110,12 @@ std::optional<CleanOperation> HistoryModel::storedOperation(const QUuid &id) con
     return std::nullopt;
 }
 
-void HistoryModel::append(const CleanOperation &operation)
+void HistoryModel::append(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal)
 {
     m_store->append(operation);
+    if (journal)
+        m_unsettledJournals.append(journal->path());
+    settleJournals();
     publishOperations();
 }
 
@@ -89,6 +123,7 @@ void HistoryModel::mergeUpdated(const QList<CleanOperation> &updated)
 {
     for (const CleanOperation &operation : updated)
         m_store->update(operation);
+    settleJournals();
     publishOperations();
 }
 
@@ -129,6 +164,7 @@ std::optional<PlatformError> HistoryModel::removeHistoryRecord(const QUuid &reco
         publishOperations();
         return error;
     }
+    settleJournals();
     publishOperations();
     emit recordRemoved(operationID);
     return std::nullopt;
@@ -137,6 +173,7 @@ std::optional<PlatformError> HistoryModel::removeHistoryRecord(const QUuid &reco
 bool HistoryModel::retryHistorySave()
 {
     const bool saved = !m_store->retrySave().has_value();
+    settleJournals();
     publishOperations();
     return saved;
 }

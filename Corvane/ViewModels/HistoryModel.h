@@ -2,6 +2,8 @@
 
 #include "Models/CleanRecord.h"
 #include "Platform/PlatformError.h"
+#include "Foundation/Expected.h"
+#include "Services/CleanJournal.h"
 #include "Services/OperationStore.h"
 #include "ViewModels/JunkEnvironment.h"
 #include "ViewModels/ScanListModels.h"
@@ -26,6 +28,11 @@ class CleanController;
 // guards the history as well: a refresh never runs during a clean or restore, and its
 // result is dropped when one began meanwhile; it is merged into the history by operation
 // id, so operations recorded meanwhile are kept. A record is never removed during one.
+//
+// Cleans are written ahead (see CleanJournal): a clean starts only with a journal from
+// beginCleanJournal(), which is removed once the history file holds its operation. When the
+// model is built, journals left by interrupted cleans (or by cleans whose history could not
+// be saved) are completed from the Trash and their operations land in the history.
 class HistoryModel : public QObject
 {
     Q_OBJECT
@@ -62,9 +69,13 @@ public:
     // Writes an unsaved history again; true when the file now holds it.
     Q_INVOKABLE bool retryHistorySave();
 
-    // The bookkeeping of cleans and restores: a new operation is stored, updated ones are
-    // merged in by their id.
-    void append(const CleanOperation &operation);
+    // The journal of a clean about to start, or why the history cannot take it (a translated
+    // text that says nothing was moved).
+    Expected<std::shared_ptr<CleanJournal>, QString> beginCleanJournal();
+
+    // The bookkeeping of cleans and restores: a new operation is stored (its journal, when it
+    // has one, goes once the file holds it), updated ones are merged in by their id.
+    void append(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal = {});
     void mergeUpdated(const QList<CleanOperation> &updated);
 
     // The controller whose `isCleaning` guards refreshes and removals (none: nothing runs).
@@ -84,6 +95,10 @@ private:
     void setRefreshingHistory(bool refreshing);
     // Publishes the store's operations and its problem text.
     void publishOperations();
+    // Lands the operations of journals left behind; runs once, when the model is built.
+    void recoverInterruptedCleans();
+    // Removes the journals whose operations the history file now holds.
+    void settleJournals();
     void finishRefresh(const QList<CleanOperation> &snapshot, const QList<CleanOperation> &refreshed,
                        quint64 generation);
 
@@ -93,4 +108,5 @@ private:
     QPointer<CleanController> m_clean;
     bool m_isRefreshingHistory = false;
     QString m_historyProblem;
+    QStringList m_unsettledJournals; // paths of journals whose operations are not yet saved
 };

@@ -49,11 +49,12 @@ public:
     QSet<QString> refusedMoves;
     mutable QStringList takeBeforeRestore; // destinations to occupy, one per restore call
 
-    Expected<std::optional<QString>, PlatformError> moveToTrash(const QString &path) const override
+    Expected<std::optional<QString>, PlatformError> moveToTrashGuarded(const QString &path,
+                                                                       const TrashMoveGuard &guard) const override
     {
         if (refusedMoves.contains(path))
             return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
-        return CleanFileManager::moveToTrash(path);
+        return CleanFileManager::moveToTrashGuarded(path, guard);
     }
 
     std::optional<PlatformError> restoreFromTrash(const QString &trashedPath, const QString &destination) const override
@@ -592,7 +593,8 @@ TEST(CleanerEngineTexts, EveryTextHasAnEnglishTranslation)
                             "清理计划已失效，请重新扫描。", "文件在预检后发生变化，请重新扫描。", "缺少废纸篓位置信息",
                             "废纸篓里已找不到该项（可能已被清空）", "废纸篓中的项目与记录不符，已拒绝恢复。",
                             "恢复位置包含符号链接，未恢复文件。", "没有可清理的项目，未移动任何文件。",
-                            "所选项目均未能移入废纸篓。"}) {
+                            "所选项目均未能移入废纸篓。", "清理历史无法写入，已停止移动其余项目。",
+                            "清理历史无法写入，未移动任何文件：%@"}) {
         SCOPED_TRACE(key);
         const auto text = lookupLocalization(QString::fromUtf8(key), QStringLiteral("en"), english);
         ASSERT_TRUE(text);

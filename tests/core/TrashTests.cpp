@@ -192,6 +192,46 @@ TEST_F(TrashTest, FailedMovesLeaveNoInfoFile)
     EXPECT_TRUE(fileNames().isEmpty());
 }
 
+// Destructive moves never follow a link in the item's folders, and a guarded move refuses an
+// entry that is no longer the one that was checked; either way nothing moves and no info file
+// stays behind.
+TEST_F(TrashTest, GuardedMovesRefuseLinksAndChangedEntries)
+{
+    const QString real = item("real/keep.txt");
+    const QString linked = root.filePath("home/linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(real).absolutePath()).constData(),
+                        QFile::encodeName(linked).constData()),
+              0);
+    const auto throughLink = trash.moveToTrash(linked + "/keep.txt");
+    ASSERT_FALSE(throughLink.hasValue());
+    EXPECT_EQ(throughLink.error().underlying->code, ELOOP);
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(real).constData(), &st), 0);
+    TrashMoveGuard other;
+    other.expected = TrashMoveGuard::Identity{quint64(st.st_dev), quint64(st.st_ino) + 1};
+    const auto changed = trash.moveToTrash(real, other);
+    ASSERT_FALSE(changed.hasValue());
+    EXPECT_EQ(changed.error().underlying->code, ESTALE);
+    EXPECT_TRUE(QFileInfo::exists(real));
+    EXPECT_TRUE(infoNames().isEmpty());
+    EXPECT_TRUE(fileNames().isEmpty());
+
+    // The same entry moves, and the restore destination may not be reached through a link.
+    TrashMoveGuard same;
+    same.expected = TrashMoveGuard::Identity{quint64(st.st_dev), quint64(st.st_ino)};
+    QStringList steps;
+    same.step = [&steps](TrashMoveGuard::Step step, const QString &) { steps.append(QString::number(int(step))); };
+    const auto moved = trash.moveToTrash(real, same);
+    ASSERT_TRUE(moved.hasValue());
+    EXPECT_EQ(steps, (QStringList{"0", "1", "2"}));
+    const auto error = trash.restore(moved.value(), linked + "/keep.txt");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->underlying->code, ELOOP);
+    EXPECT_FALSE(QFileInfo::exists(real));
+    EXPECT_EQ(fileNames(), QStringList{"keep.txt"});
+}
+
 TEST_F(TrashTest, RestoreMovesBackAndNeverReplaces)
 {
     const QString source = item("Desktop/plan.txt", "original");

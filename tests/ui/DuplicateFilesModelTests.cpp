@@ -70,6 +70,12 @@ public:
     {
         return Unexpected{PlatformError(QStringLiteral("NSCocoaErrorDomain"), 513, QStringLiteral("不允许移动"))};
     }
+    // The clean engine moves through the guarded call.
+    Expected<std::optional<QString>, PlatformError> moveToTrashGuarded(const QString &path,
+                                                                       const TrashMoveGuard &) const override
+    {
+        return moveToTrash(path);
+    }
 };
 
 QStringList pathsOf(const QList<JunkItem> &items)

@@ -1,5 +1,10 @@
 #include "support/JunkModelFixtures.h"
 
+#include "Platform/Trash.h"
+#include "Services/CleanJournal.h"
+
+#include <stdexcept>
+
 using namespace JunkModelFixtures;
 
 TEST_F(JunkModelTest, RefreshAfterTheTrashWasEmptiedMarksRecordsUnavailable)
@@ -111,27 +116,125 @@ TEST_F(JunkModelTest, ACorruptHistoryIsReportedAndKeptAside)
     EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
 }
 
-TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenIsReported)
+TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenStopsTheCleanAndIsReported)
 {
-    // The history folder's place is taken by a file.
+    // The history folder's place is taken by a file (this holds for root too).
     const QString blocker = root.filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(platformWriteFile(blocker));
     JunkEnvironment env = environment();
     env.historyFileURL = Paths::join(blocker, QStringLiteral("operations.json"));
     writeJunk();
     JunkModels model(env);
-    QSignalSpy problem(&model.history, &HistoryModel::historyProblemChanged);
     scan(model);
     model.scan.setCategorySelected(QStringLiteral("log"), true);
+    const QString log = at(QStringLiteral("Library/Logs/testapp/old.log"));
+
+    // Nothing moves, and the result says why.
     cleanSelection(model);
-    EXPECT_EQ(model.history.operations().size(), 1); // kept in memory
+    EXPECT_FALSE(model.clean.isCleaning());
+    EXPECT_FALSE(model.clean.hasLastOperation());
+    EXPECT_TRUE(model.clean.lastCleanMessage().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：")))
+        << model.clean.lastCleanMessage().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_TRUE(entryNames(trashFiles()).isEmpty());
+    EXPECT_TRUE(model.history.operations().isEmpty());
+    EXPECT_NE(itemAt(model, log), nullptr);
+
+    // Once the history can be written, the clean goes ahead and leaves no journal behind.
+    ASSERT_TRUE(QFile::remove(blocker));
+    cleanSelection(model);
+    EXPECT_TRUE(model.clean.lastCleanMessage().isEmpty());
+    EXPECT_EQ(model.history.operations().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_TRUE(QFileInfo::exists(env.historyFileURL));
+    EXPECT_TRUE(model.history.historyProblem().isEmpty());
+    EXPECT_EQ(entryNames(blocker), QStringList{QStringLiteral("operations.json")});
+
+    // A restore whose history cannot be saved says so; the records are restored in memory.
+    QSignalSpy problem(&model.history, &HistoryModel::historyProblemChanged);
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    ASSERT_TRUE(platformWriteFile(blocker));
+    QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
+    model.clean.undoLastOperation();
+    ASSERT_TRUE(restored.wait(waitLimit));
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_EQ(model.history.operations().first().restoredCount(), 1);
     EXPECT_TRUE(model.history.historyProblem().startsWith(QStringLiteral("清理历史无法保存："))) << model.history.historyProblem().toStdString();
     EXPECT_EQ(problem.count(), 1);
-
     ASSERT_TRUE(QFile::remove(blocker));
     EXPECT_TRUE(model.history.retryHistorySave());
     EXPECT_TRUE(model.history.historyProblem().isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(env.historyFileURL));
+}
+
+TEST_F(JunkModelTest, ADamagedHistoryThatCannotBeMovedAsideStopsTheClean)
+{
+    // A name so long that no ".damaged-…" name beside it fits in a directory entry.
+    JunkEnvironment env = environment();
+    env.historyFileURL = Paths::join(data, QStringLiteral("Corvane/") + QString(235, QLatin1Char('h')) + QStringLiteral(".json"));
+    ASSERT_TRUE(platformWriteFile(env.historyFileURL, "garbage"));
+    writeJunk();
+    JunkModels model(env);
+    scan(model);
+    model.scan.setCategorySelected(QStringLiteral("log"), true);
+    cleanSelection(model);
+    EXPECT_FALSE(model.clean.hasLastOperation());
+    EXPECT_TRUE(model.clean.lastCleanMessage().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：原有的历史文件无法读取")))
+        << model.clean.lastCleanMessage().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("Library/Logs/testapp/old.log"))));
+    EXPECT_EQ(platformReadFile(env.historyFileURL), QByteArray("garbage"));
+}
+
+// A clean cut off between its moves (its journal and the Trash as they were left) is found by
+// the next model: its moved items are in the history and restore-all brings them back.
+TEST_F(JunkModelTest, AnInterruptedCleanIsCompletedWhenTheHistoryLoads)
+{
+    writeJunk();
+    const QString blob = at(QStringLiteral(".cache/testapp/blob.bin"));
+    const QString log = at(QStringLiteral("Library/Logs/testapp/old.log"));
+    const QString folder = at(QStringLiteral(".cache/testapp/folder"));
+    {
+        // The clean's own steps up to the moment it stopped: the blob moved, the log's info
+        // file written, the folder not reached.
+        auto journal = CleanJournal::begin(historyFile());
+        ASSERT_TRUE(journal);
+        const Trash trash;
+        for (const QString &path : {blob, log}) {
+            CleanRecord record = CleanRecord::forItem(junk(path, 4096));
+            ASSERT_EQ(journal.value()->intend(record), std::nullopt);
+            TrashMoveGuard guard;
+            guard.reserved = [&](const QString &trashFolder, const QString &name) {
+                return journal.value()->reserved(record.id, trashFolder, name);
+            };
+            if (path == log) {
+                guard.step = [](TrashMoveGuard::Step step, const QString &) {
+                    if (step == TrashMoveGuard::Step::infoWritten)
+                        throw std::runtime_error("cut off"); // nothing after this point runs
+                };
+                EXPECT_THROW(trash.moveToTrash(path, guard), std::runtime_error);
+                continue;
+            }
+            const auto moved = trash.moveToTrash(path, guard);
+            ASSERT_TRUE(moved);
+        }
+    }
+    EXPECT_EQ(entryNames(trashInfo()), (QStringList{QStringLiteral("blob.bin.trashinfo"), QStringLiteral("old.log.trashinfo")}));
+
+    JunkModels model(environment());
+    ASSERT_EQ(model.history.operations().size(), 1);
+    const CleanOperation landed = model.history.operations().first();
+    ASSERT_EQ(landed.records.size(), 1);
+    EXPECT_EQ(landed.records[0].originalPath, blob);
+    EXPECT_EQ(landed.records[0].state, CleanRecord::State::trashed);
+    EXPECT_EQ(entryNames(trashInfo()), QStringList{QStringLiteral("blob.bin.trashinfo")}); // the orphan went
+    EXPECT_TRUE(QDir(Paths::parent(historyFile())).entryList({QStringLiteral("clean-*.journal")}).isEmpty());
+
+    QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
+    model.clean.restoreAll();
+    ASSERT_TRUE(restored.wait(waitLimit));
+    EXPECT_TRUE(QFileInfo::exists(blob));
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    EXPECT_TRUE(entryNames(trashFiles()).isEmpty());
 }
 
 TEST(HistoryLists, TheHistoryListFollowsChangesByOperationId)

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Foundation/Expected.h"
+#include "Models/CleanRecord.h"
+#include "Platform/PlatformError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class OperationStore;
+
+// The write-ahead record of one clean that moves items to the Trash, so that a clean cut off
+// at any moment (crash, kill -9, power loss) still lands in the history.
+//
+// Form: an append-only file "clean-<operation id>.journal" beside "operations.json" (the
+// history file itself keeps its form and is still written only by OperationStore). One
+// compact JSON object per line:
+//   {"kind":"begin","operation":ID,"date":D}               when the clean starts
+//   {"kind":"intent","record":R}                            before the item is touched
+//   {"kind":"reserved","record":ID,"trashFolder":F,"name":N} once the Trash's info file holds
+//                                                            N, before the item is renamed
+//   {"kind":"outcome","record":R}                           the record as it ended
+// R is a record in the history's own JSON form. `begin` and every `reserved` line are made
+// durable (fdatasync, and the folder after creation) before the program goes on, so nothing
+// moves before its record and its place in the Trash are on the disk; the other lines ride on
+// the next sync. Creating the journal is the check that the history can be written at all.
+//
+// Life: begin() before the first move; one intent/reserved/outcome sequence per item; the
+// owner appends the finished operation to the history and calls discard() once the history
+// file holds it. A journal still present at start-up belongs to an interrupted clean (or one
+// whose history could not be saved): recover() rebuilds its operation from the journal and
+// the Trash. A record with an outcome keeps it; one cut off before its outcome becomes
+// `trashed` when the Trash item it reserved is there and its info file names the recorded
+// original path, and is dropped otherwise; info files that such a move left without an item
+// are removed. Any cleaner can write one; the junk clean does.
+//
+// One thread at a time (the clean's worker, then the owner); handing it over through a
+// finished future is enough.
+class CleanJournal
+{
+public:
+    // The journals of cleans recorded in the history file at this path live in its folder.
+    static QString folderFor(const QString &historyFileURL);
+
+    // Creates the folder when missing and the journal of a new clean, durably; the error
+    // when the history's folder cannot take it (read-only, full, not a folder).
+    static Expected<std::shared_ptr<CleanJournal>, PlatformError> begin(const QString &historyFileURL);
+
+    ~CleanJournal();
+    CleanJournal(const CleanJournal &) = delete;
+    CleanJournal &operator=(const CleanJournal &) = delete;
+
+    QUuid operationID() const { return m_operationID; }
+    QString path() const { return m_path; }
+    // The first write error; after it every write fails and the clean must stop moving.
+    const std::optional<PlatformError> &writeError() const { return m_error; }
+
+    std::optional<PlatformError> intend(const CleanRecord &record);
+    // Durable before returning.
+    std::optional<PlatformError> reserved(const QUuid &recordID, const QString &trashFolder, const QString &name);
+    std::optional<PlatformError> outcome(const CleanRecord &record);
+    // Makes every line durable.
+    std::optional<PlatformError> sync();
+
+    // Removes the journal; call once the history file holds the operation.
+    void discard();
+
+    struct Recovered
+    {
+        CleanOperation operation; // records in item order; date: the journal's last change
+        QString journalPath;
+    };
+    // Every journal in the folder of the history file, oldest first, completed from the Trash;
+    // orphan info files of cut-off moves are removed. Journals are left in place (see
+    // discardFile). `homeTrashFolder` is searched for info files of moves cut off before their
+    // reservation was written.
+    static QList<Recovered> recover(const QString &historyFileURL, const QString &homeTrashFolder);
+    static void discardFile(const QString &journalPath);
+
+    // recover() into the store: each operation that the history lacks is appended; a journal
+    // goes once the history file holds its operation (or it has nothing to record). Returns
+    // the journals that must stay until a later save succeeds.
+    static QStringList landInHistory(OperationStore &store, const QString &homeTrashFolder);
+
+private:
+    CleanJournal(QUuid operationID, QString path, int fd);
+    std::optional<PlatformError> writeLine(const QByteArray &line, bool durable);
+
+    QUuid m_operationID;
+    QString m_path;
+    int m_fd = -1;
+    std::optional<PlatformError> m_error;
+};

@@ -1,0 +1,424 @@
+#include "Services/CleanJournal.h"
+
+#include "Platform/Paths.h"
+#include "Services/CleanerEngine.h"
+#include "Services/OperationStore.h"
+#include "support/CleanerFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The moments at which a clean is cut off, as kill -9 would.
+enum class Moment { afterInfoFile, afterReservation, afterRename, beforeHistoryReplace };
+
+const char *momentName(Moment moment)
+{
+    switch (moment) {
+    case Moment::afterInfoFile: return "after info file";
+    case Moment::afterReservation: return "after its journal reservation";
+    case Moment::afterRename: return "after rename";
+    case Moment::beforeHistoryReplace: return "before the history replace";
+    }
+    return "";
+}
+
+// The replaceable step of the mover: kills the process at the n-th occurrence of a moment,
+// or runs a disturbance at a step.
+class SteppingFileManager : public CleanFileManager
+{
+public:
+    using CleanFileManager::CleanFileManager;
+
+    std::optional<Moment> killAt;
+    int killOn = 0;
+    std::function<void(TrashMoveGuard::Step, const QString &)> disturb;
+    mutable int seen = 0;
+
+    Expected<std::optional<QString>, PlatformError> moveToTrashGuarded(const QString &path,
+                                                                       const TrashMoveGuard &guard) const override
+    {
+        TrashMoveGuard wrapped = guard;
+        wrapped.step = [this, guard](TrashMoveGuard::Step step, const QString &detail) {
+            if (guard.step)
+                guard.step(step, detail);
+            if (disturb)
+                disturb(step, detail);
+            if ((step == TrashMoveGuard::Step::infoWritten && killAt == Moment::afterInfoFile)
+                || (step == TrashMoveGuard::Step::renamed && killAt == Moment::afterRename))
+                countAndMaybeDie();
+        };
+        if (killAt == Moment::afterReservation && guard.reserved) {
+            wrapped.reserved = [this, guard](const QString &folder, const QString &name) {
+                auto error = guard.reserved(folder, name);
+                countAndMaybeDie();
+                return error;
+            };
+        }
+        return CleanFileManager::moveToTrashGuarded(path, wrapped);
+    }
+
+private:
+    void countAndMaybeDie() const
+    {
+        if (++seen == killOn)
+            ::raise(SIGKILL);
+    }
+};
+
+// The descriptor this process holds open on a file; -1 when none.
+int openDescriptorOf(const QString &path)
+{
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (entry.symLinkTarget() == path)
+            return entry.fileName().toInt();
+    }
+    return -1;
+}
+
+// A fixture home with its Trash and the history beside it.
+struct JournalFixture
+{
+    CleanerFixtureHome home;
+    CleanerFakeActivity activity;
+    QString historyFile = Paths::join(Paths::parent(home.trashFolder()), QStringLiteral("Corvane/operations.json"));
+
+    QList<JunkItem> threeItems()
+    {
+        home.writeFile(QStringLiteral("Library/Caches/one/a.bin"), "a");
+        home.writeFile(QStringLiteral("Library/Caches/two/b.bin"), "b");
+        home.writeFile(QStringLiteral("Library/Caches/three/c/inner.txt"), "c");
+        return {home.item(QStringLiteral("Library/Caches/one/a.bin"), QStringLiteral("rule.a"), 100),
+                home.item(QStringLiteral("Library/Caches/two/b.bin"), QStringLiteral("rule.b"), 200),
+                home.item(QStringLiteral("Library/Caches/three/c"), QStringLiteral("rule.c"), 300, ItemKind::directory)};
+    }
+
+    QStringList journals() const
+    {
+        return QDir(Paths::parent(historyFile)).entryList({QStringLiteral("clean-*.journal")}, QDir::Files);
+    }
+};
+
+class CleanJournalTest : public ::testing::Test, public JournalFixture
+{
+};
+
+} // namespace
+
+// A clean killed at each moment leaves every moved item findable: a fresh store lands the
+// journal, keeps exactly the moved items as trashed records, removes the orphan info file of
+// a cut-off move, and restores everything.
+TEST_F(CleanJournalTest, AnInterruptedCleanLandsInTheHistoryAtTheNextStart)
+{
+    struct Case
+    {
+        Moment moment;
+        int n;
+        int moved; // items in the Trash when the process died
+        int infos; // info files then
+    };
+    const QList<Case> cases{
+        {Moment::afterInfoFile, 1, 0, 1},     {Moment::afterInfoFile, 2, 1, 2},
+        {Moment::afterInfoFile, 3, 2, 3},     {Moment::afterReservation, 1, 0, 1},
+        {Moment::afterReservation, 3, 2, 3},  {Moment::afterRename, 1, 1, 1},
+        {Moment::afterRename, 2, 2, 2},       {Moment::afterRename, 3, 3, 3},
+        {Moment::beforeHistoryReplace, 1, 3, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << momentName(c.moment) << " " << c.n);
+        JournalFixture fixture;
+        const QList<JunkItem> items = fixture.threeItems();
+        auto manager = std::make_shared<SteppingFileManager>(Trash(fixture.home.trashFolder()));
+        if (c.moment != Moment::beforeHistoryReplace) {
+            manager->killAt = c.moment;
+            manager->killOn = c.n;
+        }
+        const CleanerEngine engine = fixture.home.engine(fixture.activity, manager);
+        const CleanPlan plan = engine.makePlan(items, {});
+        ASSERT_EQ(plan.allowed.size(), 3);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto journal = CleanJournal::begin(fixture.historyFile);
+            if (!journal)
+                ::_exit(3);
+            const CleanOperation operation = engine.execute(plan, journal.value().get());
+            if (c.moment == Moment::beforeHistoryReplace)
+                ::raise(SIGKILL);
+            OperationStore store(fixture.historyFile);
+            store.append(operation);
+            journal.value()->discard();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        // What the interruption left.
+        EXPECT_EQ(fixture.home.trashFiles().size(), c.moved);
+        EXPECT_EQ(fixture.home.trashInfos().size(), c.infos);
+        EXPECT_EQ(fixture.journals().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(fixture.historyFile));
+
+        // The next start.
+        OperationStore store(fixture.historyFile);
+        EXPECT_TRUE(CleanJournal::landInHistory(store, fixture.home.trashFolder()).isEmpty());
+        EXPECT_TRUE(fixture.journals().isEmpty());
+        QStringList infoItems = fixture.home.trashInfos();
+        for (QString &name : infoItems)
+            name.chop(int(qstrlen(".trashinfo")));
+        EXPECT_EQ(infoItems, fixture.home.trashFiles()); // orphan info files gone
+        ASSERT_EQ(store.operations().size(), c.moved > 0 ? 1 : 0);
+        if (c.moved == 0) {
+            for (const JunkItem &item : items)
+                EXPECT_TRUE(QFileInfo::exists(item.url));
+            continue;
+        }
+        const CleanOperation landed = store.operations().first();
+        EXPECT_EQ(landed.trashedCount(), c.moved);
+        EXPECT_EQ(landed.records.size(), c.moved);
+        qint64 bytes = 0;
+        for (int i = 0; i < c.moved; ++i) {
+            EXPECT_EQ(landed.records[i].originalPath, items[i].url);
+            EXPECT_EQ(landed.records[i].state, CleanRecord::State::trashed);
+            ASSERT_TRUE(landed.records[i].trashedPath);
+            EXPECT_TRUE(QFileInfo::exists(*landed.records[i].trashedPath));
+            bytes += items[i].allocatedSize;
+        }
+        EXPECT_EQ(landed.bytes, bytes);
+
+        // It survives another start, and everything can be put back.
+        OperationStore reopened(fixture.historyFile);
+        ASSERT_EQ(reopened.operations().size(), 1);
+        const CleanOperation restored = engine.restore(reopened.operations().first());
+        EXPECT_EQ(restored.restoredCount(), c.moved);
+        for (const JunkItem &item : items)
+            EXPECT_TRUE(QFileInfo::exists(item.url)) << item.url.toStdString();
+        EXPECT_TRUE(fixture.home.trashFiles().isEmpty());
+        EXPECT_TRUE(fixture.home.trashInfos().isEmpty());
+    }
+}
+
+TEST_F(CleanJournalTest, AFinishedCleanLeavesNoJournalAndKeepsTheHistoryForm)
+{
+    const QList<JunkItem> items = threeItems();
+    const CleanerEngine engine = home.engine(activity);
+    QFile::remove(items[1].url);
+    const CleanPlan plan = engine.makePlan({items[0], items[2]}, {});
+    auto journal = CleanJournal::begin(historyFile);
+    ASSERT_TRUE(journal);
+    const CleanOperation operation = engine.execute(plan, journal.value().get());
+    EXPECT_EQ(operation.id, journal.value()->operationID());
+    EXPECT_EQ(operation.trashedCount(), 2);
+
+    // Landed from the journal alone, the operation equals the one the clean returned, apart
+    // from its date.
+    {
+        OperationStore store(historyFile);
+        EXPECT_TRUE(CleanJournal::landInHistory(store, home.trashFolder()).isEmpty());
+        ASSERT_EQ(store.operations().size(), 1);
+        CleanOperation landed = store.operations().first();
+        landed.date = operation.date;
+        EXPECT_EQ(landed, operation);
+    }
+    // A journal whose operation the history already holds is only removed.
+    QFile::remove(historyFile);
+    journal = CleanJournal::begin(historyFile);
+    ASSERT_TRUE(journal);
+    CleanOperation known = operation;
+    known.id = journal.value()->operationID();
+    {
+        OperationStore store(historyFile);
+        store.append(known);
+        EXPECT_TRUE(CleanJournal::landInHistory(store, home.trashFolder()).isEmpty());
+        EXPECT_EQ(store.operations().size(), 1);
+    }
+    EXPECT_TRUE(journals().isEmpty());
+    const QByteArray content = [&] {
+        QFile file(historyFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(content.startsWith("[\n")) << content.constData();
+    EXPECT_FALSE(content.contains("kind"));
+}
+
+// Where the history cannot be written, the journal cannot begin, and nothing moves.
+TEST_F(CleanJournalTest, AnUnwritableHistoryFolderRefusesTheJournal)
+{
+    // Root ignores file modes, so two obstacles that hold for every user: the history's folder
+    // is a regular file, and (in a child that runs as nobody when this is root) a read-only
+    // folder.
+    const QString data = Paths::parent(home.trashFolder());
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile blocker(Paths::join(data, QStringLiteral("Corvane")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto refused = CleanJournal::begin(historyFile);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().localizedDescription.isEmpty());
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+
+    const QString folder = Paths::parent(historyFile);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t nobody = 65534;
+    if (root) {
+        // Let nobody reach the folder, which it owns read-only.
+        for (QString path = folder; path != QLatin1String("/"); path = Paths::parent(path)) {
+            struct stat st {};
+            ::stat(QFile::encodeName(path).constData(), &st);
+            ::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777) | 0011);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        const auto journal = CleanJournal::begin(historyFile);
+        ::_exit(journal ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(journals().isEmpty());
+}
+
+// A journal that stops taking lines stops the clean: nothing more moves, and the records say why.
+TEST_F(CleanJournalTest, AJournalThatBreaksStopsTheRemainingMoves)
+{
+    const QList<JunkItem> items = threeItems();
+    auto manager = std::make_shared<SteppingFileManager>(Trash(home.trashFolder()));
+    std::shared_ptr<CleanJournal> journal = CleanJournal::begin(historyFile).value();
+    const int journalFd = openDescriptorOf(journal->path());
+    ASSERT_GE(journalFd, 0);
+    // After the first move, the disk is full for the journal.
+    manager->disturb = [&](TrashMoveGuard::Step step, const QString &) {
+        if (step == TrashMoveGuard::Step::renamed) {
+            const int devnull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(devnull, 0);
+            // Every write to the journal now fails with ENOSPC.
+            ::dup2(devnull, journalFd);
+            ::close(devnull);
+        }
+    };
+    const CleanerEngine engine = home.engine(activity, manager);
+    const CleanOperation operation = engine.execute(engine.makePlan(items, {}), journal.get());
+    ASSERT_EQ(operation.records.size(), 3);
+    EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(operation.records[i].state, CleanRecord::State::failed);
+        EXPECT_EQ(operation.records[i].failureReason, cleanerText("清理历史无法写入，已停止移动其余项目。"));
+        EXPECT_TRUE(QFileInfo::exists(items[i].url));
+    }
+    EXPECT_EQ(home.trashFiles().size(), 1);
+    EXPECT_EQ(home.trashInfos().size(), 1);
+}
+
+// A folder swapped for a link at the instant of the move is not followed; an item swapped
+// for another entry is not moved either.
+TEST_F(CleanJournalTest, SwapsAtTheInstantOfTheMoveAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        TrashMoveGuard::Step at;
+        bool swapFolder; // else the item itself
+    };
+    for (const Case &c : {Case{"parent folder becomes a link to Documents", TrashMoveGuard::Step::opening, true},
+                          Case{"item replaced after the info file", TrashMoveGuard::Step::infoWritten, false}}) {
+        SCOPED_TRACE(c.name);
+        JournalFixture fixture;
+        CleanerFixtureHome &h = fixture.home;
+        h.writeFile(QStringLiteral("Library/Caches/app/data/cache.bin"), "cache");
+        const QString precious = h.writeFile(QStringLiteral("Documents/data/thesis.txt"), "thesis");
+        const JunkItem item = h.item(QStringLiteral("Library/Caches/app/data"), QStringLiteral("cache.fixture"), 100,
+                                     ItemKind::directory);
+        auto manager = std::make_shared<SteppingFileManager>(Trash(h.trashFolder()));
+        const QString parent = h.path(QStringLiteral("Library/Caches/app"));
+        manager->disturb = [&](TrashMoveGuard::Step step, const QString &) {
+            if (step != c.at)
+                return;
+            if (c.swapFolder) {
+                ASSERT_TRUE(QDir().rename(parent, parent + QStringLiteral(".old")));
+                ASSERT_EQ(::symlink(QFile::encodeName(h.path(QStringLiteral("Documents"))).constData(),
+                                    QFile::encodeName(parent).constData()),
+                          0);
+            } else {
+                ASSERT_TRUE(QDir().rename(item.url, item.url + QStringLiteral(".old")));
+                ASSERT_TRUE(QDir().mkpath(item.url));
+            }
+        };
+        const CleanerEngine engine = h.engine(fixture.activity, manager);
+        const CleanPlan plan = engine.makePlan({item}, {});
+        ASSERT_EQ(plan.allowed.size(), 1);
+        auto journal = CleanJournal::begin(fixture.historyFile);
+        ASSERT_TRUE(journal);
+        const CleanOperation operation = engine.execute(plan, journal.value().get());
+        ASSERT_EQ(operation.records.size(), 1);
+        EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
+        EXPECT_FALSE(operation.records[0].trashedPath);
+        if (!c.swapFolder) {
+            EXPECT_EQ(operation.records[0].failureReason, cleanerText("文件在预检后发生变化，请重新扫描。"));
+        }
+        EXPECT_TRUE(QFileInfo::exists(precious));
+        EXPECT_TRUE(h.trashFiles().isEmpty());
+        EXPECT_TRUE(h.trashInfos().isEmpty());
+
+        // The journal says the same.
+        OperationStore store(fixture.historyFile);
+        CleanJournal::landInHistory(store, h.trashFolder());
+        ASSERT_EQ(store.operations().size(), 1);
+        EXPECT_EQ(store.operations().first().records.first().state, CleanRecord::State::failed);
+    }
+}
+
+// Restoring into a folder swapped for a link right before the move back is refused.
+TEST_F(CleanJournalTest, RestoreNeverFollowsALinkSwappedIntoTheDestination)
+{
+    home.writeFile(QStringLiteral("Library/Caches/app/data.bin"), "cache");
+    const QString documents = home.makeFolder(QStringLiteral("Documents"));
+    const JunkItem item = home.item(QStringLiteral("Library/Caches/app/data.bin"));
+    const CleanerEngine engine = home.engine(activity);
+    const CleanOperation cleaned = engine.execute(engine.makePlan({item}, {}));
+    ASSERT_EQ(cleaned.trashedCount(), 1);
+
+    // The parent folder went away with the item; a link to Documents takes its place after
+    // the engine's own check, the way another program could.
+    class SwappingFileManager : public CleanFileManager
+    {
+    public:
+        using CleanFileManager::CleanFileManager;
+        QString folder;
+        QString target;
+        std::optional<PlatformError> restoreFromTrash(const QString &trashedPath, const QString &destination) const override
+        {
+            QDir(folder).removeRecursively();
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder).constData());
+            return CleanFileManager::restoreFromTrash(trashedPath, destination);
+        }
+    };
+    auto swapping = std::make_shared<SwappingFileManager>(Trash(home.trashFolder()));
+    swapping->folder = home.path(QStringLiteral("Library/Caches/app"));
+    swapping->target = documents;
+    const CleanOperation restored = home.engine(activity, swapping).restore(cleaned);
+    EXPECT_EQ(restored.records[0].state, CleanRecord::State::failed);
+    EXPECT_TRUE(QDir(documents).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(home.trashFiles(), QStringList{QStringLiteral("data.bin")});
+}
