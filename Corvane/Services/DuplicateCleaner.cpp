@@ -2,6 +2,7 @@
 
 #include "Platform/FileStat.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDirs.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
@@ -73,6 +74,20 @@ QList<DuplicateGroup> groups(const QList<JunkItem> &items)
     return result;
 }
 
+QStringList personalFolders(const QString &home)
+{
+    QStringList folders{QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Movies"),
+                        QStringLiteral("Music"),   QStringLiteral("Pictures"),  QStringLiteral("Videos")};
+    const auto configured = UserDirs::read(home);
+    for (const char *key : {UserDirs::desktop, UserDirs::documents, UserDirs::music, UserDirs::pictures,
+                            UserDirs::videos}) {
+        const QString folder = configured.value(QString::fromLatin1(key));
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 bool isRemovableDuplicate(const JunkItem &item, const QString &home)
 {
     if (item.kind != ItemKind::file || !item.relatedPath)
@@ -81,14 +96,12 @@ bool isRemovableDuplicate(const JunkItem &item, const QString &home)
     const QString root = Paths::standardize(home);
     if (!Paths::isStrictlyInside(path, root))
         return false;
-    const QStringList pieces = path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1))
-                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
-        return false;
-    static const QStringList personal{QStringLiteral("Desktop"), QStringLiteral("Documents"),
-                                      QStringLiteral("Movies"), QStringLiteral("Music"),
-                                      QStringLiteral("Pictures")};
-    if (!personal.contains(pieces.first()))
+    const QString relative = path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1));
+    const QStringList folders = personalFolders(root);
+    const bool personal = std::any_of(folders.begin(), folders.end(), [&relative](const QString &folder) {
+        return relative.startsWith(folder + QLatin1Char('/'));
+    });
+    if (!personal)
         return false;
     if (FileStat::isSymbolicLink(path))
         return false;

@@ -34,9 +34,13 @@ namespace DuplicateCleaner {
 // ties in input order; groups largest total first, ties in order of first appearance.
 QList<DuplicateGroup> groups(const QList<JunkItem> &items);
 
-// Whether a copy lies in one of the personal folders of `home` (Desktop, Documents, Movies,
-// Music, Pictures, at least one level inside), is a file with a kept file, is no symbolic
-// link and exists.
+// The personal folders of `home`, relative to it: Desktop, Documents, Movies, Music, Pictures,
+// Videos, and the desktop, documents, music, pictures and videos folders its
+// .config/user-dirs.dirs names (e.g. "文档").
+QStringList personalFolders(const QString &home);
+
+// Whether a copy lies in one of the personal folders of `home` (at least one level inside),
+// is a file with a kept file, is no symbolic link and exists.
 bool isRemovableDuplicate(const JunkItem &item, const QString &home);
 
 // Why moving this copy could lose the file's last copy (translated), or nothing: the copy

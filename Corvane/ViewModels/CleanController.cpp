@@ -281,14 +281,7 @@ void CleanController::undoLastOperation()
 
 void CleanController::restoreOperation(const QUuid &operationID)
 {
-    if (m_isCleaning)
-        return;
-    const auto operation = currentOperation(operationID);
-    if (!operation || !operation->hasTrashedRecords())
-        return;
-    const CleanerEngine cleaner = *m_cleaner;
-    begin(Job::restore, [cleaner, operation = *operation] { return QList<CleanOperation>{cleaner.restore(operation)}; },
-          &CleanController::finishRestore);
+    restore(operationID, std::nullopt);
 }
 
 void CleanController::restoreOperation(const QString &operationID)
@@ -297,6 +290,11 @@ void CleanController::restoreOperation(const QString &operationID)
 }
 
 void CleanController::restoreRecords(const QUuid &operationID, const QSet<QUuid> &recordIDs)
+{
+    restore(operationID, recordIDs);
+}
+
+void CleanController::restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs)
 {
     if (m_isCleaning)
         return;

@@ -137,6 +137,8 @@ private:
     bool begin(Job job, std::function<QList<CleanOperation>()> work,
                void (CleanController::*finish)(const QList<CleanOperation> &));
     void finishClean(const QList<CleanOperation> &result);
+    // One operation's restore: every trashed record, or those named.
+    void restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs);
     void finishRestore(const QList<CleanOperation> &updated);
     std::optional<CleanOperation> currentOperation(const QUuid &id) const;
 

@@ -100,6 +100,13 @@ TEST_F(DuplicateCleanerTest, RemovableDuplicatesLieInPersonalFolders)
     fixture.makeLink(keeper, "Movies/link.bin");
     QTemporaryDir outside;
     duplicatesWriteFile(outside.filePath("f.bin"), "x");
+    // A Linux home: Videos, and personal folders under the names its user-dirs.dirs gives.
+    fixture.writeFile("Videos/v.bin");
+    fixture.writeFile("文档/g.bin");
+    fixture.writeFile("Media/Photos/h.bin");
+    fixture.writeFile("Media/i.bin");
+    fixture.writeFile(".config/user-dirs.dirs",
+                      "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\nXDG_PICTURES_DIR=\"$HOME/Media/Photos\"\n");
 
     struct Case
     {
@@ -122,6 +129,10 @@ TEST_F(DuplicateCleanerTest, RemovableDuplicatesLieInPersonalFolders)
         {at("Documents/missing.bin"), false},
         {at("Documents/../Downloads/c.bin"), false},
         {outside.filePath("f.bin"), false},
+        {at("Videos/v.bin"), true},
+        {at("文档/g.bin"), true},
+        {at("Media/Photos/h.bin"), true},
+        {at("Media/i.bin"), false},
     };
     for (const Case &c : cases) {
         JunkItem item = duplicatesCopyItem(c.path, c.hasKeeper ? keeper : QString());
