@@ -1,8 +1,6 @@
 #include "App/AboutInfo.h"
 
-#include "Models/AppSkin.h"
 #include "Platform/Gui/DesktopActions.h"
-#include "Skin/SkinPalette.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -53,43 +51,4 @@ QUrl AboutInfo::homePage()
 QString AboutInfo::creditLine()
 {
     return QStringLiteral("© 2026 Quellmarch · Corvane for the Linux desktop");
-}
-
-QColor AboutInfo::brandColor(const QString &skin, bool dark)
-{
-    const AppSkin appSkin = appSkinFromStored(skin);
-    if (appSkin == AppSkin::classic)
-        return QColor::fromRgbF(0.16f, 0.47f, 0.94f);
-    return SkinPalette::shared(appSkin, dark)->accent();
-}
-
-QColor AboutInfo::secondaryBrandColor(const QString &skin, bool dark)
-{
-    const AppSkin appSkin = appSkinFromStored(skin);
-    if (appSkin == AppSkin::classic)
-        return QColor::fromRgbF(0.96f, 0.55f, 0.16f);
-    return SkinPalette::shared(appSkin, dark)->secondaryAccent();
-}
-
-QColor AboutInfo::actionForeground(const QString &skin)
-{
-    const AppSkin appSkin = appSkinFromStored(skin);
-    return appSkin == AppSkin::classic || appSkin == AppSkin::precision ? QColor(Qt::white) : QColor(Qt::black);
-}
-
-QString AboutInfo::nameDesign(const QString &skin)
-{
-    switch (appSkinFromStored(skin)) {
-    case AppSkin::classic:
-        return QStringLiteral("rounded");
-    case AppSkin::cyberpunk:
-    case AppSkin::eva:
-    case AppSkin::industrial:
-    case AppSkin::steam:
-        return QStringLiteral("monospaced");
-    case AppSkin::precision:
-    case AppSkin::resonance:
-        break;
-    }
-    return QStringLiteral("default");
 }

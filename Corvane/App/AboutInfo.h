@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// The about window's texts, sizes and per-skin colours.
+// The about window's texts and sizes (its colours come from the skin).
 class AboutInfo : public QObject
 {
     Q_OBJECT
@@ -40,15 +40,4 @@ public:
     Q_INVOKABLE static void openHomePage();
     static QString creditLine();
     static int width() { return 430; }
-
-    // Glow, halo and website button colour: a fixed blue under classic (not the desktop
-    // accent), the skin's accent elsewhere.
-    Q_INVOKABLE static QColor brandColor(const QString &skin, bool dark);
-    // Second glow: a fixed orange under classic, the skin's secondary accent elsewhere.
-    Q_INVOKABLE static QColor secondaryBrandColor(const QString &skin, bool dark);
-    // Text and symbols on the website button: white under classic and precision, black
-    // under the other skins.
-    Q_INVOKABLE static QColor actionForeground(const QString &skin);
-    // Font design of the product name: "rounded", "monospaced" or "default".
-    Q_INVOKABLE static QString nameDesign(const QString &skin);
 };

@@ -14,9 +14,9 @@ Item {
     signal moveRequested()
 
     readonly property bool dark: Skin.dark
-    readonly property color brand: AboutInfo.brandColor(skin, dark)
-    readonly property color secondaryBrand: AboutInfo.secondaryBrandColor(skin, dark)
-    readonly property color actionForeground: AboutInfo.actionForeground(skin)
+    readonly property color brand: Skin.palette.brand
+    readonly property color secondaryBrand: Skin.palette.secondaryBrand
+    readonly property color actionForeground: Skin.style.lightOnAccent ? "white" : "black"
     // Height the content asks for: the column and its padding.
     readonly property real contentHeight: content.implicitHeight + 22 + 18
 
@@ -120,7 +120,7 @@ Item {
             objectName: "about.name"
             anchors.horizontalCenter: parent.horizontalCenter
             text: Texts.t("Corvane")
-            font.family: Fonts.family(AboutInfo.nameDesign(about.skin))
+            font.family: Skin.style.fonts.title
             font.pixelSize: 32
             font.bold: true
             color: Skin.palette.label

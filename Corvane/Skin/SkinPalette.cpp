@@ -515,3 +515,13 @@ SkinPalette *SkinPalette::shared(AppSkin skin, bool dark)
     palettes.emplace(key, palette);
     return palette;
 }
+
+QColor SkinPalette::brand() const
+{
+    return m_skin == AppSkin::classic ? QColor::fromRgbF(0.16f, 0.47f, 0.94f) : accent();
+}
+
+QColor SkinPalette::secondaryBrand() const
+{
+    return m_skin == AppSkin::classic ? QColor::fromRgbF(0.96f, 0.55f, 0.16f) : secondaryAccent();
+}

@@ -134,6 +134,9 @@ class SkinPalette : public QObject
     Q_PROPERTY(bool dark READ dark CONSTANT)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor secondaryAccent READ secondaryAccent NOTIFY changed)
+    // The about window's glows: the product colours under classic, the accents elsewhere.
+    Q_PROPERTY(QColor brand READ brand NOTIFY changed)
+    Q_PROPERTY(QColor secondaryBrand READ secondaryBrand NOTIFY changed)
     Q_PROPERTY(QColor gradientTop READ gradientTop NOTIFY changed)
     Q_PROPERTY(QColor gradientBottom READ gradientBottom NOTIFY changed)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
@@ -177,6 +180,8 @@ public:
 
     QColor accent() const { return token(&SkinPaletteRecord::accent); }
     QColor secondaryAccent() const { return token(&SkinPaletteRecord::secondaryAccent); }
+    QColor brand() const;
+    QColor secondaryBrand() const;
     QColor gradientTop() const { return token(&SkinPaletteRecord::gradientTop); }
     QColor gradientBottom() const { return token(&SkinPaletteRecord::gradientBottom); }
     QColor windowBackground() const { return token(&SkinPaletteRecord::windowBackground); }

@@ -5,6 +5,7 @@
 #include "Models/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "Skin/SkinPalette.h"
+#include "Skin/SkinStyle.h"
 #include "support/ShellFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -89,23 +90,24 @@ TEST(ShellAbout, WindowHeightRule)
 
 TEST(ShellAbout, ColoursPerSkin)
 {
-    // Classic uses a fixed blue and orange, not the desktop accent.
+    // The about window's glows: classic uses a fixed blue and orange, not the desktop accent.
     for (const bool dark : {false, true}) {
-        EXPECT_EQ(AboutInfo::brandColor(QStringLiteral("classic"), dark), QColor::fromRgbF(0.16f, 0.47f, 0.94f));
-        EXPECT_EQ(AboutInfo::secondaryBrandColor(QStringLiteral("classic"), dark), QColor::fromRgbF(0.96f, 0.55f, 0.16f));
+        EXPECT_EQ(SkinPalette::shared(AppSkin::classic, dark)->brand(), QColor::fromRgbF(0.16f, 0.47f, 0.94f));
+        EXPECT_EQ(SkinPalette::shared(AppSkin::classic, dark)->secondaryBrand(), QColor::fromRgbF(0.96f, 0.55f, 0.16f));
     }
-    EXPECT_EQ(AboutInfo::brandColor(QStringLiteral("eva"), true), SkinPalette::shared(AppSkin::eva, true)->accent());
-    EXPECT_EQ(AboutInfo::secondaryBrandColor(QStringLiteral("steam"), true),
+    EXPECT_EQ(SkinPalette::shared(AppSkin::eva, true)->brand(), SkinPalette::shared(AppSkin::eva, true)->accent());
+    EXPECT_EQ(SkinPalette::shared(AppSkin::steam, true)->secondaryBrand(),
               SkinPalette::shared(AppSkin::steam, true)->secondaryAccent());
 
-    for (const char *skin : {"classic", "precision"})
-        EXPECT_EQ(AboutInfo::actionForeground(QLatin1String(skin)), QColor(Qt::white)) << skin;
-    for (const char *skin : {"cyberpunk", "eva", "industrial", "steam", "resonance"})
-        EXPECT_EQ(AboutInfo::actionForeground(QLatin1String(skin)), QColor(Qt::black)) << skin;
-
-    EXPECT_EQ(AboutInfo::nameDesign(QStringLiteral("classic")), QStringLiteral("rounded"));
-    EXPECT_EQ(AboutInfo::nameDesign(QStringLiteral("steam")), QStringLiteral("monospaced"));
-    EXPECT_EQ(AboutInfo::nameDesign(QStringLiteral("resonance")), QStringLiteral("default"));
+    // White labels on the accent-filled home-page button under classic and precision only;
+    // the name in the title design: rounded, monospaced for the console skins, else default.
+    for (const AppSkin skin : {AppSkin::classic, AppSkin::precision})
+        EXPECT_TRUE(SkinStyle::shared(skin)->lightOnAccent()) << rawValue(skin).toStdString();
+    for (const AppSkin skin : {AppSkin::cyberpunk, AppSkin::eva, AppSkin::industrial, AppSkin::steam, AppSkin::resonance})
+        EXPECT_FALSE(SkinStyle::shared(skin)->lightOnAccent()) << rawValue(skin).toStdString();
+    EXPECT_EQ(QString::fromLatin1(typography(AppSkin::classic).title), QStringLiteral("rounded"));
+    EXPECT_EQ(QString::fromLatin1(typography(AppSkin::steam).title), QStringLiteral("monospaced"));
+    EXPECT_EQ(QString::fromLatin1(typography(AppSkin::resonance).title), QStringLiteral("default"));
     EXPECT_TRUE(AboutInfo::homePage().isValid());
     EXPECT_EQ(AboutInfo::homePage().scheme(), QStringLiteral("https"));
 }
