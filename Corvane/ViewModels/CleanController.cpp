@@ -114,11 +114,30 @@ QVariant CleanController::lastOperationValue() const
 
 // --- Plan
 
+void CleanController::presentPlan(CleanPlan plan)
+{
+    // A clean whose history cannot be written does not start: the confirmation says why and
+    // offers no move. The check writes (and drops) the journal a clean would begin with.
+    QString block;
+    if (m_history && !plan.allowed.isEmpty()) {
+        auto journal = m_history->beginCleanJournal();
+        if (journal)
+            journal.value()->discard();
+        else
+            block = journal.error();
+    }
+    const bool changed = block != m_historyBlock;
+    m_historyBlock = block;
+    if (changed && plan == m_pendingPlan)
+        emit pendingPlanChanged();
+    setPendingPlan(std::move(plan));
+}
+
 void CleanController::prepareClean()
 {
     if (!canClean())
         return;
-    setPendingPlan(m_cleaner->makePlan(m_scan->selectedItems(), m_environment.runningApps()));
+    presentPlan(m_cleaner->makePlan(m_scan->selectedItems(), m_environment.runningApps()));
 }
 
 void CleanController::prepareCleanItem(const JunkItem &item)
@@ -130,7 +149,7 @@ void CleanController::prepareCleanItem(const JunkItem &item)
                                    [&item](const JunkItem &found) { return found.id == item.id; });
     if (!found)
         return;
-    setPendingPlan(m_cleaner->makePlan({item}, m_environment.runningApps()));
+    presentPlan(m_cleaner->makePlan({item}, m_environment.runningApps()));
 }
 
 void CleanController::prepareCleanItem(const QString &id)
@@ -149,6 +168,8 @@ void CleanController::dismissPendingPlan()
 
 QString CleanController::cleanConfirmationMessage() const
 {
+    if (m_pendingPlan && !m_historyBlock.isEmpty())
+        return m_historyBlock;
     return m_pendingPlan ? cleanConfirmationMessage(*m_pendingPlan) : QString();
 }
 

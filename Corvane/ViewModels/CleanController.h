@@ -71,7 +71,13 @@ public:
 
     const std::optional<CleanPlan> &pendingPlan() const { return m_pendingPlan; }
     bool hasPendingPlan() const { return m_pendingPlan.has_value(); }
-    bool pendingPlanAllowsItems() const { return m_pendingPlan && !m_pendingPlan->allowed.isEmpty(); }
+    // False as well when the history cannot be written: then nothing may move.
+    bool pendingPlanAllowsItems() const
+    {
+        return m_pendingPlan && !m_pendingPlan->allowed.isEmpty() && m_historyBlock.isEmpty();
+    }
+    // Why the pending plan may not run although it allows items; empty otherwise.
+    QString historyBlock() const { return m_historyBlock; }
     int pendingAllowedCount() const { return m_pendingPlan ? int(m_pendingPlan->allowed.size()) : 0; }
     int pendingSkippedCount() const { return m_pendingPlan ? int(m_pendingPlan->skipped.size()) : 0; }
     qint64 pendingAllowedBytes() const { return m_pendingPlan ? m_pendingPlan->allowedBytes() : 0; }
@@ -139,6 +145,8 @@ private:
     void finishClean(const QList<CleanOperation> &result);
     // One operation's restore: every trashed record, or those named.
     void restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs);
+    // Shows a new plan, first checking that its clean could be recorded.
+    void presentPlan(CleanPlan plan);
     void finishRestore(const QList<CleanOperation> &updated);
     std::optional<CleanOperation> currentOperation(const QUuid &id) const;
 
@@ -159,4 +167,5 @@ private:
     QFuture<QList<CleanOperation>> m_jobFuture;
     std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's write-ahead record
     quint64 m_jobGeneration = 0;
+    QString m_historyBlock;
 };

@@ -129,8 +129,17 @@ TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenStopsTheCleanAndIsReported)
     model.scan.setCategorySelected(QStringLiteral("log"), true);
     const QString log = at(QStringLiteral("Library/Logs/testapp/old.log"));
 
-    // Nothing moves, and the result says why.
-    cleanSelection(model);
+    // The confirmation says why and offers no move.
+    model.clean.prepareClean();
+    ASSERT_TRUE(model.clean.hasPendingPlan());
+    EXPECT_FALSE(model.clean.pendingPlanAllowsItems());
+    EXPECT_TRUE(model.clean.cleanConfirmationMessage().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：")))
+        << model.clean.cleanConfirmationMessage().toStdString();
+
+    // Confirmed all the same, nothing moves, and the result says why.
+    QSignalSpy done(&model.clean, &CleanController::cleanFinished);
+    model.clean.confirmClean();
+    ASSERT_TRUE(done.wait(waitLimit));
     EXPECT_FALSE(model.clean.isCleaning());
     EXPECT_FALSE(model.clean.hasLastOperation());
     EXPECT_TRUE(model.clean.lastCleanMessage().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：")))
@@ -176,7 +185,13 @@ TEST_F(JunkModelTest, ADamagedHistoryThatCannotBeMovedAsideStopsTheClean)
     JunkModels model(env);
     scan(model);
     model.scan.setCategorySelected(QStringLiteral("log"), true);
-    cleanSelection(model);
+    model.clean.prepareClean();
+    EXPECT_FALSE(model.clean.pendingPlanAllowsItems());
+    EXPECT_TRUE(model.clean.cleanConfirmationMessage().startsWith(
+        QStringLiteral("清理历史无法写入，未移动任何文件：原有的历史文件无法读取")));
+    QSignalSpy done(&model.clean, &CleanController::cleanFinished);
+    model.clean.confirmClean();
+    ASSERT_TRUE(done.wait(waitLimit));
     EXPECT_FALSE(model.clean.hasLastOperation());
     EXPECT_TRUE(model.clean.lastCleanMessage().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：原有的历史文件无法读取")))
         << model.clean.lastCleanMessage().toStdString();
