@@ -72,7 +72,13 @@ public:
         Slot &slot = m_slots[std::size_t(index)];
         qint64 delivered = 0;
         for (;;) {
-            const bool finished = slot.finished.load(std::memory_order_acquire);
+            bool finished = false;
+            qint64 bytes = 0;
+            {
+                std::lock_guard lock(m_mutex);
+                finished = slot.finished;
+                bytes = slot.bytes;
+            }
             const qint64 entries = slot.entries.load(std::memory_order_relaxed);
             for (; delivered < entries; ++delivered) {
                 if (hooks.cancelled()) {
@@ -83,11 +89,10 @@ public:
                     hooks.visit();
             }
             if (finished)
-                return slot.bytes;
+                return bytes;
             std::unique_lock lock(m_mutex);
             m_progress.wait_for(lock, std::chrono::milliseconds(1), [&] {
-                return slot.finished.load(std::memory_order_acquire)
-                    || slot.entries.load(std::memory_order_relaxed) != entries;
+                return slot.finished || slot.entries.load(std::memory_order_relaxed) != entries;
             });
         }
     }
@@ -96,7 +101,7 @@ private:
     struct Slot
     {
         std::atomic<qint64> entries{0};
-        std::atomic<bool> finished{false};
+        bool finished = false; // with `bytes`, guarded by the sizer's mutex
         qint64 bytes = 0;
     };
 
@@ -107,12 +112,13 @@ private:
             if (i >= m_folders.size() || m_stop.load(std::memory_order_relaxed))
                 return;
             Slot &slot = m_slots[std::size_t(i)];
-            slot.bytes = FileSize::directoryStats(
-                                 m_folders[i], [this] { return m_stop.load(std::memory_order_relaxed); },
-                                 [&slot] { slot.entries.fetch_add(1, std::memory_order_relaxed); })
-                             .bytes;
-            slot.finished.store(true, std::memory_order_release);
+            const qint64 bytes = FileSize::directoryStats(
+                                     m_folders[i], [this] { return m_stop.load(std::memory_order_relaxed); },
+                                     [&slot] { slot.entries.fetch_add(1, std::memory_order_relaxed); })
+                                     .bytes;
             std::lock_guard lock(m_mutex);
+            slot.bytes = bytes;
+            slot.finished = true;
             m_progress.notify_all();
         }
     }
