@@ -53,11 +53,25 @@ fi
 cmake --build "$build_dir" --target duplicates_bench >/dev/null 2>&1 || cmake --build "$build_dir" --target duplicates_bench
 bench="$build_dir/bench/duplicates_bench"
 
+# The tree is ours only when it carries the marker written after generating it; anything
+# else of that name is refused, never deleted.
+marker="$tree/.corvane-bench-tree"
+if [ -e "$base" ] && [ ! -f "$base/.corvane-bench-base" ]; then
+  echo "$base exists but was not made by this benchmark; refusing to use it" >&2
+  exit 1
+fi
 mkdir -p "$base"
-if [ "$regenerate" -eq 1 ] || [ ! -f "$base/ready" ]; then
-  rm -rf "$tree" "$base/ready"
+touch "$base/.corvane-bench-base"
+if [ "$regenerate" -eq 1 ] && [ -f "$marker" ]; then
+  rm -rf "$tree"
+fi
+if [ -e "$tree" ] && [ ! -f "$marker" ]; then
+  echo "$tree exists but was not made by this benchmark; refusing to use it" >&2
+  exit 1
+fi
+if [ ! -e "$tree" ]; then
   "$bench" --generate "$tree" --files 20000 --megabytes 2048
-  touch "$base/ready"
+  : >"$marker"
 fi
 
 echo "tree: $(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1), $(find "$tree" -type f -size +1023k | wc -l) of 1 MiB or more"
@@ -83,6 +97,20 @@ best_of() {
   done
 }
 
+# The duplicate stage against jdupes like for like: a warm-up of both right before each pair,
+# then the two in turn; the median of the per-pair ratios is quoted.
+ratios=()
+for ((round = 0; round < rounds; round++)); do
+  "$bench" "$tree" --min 1048576 --threads "$threads" >/dev/null 2>&1
+  jdupes -r -q -X size+=:1MiB "$tree" >/dev/null 2>&1
+  start=$(now); "$bench" "$tree" --min 1048576 --threads "$threads" --groups-out "$base/ours.txt" >"$base/ours.log" 2>/dev/null; end=$(now)
+  ours_t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  start=$(now); jdupes -r -q -X size+=:1MiB "$tree" >"$base/jdupes.txt" 2>/dev/null; end=$(now)
+  jd_t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  ratios+=("$(awk -v o="$ours_t" -v j="$jd_t" 'BEGIN { printf "%.3f", o / j }')")
+  echo "pair $round: ours ${ours_t}s jdupes ${jd_t}s ratio ${ratios[-1]}"
+done
+echo "ours/jdupes median ratio: $(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }') (threads ${threads/#0/$(nproc) (max 8)}, load $(cut -d' ' -f1-3 /proc/loadavg))"
 best_of ours "$base/ours.log" "$bench" "$tree" --min 1048576 --threads "$threads" --groups-out "$base/ours.txt"
 best_of jdupes "$base/jdupes.txt" jdupes -r -q -X size+=:1MiB "$tree"
 best_of jdupes-Q "$base/jdupes-Q.txt" jdupes -r -q -Q -X size+=:1MiB "$tree"

@@ -31,25 +31,31 @@ folders=("$home/Library/Caches" "$home/Library/Logs" "$home/Library/Application 
 now() { date +%s%N; }
 best() { sort -n | head -1; }
 
-# Warm the page cache with both tools once.
-"$scan_home" "$home" >/dev/null
-du -s -B1 "${folders[@]}" >/dev/null
-
+# A warm-up of both right before each pair, then the two in turn; the median of the
+# per-pair ratios is quoted with the load at the time.
 scan_times=()
 du_times=()
+ratios=()
 for _ in $(seq "$rounds"); do
+  "$scan_home" "$home" >/dev/null
+  du -s -B1 "${folders[@]}" >/dev/null
   start=$(now); scan_line=$("$scan_home" "$home" | tail -1); end=$(now)
-  scan_times+=($(( (end - start) / 1000 )))
+  scan_us=$(( (end - start) / 1000 ))
   start=$(now); du_out=$(du -s -B1 "${folders[@]}"); end=$(now)
-  du_times+=($(( (end - start) / 1000 )))
+  du_us=$(( (end - start) / 1000 ))
+  scan_times+=("$scan_us")
+  du_times+=("$du_us")
+  ratios+=("$(awk -v a="$scan_us" -v b="$du_us" 'BEGIN { printf "%.3f", a / b }')")
 done
-scan_us=$(printf '%s\n' "${scan_times[@]}" | best)
-du_us=$(printf '%s\n' "${du_times[@]}" | best)
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+scan_us=$(printf '%s\n' "${scan_times[@]}" | median)
+du_us=$(printf '%s\n' "${du_times[@]}" | median)
+ratio=$(printf '%s\n' "${ratios[@]}" | median)
 du_bytes=$(printf '%s\n' "$du_out" | awk '{ s += $1 } END { print s }')
 file_bytes=$(find "${folders[@]}" -type f -printf '%b\n' | awk '{ s += $1 * 512 } END { print s }')
 file_count=$(find "${folders[@]}" -type f | wc -l)
 
 echo "home:         $home ($file_count files, $file_bytes bytes allocated to files)"
-echo "scan_home:    $(awk -v t="$scan_us" 'BEGIN { printf "%.1f ms", t / 1000 }') (process, fastest of $rounds)  $scan_line"
-echo "du -s -B1:    $(awk -v t="$du_us" 'BEGIN { printf "%.1f ms", t / 1000 }') (process, fastest of $rounds)  bytes=$du_bytes (folders included)"
-echo "ratio scan/du: $(awk -v a="$scan_us" -v b="$du_us" 'BEGIN { printf "%.2f", a / b }')"
+echo "scan_home:    $(awk -v t="$scan_us" 'BEGIN { printf "%.1f ms", t / 1000 }') (process, median of $rounds)  $scan_line"
+echo "du -s -B1:    $(awk -v t="$du_us" 'BEGIN { printf "%.1f ms", t / 1000 }') (process, median of $rounds)  bytes=$du_bytes (folders included)"
+echo "ratio scan/du: $ratio (median of per-pair ratios; walk threads: processor count, at most 8; load $(cut -d' ' -f1-3 /proc/loadavg))"

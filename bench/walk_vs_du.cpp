@@ -1,18 +1,24 @@
-// Sizes a large folder tree with FileSize::directoryStats and with `du`, in one run, and
-// checks the byte total against the allocated sizes that `find` reports.
+// Sizes large folder trees with FileSize::directoryStats and with `du -s` and `gdu -n -p`,
+// alternating the commands after a warm-up right before each pair, and checks the byte total
+// against the allocated sizes that `find` reports.
 //
-//   walk_vs_du [folder] [--files N] [--rounds R]
+//   walk_vs_du [--parent DIR] [--files N[,N…]] [--rounds R] [--threads T]
 //
-// The tree (default /tmp/corvane-bench-walk, about 200,000 files) is generated when absent:
-// nested folders, deterministic sizes, sparse and empty files, hidden files, and symbolic
-// links to files and to folders (including one back to the top, a loop if followed).
+// Each tree lives in a folder of its own, DIR/corvane-bench-walk-N (DIR defaults to /tmp),
+// generated when absent: nested folders, deterministic sizes, sparse and empty files, hidden
+// files, and symbolic links to files and to folders (including one back to the top, a loop if
+// followed). A tree carries a marker file written when it was generated; a folder of that name
+// without the marker is refused, and nothing is ever deleted.
 
+#include "Platform/FolderWalker.h"
 #include "Services/FileSize.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QProcess>
 
 #include <algorithm>
@@ -95,16 +101,46 @@ double seconds(const QElapsedTimer &timer)
 }
 
 template <class F>
-double best(int rounds, F &&work)
+double timed(F &&work)
 {
-    double fastest = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, seconds(timer));
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return seconds(timer);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const char markerName[] = ".corvane-bench-tree";
+
+// The tree for `fileCount` files below `parent`: generated when the folder is absent, used
+// when it carries our marker, refused otherwise.
+bool prepareTree(const QString &root, int fileCount)
+{
+    const QString marker = root + "/" + markerName;
+    if (QFileInfo::exists(marker))
+        return true;
+    if (QFileInfo::exists(root) || QFileInfo(root).isSymLink()) {
+        std::fprintf(stderr, "%s exists but was not made by this benchmark (no %s); refusing to use it\n",
+                     qPrintable(root), markerName);
+        return false;
     }
-    return fastest;
+    if (!QDir().mkdir(root) || !generate(root, fileCount)) {
+        std::fprintf(stderr, "could not generate the tree under %s\n", qPrintable(root));
+        return false;
+    }
+    QFile mark(marker);
+    return mark.open(QIODevice::WriteOnly) && mark.write(QByteArray::number(fileCount) + "\n") > 0;
+}
+
+QString load()
+{
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
 }
 
 } // namespace
@@ -112,69 +148,81 @@ double best(int rounds, F &&work)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString root = QStringLiteral("/tmp/corvane-bench-walk");
-    int fileCount = 200000;
+    QString parent = QStringLiteral("/tmp");
+    QList<int> fileCounts{50000, 100000, 200000};
     int rounds = 5;
+    int threads = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--files" && i + 1 < args.size())
-            fileCount = args[++i].toInt();
-        else if (args[i] == "--rounds" && i + 1 < args.size())
+        if (args[i] == "--files" && i + 1 < args.size()) {
+            fileCounts.clear();
+            for (const QString &count : args[++i].split(','))
+                fileCounts << count.toInt();
+        } else if (args[i] == "--rounds" && i + 1 < args.size()) {
             rounds = std::max(1, args[++i].toInt());
-        else
-            root = args[i];
-    }
-    const QString readyMark = root + ".ready";
-    if (!QFile::exists(readyMark)) {
-        QDir(root).removeRecursively();
-        if (!generate(root, fileCount)) {
-            std::fprintf(stderr, "could not generate the tree under %s\n", qPrintable(root));
+        } else if (args[i] == "--threads" && i + 1 < args.size()) {
+            threads = args[++i].toInt();
+        } else if (args[i] == "--parent" && i + 1 < args.size()) {
+            parent = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: walk_vs_du [--parent DIR] [--files N[,N…]] [--rounds R] [--threads T]\n");
             return 1;
         }
-        QFile mark(readyMark);
-        if (!mark.open(QIODevice::WriteOnly))
+    }
+    const bool haveGdu = !QStandardPaths::findExecutable("gdu").isEmpty();
+    const FileSize::WalkOptions options{threads, std::nullopt};
+    const int usedThreads = threads > 0 ? threads : ParallelFolderWalker::defaultThreadCount();
+    bool allMatch = true;
+    for (const int fileCount : fileCounts) {
+        const QString root = QString("%1/corvane-bench-walk-%2").arg(parent).arg(fileCount);
+        if (!prepareTree(root, fileCount))
             return 1;
+        FileSize::DirectoryStats stats;
+        const auto walk = [&] { stats = FileSize::directoryStats(root, [] { return false; }, {}, options); };
+        const auto du = [&] { run("du", {"-s", "-B1", root}); };
+        const auto gdu = [&] { run("gdu", {"-n", "-p", root}); };
+        std::vector<double> walkVsDu, walkVsGdu, walkTimes, duTimes, gduTimes;
+        for (int round = 0; round < rounds; ++round) {
+            // Warm-up right before each pair: cached pages unread for a while are dropped here.
+            walk();
+            du();
+            const double w1 = timed(walk), d = timed(du);
+            walkTimes.push_back(w1);
+            duTimes.push_back(d);
+            walkVsDu.push_back(w1 / d);
+            if (haveGdu) {
+                gdu();
+                const double g = timed(gdu), w2 = timed(walk);
+                gduTimes.push_back(g);
+                walkVsGdu.push_back(w2 / g);
+            }
+        }
+
+        // Independent sum: allocated 512-byte blocks of every regular file.
+        qint64 expectedBytes = 0;
+        qint64 expectedFiles = 0;
+        const QByteArray blocks = run("find", {root, "-type", "f", "-printf", "%b\\n"});
+        for (const QByteArray &line : blocks.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            expectedBytes += line.toLongLong() * 512;
+            ++expectedFiles;
+        }
+        const bool match = stats.bytes == expectedBytes && stats.files == expectedFiles && stats.isComplete;
+        allMatch = allMatch && match;
+
+        std::printf("tree %s: %lld files, threads %d, load %s\n", qPrintable(root), qlonglong(stats.files),
+                    usedThreads, qPrintable(load()));
+        std::printf("  directoryStats  median %8.1f ms\n", median(walkTimes) * 1e3);
+        std::printf("  du -s -B1       median %8.1f ms   walk/du  median %.2f (min %.2f)\n", median(duTimes) * 1e3,
+                    median(walkVsDu), *std::min_element(walkVsDu.begin(), walkVsDu.end()));
+        if (haveGdu)
+            std::printf("  gdu -n -p       median %8.1f ms   walk/gdu median %.2f (min %.2f)\n",
+                        median(gduTimes) * 1e3, median(walkVsGdu), *std::min_element(walkVsGdu.begin(), walkVsGdu.end()));
+        else
+            std::printf("  gdu not installed\n");
+        std::printf("  find -type f sum: bytes=%lld → %s\n", qlonglong(expectedBytes), match ? "match" : "MISMATCH");
+        std::fflush(stdout);
     }
-
-    // Warm the cache with each tool once.
-    FileSize::DirectoryStats stats = FileSize::directoryStats(root, [] { return false; });
-    run("du", {"-s", "-B1", root});
-
-    const double walkTime = best(rounds, [&] { stats = FileSize::directoryStats(root, [] { return false; }); });
-    qint64 visited = 0;
-    const double countingTime = best(rounds, [&] {
-        visited = 0;
-        FileSize::directoryStats(root, [] { return false; }, [&] { ++visited; });
-    });
-    qint64 pathBytes = 0;
-    const double pathTime = best(rounds, [&] {
-        pathBytes = 0;
-        FileSize::directoryStats(root, [] { return false; }, [&](const QString &path) { pathBytes += path.size(); });
-    });
-    QByteArray duOutput;
-    const double duTime = best(rounds, [&] { duOutput = run("du", {"-s", "-B1", root}); });
-
-    // Independent sum: allocated 512-byte blocks of every regular file.
-    qint64 expectedBytes = 0;
-    qint64 expectedFiles = 0;
-    const QByteArray blocks = run("find", {root, "-type", "f", "-printf", "%b\\n"});
-    for (const QByteArray &line : blocks.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        expectedBytes += line.toLongLong() * 512;
-        ++expectedFiles;
-    }
-
-    std::printf("tree: %s (%lld files, %lld entries)\n", qPrintable(root), qlonglong(stats.files), qlonglong(visited));
-    std::printf("directoryStats:              %8.1f ms  bytes=%lld complete=%s\n", walkTime * 1e3,
-                qlonglong(stats.bytes), stats.isComplete ? "yes" : "no");
-    std::printf("directoryStats, counting:    %8.1f ms\n", countingTime * 1e3);
-    std::printf("directoryStats, with paths:  %8.1f ms\n", pathTime * 1e3);
-    std::printf("du -s -B1:                   %8.1f ms  (%s, folders included)\n", duTime * 1e3,
-                duOutput.split('\t').value(0).constData());
-    std::printf("ratio walk/du:               %8.2f\n", walkTime / duTime);
-    const bool match = stats.bytes == expectedBytes && stats.files == expectedFiles && stats.isComplete;
-    std::printf("find -type f sum:            bytes=%lld files=%lld → %s\n", qlonglong(expectedBytes),
-                qlonglong(expectedFiles), match ? "match" : "MISMATCH");
-    return match ? 0 : 2;
+    return allMatch ? 0 : 2;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds walk_vs_du and compares FileSize::directoryStats with du on one large tree.
-#   bench/walk_vs_du.sh [folder] [--files N] [--rounds R]
+# Builds walk_vs_du and compares FileSize::directoryStats with du and gdu on trees it generates.
+#   bench/walk_vs_du.sh [--parent DIR] [--files N[,N…]] [--rounds R] [--threads T]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${CORVANE_BUILD_DIR:-build}"

@@ -123,6 +123,9 @@ TableCache &tableCache()
 
 std::atomic<const LocalizationBundle *> mainOverride{nullptr};
 
+// Raised by resetPreferredLanguages; a kept choice from an older generation is stale.
+std::atomic<quint64> languageGeneration{1};
+
 // "zh-Hans-CN" → "zh-Hans", "zh-CN" → "zh-Hans", "en-US" → "en".
 QStringList candidatesFor(const QString &userLanguage)
 {
@@ -150,10 +153,23 @@ bool isTableOf(const QString &fileName, const QString &language)
 }
 } // namespace
 
+struct LocalizationBundle::LanguageCache
+{
+    QMutex mutex;
+    quint64 generation = 0; // 0: nothing kept
+    QLocale locale;
+    QString language;
+};
+
 LocalizationBundle::LocalizationBundle(QString folder, QStringList userLanguages, QString developmentLanguage)
     : m_folder(std::move(folder)), m_userLanguages(std::move(userLanguages)),
-      m_developmentLanguage(std::move(developmentLanguage))
+      m_developmentLanguage(std::move(developmentLanguage)), m_languageCache(std::make_shared<LanguageCache>())
 {
+}
+
+void LocalizationBundle::resetPreferredLanguages()
+{
+    languageGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const LocalizationBundle &LocalizationBundle::main()
@@ -203,8 +219,23 @@ QStringList LocalizationBundle::preferredLocalizations() const
 
 QString LocalizationBundle::preferredLanguage() const
 {
-    const QStringList preferred = preferredLocalizations();
-    return preferred.isEmpty() ? fallbackLanguage : preferred.first();
+    const auto choose = [this] {
+        const QStringList preferred = preferredLocalizations();
+        return preferred.isEmpty() ? fallbackLanguage : preferred.first();
+    };
+    // Tables on disk may come and go between lookups; resource tables never change.
+    if (!isResourceFolder(m_folder))
+        return choose();
+    const quint64 generation = languageGeneration.load(std::memory_order_acquire);
+    const QLocale locale;
+    LanguageCache &cache = *m_languageCache;
+    QMutexLocker lock(&cache.mutex);
+    if (cache.generation != generation || cache.locale != locale) {
+        cache.language = choose();
+        cache.generation = generation;
+        cache.locale = locale;
+    }
+    return cache.language;
 }
 
 QStringList LocalizationBundle::tablePaths(const QString &language) const

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The string tables: JSON objects mapping the Chinese source text to its translation, kept
@@ -45,8 +46,12 @@ public:
     // development language.
     QStringList preferredLocalizations() const;
 
-    // The first preferred localisation, else "en".
+    // The first preferred localisation, else "en". For the application's resource tables
+    // the answer is kept until the default locale changes or the languages are reset.
     QString preferredLanguage() const;
+
+    // Drops every bundle's kept language choice (after the user's languages change; tests).
+    static void resetPreferredLanguages();
 
     // The table files of one language, "<lang>.json" first, then the parts by name.
     QStringList tablePaths(const QString &language) const;
@@ -55,9 +60,12 @@ public:
     QString tablePath(const QString &language) const;
 
 private:
+    struct LanguageCache;
+
     QString m_folder;
     QStringList m_userLanguages;
     QString m_developmentLanguage;
+    std::shared_ptr<LanguageCache> m_languageCache;
 };
 
 // Never empty for a non-empty key: the translation, else English, else the key itself.

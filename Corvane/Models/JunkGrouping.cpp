@@ -69,12 +69,14 @@ QList<JunkGroup> JunkGroup::groups(const QList<JunkItem> &items, JunkSorting sor
     QList<JunkGroup> gathered;
     QHash<QString, qsizetype> indexByKey;
     for (const JunkItem &item : items) {
-        auto [key, title] = groupingKey(item, home, workspace);
+        QString key = groupKey(item, home, nullptr, nullptr);
         const auto found = indexByKey.constFind(key);
         if (found != indexByKey.cend()) {
             gathered[*found].items.append(item);
             continue;
         }
+        QString title;
+        groupKey(item, home, &workspace, &title);
         indexByKey.insert(key, gathered.size());
         gathered.append(JunkGroup{std::move(key), std::move(title), item.category, {item}, {}});
     }
@@ -95,13 +97,24 @@ std::pair<QString, QString> JunkGroup::groupingKey(const JunkItem &item, const Q
 std::pair<QString, QString> JunkGroup::groupingKey(const JunkItem &item, const QString &home,
                                                    const Workspace &workspace)
 {
+    std::pair<QString, QString> keyAndTitle;
+    keyAndTitle.first = groupKey(item, home, &workspace, &keyAndTitle.second);
+    return keyAndTitle;
+}
+
+// The group key of an item; its title too when `title` is given (the title may take a
+// lookup of the string tables or of the cache's owner, so it is asked once per group).
+QString JunkGroup::groupKey(const JunkItem &item, const QString &home, const Workspace *workspace, QString *title)
+{
     const QString path = itemPath(item);
     if (item.category == JunkCategory::bigFile) {
         const QString folder = Paths::parent(path);
-        QString title = Paths::lastComponent(folder);
-        if (title.isEmpty())
-            title = localizedText(QStringLiteral("大文件"));
-        return {QStringLiteral("big:") + folder, title};
+        if (title) {
+            *title = Paths::lastComponent(folder);
+            if (title->isEmpty())
+                *title = localizedText(QStringLiteral("大文件"));
+        }
+        return QStringLiteral("big:") + folder;
     }
     if (item.category == JunkCategory::cache) {
         QString homePath = home;
@@ -111,11 +124,16 @@ std::pair<QString, QString> JunkGroup::groupingKey(const JunkItem &item, const Q
         if (path.startsWith(prefix)) {
             const auto pieces = QStringView(path).mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
             const QString name = pieces.isEmpty() ? Paths::lastComponent(path) : pieces.first().toString();
-            const auto owner = cacheOwnerApplication(path, home, workspace);
-            return {QStringLiteral("cache:") + name, owner ? owner->displayName : name};
+            if (title) {
+                const auto owner = cacheOwnerApplication(path, home, *workspace);
+                *title = owner ? owner->displayName : name;
+            }
+            return QStringLiteral("cache:") + name;
         }
     }
-    return {QStringLiteral("rule:") + item.ruleID, localizedText(item.ruleTitle)};
+    if (title)
+        *title = localizedText(item.ruleTitle);
+    return QStringLiteral("rule:") + item.ruleID;
 }
 
 QList<JunkItem> JunkGroup::sortedItems(QList<JunkItem> items, JunkSorting sorting)

@@ -60,6 +60,9 @@ struct JunkGroup
     static std::pair<QString, QString> groupingKey(const JunkItem &item, const QString &home,
                                                    const Workspace &workspace);
 
+    // The key alone, and the title when `title` is given (then `workspace` is needed too).
+    static QString groupKey(const JunkItem &item, const QString &home, const Workspace *workspace, QString *title);
+
     // Stable: `size` larger first; `name` by the last path component in the file manager's order.
     static QList<JunkItem> sortedItems(QList<JunkItem> items, JunkSorting sorting);
 

@@ -3,7 +3,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -75,6 +80,10 @@ struct FolderWalker::State
     std::size_t depth = 0;
     std::size_t openCount = 0;
     bool complete = true;
+    // A subtree handed over by another walker: its top folder cannot be reopened by name,
+    // so it stays open, and its entries continue the depths of the whole walk.
+    bool pinRoot = false;
+    int baseDepth = 0;
     QByteArray scratch; // reused for entry paths
 
     ~State()
@@ -150,7 +159,7 @@ struct FolderWalker::State
     {
         for (std::size_t i = 0; openCount > maxOpenDirectories && i < depth; ++i) {
             Frame &frame = frames[i];
-            if (i == keep || frame.fd < 0)
+            if (i == keep || frame.fd < 0 || (i == 0 && pinRoot))
                 continue;
             struct stat st;
             if (::fstat(frame.fd, &st) == 0) {
@@ -283,7 +292,7 @@ bool FolderWalker::open()
         ::close(fd);
         return false;
     }
-    s.buffer = std::make_unique<char[]>(direntBufferSize);
+    s.buffer = std::make_unique_for_overwrite<char[]>(direntBufferSize);
     s.frames.resize(1);
     State::Frame &root = s.frames[0];
     root.fd = fd;
@@ -326,13 +335,58 @@ bool FolderWalker::advance(Entry &entry)
         entry.m_walker = this;
         entry.m_name = frame.names.data() + listed.nameOffset;
         entry.m_nameLength = listed.nameLength;
-        entry.m_depth = int(s.depth);
+        entry.m_depth = s.baseDepth + int(s.depth);
         entry.m_direntType = listed.type;
         entry.m_statRead = false;
         entry.m_statValid = false;
         return true;
     }
     return false;
+}
+
+FolderWalker::FolderWalker() : m_state(std::make_unique<State>())
+{
+    m_state->buffer = std::make_unique_for_overwrite<char[]>(direntBufferSize);
+}
+
+void FolderWalker::restartAt(int fd, const QByteArray &path, bool pathExact, int depth)
+{
+    State &s = *m_state;
+    for (std::size_t i = 0; i < s.depth; ++i)
+        s.closeFrame(s.frames[i]);
+    if (s.frames.empty())
+        s.frames.resize(1);
+    State::Frame &root = s.frames[0];
+    root.fd = fd;
+    root.name.clear();
+    root.path = path;
+    root.exact = pathExact;
+    root.pathKnown = true;
+    root.identityKnown = false;
+    s.openCount = 1;
+    s.depth = 1;
+    s.pinRoot = true;
+    s.baseDepth = depth;
+    if (!s.listEntries(root))
+        s.complete = false;
+}
+
+int FolderWalker::openFolder(const Entry &entry, QByteArray &path, bool &pathExact)
+{
+    State &s = *entry.m_walker->m_state;
+    const int fd = ::openat(s.frames[s.depth - 1].fd, std::string(entry.m_name, std::size_t(entry.m_nameLength)).c_str(),
+                            directoryOpenFlags);
+    if (fd < 0) {
+        if (errno != ELOOP && errno != ENOTDIR)
+            s.complete = false;
+        return -1;
+    }
+    const State::Frame &parent = s.currentWithPath();
+    path = parent.path;
+    path.append('/');
+    path.append(entry.m_name, entry.m_nameLength);
+    pathExact = parent.exact && roundTrips(entry.m_name, entry.m_nameLength);
+    return fd;
 }
 
 void FolderWalker::enter(const Entry &entry)
@@ -403,4 +457,270 @@ const struct stat *FolderWalker::Entry::status() const
         m_statValid = ::fstatat(s.frames[s.depth - 1].fd, m_name, &m_stat, AT_SYMLINK_NOFOLLOW) == 0;
     }
     return m_statValid ? &m_stat : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// The parallel walk
+
+namespace {
+
+// A folder waiting for a worker, already open.
+struct Task
+{
+    int fd = -1;
+    QByteArray path;
+    bool exact = true;
+    int depth = 0;
+};
+
+constexpr auto idlePollInterval = std::chrono::milliseconds(2);
+
+} // namespace
+
+struct ParallelFolderWalker::Shared
+{
+    struct Worker final : FolderWalker::HandOff
+    {
+        Shared *shared = nullptr;
+        int index = 0;
+        std::unique_ptr<FolderWalker> walker;
+
+        bool offer(const FolderWalker::Entry &entry) override { return shared->offer(*this, entry); }
+    };
+
+    QString root;
+    Options options;
+    int threads = 1;
+    FolderWalker rootWalker;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::jthread> helpers;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Task> waiting; // a stack: the newest folders are walked first
+    std::atomic<int> waitingCount{0};
+    int started = 1; // workers taking part, the calling thread included
+    int idle = 0;
+    bool done = false;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<qint64> othersEntries{0};
+    qint64 ownEntries = 0;
+
+    const Visitor *visit = nullptr;
+    const Poll *poll = nullptr;
+
+    Shared(const QString &rootPath, Options walkOptions)
+        : root(rootPath), options(walkOptions), rootWalker(rootPath, {walkOptions.followRootLink, walkOptions.sortByName})
+    {
+        threads = options.threads > 0 ? std::min(options.threads, 64) : ParallelFolderWalker::defaultThreadCount();
+    }
+
+    ~Shared()
+    {
+        for (const Task &task : waiting)
+            ::close(task.fd);
+    }
+
+    void requestStop()
+    {
+        std::lock_guard lock(mutex);
+        stopRequested.store(true, std::memory_order_relaxed);
+        wake.notify_all();
+    }
+
+    // Runs on the calling thread; false once the walk is to stop.
+    bool pollNow()
+    {
+        const qint64 others = othersEntries.exchange(0, std::memory_order_relaxed);
+        if (poll && *poll && !(*poll)(others)) {
+            requestStop();
+            return false;
+        }
+        return true;
+    }
+
+    bool offer(Worker &worker, const FolderWalker::Entry &entry)
+    {
+        if (threads < 2)
+            return false;
+        if (worker.index == 0 && helpers.empty()) {
+            if (ownEntries < options.spreadAfterEntries)
+                return false;
+            startHelpers();
+        }
+        if (waitingCount.load(std::memory_order_relaxed) >= threads)
+            return false;
+        Task task;
+        task.depth = entry.depth();
+        task.fd = FolderWalker::openFolder(entry, task.path, task.exact);
+        if (task.fd < 0)
+            return true; // gone or replaced since it was listed: nothing to enter
+        std::lock_guard lock(mutex);
+        waiting.push_back(std::move(task));
+        waitingCount.fetch_add(1, std::memory_order_relaxed);
+        wake.notify_one();
+        return true;
+    }
+
+    void startHelpers()
+    {
+        std::lock_guard lock(mutex);
+        for (int i = 1; i < threads; ++i) {
+            Worker &helper = *workers[std::size_t(i)];
+            helper.walker.reset(new FolderWalker());
+            helper.walker->m_state->sortByName = options.sortByName;
+            helper.walker->m_handOff = &helper;
+            helpers.emplace_back([this, i] { run(*workers[std::size_t(i)]); });
+        }
+        started = threads;
+    }
+
+    FolderWalker::Action step(Worker &worker, const FolderWalker::Entry &entry)
+    {
+        if (stopRequested.load(std::memory_order_relaxed)) {
+            stopped.store(true, std::memory_order_relaxed);
+            return FolderWalker::Action::stop;
+        }
+        if (worker.index == 0) {
+            ++ownEntries;
+            if ((ownEntries & 63) == 0 && !helpers.empty() && !pollNow()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return FolderWalker::Action::stop;
+            }
+        } else {
+            othersEntries.fetch_add(1, std::memory_order_relaxed);
+        }
+        const FolderWalker::Action action = (*visit)(worker.index, entry);
+        if (action == FolderWalker::Action::stop) {
+            stopped.store(true, std::memory_order_relaxed);
+            requestStop();
+        }
+        return action;
+    }
+
+    void walkWith(Worker &worker, FolderWalker &walker)
+    {
+        walker.walk([this, &worker](const FolderWalker::Entry &entry) { return step(worker, entry); });
+    }
+
+    // Takes waiting folders until every worker is out of work or the walk stops.
+    void run(Worker &worker)
+    {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(mutex);
+                for (;;) {
+                    if (stopRequested.load(std::memory_order_relaxed) || done)
+                        return;
+                    if (!waiting.empty()) {
+                        task = std::move(waiting.back());
+                        waiting.pop_back();
+                        waitingCount.fetch_sub(1, std::memory_order_relaxed);
+                        break;
+                    }
+                    if (++idle == started) {
+                        done = true;
+                        wake.notify_all();
+                        return;
+                    }
+                    const auto ready = [this] {
+                        return !waiting.empty() || done || stopRequested.load(std::memory_order_relaxed);
+                    };
+                    if (worker.index == 0) {
+                        lock.unlock();
+                        const bool goOn = pollNow();
+                        lock.lock();
+                        if (goOn)
+                            wake.wait_for(lock, idlePollInterval, ready);
+                    } else {
+                        wake.wait(lock, ready);
+                    }
+                    --idle;
+                }
+            }
+            worker.walker->restartAt(task.fd, task.path, task.exact, task.depth);
+            walkWith(worker, *worker.walker);
+        }
+    }
+};
+
+int ParallelFolderWalker::defaultThreadCount()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 1u, 8u));
+}
+
+ParallelFolderWalker::ParallelFolderWalker(const QString &root, Options options)
+    : m_shared(std::make_unique<Shared>(root, options))
+{
+}
+
+ParallelFolderWalker::~ParallelFolderWalker()
+{
+    if (m_shared->helpers.empty())
+        return;
+    m_shared->requestStop();
+    m_shared->helpers.clear();
+}
+
+bool ParallelFolderWalker::open()
+{
+    return m_shared->rootWalker.open();
+}
+
+const struct stat &ParallelFolderWalker::rootStatus() const
+{
+    return m_shared->rootWalker.rootStatus();
+}
+
+int ParallelFolderWalker::threadCount() const
+{
+    return m_shared->threads;
+}
+
+void ParallelFolderWalker::walk(const Visitor &visit, const Poll &poll)
+{
+    Shared &s = *m_shared;
+    s.visit = &visit;
+    s.poll = &poll;
+    s.workers.clear();
+    for (int i = 0; i < s.threads; ++i) {
+        auto worker = std::make_unique<Shared::Worker>();
+        worker->shared = &s;
+        worker->index = i;
+        s.workers.push_back(std::move(worker));
+    }
+    Shared::Worker &own = *s.workers.front();
+    // The calling thread walks the starting folder itself and then helps with the rest.
+    s.rootWalker.m_handOff = &own;
+    own.walker.reset(new FolderWalker());
+    own.walker->m_state->sortByName = s.options.sortByName;
+    own.walker->m_handOff = &own;
+    s.walkWith(own, s.rootWalker);
+    s.run(own);
+    if (!s.stopRequested.load(std::memory_order_relaxed) && !s.done)
+        s.requestStop();
+    if (!s.helpers.empty()) {
+        s.helpers.clear(); // joins
+        s.pollNow(); // hands over the last counts
+    }
+    s.rootWalker.m_handOff = nullptr;
+    s.visit = nullptr;
+    s.poll = nullptr;
+}
+
+bool ParallelFolderWalker::isComplete() const
+{
+    const Shared &s = *m_shared;
+    bool complete = s.rootWalker.isComplete();
+    for (const auto &worker : s.workers)
+        complete = complete && (!worker->walker || worker->walker->isComplete());
+    return complete;
+}
+
+bool ParallelFolderWalker::wasStopped() const
+{
+    return m_shared->stopped.load(std::memory_order_relaxed);
 }

@@ -94,7 +94,7 @@ public:
             const Action action = visitor(std::as_const(entry));
             if (action == Action::stop)
                 return;
-            if (action == Action::enter && entry.type() == Type::directory)
+            if (action == Action::enter && entry.type() == Type::directory && !(m_handOff && m_handOff->offer(entry)))
                 enter(entry);
         }
     }
@@ -104,6 +104,28 @@ public:
     bool isComplete() const;
 
 private:
+    friend class ParallelFolderWalker;
+
+    // Takes over a folder the visitor asked to enter, so that another walker lists it;
+    // false leaves it to this walker.
+    class HandOff
+    {
+    public:
+        virtual bool offer(const Entry &entry) = 0;
+
+    protected:
+        ~HandOff() = default;
+    };
+
+    FolderWalker();
+    // Restarts the walker on a folder another walker opened (the descriptor is taken over);
+    // `depth` is the folder's own depth in the whole walk.
+    void restartAt(int fd, const QByteArray &path, bool pathExact, int depth);
+    // Opens the folder the entry names for another walker; -1 when it cannot be opened.
+    static int openFolder(const Entry &entry, QByteArray &path, bool &pathExact);
+
+    HandOff *m_handOff = nullptr;
+
     // Moves to the next entry of the walk; false when the walk is over.
     bool advance(Entry &entry);
     // Descends into the folder the current entry names.
@@ -111,4 +133,61 @@ private:
 
     struct State;
     std::unique_ptr<State> m_state;
+};
+
+// The same walk over several threads: folders the visitor enters are handed to a bounded
+// set of workers (own threads of this walk, never the global pool) once the tree turns
+// out to be large; a small tree is walked on the calling thread alone. Each worker walks
+// the subtrees it takes depth first like FolderWalker, descriptor-relative and never
+// through a link, with at most FolderWalker's bound of open folders; folders waiting for
+// a worker hold one descriptor each and at most a few per worker wait.
+//
+// Visitor contract: `visit(worker, entry)` runs on the worker's own thread; calls with one
+// worker number never overlap, calls with different numbers do. Worker 0 is the calling
+// thread. A visitor keeps one accumulator per worker and the caller merges them after
+// `walk` returns; the order of entries across workers is not defined, so results that
+// depend on order are sorted afterwards. `poll` runs on the calling thread only, at least
+// every few milliseconds while other workers walk, with the number of entries they visited
+// since the last call; false stops the walk. A visitor answering `stop` stops all workers
+// before their next entry.
+class ParallelFolderWalker
+{
+public:
+    struct Options
+    {
+        bool followRootLink = false;
+        bool sortByName = false;
+        // Workers; 0 takes the processor count, at most 8.
+        int threads = 0;
+        // Entries the calling thread walks alone before it hands folders out; small trees
+        // never start a thread.
+        qint64 spreadAfterEntries = 2048;
+    };
+
+    using Visitor = std::function<FolderWalker::Action(int worker, const FolderWalker::Entry &)>;
+    using Poll = std::function<bool(qint64 entriesByOthers)>;
+
+    // The processor count, between 1 and 8.
+    static int defaultThreadCount();
+
+    ParallelFolderWalker(const QString &root, Options options);
+    ~ParallelFolderWalker();
+    ParallelFolderWalker(const ParallelFolderWalker &) = delete;
+    ParallelFolderWalker &operator=(const ParallelFolderWalker &) = delete;
+
+    bool open();
+    const struct stat &rootStatus() const;
+    int threadCount() const;
+
+    void walk(const Visitor &visit, const Poll &poll = {});
+
+    // False when some folder could not be listed or entered.
+    bool isComplete() const;
+    // True when the walk ended before every entry was visited (a visitor answered stop,
+    // or `poll` answered false while entries were left).
+    bool wasStopped() const;
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
 };

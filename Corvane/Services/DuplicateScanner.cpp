@@ -257,7 +257,7 @@ class Sha256Reader
 public:
     enum class Result { ok, unreadable, stopped };
 
-    Sha256Reader() : m_context(EVP_MD_CTX_new()), m_buffer(std::make_unique<char[]>(DuplicateScanner::pieceLength))
+    Sha256Reader() : m_context(EVP_MD_CTX_new()), m_buffer(std::make_unique_for_overwrite<char[]>(DuplicateScanner::pieceLength))
     {
     }
     ~Sha256Reader() { EVP_MD_CTX_free(m_context); }
@@ -693,7 +693,7 @@ int threadCount(const DuplicateScanner::Options &options)
 {
     if (options.threads > 0)
         return options.threads;
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 QString hexText(const Digest &digest)

@@ -56,7 +56,7 @@ using DuplicateSet = QList<FileEntry>;
 
 struct Options
 {
-    // Hashing threads; 0 picks a small number from the processor count, 1 hashes on the
+    // Hashing threads; 0 takes the processor count (at most 8), 1 hashes on the
     // calling thread.
     int threads = 0;
 };

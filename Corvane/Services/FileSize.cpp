@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -68,11 +70,34 @@ bool walkRegularFiles(const QString &folderPath, const Stop &stop, const Visit &
     return complete && walker.isComplete();
 }
 
+// What one worker of a parallel walk adds up.
+struct Totals
+{
+    qint64 bytes = 0;
+    qint64 files = 0;
+    ModificationTime modified;
+    bool complete = true;
+};
+
 } // namespace
 
 namespace FileSize {
 
-DirectoryStats directoryStats(const QString &folderPath, const CancelTest &isCancelled, const EntryVisitor &visit)
+static DirectoryStats sequentialDirectoryStats(const QString &folderPath, const CancelTest &isCancelled,
+                                               const EntryVisitor &visit);
+static DirectoryStats parallelDirectoryStats(const QString &folderPath, const CancelTest &isCancelled,
+                                             const EntryVisitor &visit, const WalkOptions &options);
+
+DirectoryStats directoryStats(const QString &folderPath, const CancelTest &isCancelled, const EntryVisitor &visit,
+                              const WalkOptions &options)
+{
+    if (options.threads != 1 && !visit.wantsPath())
+        return parallelDirectoryStats(folderPath, isCancelled, visit, options);
+    return sequentialDirectoryStats(folderPath, isCancelled, visit);
+}
+
+DirectoryStats sequentialDirectoryStats(const QString &folderPath, const CancelTest &isCancelled,
+                                        const EntryVisitor &visit)
 {
     QThread *const thread = isCancelled ? nullptr : QThread::currentThread();
     const auto stop = [&] { return isCancelled ? isCancelled() : thread && thread->isInterruptionRequested(); };
@@ -90,6 +115,72 @@ DirectoryStats directoryStats(const QString &folderPath, const CancelTest &isCan
         modified.add(st.st_mtim);
     });
     stats.latestModified = modified.date();
+    return stats;
+}
+
+DirectoryStats parallelDirectoryStats(const QString &folderPath, const CancelTest &isCancelled,
+                                      const EntryVisitor &visit, const WalkOptions &options)
+{
+    using Action = FolderWalker::Action;
+    using Type = FolderWalker::Type;
+    QThread *const thread = isCancelled ? nullptr : QThread::currentThread();
+    // Calling thread only.
+    const auto stop = [&] { return isCancelled ? isCancelled() : thread && thread->isInterruptionRequested(); };
+
+    ParallelFolderWalker::Options walkOptions;
+    walkOptions.threads = options.threads;
+    if (options.spreadAfterEntries)
+        walkOptions.spreadAfterEntries = *options.spreadAfterEntries;
+    ParallelFolderWalker walker(folderPath, walkOptions);
+    if (!walker.open())
+        return {0, 0, std::nullopt, false};
+    std::vector<Totals> totals(std::size_t(walker.threadCount()));
+    walker.walk(
+        [&](int worker, const FolderWalker::Entry &entry) {
+            Totals &own = totals[std::size_t(worker)];
+            if (worker == 0) {
+                if (stop())
+                    return Action::stop;
+                if (visit.isSet())
+                    visit.tick();
+            }
+            const auto type = entry.type();
+            if (type == Type::directory)
+                return Action::enter;
+            if (type == Type::symbolicLink || type == Type::other)
+                return Action::next;
+            const struct stat *st = entry.status();
+            if (!st) {
+                own.complete = false;
+                return Action::next;
+            }
+            if (S_ISREG(st->st_mode)) {
+                own.bytes = saturatingAdd(own.bytes, FileStat::allocatedSize(*st));
+                own.files = saturatingAdd(own.files, 1);
+                own.modified.add(st->st_mtim);
+                return Action::next;
+            }
+            return S_ISDIR(st->st_mode) ? Action::enter : Action::next;
+        },
+        [&](qint64 othersEntries) {
+            if (visit.isSet())
+                for (qint64 i = 0; i < othersEntries; ++i)
+                    visit.tick();
+            return !stop();
+        });
+
+    DirectoryStats stats;
+    ModificationTime modified;
+    bool complete = walker.isComplete() && !walker.wasStopped();
+    for (const Totals &own : totals) {
+        stats.bytes = saturatingAdd(stats.bytes, own.bytes);
+        stats.files = saturatingAdd(stats.files, own.files);
+        if (own.modified.present)
+            modified.add(own.modified.newest);
+        complete = complete && own.complete;
+    }
+    stats.latestModified = modified.date();
+    stats.isComplete = complete;
     return stats;
 }
 

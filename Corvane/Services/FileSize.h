@@ -68,9 +68,24 @@ private:
 // thread has been asked to stop (QThread::requestInterruption).
 using CancelTest = std::function<bool()>;
 
+// How a walk spreads over threads.
+struct WalkOptions
+{
+    // Workers; 0 takes the processor count (at most 8), 1 walks on the calling thread alone.
+    int threads = 0;
+    // Entries walked on the calling thread before folders are handed to other workers;
+    // nothing means the walker's own default.
+    std::optional<qint64> spreadAfterEntries;
+};
+
 // Sizes a folder. An empty folder is complete even when a stop was already requested.
+// A large tree is walked by several workers, but `isCancelled` and `visit` are only ever
+// called on the calling thread: `visit` is told about the other workers' entries a little
+// later, in bunches. A visitor that wants paths keeps the walk on the calling thread, and
+// `isCancelled` then runs once per entry before it; with several workers the others stop
+// at their next entry once it answered true. The totals do not depend on the threads.
 DirectoryStats directoryStats(const QString &folderPath, const CancelTest &isCancelled = {},
-                              const EntryVisitor &visit = {});
+                              const EntryVisitor &visit = {}, const WalkOptions &options = {});
 
 // The newest modification date of the regular files below a folder; walks the whole tree.
 DirectoryFreshness directoryFreshness(const QString &folderPath);

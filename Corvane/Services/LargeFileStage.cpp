@@ -65,43 +65,66 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
     pattern.reason = LargeFileStage::reasonText(threshold, minAge);
     pattern.consequence = localizedText(QStringLiteral("删除后不可恢复，请先确认这个文件不再需要。"));
 
+    // Each root is walked by several workers; each keeps its own finds, and the finds are
+    // put in path order before they are ranked, so that equal sizes rank the same way
+    // whatever the thread count. The hooks run on this thread only.
     bool cancelled = false;
     for (const QString &root : settings.largeFileRoots) {
         if (cancelled || hooks.cancelled())
             break;
         // A missing root, a file or a link in place of the folder contributes nothing.
-        FolderWalker walker(root);
+        ParallelFolderWalker walker(root, {});
         if (!walker.open())
             continue;
-        walker.walk([&](const FolderWalker::Entry &entry) {
-            if (hooks.cancelled()) {
-                cancelled = true;
-                return FolderWalker::Action::stop;
-            }
-            if (hooks.visit)
-                hooks.visit();
-            const auto type = entry.type();
-            if (!type)
-                return FolderWalker::Action::next;
-            if (*type == FolderWalker::Type::directory) {
-                const QByteArray name = entry.nameBytes();
-                // Packages are one document to the user: neither they nor their contents are
-                // reported. Hidden folders and node_modules are not entered.
-                if (name.startsWith('.') || isNodeModules(name) || PackageFolders::isPackageName(entry.name()))
+        std::vector<QList<JunkItem>> found(std::size_t(walker.threadCount()));
+        walker.walk(
+            [&](int worker, const FolderWalker::Entry &entry) {
+                if (worker == 0) {
+                    if (hooks.cancelled()) {
+                        cancelled = true;
+                        return FolderWalker::Action::stop;
+                    }
+                    if (hooks.visit)
+                        hooks.visit();
+                }
+                const auto type = entry.type();
+                if (!type)
                     return FolderWalker::Action::next;
-                return FolderWalker::Action::enter;
-            }
-            const struct stat *st = StageFiles::regularFileStatus(entry);
-            if (!st)
+                if (*type == FolderWalker::Type::directory) {
+                    const QByteArray name = entry.nameBytes();
+                    // Packages are one document to the user: neither they nor their contents
+                    // are reported. Hidden folders and node_modules are not entered.
+                    if (name.startsWith('.') || isNodeModules(name) || PackageFolders::isPackageName(entry.name()))
+                        return FolderWalker::Action::next;
+                    return FolderWalker::Action::enter;
+                }
+                const struct stat *st = StageFiles::regularFileStatus(entry);
+                if (!st)
+                    return FolderWalker::Action::next;
+                const qint64 allocated = FileStat::allocatedSize(*st);
+                if (allocated < threshold)
+                    return FolderWalker::Action::next;
+                if (testsAge && isLaterThan(st->st_mtim, cutoffMs))
+                    return FolderWalker::Action::next;
+                found[std::size_t(worker)].append(StageFiles::fileItem(pattern, entry.path(), allocated, *st));
                 return FolderWalker::Action::next;
-            const qint64 allocated = FileStat::allocatedSize(*st);
-            if (allocated < threshold)
-                return FolderWalker::Action::next;
-            if (testsAge && isLaterThan(st->st_mtim, cutoffMs))
-                return FolderWalker::Action::next;
-            outcome.items.append(StageFiles::fileItem(pattern, entry.path(), allocated, *st));
-            return FolderWalker::Action::next;
+            },
+            [&](qint64 othersEntries) {
+                for (qint64 i = 0; i < othersEntries && hooks.visit; ++i)
+                    hooks.visit();
+                if (hooks.cancelled()) {
+                    cancelled = true;
+                    return false;
+                }
+                return true;
+            });
+        QList<JunkItem> items;
+        for (QList<JunkItem> &own : found)
+            items.append(std::move(own));
+        std::stable_sort(items.begin(), items.end(), [](const JunkItem &a, const JunkItem &b) {
+            return StageFiles::pathOrderBefore(a.url, b.url);
         });
+        outcome.items.append(std::move(items));
     }
 
     StageFiles::sortLargestFirst(outcome.items);

@@ -20,7 +20,8 @@ namespace RuleScan {
 // the first of the places that standardise to the same path (as expanded, not standardised).
 QStringList includedURLs(const ScanRule &rule, const QString &home);
 
-// Scans one rule synchronously on the calling thread and never throws. `hooks.isCancelled`
+// Scans one rule synchronously and never throws; the hooks run on the calling thread only,
+// while the rule's folders are sized on a few threads of the scan's own. `hooks.isCancelled`
 // is polled before every candidate and inside folder walks; `hooks.visit` is told about every
 // candidate and every entry the walks meet. The developer activity is gathered lazily (at most
 // once) unless given. `startTime` is the moment ages are measured from (now by default).

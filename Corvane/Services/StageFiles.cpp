@@ -31,6 +31,24 @@ JunkItem fileItem(const JunkItem &pattern, const QString &path, qint64 allocated
     return item;
 }
 
+bool pathOrderBefore(const QString &a, const QString &b)
+{
+    // UTF-16 order differs from byte order only between surrogates and U+E000..U+FFFF;
+    // '/' sorts before every other character, so one folder's contents stay together.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x == u'/' || y == u'/')
+            return x == u'/';
+        const auto rank = [](char16_t c) { return c >= 0xD800 && c < 0xE000 ? c + 0x2000 : (c >= 0xE000 ? c - 0x800 : c); };
+        return rank(x) < rank(y);
+    }
+    return a.size() < b.size();
+}
+
 void sortLargestFirst(QList<JunkItem> &items)
 {
     std::stable_sort(items.begin(), items.end(),

@@ -20,6 +20,10 @@ const struct stat *regularFileStatus(const FolderWalker::Entry &entry);
 // identifier, kind file, the path, the allocated size and the file's modification date.
 JunkItem fileItem(const JunkItem &pattern, const QString &path, qint64 allocatedSize, const struct stat &st);
 
+// The order of a walk that lists every folder by name: component by component, each
+// compared by its bytes.
+bool pathOrderBefore(const QString &a, const QString &b);
+
 // Largest first; items of one size keep their order.
 void sortLargestFirst(QList<JunkItem> &items);
 

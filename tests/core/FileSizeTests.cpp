@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace {
@@ -324,4 +328,171 @@ TEST(FileSize, UnreadableSubfolderLowersCompleteness)
     EXPECT_EQ(answer[1], 1);
     EXPECT_EQ(answer[2], 0);
     EXPECT_EQ(answer[3], 0);
+}
+
+namespace {
+
+// Several subtrees with links, hard links, a deep chain (deeper than the walk keeps open)
+// and many small files, so that every worker gets folders to walk.
+struct WideTree
+{
+    QTemporaryDir dir;
+    QString root;
+    qint64 bytes = 0;
+    qint64 files = 0;
+
+    WideTree()
+    {
+        root = dir.path() + "/root";
+        for (int top = 0; top < 6; ++top) {
+            for (int sub = 0; sub < 5; ++sub) {
+                for (int f = 0; f < 7; ++f)
+                    add(QString("/t%1/s%2/f%3").arg(top).arg(sub).arg(f), 100 + 4096 * f);
+            }
+        }
+        QString deep = "/deep";
+        for (int level = 0; level < 120; ++level) {
+            deep += "/d";
+            add(deep + "/x", 10);
+        }
+        // Every name of a hard-linked file counts, as with one thread.
+        add("/t0/hard", 20000);
+        ::link(QFile::encodeName(root + "/t0/hard").constData(), QFile::encodeName(root + "/t1/hard2").constData());
+        bytes += allocated(root + "/t1/hard2");
+        files += 1;
+        writeFile(dir.path() + "/outside/big", 500000);
+        makeLink(dir.path() + "/outside", root + "/t2/link-to-folder");
+        makeLink(root + "/t0/hard", root + "/t3/link-to-file");
+        makeLink(root + "/nowhere", root + "/t4/dangling");
+    }
+
+    void add(const QString &relative, qsizetype size)
+    {
+        writeFile(root + relative, size);
+        bytes += allocated(root + relative);
+        files += 1;
+    }
+};
+
+FileSize::WalkOptions spreading(int threads)
+{
+    return {threads, 0};
+}
+
+// Runs `body` in a child process as nobody (uid and gid 65534, no groups), so that file
+// modes apply; its answer comes back through a pipe. Nothing when that is impossible.
+std::optional<std::array<qint64, 4>> runAsNobody(const std::function<std::array<qint64, 4>()> &body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                                  || ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(2);
+        const std::array<qint64, 4> answer = body();
+        ::_exit(::write(pipeFds[1], answer.data(), sizeof answer) == sizeof answer ? 0 : 4);
+    }
+    ::close(pipeFds[1]);
+    std::array<qint64, 4> answer{};
+    const auto got = ::read(pipeFds[0], answer.data(), sizeof answer);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != qsizetype(sizeof answer))
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
+TEST(FileSizeThreads, SameTotalsWhateverTheThreadCount)
+{
+    WideTree tree;
+    const auto one = FileSize::directoryStats(tree.root, [] { return false; }, {}, {1});
+    EXPECT_EQ(one.bytes, tree.bytes);
+    EXPECT_EQ(one.files, tree.files);
+    EXPECT_TRUE(one.isComplete);
+    for (int threads : {2, 4, 8, 0}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> visits = 0;
+        const auto many =
+            FileSize::directoryStats(tree.root, [] { return false; }, [&] { ++visits; }, spreading(threads));
+        EXPECT_EQ(many, one);
+        // 6×(1 + 5×8) top entries, the deep chain (2 per level + deep), hard, hard2, three links.
+        EXPECT_EQ(visits.load(), 6 * (1 + 5 * 8) + 120 * 2 + 1 + 2 + 3);
+    }
+}
+
+TEST(FileSizeThreads, VisitAndCancelRunOnTheCallingThreadOnly)
+{
+    WideTree tree;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> foreign = 0;
+    FileSize::directoryStats(
+        tree.root,
+        [&] {
+            foreign += std::this_thread::get_id() != caller;
+            return false;
+        },
+        [&] { foreign += std::this_thread::get_id() != caller; }, spreading(8));
+    EXPECT_EQ(foreign.load(), 0);
+}
+
+TEST(FileSizeThreads, StopPartWayGivesPartialIncompleteTotals)
+{
+    WideTree tree;
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        int polls = 0;
+        const auto stats =
+            FileSize::directoryStats(tree.root, [&] { return ++polls > 20; }, {}, spreading(threads));
+        EXPECT_FALSE(stats.isComplete);
+        EXPECT_LT(stats.files, tree.files);
+        auto token = CancellationToken::make();
+        token->cancel();
+        const auto stopped =
+            FileSize::directoryStats(tree.root, [token] { return token->isCancelled(); }, {}, spreading(threads));
+        EXPECT_EQ(stopped, (FileSize::DirectoryStats{0, 0, std::nullopt, false}));
+    }
+}
+
+TEST(FileSizeThreads, UnreadableFoldersLoseOnlyTheirContentsAsNobody)
+{
+    WideTree tree;
+    writeFile(tree.root + "/t5/locked/inside", 4096);
+    writeFile(tree.root + "/t5/locked/more/deeper", 4096);
+    // Readable by nobody: the folders on the way and everything else.
+    ::chmod(QFile::encodeName(tree.dir.path()).constData(), 0755);
+    std::function<void(const QString &)> openUp = [&](const QString &path) {
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+        for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!info.isSymLink())
+                openUp(info.filePath());
+    };
+    openUp(tree.root);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.root + "/t5/locked").constData(), 0), 0);
+    std::vector<std::array<qint64, 4>> answers;
+    for (int threads : {1, 2, 4, 8}) {
+        const auto answer = runAsNobody([&] {
+            const auto stats = FileSize::directoryStats(tree.root, [] { return false; }, {}, spreading(threads));
+            return std::array<qint64, 4>{stats.bytes, stats.files, stats.isComplete, threads};
+        });
+        if (!answer) {
+            ::chmod(QFile::encodeName(tree.root + "/t5/locked").constData(), 0700);
+            GTEST_SKIP() << "cannot run the walk as an unprivileged user";
+        }
+        answers.push_back(*answer);
+    }
+    ::chmod(QFile::encodeName(tree.root + "/t5/locked").constData(), 0700);
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer[3]);
+        EXPECT_EQ(answer[0], tree.bytes);
+        EXPECT_EQ(answer[1], tree.files);
+        EXPECT_EQ(answer[2], 0);
+    }
 }

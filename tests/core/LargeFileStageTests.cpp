@@ -1,5 +1,6 @@
 #include "Services/LargeFileStage.h"
 #include "Foundation/Localization.h"
+#include "Services/StageFiles.h"
 
 #include "support/StagesFixtures.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -306,3 +309,21 @@ TEST_F(LargeFileStageTest, UnreadableFolderLosesOnlyItsOwnContents)
 }
 
 } // namespace
+
+TEST(StageFilesOrder, PathsSortAsAWalkByNameMeetsThem)
+{
+    // (a, b, a before b)
+    const std::vector<std::tuple<QString, QString, bool>> cases{
+        {"/r/a/z", "/r/a-b", true}, // a folder's contents before a sibling that extends its name
+        {"/r/a-b", "/r/a/z", false},
+        {"/r/B", "/r/a", true}, // bytes, not letters
+        {"/r/a", "/r/a", false},
+        {"/r/\u00e9", "/r/\U0001F600", true}, // code points, as UTF-8 bytes compare
+        {"/r/\U0001F600", "/r/\uFF21", false},
+        {"/r/x", "/r/x/y", true},
+    };
+    for (const auto &[a, b, before] : cases) {
+        SCOPED_TRACE((a + " vs " + b).toStdString());
+        EXPECT_EQ(StageFiles::pathOrderBefore(a, b), before);
+    }
+}
