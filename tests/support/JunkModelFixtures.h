@@ -68,9 +68,9 @@ inline JunkItem junk(const QString &path, qint64 size, Risk risk = Risk::safe, J
     return item;
 }
 
-// A fixture home with its own data folder (Trash and history), a small rule table in a
-// temporary file and Chinese texts.
-class JunkModelTest : public ::testing::Test
+// A fixture home with its own data folder (Trash and history), a rule table in a temporary
+// file and Chinese texts.
+class JunkFixtureHome : public ::testing::Test
 {
 protected:
     QTemporaryDir root;
@@ -81,28 +81,42 @@ protected:
     HomeFolder::ScopedOverride homeOverride{home};
     LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
     LocalizationBundle::ScopedMainOverride texts{chinese};
-    int volumeSamples = 0;
-    QStringList notifications;
-    QMetaObject::Connection notificationConnection;
 
-    void SetUp() override
+    // Makes the folders and writes `rules` as the rule table.
+    void prepare(const QList<ScanRule> &rules)
     {
         ASSERT_TRUE(root.isValid());
         QDir().mkpath(home);
         QDir().mkpath(data);
         RuleCatalog catalog;
         catalog.version = 1;
-        catalog.rules = {
+        catalog.rules = rules;
+        QFile file(rulesPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(catalog.encode()), catalog.encode().size());
+    }
+};
+
+// The junk models' tests: the home above with a small rule table (two enabled rules, one
+// switched off).
+class JunkModelTest : public JunkFixtureHome
+{
+protected:
+    int volumeSamples = 0;
+    QStringList notifications;
+    QMetaObject::Connection notificationConnection;
+
+    void SetUp() override
+    {
+        prepare({
             makeRule(QStringLiteral("test.cache"), QStringLiteral("~/.cache/testapp/*"), JunkCategory::cache, Risk::safe),
             makeRule(QStringLiteral("test.logs"), QStringLiteral("~/Library/Logs/testapp/*"), JunkCategory::log,
                      Risk::caution),
             makeRule(QStringLiteral("test.off"), QStringLiteral("~/.cache/offapp/*"), JunkCategory::cache, Risk::safe,
                      false),
-        };
-        QFile file(rulesPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(catalog.encode());
-        file.close();
+        });
+        if (HasFatalFailure())
+            return;
 
         notificationConnection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
                                                   [this](const QString &name) { notifications.append(name); });

@@ -1,5 +1,5 @@
 #include "ViewModels/OverviewPresenter.h"
-#include "support/JunkModels.h"
+#include "support/JunkModelFixtures.h"
 
 #include "Models/AppSettings.h"
 #include "Platform/HomeFolder.h"
@@ -35,38 +35,22 @@ ScanRule makeRule(const QString &id, const QString &title, const QString &patter
 }
 
 // A fixture home with two caches and a log, its own Trash and history, and Chinese texts.
-class OverviewPresenterTest : public ::testing::Test
+class OverviewPresenterTest : public JunkModelFixtures::JunkFixtureHome
 {
 protected:
-    QTemporaryDir root;
-    QString home = root.filePath(QStringLiteral("home"));
-    QString data = root.filePath(QStringLiteral("share"));
-    QString rulesPath = root.filePath(QStringLiteral("Rules.json"));
-    PlatformScopedEnvironment dataHome{"XDG_DATA_HOME", data};
-    HomeFolder::ScopedOverride homeOverride{home};
-    LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
-    LocalizationBundle::ScopedMainOverride texts{chinese};
     UserDefaults defaults;
     AppSettings settings{defaults};
 
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        QDir().mkpath(home);
-        QDir().mkpath(data);
-        RuleCatalog catalog;
-        catalog.version = 1;
-        catalog.rules = {
+        prepare({
             makeRule(QStringLiteral("test.cache"), QStringLiteral("测试缓存"), QStringLiteral("~/.cache/testapp/*"),
                      JunkCategory::cache, Risk::safe),
             makeRule(QStringLiteral("test.logs"), QStringLiteral("测试日志"), QStringLiteral("~/Library/Logs/testapp/*"),
                      JunkCategory::log, Risk::caution),
-        };
-        QFile file(rulesPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(catalog.encode());
-        file.close();
-
+        });
+        if (HasFatalFailure())
+            return;
         writeFile(Paths::join(home, QStringLiteral(".cache/testapp/folder/data.bin")), 64 * 1024);
         writeFile(Paths::join(home, QStringLiteral(".cache/testapp/blob.bin")), 32 * 1024);
         writeFile(Paths::join(home, QStringLiteral("Library/Logs/testapp/old.log")), 4096);
