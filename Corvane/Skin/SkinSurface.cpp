@@ -2,7 +2,10 @@
 
 #include "Skin/SkinGeometry.h"
 
+#include <QCache>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QJSValue>
 #include <QLinearGradient>
 #include <QPainter>
@@ -204,6 +207,40 @@ QImage SkinSurface::shadowImage(const QPainterPath &path, const QRectF &area, co
     return out;
 }
 
+QImage SkinSurface::cachedShadowImage(Shape shape, const QRectF &rect, qreal radius, qreal cut, const QRectF &area,
+                                      const QColor &color, qreal blur, const QPointF &offset, qreal pixelRatio)
+{
+    // Blurring is the costly part of a first frame; pages repeat the same few cards.
+    static QMutex mutex;
+    static QCache<QString, QImage> cache(32 * 1024); // cost in KiB
+    const QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8,%9,%10,%11|%12|%13|%14,%15|%16")
+                            .arg(int(shape))
+                            .arg(rect.x())
+                            .arg(rect.y())
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(radius)
+                            .arg(cut)
+                            .arg(area.x())
+                            .arg(area.y())
+                            .arg(area.width())
+                            .arg(area.height())
+                            .arg(color.rgba())
+                            .arg(blur)
+                            .arg(offset.x())
+                            .arg(offset.y())
+                            .arg(pixelRatio);
+    {
+        QMutexLocker lock(&mutex);
+        if (const QImage *found = cache.object(key))
+            return *found;
+    }
+    QImage image = shadowImage(outline(shape, rect, radius, cut), area, color, blur, offset, pixelRatio);
+    QMutexLocker lock(&mutex);
+    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
+}
+
 void SkinSurface::paint(QPainter *painter)
 {
     const QRectF bounds(0, 0, width(), height());
@@ -221,7 +258,8 @@ void SkinSurface::paint(QPainter *painter)
             continue;
         const QPointF offset(s.value(QStringLiteral("x")).toReal(), s.value(QStringLiteral("y")).toReal());
         painter->drawImage(bounds.topLeft(),
-                           shadowImage(path, bounds, color, s.value(QStringLiteral("radius")).toReal(), offset, ratio));
+                           cachedShadowImage(Shape(m_shape), rect, m_radius, m_cut, bounds, color,
+                                             s.value(QStringLiteral("radius")).toReal(), offset, ratio));
     }
     for (const QVariant &fill : m_fills)
         painter->fillPath(path, skinBrush(fill, rect));

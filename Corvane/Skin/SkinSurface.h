@@ -53,6 +53,10 @@ public:
     // with the path itself cut out. The image covers `area` at the given pixel ratio.
     static QImage shadowImage(const QPainterPath &path, const QRectF &area, const QColor &color, qreal radius,
                               const QPointF &offset, qreal pixelRatio);
+    // The same for the outline of a shape in `rect`, kept in a cache shared by every surface
+    // (bounded in bytes, safe from any render thread): equal surfaces blur once.
+    static QImage cachedShadowImage(Shape shape, const QRectF &rect, qreal radius, qreal cut, const QRectF &area,
+                                    const QColor &color, qreal blur, const QPointF &offset, qreal pixelRatio);
 
     void paint(QPainter *painter) override;
     // Inside the shape (not merely the item), so a control can use the surface as its

@@ -230,3 +230,32 @@ TEST(SkinPainters, MechanicalBackdropsDrawTheirFittings)
     EXPECT_GT(precision.pixelColor(20, 20).alpha(), 30);  // a screw body
     EXPECT_LT(precision.pixelColor(18, 282).alpha(), precision.pixelColor(20, 280).alpha() + 1);
 }
+
+TEST(SkinSurfaceShadow, CachedShadowsMatchAndAreShared)
+{
+    const QRectF rect(4, 4, 120, 60);
+    const QRectF area(0, 0, 128, 68);
+    const QColor color(0, 0, 0, 80);
+    const QImage direct = SkinSurface::shadowImage(SkinSurface::outline(SkinSurface::RoundedRect, rect, 8, 0), area,
+                                                   color, 12, QPointF(0, 4), 2.0);
+    const QImage first =
+        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 4), 2.0);
+    const QImage second =
+        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 4), 2.0);
+    EXPECT_EQ(first, direct);
+    EXPECT_EQ(first.devicePixelRatio(), 2.0);
+    // The second surface reuses the first one's pixels.
+    EXPECT_EQ(second.cacheKey(), first.cacheKey());
+
+    // Any change of shape, colour, blur or offset is a different shadow.
+    const QImage otherColour =
+        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, QColor(255, 0, 0, 80), 12,
+                                       QPointF(0, 4), 2.0);
+    const QImage otherShape =
+        SkinSurface::cachedShadowImage(SkinSurface::Chamfer, rect, 8, 6, area, color, 12, QPointF(0, 4), 2.0);
+    const QImage otherOffset =
+        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 6), 2.0);
+    EXPECT_NE(otherColour, first);
+    EXPECT_NE(otherShape, first);
+    EXPECT_NE(otherOffset, first);
+}
