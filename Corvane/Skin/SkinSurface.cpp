@@ -212,7 +212,7 @@ QImage SkinSurface::cachedShadowImage(Shape shape, const QRectF &rect, qreal rad
 {
     // Blurring is the costly part of a first frame; pages repeat the same few cards.
     static QMutex mutex;
-    static QCache<QString, QImage> cache(32 * 1024); // cost in KiB
+    static QCache<QString, QImage> cache(16 * 1024); // cost in KiB
     const QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8,%9,%10,%11|%12|%13|%14,%15|%16")
                             .arg(int(shape))
                             .arg(rect.x())
