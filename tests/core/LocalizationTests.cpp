@@ -219,3 +219,27 @@ TEST(Localization, ShippedTablesKeepPlaceholders)
     }
     EXPECT_GE(tablesSeen, 1);
 }
+
+// The built-in tables keep each bundle's language choice; bundles never share one, and a
+// change of the default locale or an explicit reset chooses again.
+TEST(Localization, KeptLanguageChoiceBelongsToItsBundle)
+{
+    const LocalizationBundle english(QStringLiteral(":/strings"), {QStringLiteral("en-GB")});
+    const LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans-CN")});
+    const LocalizationBundle unknown(QStringLiteral(":/strings"), {QStringLiteral("xx")});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(english.preferredLanguage(), QStringLiteral("en"));
+        EXPECT_EQ(chinese.preferredLanguage(), QStringLiteral("zh-Hans"));
+        EXPECT_EQ(unknown.preferredLanguage(), QStringLiteral("zh-Hans"));
+    }
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(english.preferredLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(chinese.preferredLanguage(), QStringLiteral("zh-Hans"));
+    QLocale::setDefault(before);
+
+    LocalizationBundle::resetPreferredLanguages();
+    EXPECT_EQ(english.preferredLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(english.preferredLanguage(), english.preferredLocalizations().value(0));
+}
