@@ -117,7 +117,7 @@ Item {
             }
         }
 
-        function test_3_cancelLeavesEverything() {
+        function test_3_alertCancelsAndMovesByMouseAndKeyboard() {
             if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             const found = shell.scanController.itemCount
@@ -131,6 +131,30 @@ Item {
             tryVerify(() => !alert.opened)
             compare(shell.scanController.itemCount, found)
             compare(shell.scanController.selectedCount, 1)
+
+            // From the keyboard: the move button has the focus, Escape cancels.
+            shell.cleanController.prepareClean()
+            tryVerify(() => alert.opened)
+            tryVerify(() => alert.confirmButton.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !alert.opened)
+            verify(!shell.cleanController.hasPendingPlan)
+            compare(shell.scanController.itemCount, found)
+
+            // Return presses the default button: the selection moves.
+            const selected = shell.scanController.selectedCount
+            shell.cleanController.prepareClean()
+            tryVerify(() => alert.opened)
+            tryVerify(() => alert.confirmButton.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !alert.opened)
+            tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
+            compare(shell.scanController.itemCount, found - selected)
+            // Put it back for the tests after this one.
+            view.presenter.undoLastOperation()
+            tryVerify(() => !shell.cleanController.isCleaning, 20000)
+            verify(preview.scanNow())
+            compare(shell.scanController.itemCount, found)
         }
 
         function test_4_headersCollapseAndSelect() {
@@ -141,6 +165,7 @@ Item {
             const before = rows.count
             // The first row is a category header: a tap on it closes the section.
             const list = findChild(view, "resultsList.list")
+            list.positionViewAtBeginning()
             // Only the rows on screen (and a little beyond) are built.
             verify(before > 200, before)
             verify(list.contentItem.children.length < 80, list.contentItem.children.length)

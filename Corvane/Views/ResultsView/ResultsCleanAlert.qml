@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Corvane
 
 // The clean confirmation under the classic skin: a desktop alert over the window. "取消",
-// Escape and any other dismissal drop the pending plan; "移入废纸篓" runs it. A plan that
-// moves nothing has no move button.
+// Escape and any other dismissal drop the pending plan; "移入废纸篓" runs it and is the
+// default: it takes the focus and Return presses it. A plan that moves nothing has no move
+// button; then Return only closes.
 Dialog {
     id: alert
 
@@ -19,6 +20,7 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(420, parent ? parent.width - 40 : 420)
     title: Texts.t("确认清理？")
@@ -26,6 +28,7 @@ Dialog {
     Component.onCompleted: if (presented) open()
 
     onAboutToShow: answered = false
+    onOpened: (presenter.pendingPlanAllowsItems ? confirmButton : cancelButton).forceActiveFocus(Qt.PopupFocusReason)
     onAccepted: {
         answered = true
         presenter.confirmClean()
@@ -50,6 +53,10 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        // Buttons take Space; Return and Enter reach the box and answer with the default.
+        Keys.onReturnPressed: alert.presenter.pendingPlanAllowsItems ? alert.accept() : alert.reject()
+        Keys.onEnterPressed: alert.presenter.pendingPlanAllowsItems ? alert.accept() : alert.reject()
+
         Button {
             id: cancelButton
             objectName: "resultsView.cleanAlert.cancel"
