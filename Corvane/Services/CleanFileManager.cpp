@@ -38,10 +38,7 @@ Expected<FileStat::Info, PlatformError> CleanFileManager::attributes(const QStri
 
 Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrash(const QString &path) const
 {
-    auto moved = m_trash.moveToTrash(path);
-    if (!moved)
-        return Unexpected{moved.error()};
-    return std::optional<QString>(moved.value());
+    return CleanFileManager::moveToTrashGuarded(path, TrashMoveGuard{});
 }
 
 Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrashGuarded(const QString &path,

@@ -50,6 +50,10 @@ public:
     // Creates the folder when missing and the journal of a new clean, durably; the error
     // when the history's folder cannot take it (read-only, full, not a folder).
     static Expected<std::shared_ptr<CleanJournal>, PlatformError> begin(const QString &historyFileURL);
+    // Whether a journal could be created beside the history file now: a scratch file is
+    // written and removed, nothing is made durable (a confirmation asks this on the main
+    // thread; begin() stays the check that counts).
+    static std::optional<PlatformError> checkWritable(const QString &historyFileURL);
 
     ~CleanJournal();
     CleanJournal(const CleanJournal &) = delete;

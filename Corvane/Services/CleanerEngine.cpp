@@ -6,7 +6,6 @@
 #include "Services/OperationStore.h"
 #include "Services/RunningApplications.h"
 
-
 #include <cerrno>
 
 namespace {
@@ -47,7 +46,6 @@ bool isIdentityChangedError(const PlatformError &error)
     }
     return false;
 }
-
 
 } // namespace
 
@@ -147,10 +145,8 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
         const auto moved = m_fileManager->moveToTrashGuarded(item.url, guard);
         if (!moved) {
             if (journal && journal->writeError()) {
-                historyBroken = true;
-                record.state = CleanRecord::State::failed;
-                record.failureReason = tr(historyStoppedText);
-                operation.records.append(record);
+                historyBroken = true; // no outcome line: the journal takes no more
+                fail(tr(historyStoppedText));
             } else {
                 fail(isIdentityChangedError(moved.error()) ? tr(changedText) : moved.error().localizedDescription);
             }

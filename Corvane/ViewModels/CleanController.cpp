@@ -117,15 +117,10 @@ QVariant CleanController::lastOperationValue() const
 void CleanController::presentPlan(CleanPlan plan)
 {
     // A clean whose history cannot be written does not start: the confirmation says why and
-    // offers no move. The check writes (and drops) the journal a clean would begin with.
+    // offers no move.
     QString block;
-    if (m_history && !plan.allowed.isEmpty()) {
-        auto journal = m_history->beginCleanJournal();
-        if (journal)
-            journal.value()->discard();
-        else
-            block = journal.error();
-    }
+    if (m_history && !plan.allowed.isEmpty())
+        block = m_history->cleanRecordingProblem().value_or(QString());
     const bool changed = block != m_historyBlock;
     m_historyBlock = block;
     if (changed && plan == m_pendingPlan)

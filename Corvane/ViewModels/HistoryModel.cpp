@@ -46,18 +46,40 @@ void HistoryModel::settleJournals()
     m_unsettledJournals.clear();
 }
 
+namespace {
+
+QString notRecordedText(const QString &reason)
+{
+    return formatText(localizedText(QStringLiteral("清理历史无法写入，未移动任何文件：%@")), {reason});
+}
+
+} // namespace
+
+std::optional<QString> HistoryModel::prepareHistoryForWrite()
+{
+    if (!m_store->prepareForWrite())
+        return std::nullopt;
+    publishOperations();
+    return notRecordedText(localizedText(QStringLiteral("原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。")));
+}
+
 Expected<std::shared_ptr<CleanJournal>, QString> HistoryModel::beginCleanJournal()
 {
-    const QString format = localizedText(QStringLiteral("清理历史无法写入，未移动任何文件：%@"));
-    if (auto error = m_store->prepareForWrite()) {
-        publishOperations();
-        return Unexpected{formatText(
-            format, {localizedText(QStringLiteral("原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。"))})};
-    }
+    if (auto problem = prepareHistoryForWrite())
+        return Unexpected{*problem};
     auto journal = CleanJournal::begin(m_store->fileURL());
     if (!journal)
-        return Unexpected{formatText(format, {journal.error().localizedDescription})};
+        return Unexpected{notRecordedText(journal.error().localizedDescription)};
     return journal.value();
+}
+
+std::optional<QString> HistoryModel::cleanRecordingProblem()
+{
+    if (auto problem = prepareHistoryForWrite())
+        return problem;
+    if (auto error = CleanJournal::checkWritable(m_store->fileURL()))
+        return notRecordedText(error->localizedDescription);
+    return std::nullopt;
 }
 
 HistoryModel::~HistoryModel() = default;

@@ -72,6 +72,9 @@ public:
     // The journal of a clean about to start, or why the history cannot take it (a translated
     // text that says nothing was moved).
     Expected<std::shared_ptr<CleanJournal>, QString> beginCleanJournal();
+    // The same question without starting a journal (for a confirmation): why a clean could
+    // not be recorded now, or nothing.
+    std::optional<QString> cleanRecordingProblem();
 
     // The bookkeeping of cleans and restores: a new operation is stored (its journal, when it
     // has one, goes once the file holds it), updated ones are merged in by their id.
@@ -90,6 +93,9 @@ signals:
     void recordRemoved(const QUuid &operationID);
 
 private:
+    // Moves a damaged history aside when needed; the translated reason when that fails.
+    std::optional<QString> prepareHistoryForWrite();
+
     bool isCleaning() const;
     quint64 jobGeneration() const;
     void setRefreshingHistory(bool refreshing);
