@@ -90,6 +90,11 @@ QStringList personalFolders(const QString &home)
 
 bool isRemovableDuplicate(const JunkItem &item, const QString &home)
 {
+    return isRemovableDuplicate(item, home, personalFolders(home));
+}
+
+bool isRemovableDuplicate(const JunkItem &item, const QString &home, const QStringList &folders)
+{
     if (item.kind != ItemKind::file || !item.relatedPath)
         return false;
     const QString path = Paths::standardize(item.url);
@@ -97,7 +102,6 @@ bool isRemovableDuplicate(const JunkItem &item, const QString &home)
     if (!Paths::isStrictlyInside(path, root))
         return false;
     const QString relative = path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1));
-    const QStringList folders = personalFolders(root);
     const bool personal = std::any_of(folders.begin(), folders.end(), [&relative](const QString &folder) {
         return relative.startsWith(folder + QLatin1Char('/'));
     });
@@ -201,12 +205,13 @@ QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSe
                                         const QString &home, qsizetype limit)
 {
     const PathProtector protector(home);
+    const QStringList personal = personalFolders(home);
     const QSet<QString> all = standardizedPaths(listed);
     QList<JunkItem> accepted;
     for (const JunkItem &copy : listed) {
         if (accepted.size() >= limit)
             break;
-        if (!protectedIDs.contains(copy.id) || !isRemovableDuplicate(copy, home))
+        if (!protectedIDs.contains(copy.id) || !isRemovableDuplicate(copy, home, personal))
             continue;
         if (protector.containsSymbolicLink(copy.url))
             continue;

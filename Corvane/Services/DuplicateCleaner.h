@@ -42,6 +42,8 @@ QStringList personalFolders(const QString &home);
 // Whether a copy lies in one of the personal folders of `home` (at least one level inside),
 // is a file with a kept file, is no symbolic link and exists.
 bool isRemovableDuplicate(const JunkItem &item, const QString &home);
+// The same with personalFolders(home) read once by the caller (loops over many copies).
+bool isRemovableDuplicate(const JunkItem &item, const QString &home, const QStringList &personal);
 
 // Why moving this copy could lose the file's last copy (translated), or nothing: the copy
 // names no kept file, the kept file is missing, is the copy itself (same path, or the same

@@ -282,8 +282,10 @@ QList<JunkItem> DuplicateFilesModel::cleanableItems() const
 QList<JunkItem> DuplicateFilesModel::protectedItems() const
 {
     QList<JunkItem> result;
+    const QStringList personal = DuplicateCleaner::personalFolders(m_home);
     for (const JunkItem &item : items()) {
-        if (!m_cleaner->protector().isCleanable(item.url) && DuplicateCleaner::isRemovableDuplicate(item, m_home))
+        if (!m_cleaner->protector().isCleanable(item.url)
+            && DuplicateCleaner::isRemovableDuplicate(item, m_home, personal))
             result.append(item);
     }
     return result;
