@@ -1,0 +1,53 @@
+#include "PeerCredentials.h"
+
+#include <cerrno>
+#include <climits>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::optional<PeerIdentity> peerIdentity(int socketFd)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return std::nullopt;
+    return PeerIdentity{credentials.pid, credentials.uid, credentials.gid};
+}
+
+std::optional<std::string> processExecutable(pid_t pid, const std::string &procRoot)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const std::string link = procRoot + "/" + std::to_string(pid) + "/exe";
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer))
+        return std::nullopt;
+    std::string target(buffer, static_cast<size_t>(n));
+    // The kernel marks a replaced or removed executable; that is not the file on disk.
+    if (target.size() > 10 && target.ends_with(" (deleted)"))
+        return std::nullopt;
+    return target;
+}
+
+bool isOwnedAndProtected(const std::string &path, uid_t owner)
+{
+    if (path.empty() || path.front() != '/')
+        return false;
+    std::string current = path;
+    for (;;) {
+        struct stat info{};
+        if (::lstat(current.c_str(), &info) != 0)
+            return false;
+        if (S_ISLNK(info.st_mode) || info.st_uid != owner)
+            return false;
+        // A sticky, world-writable folder (like /tmp) still lets others replace entries.
+        if (info.st_mode & (S_IWGRP | S_IWOTH))
+            return false;
+        if (current == "/")
+            return true;
+        const auto slash = current.find_last_of('/');
+        current = slash == 0 ? std::string("/") : current.substr(0, slash);
+    }
+}

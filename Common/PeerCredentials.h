@@ -1,0 +1,26 @@
+#pragma once
+
+// Who is on the other end of a Unix socket, and whether an executable is one that
+// only root could have put in place.
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+struct PeerIdentity
+{
+    pid_t pid = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// SO_PEERCRED of a connected Unix socket.
+std::optional<PeerIdentity> peerIdentity(int socketFd);
+
+// The target of /proc/PID/exe; empty when it cannot be read (another user's process,
+// a process that has gone, or one whose executable was deleted).
+std::optional<std::string> processExecutable(pid_t pid, const std::string &procRoot = "/proc");
+
+// True when `path` and every folder above it are owned by `owner`, are no links, and
+// are not writable by group or others. A missing path fails.
+bool isOwnedAndProtected(const std::string &path, uid_t owner = 0);
