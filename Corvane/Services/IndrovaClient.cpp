@@ -1,0 +1,221 @@
+#include "Services/IndrovaClient.h"
+
+#include "Common/IndrovaWire.h"
+#include "Common/PeerCredentials.h"
+#include "Foundation/UniqueFd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using K = SpotlightIndexError::Kind;
+
+const char *const connectionFailedKey = "辅助读取连接失败，请检查后台项目批准状态。";
+
+SpotlightIndexError connectionFailure(const IndrovaClientOptions &options, const std::string &what)
+{
+    const QString diagnostics = QStringLiteral("XPC: ") + QString::fromStdString(what) + QLatin1Char('\n')
+        + (options.diagnostics ? options.diagnostics() : QString());
+    return SpotlightIndexError::make(K::helperConnection, connectionFailedKey, diagnostics);
+}
+
+SpotlightIndexError timeoutFailure()
+{
+    return SpotlightIndexError::make(K::timedOut, "读取索引占用超时，请稍后重试。",
+                                     QStringLiteral("XPC reply timeout (65s)"));
+}
+
+std::string errnoText(const std::string &what, int error)
+{
+    return what + ": " + std::strerror(error) + " (errno " + std::to_string(error) + ")";
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+enum class ConnectStatus { ok, timedOut, failed };
+
+// Connects a non-blocking socket, waiting at most until the deadline. On failure `what`
+// says why.
+ConnectStatus connectBefore(int fd, const std::string &path, Clock::time_point deadline, std::string &what)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        what = "socket path unusable: " + path;
+        return ConnectStatus::failed;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return ConnectStatus::ok;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN) {
+            // The listener's backlog is full: try again shortly.
+            if (Clock::now() >= deadline)
+                return ConnectStatus::timedOut;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (error != EINPROGRESS) {
+            what = errnoText("connect " + path, error);
+            return ConnectStatus::failed;
+        }
+        break;
+    }
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return ConnectStatus::timedOut;
+        pollfd p{fd, POLLOUT, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            what = errnoText("poll", errno);
+            return ConnectStatus::failed;
+        }
+        if (n == 0)
+            return ConnectStatus::timedOut;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            error = errno;
+        if (error != 0) {
+            what = errnoText("connect " + path, error);
+            return ConnectStatus::failed;
+        }
+        return ConnectStatus::ok;
+    }
+}
+
+const char *frameProblem(FrameStatus status)
+{
+    switch (status) {
+    case FrameStatus::closed:
+        return "connection closed";
+    case FrameStatus::tooLarge:
+        return "frame too large";
+    case FrameStatus::ioError:
+        return "i/o error";
+    case FrameStatus::timedOut:
+    case FrameStatus::ok:
+        break;
+    }
+    return "unexpected frame status";
+}
+
+bool sleepUnlessCancelled(std::chrono::milliseconds pause, const CancellationToken *cancel)
+{
+    const auto end = Clock::now() + pause;
+    for (;;) {
+        if (cancel && cancel->isCancelled())
+            return false;
+        const auto now = Clock::now();
+        if (now >= end)
+            return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(10)));
+    }
+}
+
+} // namespace
+
+uint8_t clampedHelperReplyCode(int64_t code)
+{
+    return static_cast<uint64_t>(code) <= 8 ? static_cast<uint8_t>(code) : 9;
+}
+
+SpotlightIndexReadResult mapHelperReply(int64_t code, int64_t bytes, const QString &diagnostics)
+{
+    const uint8_t clamped = clampedHelperReplyCode(code);
+    if (clamped == 9)
+        return Unexpected{SpotlightIndexError::make(
+            K::operationFailed, "无法读取 Spotlight 索引占用。",
+            QStringLiteral("invalid reply code=%1\n").arg(code) + diagnostics)};
+    if (clamped != 0 || bytes < 0)
+        return Unexpected{SpotlightIndexError::forStatusCode(clamped, diagnostics)};
+    return IndexSizeRead{bytes, diagnostics};
+}
+
+SpotlightIndexReadResult sendIndrovaRequest(const IndrovaClientOptions &options)
+{
+    const Clock::time_point deadline = Clock::now() + options.deadline;
+    const std::string folder = folderOf(options.socketPath);
+    if (!options.folderIsProtected || !options.folderIsProtected(folder))
+        return Unexpected{connectionFailure(options, "socket folder not protected: " + folder)};
+
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.isValid())
+        return Unexpected{connectionFailure(options, errnoText("socket", errno))};
+    std::string what;
+    switch (connectBefore(socket.get(), options.socketPath, deadline, what)) {
+    case ConnectStatus::ok:
+        break;
+    case ConnectStatus::timedOut:
+        return Unexpected{timeoutFailure()};
+    case ConnectStatus::failed:
+        return Unexpected{connectionFailure(options, what)};
+    }
+
+    const auto peer = peerIdentity(socket.get());
+    if (!peer)
+        return Unexpected{connectionFailure(options, errnoText("SO_PEERCRED", errno))};
+    if (peer->uid != options.expectedPeerUid)
+        return Unexpected{connectionFailure(options, "peer uid " + std::to_string(peer->uid) + " is not "
+                                                         + std::to_string(options.expectedPeerUid))};
+
+    const FrameStatus sent = writeFrame(socket.get(), encodeIndrovaRequest({indrovaProtocolVersion}), deadline);
+    if (sent == FrameStatus::timedOut)
+        return Unexpected{timeoutFailure()};
+    if (sent != FrameStatus::ok)
+        return Unexpected{connectionFailure(options, std::string("send: ") + frameProblem(sent))};
+
+    std::string payload;
+    const FrameStatus received = readFrame(socket.get(), payload, deadline);
+    if (received == FrameStatus::timedOut)
+        return Unexpected{timeoutFailure()};
+    if (received != FrameStatus::ok)
+        return Unexpected{connectionFailure(options, std::string("reply: ") + frameProblem(received))};
+    const auto reply = decodeIndrovaReply(payload);
+    if (!reply)
+        return Unexpected{connectionFailure(options, "reply invalid: " + std::to_string(payload.size()) + " bytes")};
+    return mapHelperReply(reply->code, reply->bytes, QString::fromUtf8(reply->diagnostics));
+}
+
+SpotlightIndexReadResult readThroughHelper(const CancellationToken *cancel, const IndrovaClientOptions &options)
+{
+    const auto readyOrFailure = [&]() -> std::optional<SpotlightIndexError> {
+        const IndrovaAvailability state = options.availability ? options.availability() : IndrovaAvailability(IndrovaAvailability::unavailable);
+        if (state == IndrovaAvailability::ready)
+            return std::nullopt;
+        return options.availabilityFailure ? options.availabilityFailure(state)
+                                           : SpotlightIndexError::make(K::helperUnavailable,
+                                                                       "辅助读取不可用，请重新构建并安装完整的 Corvane。",
+                                                                       std::nullopt);
+    };
+    if (auto failure = readyOrFailure())
+        return Unexpected{*failure};
+    SpotlightIndexReadResult first = sendIndrovaRequest(options);
+    if (first || first.error().kind != K::helperConnection)
+        return first;
+    if (!sleepUnlessCancelled(options.retryPause, cancel))
+        return first;
+    if (auto failure = readyOrFailure())
+        return Unexpected{*failure};
+    return sendIndrovaRequest(options);
+}
