@@ -1,0 +1,416 @@
+#include "ProcessRunner.h"
+
+#include "RunFolder.h"
+#include "TextDecoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#if __has_include(<sys/pidfd.h>)
+// glibc 2.36 declares these without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
+#define CORVANE_HAVE_PIDFD_WRAPPERS 1
+#endif
+
+extern char **environ;
+
+namespace {
+
+constexpr size_t maximumOutputBytes = 65536;
+
+ProcessRunError makeError(ProcessRunError::Kind kind, int errorNumber, const std::string &what)
+{
+    return ProcessRunError{kind, errorNumber, what + ": " + std::generic_category().message(errorNumber)};
+}
+
+int openPidfd(pid_t pid)
+{
+#ifdef CORVANE_HAVE_PIDFD_WRAPPERS
+    return ::pidfd_open(pid, 0);
+#elif defined(SYS_pidfd_open)
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int sendPidfdSignal(int pidfd, int signal)
+{
+#ifdef CORVANE_HAVE_PIDFD_WRAPPERS
+    return ::pidfd_send_signal(pidfd, signal, nullptr, 0);
+#elif defined(SYS_pidfd_send_signal)
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+#else
+    (void)pidfd;
+    (void)signal;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Closes a descriptor when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The release action of the lease, run exactly once: when the child has ended, or when
+// this goes without the child having been launched.
+class LeaseHold
+{
+public:
+    explicit LeaseHold(std::function<void()> release)
+        : m_release(std::move(release))
+    {
+    }
+    LeaseHold(const LeaseHold &) = delete;
+    LeaseHold &operator=(const LeaseHold &) = delete;
+    ~LeaseHold() { release(); }
+    void release()
+    {
+        if (auto release = std::exchange(m_release, nullptr))
+            release();
+    }
+    std::function<void()> take() { return std::exchange(m_release, nullptr); }
+
+private:
+    std::function<void()> m_release;
+};
+
+// A launched child that has not been reaped yet. While it is unreaped its process ID
+// and its process group ID cannot be given to anyone else, so signals by either reach
+// only the child and its own descendants. With a pidfd the child is also addressed
+// without its number.
+class Child
+{
+public:
+    Child(pid_t pid, int pidfd)
+        : m_pid(pid)
+        , m_pidfd(pidfd)
+    {
+    }
+
+    // True when the child has ended within `seconds`; it stays unreaped.
+    bool waitFor(double seconds) const
+    {
+        using Clock = std::chrono::steady_clock;
+        if (!(seconds > 0))
+            seconds = 0;
+        seconds = std::min(seconds, 1.0e7);
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        for (;;) {
+            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            const int milliseconds = static_cast<int>(std::clamp<int64_t>(remaining.count(), 0, INT_MAX));
+            if (m_pidfd >= 0) {
+                pollfd entry{m_pidfd, POLLIN, 0};
+                const int ready = ::poll(&entry, 1, milliseconds);
+                if (ready > 0)
+                    return true;
+                if (ready < 0 && errno != EINTR)
+                    return hasEnded(); // not expected; fall back to asking directly
+            } else {
+                if (hasEnded())
+                    return true;
+                ::usleep(static_cast<useconds_t>(std::min(milliseconds, 10)) * 1000);
+            }
+            if (milliseconds == 0)
+                return m_pidfd >= 0 ? false : hasEnded();
+        }
+    }
+
+    void signalChild(int signal) const
+    {
+        if (m_pidfd >= 0)
+            sendPidfdSignal(m_pidfd, signal);
+        else
+            ::kill(m_pid, signal);
+    }
+
+    // The child leads its own group (its ID is the child's), so this reaches the child
+    // and whatever it started that stayed in the group.
+    void signalGroup(int signal) const { ::kill(-m_pid, signal); }
+
+    // Waits for the end and collects the status: the exit code, or the number of the
+    // signal that ended the child; -1 if the status cannot be had.
+    int32_t reap()
+    {
+        siginfo_t info{};
+        int result;
+        do {
+            if (m_pidfd >= 0)
+                result = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd), &info, WEXITED);
+            else
+                result = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED);
+        } while (result != 0 && errno == EINTR);
+        closePidfd();
+        if (result != 0)
+            return -1;
+        return info.si_status;
+    }
+
+    void closePidfd()
+    {
+        if (m_pidfd >= 0)
+            ::close(m_pidfd);
+        m_pidfd = -1;
+    }
+
+private:
+    bool hasEnded() const
+    {
+        siginfo_t info{};
+        int result;
+        do {
+            result = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        } while (result != 0 && errno == EINTR);
+        return result != 0 || info.si_pid != 0;
+    }
+
+    pid_t m_pid;
+    int m_pidfd;
+};
+
+// A child that outlived every wait: reaped (and its lease released) when it ends, so it
+// never stays a zombie and the lease ends only with the child.
+void reapLater(Child child, std::function<void()> release)
+{
+    auto work = [child, release = std::move(release)]() mutable {
+        child.reap();
+        if (release)
+            release();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error &) {
+        work();
+    }
+}
+
+std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name)
+{
+    std::string bytes(maximumOutputBytes, '\0');
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return makeError(ProcessRunError::Kind::fileRead, errno, std::string("Could not read the captured ") + name);
+        }
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    return decodeUtf8Lossy(bytes);
+}
+
+std::string temporaryRoot(const ProcessRunOptions &options)
+{
+    if (!options.temporaryRoot.empty())
+        return options.temporaryRoot;
+    const char *fromEnvironment = std::getenv("TMPDIR");
+    if (fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    return "/tmp";
+}
+
+// Starts the child in its own process group with stdin from /dev/null, the two output
+// files as stdout and stderr, every signal at its default and none blocked.
+std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable, const std::vector<std::string> &arguments,
+                                                const std::vector<std::string> &environment, int stdoutFd, int stderrFd)
+{
+    if (executable.empty() || executable.front() != '/')
+        return makeError(ProcessRunError::Kind::launch, EINVAL, "Could not launch \"" + executable + "\" (not an absolute path)");
+
+    std::vector<char *> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char *>(executable.c_str()));
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    envp.reserve(environment.size() + 1);
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    int error = ::posix_spawn_file_actions_init(&actions);
+    if (error != 0)
+        return makeError(ProcessRunError::Kind::launch, error, "Could not launch " + executable);
+    error = ::posix_spawnattr_init(&attributes);
+    if (error != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return makeError(ProcessRunError::Kind::launch, error, "Could not launch " + executable);
+    }
+
+    // Every signal back to its default. sigfillset leaves out the two signals glibc keeps
+    // for itself (32 and 33), and its spawn helper would then hand them to the new
+    // program as ignored; with every bit set they too start at their default.
+    sigset_t allSignals;
+    std::memset(&allSignals, 0xff, sizeof allSignals);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    const auto check = [&error](int result) {
+        if (error == 0)
+            error = result;
+    };
+    check(::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+    check(::posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO));
+    check(::posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO));
+    check(::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+    check(::posix_spawnattr_setpgroup(&attributes, 0));
+    check(::posix_spawnattr_setsigdefault(&attributes, &allSignals));
+    check(::posix_spawnattr_setsigmask(&attributes, &noSignals));
+
+    pid_t pid = -1;
+    if (error == 0)
+        error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return makeError(ProcessRunError::Kind::launch, error, "Could not launch " + executable);
+    return pid;
+}
+
+} // namespace
+
+std::vector<std::string> childEnvironment()
+{
+    std::vector<std::string> environment;
+    bool replaced = false;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (text.starts_with("LC_ALL=")) {
+            if (!replaced)
+                environment.emplace_back("LC_ALL=C");
+            replaced = true;
+            continue;
+        }
+        environment.emplace_back(text);
+    }
+    if (!replaced)
+        environment.emplace_back("LC_ALL=C");
+    return environment;
+}
+
+ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,
+                      const ProcessRunOptions &options)
+{
+    // Declared first so that it goes last: the output descriptors close before the
+    // folder and its files are removed, whatever way this returns.
+    std::optional<RunFolder> folder;
+    {
+        const std::string root = temporaryRoot(options);
+        std::string name;
+        try {
+            name = newUuidText();
+        } catch (const std::system_error &error) {
+            return makeError(ProcessRunError::Kind::folderCreation, error.code().value(),
+                             "Could not make a folder name in " + root);
+        }
+        auto created = RunFolder::create(root, name);
+        if (auto *error = std::get_if<ProcessRunError>(&created))
+            return std::move(*error);
+        folder.emplace(std::move(std::get<RunFolder>(created)));
+    }
+
+    auto stdoutCreated = folder->createFile("stdout");
+    if (auto *error = std::get_if<ProcessRunError>(&stdoutCreated))
+        return std::move(*error);
+    const Descriptor stdoutFd(std::get<int>(stdoutCreated));
+    auto stderrCreated = folder->createFile("stderr");
+    if (auto *error = std::get_if<ProcessRunError>(&stderrCreated))
+        return std::move(*error);
+    const Descriptor stderrFd(std::get<int>(stderrCreated));
+
+    std::function<void()> release;
+    if (options.lease) {
+        release = options.lease();
+        if (!release)
+            return ProcessRunError{ProcessRunError::Kind::userCancelled, ECANCELED,
+                                   "The run of " + executable + " was cancelled: the service is stopping"};
+    }
+    LeaseHold lease(std::move(release));
+
+    auto spawned = spawnChild(executable, arguments, options.environment ? *options.environment : childEnvironment(),
+                              stdoutFd.get(), stderrFd.get());
+    if (auto *error = std::get_if<ProcessRunError>(&spawned))
+        return std::move(*error);
+    const pid_t pid = std::get<pid_t>(spawned);
+    // The child is ours and unreaped, so its number still names it here. Without
+    // pidfds (old kernels) the unreaped child is addressed by number instead.
+    Child child(pid, openPidfd(pid));
+
+    ProcessRunResult result;
+    bool ended = child.waitFor(timeoutSeconds);
+    result.timedOut = !ended;
+    if (!ended) {
+        child.signalGroup(SIGTERM);
+        ended = child.waitFor(options.graceSeconds);
+        if (!ended) {
+            child.signalChild(SIGKILL);
+            child.signalGroup(SIGKILL);
+            ended = child.waitFor(options.graceSeconds);
+        }
+    }
+    if (ended) {
+        result.status = child.reap();
+        lease.release();
+    } else {
+        result.status = -1;
+        reapLater(child, lease.take());
+    }
+
+    auto stdoutText = readOutput(stdoutFd.get(), "standard output");
+    if (auto *error = std::get_if<ProcessRunError>(&stdoutText))
+        return std::move(*error);
+    auto stderrText = readOutput(stderrFd.get(), "standard error");
+    if (auto *error = std::get_if<ProcessRunError>(&stderrText))
+        return std::move(*error);
+    result.stdoutText = std::move(std::get<std::string>(stdoutText));
+    result.stderrText = std::move(std::get<std::string>(stderrText));
+    return result;
+}
+
+std::string processDiagnosticsText(const std::string &label, const ProcessRunResult &result)
+{
+    return label + "\nexit=" + std::to_string(result.status) + ", timeout=" + (result.timedOut ? "true" : "false")
+         + "\nstdout: " + result.stdoutText + "\nstderr: " + result.stderrText;
+}

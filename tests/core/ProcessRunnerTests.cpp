@@ -1,0 +1,515 @@
+#include "Common/ProcessRunner.h"
+#include "Common/RunFolder.h"
+#include "Common/TextDecoding.h"
+
+#include "support/ProcessFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+ProcessRunResult resultOf(const ProcessRun &run)
+{
+    if (const auto *result = std::get_if<ProcessRunResult>(&run))
+        return *result;
+    ADD_FAILURE() << "the run failed: " << std::get<ProcessRunError>(run).description;
+    return {};
+}
+
+ProcessRunError errorOf(const ProcessRun &run)
+{
+    if (const auto *error = std::get_if<ProcessRunError>(&run))
+        return *error;
+    ADD_FAILURE() << "the run succeeded with status " << std::get<ProcessRunResult>(run).status;
+    return {};
+}
+
+// True once `path` no longer names a live process (gone, or a zombie of someone else).
+bool processEnds(pid_t pid, std::chrono::milliseconds patience = 5s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto text = readWholeFile(stat);
+        if (!text)
+            return true;
+        const auto close = text->rfind(')');
+        if (close != std::string::npos && close + 2 < text->size() && (*text)[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+pid_t pidFromFile(const std::string &path)
+{
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        if (const auto text = readWholeFile(path); text && !text->empty() && text->back() == '\n')
+            return static_cast<pid_t>(std::stol(*text));
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+class ProcessRunnerTest : public ::testing::Test
+{
+protected:
+    ProcessRunOptions options() const
+    {
+        ProcessRunOptions options;
+        options.temporaryRoot = runs;
+        options.graceSeconds = 0.2;
+        return options;
+    }
+
+    ScratchFolder scratch;
+    const std::string runs = scratch.folder("runs");
+};
+
+TEST_F(ProcessRunnerTest, ReportsExitCodeAndBothOutputsAndLeavesNothingBehind)
+{
+    const auto script = scratch.script("exit3", "printf 'out\\n'; printf 'err' >&2; exit 3");
+    const auto run = runProcess(script, {}, 10, options());
+    const auto &result = resultOf(run);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.stdoutText, "out\n");
+    EXPECT_EQ(result.stderrText, "err");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST_F(ProcessRunnerTest, PassesArgumentsVerbatimWithoutAShell)
+{
+    const std::vector<std::string> arguments{"a b", "$HOME", "*", "'quoted'", ""};
+    const auto run = runProcess("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "'quoted'", ""}, 10, options());
+    EXPECT_EQ(resultOf(run).stdoutText, "[a b][$HOME][*]['quoted'][]");
+}
+
+TEST_F(ProcessRunnerTest, StatusOfAChildEndedBySignalIsTheSignalNumber)
+{
+    const auto script = scratch.script("selfkill", "kill -USR1 $$; sleep 5");
+    const auto &result = resultOf(runProcess(script, {}, 10, options()));
+    EXPECT_EQ(result.status, SIGUSR1);
+    EXPECT_FALSE(result.timedOut);
+}
+
+TEST_F(ProcessRunnerTest, ChildIgnoringTerminateIsKilledAfterTheGrace)
+{
+    const auto script = scratch.script("stubborn", "trap '' TERM\necho ready\nwhile :; do sleep 0.05; done");
+    const auto started = std::chrono::steady_clock::now();
+    const auto &result = resultOf(runProcess(script, {}, 0.3, options()));
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.status, SIGKILL);
+    EXPECT_EQ(result.stdoutText, "ready\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST_F(ProcessRunnerTest, ChildEndingOnTerminateKeepsTimedOut)
+{
+    const auto script = scratch.script("sleeper", "exec sleep 30");
+    const auto &result = resultOf(runProcess(script, {}, 0.3, options()));
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.status, SIGTERM);
+}
+
+TEST_F(ProcessRunnerTest, BackgroundGrandchildHoldingTheOutputsDoesNotHoldTheRun)
+{
+    const auto pidFile = scratch.file("grandchild.pid");
+    const auto script = scratch.script("forker", "sleep 30 &\necho $! > '" + pidFile + "'\necho done\necho warn >&2\nexit 0");
+    const auto started = std::chrono::steady_clock::now();
+    const auto &result = resultOf(runProcess(script, {}, 20, options()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.stdoutText, "done\n");
+    EXPECT_EQ(result.stderrText, "warn\n");
+    EXPECT_TRUE(folderEntries(runs).empty());
+    const pid_t grandchild = pidFromFile(pidFile);
+    ASSERT_GT(grandchild, 0);
+    // The grandchild still leads nothing and sits in the ended child's group; stop it.
+    ::kill(grandchild, SIGKILL);
+}
+
+TEST_F(ProcessRunnerTest, TimeOutStopsTheGrandchildrenInTheChildsGroup)
+{
+    struct Case
+    {
+        const char *name;
+        const char *prologue; // how the child and its background grandchild treat SIGTERM
+    };
+    const Case cases[] = {
+        {"default", ""},
+        {"ignoring", "trap '' TERM\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pidFile = scratch.file(std::string(c.name) + ".pid");
+        const auto script = scratch.script(std::string("family-") + c.name,
+                                           std::string(c.prologue) + "sleep 30 &\necho $! > '" + pidFile + "'\nwait");
+        const auto &result = resultOf(runProcess(script, {}, 0.5, options()));
+        EXPECT_TRUE(result.timedOut);
+        EXPECT_NE(result.status, -1);
+        const pid_t grandchild = pidFromFile(pidFile);
+        ASSERT_GT(grandchild, 0);
+        EXPECT_TRUE(processEnds(grandchild)) << "grandchild " << grandchild << " survived the time-out";
+    }
+}
+
+TEST_F(ProcessRunnerTest, OutputIsCutAtTheLimitAndDecodedWithReplacement)
+{
+    struct Case
+    {
+        const char *name;
+        std::string command;
+        std::string expectedStdout;
+    };
+    const Case cases[] = {
+        {"flood", "head -c 100000 /dev/zero | tr '\\000' a", std::string(65536, 'a')},
+        {"invalid bytes", "printf 'ok\\377\\303(\\342\\202'", "ok\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD"},
+        {"character split at the limit", "head -c 65535 /dev/zero | tr '\\000' b; printf '\\303\\251tail'",
+         std::string(65535, 'b') + "\xEF\xBF\xBD"},
+        {"valid text", "printf '\\344\\275\\240\\345\\245\\275 \\360\\237\\230\\200'", "你好 😀"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto script = scratch.script("output", c.command + "\n{ " + c.command + "; } >&2");
+        const auto &result = resultOf(runProcess(script, {}, 20, options()));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.stdoutText, c.expectedStdout);
+        EXPECT_EQ(result.stderrText, c.expectedStdout);
+    }
+}
+
+TEST(TextDecoding, ReplacesEachIllFormedSubpartOnce)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string expected;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"", ""},
+        {"plain ascii\n", "plain ascii\n"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xC0\x80", r + r},                    // overlong lead bytes are never valid
+        {"\xE0\x80\x80", r + r + r},            // overlong three-byte form
+        {"\xED\xA0\x80", r + r + r},            // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},    // past U+10FFFF
+        {"\xE2\x82", r},                        // cut off at the end
+        {"\xE2\x82x", r + "x"},                 // broken by an ASCII byte
+        {"\x80\xBF", r + r},                    // stray continuation bytes
+        {"\xF0\x9F\x98", r},                    // four-byte form missing its last byte
+        {"a\xFF" "b", "a" + r + "b"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decodeUtf8Lossy(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(ProcessRunnerTest, LaunchFailuresAreReportedAndLeaveNoFolder)
+{
+    const auto notExecutable = scratch.file("plain.txt");
+    ASSERT_TRUE(writeWholeFile(notExecutable, "#!/bin/sh\nexit 0\n", 0644));
+    const auto folderPath = scratch.folder("a-folder");
+    struct Case
+    {
+        std::string executable;
+        int errorNumber;
+    };
+    const Case cases[] = {
+        {scratch.file("missing"), ENOENT},
+        {notExecutable, EACCES},
+        {folderPath, EACCES},
+        {"bin/sh", EINVAL},
+        {"", EINVAL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.executable);
+        int acquired = 0;
+        int released = 0;
+        auto runOptions = options();
+        runOptions.lease = [&] {
+            ++acquired;
+            return std::function<void()>([&] { ++released; });
+        };
+        const auto run = runProcess(c.executable, {}, 10, runOptions);
+        const auto &error = errorOf(run);
+        EXPECT_EQ(error.kind, ProcessRunError::Kind::launch);
+        EXPECT_EQ(error.errorNumber, c.errorNumber);
+        EXPECT_FALSE(error.description.empty());
+        EXPECT_EQ(acquired, 1);
+        EXPECT_EQ(released, 1);
+        EXPECT_TRUE(folderEntries(runs).empty());
+    }
+}
+
+TEST_F(ProcessRunnerTest, MissingOrUnwritableTemporaryRootIsAFolderError)
+{
+    auto runOptions = options();
+    runOptions.temporaryRoot = scratch.file("nowhere");
+    EXPECT_EQ(errorOf(runProcess("/bin/true", {}, 10, runOptions)).kind, ProcessRunError::Kind::folderCreation);
+    EXPECT_EQ(errorOf(runProcess("/bin/true", {}, 10, runOptions)).errorNumber, ENOENT);
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder; the unwritable case runs as an ordinary user";
+    const auto locked = scratch.folder("locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    runOptions.temporaryRoot = locked;
+    const auto &error = errorOf(runProcess("/bin/true", {}, 10, runOptions));
+    EXPECT_EQ(error.kind, ProcessRunError::Kind::folderCreation);
+    EXPECT_EQ(error.errorNumber, EACCES);
+}
+
+TEST_F(ProcessRunnerTest, ChildEnvironmentForcesTheCLocaleAndKeepsTheRest)
+{
+    const ScopedEnvironmentVariable probe("CORVANE_RUNNER_PROBE", std::string("a b=c"));
+    {
+        const ScopedEnvironmentVariable locale("LC_ALL", std::string("de_DE.UTF-8"));
+        const auto environment = childEnvironment();
+        EXPECT_EQ(std::count(environment.begin(), environment.end(), "LC_ALL=C"), 1);
+        EXPECT_EQ(std::count_if(environment.begin(), environment.end(),
+                                [](const std::string &entry) { return entry.starts_with("LC_ALL="); }),
+                  1);
+        EXPECT_EQ(std::count(environment.begin(), environment.end(), "CORVANE_RUNNER_PROBE=a b=c"), 1);
+
+        const auto &result = resultOf(runProcess("/usr/bin/env", {}, 10, options()));
+        EXPECT_NE(result.stdoutText.find("\nLC_ALL=C\n"), std::string::npos) << result.stdoutText;
+        EXPECT_EQ(result.stdoutText.find("de_DE"), std::string::npos);
+        EXPECT_NE(result.stdoutText.find("CORVANE_RUNNER_PROBE=a b=c\n"), std::string::npos);
+    }
+    {
+        const ScopedEnvironmentVariable locale("LC_ALL", std::nullopt);
+        const auto environment = childEnvironment();
+        EXPECT_EQ(std::count(environment.begin(), environment.end(), "LC_ALL=C"), 1);
+    }
+
+    auto runOptions = options();
+    runOptions.environment = std::vector<std::string>{"ONLY=this", "AND=that"};
+    EXPECT_EQ(resultOf(runProcess("/usr/bin/env", {}, 10, runOptions)).stdoutText, "ONLY=this\nAND=that\n");
+    runOptions.environment = std::vector<std::string>{};
+    EXPECT_EQ(resultOf(runProcess("/usr/bin/env", {}, 10, runOptions)).stdoutText, "");
+}
+
+TEST_F(ProcessRunnerTest, ChildStartsWithDefaultSignalsNothingBlockedAndStdinFromDevNull)
+{
+    // The daemon ignores SIGTERM and may block signals; its children must not inherit that.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousTerm{};
+    struct sigaction previousHup{};
+    ::sigaction(SIGTERM, &ignore, &previousTerm);
+    ::sigaction(SIGHUP, &ignore, &previousHup);
+    sigset_t block;
+    sigset_t previousMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR2);
+    ::pthread_sigmask(SIG_BLOCK, &block, &previousMask);
+
+    const auto status = runProcess("/bin/cat", {"/proc/self/status"}, 10, options());
+    const auto stdinLink = runProcess("/usr/bin/readlink", {"/proc/self/fd/0"}, 10, options());
+    const auto script = scratch.script("terminated", "kill -TERM $$; sleep 5; exit 0");
+    const auto terminated = runProcess(script, {}, 10, options());
+
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    ::sigaction(SIGHUP, &previousHup, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
+
+    const std::string text = resultOf(status).stdoutText;
+    EXPECT_NE(text.find("\nSigIgn:\t0000000000000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nSigBlk:\t0000000000000000\n"), std::string::npos) << text;
+    EXPECT_EQ(resultOf(stdinLink).stdoutText, "/dev/null\n");
+    EXPECT_EQ(resultOf(terminated).status, SIGTERM);
+}
+
+TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoAPrivateFolder)
+{
+    const auto script = scratch.script(
+        "whereami",
+        "set -- $(cut -d')' -f2 /proc/$$/stat)\n"
+        "echo \"$$ $3\"\n"
+        "out=$(readlink /proc/$$/fd/1)\n"
+        "echo \"$out\"\n"
+        "stat -c '%a %u' \"$(dirname \"$out\")\"");
+    const auto &result = resultOf(runProcess(script, {}, 10, options()));
+    std::smatch match;
+    const std::regex expected("([0-9]+) ([0-9]+)\n(.*)/([0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})/stdout\n700 ([0-9]+)\n");
+    ASSERT_TRUE(std::regex_match(result.stdoutText, match, expected)) << result.stdoutText;
+    EXPECT_EQ(match[1].str(), match[2].str()); // process group ID is the child's own
+    EXPECT_EQ(match[3].str(), runs);
+    EXPECT_EQ(match[5].str(), std::to_string(::geteuid()));
+    EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST_F(ProcessRunnerTest, TemporaryRootFallsBackToTmpdir)
+{
+    const ScopedEnvironmentVariable tmpdir("TMPDIR", runs);
+    ProcessRunOptions runOptions;
+    const auto &result = resultOf(runProcess("/usr/bin/readlink", {"/proc/self/fd/1"}, 10, runOptions));
+    EXPECT_TRUE(result.stdoutText.starts_with(runs + "/")) << result.stdoutText;
+    EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST_F(ProcessRunnerTest, RunFolderIsNeverAnExistingOne)
+{
+    const auto existing = scratch.folder("runs/taken");
+    ASSERT_TRUE(writeWholeFile(existing + "/stdout", "earlier"));
+    ASSERT_EQ(::symlink(existing.c_str(), (runs + "/link").c_str()), 0);
+    ASSERT_TRUE(writeWholeFile(runs + "/file", ""));
+    for (const char *name : {"taken", "link", "file"}) {
+        SCOPED_TRACE(name);
+        auto created = RunFolder::create(runs, name);
+        ASSERT_TRUE(std::holds_alternative<ProcessRunError>(created));
+        EXPECT_EQ(std::get<ProcessRunError>(created).kind, ProcessRunError::Kind::folderCreation);
+        EXPECT_EQ(std::get<ProcessRunError>(created).errorNumber, EEXIST);
+    }
+    EXPECT_EQ(readWholeFile(existing + "/stdout"), "earlier");
+    EXPECT_EQ(folderEntries(runs), (std::vector<std::string>{"file", "link", "taken"}));
+
+    // Inside a fresh folder a file is created only once, and the folder goes with it.
+    {
+        auto created = RunFolder::create(runs, "fresh");
+        ASSERT_TRUE(std::holds_alternative<RunFolder>(created));
+        auto &folder = std::get<RunFolder>(created);
+        struct stat info{};
+        ASSERT_EQ(::stat(folder.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        auto first = folder.createFile("stdout");
+        ASSERT_TRUE(std::holds_alternative<int>(first));
+        EXPECT_GT(std::get<int>(first), STDERR_FILENO);
+        ::close(std::get<int>(first));
+        auto second = folder.createFile("stdout");
+        ASSERT_TRUE(std::holds_alternative<ProcessRunError>(second));
+        EXPECT_EQ(std::get<ProcessRunError>(second).kind, ProcessRunError::Kind::fileCreation);
+        EXPECT_EQ(std::get<ProcessRunError>(second).errorNumber, EEXIST);
+    }
+    EXPECT_EQ(folderEntries(runs), (std::vector<std::string>{"file", "link", "taken"}));
+    EXPECT_NE(newUuidText(), newUuidText());
+}
+
+TEST_F(ProcessRunnerTest, RefusedLeaseLaunchesNothing)
+{
+    const auto marker = scratch.file("ran");
+    const auto script = scratch.script("marker", "touch '" + marker + "'");
+    auto runOptions = options();
+    runOptions.lease = [] { return std::function<void()>(); };
+    const auto &error = errorOf(runProcess(script, {}, 10, runOptions));
+    EXPECT_EQ(error.kind, ProcessRunError::Kind::userCancelled);
+    EXPECT_FALSE(error.description.empty());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(readWholeFile(marker).has_value());
+    EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST_F(ProcessRunnerTest, LeaseIsHeldFromBeforeLaunchUntilTheChildHasEnded)
+{
+    const auto pidFile = scratch.file("child.pid");
+    const auto script = scratch.script("leased", "echo $$ > '" + pidFile + "'\nsleep 0.2");
+    std::atomic<int> acquired = 0;
+    std::atomic<int> released = 0;
+    bool startedBeforeAcquire = true;
+    bool childGoneAtRelease = false;
+    auto runOptions = options();
+    runOptions.lease = [&] {
+        ++acquired;
+        startedBeforeAcquire = readWholeFile(pidFile).has_value();
+        return std::function<void()>([&] {
+            const pid_t child = pidFromFile(pidFile);
+            childGoneAtRelease = child > 0 && ::kill(child, 0) != 0 && errno == ESRCH;
+            ++released;
+        });
+    };
+    const auto &result = resultOf(runProcess(script, {}, 10, runOptions));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(acquired, 1);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(startedBeforeAcquire);
+    EXPECT_TRUE(childGoneAtRelease);
+}
+
+TEST_F(ProcessRunnerTest, ChildOutlivingEveryWaitIsReapedLaterThenReleasesTheLease)
+{
+    // With no grace the kill cannot have taken effect when the last wait ends, so the
+    // run reports -1 (or, rarely, the kill) and the reaping happens in the background.
+    const auto pidFile = scratch.file("child.pid");
+    const auto script = scratch.script("stubborn", "trap '' TERM\necho $$ > '" + pidFile + "'\nwhile :; do sleep 0.05; done");
+    std::mutex mutex;
+    int released = 0;
+    bool childGoneAtRelease = false;
+    auto runOptions = options();
+    runOptions.graceSeconds = 0;
+    runOptions.lease = [&] {
+        return std::function<void()>([&] {
+            const pid_t child = pidFromFile(pidFile);
+            std::lock_guard lock(mutex);
+            childGoneAtRelease = child > 0 && ::kill(child, 0) != 0 && errno == ESRCH;
+            ++released;
+        });
+    };
+    const auto &result = resultOf(runProcess(script, {}, 0.3, runOptions));
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_TRUE(result.status == -1 || result.status == SIGKILL) << result.status;
+    EXPECT_TRUE(folderEntries(runs).empty());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (released > 0 || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(childGoneAtRelease);
+}
+
+TEST_F(ProcessRunnerTest, ConcurrentRunsKeepTheirOwnOutputs)
+{
+    const auto script = scratch.script("echoer", "sleep 0.1; printf '%s' \"$1\"; printf 'e%s' \"$1\" >&2; exit $(($1 % 7))");
+    constexpr int count = 8;
+    std::vector<ProcessRun> runs_(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&, i] { runs_[i] = runProcess(script, {std::to_string(i)}, 20, options()); });
+    for (auto &thread : threads)
+        thread.join();
+    for (int i = 0; i < count; ++i) {
+        const auto &result = resultOf(runs_[i]);
+        EXPECT_EQ(result.stdoutText, std::to_string(i));
+        EXPECT_EQ(result.stderrText, "e" + std::to_string(i));
+        EXPECT_EQ(result.status, i % 7);
+    }
+    EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST(ProcessDiagnostics, FourLinesWithOutputsUnchanged)
+{
+    ProcessRunResult result;
+    result.status = 0;
+    result.stdoutText = "123\t/x\n";
+    result.stderrText = "";
+    EXPECT_EQ(processDiagnosticsText("/usr/bin/du -sk /x", result),
+              "/usr/bin/du -sk /x\nexit=0, timeout=false\nstdout: 123\t/x\n\nstderr: ");
+    result.status = -1;
+    result.timedOut = true;
+    result.stdoutText = "";
+    result.stderrText = " spaced \n";
+    EXPECT_EQ(processDiagnosticsText("tool", result), "tool\nexit=-1, timeout=true\nstdout: \nstderr:  spaced \n");
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A fresh folder under $TMPDIR (else /tmp), removed with its contents at the end.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+    // Makes `name` (and returns its path) as a folder inside this one.
+    std::string folder(const std::string &name) const;
+    // Writes an executable /bin/sh script and returns its path.
+    std::string script(const std::string &name, const std::string &body) const;
+
+private:
+    std::string m_path;
+};
+
+// Names of the entries in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> folderEntries(const std::string &path);
+std::optional<std::string> readWholeFile(const std::string &path);
+bool writeWholeFile(const std::string &path, const std::string &content, unsigned mode = 0644);
+
+// Sets (or, with nullopt, unsets) an environment variable for the object's lifetime.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char *name, const std::optional<std::string> &value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
+    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_previous;
+};
