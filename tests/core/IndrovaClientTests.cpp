@@ -256,8 +256,9 @@ TEST(IndrovaClient, RepliesTravelTheWireUnchanged)
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind, *row.kind);
         EXPECT_TRUE(result.error().diagnostics->endsWith(QStringLiteral("helper 中文 diag")));
-        if (row.code < 0 || row.code > 8)
+        if (row.code < 0 || row.code > 8) {
             EXPECT_TRUE(result.error().diagnostics->startsWith(QStringLiteral("invalid reply code=%1\n").arg(row.code)));
+        }
     }
 }
 
@@ -345,11 +346,17 @@ TEST(IndrovaClient, CancelledDuringThePauseReturnsTheFirstFailure)
     EXPECT_EQ(daemon.connections(), 1);
     EXPECT_EQ(f.availabilityReads, 1);
 
-    // Cancelled before the request even started: the request still runs, the retry does not.
+}
+
+TEST(IndrovaClient, CancelledBeforehandStillSendsTheRequestButNoRetry)
+{
+    ClientFixture f;
+    FakeDaemon daemon(f.socketPath, {{FakeDaemon::Act::closeAtOnce, {}}});
+    daemon.listen();
     CancellationToken cancelled;
     cancelled.cancel();
-    EXPECT_FALSE(readThroughHelper(&cancelled, f.options()));
-    EXPECT_EQ(daemon.connections(), 2);
+    expectConnectionFailure(readThroughHelper(&cancelled, f.options()));
+    EXPECT_EQ(daemon.connections(), 1);
 }
 
 TEST(IndrovaClient, ApprovalNeededBeforeTheRetryStopsWithoutConnecting)
