@@ -171,9 +171,10 @@ public:
         siginfo_t info{};
         int result;
         do {
-            if (m_pidfd >= 0)
-                result = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd), &info, WEXITED);
-            else
+            result = m_pidfd >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd), &info, WEXITED) : -1;
+            // Kernels with pidfd_open but before waiting on a pidfd: the child is still
+            // unreaped, so its number names it.
+            if (m_pidfd < 0 || (result != 0 && errno == EINVAL))
                 result = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED);
         } while (result != 0 && errno == EINTR);
         closePidfd();

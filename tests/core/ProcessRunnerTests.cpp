@@ -265,8 +265,32 @@ TEST_F(ProcessRunnerTest, MissingOrUnwritableTemporaryRootIsAFolderError)
     EXPECT_EQ(errorOf(runProcess("/bin/true", {}, 10, runOptions)).kind, ProcessRunError::Kind::folderCreation);
     EXPECT_EQ(errorOf(runProcess("/bin/true", {}, 10, runOptions)).errorNumber, ENOENT);
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder; the unwritable case runs as an ordinary user";
+    if (::geteuid() == 0) {
+        // Root writes into any folder: run this case again as an ordinary user.
+        if (::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "root writes into any folder and setpriv is missing to run the case as an ordinary user";
+        char self[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(length, 0);
+        const std::string nobodyTemporary = scratch.folder("nobody");
+        ASSERT_EQ(::chmod(scratch.path().c_str(), 0711), 0);
+        ASSERT_EQ(::chown(nobodyTemporary.c_str(), 65534, 65534), 0);
+        auto environment = childEnvironment();
+        environment.push_back("TMPDIR=" + nobodyTemporary);
+        auto runOptions = options();
+        runOptions.environment = environment;
+        const auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "."
+                        + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const auto result = resultOf(runProcess("/usr/bin/setpriv",
+                                                {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                 std::string(self, static_cast<size_t>(length)), "--gtest_filter=" + name},
+                                                120, runOptions));
+        if (result.status != 0 && result.stdoutText.find("[==========]") == std::string::npos)
+            GTEST_SKIP() << "the test program cannot run as an ordinary user: " << result.stdoutText << result.stderrText;
+        EXPECT_EQ(result.status, 0) << result.stdoutText;
+        EXPECT_NE(result.stdoutText.find("[       OK ] " + name), std::string::npos) << result.stdoutText;
+        return;
+    }
     const auto locked = scratch.folder("locked");
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     runOptions.temporaryRoot = locked;
@@ -353,6 +377,28 @@ TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoAPrivateFolder)
     EXPECT_EQ(match[3].str(), runs);
     EXPECT_EQ(match[5].str(), std::to_string(::geteuid()));
     EXPECT_TRUE(folderEntries(runs).empty());
+}
+
+TEST_F(ProcessRunnerTest, ChildHoldsNoneOfTheRunnersDescriptors)
+{
+    const auto script = scratch.script("descriptors", "for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; done");
+    // A second run in flight on another thread must not leak its descriptors either.
+    std::thread other([&] { runProcess("/bin/sleep", {"0.3"}, 10, options()); });
+    std::this_thread::sleep_for(100ms);
+    const auto result = resultOf(runProcess(script, {}, 10, options()));
+    other.join();
+    std::vector<std::string> intoRuns;
+    size_t start = 0;
+    while (start < result.stdoutText.size()) {
+        const auto end = result.stdoutText.find('\n', start);
+        const auto line = result.stdoutText.substr(start, end - start);
+        if (line.find(runs) != std::string::npos)
+            intoRuns.push_back(line.substr(0, line.find(' ')) + " " + line.substr(line.rfind('/') + 1));
+        if (line.starts_with("0 "))
+            EXPECT_EQ(line, "0 /dev/null");
+        start = end == std::string::npos ? result.stdoutText.size() : end + 1;
+    }
+    EXPECT_EQ(intoRuns, (std::vector<std::string>{"1 stdout", "2 stderr"})) << result.stdoutText;
 }
 
 TEST_F(ProcessRunnerTest, TemporaryRootFallsBackToTmpdir)
