@@ -13,6 +13,9 @@
 
 namespace {
 
+// A request is 8 bytes; anything far larger is not one.
+constexpr uint32_t maxRequestBytes = 64;
+
 std::chrono::steady_clock::time_point after(double seconds)
 {
     return std::chrono::steady_clock::now()
@@ -63,7 +66,7 @@ void SocketConnection::serve(SpotlightReadService &service, HelperPeerLifetime &
         if (!waitReadable(m_fd, first ? m_timing.firstRequestSeconds : -1.0))
             break;
         std::string payload;
-        if (readFrame(m_fd, payload, after(m_timing.frameSeconds)) != FrameStatus::ok)
+        if (readFrame(m_fd, payload, after(m_timing.frameSeconds), maxRequestBytes) != FrameStatus::ok)
             break;
         const auto request = decodeIndrovaRequest(payload);
         if (!request)

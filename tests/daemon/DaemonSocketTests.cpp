@@ -180,9 +180,11 @@ TEST_F(HelperListenerTest, BadFramesCloseTheConnectionWithoutReply)
     const std::string emptyPayload("\0\0\0\0", 4);
     const std::string oversized = std::string("\0\x20\0\0", 4) + std::string(64, 'x'); // 2 MiB announced
     const std::string truncatedHeader("\0\0", 2);
+    const std::string longRequest = std::string("\0\0\0\x64", 4) + std::string(100, '\0'); // well under 1 MiB
     timing.frameSeconds = 0.2;
     for (const Case &bad : {Case{"seven-byte request", sevenBytePayload}, Case{"empty request", emptyPayload},
-                            Case{"oversized frame", oversized}, Case{"frame never completed", truncatedHeader}}) {
+                            Case{"oversized frame", oversized}, Case{"frame never completed", truncatedHeader},
+                            Case{"100-byte request", longRequest}}) {
         auto [client, accepted] = connect(self);
         ASSERT_TRUE(accepted) << bad.name;
         ASSERT_EQ(::send(client.get(), bad.bytes.data(), bad.bytes.size(), MSG_NOSIGNAL),
