@@ -459,7 +459,7 @@ TEST_F(IndrovaProcessTest, AnotherProgramGetsNoReplyAndDoesNotKeepTheDaemonUp)
     ChildDaemon daemon(listening.get(), environment("/usr/bin/true", 1.0));
     ASSERT_GT(daemon.pid(), 0);
     const Fd client = connectClient();
-    sendRequest(client.get(), 3);
+    (void)writeFrame(client.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
     EXPECT_TRUE(closedWithoutReply(client.get()));
     EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
 }
@@ -495,7 +495,7 @@ TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
     // would hear "busy").
     EXPECT_TRUE(eventually([&] {
         const Fd late = connectClient();
-        sendRequest(late.get(), 3);
+        (void)writeFrame(late.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
         return closedWithoutReply(late.get());
     }));
     // A request on the connection that was open before is refused.
