@@ -40,7 +40,9 @@ bool isOwnedAndProtected(const std::string &path, uid_t owner)
         struct stat info{};
         if (::lstat(current.c_str(), &info) != 0)
             return false;
-        if (S_ISLNK(info.st_mode) || info.st_uid != owner)
+        // Folders above may also be root's: root could replace the file anyway.
+        const bool ownerOk = info.st_uid == owner || (current != path && info.st_uid == 0);
+        if (S_ISLNK(info.st_mode) || !ownerOk)
             return false;
         // A sticky, world-writable folder (like /tmp) still lets others replace entries.
         if (info.st_mode & (S_IWGRP | S_IWOTH))

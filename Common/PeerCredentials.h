@@ -21,6 +21,6 @@ std::optional<PeerIdentity> peerIdentity(int socketFd);
 // a process that has gone, or one whose executable was deleted).
 std::optional<std::string> processExecutable(pid_t pid, const std::string &procRoot = "/proc");
 
-// True when `path` and every folder above it are owned by `owner`, are no links, and
-// are not writable by group or others. A missing path fails.
+// True when `path` is owned by `owner`, every folder above it by `owner` or root, none of
+// them is a link, and none is writable by group or others. A missing path fails.
 bool isOwnedAndProtected(const std::string &path, uid_t owner = 0);

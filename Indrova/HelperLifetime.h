@@ -1,0 +1,104 @@
+#pragma once
+
+// When the daemon ends. Work is counted as leases: every accepted connection holds a
+// `connection` lease while it is open, every request and every child process a `request`
+// lease. Without any lease an idle timer runs and the process exits after `idleSeconds`.
+// After SIGTERM new leases are refused and the process exits as soon as no `request`
+// lease remains; open connections alone do not hold it back.
+//
+// Thread-safe: one lock guards every field. `protect`, `unprotect` and a timer's cancel
+// operation run with that lock held and must not call back into the lifetime; `onExit`
+// always runs after the lock has been given up.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class OneShotTimers;
+
+// Names one lease; unique within the process, so a lease of another lifetime is unknown.
+struct LeaseId
+{
+    uint64_t value = 0;
+    auto operator<=>(const LeaseId &) const = default;
+};
+
+class HelperLifetime : public std::enable_shared_from_this<HelperLifetime>
+{
+public:
+    enum class Kind { connection, request };
+
+    using Cancel = std::function<void()>;
+    struct Operations
+    {
+        // Starts a one-shot timer of `delay` seconds; returns its cancel operation.
+        std::function<Cancel(double delay, std::function<void()> action)> schedule;
+        std::function<void()> onExit;    // ends the process
+        std::function<void()> protect;   // one per acquired lease
+        std::function<void()> unprotect; // one per released lease
+    };
+
+    // Timers on a thread of their own, `_exit(0)`, and no-op protection (Linux has no
+    // sudden termination to switch off).
+    static Operations defaultOperations();
+
+    // Arms the idle timer. `idleSeconds` must be greater than 0; anything else aborts.
+    // Missing operations take their defaults.
+    static std::shared_ptr<HelperLifetime> create(double idleSeconds, Operations operations = {});
+
+    HelperLifetime(const HelperLifetime &) = delete;
+    HelperLifetime &operator=(const HelperLifetime &) = delete;
+    ~HelperLifetime();
+
+    // Nothing while stopping or exiting.
+    std::optional<LeaseId> acquireLease(Kind kind);
+    // An unknown or already released lease has no effect.
+    void releaseLease(LeaseId id);
+
+    // SIGTERM: stop taking work; exit now unless a request is in progress.
+    void handleTerminationSignal();
+
+    double idleSeconds() const { return m_idleSeconds; }
+    bool isStopping() const;
+    bool isExiting() const;
+    size_t leaseCount() const;
+    // protect calls minus unprotect calls so far.
+    int64_t protectionDepth() const;
+
+private:
+    HelperLifetime(double idleSeconds, Operations operations);
+    void armIdleTimer(); // lock held
+    void idleTimerFired(uint64_t armedGeneration);
+    bool holdsRequestLease() const; // lock held
+
+    mutable std::mutex m_lock;
+    const double m_idleSeconds;
+    Operations m_operations;
+    std::shared_ptr<OneShotTimers> m_timers; // the default scheduler's thread, if used
+    std::map<LeaseId, Kind> m_leases;
+    uint64_t m_generation = 0;
+    Cancel m_cancelTimer;
+    bool m_stopping = false;
+    bool m_exiting = false;
+    int64_t m_protectionDepth = 0;
+};
+
+// One-shot timers run on one thread of their own, on the monotonic clock. Actions run
+// without any lock of this object held; a cancelled action never starts.
+class OneShotTimers : public std::enable_shared_from_this<OneShotTimers>
+{
+public:
+    OneShotTimers();
+    ~OneShotTimers();
+    OneShotTimers(const OneShotTimers &) = delete;
+    OneShotTimers &operator=(const OneShotTimers &) = delete;
+
+    HelperLifetime::Cancel schedule(double delaySeconds, std::function<void()> action);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

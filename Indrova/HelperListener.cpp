@@ -1,0 +1,39 @@
+#include "HelperListener.h"
+
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+HelperListener::HelperListener(std::shared_ptr<SpotlightReadGate> gate, std::shared_ptr<HelperLifetime> lifetime,
+                               std::shared_ptr<const ReadServiceEnvironment> environment, PeerPolicy policy,
+                               ConnectionTiming timing)
+    : m_gate(std::move(gate))
+    , m_lifetime(std::move(lifetime))
+    , m_environment(std::move(environment))
+    , m_policy(std::move(policy))
+    , m_timing(timing)
+{
+}
+
+bool HelperListener::acceptConnection(int fd)
+{
+    // Checked before the lease, so that a stranger does not even delay the idle exit.
+    if (checkPeer(fd, m_policy) != PeerVerdict::admitted) {
+        ::close(fd);
+        return false;
+    }
+    auto peer = HelperPeerLifetime::create(m_lifetime);
+    if (!peer) {
+        ::close(fd);
+        return false;
+    }
+    auto connection = std::make_shared<SocketConnection>(fd, m_timing);
+    auto service = std::make_shared<SpotlightReadService>(peer, m_gate, m_lifetime, m_environment);
+    try {
+        std::thread([connection, service, peer] { connection->serve(*service, *peer); }).detach();
+    } catch (const std::system_error &) {
+        peer->closePeer();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Takes each accepted connection: admits only the installed application, gives the
+// connection its lease and its service object, and serves it on a thread of its own.
+
+#include "PeerAdmission.h"
+#include "SocketConnection.h"
+#include "SpotlightReadService.h"
+
+#include <memory>
+
+class HelperListener
+{
+public:
+    HelperListener(std::shared_ptr<SpotlightReadGate> gate, std::shared_ptr<HelperLifetime> lifetime,
+                   std::shared_ptr<const ReadServiceEnvironment> environment, PeerPolicy policy,
+                   ConnectionTiming timing = {});
+
+    // Takes `fd`. Returns whether the connection is served. A peer that is not the client,
+    // or a connection while the daemon is stopping, is closed without a word.
+    bool acceptConnection(int fd);
+
+private:
+    const std::shared_ptr<SpotlightReadGate> m_gate;
+    const std::shared_ptr<HelperLifetime> m_lifetime;
+    const std::shared_ptr<const ReadServiceEnvironment> m_environment;
+    const PeerPolicy m_policy;
+    const ConnectionTiming m_timing;
+};

@@ -1,0 +1,64 @@
+#include "IndrovaDaemon.h"
+
+#include "HelperListener.h"
+#include "TerminationSignal.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int runDaemon(const DaemonConfig &config, int listenFd)
+{
+    // Before any thread: the handler's pipe must exist before a timer thread could see it.
+    const int terminationFd = installTerminationPipe();
+    if (terminationFd < 0)
+        return 1;
+
+    const auto lifetime = HelperLifetime::create(config.idleSeconds);
+    const auto gate = std::make_shared<SpotlightReadGate>();
+
+    ReadServiceEnvironment environment
+        = ReadServiceEnvironment::system([reader = config.reader](const ProcessLeaseAcquirer &lease) {
+              IndexSizeReaderConfig run = reader;
+              run.runOptions.lease = lease;
+              return readSpotlightIndexSize(run);
+          });
+    if (config.effectiveUserId) {
+        const uid_t euid = *config.effectiveUserId;
+        environment.effectiveUserId = [euid] { return euid; };
+    }
+    HelperListener listener(gate, lifetime, std::make_shared<const ReadServiceEnvironment>(std::move(environment)),
+                            config.peerPolicy, config.timing);
+
+    for (;;) {
+        pollfd watched[2] = {{terminationFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return 1;
+        }
+        if (watched[0].revents & POLLIN) {
+            if (drainTerminationPipe(terminationFd))
+                lifetime->handleTerminationSignal();
+        }
+        if (watched[1].revents & (POLLERR | POLLNVAL))
+            return 1;
+        if (!(watched[1].revents & POLLIN))
+            continue;
+        for (;;) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                listener.acceptConnection(fd);
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: let running connections finish before trying again.
+                ::poll(nullptr, 0, 100);
+            }
+            break;
+        }
+    }
+}

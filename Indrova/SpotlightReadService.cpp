@@ -1,0 +1,122 @@
+#include "SpotlightReadService.h"
+
+#include <exception>
+#include <sys/utsname.h>
+#include <thread>
+#include <unistd.h>
+
+std::string kernelVersionString()
+{
+    utsname names{};
+    if (::uname(&names) != 0)
+        return "unknown";
+    return std::string(names.sysname) + " " + names.release;
+}
+
+std::string readDiagnosticsHeader(uid_t euid, const std::string &systemVersion)
+{
+    return "helper protocol=" + std::to_string(indrovaProtocolVersion) + "; euid=" + std::to_string(euid)
+        + "; macOS=" + systemVersion;
+}
+
+std::string protocolMismatchText(int64_t clientVersion)
+{
+    return "helper protocol=" + std::to_string(indrovaProtocolVersion)
+        + "; client protocol=" + std::to_string(clientVersion);
+}
+
+ReadServiceEnvironment ReadServiceEnvironment::system(
+    std::function<IndexSizeReading(const ProcessLeaseAcquirer &)> reader)
+{
+    ReadServiceEnvironment environment;
+    environment.readIndexSize = std::move(reader);
+    environment.effectiveUserId = [] { return ::geteuid(); };
+    environment.systemVersion = kernelVersionString();
+    environment.runRead = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+    return environment;
+}
+
+SpotlightReadService::SpotlightReadService(std::shared_ptr<HelperPeerLifetime> peer,
+                                           std::shared_ptr<SpotlightReadGate> gate,
+                                           std::shared_ptr<HelperLifetime> lifetime,
+                                           std::shared_ptr<const ReadServiceEnvironment> environment)
+    : m_peer(std::move(peer))
+    , m_gate(std::move(gate))
+    , m_lifetime(std::move(lifetime))
+    , m_environment(std::move(environment))
+{
+}
+
+void SpotlightReadService::handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection)
+{
+    const auto lease = m_peer->beginRequest();
+    if (!lease) {
+        connection->send(2, 0, indrovaStoppingText);
+        return;
+    }
+    const HelperPeerLifetime::Reply reply{m_peer, *lease, connection};
+
+    if (version != indrovaProtocolVersion) {
+        connection->send(3, 0, protocolMismatchText(version));
+        reply.finish();
+        return;
+    }
+
+    if (!m_gate->tryAdmit()) {
+        connection->send(2, 0, indrovaBusyText);
+        reply.finish();
+        return;
+    }
+
+    try {
+        m_environment->runRead([self = shared_from_this(), reply] { self->finishRead(reply); });
+    } catch (const std::exception &error) {
+        // No thread for the read: the gate opens again and the caller hears why.
+        m_gate->finishRead();
+        const uid_t euid = m_environment->effectiveUserId();
+        connection->send(1, 0,
+                         readDiagnosticsHeader(euid, m_environment->systemVersion)
+                             + "\n\nread not started: " + error.what());
+        reply.finish();
+    }
+}
+
+void SpotlightReadService::finishRead(const HelperPeerLifetime::Reply &reply)
+{
+    IndrovaReadReply result;
+    try {
+        result = buildReadResult();
+    } catch (const std::exception &error) {
+        result = {1, 0,
+                  readDiagnosticsHeader(m_environment->effectiveUserId(), m_environment->systemVersion)
+                      + "\n\nread failed: " + error.what()};
+    }
+    // The gate is open again before the reply leaves.
+    m_gate->finishRead();
+    reply.connection->send(result.code, result.bytes, result.diagnostics);
+    reply.finish();
+}
+
+IndrovaReadReply SpotlightReadService::buildReadResult() const
+{
+    const uid_t euid = m_environment->effectiveUserId();
+    const std::string header = readDiagnosticsHeader(euid, m_environment->systemVersion);
+    if (euid != 0)
+        return {8, 0, header + indrovaNotRootText};
+
+    const ProcessLeaseAcquirer lease = [weak = std::weak_ptr<HelperLifetime>(m_lifetime)]() -> std::function<void()> {
+        const auto lifetime = weak.lock();
+        if (!lifetime)
+            return {};
+        const auto id = lifetime->acquireLease(HelperLifetime::Kind::request);
+        if (!id)
+            return {};
+        return [lifetime, id = *id] { lifetime->releaseLease(id); };
+    };
+    const IndexSizeReading reading = m_environment->readIndexSize(lease);
+    // Only the reader's own codes pass; anything else is a failed read.
+    const int64_t code = (reading.code == 0 || reading.code == 1 || (reading.code >= 4 && reading.code <= 7))
+        ? reading.code
+        : 1;
+    return {code, code == 0 ? reading.bytes : 0, header + "\n\n" + reading.diagnostics};
+}

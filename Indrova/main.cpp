@@ -1,0 +1,66 @@
+// Indrova: answers the application's question for the size of the file-name index,
+// which only root may read. Started by systemd on the first connection to its socket;
+// exits when idle. No arguments, no configuration.
+
+#include "IndrovaDaemon.h"
+#include "SocketActivation.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#ifndef INDROVA_CLIENT_PATH
+#error "INDROVA_CLIENT_PATH names the installed application"
+#endif
+
+#ifdef INDROVA_TEST_HOOKS
+namespace {
+
+// The test build takes its client, identity, idle time and tools from the environment.
+void applyTestHooks(DaemonConfig &config)
+{
+    if (const char *client = std::getenv("INDROVA_TEST_CLIENT_PATH")) {
+        config.peerPolicy.clientPath = client;
+        config.peerPolicy.clientOwner = ::getuid();
+    }
+    if (const char *euid = std::getenv("INDROVA_TEST_EUID"))
+        config.effectiveUserId = static_cast<uid_t>(std::strtoul(euid, nullptr, 10));
+    if (const char *idle = std::getenv("INDROVA_TEST_IDLE_SECONDS")) {
+        const double seconds = std::strtod(idle, nullptr);
+        if (seconds > 0)
+            config.idleSeconds = seconds;
+    }
+    if (const char *du = std::getenv("INDROVA_TEST_DU"))
+        config.reader.duPath = du;
+    if (const char *folders = std::getenv("INDROVA_TEST_INDEX_FOLDERS")) {
+        config.reader.folders.clear();
+        std::string all(folders);
+        size_t start = 0;
+        for (;;) {
+            const size_t colon = all.find(':', start);
+            const std::string folder = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!folder.empty())
+                config.reader.folders.push_back(folder);
+            if (colon == std::string::npos)
+                break;
+            start = colon + 1;
+        }
+    }
+}
+
+} // namespace
+#endif
+
+int main()
+{
+    DaemonConfig config;
+    config.peerPolicy.clientPath = INDROVA_CLIENT_PATH;
+    config.peerPolicy.clientOwner = 0;
+#ifdef INDROVA_TEST_HOOKS
+    applyTestHooks(config);
+#endif
+    const int listenFd = takeActivationSocket();
+    if (listenFd < 0)
+        return 1;
+    return runDaemon(config, listenFd);
+}

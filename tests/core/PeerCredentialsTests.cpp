@@ -1,0 +1,130 @@
+// Who is on the other end of a socket, and whether a file is one that only its owner (or
+// root) could have put in place.
+
+#include "Common/PeerCredentials.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string selfExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// A folder beside the test program: its ancestors are the checkout's, not the shared,
+// world-writable temporary folder.
+class ProtectedScratch
+{
+public:
+    ProtectedScratch()
+    {
+        std::string pattern = std::filesystem::path(selfExecutable()).parent_path().string() + "/peer-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+        ::chmod(m_path.c_str(), 0755);
+    }
+    ~ProtectedScratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name, mode_t mode) const
+    {
+        const std::string path = m_path + "/" + name;
+        std::ofstream(path) << "x";
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+
+private:
+    std::string m_path;
+};
+
+TEST(PeerCredentials, SocketPeerIsThisProcess)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const auto identity = peerIdentity(ends[0]);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->pid, ::getpid());
+    EXPECT_EQ(identity->uid, ::getuid());
+    EXPECT_EQ(processExecutable(::getpid()), selfExecutable());
+    EXPECT_FALSE(peerIdentity(-1));
+    EXPECT_FALSE(processExecutable(0));
+}
+
+TEST(PeerCredentials, OwnedAndProtectedChecksTheFileAndEveryFolderAbove)
+{
+    const ProtectedScratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string mine = scratch.file("client", 0755);
+    // Its folders belong to this user or to root, writable by neither group nor others.
+    ASSERT_TRUE(isOwnedAndProtected(scratch.path(), ::getuid())) << "the checkout itself is not protected";
+
+    struct Case
+    {
+        const char *name;
+        std::string path;
+        bool expected;
+    };
+    const std::string groupWritable = scratch.file("group-writable", 0775);
+    const std::string worldWritable = scratch.file("world-writable", 0757);
+    const std::string link = scratch.path() + "/link";
+    std::filesystem::create_symlink(mine, link);
+    const std::string openFolder = scratch.path() + "/open";
+    std::filesystem::create_directory(openFolder);
+    ::chmod(openFolder.c_str(), 0777);
+    const std::string inOpenFolder = openFolder + "/client";
+    std::ofstream(inOpenFolder) << "x";
+    ::chmod(inOpenFolder.c_str(), 0755);
+
+    for (const Case &check : {Case{"protected file", mine, true}, Case{"group-writable file", groupWritable, false},
+                              Case{"world-writable file", worldWritable, false}, Case{"link", link, false},
+                              Case{"in a world-writable folder", inOpenFolder, false},
+                              Case{"missing", scratch.path() + "/missing", false},
+                              Case{"relative", "client", false}, Case{"empty", "", false}}) {
+        EXPECT_EQ(isOwnedAndProtected(check.path, ::getuid()), check.expected) << check.name;
+    }
+    const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;
+    EXPECT_FALSE(isOwnedAndProtected(mine, someoneElse)) << "the file must be the owner's";
+    EXPECT_FALSE(isOwnedAndProtected("/tmp", 0)) << "world-writable, sticky or not";
+}
+
+TEST(PeerCredentials, RootOwnedFoldersAboveAnotherOwnersFileAreTrusted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a file to another user";
+    const ProtectedScratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string theirs = scratch.file("theirs", 0755);
+    ASSERT_EQ(::chown(theirs.c_str(), 12345, 12345), 0);
+    EXPECT_TRUE(isOwnedAndProtected(theirs, 12345)) << "root's folders above are fine";
+    EXPECT_FALSE(isOwnedAndProtected(theirs, 0)) << "but the file must be root's for root";
+
+    // A folder of a third user above the file is not.
+    const std::string folder = scratch.path() + "/third";
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_EQ(::chown(folder.c_str(), 23456, 23456), 0);
+    const std::string inside = folder + "/theirs";
+    std::ofstream(inside) << "x";
+    ::chmod(inside.c_str(), 0755);
+    ASSERT_EQ(::chown(inside.c_str(), 12345, 12345), 0);
+    EXPECT_FALSE(isOwnedAndProtected(inside, 12345));
+}
+
+} // namespace

@@ -1,0 +1,526 @@
+// The daemon on real sockets: the listener and its peer check in-process over a socket
+// pair, then the test build of the daemon as a child through an inherited listening socket.
+
+#include "DaemonFixtures.h"
+
+#include "Common/IndrovaWire.h"
+#include "Indrova/HelperListener.h"
+#include "Indrova/PeerAdmission.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string selfExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        reset();
+        m_fd = std::exchange(other.m_fd, -1);
+        return *this;
+    }
+    int get() const { return m_fd; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+std::chrono::steady_clock::time_point soon()
+{
+    return std::chrono::steady_clock::now() + 20s;
+}
+
+void sendRequest(int fd, int64_t version)
+{
+    ASSERT_EQ(writeFrame(fd, encodeIndrovaRequest({version}), soon()), FrameStatus::ok);
+}
+
+std::optional<IndrovaReadReply> receiveReply(int fd)
+{
+    std::string payload;
+    if (readFrame(fd, payload, soon()) != FrameStatus::ok)
+        return std::nullopt;
+    return decodeIndrovaReply(payload);
+}
+
+// The far end closed without sending a single byte.
+bool closedWithoutReply(int fd)
+{
+    std::string payload;
+    const FrameStatus status = readFrame(fd, payload, soon());
+    return status == FrameStatus::closed || status == FrameStatus::ioError;
+}
+
+template<typename Predicate>
+bool eventually(Predicate predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return predicate();
+}
+
+// --- in-process: listener, connections and peer check over socket pairs
+
+struct HelperListenerTest : ::testing::Test
+{
+    CountedLifetime counted;
+    std::shared_ptr<SpotlightReadGate> gate = std::make_shared<SpotlightReadGate>();
+    std::atomic<int> readerCalls{0};
+    std::function<void()> duringRead;
+    PeerPolicy self{selfExecutable(), ::getuid()};
+    ConnectionTiming timing;
+
+    std::shared_ptr<const ReadServiceEnvironment> environment()
+    {
+        auto made = ReadServiceEnvironment::system([this](const ProcessLeaseAcquirer &) {
+            ++readerCalls;
+            if (duringRead)
+                duringRead();
+            return IndexSizeReading{0, 2048, "/usr/bin/du -sk /index\nexit=0, timeout=false"};
+        });
+        made.effectiveUserId = [] { return uid_t(0); };
+        made.systemVersion = "Linux test";
+        return std::make_shared<const ReadServiceEnvironment>(std::move(made));
+    }
+
+    // The client's end of a new connection, and whether the listener took it.
+    std::pair<Fd, bool> connect(const PeerPolicy &policy)
+    {
+        int ends[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        HelperListener listener(gate, counted.lifetime, environment(), policy, timing);
+        const bool accepted = listener.acceptConnection(ends[0]);
+        return {Fd(ends[1]), accepted};
+    }
+
+    bool leasesGone()
+    {
+        return eventually([this] { return counted.lifetime->leaseCount() == 0; });
+    }
+};
+
+TEST_F(HelperListenerTest, OneConnectionCarriesSeveralRequestsInSequence)
+{
+    auto [client, accepted] = connect(self);
+    ASSERT_TRUE(accepted);
+    sendRequest(client.get(), 3);
+    auto reply = receiveReply(client.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0);
+    EXPECT_EQ(reply->bytes, 2048);
+    EXPECT_EQ(reply->diagnostics, "helper protocol=3; euid=0; macOS=Linux test\n\n/usr/bin/du -sk /index\nexit=0, timeout=false");
+
+    sendRequest(client.get(), 3); // within 2 s of the first admission
+    reply = receiveReply(client.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 2);
+    EXPECT_EQ(reply->diagnostics, "helper busy; retry later");
+
+    sendRequest(client.get(), 4);
+    reply = receiveReply(client.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 3);
+    EXPECT_EQ(reply->diagnostics, "helper protocol=3; client protocol=4");
+    EXPECT_EQ(readerCalls, 1);
+    // The first read's request lease goes just after its reply was written.
+    EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 1; }));
+
+    client.reset();
+    EXPECT_TRUE(leasesGone());
+    EXPECT_EQ(counted.exits, 0);
+}
+
+TEST_F(HelperListenerTest, BadFramesCloseTheConnectionWithoutReply)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+    };
+    const std::string sevenBytePayload = std::string("\0\0\0\7", 4) + std::string(7, '\0');
+    const std::string emptyPayload("\0\0\0\0", 4);
+    const std::string oversized = std::string("\0\x20\0\0", 4) + std::string(64, 'x'); // 2 MiB announced
+    const std::string truncatedHeader("\0\0", 2);
+    const std::string longRequest = std::string("\0\0\0\x64", 4) + std::string(100, '\0'); // well under 1 MiB
+    timing.frameSeconds = 0.2;
+    for (const Case &bad : {Case{"seven-byte request", sevenBytePayload}, Case{"empty request", emptyPayload},
+                            Case{"oversized frame", oversized}, Case{"frame never completed", truncatedHeader},
+                            Case{"100-byte request", longRequest}}) {
+        auto [client, accepted] = connect(self);
+        ASSERT_TRUE(accepted) << bad.name;
+        ASSERT_EQ(::send(client.get(), bad.bytes.data(), bad.bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bad.bytes.size()));
+        EXPECT_TRUE(closedWithoutReply(client.get())) << bad.name;
+        EXPECT_TRUE(leasesGone()) << bad.name;
+    }
+    EXPECT_EQ(readerCalls, 0);
+}
+
+TEST_F(HelperListenerTest, SilentClientIsDroppedAfterTheFirstRequestTime)
+{
+    timing.firstRequestSeconds = 0.2;
+    auto [client, accepted] = connect(self);
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(closedWithoutReply(client.get()));
+    EXPECT_TRUE(leasesGone());
+}
+
+TEST_F(HelperListenerTest, StrangersAreClosedWithoutAWordAndHoldNothing)
+{
+    struct Case
+    {
+        const char *name;
+        PeerPolicy policy;
+        PeerVerdict verdict;
+    };
+    const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;
+    for (const Case &stranger : {Case{"another executable", {"/usr/bin/true", ::getuid()}, PeerVerdict::notClient},
+                                 Case{"relative client path", {"indrova_tests", ::getuid()}, PeerVerdict::notClient},
+                                 Case{"client owned by someone else", {self.clientPath, someoneElse},
+                                      PeerVerdict::unprotected}}) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        const Fd server(ends[0]);
+        const Fd client(ends[1]);
+        EXPECT_EQ(checkPeer(server.get(), stranger.policy), stranger.verdict) << stranger.name;
+
+        auto [connection, accepted] = connect(stranger.policy);
+        EXPECT_FALSE(accepted) << stranger.name;
+        (void)writeFrame(connection.get(), encodeIndrovaRequest({3}), soon());
+        EXPECT_TRUE(closedWithoutReply(connection.get())) << stranger.name;
+    }
+    EXPECT_EQ(counted.protects, 0) << "no stranger took a lease";
+    counted.clock.advanceTo(30);
+    EXPECT_EQ(counted.exits, 1) << "nor moved the idle exit";
+}
+
+TEST_F(HelperListenerTest, PeerCheckAdmitsThisProgramAndNeedsASocket)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const Fd server(ends[0]);
+    const Fd client(ends[1]);
+    EXPECT_EQ(checkPeer(server.get(), self), PeerVerdict::admitted);
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const Fd readEnd(pipeEnds[0]);
+    const Fd writeEnd(pipeEnds[1]);
+    EXPECT_EQ(checkPeer(readEnd.get(), self), PeerVerdict::noCredentials);
+}
+
+TEST_F(HelperListenerTest, StoppingDaemonRefusesNewConnections)
+{
+    counted.lifetime->handleTerminationSignal();
+    ASSERT_EQ(counted.exits, 1);
+    auto [client, accepted] = connect(self);
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(closedWithoutReply(client.get()));
+}
+
+TEST_F(HelperListenerTest, ClientGoneDuringTheReadReleasesEverythingWhenTheReadEnds)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    bool mayFinish = false;
+    duringRead = [&] {
+        std::unique_lock guard(lock);
+        started = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return mayFinish; });
+    };
+    auto [client, accepted] = connect(self);
+    ASSERT_TRUE(accepted);
+    sendRequest(client.get(), 3);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 20s, [&] { return started; }));
+    }
+    client.reset();
+    // The connection lease goes at once; the request's stays with the running read.
+    EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 1; }));
+    {
+        std::lock_guard guard(lock);
+        mayFinish = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(leasesGone());
+    EXPECT_EQ(counted.lifetime->protectionDepth(), 0);
+}
+
+// --- the daemon's test build as a child process
+
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "indrova-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class ChildDaemon
+{
+public:
+    // Starts the daemon with `listenFd` at fd 3 and LISTEN_PID naming the child itself.
+    ChildDaemon(int listenFd, const std::vector<std::string> &environment)
+    {
+        std::vector<std::string> strings = environment;
+        strings.push_back("LISTEN_FDS=1");
+        std::vector<char *> envp;
+        for (std::string &entry : strings)
+            envp.push_back(entry.data());
+        // Filled in by the child with its own id; only async-signal-safe work after fork.
+        char listenPid[32] = "LISTEN_PID=";
+        envp.push_back(listenPid);
+        envp.push_back(nullptr);
+        const char *path = INDROVA_TESTABLE;
+        char *const argv[] = {const_cast<char *>(path), nullptr};
+
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            char digits[16];
+            int count = 0;
+            for (pid_t value = ::getpid(); value > 0; value /= 10)
+                digits[count++] = static_cast<char>('0' + value % 10);
+            char *out = listenPid + 11;
+            while (count > 0)
+                *out++ = digits[--count];
+            *out = '\0';
+            if (listenFd == 3) {
+                const int flags = ::fcntl(3, F_GETFD);
+                ::fcntl(3, F_SETFD, flags & ~FD_CLOEXEC);
+            } else if (::dup2(listenFd, 3) != 3) {
+                ::_exit(126);
+            }
+            ::execve(path, argv, envp.data());
+            ::_exit(127);
+        }
+    }
+    ~ChildDaemon()
+    {
+        if (m_pid > 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    // The exit status, once the child has ended (at most 30 s); nothing if it still runs.
+    std::optional<int> exitStatus()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+            if (done == m_pid) {
+                m_reaped = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+};
+
+struct IndrovaProcessTest : ::testing::Test
+{
+    TemporaryFolder folder;
+    std::string socketPath = folder.path() + "/indrova.sock";
+    std::string du = folder.path() + "/du";
+    std::string indexA = folder.path() + "/index-a";
+    std::string indexB = folder.path() + "/index-b";
+    Fd listening;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.path().empty());
+        // A du that reports 123456 KB for whatever folder it is given.
+        std::ofstream(du) << "#!/bin/sh\nprintf '123456\\t%s\\n' \"$2\"\n";
+        ASSERT_EQ(::chmod(du.c_str(), 0755), 0);
+
+        listening = Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::bind(listening.get(), reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listening.get(), 16), 0);
+    }
+
+    std::vector<std::string> environment(const std::string &client, double idleSeconds) const
+    {
+        return {"PATH=/usr/bin:/bin",
+                "TMPDIR=" + folder.path(),
+                "INDROVA_TEST_CLIENT_PATH=" + client,
+                "INDROVA_TEST_EUID=0",
+                "INDROVA_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
+                "INDROVA_TEST_DU=" + du,
+                "INDROVA_TEST_INDEX_FOLDERS=" + indexA + ":" + indexB};
+    }
+
+    Fd connectClient() const
+    {
+        Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        EXPECT_EQ(::connect(client.get(), reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        return client;
+    }
+};
+
+TEST_F(IndrovaProcessTest, AnswersTheClientRefusesBadFramesAndExitsWhenIdle)
+{
+    ChildDaemon daemon(listening.get(), environment(selfExecutable(), 2.0));
+    ASSERT_GT(daemon.pid(), 0);
+    {
+        const Fd client = connectClient();
+        sendRequest(client.get(), 3);
+        const auto reply = receiveReply(client.get());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+        EXPECT_EQ(reply->bytes, 123456 * int64_t(1024));
+        EXPECT_EQ(reply->diagnostics.rfind("helper protocol=3; euid=0; macOS=" + kernelVersionString() + "\n\n", 0), 0u)
+            << reply->diagnostics;
+        EXPECT_NE(reply->diagnostics.find("\n\n" + du + " -sk " + indexA + "\nexit=0"), std::string::npos)
+            << reply->diagnostics;
+        EXPECT_EQ(reply->diagnostics.find(indexB), std::string::npos) << "the first folder answered";
+    }
+    {
+        const Fd client = connectClient();
+        const std::string oversized = std::string("\0\x20\0\0", 4) + std::string(64, 'x');
+        ASSERT_EQ(::send(client.get(), oversized.data(), oversized.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(oversized.size()));
+        EXPECT_TRUE(closedWithoutReply(client.get()));
+    }
+    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
+}
+
+TEST_F(IndrovaProcessTest, AnotherProgramGetsNoReplyAndDoesNotKeepTheDaemonUp)
+{
+    ChildDaemon daemon(listening.get(), environment("/usr/bin/true", 1.0));
+    ASSERT_GT(daemon.pid(), 0);
+    const Fd client = connectClient();
+    (void)writeFrame(client.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
+    EXPECT_TRUE(closedWithoutReply(client.get()));
+    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
+}
+
+TEST_F(IndrovaProcessTest, TerminationWhileOnlyConnectedExitsAtOnce)
+{
+    ChildDaemon daemon(listening.get(), environment(selfExecutable(), 600.0));
+    ASSERT_GT(daemon.pid(), 0);
+    const Fd client = connectClient();
+    sendRequest(client.get(), 2);
+    const auto reply = receiveReply(client.get()); // the daemon has taken the connection
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 3);
+    ASSERT_EQ(::kill(daemon.pid(), SIGTERM), 0);
+    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
+}
+
+TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
+{
+    // This du says it has started, then waits to be let go.
+    const std::string started = folder.path() + "/started";
+    const std::string release = folder.path() + "/release";
+    std::ofstream(du) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << release
+                      << "' ]; do sleep 0.02; done\nprintf '42\\t%s\\n' \"$2\"\n";
+    ChildDaemon daemon(listening.get(), environment(selfExecutable(), 600.0));
+    ASSERT_GT(daemon.pid(), 0);
+    const Fd reading = connectClient();
+    sendRequest(reading.get(), 3);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
+
+    ASSERT_EQ(::kill(daemon.pid(), SIGTERM), 0);
+    // Once the signal is through, new connections are closed without a word (before, they
+    // would hear "busy").
+    EXPECT_TRUE(eventually([&] {
+        const Fd late = connectClient();
+        (void)writeFrame(late.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
+        return closedWithoutReply(late.get());
+    }));
+    // A request on the connection that was open before is refused.
+    sendRequest(reading.get(), 3);
+    const auto refused = receiveReply(reading.get());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, 2);
+    EXPECT_EQ(refused->diagnostics, "helper stopping; no read started");
+
+    std::ofstream{release};
+    const auto reply = receiveReply(reading.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+    EXPECT_EQ(reply->bytes, 42 * 1024);
+    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
+}
+
+TEST_F(IndrovaProcessTest, WithoutAListeningSocketAtFdThreeItRefusesToStart)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const Fd readEnd(ends[0]);
+    const Fd writeEnd(ends[1]);
+    ChildDaemon daemon(readEnd.get(), environment(selfExecutable(), 600.0));
+    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(1));
+}
+
+} // namespace
