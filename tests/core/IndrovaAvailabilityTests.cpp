@@ -197,6 +197,24 @@ TEST(IndrovaPayload, InstalledLayoutIsValid)
     EXPECT_TRUE(payloadValid(install.environment()));
 }
 
+// The unit files in Resources/systemd, as the install step configures them, pass the
+// application's own check; a hardening line added there must be one the check knows.
+TEST(IndrovaPayload, TheProjectsOwnUnitsAreValid)
+{
+    Installation install;
+    const std::string source = std::string(CORVANE_SOURCE_DIR) + "/Resources/systemd/";
+    const auto socket = readWholeFile(source + indrovaSocketUnit);
+    const auto service = readWholeFile(source + indrovaServiceUnit + ".in");
+    ASSERT_TRUE(socket && service);
+    const std::string libexec = install.daemon.substr(0, install.daemon.find_last_of('/'));
+    ::unlink((install.units + "/" + indrovaSocketUnit).c_str());
+    ::unlink((install.units + "/" + indrovaServiceUnit).c_str());
+    writeWholeFile(install.units + "/" + indrovaSocketUnit, *socket);
+    writeWholeFile(install.units + "/" + indrovaServiceUnit,
+                   replaced(*service, "@CMAKE_INSTALL_FULL_LIBEXECDIR@", libexec));
+    EXPECT_TRUE(payloadValid(install.environment()));
+}
+
 TEST(IndrovaPayload, AnythingBesidesTheShippedUnitsIsUnavailable)
 {
     struct Row
