@@ -31,6 +31,7 @@ Item {
     required property string keptCopyTooltip
     required property string helpText
     required property string accessibleValue
+    required property string distinction
 
     property ResultsPresenter presenter
     property string pageFont: Fonts.sans
@@ -224,6 +225,7 @@ Item {
             keptCopyTooltip: cell.keptCopyTooltip
             helpText: cell.helpText
             accessibleValue: cell.accessibleValue
+            distinction: cell.distinction
             selected: cell.selected
             focused: cell.focused
             pageFont: cell.pageFont
