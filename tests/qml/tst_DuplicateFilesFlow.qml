@@ -33,6 +33,14 @@ TestCase {
         }
     }
 
+    // The page alone, over models that already hold a result (the page shown again).
+    Component {
+        id: viewComponent
+        DuplicateFilesView {
+            anchors.fill: parent
+        }
+    }
+
     QuickLookFile {
         id: probe
     }
@@ -131,7 +139,8 @@ TestCase {
         const model = holder.preview.shell.duplicateFiles
         const protectedCopy = model.protectedGroups.get(0).copies[0]
 
-        // The protected section sits below the groups.
+        // The protected section sits below the groups; scrolled there as by the user.
+        view.list.keepsTop = false
         view.list.positionViewAtEnd()
         waitForRendering(view)
         mouseClick(button(view, "duplicateFilesView.unlock"))
@@ -158,6 +167,7 @@ TestCase {
 
         // Opened again, the sheet starts afresh.
         if (model.protectedCount > 0) {
+            view.list.keepsTop = false
             view.list.positionViewAtEnd()
             waitForRendering(view)
             mouseClick(button(view, "duplicateFilesView.unlock"))
@@ -260,5 +270,39 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryCompare(view.unlockSheet, "opened", false)
         tryVerify(() => !exists(protectedCopy.path), 10000)
+    }
+
+    // A finished search shows the page from its top (header, statistics, folders) until the
+    // user scrolls; then the page stays where the user left it.
+    function test_newResultShowsThePageFromTheTop() {
+        const holder = searched()
+        const view = holder.view
+        const list = view.list
+        waitForRendering(view)
+        tryVerify(() => Math.abs(list.contentY - list.originY) < 1, 2000, "at the top: " + list.contentY + " " + list.originY)
+        holder.preview.shell.duplicateFiles.toggle(holder.preview.shell.duplicateFiles.groups.copyIDs()[0])
+        waitForRendering(view)
+        verify(Math.abs(list.contentY - list.originY) < 1)
+
+        // The user's wheel moves it; a later change of the rows leaves it there.
+        // Shown again over the same result: from the top as well.
+        const again = createTemporaryObject(viewComponent, testCase.Window.window.contentItem, {
+            settings: holder.preview.shell.settings,
+            duplicateFiles: holder.preview.shell.duplicateFiles
+        })
+        waitForRendering(again)
+        tryVerify(() => Math.abs(again.list.contentY - again.list.originY) < 1, 2000,
+                  "again at the top: " + again.list.contentY + " " + again.list.originY)
+        again.destroy()
+        waitForRendering(view)
+
+        mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
+        tryVerify(() => !list.keepsTop)
+        tryVerify(() => !list.moving)
+        const scrolled = list.contentY
+        verify(scrolled > list.originY + 10)
+        holder.preview.shell.duplicateFiles.toggle(holder.preview.shell.duplicateFiles.groups.copyIDs()[0])
+        waitForRendering(view)
+        compare(list.contentY, scrolled)
     }
 }

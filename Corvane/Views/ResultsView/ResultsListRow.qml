@@ -180,7 +180,10 @@ Item {
                     onClicked: cell.presenter.toggleGroupSelection(cell.groupId)
                 }
                 Text {
-                    Layout.maximumWidth: Math.max(40, row.width - 240)
+                    // As wide as it needs while the row has room; it gives way first.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 40
+                    Layout.maximumWidth: implicitWidth
                     text: cell.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
