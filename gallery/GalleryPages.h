@@ -42,4 +42,13 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
+    // The main window at its minimum size and at a common laptop size.
+    {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
+    {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},
+    {"window-results-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowResultsPage.qml", 1000, 690},
+    {"window-results-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowResultsPage.qml", 1440, 900},
+    {"window-history-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowHistoryPage.qml", 1000, 690},
+    {"window-history-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowHistoryPage.qml", 1440, 900},
+    {"window-duplicates-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowDuplicatesPage.qml", 1000, 690},
+    {"window-duplicates-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowDuplicatesPage.qml", 1440, 900},
 };

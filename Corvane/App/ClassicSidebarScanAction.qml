@@ -108,6 +108,17 @@ Column {
             strokeWidth: 1
             strokeInside: true
             shadows: [{ color: Qt.rgba(0, 0, 0, action.dark ? 0.12 : 0.035), radius: 5, x: 0, y: 2 }]
+
+            Rectangle {
+                objectName: "sidebar.scan-action.focusRing"
+                visible: button.visualFocus
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: 16
+                color: "transparent"
+                border.width: 2
+                border.color: SkinKit.fade(action.accent, 0.5)
+            }
         }
     }
 

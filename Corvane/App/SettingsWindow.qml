@@ -35,34 +35,7 @@ ApplicationWindow {
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
-    component SettingSwitch: Switch {
-        id: toggle
-        font.family: Fonts.sans
-        font.pixelSize: Skin.style.size.callout
-        indicator: Rectangle {
-            x: toggle.leftPadding
-            y: (toggle.height - height) / 2
-            implicitWidth: 34
-            implicitHeight: 20
-            radius: Skin.style.isClassic ? 10 : Skin.style.controlRadius
-            color: toggle.checked ? Skin.palette.accent : SkinKit.fade(Skin.palette.label, 0.18)
-            Rectangle {
-                x: toggle.checked ? parent.width - width - 2 : 2
-                y: 2
-                width: 16
-                height: 16
-                radius: Skin.style.isClassic ? 8 : Math.max(0, Skin.style.controlRadius - 2)
-                color: toggle.checked ? Skin.palette.onAccent : Skin.palette.label
-            }
-        }
-        contentItem: Text {
-            leftPadding: toggle.indicator.width + toggle.spacing
-            text: toggle.text
-            font: toggle.font
-            color: Skin.palette.label
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
-        }
+    component SettingSwitch: SkinSwitch {
         Layout.fillWidth: true
     }
 

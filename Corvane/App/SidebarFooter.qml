@@ -70,7 +70,15 @@ Item {
                 contentItem: SkinSymbol {
                     name: "gearshape"
                     size: 14
-                    color: settingsButton.hovered ? Skin.palette.label : Skin.palette.secondaryLabel
+                    color: settingsButton.hovered || settingsButton.visualFocus ? Skin.palette.label : Skin.palette.secondaryLabel
+                }
+                background: Rectangle {
+                    objectName: "open-settings.focusRing"
+                    visible: settingsButton.visualFocus
+                    radius: Skin.style.isClassic ? 5 : Skin.style.controlRadius
+                    color: "transparent"
+                    border.width: 2
+                    border.color: SkinKit.fade(Skin.palette.accent, 0.5)
                 }
                 onClicked: footer.openSettings()
             }

@@ -41,6 +41,27 @@ QString shortRelativeTime(const QDateTime &date, const QDateTime &now)
     return text("%lld周前", days / 7);
 }
 
+qint64 msecsUntilRelativeTimeChanges(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 elapsed = date.msecsTo(now);
+    if (elapsed < 0)
+        return -elapsed + 1000; // reads 0 seconds until a whole second has passed
+    constexpr qint64 second = 1000;
+    constexpr qint64 minute = 60 * second;
+    constexpr qint64 hour = 60 * minute;
+    constexpr qint64 day = 24 * hour;
+    const auto untilNext = [elapsed](qint64 unit) { return unit - elapsed % unit; };
+    if (elapsed < minute)
+        return untilNext(second);
+    if (elapsed < hour)
+        return untilNext(minute);
+    if (elapsed < day)
+        return untilNext(hour);
+    if (elapsed < 7 * day)
+        return untilNext(day);
+    return std::min(hour, untilNext(day));
+}
+
 namespace {
 
 const char *const noGroup = "";
@@ -49,10 +70,12 @@ const char *const noGroup = "";
 
 SidebarModel::SidebarModel(QObject *parent) : QAbstractListModel(parent)
 {
-    // The relative last-scan time goes stale on its own; re-read it once a minute.
-    m_minuteTimer.setInterval(60'000);
-    connect(&m_minuteTimer, &QTimer::timeout, this, &SidebarModel::stateChanged);
-    m_minuteTimer.start();
+    // The relative last-scan time goes stale on its own; re-read it when its text changes.
+    m_relativeTimer.setSingleShot(true);
+    connect(&m_relativeTimer, &QTimer::timeout, this, [this] {
+        emit stateChanged();
+        scheduleRelativeRefresh();
+    });
 }
 
 const QList<SidebarModel::Row> &SidebarModel::rows()
@@ -278,12 +301,26 @@ void SidebarModel::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
     emit stateChanged();
+    scheduleRelativeRefresh();
+}
+
+void SidebarModel::scheduleRelativeRefresh()
+{
+    if (status() != Scanned) {
+        m_relativeTimer.stop();
+        return;
+    }
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    // A few milliseconds late, so the whole unit has surely passed when the text is read.
+    const qint64 delay = msecsUntilRelativeTimeChanges(*m_scan->lastScanDate(), now) + 5;
+    m_relativeTimer.start(int(std::min<qint64>(delay, std::numeric_limits<int>::max())));
 }
 
 void SidebarModel::refresh()
 {
     updateBadges();
     emit stateChanged();
+    scheduleRelativeRefresh();
 }
 
 void SidebarModel::updateBadges()

@@ -22,6 +22,10 @@ int historyBadgeCount(const QList<CleanOperation> &operations);
 // "3分钟前": how long ago a date was, in the largest whole unit (seconds, minutes, hours,
 // days, weeks, months, years). A date in the future reads as 0 seconds ago.
 QString shortRelativeTime(const QDateTime &date, const QDateTime &now);
+// Milliseconds from `now` until shortRelativeTime of `date` reads differently: the next whole
+// second, minute, hour or day since the date; at most an hour once it counts weeks, months or
+// years (those follow calendar dates). At least 1.
+qint64 msecsUntilRelativeTimeChanges(const QDateTime &date, const QDateTime &now);
 
 // The sidebar's rows with their groups and badges, and the state of its footer: the scan
 // status line and the scan control, and what the window's status bar follows. Reads the scan
@@ -114,6 +118,7 @@ signals:
 private:
     void refresh();
     void updateBadges();
+    void scheduleRelativeRefresh();
 
     void reconnect();
 
@@ -122,7 +127,7 @@ private:
     QPointer<CleanController> m_clean;
     QList<QMetaObject::Connection> m_connections;
     std::function<QDateTime()> m_clock;
-    QTimer m_minuteTimer;
+    QTimer m_relativeTimer; // fires when the last-scan text changes
     int m_cleanBadge = -1;
     int m_historyBadge = -1;
 };

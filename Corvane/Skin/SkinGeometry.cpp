@@ -391,4 +391,19 @@ QList<QPointF> trimmedPolygon(const QList<QPointF> &vertices, double from, doubl
 
 } // namespace Gauge
 
+QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds, qreal gap, qreal margin)
+{
+    const auto clamp = [margin](qreal value, qreal extent, qreal room) {
+        // Too big for the room: pinned at the margin, overflowing at the far end.
+        return std::max(margin, std::min(value, room - margin - extent));
+    };
+    qreal x = anchor.right() + gap;
+    if (x + size.width() > bounds.width() - margin) {
+        const qreal before = anchor.left() - gap - size.width();
+        x = before >= margin ? before : anchor.right() - size.width();
+    }
+    const qreal y = anchor.center().y() - size.height() / 2;
+    return {clamp(x, size.width(), bounds.width()), clamp(y, size.height(), bounds.height())};
+}
+
 } // namespace SkinGeometry

@@ -109,6 +109,12 @@ struct Gear
 };
 Gear steamGear(const QSizeF &size);
 
+// Top-leading corner of a popover `size` big beside `anchor` (both in the coordinates of an
+// area `bounds` big): `gap` past the anchor's trailing edge when it fits there, else `gap`
+// before its leading edge, else over the anchor's trailing end; vertically centred on the
+// anchor. Always kept `margin` inside the area where the area is big enough.
+QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds, qreal gap, qreal margin);
+
 // Fill of a progress bar: value ÷ total limited to 0…1 when total > 0 and the value is
 // finite, else 0.
 double progressFraction(double value, double total);

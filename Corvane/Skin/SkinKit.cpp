@@ -44,6 +44,11 @@ QVariantMap SkinKit::scopeBadge()
             {QStringLiteral("help"), text.help}};
 }
 
+QPointF SkinKit::popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds)
+{
+    return SkinGeometry::popoverPosition(anchor, size, bounds, 8, 8);
+}
+
 double SkinKit::progressFraction(double value, double total)
 {
     return SkinGeometry::progressFraction(value, total);

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +36,10 @@ public:
 
     // {symbol, title, help} of the scan-scope badge for the running build.
     Q_INVOKABLE static QVariantMap scopeBadge();
+
+    // Where a popover `size` big goes beside `anchor`, inside an area `bounds` big (see
+    // SkinGeometry::popoverPosition); 8 apart from the anchor and the edges.
+    Q_INVOKABLE static QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds);
 
     Q_INVOKABLE static double progressFraction(double value, double total);
     Q_INVOKABLE static int litSegments(double fraction, int count);

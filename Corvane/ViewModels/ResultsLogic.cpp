@@ -6,6 +6,9 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
 
 namespace ResultsLogic {
@@ -203,6 +206,57 @@ QString kindSymbol(ItemKind kind, JunkCategory category)
 QString itemName(const JunkItem &item)
 {
     return item.displayName.value_or(Paths::lastComponent(item.url));
+}
+
+QStringList distinguishingParents(const QStringList &titles, const QStringList &paths)
+{
+    QStringList result(titles.size());
+    QHash<QString, QList<qsizetype>> byTitle;
+    for (qsizetype i = 0; i < titles.size() && i < paths.size(); ++i)
+        byTitle[titles.at(i)].append(i);
+
+    const auto foldersOf = [&](qsizetype i) {
+        QStringList pieces = paths.at(i).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!pieces.isEmpty())
+            pieces.removeLast();
+        return pieces;
+    };
+    // The last `count` folders of a path, joined; the whole folder once count reaches it.
+    const auto tail = [](const QStringList &folders, qsizetype count) {
+        return folders.mid(std::max<qsizetype>(0, folders.size() - count)).join(QLatin1Char('/'));
+    };
+
+    for (const QList<qsizetype> &members : std::as_const(byTitle)) {
+        if (members.size() < 2)
+            continue;
+        QList<QStringList> folders;
+        folders.reserve(members.size());
+        for (qsizetype i : members)
+            folders.append(foldersOf(i));
+        for (qsizetype m = 0; m < members.size(); ++m) {
+            const QStringList &own = folders.at(m);
+            QString shown;
+            for (qsizetype count = 1; count <= own.size(); ++count) {
+                const QString candidate = tail(own, count);
+                bool shared = false;
+                for (qsizetype other = 0; other < members.size() && !shared; ++other)
+                    shared = other != m && tail(folders.at(other), count) == candidate;
+                if (!shared) {
+                    shown = candidate;
+                    break;
+                }
+            }
+            // The same folder twice, or one folder a tail of another: the whole folder.
+            if (shown.isEmpty())
+                shown = QLatin1Char('/') + own.join(QLatin1Char('/'));
+            else if (shown.size() < own.join(QLatin1Char('/')).size())
+                shown.prepend(QStringLiteral("…/"));
+            else
+                shown.prepend(QLatin1Char('/'));
+            result[members.at(m)] = shown;
+        }
+    }
+    return result;
 }
 
 QString helpText(const JunkItem &item)

@@ -93,6 +93,12 @@ QString indexText(qint64 index);
 QString kindSymbol(ItemKind kind, JunkCategory category);
 // Display name, or the last path component.
 QString itemName(const JunkItem &item);
+// For rows shown under one title: what tells each path apart from the others with the same
+// title. Empty where the title is unique. Otherwise the shortest run of parent folders, ending
+// at the item's own folder, that no other path of that title ends its folder with
+// ("cache" and "index" for ~/.cargo/registry/cache/x and ~/.cargo/registry/index/x); the
+// whole folder when no shorter run will do. Both lists run in parallel.
+QStringList distinguishingParents(const QStringList &titles, const QStringList &paths);
 // Path, reason and (when set) consequence, looked up, one per line.
 QString helpText(const JunkItem &item);
 // "保留：%@（共 %lld 份相同内容）" for a duplicate copy; empty without a kept copy.

@@ -50,6 +50,7 @@ QHash<int, QByteArray> ResultsRowModel::roleNames() const
         {KeptCopyTooltipRole, "keptCopyTooltip"},
         {HelpTextRole, "helpText"},
         {AccessibleValueRole, "accessibleValue"},
+        {DistinctionRole, "distinction"},
     };
 }
 
@@ -113,6 +114,37 @@ const std::optional<CacheOwnerApplication> &ResultsRowModel::ownerOf(const JunkI
     return *found;
 }
 
+QString ResultsRowModel::itemTitle(const JunkItem &item) const
+{
+    if (const auto &owner = ownerOf(item))
+        return owner->displayName;
+    return ResultsLogic::itemName(item);
+}
+
+QString ResultsRowModel::distinctionOf(const Row &row) const
+{
+    const JunkGroup &group = m_sections.at(row.section).groups.at(row.group);
+    auto found = m_distinctions.find(group.id);
+    if (found == m_distinctions.end()) {
+        QStringList titles;
+        QStringList paths;
+        titles.reserve(group.items.size());
+        paths.reserve(group.items.size());
+        for (const JunkItem &item : group.items) {
+            titles.append(itemTitle(item));
+            paths.append(item.url);
+        }
+        const QStringList shown = ResultsLogic::distinguishingParents(titles, paths);
+        QHash<QUuid, QString> byItem;
+        for (qsizetype i = 0; i < group.items.size(); ++i) {
+            if (!shown.at(i).isEmpty())
+                byItem.insert(group.items.at(i).id, shown.at(i));
+        }
+        found = m_distinctions.insert(group.id, byItem);
+    }
+    return found->value(group.items.at(row.item).id);
+}
+
 QVariant ResultsRowModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -136,11 +168,8 @@ QVariant ResultsRowModel::data(const QModelIndex &index, int role) const
     case GroupIdRole:
         return group ? group->id : QString();
     case TitleRole:
-        if (item) {
-            if (const auto &owner = ownerOf(*item))
-                return owner->displayName;
-            return ResultsLogic::itemName(*item);
-        }
+        if (item)
+            return itemTitle(*item);
         return group ? localizedText(group->title) : title(section.category);
     case CountTextRole:
         if (item)
@@ -194,6 +223,8 @@ QVariant ResultsRowModel::data(const QModelIndex &index, int role) const
         return ResultsLogic::helpText(*item);
     case AccessibleValueRole:
         return ResultsLogic::itemName(*item);
+    case DistinctionRole:
+        return distinctionOf(row);
     default:
         return {};
     }
@@ -249,7 +280,8 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
     }
 
     // One block inserted or removed between a common start and a common end is passed on as
-    // such; any other change resets the list.
+    // such; any other change resets the list, and so does a content that shares no row with
+    // the old one (a new scan, emptied or filled): the views start again from the top.
     const qsizetype oldSize = m_keys.size();
     const qsizetype newSize = keys.size();
     qsizetype prefix = 0;
@@ -270,6 +302,7 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
         m_collapsedGroups = collapsedGroups;
         m_sectionTotals = sectionTotals;
         m_groupTotals = groupTotals;
+        m_distinctions.clear();
         if (m_home != home)
             m_owners.clear();
         m_home = home;
@@ -280,13 +313,14 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
         recountSelection();
     };
 
+    const bool replaced = prefix == 0 && suffix == 0 && (oldSize > 0 || newSize > 0);
     if (removed == 0 && inserted == 0) {
         install();
-    } else if (removed == 0) {
+    } else if (removed == 0 && !replaced) {
         beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
         install();
         endInsertRows();
-    } else if (inserted == 0) {
+    } else if (inserted == 0 && !replaced) {
         beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
         install();
         endRemoveRows();

@@ -14,7 +14,8 @@
 // The results list as one flat list of category headers, group headers and items, so a
 // plain ListView builds only the rows on screen. Filled by ResultsPresenter. A new content
 // that only adds or removes one block of rows (a section opened or closed) reaches the view
-// as that insertion or removal; rows that keep their key are updated in place.
+// as that insertion or removal; rows that keep their key are updated in place. Anything
+// else (a new order, a new result) is a reset.
 class ResultsRowModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ public:
         KeptCopyTooltipRole,
         HelpTextRole,
         AccessibleValueRole, // display name or file name
+        DistinctionRole,     // items whose title repeats in their group: the telling folders
     };
     Q_ENUM(Role)
 
@@ -90,6 +92,8 @@ private:
     void recountSelection();
     void emitChangedRuns(const QList<int> &changed, const QList<int> &roles);
     const std::optional<CacheOwnerApplication> &ownerOf(const JunkItem &item) const;
+    QString itemTitle(const JunkItem &item) const;
+    QString distinctionOf(const ResultsLogic::Row &row) const;
 
     QList<JunkCategoryGroup> m_sections;
     QList<ResultsLogic::Row> m_rows;
@@ -103,6 +107,8 @@ private:
     QList<Totals> m_sectionTotals;
     QList<QList<Totals>> m_groupTotals;
     mutable QHash<QUuid, std::optional<CacheOwnerApplication>> m_owners;
+    // Per group id, worked out when a row of the group is first asked for.
+    mutable QHash<QString, QHash<QUuid, QString>> m_distinctions;
 };
 
 // The category sidebar: the all-categories entry, then one entry per category with

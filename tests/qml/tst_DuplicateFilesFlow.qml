@@ -33,6 +33,14 @@ TestCase {
         }
     }
 
+    // The page alone, over models that already hold a result (the page shown again).
+    Component {
+        id: viewComponent
+        DuplicateFilesView {
+            anchors.fill: parent
+        }
+    }
+
     QuickLookFile {
         id: probe
     }
@@ -131,7 +139,8 @@ TestCase {
         const model = holder.preview.shell.duplicateFiles
         const protectedCopy = model.protectedGroups.get(0).copies[0]
 
-        // The protected section sits below the groups.
+        // The protected section sits below the groups; scrolled there as by the user.
+        view.list.keepsTop = false
         view.list.positionViewAtEnd()
         waitForRendering(view)
         mouseClick(button(view, "duplicateFilesView.unlock"))
@@ -158,6 +167,7 @@ TestCase {
 
         // Opened again, the sheet starts afresh.
         if (model.protectedCount > 0) {
+            view.list.keepsTop = false
             view.list.positionViewAtEnd()
             waitForRendering(view)
             mouseClick(button(view, "duplicateFilesView.unlock"))
@@ -183,5 +193,116 @@ TestCase {
         tryCompare(view.previewSheet, "opened", true)
         view.previewSheet.close()
         tryCompare(view.previewSheet, "opened", false)
+    }
+
+    // The bar's select buttons carry their symbols; the alert and both sheets take the focus,
+    // answer Return with their default and Escape with cancel, and give the focus back.
+    function test_keyboardAnswersTheAlertAndTheSheets() {
+        const holder = searched()
+        const view = holder.view
+        const model = holder.preview.shell.duplicateFiles
+        compare(findChild(button(view, "duplicateFilesView.selectAll"), "skinButton.symbol").name, "checkmark.square")
+        compare(findChild(button(view, "duplicateFilesView.clearSelection"), "skinButton.symbol").name, "xmark.square")
+        verify(findChild(button(view, "duplicateFilesView.selectAll"), "skinButton.symbol").visible)
+
+        // The alert: the move button has the focus; Escape cancels, Return moves.
+        mouseClick(firstCheckbox(view))
+        compare(model.selectedCount, 1)
+        const clean = button(view, "duplicateFilesView.clean")
+        clean.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryCompare(view.cleanAlert, "opened", true)
+        tryVerify(() => view.cleanAlert.confirmButton.activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryCompare(view.cleanAlert, "opened", false)
+        verify(!view.confirmClean)
+        compare(model.selectedCount, 1)
+        tryVerify(() => clean.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryCompare(view.cleanAlert, "opened", true)
+        tryVerify(() => view.cleanAlert.confirmButton.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.cleanAlert, "opened", false)
+        tryCompare(holder.preview.shell.historyModel.operations, "count", 1, 10000)
+
+        // The preview sheet: Escape closes it, the focus comes back.
+        const selectAll = button(view, "duplicateFilesView.selectAll")
+        selectAll.forceActiveFocus()
+        view.preview(model.groups.get(0).keeper)
+        tryCompare(view.previewSheet, "opened", true)
+        tryVerify(() => !selectAll.activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryCompare(view.previewSheet, "opened", false)
+        compare(view.previewPath, "")
+        tryVerify(() => selectAll.activeFocus)
+        // Return presses "关闭".
+        view.preview(model.groups.get(0).keeper)
+        tryCompare(view.previewSheet, "opened", true)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.previewSheet, "opened", false)
+
+        // The unlock sheet: skinned switches; Escape cancels; Return confirms once ready.
+        view.showProtectedUnlock = true
+        tryCompare(view.unlockSheet, "opened", true)
+        let sheet = view.unlockSheet.content
+        for (const name of ["protectedUnlockSheet.keeperSwitch", "protectedUnlockSheet.duplicateSwitch"])
+            verify(findChild(findChild(sheet, name), "skinSwitch.track"), name)
+        keyClick(Qt.Key_Escape)
+        tryCompare(view.unlockSheet, "opened", false)
+        verify(!view.showProtectedUnlock)
+
+        const protectedCopy = model.protectedGroups.get(0).copies[0]
+        view.showProtectedUnlock = true
+        tryCompare(view.unlockSheet, "opened", true)
+        sheet = view.unlockSheet.content
+        sheet.session.toggle(protectedCopy.id)
+        const keeper = findChild(sheet, "protectedUnlockSheet.keeperSwitch")
+        keeper.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        verify(sheet.session.keeperConfirmed)
+        sheet.session.duplicateConfirmed = true
+        keyClick(Qt.Key_Return) // not ready yet: nothing happens
+        verify(view.unlockSheet.opened)
+        const phrase = findChild(sheet, "protectedUnlockSheet.phrase")
+        phrase.forceActiveFocus()
+        keyClick("c"); keyClick("l"); keyClick("e"); keyClick("a"); keyClick("n")
+        verify(sheet.session.canConfirm)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.unlockSheet, "opened", false)
+        tryVerify(() => !exists(protectedCopy.path), 10000)
+    }
+
+    // A finished search shows the page from its top (header, statistics, folders) until the
+    // user scrolls; then the page stays where the user left it.
+    function test_newResultShowsThePageFromTheTop() {
+        const holder = searched()
+        const view = holder.view
+        const list = view.list
+        waitForRendering(view)
+        tryVerify(() => Math.abs(list.contentY - list.originY) < 1, 2000, "at the top: " + list.contentY + " " + list.originY)
+        holder.preview.shell.duplicateFiles.toggle(holder.preview.shell.duplicateFiles.groups.copyIDs()[0])
+        waitForRendering(view)
+        verify(Math.abs(list.contentY - list.originY) < 1)
+
+        // The user's wheel moves it; a later change of the rows leaves it there.
+        // Shown again over the same result: from the top as well.
+        const again = createTemporaryObject(viewComponent, testCase.Window.window.contentItem, {
+            settings: holder.preview.shell.settings,
+            duplicateFiles: holder.preview.shell.duplicateFiles
+        })
+        waitForRendering(again)
+        tryVerify(() => Math.abs(again.list.contentY - again.list.originY) < 1, 2000,
+                  "again at the top: " + again.list.contentY + " " + again.list.originY)
+        again.destroy()
+        waitForRendering(view)
+
+        mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
+        tryVerify(() => !list.keepsTop)
+        tryVerify(() => !list.moving)
+        const scrolled = list.contentY
+        verify(scrolled > list.originY + 10)
+        holder.preview.shell.duplicateFiles.toggle(holder.preview.shell.duplicateFiles.groups.copyIDs()[0])
+        waitForRendering(view)
+        compare(list.contentY, scrolled)
     }
 }

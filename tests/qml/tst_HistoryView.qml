@@ -159,4 +159,109 @@ TestCase {
         compare(presenter.query, "")
         verify(!findChild(host.view, "historyOperationList.empty").visible)
     }
+
+    // Whether an item lies whole inside the page host.
+    function inside(host, item) {
+        const p = item.mapToItem(host, 0, 0)
+        return p.x >= -0.5 && p.y >= -0.5 && p.x + item.width <= host.width + 0.5 && p.y + item.height <= host.height + 0.5
+    }
+
+    // The page as the main window holds it at its smallest (1000×690 less the sidebar, the
+    // menu bar and the console status bar), in the classic and a console skin: both panes,
+    // the header buttons, the restore buttons and each record's size and actions lie inside.
+    function test_smallestWindowKeepsEveryControlInside() {
+        const window = testCase.Window.window
+        for (const skin of ["classic", "eva"]) {
+            window.Skin.skin = skin
+            const host = makePage()
+            host.width = 783
+            host.height = 630
+            waitForRendering(host.view)
+            const detail = findChild(host.view, "historyDetail")
+            const list = findChild(host.view, "historyOperationList")
+            verify(inside(host, detail), skin)
+            verify(inside(host, list), skin)
+            verify(list.width >= 220, skin + " " + list.width)
+            verify(detail.width >= 460, skin + " " + detail.width)
+            for (const name of ["historyHeader.refresh", "historyHeader.restoreAll", "historyDetail.restoreOperation",
+                                "historyDetail.restoreSelected"]) {
+                const control = findChild(host.view, name)
+                verify(control && control.visible, name)
+                verify(inside(host, control), skin + " " + name)
+            }
+            const rows = findChild(host.view, "historyDetail.records")
+            verify(rows.height > 60, skin + " " + rows.height)
+            const row = recordRow(host, host.view.presenter.records.get(0).recordId)
+            verify(inside(host, findChild(row, "historyRecordRow.actions")), skin)
+            verify(inside(host, findChild(row, "historyRecordRow.reveal")), skin)
+            host.destroy()
+        }
+        window.Skin.skin = "classic"
+    }
+
+    // The record menu opens beside its row, takes the focus, closes on Escape and gives the
+    // focus back.
+    function test_recordMenuBesideTheRowAndEscapeClosesIt() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        const record = presenter.records.get(0)
+        const row = recordRow(host, record.recordId)
+        const input = findChild(host.view, "historySearchBar.input")
+        input.forceActiveFocus()
+        verify(input.activeFocus)
+
+        mouseClick(findChild(row, "historyRecordRow.actions"))
+        tryVerify(() => row.menu.opened)
+        tryVerify(() => row.menu.contentItem.activeFocus)
+        const menuAt = row.menu.contentItem.mapToItem(null, 0, 0)
+        const rowAt = row.mapToItem(null, 0, 0)
+        const menuRight = menuAt.x + row.menu.width
+        verify(menuRight <= rowAt.x || menuAt.x >= rowAt.x + row.width,
+               "beside the row: " + menuAt.x + ".." + menuRight + " row " + rowAt.x + ".." + (rowAt.x + row.width))
+        verify(menuAt.y >= 0 && menuAt.y + row.menu.height <= testCase.height)
+
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !row.menu.opened)
+        compare(presenter.contextRecordId, "")
+        tryVerify(() => input.activeFocus)
+    }
+
+    // The confirmations in each skin: Return confirms, Escape cancels.
+    function test_confirmationsAnswerReturnAndEscape() {
+        const window = testCase.Window.window
+        for (const skin of ["classic", "cyberpunk", "steam"]) {
+            window.Skin.skin = skin
+            const host = makePage()
+            const presenter = host.view.presenter
+            const countBefore = presenter.records.count
+            const record = presenter.records.get(0)
+
+            presenter.requestHistoryRemoval(record.recordId)
+            tryVerify(() => presenter.removalPending)
+            const dialog = findChild(host.view, "historyView.clearDialog")
+            tryVerify(() => findChild(dialog, "confirmCard").activeFocus)
+            keyClick(Qt.Key_Escape)
+            verify(!presenter.removalPending, skin)
+            compare(presenter.records.count, countBefore)
+
+            presenter.requestHistoryRemoval(record.recordId)
+            tryVerify(() => presenter.removalPending)
+            keyClick(Qt.Key_Return)
+            verify(!presenter.removalPending, skin)
+            compare(presenter.records.count, countBefore - 1, skin)
+
+            presenter.askRestoreAll()
+            verify(presenter.restoreAllConfirmShown)
+            keyClick(Qt.Key_Escape)
+            verify(!presenter.restoreAllConfirmShown, skin)
+            verify(!host.preview.shell.cleanController.isCleaning)
+            presenter.askRestoreAll()
+            keyClick(Qt.Key_Return)
+            verify(!presenter.restoreAllConfirmShown, skin)
+            tryVerify(() => !host.preview.shell.cleanController.isCleaning, 10000)
+            verify(firstRecord(host, "trashed") === null, skin)
+            host.destroy()
+        }
+        window.Skin.skin = "classic"
+    }
 }

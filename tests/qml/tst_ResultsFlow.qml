@@ -165,7 +165,6 @@ Item {
             const before = rows.count
             // The first row is a category header: a tap on it closes the section.
             const list = findChild(view, "resultsList.list")
-            list.positionViewAtBeginning()
             // Only the rows on screen (and a little beyond) are built.
             verify(before > 200, before)
             verify(list.contentItem.children.length < 80, list.contentItem.children.length)
@@ -184,6 +183,44 @@ Item {
             compare(presenter.collapsedCategories, [])
             mouseClick(findChild(list.itemAtIndex(0), "resultsList.headerBox"))
             compare(list.itemAtIndex(0).selectionState, 0)
+        }
+
+        function test_4b_newOrderShowsTheTopOrTheFocusedRow() {
+            if (shell.scanController.itemCount === 0)
+                verify(preview.scanNow())
+            const presenter = view.presenter
+            const list = findChild(view, "resultsList.list")
+            tryVerify(() => list.count > 200)
+            presenter.focusedItemID = ""
+            const firstShown = () => list.indexAt(10, list.contentY + 2)
+            for (const sort of ["name", "size", "name"]) {
+                // Far down the list, then another order.
+                list.positionViewAtEnd()
+                verify(firstShown() > 50, firstShown())
+                presenter.sort = sort
+                compare(presenter.sort, sort)
+                compare(firstShown(), 0, sort)
+                compare(list.itemAtIndex(0).rowKind, 0)
+            }
+            // With a focused item, the new order shows that item.
+            const rows = presenter.rows
+            let focusedRow = -1
+            for (let row = rows.count - 1; row >= 0 && focusedRow < 0; --row) {
+                if (rows.key(row).startsWith("i:"))
+                    focusedRow = row
+            }
+            const focusedID = rows.key(focusedRow).substring(2)
+            presenter.focusItem(focusedID)
+            list.positionViewAtBeginning()
+            presenter.sort = "size"
+            const shownRow = rows.indexOfItem(focusedID)
+            verify(shownRow >= 0)
+            tryVerify(() => {
+                const cell = list.itemAtIndex(shownRow)
+                return cell && cell.y >= list.contentY - 1 && cell.y + cell.height <= list.contentY + list.height + 1
+            }, 2000, "the focused row is on screen")
+            presenter.focusedItemID = ""
+            list.positionViewAtBeginning()
         }
 
         function test_5_consoleSkinsAskInTheSkinnedDialog() {

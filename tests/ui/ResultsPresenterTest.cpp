@@ -214,6 +214,63 @@ TEST_F(ResultsLogicTest, ItemTextsForKeptCopiesAndTooltips)
     EXPECT_EQ(ResultsLogic::itemName(plain), QStringLiteral("Shown"));
 }
 
+TEST_F(ResultsLogicTest, RepeatedTitlesShowTheFoldersThatTellThemApart)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList titles;
+        QStringList paths;
+        QStringList expected;
+    };
+    const QString cargo = QStringLiteral("/h/.cargo/registry/");
+    const Case cases[] = {
+        {"unique titles show nothing",
+         {"a", "b"}, {"/h/x/a", "/h/y/b"}, {"", ""}},
+        {"the cargo cache and index: one folder each",
+         {"index.crates.io-1", "index.crates.io-1", "other"},
+         {cargo + "cache/index.crates.io-1", cargo + "index/index.crates.io-1", cargo + "src/other"},
+         {"…/cache", "…/index", ""}},
+        {"the last folders agree: as many as it takes",
+         {"Cache", "Cache"}, {"/h/a/app/data/Cache", "/h/b/app/data/Cache"}, {"…/a/app/data", "…/b/app/data"}},
+        {"one folder the tail of the other: the whole folder for the shorter",
+         {"x", "x"}, {"/a/b/x", "/z/a/b/x"}, {"/a/b", "/z/a/b"}},
+        {"three of a kind, two share a folder name further up",
+         {"t", "t", "t"}, {"/p/one/c/t", "/p/two/c/t", "/p/two/d/t"}, {"…/one/c", "…/two/c", "…/d"}},
+        {"titles compared exactly, not the file names",
+         {"App", "App"}, {"/h/Library/Caches/com.a/x", "/h/Library/Caches/com.b/y"}, {"…/com.a", "…/com.b"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ResultsLogic::distinguishingParents(c.titles, c.paths), c.expected) << c.what;
+    }
+    EXPECT_TRUE(ResultsLogic::distinguishingParents({}, {}).isEmpty());
+}
+
+TEST_F(ResultsLogicTest, RowModelTellsRepeatedTitlesApartWithinTheirGroupOnly)
+{
+    const QString cargo = QStringLiteral("/h/.cargo/registry/");
+    const QList<JunkItem> items = {
+        junk(cargo + QStringLiteral("cache/index.crates.io-6f17"), 3, JunkCategory::developer, Risk::safe, QStringLiteral("r.cargo")),
+        junk(cargo + QStringLiteral("index/index.crates.io-6f17"), 2, JunkCategory::developer, Risk::safe, QStringLiteral("r.cargo")),
+        junk(QStringLiteral("/h/.cache/pip/index.crates.io-6f17"), 1, JunkCategory::developer, Risk::safe, QStringLiteral("r.pip")),
+    };
+    const auto sections = ResultsLogic::groupedResults(items, JunkSorting::size, QStringLiteral("/h"));
+    ResultsRowModel model;
+    model.setContent(sections, {}, {}, QStringLiteral("/h"));
+    QHash<QString, QString> shown;
+    for (int row = 0; row < model.count(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (model.data(index, ResultsRowModel::RowKindRole).toInt() == 2)
+            shown.insert(model.data(index, ResultsRowModel::PathRole).toString(),
+                         model.data(index, ResultsRowModel::DistinctionRole).toString());
+    }
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.value(items[0].url), QStringLiteral("…/cache"));
+    EXPECT_EQ(shown.value(items[1].url), QStringLiteral("…/index"));
+    // The same title in another group is not a repeat.
+    EXPECT_EQ(shown.value(items[2].url), QString());
+}
+
 TEST_F(ResultsLogicTest, ResetShowsForAnyFilterAndAnUntrimmedSpace)
 {
     EXPECT_FALSE(ResultsLogic::showsReset(std::nullopt, std::nullopt, QString()));
@@ -250,6 +307,18 @@ TEST_F(ResultsLogicTest, RowModelPassesOpeningAndClosingOnAsOneBlock)
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(resets.size(), 0);
 
+    // A content that shares no row with the old one, and emptying, reset the list.
+    const auto other = ResultsLogic::groupedResults({junk(QStringLiteral("/h/n1"), 1, JunkCategory::log)},
+                                                    JunkSorting::size, QStringLiteral("/h"));
+    model.setContent(other, {}, {}, QStringLiteral("/h"));
+    EXPECT_EQ(resets.size(), 1);
+    model.setContent({}, {}, {}, QStringLiteral("/h"));
+    EXPECT_EQ(resets.size(), 2);
+    EXPECT_EQ(model.count(), 0);
+    model.setContent(sections, {}, {}, QStringLiteral("/h"));
+    EXPECT_EQ(resets.size(), 3);
+    EXPECT_EQ(model.count(), 7);
+
     // Header values of the visible items only.
     EXPECT_EQ(model.data(model.index(0), ResultsRowModel::CountTextRole).toString(), QStringLiteral("2 项"));
     EXPECT_EQ(model.data(model.index(1), ResultsRowModel::SizeTextRole).toString(), formatByteCount(5));
@@ -258,6 +327,7 @@ TEST_F(ResultsLogicTest, RowModelPassesOpeningAndClosingOnAsOneBlock)
 
     // A selection change updates states in place.
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    resets.clear();
     model.setSelection({items[0].id});
     EXPECT_EQ(resets.size(), 0);
     EXPECT_FALSE(changed.isEmpty());

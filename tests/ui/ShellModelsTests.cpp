@@ -144,6 +144,38 @@ TEST(ShellSidebar, ShortRelativeTime)
         EXPECT_EQ(shortRelativeTime(now.addSecs(-secondsAgo), now), QString::fromUtf8(expected)) << secondsAgo;
 }
 
+TEST(ShellSidebar, RelativeTimeIsReadAgainWhenItsTextChanges)
+{
+    ShellFixtureHome fixture;
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2025-06-15T12:00:00Z"), Qt::ISODate);
+    constexpr qint64 s = 1000;
+    constexpr qint64 hour = 3600 * s;
+    const std::pair<qint64, qint64> cases[] = {
+        // milliseconds since the scan → until the text changes
+        {0, s},
+        {400, 600},
+        {59 * s + 900, 100},          // "59秒前" → "1分钟前"
+        {60 * s, 60 * s},             // minutes: the next whole minute, not every second
+        {61 * s + 500, 58 * s + 500},
+        {3599 * s, s},                // "59分钟前" → "1小时前"
+        {2 * hour + 10 * s, hour - 10 * s},
+        {24 * hour, 24 * hour},       // days
+        {3 * 24 * hour + hour, 23 * hour},
+        {30 * 24 * hour, hour},       // weeks and months follow calendar dates: hourly
+        {-2500, 3500},                // a date ahead of the clock reads 0 s until a second past it
+    };
+    for (const auto &[since, expected] : cases) {
+        EXPECT_EQ(msecsUntilRelativeTimeChanges(now.addMSecs(-since), now), expected) << since;
+        // Read again at that moment, the text has changed (and not a moment before).
+        const QDateTime date = now.addMSecs(-since);
+        const QDateTime later = now.addMSecs(expected);
+        if (since >= 0 && since < 7 * 24 * hour) {
+            EXPECT_NE(shortRelativeTime(date, later), shortRelativeTime(date, now)) << since;
+            EXPECT_EQ(shortRelativeTime(date, later.addMSecs(-1)), shortRelativeTime(date, now)) << since;
+        }
+    }
+}
+
 TEST(ShellSidebar, RowsAndGroupsInSidebarOrder)
 {
     ShellFixtureHome fixture;

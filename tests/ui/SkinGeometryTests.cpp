@@ -259,3 +259,37 @@ TEST(SkinSurfaceShadow, CachedShadowsMatchAndAreShared)
     EXPECT_NE(otherShape, first);
     EXPECT_NE(otherOffset, first);
 }
+
+TEST(SkinGeometry, PopoverGoesBesideItsRowNeverOverIt)
+{
+    const QSizeF window(1000, 660);
+    const QSizeF menu(280, 300);
+    struct Case
+    {
+        const char *what;
+        QRectF row;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        // A list row with room on its trailing side: beside it, centred on it.
+        {"trailing side", QRectF(200, 300, 400, 40), QPointF(608, 170)},
+        // A row running to the window's trailing edge: on its leading side.
+        {"leading side", QRectF(500, 300, 490, 40), QPointF(212, 170)},
+        // Near the top and bottom: moved down or up into the window, still beside the row.
+        {"top row", QRectF(200, 10, 400, 40), QPointF(608, 8)},
+        {"bottom row", QRectF(200, 620, 400, 30), QPointF(608, 352)},
+        // A row as wide as the window: over its trailing end.
+        {"no room beside", QRectF(0, 300, 1000, 40), QPointF(712, 170)},
+    };
+    for (const Case &c : cases) {
+        const QPointF at = SkinGeometry::popoverPosition(c.row, menu, window, 8, 8);
+        EXPECT_EQ(at, c.expected) << c.what;
+        const QRectF placed(at, menu);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), window).contains(placed)) << c.what;
+        if (c.row.width() < window.width() - menu.width()) {
+            EXPECT_FALSE(placed.intersects(c.row)) << c.what;
+        }
+    }
+    // Taller than the window: pinned at the top margin.
+    EXPECT_EQ(SkinGeometry::popoverPosition(QRectF(100, 100, 100, 20), QSizeF(280, 900), window, 8, 8).y(), 8);
+}

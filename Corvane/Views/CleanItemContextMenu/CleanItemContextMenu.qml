@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane
 
 // The actions of one found item, the content of the popover beside its row (280 wide).
@@ -131,20 +132,22 @@ Item {
             id: pathText
             objectName: "cleanItemContextMenu.path"
             width: parent.width
-            // Monospaced: two lines hold about this many characters; the middle gives way.
-            readonly property int fits: Math.max(8, Math.floor(width / Math.max(1, pathMetrics.averageCharacterWidth)) * 2 - 2)
-            text: facts.middleTruncated(menu.itemPath, fits)
+            // One line, shortened in the middle by its measured width; the whole path in the
+            // tooltip.
+            text: menu.itemPath
             textFormat: Text.PlainText
-            wrapMode: Text.WrapAnywhere
-            maximumLineCount: 2
-            elide: Text.ElideRight
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.tag
             color: menu.colors.secondaryLabel
-            FontMetrics {
-                id: pathMetrics
-                font: pathText.font
+
+            HoverHandler {
+                id: pathHover
             }
+            ToolTip.visible: pathHover.hovered && pathText.truncated
+            ToolTip.delay: 500
+            ToolTip.text: menu.itemPath
         }
         Row {
             spacing: 6

@@ -3,6 +3,8 @@ import QtQuick.Controls
 import Corvane
 
 // The plain desktop alert before the chosen copies go to the Trash, the same in every skin.
+// "移入废纸篓" is the default: it takes the focus and Return presses it; "取消", Escape and any
+// other dismissal cancel. The focus goes back to where it was.
 Dialog {
     id: alert
 
@@ -18,13 +20,19 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(420, parent ? parent.width - 40 : 420)
     title: Texts.t("确认移除这些重复副本？")
     onPresentedChanged: presented ? open() : close()
     Component.onCompleted: if (presented) open()
 
-    onAboutToShow: answered = false
+    property Item returnFocusTo: null
+    onAboutToShow: {
+        answered = false
+        returnFocusTo = message.Window.activeFocusItem
+    }
+    onOpened: confirmButton.forceActiveFocus(Qt.PopupFocusReason)
     onAccepted: {
         answered = true
         confirmed()
@@ -33,9 +41,17 @@ Dialog {
         answered = true
         cancelled()
     }
-    onClosed: if (!answered) cancelled()
+    onClosed: {
+        const back = returnFocusTo
+        returnFocusTo = null
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus(Qt.PopupFocusReason)
+        if (!answered)
+            cancelled()
+    }
 
     contentItem: Text {
+        id: message
         text: Texts.t("重复副本会移入废纸篓，清空废纸篓前可在「删除历史」恢复。")
         wrapMode: Text.Wrap
         font.family: Fonts.sans
@@ -44,6 +60,10 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        // Buttons take Space; Return and Enter reach the box and answer with the default.
+        Keys.onReturnPressed: alert.accept()
+        Keys.onEnterPressed: alert.accept()
+
         Button {
             id: cancelButton
             objectName: "duplicateFilesView.cleanAlert.cancel"

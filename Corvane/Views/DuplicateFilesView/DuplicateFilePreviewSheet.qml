@@ -15,6 +15,10 @@ ConsoleSheetChrome {
 
     signal dismiss()
 
+    // "关闭" is the default: Return closes unless a button with the focus takes it.
+    Keys.onReturnPressed: sheet.dismiss()
+    Keys.onEnterPressed: sheet.dismiss()
+
     objectName: "duplicatePreviewSheet"
     showsHazard: true
     implicitWidth: 760

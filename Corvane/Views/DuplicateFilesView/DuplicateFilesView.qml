@@ -55,7 +55,10 @@ Item {
         clip: true
         spacing: 14
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+            policy: ScrollBar.AsNeeded
+        }
         // The groups only while the list is the result area.
         model: pagePresenter.resultArea === "groupList" ? page.duplicateFiles.groups : null
         // A new result shows from the top of the page, header included, until the user
@@ -74,8 +77,14 @@ Item {
             Qt.callLater(showTop)
         }
         onOriginYChanged: Qt.callLater(showTop)
-        // Any other scrolling (wheel, drag, scroll bar, code) lets the page stay where it is.
-        onContentYChanged: if (!movingToTop) keepsTop = false
+        // Scrolling by the user (wheel, drag, scroll bar) lets the page stay where it is; the
+        // list's own shifts while the header and the rows settle do not.
+        onContentYChanged: {
+            if (!movingToTop && (moving || dragging || scrollBar.pressed))
+                keepsTop = false
+        }
+        onMovementStarted: keepsTop = false
+        onContentHeightChanged: if (keepsTop) Qt.callLater(showTop)
 
         header: Item {
             width: list.width

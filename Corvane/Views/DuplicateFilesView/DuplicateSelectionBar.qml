@@ -60,12 +60,14 @@ Rectangle {
         SkinButton {
             objectName: "duplicateFilesView.selectAll"
             text: Texts.t("全选")
+            symbol: "checkmark.square"
             enabled: bar.presenter.selectAllEnabled
             onClicked: bar.selectAll()
         }
         SkinButton {
             objectName: "duplicateFilesView.clearSelection"
             text: Texts.t("取消全选")
+            symbol: "xmark.square"
             enabled: bar.presenter.clearSelectionEnabled
             onClicked: bar.clearSelection()
         }

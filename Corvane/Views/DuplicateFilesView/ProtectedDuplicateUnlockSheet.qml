@@ -19,6 +19,18 @@ ConsoleSheetChrome {
     signal confirm(var ids)
     signal dismiss()
 
+    // The confirm button is the default: Return presses it once it is enabled (also from the
+    // phrase field).
+    Keys.onReturnPressed: sheet.confirmIfReady()
+    Keys.onEnterPressed: sheet.confirmIfReady()
+
+    function confirmIfReady() {
+        if (!session.canConfirm)
+            return
+        sheet.confirm(session.selectedIDs)
+        sheet.dismiss()
+    }
+
     objectName: "protectedUnlockSheet"
     showsHazard: Skin.style.hasHazardStripes
     implicitWidth: console ? 600 : 560
@@ -242,14 +254,16 @@ ConsoleSheetChrome {
                                 font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.footnote; font.weight: Font.DemiBold
                                 color: step.stepState.done || step.stepState.active ? Skin.palette.label : Skin.palette.secondaryLabel
                             }
-                            Switch {
+                            SkinSwitch {
                                 objectName: "protectedUnlockSheet.keeperSwitch"
+                                Accessible.name: Texts.t("确认保留文件仍在原位置")
                                 visible: step.index === 0
                                 checked: session.keeperConfirmed
                                 onToggled: session.keeperConfirmed = checked
                             }
-                            Switch {
+                            SkinSwitch {
                                 objectName: "protectedUnlockSheet.duplicateSwitch"
+                                Accessible.name: Texts.t("我确认这些是重复副本")
                                 visible: step.index === 1
                                 enabled: step.stepState.enabled
                                 checked: session.duplicateConfirmed
@@ -308,10 +322,7 @@ ConsoleSheetChrome {
                     primary: true
                     enabled: session.canConfirm
                     text: Texts.t("移入废纸篓（可恢复）")
-                    onClicked: {
-                        sheet.confirm(session.selectedIDs)
-                        sheet.dismiss()
-                    }
+                    onClicked: sheet.confirmIfReady()
                 }
             }
         }

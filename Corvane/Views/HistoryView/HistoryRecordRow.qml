@@ -42,8 +42,15 @@ Item {
     objectName: "historyRecordRow"
     implicitHeight: columns.implicitHeight + 14
 
-    onMenuOpenChanged: menuOpen ? menu.open() : menu.close()
-    Component.onCompleted: if (menuOpen) menu.open()
+    onMenuOpenChanged: menuOpen ? openMenu() : menu.close()
+    Component.onCompleted: if (menuOpen) openMenu()
+
+    function openMenu() {
+        if (!menu.visible)
+            menu.returnFocusTo = row.Window.activeFocusItem
+        menu.place()
+        menu.open()
+    }
 
     // A double click anywhere in the row reveals it; the buttons above take their own clicks.
     MouseArea {
@@ -228,18 +235,46 @@ Item {
         onRightClicked: row.actionsRequested()
     }
 
+    // Beside the row, centred on it and kept inside the window; it takes the focus (Escape
+    // closes it) and hands it back when it closes.
     Popup {
         id: menu
         objectName: "historyRecordRow.menu"
-        x: row.width - width - 4
-        y: row.height
-        margins: 8
         padding: 0
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        onClosed: row.actionsDismissed()
+
+        property Item returnFocusTo: null
+
+        function place() {
+            const win = row.Window.window
+            const w = Math.max(width, implicitWidth)
+            const h = Math.max(height, implicitHeight)
+            if (!win) {
+                x = row.width - w - 4
+                y = row.height
+                return
+            }
+            const corner = row.mapToItem(null, 0, 0)
+            const at = SkinKit.popoverPosition(Qt.rect(corner.x, corner.y, row.width, row.height),
+                                               Qt.size(w, h), Qt.size(win.width, win.height))
+            const local = row.mapFromItem(null, at.x, at.y)
+            x = local.x
+            y = local.y
+        }
+
+        onOpened: menuContent.forceActiveFocus(Qt.PopupFocusReason)
+        onClosed: {
+            const back = returnFocusTo
+            returnFocusTo = null
+            if (back && back.visible && back.enabled)
+                back.forceActiveFocus(Qt.PopupFocusReason)
+            row.actionsDismissed()
+        }
 
         background: Item {}
         contentItem: HistoryRecordActionsMenu {
+            id: menuContent
             name: row.name
             path: row.path
             revealPath: row.revealPath

@@ -96,10 +96,18 @@ Item {
             }
 
             SplitView {
+                id: split
                 objectName: "historyView.split"
                 orientation: Qt.Horizontal
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+
+                // The list 310 to 430 wide (350 by choice), the detail at least 460. Where
+                // the room holds less, the list gives way first (down to 220), then the
+                // detail, so both panes always lie whole inside the page.
+                readonly property real room: Math.max(0, width - 10)
+                readonly property real detailMinimum: Math.max(0, Math.min(460, room - 220))
+                readonly property real listMinimum: Math.max(0, Math.min(310, room - detailMinimum))
 
                 handle: Item {
                     implicitWidth: 10
@@ -107,14 +115,14 @@ Item {
 
                 HistoryOperationList {
                     presenter: page.presenter
-                    SplitView.minimumWidth: 310
-                    SplitView.preferredWidth: 350
-                    SplitView.maximumWidth: 430
+                    SplitView.minimumWidth: split.listMinimum
+                    SplitView.preferredWidth: Math.max(split.listMinimum, Math.min(350, split.room - split.detailMinimum))
+                    SplitView.maximumWidth: Math.max(split.listMinimum, Math.min(430, split.room - split.detailMinimum))
                 }
 
                 HistoryDetail {
                     presenter: page.presenter
-                    SplitView.minimumWidth: 460
+                    SplitView.minimumWidth: split.detailMinimum
                     SplitView.fillWidth: true
                 }
             }

@@ -23,6 +23,8 @@ Item {
     property string keptCopyTooltip
     property string helpText
     property string accessibleValue
+    // Set when another row of the group has the same title: the folders that tell them apart.
+    property string distinction
     property bool selected: false
     property bool focused: false
     property string pageFont: Fonts.sans
@@ -143,17 +145,46 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 5
-                    Text {
-                        objectName: "resultItemRow.title"
+                    RowLayout {
+                        spacing: 6
                         Layout.fillWidth: true
-                        text: row.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        font.family: row.pageFont
-                        font.pixelSize: Skin.style.size.callout
-                        font.weight: Font.Medium
-                        color: Skin.palette.label
+                        Text {
+                            objectName: "resultItemRow.title"
+                            Layout.fillWidth: !distinctionTag.visible
+                            Layout.maximumWidth: distinctionTag.visible ? Math.max(40, parent.width - distinctionTag.implicitWidth - 6) : -1
+                            text: row.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            font.family: row.pageFont
+                            font.pixelSize: Skin.style.size.callout
+                            font.weight: Font.Medium
+                            color: Skin.palette.label
+                        }
+                        Rectangle {
+                            id: distinctionTag
+                            objectName: "resultItemRow.distinction"
+                            visible: row.distinction.length > 0
+                            implicitWidth: distinctionText.implicitWidth + 10
+                            implicitHeight: distinctionText.implicitHeight + 2
+                            Layout.maximumWidth: parent.width / 2
+                            radius: row.classic ? height / 2 : 2
+                            color: SkinKit.fade(row.accent, 0.1)
+                            Text {
+                                id: distinctionText
+                                x: 5
+                                width: parent.width - 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.distinction
+                                textFormat: Text.PlainText
+                                elide: Text.ElideLeft
+                                maximumLineCount: 1
+                                font.family: Fonts.mono
+                                font.pixelSize: Skin.style.size.caption
+                                color: row.accent
+                            }
+                        }
+                        Item { Layout.fillWidth: distinctionTag.visible }
                     }
                     Text {
                         objectName: "resultItemRow.path"

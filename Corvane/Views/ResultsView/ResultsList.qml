@@ -104,6 +104,34 @@ Item {
                     presenter: column.presenter
                     pageFont: column.pageFont
                 }
+
+                // A new order or a new result replaces every row: the old scroll position
+                // means nothing then. Show the focused item when it is still listed, else
+                // the top.
+                function placeAfterReset() {
+                    forceLayout()
+                    const focusedRow = column.presenter.focusedItemID.length > 0
+                                     ? column.presenter.rows.indexOfItem(column.presenter.focusedItemID) : -1
+                    if (focusedRow < 0) {
+                        positionViewAtBeginning()
+                        return
+                    }
+                    positionViewAtIndex(focusedRow, ListView.Center)
+                    // Rows built just now may still settle their height: look once more.
+                    Qt.callLater(() => {
+                        if (focusedRow < count)
+                            positionViewAtIndex(focusedRow, ListView.Contain)
+                    })
+                }
+
+                // After the view has taken in the reset itself.
+                Connections {
+                    target: column.presenter.rows
+                    function onModelReset() {
+                        list.positionViewAtBeginning()
+                        Qt.callLater(list.placeAfterReset)
+                    }
+                }
             }
 
             ResultsEmptyState {
@@ -133,6 +161,9 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+        // The item that had the focus before the menu opened gets it back.
+        property Item returnFocusTo: null
+
         onItemIDChanged: {
             if (itemID.length === 0) {
                 if (opened)
@@ -141,28 +172,43 @@ Item {
             }
             shownID = itemID
             placeAtRow()
+            if (!visible)
+                returnFocusTo = column.Window.activeFocusItem
             open()
         }
-        onClosed: column.presenter.contextMenuDismissed(shownID)
+        onOpened: menuContent.forceActiveFocus(Qt.PopupFocusReason)
+        onClosed: {
+            const back = returnFocusTo
+            returnFocusTo = null
+            if (back && back.visible && back.enabled)
+                back.forceActiveFocus(Qt.PopupFocusReason)
+            column.presenter.contextMenuDismissed(shownID)
+        }
 
-        // Beside the trailing end of the row, just under it, kept inside the column.
+        // Beside the row (after its trailing edge when the window has room there), centred
+        // on it and kept inside the window; it never covers the rows around it.
         function placeAtRow() {
             const row = column.presenter.rows.indexOfItem(itemID)
             const rowItem = row >= 0 ? list.itemAtIndex(row) : null
             const w = Math.max(width, implicitWidth)
             const h = Math.max(height, implicitHeight)
-            if (!rowItem) {
+            const win = column.Window.window
+            if (!rowItem || !win) {
                 x = (column.width - w) / 2
                 y = (column.height - h) / 2
                 return
             }
-            const point = rowItem.mapToItem(column, rowItem.width, rowItem.height)
-            x = Math.max(0, Math.min(point.x - w - 8, column.width - w))
-            y = Math.max(0, Math.min(point.y, column.height - h))
+            const corner = rowItem.mapToItem(null, 0, 0)
+            const at = SkinKit.popoverPosition(Qt.rect(corner.x, corner.y, rowItem.width, rowItem.height),
+                                               Qt.size(w, h), Qt.size(win.width, win.height))
+            const local = column.mapFromItem(null, at.x, at.y)
+            x = local.x
+            y = local.y
         }
 
         background: Item {}
         contentItem: CleanItemContextMenu {
+            id: menuContent
             item: column.presenter.contextItem || ({})
             presenter: column.presenter
             settings: column.settings

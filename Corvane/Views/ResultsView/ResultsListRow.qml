@@ -31,6 +31,7 @@ Item {
     required property string keptCopyTooltip
     required property string helpText
     required property string accessibleValue
+    required property string distinction
 
     property ResultsPresenter presenter
     property string pageFont: Fonts.sans
@@ -179,7 +180,10 @@ Item {
                     onClicked: cell.presenter.toggleGroupSelection(cell.groupId)
                 }
                 Text {
-                    Layout.maximumWidth: Math.max(40, row.width - 240)
+                    // As wide as it needs while the row has room; it gives way first.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 40
+                    Layout.maximumWidth: implicitWidth
                     text: cell.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -224,6 +228,7 @@ Item {
             keptCopyTooltip: cell.keptCopyTooltip
             helpText: cell.helpText
             accessibleValue: cell.accessibleValue
+            distinction: cell.distinction
             selected: cell.selected
             focused: cell.focused
             pageFont: cell.pageFont
