@@ -183,9 +183,10 @@ Item {
             focusPolicy: Qt.StrongFocus
             scale: down ? 0.97 : 1
             Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: AboutInfo.homePage.toString()
+            SkinToolTip {
+                visible: parent.hovered
+                text: AboutInfo.homePage.toString()
+            }
             Accessible.name: Texts.t("访问官网")
             onClicked: AboutInfo.openHomePage()
 

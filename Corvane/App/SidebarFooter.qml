@@ -64,9 +64,10 @@ Item {
                 hoverEnabled: true
                 padding: 2
                 Accessible.name: Texts.t("打开设置（⌘,）")
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: Texts.t("打开设置（⌘,）")
+                SkinToolTip {
+                    visible: parent.hovered
+                    text: Texts.t("打开设置（⌘,）")
+                }
                 contentItem: SkinSymbol {
                     name: "gearshape"
                     size: 14

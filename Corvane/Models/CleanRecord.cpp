@@ -351,7 +351,12 @@ std::optional<QDateTime> dateFromText(QStringView text)
         if (match.capturedView(9) == QLatin1String("-"))
             offset = -offset;
     }
-    return QDateTime(day, time, Qt::UTC).addSecs(-offset);
+    // An offset can carry a date past the years that can be written again: it is held at the
+    // first or last writable second, so one such date never makes the history unwritable.
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    const QDateTime date = QDateTime(day, time, Qt::UTC).addSecs(-offset);
+    return std::clamp(date, first, last);
 }
 
 Expected<QByteArray, QString> encode(const QList<CleanOperation> &operations)

@@ -96,8 +96,9 @@ using ::uuidText;
 using ::uuidFromText;
 
 // Dates: "yyyy-MM-ddTHH:mm:ssZ" in UTC, cut to the whole second. The reader also takes a
-// fraction of a second and a numeric offset ("+08:00"). Nothing for a date outside the years
-// 1 to 9999 (writing) or text in any other form (reading).
+// fraction of a second and a numeric offset ("+08:00"); an offset that carries the date past
+// the years 1 to 9999 gives the nearest second inside them. Nothing for a date outside those
+// years (writing) or text in any other form (reading).
 std::optional<QString> dateText(const QDateTime &date);
 std::optional<QDateTime> dateFromText(QStringView text);
 

@@ -73,14 +73,15 @@ QString replacedFile(const QString &path)
 
 } // namespace
 
-Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumSize)
+Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumSize, FinalLink finalLink)
 {
     if (path.startsWith(QLatin1Char(':')))
         return readResource(path, maximumSize);
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty() || native.contains('\0'))
         return Unexpected{readError(ENOENT, path)};
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (finalLink == FinalLink::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
     if (fd < 0)
         return Unexpected{readError(errno, path)};
     struct stat st {};

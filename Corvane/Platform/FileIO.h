@@ -12,11 +12,19 @@
 // tables) and for small files read from outside. Callable from any thread.
 namespace FileIO {
 
+// Whether a symbolic link as the last component is followed. Files that only this program
+// writes, in folders of its own (Trash info files, clean journals), refuse one; files that the
+// user or the system may link (settings, history, desktop entries) follow it, as
+// writeAtomically does.
+enum class FinalLink { follow, refuse };
+
 // The whole content of a regular file of at most `maximumSize` bytes. The file is opened
 // without blocking, so a pipe or device under the name cannot stall the reader. Paths that
 // begin with ":" name a Qt resource. Failures are Cocoa read errors for the path; a file
-// past the cap fails as unreadable, wrapping EFBIG, with the cap in its diagnostics.
-Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumSize);
+// past the cap fails as unreadable, wrapping EFBIG, with the cap in its diagnostics; a
+// refused final link fails wrapping ELOOP.
+Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumSize,
+                                            FinalLink finalLink = FinalLink::follow);
 
 // Replaces the file's content all at once: a temporary file in the same folder is written,
 // flushed to disk and renamed over the file, and the folder is flushed. An existing file

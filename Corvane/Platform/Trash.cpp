@@ -448,11 +448,14 @@ std::optional<TrashEntry> Trash::infoFor(const QString &trashedPath) const
     const auto location = locate(trashedPath);
     if (!location)
         return std::nullopt;
-    QFile file(Paths::join(location->trashFolder, QStringLiteral("info/") + location->name
-                                                      + QStringLiteral(".trashinfo")));
-    if (!file.open(QIODevice::ReadOnly))
+    // Another program may have put anything under the name: read a small regular file only,
+    // without waiting on a pipe and without following a link.
+    const auto read = FileIO::readAll(Paths::join(location->trashFolder, QStringLiteral("info/") + location->name
+                                                                          + QStringLiteral(".trashinfo")),
+                                      maximumInfoFileSize, FileIO::FinalLink::refuse);
+    if (!read)
         return std::nullopt;
-    const QByteArray data = file.read(maximumInfoFileSize);
+    const QByteArray &data = read.value();
 
     TrashEntry entry;
     entry.name = location->name;

@@ -15,6 +15,9 @@ const QString dataTag = QStringLiteral("$data");
 
 QJsonValue encode(const QVariant &value)
 {
+    // A null read inside an array or dictionary is written back as null, not as text.
+    if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
+        return QJsonValue(QJsonValue::Null);
     switch (value.typeId()) {
     case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
@@ -111,8 +114,11 @@ void UserDefaults::load()
         doc = QJsonDocument::fromJson(read.value(), &error);
     if (read && error.error == QJsonParseError::NoError && doc.isObject()) {
         const QJsonObject root = doc.object();
-        for (auto it = root.begin(); it != root.end(); ++it)
-            m_values.insert(it.key(), decode(it.value()));
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            // A null setting is no setting: it stays absent and is not written back.
+            if (!it.value().isNull())
+                m_values.insert(it.key(), decode(it.value()));
+        }
         return;
     }
     // Keep the damaged file for the user; the next save starts a fresh one.

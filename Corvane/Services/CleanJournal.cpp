@@ -4,6 +4,7 @@
 #include "Foundation/UniqueFd.h"
 #include "Foundation/UuidText.h"
 #include "Platform/AppSupport.h"
+#include "Platform/FileIO.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/OperationStore.h"
@@ -29,6 +30,7 @@ const QString suffix = QStringLiteral(".journal");
 // Info files of a move cut off before its reservation count as ours only when written no
 // earlier than this before the clean began (their dates are whole local seconds).
 constexpr qint64 deletionDateSlackSeconds = 2;
+constexpr qint64 maximumJournalBytes = 256 * 1024 * 1024;
 
 PlatformError fileWriteError(int error, const QString &path)
 {
@@ -277,8 +279,10 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
 
     QList<Recovered> out;
     for (const QFileInfo &file : files) {
-        QFile journal(file.absoluteFilePath());
-        if (!journal.open(QIODevice::ReadOnly))
+        // Only a regular file of bounded size, read without blocking: a pipe or a link put
+        // under a journal's name must not hold up the start.
+        const auto content = FileIO::readAll(file.absoluteFilePath(), maximumJournalBytes, FileIO::FinalLink::refuse);
+        if (!content)
             continue;
         std::optional<QUuid> operationID;
         QDateTime begun;
@@ -287,7 +291,7 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
         QHash<QUuid, CleanRecord> outcomes;
         QHash<QUuid, QList<Reservation>> reservations;
         // A line cut off by the interruption (or otherwise unreadable) is passed over.
-        for (const QByteArray &text : journal.readAll().split('\n')) {
+        for (const QByteArray &text : content.value().split('\n')) {
             const QJsonObject object = QJsonDocument::fromJson(text).object();
             const QString kind = object.value(QStringLiteral("kind")).toString();
             if (kind == QLatin1String("begin")) {

@@ -6,7 +6,12 @@
 #include "Services/OperationStore.h"
 #include "Services/RunningApplications.h"
 
+#include <QFile>
+#include <QUuid>
+
 #include <cerrno>
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -29,6 +34,30 @@ const QString restoreMarker = QStringLiteral(" 恢复 ");
 // A taken place found only by the move itself (something appeared after the free-name search)
 // is retried with the next free name this many times.
 constexpr int restoreAttempts = 16;
+
+bool isNoSuchEntry(const PlatformError &error)
+{
+    for (const PlatformError *e = &error; e; e = e->underlying.get()) {
+        if (e->domain == QLatin1String(ErrorDomain::posix))
+            return e->code == ENOENT;
+    }
+    return error.domain == QLatin1String(ErrorDomain::cocoa)
+        && (error.code == CocoaError::fileNoSuchFile || error.code == CocoaError::fileReadNoSuchFile);
+}
+
+// `stem`, shortened by whole characters from its end, followed by `suffix`, within one
+// file-name component; nothing when the suffix alone does not fit.
+std::optional<QString> fittedName(QString stem, const QString &suffix)
+{
+    if (QFile::encodeName(suffix).size() >= NAME_MAX)
+        return std::nullopt;
+    while (!stem.isEmpty() && QFile::encodeName(stem + suffix).size() > NAME_MAX) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + suffix;
+}
 
 bool isItemExistsError(const PlatformError &error)
 {
@@ -202,7 +231,10 @@ CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record) const
         return fail(tr(linkInDestinationText));
 
     for (int attempt = 0; attempt < restoreAttempts; ++attempt) {
-        const QString destination = freeRestoreDestination(original);
+        const auto free = freeRestoreDestination(original);
+        if (!free)
+            return fail(free.error().localizedDescription);
+        const QString destination = *free;
         if (auto error = m_fileManager->createFolders(Paths::parent(destination)))
             return fail(error->localizedDescription);
         const auto error = m_fileManager->restoreFromTrash(trashed, destination);
@@ -226,9 +258,22 @@ QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &ope
     return out;
 }
 
-QString CleanerEngine::freeRestoreDestination(const QString &path) const
+Expected<QString, PlatformError> CleanerEngine::freeRestoreDestination(const QString &path) const
 {
-    if (!m_fileManager->attributes(path))
+    // Only "no such entry" means free: any other answer (a name too long, no access) is no
+    // proof that nothing is there.
+    const auto isFree = [this](const QString &candidate) -> Expected<bool, PlatformError> {
+        const auto found = m_fileManager->attributes(candidate);
+        if (found)
+            return false;
+        if (isNoSuchEntry(found.error()))
+            return true;
+        return Unexpected{found.error()};
+    };
+    const auto free = isFree(path);
+    if (!free)
+        return Unexpected{free.error()};
+    if (*free)
         return path;
     const QString folder = Paths::parent(path);
     const QString name = Paths::lastComponent(path);
@@ -238,15 +283,23 @@ QString CleanerEngine::freeRestoreDestination(const QString &path) const
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0 && dot < name.size() - 1) {
         base = name.left(dot);
-        extension = name.mid(dot + 1);
+        extension = QLatin1Char('.') + name.mid(dot + 1);
     }
+    const auto candidateName = [&](const QString &tail) {
+        const QString suffix = restoreMarker + tail + extension;
+        if (const auto fitted = fittedName(base, suffix))
+            return *fitted;
+        // An extension too long to keep: the whole name is shortened instead.
+        return fittedName(name, restoreMarker + tail).value_or(tail);
+    };
     for (int n = 2; n <= 999; ++n) {
-        QString candidate = base + restoreMarker + QString::number(n);
-        if (!extension.isEmpty())
-            candidate += QLatin1Char('.') + extension;
-        const QString candidatePath = Paths::join(folder, candidate);
-        if (!m_fileManager->attributes(candidatePath))
+        const QString candidatePath = Paths::join(folder, candidateName(QString::number(n)));
+        const auto candidateFree = isFree(candidatePath);
+        if (!candidateFree)
+            return Unexpected{candidateFree.error()};
+        if (*candidateFree)
             return candidatePath;
     }
-    return Paths::join(folder, base + restoreMarker + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString unique = restoreMarker + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return Paths::join(folder, fittedName(base, unique).value_or(unique.trimmed()));
 }

@@ -108,8 +108,10 @@ public:
     QList<CleanOperation> restoreAll(const QList<CleanOperation> &operations) const;
 
     // The place a restored item goes: the path itself when nothing is there, else
-    // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID".
-    QString freeRestoreDestination(const QString &path) const;
+    // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID"; the base is shortened so that the
+    // name fits in one file-name component. Only a missing entry counts as free: another
+    // error while checking a name is the result.
+    Expected<QString, PlatformError> freeRestoreDestination(const QString &path) const;
 
 private:
     std::shared_ptr<const CleanFileManager> m_fileManager;

@@ -7,6 +7,7 @@
 #include "Foundation/Localization.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +31,7 @@ const QString displayNameKey = QStringLiteral("displayName");
 
 QString dateText(const QDateTime &date)
 {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+    return QLocale::c().toString(date.toUTC(), QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
 // Internet date and time with whole seconds and "Z" or an offset.
@@ -43,9 +44,14 @@ std::optional<QDateTime> dateFrom(const QJsonValue &value)
     const auto match = form.match(value.toString());
     if (!match.hasMatch())
         return std::nullopt;
-    QDateTime local = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!local.isValid())
+    // Read as a UTC time, never as a local one: a local reading would refuse times that fall
+    // in a daylight-saving gap here.
+    const QString text = match.captured(1);
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid())
         return std::nullopt;
+    const QDateTime utc(day, time, Qt::UTC);
     const QString zone = match.captured(2);
     int offsetSeconds = 0;
     if (zone != QLatin1String("Z")) {
@@ -57,8 +63,7 @@ std::optional<QDateTime> dateFrom(const QJsonValue &value)
             return std::nullopt;
         offsetSeconds = (hours * 60 + minutes) * 60 * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    local.setTimeSpec(Qt::UTC);
-    return local.addSecs(-offsetSeconds);
+    return utc.addSecs(-offsetSeconds);
 }
 
 std::optional<std::optional<QString>> optionalText(const QJsonObject &object, const QString &key)

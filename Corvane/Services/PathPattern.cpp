@@ -16,7 +16,10 @@ QRegularExpression componentExpression(const QString &component)
     QStringList pieces = component.split(QLatin1Char('*'), Qt::KeepEmptyParts);
     for (QString &piece : pieces)
         piece = QRegularExpression::escape(piece);
-    return QRegularExpression(QLatin1Char('^') + pieces.join(QStringLiteral(".*")) + QLatin1Char('$'));
+    // The whole name, exactly: "$" would also match before a final line break. A name may hold
+    // any character, a line break too, and "*" stands for any run of them.
+    return QRegularExpression(QRegularExpression::anchoredPattern(pieces.join(QStringLiteral(".*"))),
+                              QRegularExpression::DotMatchesEverythingOption);
 }
 
 QString appendComponent(const QString &base, const QString &component)

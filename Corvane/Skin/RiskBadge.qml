@@ -44,7 +44,8 @@ Item {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 600
-    ToolTip.text: tooltip
+    SkinToolTip {
+        visible: hover.hovered
+        text: tooltip
+    }
 }

@@ -46,7 +46,8 @@ Item {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 600
-    ToolTip.text: info.help
+    SkinToolTip {
+        visible: hover.hovered
+        text: info.help
+    }
 }

@@ -2,17 +2,50 @@
 
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QSizeF>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class QPdfDocument;
+// Which render's result a preview still wants. Each new render makes the older ones stale; a
+// render that ran past its time is abandoned; only the current one is taken, once.
+class QuickLookRenderGate
+{
+public:
+    // A new render; every earlier one is stale from now on.
+    quint64 begin() { return ++m_current; }
+    // The current render ran out of time: its result, when it comes, is dropped.
+    void abandon(quint64 generation)
+    {
+        if (generation == m_current)
+            m_abandoned = generation;
+    }
+    // True for the result of the current, unabandoned render, and only the first time.
+    bool accept(quint64 generation)
+    {
+        if (generation != m_current || generation == m_abandoned || generation == m_accepted)
+            return false;
+        m_accepted = generation;
+        return true;
+    }
+    bool isWaiting() const { return m_current != m_accepted && m_current != m_abandoned; }
+    quint64 current() const { return m_current; }
 
-// The first page of a PDF, fitted into the item and centred. The page is rendered on the
-// main thread when the file or the item's size changes, at most at the item's pixel size,
-// and painted from that image. Without Qt Pdf the status stays "unavailable".
+private:
+    quint64 m_current = 0;
+    quint64 m_abandoned = 0;
+    quint64 m_accepted = 0;
+};
+
+class QuickLookPdfRenderer;
+
+// The first page of a PDF, fitted into the item and centred. Loading and rendering run on a
+// thread of the preview's own, with its own document, never on the main thread: a crafted
+// file can take seconds. At most one render waits behind the running one; results of older
+// renders are dropped, and a render that takes longer than `renderBudget` is abandoned (the
+// file's facts stay). Without Qt Pdf the status stays "unavailable".
 class QuickLookPdfPage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -22,6 +55,8 @@ class QuickLookPdfPage : public QQuickPaintedItem
     // "unavailable", "loading", "ready" or "failed".
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY statusChanged)
+    // Milliseconds a load and render may take before the preview gives up on it.
+    Q_PROPERTY(int renderBudget READ renderBudget WRITE setRenderBudget NOTIFY renderBudgetChanged)
 
 public:
     explicit QuickLookPdfPage(QQuickItem *parent = nullptr);
@@ -31,27 +66,45 @@ public:
     void setPath(const QString &path);
     QString status() const { return m_status; }
     int pageCount() const { return m_pageCount; }
+    int renderBudget() const { return m_budgetTimer.interval(); }
+    void setRenderBudget(int milliseconds);
 
     void paint(QPainter *painter) override;
+
+    // What one render produced, off the main thread.
+    struct Rendered
+    {
+        quint64 generation = 0;
+        bool loaded = false;
+        int pageCount = 0;
+        QImage page;
+    };
+    // Loads `path` and renders its first page fitted into `box` device pixels (at most 4096
+    // along either side). Callable on any thread; it blocks for as long as the file takes.
+    static Rendered renderFirstPage(const QString &path, const QSizeF &box, qreal ratio);
 
 signals:
     void pathChanged();
     void statusChanged();
+    void renderBudgetChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    void load();
-    void render();
+    void requestRender();
+    void takeResult(const Rendered &result);
+    void budgetSpent();
     void setStatus(const QString &status);
 
     QString m_path;
     QString m_status;
     int m_pageCount = 0;
     QImage m_page;
+    QSizeF m_renderedBox;
+    bool m_gaveUp = false; // the file ran past its budget: no more renders of it
+    QuickLookRenderGate m_gate;
     QTimer m_renderTimer;
-#ifdef CORVANE_HAVE_QTPDF
-    std::unique_ptr<QPdfDocument> m_document;
-#endif
+    QTimer m_budgetTimer;
+    std::shared_ptr<QuickLookPdfRenderer> m_renderer;
 };

@@ -271,6 +271,41 @@ TEST(CleanRecordJson, DatesAreWrittenInUtcCutToTheSecond)
     EXPECT_EQ(read->first(), operation);
 }
 
+TEST(CleanRecordJson, DatesCarriedPastTheWritableYearsAreHeldAtTheirEdge)
+{
+    const struct
+    {
+        const char16_t *text;
+        QDateTime expected;
+    } cases[] = {
+        {u"9999-12-31T23:30:00-01:00", utc(9999, 12, 31, 23, 59, 59)},
+        {u"9999-12-31T23:59:59.999-23:59", utc(9999, 12, 31, 23, 59, 59)},
+        {u"9999-12-31T22:30:00-01:00", utc(9999, 12, 31, 23, 30, 0)},
+        {u"0001-01-01T00:10:00+01:00", utc(1, 1, 1, 0, 0, 0)},
+        {u"0001-01-01T01:10:00+01:00", utc(1, 1, 1, 0, 10, 0)},
+    };
+    for (const auto &c : cases) {
+        const auto date = CleanHistoryFormat::dateFromText(c.text);
+        ASSERT_TRUE(date) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(*date, c.expected) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_TRUE(CleanHistoryFormat::dateText(*date)) << QString::fromUtf16(c.text).toStdString();
+    }
+
+    // A history holding such a date, beside an ordinary operation, is written again whole.
+    QJsonObject late = minimalOperationJson();
+    late.insert("id", "3F2504E0-4F89-41D3-9A0C-0305E82C3302");
+    late.insert("date", "9999-12-31T23:30:00-01:00");
+    const auto read = CleanHistoryFormat::decode(QJsonDocument(QJsonArray{late, minimalOperationJson()}).toJson());
+    ASSERT_TRUE(read.hasValue());
+    ASSERT_EQ(read->size(), 2);
+    const auto written = CleanHistoryFormat::encode(*read);
+    ASSERT_TRUE(written.hasValue()) << written.error().toStdString();
+    const auto again = CleanHistoryFormat::decode(*written);
+    ASSERT_TRUE(again.hasValue());
+    EXPECT_EQ(*again, *read);
+    EXPECT_EQ(again->first().date, utc(9999, 12, 31, 23, 59, 59));
+}
+
 TEST(CleanRecordJson, ArrayWithOneBadElementIsUnreadable)
 {
     QJsonObject bad = minimalOperationJson();

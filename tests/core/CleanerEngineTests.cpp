@@ -3,6 +3,7 @@
 #include "Foundation/Background.h"
 #include "Services/OperationStore.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/Paths.h"
 #include "support/CleanerFixtures.h"
 
 #include <QCoreApplication>
@@ -538,9 +539,58 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationNames)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.name))),
-                  home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.expected)));
+        const auto chosen = cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.name)));
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(*chosen, home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.expected)));
     }
+}
+
+TEST_F(CleanerEngineTest, FreeRestoreDestinationShortensLongNamesAndKeepsTheSuffix)
+{
+    const CleanerEngine cleaner = engine();
+    const QString folder = QStringLiteral("Library/Caches/long/");
+    const struct
+    {
+        QString name;
+        QString expected;
+    } cases[] = {
+        // 255 bytes: the stem gives way to " 恢复 2" and the extension.
+        {QString(251, QLatin1Char('a')) + QStringLiteral(".txt"), QString(242, QLatin1Char('a')) + QStringLiteral(" 恢复 2.txt")},
+        // Three-byte characters are dropped whole.
+        {QString(84, QChar(0x6587)) + QStringLiteral(".db"), QString(81, QChar(0x6587)) + QStringLiteral(" 恢复 2.db")},
+        // An extension that leaves no room is kept as part of the name.
+        {QStringLiteral("a.") + QString(253, QLatin1Char('e')), QStringLiteral("a.") + QString(244, QLatin1Char('e')) + QStringLiteral(" 恢复 2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_EQ(QFile::encodeName(c.name).size(), 255);
+        home.writeFile(folder + c.name, "taken");
+        const auto chosen = cleaner.freeRestoreDestination(home.path(folder + c.name));
+        ASSERT_TRUE(chosen) << chosen.error().localizedDescription.toStdString();
+        EXPECT_EQ(*chosen, home.path(folder + c.expected));
+        EXPECT_LE(QFile::encodeName(Paths::lastComponent(*chosen)).size(), 255);
+    }
+    // The shortened name is taken as well: the next number, shortened the same way.
+    const QString taken = QString(251, QLatin1Char('b')) + QStringLiteral(".txt");
+    home.writeFile(folder + taken, "taken");
+    home.writeFile(folder + QString(242, QLatin1Char('b')) + QStringLiteral(" 恢复 2.txt"), "taken too");
+    EXPECT_EQ(cleaner.freeRestoreDestination(home.path(folder + taken)).value(),
+              home.path(folder + QString(242, QLatin1Char('b')) + QStringLiteral(" 恢复 3.txt")));
+}
+
+TEST_F(CleanerEngineTest, RestoreBesideATakenLongNameSucceeds)
+{
+    const QString name = QStringLiteral("Library/Caches/app/") + QString(250, QLatin1Char('n')) + QStringLiteral(".log");
+    home.writeFile(name, "trashed");
+    const CleanerEngine cleaner = engine();
+    const CleanOperation cleaned = clean(cleaner, {home.item(name)});
+    ASSERT_EQ(cleaned.trashedCount(), 1);
+    home.writeFile(name, "new");
+    const CleanRecord record = cleaner.restoreRecord(cleaned.records[0]);
+    ASSERT_EQ(record.state, CleanRecord::State::restored) << record.failureReason.value_or(QString()).toStdString();
+    EXPECT_EQ(record.restoredPath, home.path(QStringLiteral("Library/Caches/app/") + QString(242, QLatin1Char('n')) + QStringLiteral(" 恢复 2.log")));
+    EXPECT_EQ(readAll(*record.restoredPath), QByteArray("trashed"));
+    EXPECT_EQ(readAll(home.path(name)), QByteArray("new"));
 }
 
 TEST_F(CleanerEngineTest, FreeRestoreDestinationFallsBackToAUniqueName)
@@ -549,7 +599,7 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationFallsBackToAUniqueName)
     home.writeFile(QStringLiteral("Library/Caches/full/x.txt"));
     for (int n = 2; n <= 999; ++n)
         home.writeFile(QStringLiteral("Library/Caches/full/x 恢复 %1.txt").arg(n), {});
-    const QString chosen = cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/full/x.txt")));
+    const QString chosen = cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/full/x.txt"))).value();
     const QString prefix = home.path(QStringLiteral("Library/Caches/full/x 恢复 "));
     ASSERT_TRUE(chosen.startsWith(prefix)) << chosen.toStdString();
     const QString suffix = chosen.mid(prefix.size());

@@ -8,7 +8,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -74,6 +78,52 @@ TEST(DuplicateResultCacheTest, RoundTripKeepsRowsInOrderAndDropsFractions)
         EXPECT_EQ(decoded->items[i], expected) << i;
     }
     EXPECT_EQ(decoded->savedAt, contents.savedAt);
+}
+
+TEST(DuplicateResultCacheTest, TimesInALocalDaylightSavingGapAreRead)
+{
+    // 02:00 to 03:00 on 30 March 2025 does not exist in Berlin; as UTC it is an ordinary hour.
+    const QByteArray previous = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    });
+    if (QDateTime::fromString("2025-03-30T02:30:00", "yyyy-MM-ddTHH:mm:ss").isValid())
+        GTEST_SKIP() << "the time zone database has no gap here";
+
+    const struct
+    {
+        const char *text;
+        qint64 seconds;
+    } cases[] = {
+        {"2025-03-30T02:30:00Z", 1'743'301'800},
+        {"2025-03-30T02:30:00+00:00", 1'743'301'800},
+        {"2025-03-30T03:30:00+0100", 1'743'301'800},
+        {"2025-03-30T01:30:00-01:00", 1'743'301'800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray row = R"({"path":"/a","size":1,"relatedCount":1,"modified":")" + QByteArray(c.text) + R"("})";
+        QByteArray file = fileWithRow(row.constData());
+        file.replace("2025-03-01T09:30:00Z", c.text);
+        const auto decoded = DuplicateResultCache::decode(file);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->savedAt, utc(c.seconds));
+        EXPECT_EQ(decoded->items.value(0).modified, utc(c.seconds));
+    }
+    // The program's own writing of such a time reads back.
+    Contents contents;
+    contents.savedAt = utc(1'743'301'800);
+    contents.items.append(Row{QStringLiteral("/a"), 1, utc(1'743'301'800), std::nullopt, 1, std::nullopt});
+    const QByteArray written = DuplicateResultCache::encode(contents);
+    EXPECT_TRUE(written.contains(R"("savedAt":"2025-03-30T02:30:00Z")")) << written.toStdString();
+    EXPECT_EQ(DuplicateResultCache::decode(written), contents);
 }
 
 TEST(DuplicateResultCacheTest, DecodingTakesOnlyWellFormedFiles)

@@ -73,6 +73,15 @@ TEST(PathPatternTests, WildcardComponentsMatchWholeNamesCaseSensitively)
         {"[x]*", "[x]y", true},
         {"[x]*", "xy", false},
         {"缓存*", "缓存文件", true},
+        // Line breaks are characters of a name like any other.
+        {"*.log", "a.log\n", false},
+        {"*.log", "a\n.log", true},
+        {"*", "\n", true},
+        {"*", "a\nb", true},
+        {"a*", "a\r\n", true},
+        {"app", "app\n", false},
+        {"com.*.app", "com.x\ny.app", true},
+        {"com.*.app", "com.x.app\n", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(pathPatternComponentMatches(QString::fromUtf8(c.component), QString::fromUtf8(c.name)), c.matches)

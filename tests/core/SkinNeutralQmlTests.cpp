@@ -93,3 +93,52 @@ TEST(SkinNeutralQml, PagesAndShellNeverNameTheSkin)
     EXPECT_GT(files, 50);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
 }
+
+// Tooltips carry names and paths from outside: the stock attached tooltip renders them as
+// markup, so every tooltip is the skin's plain-text one.
+TEST(SkinNeutralQml, NoQmlUsesTheStockAttachedToolTip)
+{
+    static const QRegularExpression attached(QStringLiteral("\\bToolTip\\s*\\.\\s*(text|visible|show|delay|timeout)\\b"));
+    static const QRegularExpression stock(QStringLiteral("(^|[^\\w.])ToolTip\\s*\\{"));
+    const struct
+    {
+        const char *line;
+        bool flagged;
+    } cases[] = {
+        {"    ToolTip.text: row.path", true},
+        {"    ToolTip.visible: hover.hovered", true},
+        {"    onEntered: ToolTip.show(row.path)", true},
+        {"    ToolTip { text: row.path }", true},
+        {"    SkinToolTip { text: row.path }", false},
+        {"    // ToolTip.text: once", false},
+    };
+    const auto flagged = [](const QString &line) {
+        const QString code = withoutComment(line);
+        return attached.match(code).hasMatch() || stock.match(code).hasMatch();
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(flagged(QString::fromUtf8(c.line)), c.flagged) << c.line;
+
+    QStringList offenders;
+    int files = 0;
+    for (const char *folder : {"Corvane/Views", "Corvane/App", "Corvane/Skin", "testkit", "gallery"}) {
+        QDirIterator it(sourceRoot + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String("/Skin/SkinToolTip.qml")))
+                continue;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+            ++files;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (flagged(lines[i]))
+                    offenders << path.mid(sourceRoot.size() + 1) + QLatin1Char(':') + QString::number(i + 1)
+                                     + QLatin1String(": ") + lines[i].trimmed();
+            }
+        }
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+}

@@ -1,6 +1,9 @@
 #include "Platform/UserDefaults.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,4 +72,37 @@ TEST(UserDefaults, InMemoryStoreWritesNothing)
     store.setInteger("x", 1);
     EXPECT_TRUE(store.filePath().isEmpty());
     EXPECT_EQ(store.object("x").toLongLong(), 1);
+}
+
+TEST(UserDefaults, NullValuesAreNeverWrittenBackAsText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"gone": null, "list": [1, null], "map": {"inner": null}, "kept": "x"})");
+    }
+    UserDefaults store(path);
+    EXPECT_FALSE(store.contains("gone"));
+    EXPECT_FALSE(store.object("gone").isValid());
+    store.setBool("written", true);
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    const struct
+    {
+        const char *key;
+        QJsonValue expected;
+    } cases[] = {
+        {"gone", QJsonValue(QJsonValue::Undefined)},
+        {"list", QJsonArray{1, QJsonValue(QJsonValue::Null)}},
+        {"map", QJsonObject{{"inner", QJsonValue(QJsonValue::Null)}}},
+        {"kept", QStringLiteral("x")},
+        {"written", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(root.value(c.key), c.expected) << c.key;
+    EXPECT_FALSE(root.contains("gone"));
 }

@@ -173,8 +173,26 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QDeadlineTimer>
+#include <QCoreApplication>
 
-TEST(QuickLookPdfPage, LoadsTheFirstPageOrReportsFailure)
+#include <memory>
+
+namespace {
+
+// Handles events until `done` holds or a generous time has passed.
+template <typename Condition>
+bool eventually(Condition done)
+{
+    QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(QuickLookPdfPage, LoadsTheFirstPageOffTheMainThreadOrReportsFailure)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("two-pages.pdf");
@@ -188,17 +206,92 @@ TEST(QuickLookPdfPage, LoadsTheFirstPageOrReportsFailure)
     const QString fake = write(dir.filePath("fake.pdf"), "%PDF-1.4 but nothing after");
 
     QuickLookPdfPage page;
+    page.setSize(QSizeF(200, 300));
 #ifdef CORVANE_HAVE_QTPDF
     page.setPath(pdf);
+    // Nothing is loaded on the caller's thread: the facts show until the page is ready.
+    EXPECT_EQ(page.status(), QStringLiteral("loading"));
+    ASSERT_TRUE(eventually([&] { return page.status() != QLatin1String("loading"); }));
     EXPECT_EQ(page.status(), QStringLiteral("ready"));
     EXPECT_EQ(page.pageCount(), 2);
+
     page.setPath(fake);
+    ASSERT_TRUE(eventually([&] { return page.status() != QLatin1String("loading"); }));
     EXPECT_EQ(page.status(), QStringLiteral("failed"));
     EXPECT_EQ(page.pageCount(), 0);
     page.setPath(dir.filePath("missing.pdf"));
+    ASSERT_TRUE(eventually([&] { return page.status() != QLatin1String("loading"); }));
     EXPECT_EQ(page.status(), QStringLiteral("failed"));
+
+    // A file replaced by another before its render came back: only the newer one counts.
+    page.setPath(fake);
+    page.setPath(pdf);
+    ASSERT_TRUE(eventually([&] { return page.status() != QLatin1String("loading"); }));
+    EXPECT_EQ(page.status(), QStringLiteral("ready"));
+    EXPECT_EQ(page.pageCount(), 2);
+
+    const auto rendered = QuickLookPdfPage::renderFirstPage(pdf, QSizeF(100, 100), 1.0);
+    EXPECT_TRUE(rendered.loaded);
+    EXPECT_FALSE(rendered.page.isNull());
+    EXPECT_LE(rendered.page.width(), 100);
+    EXPECT_LE(rendered.page.height(), 100);
 #else
     page.setPath(pdf);
     EXPECT_EQ(page.status(), QStringLiteral("unavailable"));
 #endif
+}
+
+TEST(QuickLookPdfPage, APreviewDestroyedWhileRenderingGetsNothing)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("one.pdf");
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("one"));
+    }
+    for (int i = 0; i < 5; ++i) {
+        auto page = std::make_unique<QuickLookPdfPage>();
+        page->setSize(QSizeF(100, 100));
+        page->setPath(pdf);
+        QCoreApplication::processEvents();
+        page.reset();
+    }
+    // The renders end on their own; their results go nowhere.
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(QuickLookRenderGate, OnlyTheCurrentUnabandonedRenderIsTakenOnce)
+{
+    QuickLookRenderGate gate;
+    EXPECT_FALSE(gate.isWaiting());
+    const quint64 first = gate.begin();
+    const quint64 second = gate.begin();
+    EXPECT_TRUE(gate.isWaiting());
+    const struct
+    {
+        const char *what;
+        quint64 generation;
+        bool taken;
+    } arrivals[] = {
+        {"stale: a newer render was asked for", first, false},
+        {"current", second, true},
+        {"current again", second, false},
+    };
+    for (const auto &a : arrivals)
+        EXPECT_EQ(gate.accept(a.generation), a.taken) << a.what;
+    EXPECT_FALSE(gate.isWaiting());
+
+    // Over its budget: the late result is dropped, and the gate waits no more.
+    const quint64 slow = gate.begin();
+    gate.abandon(slow);
+    EXPECT_FALSE(gate.isWaiting());
+    EXPECT_FALSE(gate.accept(slow));
+    // Abandoning an older render leaves the current one alone.
+    const quint64 next = gate.begin();
+    gate.abandon(slow);
+    EXPECT_TRUE(gate.isWaiting());
+    EXPECT_TRUE(gate.accept(next));
 }

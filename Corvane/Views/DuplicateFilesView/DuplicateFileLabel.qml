@@ -35,9 +35,10 @@ Column {
         font.family: Fonts.mono
         font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
-        ToolTip.visible: hover.hovered
-        ToolTip.text: label.path
-        ToolTip.delay: 600
+        SkinToolTip {
+            visible: hover.hovered
+            text: label.path
+        }
         HoverHandler { id: hover }
     }
 }

@@ -37,9 +37,10 @@ Rectangle {
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.callout
             color: Skin.palette.label
-            ToolTip.visible: hover.hovered
-            ToolTip.text: row.path
-            ToolTip.delay: 600
+            SkinToolTip {
+                visible: hover.hovered
+                text: row.path
+            }
             HoverHandler { id: hover }
         }
         DuplicateIconButton {

@@ -16,9 +16,10 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.name: tip
-    ToolTip.visible: tip.length > 0 && hovered
-    ToolTip.text: tip
-    ToolTip.delay: 600
+    SkinToolTip {
+        visible: tip.length > 0 && hovered
+        text: tip
+    }
     opacity: enabled ? (down ? 0.6 : 1) : 0.4
 
     contentItem: Item {

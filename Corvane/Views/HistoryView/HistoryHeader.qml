@@ -65,8 +65,9 @@ RowLayout {
         HoverHandler {
             id: restoreAllHover
         }
-        ToolTip.visible: restoreAllHover.hovered
-        ToolTip.delay: 600
-        ToolTip.text: Texts.t("恢复历史里所有仍在废纸篓中的项目")
+        SkinToolTip {
+            visible: restoreAllHover.hovered
+            text: Texts.t("恢复历史里所有仍在废纸篓中的项目")
+        }
     }
 }

@@ -70,7 +70,8 @@ Item {
         onClicked: action.triggered()
     }
 
-    ToolTip.visible: area.containsMouse && tooltip.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: tooltip
+    SkinToolTip {
+        visible: area.containsMouse && tooltip.length > 0
+        text: tooltip
+    }
 }

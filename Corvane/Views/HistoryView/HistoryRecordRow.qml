@@ -192,9 +192,10 @@ Item {
                 hoverEnabled: true
                 onClicked: row.revealRequested(row.revealPath)
             }
-            ToolTip.visible: revealArea.containsMouse && row.revealPath.length > 0
-            ToolTip.delay: 600
-            ToolTip.text: row.helpText
+            SkinToolTip {
+                visible: revealArea.containsMouse && row.revealPath.length > 0
+                text: row.helpText
+            }
         }
 
         Item {
@@ -224,9 +225,10 @@ Item {
                 hoverEnabled: true
                 onClicked: row.actionsRequested()
             }
-            ToolTip.visible: actionsArea.containsMouse
-            ToolTip.delay: 600
-            ToolTip.text: Texts.t("清除此文件的历史记录")
+            SkinToolTip {
+                visible: actionsArea.containsMouse
+                text: Texts.t("清除此文件的历史记录")
+            }
         }
     }
 

@@ -106,9 +106,10 @@ Item {
         HoverHandler {
             id: undoHover
         }
-        ToolTip.visible: undoHover.hovered
-        ToolTip.delay: 600
-        ToolTip.text: Texts.t("把这次清理的项目从废纸篓移回原位置。")
+        SkinToolTip {
+            visible: undoHover.hovered
+            text: Texts.t("把这次清理的项目从废纸篓移回原位置。")
+        }
 
         onClicked: banner.undo()
     }

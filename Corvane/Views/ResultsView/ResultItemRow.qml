@@ -213,9 +213,11 @@ Item {
                         HoverHandler {
                             id: keptHover
                         }
-                        ToolTip.visible: keptHover.hovered
-                        ToolTip.delay: 400
-                        ToolTip.text: row.keptCopyTooltip
+                        SkinToolTip {
+                            visible: keptHover.hovered
+                            text: row.keptCopyTooltip
+                            delay: 400
+                        }
                     }
                 }
 
@@ -244,7 +246,9 @@ Item {
         onRightClicked: row.contextRequested()
     }
 
-    ToolTip.visible: bodyArea.containsMouse && !keptHover.hovered
-    ToolTip.delay: 900
-    ToolTip.text: row.helpText
+    SkinToolTip {
+        visible: bodyArea.containsMouse && !keptHover.hovered
+        text: row.helpText
+        delay: 900
+    }
 }

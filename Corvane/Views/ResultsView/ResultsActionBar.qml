@@ -109,9 +109,10 @@ Item {
         HoverHandler {
             id: cleanHover
         }
-        ToolTip.visible: cleanHover.hovered
-        ToolTip.delay: 600
-        ToolTip.text: Texts.t("默认移入废纸篓，清理后可在「历史」里一键恢复。")
+        SkinToolTip {
+            visible: cleanHover.hovered
+            text: Texts.t("默认移入废纸篓，清理后可在「历史」里一键恢复。")
+        }
 
         onClicked: {
             logic.clean()

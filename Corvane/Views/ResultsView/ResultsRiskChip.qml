@@ -94,7 +94,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.pressed()
     }
-    ToolTip.visible: area.containsMouse
-    ToolTip.delay: 600
-    ToolTip.text: chip.entry.tooltip
+    SkinToolTip {
+        visible: area.containsMouse
+        text: chip.entry.tooltip
+    }
 }

@@ -55,7 +55,8 @@ Item {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: tooltip.length > 0 && area.containsMouse
-    ToolTip.delay: 600
-    ToolTip.text: tooltip
+    SkinToolTip {
+        visible: tooltip.length > 0 && area.containsMouse
+        text: tooltip
+    }
 }
