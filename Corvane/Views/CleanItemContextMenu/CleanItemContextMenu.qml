@@ -145,9 +145,11 @@ Item {
             HoverHandler {
                 id: pathHover
             }
-            ToolTip.visible: pathHover.hovered && pathText.truncated
-            ToolTip.delay: 500
-            ToolTip.text: menu.itemPath
+            SkinToolTip {
+                visible: pathHover.hovered && pathText.truncated
+                delay: 500
+                text: menu.itemPath
+            }
         }
         Row {
             spacing: 6
