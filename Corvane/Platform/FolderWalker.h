@@ -105,6 +105,7 @@ public:
 
 private:
     friend class ParallelFolderWalker;
+    friend class FolderSizePool;
 
     // Takes over a folder the visitor asked to enter, so that another walker lists it;
     // false leaves it to this walker.
