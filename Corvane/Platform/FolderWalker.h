@@ -182,6 +182,15 @@ public:
 
     void walk(const Visitor &visit, const Poll &poll = {});
 
+    // What a visitor keeps about the folders above an entry travels with a handed-over
+    // folder: `capture` runs on the handing worker's thread right after its visitor asked
+    // to enter the folder, `restore` on the taking worker's thread before the folder's first
+    // entry is visited.
+    using Context = std::shared_ptr<void>;
+    using CaptureContext = std::function<Context(int worker)>;
+    using RestoreContext = std::function<void(int worker, const Context &context)>;
+    void walk(const Visitor &visit, const Poll &poll, const CaptureContext &capture, const RestoreContext &restore);
+
     // False when some folder could not be listed or entered.
     bool isComplete() const;
     // True when the walk ended before every entry was visited (a visitor answered stop,
