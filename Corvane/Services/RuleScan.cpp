@@ -8,6 +8,7 @@
 #include "Services/AIToolRule.h"
 #include "Services/FileSize.h"
 #include "Services/PathPattern.h"
+#include "Services/SizedFolders.h"
 #include "Services/XcodeArchive.h"
 
 #include <QFile>
@@ -122,28 +123,6 @@ std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candi
         step.isFolder = info->isDirectory();
     }
     return steps;
-}
-
-// Replays the walk of one folder of the pool on the calling thread: for every entry the
-// walk met, `isCancelled` is polled and then `visit` told, exactly as if the walk ran
-// here. Nothing when the replay saw a stop, which stops the pool.
-std::optional<qint64> replay(FolderSizePool &pool, int slot, const ScanHooks &hooks)
-{
-    qint64 delivered = 0;
-    for (;;) {
-        const FolderSizePool::Progress progress = pool.progress(slot);
-        for (; delivered < progress.entries; ++delivered) {
-            if (hooks.cancelled()) {
-                pool.stop();
-                return std::nullopt;
-            }
-            if (hooks.visit)
-                hooks.visit();
-        }
-        if (progress.finished)
-            return progress.bytes;
-        pool.waitForProgress(slot, progress.entries, std::chrono::milliseconds(1));
-    }
 }
 
 } // namespace
@@ -288,7 +267,7 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
         // Files carry their allocated size; a folder is measured by walking it.
         qint64 size = info->allocatedSize;
         if (step.isFolder) {
-            const std::optional<qint64> measured = replay(sizing->pool(), slotOf[i], hooks);
+            const std::optional<qint64> measured = SizedFolders::replay(sizing->pool(), slotOf[i], hooks);
             if (!measured)
                 return outcome;
             size = *measured;
