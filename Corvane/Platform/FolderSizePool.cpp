@@ -23,9 +23,6 @@ namespace {
 
 constexpr int rootOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// A worker that has walked this many entries of one folder starts another thread to share it.
-constexpr qint64 spreadAfterEntries = 2048;
-
 // Entries are added to a slot's count in bunches.
 constexpr qint64 entryBunch = 32;
 
@@ -81,6 +78,7 @@ struct FolderSizePool::Shared
     };
 
     int threads = 1;
+    qint64 spreadAfterEntries = 2048;
     mutable std::mutex mutex;
     std::condition_variable workReady;
     mutable std::condition_variable progressed;
@@ -266,9 +264,10 @@ struct FolderSizePool::Shared
     }
 };
 
-FolderSizePool::FolderSizePool(int threads) : m_shared(std::make_unique<Shared>())
+FolderSizePool::FolderSizePool(int threads, qint64 spreadAfterEntries) : m_shared(std::make_unique<Shared>())
 {
     m_shared->threads = threads > 0 ? std::min(threads, 64) : ParallelFolderWalker::defaultThreadCount();
+    m_shared->spreadAfterEntries = spreadAfterEntries;
 }
 
 FolderSizePool::~FolderSizePool()

@@ -28,8 +28,9 @@ public:
         qint64 bytes = 0; // once finished
     };
 
-    // `threads` 0 takes the processor count, at most 8.
-    explicit FolderSizePool(int threads = 0);
+    // `threads` 0 takes the processor count, at most 8. A worker that has walked
+    // `spreadAfterEntries` entries of one folder starts another thread to share it.
+    explicit FolderSizePool(int threads = 0, qint64 spreadAfterEntries = 2048);
     ~FolderSizePool(); // stops the walks and joins the threads
     FolderSizePool(const FolderSizePool &) = delete;
     FolderSizePool &operator=(const FolderSizePool &) = delete;

@@ -61,7 +61,7 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
 }
 
 ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString &home, const ScanHooks &hooks,
-                              const QDateTime &now)
+                              const QDateTime &now, const FileSize::WalkOptions &walk)
 {
     ScanOutcome outcome;
     const PathProtector protector(home);
@@ -79,7 +79,11 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
         if (!isFolder(folder) || !folder.startsWith(homePrefix))
             continue;
         // The folder itself is not entered through a link.
-        ParallelFolderWalker walker(folder, {});
+        ParallelFolderWalker::Options options;
+        options.threads = walk.threads;
+        if (walk.spreadAfterEntries)
+            options.spreadAfterEntries = *walk.spreadAfterEntries;
+        ParallelFolderWalker walker(folder, options);
         if (!walker.open())
             continue;
 

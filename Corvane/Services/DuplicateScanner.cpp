@@ -193,8 +193,10 @@ private:
 class ParallelCollector
 {
 public:
-    ParallelCollector(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks, int threads)
-        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks), m_threads(threads)
+    ParallelCollector(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks, int threads,
+                      std::optional<qint64> spreadAfterEntries)
+        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks), m_threads(threads),
+          m_spreadAfterEntries(spreadAfterEntries)
     {
     }
 
@@ -243,6 +245,8 @@ private:
         ParallelFolderWalker::Options options;
         options.followRootLink = true; // the root itself may be reached through links; nothing below it is
         options.threads = m_threads;
+        if (m_spreadAfterEntries)
+            options.spreadAfterEntries = *m_spreadAfterEntries;
         ParallelFolderWalker walker(standardized, options);
         if (!walker.open())
             return true;
@@ -345,6 +349,7 @@ private:
     const qint64 m_maximumFiles;
     const ScanHooks &m_hooks;
     const int m_threads;
+    const std::optional<qint64> m_spreadAfterEntries;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -917,7 +922,7 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
 
     // The roots are walked on several workers; the files are then hashed on a few threads,
     // each read as soon as another file may equal it.
-    const Collection collection = ParallelCollector(minimumSize, maximumFiles, hooks, threads).run(roots);
+    const Collection collection = ParallelCollector(minimumSize, maximumFiles, hooks, threads, options.spreadAfterEntries).run(roots);
     if (collection.cancelled)
         return std::nullopt;
     if (collection.files.size() < 2)

@@ -56,9 +56,12 @@ using DuplicateSet = QList<FileEntry>;
 
 struct Options
 {
-    // Hashing threads; 0 takes the processor count (at most 8), 1 hashes on the
-    // calling thread.
+    // Walking and hashing threads; 0 takes the processor count (at most 8), 1 walks and
+    // hashes on the calling thread.
     int threads = 0;
+    // Entries a walk takes on the calling thread before it hands folders to other workers;
+    // nothing means the walker's own default.
+    std::optional<qint64> spreadAfterEntries;
 };
 
 // The duplicate stage: items for the copies, largest first, at most 200; no warnings.
