@@ -314,7 +314,8 @@ FolderSizePool::Progress FolderSizePool::progress(int slot) const
     std::lock_guard lock(s.mutex);
     const Shared::Slot &own = s.folders[std::size_t(slot)];
     // Read under the lock that `finished` is set under: a finished slot shows all its entries.
-    return {own.entries.load(std::memory_order_relaxed), own.finished, own.bytes};
+    return {own.entries.load(std::memory_order_relaxed), own.finished, own.bytes,
+            s.stopping.load(std::memory_order_relaxed)};
 }
 
 void FolderSizePool::waitForProgress(int slot, qint64 entries, std::chrono::milliseconds timeout) const

@@ -26,6 +26,7 @@ public:
         qint64 entries = 0; // entries the walk met so far, folders and links included
         bool finished = false;
         qint64 bytes = 0; // once finished
+        bool stopped = false; // the pool was stopped: an unfinished walk never finishes
     };
 
     // `threads` 0 takes the processor count, at most 8. A worker that has walked

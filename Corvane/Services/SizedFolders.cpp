@@ -19,6 +19,8 @@ std::optional<qint64> replay(FolderSizePool &pool, int slot, const ScanHooks &ho
         }
         if (progress.finished)
             return progress.bytes;
+        if (progress.stopped)
+            return std::nullopt;
         pool.waitForProgress(slot, progress.entries, std::chrono::milliseconds(1));
     }
 }
