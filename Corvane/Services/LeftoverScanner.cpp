@@ -8,7 +8,6 @@
 #include "Platform/Paths.h"
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
-#include "Services/FileSize.h"
 #include "Services/SizedFolders.h"
 #include "Services/StageFiles.h"
 #include "Foundation/Localization.h"

@@ -6,7 +6,6 @@
 #include "Platform/Paths.h"
 #include "Platform/PlatformError.h"
 #include "Services/AIToolRule.h"
-#include "Services/FileSize.h"
 #include "Services/PathPattern.h"
 #include "Services/SizedFolders.h"
 #include "Services/XcodeArchive.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
