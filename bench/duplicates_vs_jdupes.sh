@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Compares the duplicate scanner with jdupes and rmlint on one generated tree, warm cache.
-#   bench/duplicates_vs_jdupes.sh [--rounds R] [--threads N] [--regenerate]
+#   bench/duplicates_vs_jdupes.sh [--rounds R] [--threads N] [--all-sizes] [--regenerate]
 #
 # The tree (about 20,000 files, about 2 GB in the files of 1 MiB or more, a third of all
 # files copies, pairs that share size and first 64 KiB but differ later, hard links, nested
 # folders) is built once under /tmp/corvane-bench-dupes/tree.
 #
 # Fairness: every tool looks at files of 1 MiB or more only (ours: --min 1048576; jdupes:
-# -X size+=:1MiB; rmlint: --size 1MB, which rmlint reads as 1024²). The tree holds no hidden
+# -X size+=:1MiB; rmlint: --size 1MB, which rmlint reads as 1024²); with --all-sizes at every
+# file of one byte or more (ours: --min 1; jdupes without a size filter, which leaves empty
+# files out as well; rmlint: --size 1). The tree holds no hidden
 # entries, which rmlint skips and jdupes does not. Hard links: ours merges the names of one
 # file into one entry; jdupes by default never matches two names of one file with each
 # other; rmlint runs with -L (one name per hard-linked file). The groups are compared as
@@ -23,12 +25,16 @@ tree="$base/tree"
 rounds=3
 threads=0
 regenerate=0
+min_bytes=1048576
+jdupes_size=(-X size+=:1MiB)
+rmlint_size=1MB
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
     --regenerate) regenerate=1; shift ;;
-    *) echo "usage: $0 [--rounds R] [--threads N] [--regenerate]" >&2; exit 2 ;;
+    --all-sizes) min_bytes=1; jdupes_size=(); rmlint_size=1; shift ;;
+    *) echo "usage: $0 [--rounds R] [--threads N] [--all-sizes] [--regenerate]" >&2; exit 2 ;;
   esac
 done
 
@@ -101,21 +107,21 @@ best_of() {
 # then the two in turn; the median of the per-pair ratios is quoted.
 ratios=()
 for ((round = 0; round < rounds; round++)); do
-  "$bench" "$tree" --min 1048576 --threads "$threads" >/dev/null 2>&1
-  jdupes -r -q -X size+=:1MiB "$tree" >/dev/null 2>&1
-  start=$(now); "$bench" "$tree" --min 1048576 --threads "$threads" --groups-out "$base/ours.txt" >"$base/ours.log" 2>/dev/null; end=$(now)
+  "$bench" "$tree" --min "$min_bytes" --threads "$threads" >/dev/null 2>&1
+  jdupes -r -q "${jdupes_size[@]}" "$tree" >/dev/null 2>&1
+  start=$(now); "$bench" "$tree" --min "$min_bytes" --threads "$threads" --groups-out "$base/ours.txt" >"$base/ours.log" 2>/dev/null; end=$(now)
   ours_t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-  start=$(now); jdupes -r -q -X size+=:1MiB "$tree" >"$base/jdupes.txt" 2>/dev/null; end=$(now)
+  start=$(now); jdupes -r -q "${jdupes_size[@]}" "$tree" >"$base/jdupes.txt" 2>/dev/null; end=$(now)
   jd_t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
   ratios+=("$(awk -v o="$ours_t" -v j="$jd_t" 'BEGIN { printf "%.3f", o / j }')")
   echo "pair $round: ours ${ours_t}s jdupes ${jd_t}s ratio ${ratios[-1]}"
 done
-echo "ours/jdupes median ratio: $(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }') (threads ${threads/#0/$(nproc) (max 8)}, load $(cut -d' ' -f1-3 /proc/loadavg))"
-best_of ours "$base/ours.log" "$bench" "$tree" --min 1048576 --threads "$threads" --groups-out "$base/ours.txt"
-best_of jdupes "$base/jdupes.txt" jdupes -r -q -X size+=:1MiB "$tree"
-best_of jdupes-Q "$base/jdupes-Q.txt" jdupes -r -q -Q -X size+=:1MiB "$tree"
+echo "ours/jdupes median ratio: $(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }') (files of $min_bytes bytes or more; threads ${threads/#0/$(nproc) (max 8)}, load $(cut -d' ' -f1-3 /proc/loadavg))"
+best_of ours "$base/ours.log" "$bench" "$tree" --min "$min_bytes" --threads "$threads" --groups-out "$base/ours.txt"
+best_of jdupes "$base/jdupes.txt" jdupes -r -q "${jdupes_size[@]}" "$tree"
+best_of jdupes-Q "$base/jdupes-Q.txt" jdupes -r -q -Q "${jdupes_size[@]}" "$tree"
 cd "$base" # whatever rmlint leaves behind stays here
-best_of rmlint "$base/rmlint.log" rmlint -T df --size 1MB -L -o "fdupes:$base/rmlint.txt" "$tree"
+best_of rmlint "$base/rmlint.log" rmlint -T df --size "$rmlint_size" -L -o "fdupes:$base/rmlint.txt" "$tree"
 cd - >/dev/null
 
 echo
@@ -129,7 +135,7 @@ done
 
 echo
 for name in ours jdupes rmlint; do
-  "$bench" --normalize "$base/$name.txt" --min 1048576 >"$base/$name.groups"
+  "$bench" --normalize "$base/$name.txt" --min "$min_bytes" >"$base/$name.groups"
 done
 status=0
 for name in jdupes rmlint; do

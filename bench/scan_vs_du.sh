@@ -20,9 +20,10 @@ if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${CORVANE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 fi
 cmake --build "$build_dir" --target scan_home >/dev/null
-scan_home="$build_dir/bench/scan_home"
+scan_home_bin="$build_dir/bench/scan_home"
+scan_home() { "$scan_home_bin" "$@" --rules "$PWD/Resources/Rules.json"; }
 
-"$scan_home" "$home" --generate "$files" >/dev/null
+scan_home "$home" --generate "$files" >/dev/null
 
 # The folders the generated caches live in.
 folders=("$home/Library/Caches" "$home/Library/Logs" "$home/Library/Application Support" \
@@ -37,9 +38,9 @@ scan_times=()
 du_times=()
 ratios=()
 for _ in $(seq "$rounds"); do
-  "$scan_home" "$home" >/dev/null
+  scan_home "$home" >/dev/null
   du -s -B1 "${folders[@]}" >/dev/null
-  start=$(now); scan_line=$("$scan_home" "$home" | tail -1); end=$(now)
+  start=$(now); scan_line=$(scan_home "$home" | tail -1); end=$(now)
   scan_us=$(( (end - start) / 1000 ))
   start=$(now); du_out=$(du -s -B1 "${folders[@]}"); end=$(now)
   du_us=$(( (end - start) / 1000 ))

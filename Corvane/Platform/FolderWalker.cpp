@@ -471,6 +471,7 @@ struct Task
     QByteArray path;
     bool exact = true;
     int depth = 0;
+    std::shared_ptr<void> context;
 };
 
 constexpr auto idlePollInterval = std::chrono::milliseconds(2);
@@ -509,6 +510,8 @@ struct ParallelFolderWalker::Shared
 
     const Visitor *visit = nullptr;
     const Poll *poll = nullptr;
+    const CaptureContext *capture = nullptr;
+    const RestoreContext *restore = nullptr;
 
     Shared(const QString &rootPath, Options walkOptions)
         : root(rootPath), options(walkOptions), rootWalker(rootPath, {walkOptions.followRootLink, walkOptions.sortByName})
@@ -556,6 +559,8 @@ struct ParallelFolderWalker::Shared
         task.fd = FolderWalker::openFolder(entry, task.path, task.exact);
         if (task.fd < 0)
             return true; // gone or replaced since it was listed: nothing to enter
+        if (capture && *capture)
+            task.context = (*capture)(worker.index);
         std::lock_guard lock(mutex);
         waiting.push_back(std::move(task));
         waitingCount.fetch_add(1, std::memory_order_relaxed);
@@ -640,6 +645,9 @@ struct ParallelFolderWalker::Shared
                     --idle;
                 }
             }
+            if (restore && *restore)
+                (*restore)(worker.index, task.context);
+            task.context.reset();
             worker.walker->restartAt(task.fd, task.path, task.exact, task.depth);
             walkWith(worker, *worker.walker);
         }
@@ -682,9 +690,17 @@ int ParallelFolderWalker::threadCount() const
 
 void ParallelFolderWalker::walk(const Visitor &visit, const Poll &poll)
 {
+    walk(visit, poll, {}, {});
+}
+
+void ParallelFolderWalker::walk(const Visitor &visit, const Poll &poll, const CaptureContext &capture,
+                                const RestoreContext &restore)
+{
     Shared &s = *m_shared;
     s.visit = &visit;
     s.poll = &poll;
+    s.capture = &capture;
+    s.restore = &restore;
     s.workers.clear();
     for (int i = 0; i < s.threads; ++i) {
         auto worker = std::make_unique<Shared::Worker>();
@@ -709,6 +725,8 @@ void ParallelFolderWalker::walk(const Visitor &visit, const Poll &poll)
     s.rootWalker.m_handOff = nullptr;
     s.visit = nullptr;
     s.poll = nullptr;
+    s.capture = nullptr;
+    s.restore = nullptr;
 }
 
 bool ParallelFolderWalker::isComplete() const

@@ -105,6 +105,7 @@ public:
 
 private:
     friend class ParallelFolderWalker;
+    friend class FolderSizePool;
 
     // Takes over a folder the visitor asked to enter, so that another walker lists it;
     // false leaves it to this walker.
@@ -180,6 +181,15 @@ public:
     int threadCount() const;
 
     void walk(const Visitor &visit, const Poll &poll = {});
+
+    // What a visitor keeps about the folders above an entry travels with a handed-over
+    // folder: `capture` runs on the handing worker's thread right after its visitor asked
+    // to enter the folder, `restore` on the taking worker's thread before the folder's first
+    // entry is visited.
+    using Context = std::shared_ptr<void>;
+    using CaptureContext = std::function<Context(int worker)>;
+    using RestoreContext = std::function<void(int worker, const Context &context)>;
+    void walk(const Visitor &visit, const Poll &poll, const CaptureContext &capture, const RestoreContext &restore);
 
     // False when some folder could not be listed or entered.
     bool isComplete() const;

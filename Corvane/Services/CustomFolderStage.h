@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ScanSettings.h"
+#include "Services/FileSize.h"
 #include "Services/ScanTypes.h"
 
 #include <QDateTime>
@@ -14,9 +15,10 @@
 // largest first; the stage never warns.
 ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString &home, const ScanHooks &hooks);
 
-// The same at a given moment, in the calendar of `now`'s time zone.
+// The same at a given moment, in the calendar of `now`'s time zone, spread over threads as
+// `walk` says.
 ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString &home, const ScanHooks &hooks,
-                              const QDateTime &now);
+                              const QDateTime &now, const FileSize::WalkOptions &walk = {});
 
 namespace CustomFolderStage {
 

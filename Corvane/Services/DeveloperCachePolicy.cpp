@@ -6,6 +6,7 @@
 #include "Foundation/TextFormat.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace DeveloperCachePolicy {
 
@@ -192,7 +193,12 @@ Activity activity(const QSet<QString> &bundleIDs, const std::optional<QList<Proc
 
 Activity currentActivity()
 {
-    return activity(runningApplicationBundleIDs(true), runningProcesses());
+    // The two lists read the process table independently: side by side, at the same moment.
+    QSet<QString> bundleIDs;
+    std::jthread applications([&bundleIDs] { bundleIDs = runningApplicationBundleIDs(true); });
+    const std::optional<QList<ProcessInfo>> processes = runningProcesses();
+    applications.join();
+    return activity(bundleIDs, processes);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Platform/FolderWalker.h"
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
+#include "Services/StageFiles.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
@@ -62,13 +63,6 @@ public:
     {
     }
 
-    // Called on the walking thread: after every entry, and for every file collected.
-    void setObservers(std::function<void()> afterEntry, std::function<void(const FileEntry &)> collected)
-    {
-        m_afterEntry = std::move(afterEntry);
-        m_collected = std::move(collected);
-    }
-
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
 
@@ -80,9 +74,6 @@ public:
         }
         return m_collection;
     }
-
-    // The files collected so far.
-    const QList<FileEntry> &files() const { return m_collection.files; }
 
 private:
     using Action = FolderWalker::Action;
@@ -117,10 +108,7 @@ private:
             }
             if (m_hooks.visit)
                 m_hooks.visit();
-            const Action action = handle(entry);
-            if (m_afterEntry)
-                m_afterEntry();
-            return action;
+            return handle(entry);
         });
         return goOn;
     }
@@ -167,8 +155,6 @@ private:
         file.identity = identity;
         file.linkCount = quint64(st.st_nlink);
         m_collection.files.append(std::move(file));
-        if (m_collected)
-            m_collected(m_collection.files.back());
     }
 
     // Hidden folders, packages and mounts of one of their own ancestors are not entered.
@@ -197,8 +183,173 @@ private:
     std::unordered_set<Identity, IdentityHash> m_seenFiles;
     QSet<QString> m_seenPaths;
     DuplicateScanner::Collection m_collection;
-    std::function<void()> m_afterEntry;
-    std::function<void(const FileEntry &)> m_collected;
+};
+
+// Collects what Walker collects, each root on several workers. A worker keeps its own
+// finds and the folders above the entry it is at; a handed-over folder takes the folders
+// above it along. The finds of a root are put in path order (the order in which Walker
+// meets them), and only then is every later name of a file dropped and the list cut at
+// the cap, so the result does not depend on the number of workers.
+class ParallelCollector
+{
+public:
+    ParallelCollector(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks, int threads,
+                      std::optional<qint64> spreadAfterEntries)
+        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks), m_threads(threads),
+          m_spreadAfterEntries(spreadAfterEntries)
+    {
+    }
+
+    DuplicateScanner::Collection run(const QStringList &roots)
+    {
+        DuplicateScanner::Collection collection;
+        std::vector<Identity> walkedRoots;
+        QList<FileEntry> found;
+        for (const QString &root : roots) {
+            if (!walkRoot(root, walkedRoots, found)) {
+                collection.cancelled = true;
+                return collection;
+            }
+        }
+        std::unordered_set<Identity, IdentityHash> seenFiles;
+        QSet<QString> seenPaths;
+        for (FileEntry &file : found) {
+            if (qint64(collection.files.size()) >= m_maximumFiles)
+                break;
+            if (seenFiles.contains(file.identity) || seenPaths.contains(file.url))
+                continue; // another name of a file already collected
+            seenFiles.insert(file.identity);
+            seenPaths.insert(file.url);
+            collection.files.append(std::move(file));
+        }
+        return collection;
+    }
+
+private:
+    using Action = FolderWalker::Action;
+    using Type = FolderWalker::Type;
+    using Ancestors = std::vector<Identity>;
+
+    struct WorkerState
+    {
+        Ancestors ancestors; // the root first
+        QList<FileEntry> files;
+    };
+
+    // False when cancelled.
+    bool walkRoot(const QString &root, std::vector<Identity> &walkedRoots, QList<FileEntry> &found)
+    {
+        const QString standardized = Paths::standardize(root);
+        if (standardized.isEmpty())
+            return true;
+        ParallelFolderWalker::Options options;
+        options.followRootLink = true; // the root itself may be reached through links; nothing below it is
+        options.threads = m_threads;
+        if (m_spreadAfterEntries)
+            options.spreadAfterEntries = *m_spreadAfterEntries;
+        ParallelFolderWalker walker(standardized, options);
+        if (!walker.open())
+            return true;
+        const Identity identity = identityOf(walker.rootStatus());
+        if (std::find(walkedRoots.begin(), walkedRoots.end(), identity) != walkedRoots.end())
+            return true; // the same folder again: all its files are already collected
+        walkedRoots.push_back(identity);
+
+        std::vector<WorkerState> states(std::size_t(walker.threadCount()));
+        states.front().ancestors.assign(1, identity);
+        bool cancelled = false;
+        walker.walk(
+            [&](int worker, const FolderWalker::Entry &entry) {
+                if (worker == 0) {
+                    if (m_hooks.cancelled()) {
+                        cancelled = true;
+                        return Action::stop;
+                    }
+                    if (m_hooks.visit)
+                        m_hooks.visit();
+                }
+                return handle(states[std::size_t(worker)], entry);
+            },
+            [&](qint64 othersEntries) {
+                for (qint64 i = 0; i < othersEntries && m_hooks.visit; ++i)
+                    m_hooks.visit();
+                if (m_hooks.cancelled()) {
+                    cancelled = true;
+                    return false;
+                }
+                return true;
+            },
+            [&](int worker) -> ParallelFolderWalker::Context {
+                return std::make_shared<Ancestors>(states[std::size_t(worker)].ancestors);
+            },
+            [&](int worker, const ParallelFolderWalker::Context &context) {
+                states[std::size_t(worker)].ancestors = *static_cast<const Ancestors *>(context.get());
+            });
+        if (cancelled)
+            return false;
+        QList<FileEntry> files;
+        for (WorkerState &state : states)
+            files.append(std::move(state.files));
+        std::stable_sort(files.begin(), files.end(), [](const FileEntry &a, const FileEntry &b) {
+            return StageFiles::pathOrderBefore(a.url, b.url);
+        });
+        found.append(std::move(files));
+        return true;
+    }
+
+    Action handle(WorkerState &state, const FolderWalker::Entry &entry)
+    {
+        state.ancestors.resize(std::min(state.ancestors.size(), std::size_t(entry.depth())));
+        const std::optional<Type> type = entry.type();
+        if (type == Type::directory)
+            return enterFolder(state, entry);
+        if (type != Type::regular)
+            return Action::next; // links, devices, sockets, pipes
+        const struct stat *st = entry.status();
+        if (!st)
+            return Action::next;
+        if (S_ISDIR(st->st_mode))
+            return enterFolder(state, entry);
+        if (!S_ISREG(st->st_mode))
+            return Action::next;
+        const qint64 size = st->st_size > 0 ? qint64(st->st_size) : 0;
+        if (size < m_minimumSize)
+            return Action::next;
+        FileEntry file;
+        file.url = entry.path();
+        file.size = size;
+        const qint64 allocated = FileStat::allocatedSize(*st);
+        file.allocatedSize = allocated > 0 ? allocated : size;
+        file.modified = FileStat::dateFromTimespec(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
+        file.identity = identityOf(*st);
+        file.linkCount = quint64(st->st_nlink);
+        state.files.append(std::move(file));
+        return Action::next;
+    }
+
+    // As Walker: hidden folders, packages and mounts of one of their own ancestors are not entered.
+    static Action enterFolder(WorkerState &state, const FolderWalker::Entry &entry)
+    {
+        const QByteArray name = entry.nameBytes();
+        if (name.isEmpty() || name.front() == '.')
+            return Action::next;
+        if (PackageFolders::isPackageName(QFile::decodeName(name)))
+            return Action::next;
+        const struct stat *st = entry.status();
+        if (!st)
+            return Action::next;
+        const Identity identity = identityOf(*st);
+        if (std::find(state.ancestors.begin(), state.ancestors.end(), identity) != state.ancestors.end())
+            return Action::next;
+        state.ancestors.push_back(identity);
+        return Action::enter;
+    }
+
+    const qint64 m_minimumSize;
+    const qint64 m_maximumFiles;
+    const ScanHooks &m_hooks;
+    const int m_threads;
+    const std::optional<qint64> m_spreadAfterEntries;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -755,10 +906,10 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
 {
     if (roots.isEmpty())
         return QList<DuplicateSet>();
-    Walker walker(minimumSize, maximumFiles, hooks);
-    Digests digests;
     const int threads = threadCount(options);
     if (threads <= 1) {
+        Walker walker(minimumSize, maximumFiles, hooks);
+        Digests digests;
         const Collection &collection = walker.run(roots);
         if (collection.cancelled)
             return std::nullopt;
@@ -769,19 +920,23 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
         return buildSets(collection.files, digests);
     }
 
-    // Hashing starts while the walk goes on; the pipeline reads the walker's list as the
-    // walk appends to it, both on this thread.
-    Pipeline pipeline(walker.files(), hooks, threads);
-    walker.setObservers([&pipeline] { pipeline.pump(); },
-                        [&pipeline](const FileEntry &entry) { pipeline.collected(entry); });
-    const Collection &collection = walker.run(roots);
+    // The roots are walked on several workers; the files are then hashed on a few threads,
+    // each read as soon as another file may equal it.
+    const Collection collection = ParallelCollector(minimumSize, maximumFiles, hooks, threads, options.spreadAfterEntries).run(roots);
     if (collection.cancelled)
         return std::nullopt;
     if (collection.files.size() < 2)
         return QList<DuplicateSet>();
+    QList<FileEntry> files;
+    files.reserve(collection.files.size());
+    Pipeline pipeline(files, hooks, threads);
+    for (const FileEntry &file : collection.files) {
+        files.append(file);
+        pipeline.collected(files.back());
+    }
     if (!pipeline.finish())
         return std::nullopt;
-    return buildSets(collection.files, pipeline.digests());
+    return buildSets(files, pipeline.digests());
 }
 
 QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)

@@ -22,14 +22,17 @@
 // it can still be the kept file of its set.
 //
 // Threads and hooks: the call returns when everything is done, and the hooks are only ever
-// called on the calling thread. With more than one thread, a few workers hash while the
-// walk goes on (a file is read as soon as a second file of its size, or of its size and
-// first 64 KiB, is known: the same files are read as pass by pass). Workers never call a
-// hook: the calling thread calls `heartbeat` once for every piece they read, after each
-// walk entry and then at least every few milliseconds, and polls `isCancelled` as often;
-// workers stop before their next piece once cancellation was seen. With one thread the
-// passes run one after the other and the hooks are called exactly before each read.
-// A call that sees cancellation returns no items.
+// called on the calling thread. With more than one thread, each root is walked by several
+// workers, which collect on their own; the files are then put in path order, and only
+// then are later names of one file dropped and the cap applied, so that the same files
+// are compared at any thread count (the walk does not stop at the cap). `visit` is told
+// about the other workers' entries in bunches. A few workers then hash (a file is read as
+// soon as a second file of its size, or of its size and first 64 KiB, is known: the same
+// files are read as pass by pass). Workers never call a hook: the calling thread calls
+// `heartbeat` once for every piece they read, at least every few milliseconds, and polls
+// `isCancelled` as often; workers stop before their next piece once cancellation was seen.
+// With one thread the walk stops at the cap, the passes run one after the other and the
+// hooks are called exactly before each read. A call that sees cancellation returns no items.
 namespace DuplicateScanner {
 
 inline constexpr qint64 standardMinimumSize = 1048576; // both callers pass 1 MiB
@@ -56,9 +59,12 @@ using DuplicateSet = QList<FileEntry>;
 
 struct Options
 {
-    // Hashing threads; 0 takes the processor count (at most 8), 1 hashes on the
-    // calling thread.
+    // Walking and hashing threads; 0 takes the processor count (at most 8), 1 walks and
+    // hashes on the calling thread.
     int threads = 0;
+    // Entries a walk takes on the calling thread before it hands folders to other workers;
+    // nothing means the walker's own default.
+    std::optional<qint64> spreadAfterEntries;
 };
 
 // The duplicate stage: items for the copies, largest first, at most 200; no warnings.

@@ -46,7 +46,8 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks)
     return scanLargeFiles(settings, hooks, QDateTime::currentDateTimeUtc());
 }
 
-ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks, const QDateTime &now)
+ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks, const QDateTime &now,
+                           const FileSize::WalkOptions &walk)
 {
     ScanOutcome outcome;
     const qint64 threshold = settings.largeFileThresholdBytes;
@@ -73,7 +74,11 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
         if (cancelled || hooks.cancelled())
             break;
         // A missing root, a file or a link in place of the folder contributes nothing.
-        ParallelFolderWalker walker(root, {});
+        ParallelFolderWalker::Options options;
+        options.threads = walk.threads;
+        if (walk.spreadAfterEntries)
+            options.spreadAfterEntries = *walk.spreadAfterEntries;
+        ParallelFolderWalker walker(root, options);
         if (!walker.open())
             continue;
         std::vector<QList<JunkItem>> found(std::size_t(walker.threadCount()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ScanSettings.h"
+#include "Services/FileSize.h"
 #include "Services/ScanTypes.h"
 
 #include <QDateTime>
@@ -11,8 +12,10 @@
 // Items come largest first, at most 200 of them; the stage never warns.
 ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks);
 
-// The same at a given moment (the age test counts back from `now`).
-ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks, const QDateTime &now);
+// The same at a given moment (the age test counts back from `now`), spread over threads as
+// `walk` says.
+ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks, const QDateTime &now,
+                           const FileSize::WalkOptions &walk = {});
 
 namespace LargeFileStage {
 

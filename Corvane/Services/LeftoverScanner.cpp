@@ -2,17 +2,22 @@
 
 #include "Platform/AppLocations.h"
 #include "Platform/FileStat.h"
+#include "Platform/FolderSizePool.h"
 #include "Platform/FolderWalker.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
-#include "Services/FileSize.h"
+#include "Services/SizedFolders.h"
+#include "Services/StageFiles.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -192,6 +197,20 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
         localizedText(QStringLiteral("如果这个 App 其实还在用（例如不在 /Applications 里），删除会丢掉它的设置。"));
     const QString applePrefix = QStringLiteral("com.apple.");
 
+    // Each target is listed first (hidden entries included; a missing or unreadable folder
+    // adds nothing) and its entries taken in path order. The folders among the candidates
+    // are sized on threads of their own while the hooks see the entries, and then the walks'
+    // entries, in that order, as if each walk ran in turn.
+    struct Listed
+    {
+        QString path;
+        QString name; // without the extension where the target strips it
+        bool candidate = false;
+        bool statusRead = false;
+        struct stat status{};
+        int slot = -1;
+    };
+    std::optional<FolderSizePool> pool;
     bool stopped = false;
     const QList<Target> &table = targets();
     for (qsizetype index = 0; index < table.size() && !stopped; ++index) {
@@ -200,69 +219,96 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
             continue;
         if (hooks.cancelled())
             break;
-        // Listed shallowly, hidden entries included; a missing or unreadable folder adds nothing.
         FolderWalker listing(Paths::join(home, target.relativePath));
         if (!listing.open())
             continue;
+        std::vector<Listed> entries;
         listing.walk([&](const FolderWalker::Entry &entry) {
+            Listed &listed = entries.emplace_back();
+            listed.path = entry.path();
+            if (DeveloperCachePolicy::toolContaining(listed.path, home) || AIToolRule::isInsideCacheRoot(listed.path, home)
+                || AIToolRule::isProtectedPath(listed.path, home))
+                return FolderWalker::Action::next;
+            listed.name = entry.name();
+            if (target.stripsExtension)
+                listed.name = deletingPathExtension(listed.name);
+            if (!looksLikeBundleIdentifier(listed.name))
+                return FolderWalker::Action::next;
+            const QString lowered = listed.name.toLower();
+            if (lowered == own || lowered.startsWith(applePrefix) || installed.contains(lowered))
+                return FolderWalker::Action::next;
+            listed.candidate = true;
+            if (const struct stat *st = entry.status()) {
+                listed.statusRead = true;
+                listed.status = *st;
+            }
+            return FolderWalker::Action::next;
+        });
+        std::stable_sort(entries.begin(), entries.end(), [](const Listed &a, const Listed &b) {
+            return StageFiles::pathOrderBefore(a.path, b.path);
+        });
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Listed &listed = entries[i];
+            if (!listed.candidate || !listed.statusRead || !S_ISDIR(listed.status.st_mode))
+                continue;
+            if (!pool)
+                pool.emplace();
+            listed.slot = pool->request(listed.path, (qint64(index) << 32) + qint64(i),
+                                        {quint64(listed.status.st_dev), quint64(listed.status.st_ino)});
+        }
+
+        for (const Listed &listed : entries) {
             if (hooks.cancelled() || outcome.items.size() >= limit) {
                 stopped = true;
-                return FolderWalker::Action::stop;
+                break;
             }
             if (hooks.visit)
                 hooks.visit();
-            const QString path = entry.path();
-            if (DeveloperCachePolicy::toolContaining(path, home) || AIToolRule::isInsideCacheRoot(path, home)
-                || AIToolRule::isProtectedPath(path, home))
-                return FolderWalker::Action::next;
-            QString name = entry.name();
-            if (target.stripsExtension)
-                name = deletingPathExtension(name);
-            if (!looksLikeBundleIdentifier(name))
-                return FolderWalker::Action::next;
-            const QString lowered = name.toLower();
-            if (lowered == own || lowered.startsWith(applePrefix) || installed.contains(lowered))
-                return FolderWalker::Action::next;
-
+            if (!listed.candidate)
+                continue;
             // Unreadable attributes count as a file, whose size then cannot be read either.
-            const struct stat *st = entry.status();
+            const struct stat *st = listed.statusRead ? &listed.status : nullptr;
             if (st && S_ISLNK(st->st_mode))
-                return FolderWalker::Action::next;
+                continue;
             qint64 size = 0;
             ItemKind kind = ItemKind::file;
             if (st && S_ISDIR(st->st_mode)) {
                 kind = ItemKind::directory;
-                size = FileSize::directoryStats(path, hooks.cancelTest(), hooks.visitor()).bytes;
+                const std::optional<qint64> measured = SizedFolders::replay(*pool, listed.slot, hooks);
+                if (!measured) {
+                    stopped = true;
+                    break;
+                }
+                size = *measured;
             } else if (st) {
                 size = FileStat::allocatedSize(*st);
             } else {
                 if (hooks.cancelled()) {
                     stopped = true;
-                    return FolderWalker::Action::stop;
+                    break;
                 }
-                return FolderWalker::Action::next;
+                continue;
             }
             if (hooks.cancelled()) {
                 stopped = true;
-                return FolderWalker::Action::stop;
+                break;
             }
             if (size < 1)
-                return FolderWalker::Action::next;
+                continue;
 
             JunkItem item;
             item.id = QUuid::createUuid();
-            item.url = path;
+            item.url = listed.path;
             item.category = JunkCategory::leftover;
             item.ruleID = QStringLiteral("app.leftovers");
             item.ruleTitle = QStringLiteral("应用残留");
             item.kind = kind;
             item.allocatedSize = size;
             item.risk = Risk::caution;
-            item.reason = formatText(reasonFormat, {name});
+            item.reason = formatText(reasonFormat, {listed.name});
             item.consequence = consequence;
             outcome.items.append(std::move(item));
-            return FolderWalker::Action::next;
-        });
+        }
     }
     return outcome;
 }

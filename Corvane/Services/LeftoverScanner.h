@@ -60,7 +60,7 @@ bool looksLikeBundleIdentifier(const QString &name);
 // The program's own identifier, never reported.
 QString ownBundleIdentifier();
 
-// Items in the order found (targets in table order, entries in listing order), at most
+// Items in the order found (targets in table order, entries in path order), at most
 // `limit`; no warnings. Without `installedBundleIDs` the installed applications are looked
 // up in `folders`. A stop returns the items found so far.
 ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &installedBundleIDs, bool includeContainers,

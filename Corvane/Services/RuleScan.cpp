@@ -1,13 +1,13 @@
 #include "Services/RuleScan.h"
 
 #include "Platform/FileStat.h"
-#include "Platform/FolderWalker.h"
+#include "Platform/FolderSizePool.h"
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
 #include "Platform/PlatformError.h"
 #include "Services/AIToolRule.h"
-#include "Services/FileSize.h"
 #include "Services/PathPattern.h"
+#include "Services/SizedFolders.h"
 #include "Services/XcodeArchive.h"
 
 #include <QFile>
@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <thread>
 #include <vector>
 #include <sys/stat.h>
@@ -43,158 +41,37 @@ ItemKind kindOf(const QString &path, const FileStat::Info &info)
     return ItemKind::file;
 }
 
-// Sizes a rule's folders on a few threads of its own ahead of the scan, which replays each
-// walk in candidate order on its own thread: for every entry a walk met, `isCancelled` is
-// polled and then `visit` told, exactly as if the walk ran there. A stop seen in the replay
-// stops the walks still running.
-class FolderSizer
+// Keys order the folders of a scan: rule by rule, candidate by candidate.
+qint64 sizingKey(qsizetype rule, qsizetype candidate)
 {
-public:
-    explicit FolderSizer(QStringList folders) : m_folders(std::move(folders)), m_slots(std::size_t(m_folders.size()))
-    {
-        const int workers = int(std::min<qsizetype>(m_folders.size(), ParallelFolderWalker::defaultThreadCount()));
-        for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] { work(); });
-    }
-
-    ~FolderSizer()
-    {
-        m_stop.store(true, std::memory_order_relaxed);
-        m_threads.clear();
-    }
-
-    FolderSizer(const FolderSizer &) = delete;
-    FolderSizer &operator=(const FolderSizer &) = delete;
-
-    // The size of one folder once its walk is replayed; nothing when the replay saw a stop.
-    std::optional<qint64> replay(qsizetype index, const ScanHooks &hooks)
-    {
-        Slot &slot = m_slots[std::size_t(index)];
-        qint64 delivered = 0;
-        for (;;) {
-            bool finished = false;
-            qint64 bytes = 0;
-            {
-                std::lock_guard lock(m_mutex);
-                finished = slot.finished;
-                bytes = slot.bytes;
-            }
-            const qint64 entries = slot.entries.load(std::memory_order_relaxed);
-            for (; delivered < entries; ++delivered) {
-                if (hooks.cancelled()) {
-                    m_stop.store(true, std::memory_order_relaxed);
-                    return std::nullopt;
-                }
-                if (hooks.visit)
-                    hooks.visit();
-            }
-            if (finished)
-                return bytes;
-            std::unique_lock lock(m_mutex);
-            m_progress.wait_for(lock, std::chrono::milliseconds(1), [&] {
-                return slot.finished || slot.entries.load(std::memory_order_relaxed) != entries;
-            });
-        }
-    }
-
-private:
-    struct Slot
-    {
-        std::atomic<qint64> entries{0};
-        bool finished = false; // with `bytes`, guarded by the sizer's mutex
-        qint64 bytes = 0;
-    };
-
-    void work()
-    {
-        for (;;) {
-            const qsizetype i = m_next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= m_folders.size() || m_stop.load(std::memory_order_relaxed))
-                return;
-            Slot &slot = m_slots[std::size_t(i)];
-            const qint64 bytes = FileSize::directoryStats(
-                                     m_folders[i], [this] { return m_stop.load(std::memory_order_relaxed); },
-                                     [&slot] { slot.entries.fetch_add(1, std::memory_order_relaxed); })
-                                     .bytes;
-            std::lock_guard lock(m_mutex);
-            slot.bytes = bytes;
-            slot.finished = true;
-            m_progress.notify_all();
-        }
-    }
-
-    const QStringList m_folders;
-    std::vector<Slot> m_slots;
-    std::atomic<qsizetype> m_next{0};
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::condition_variable m_progress;
-    std::vector<std::jthread> m_threads; // last: joined first
-};
-
-} // namespace
-
-QStringList includedURLs(const ScanRule &rule, const QString &home)
-{
-    QStringList out;
-    QSet<QString> seen;
-    for (const QString &pattern : rule.includes) {
-        for (const QString &url : expandPathPattern(pattern, home)) {
-            const QString standardized = Paths::standardize(url);
-            if (seen.contains(standardized))
-                continue;
-            seen.insert(standardized);
-            out.append(url);
-        }
-    }
-    return out;
+    return (qint64(rule) << 24) + qint64(candidate);
 }
 
-ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const QString &home,
-                     const ScanHooks &hooks, const std::optional<DeveloperCachePolicy::Activity> &activity,
-                     const std::optional<QDateTime> &startTime)
+// One candidate after the checks that need no hook.
+struct Step
 {
-    const QDateTime start = startTime.value_or(QDateTime::currentDateTimeUtc());
-    const std::optional<DeveloperCachePolicy::Tool> ownTool = DeveloperCachePolicy::toolForRuleID(rule.id);
-    const QStringList candidates = includedURLs(rule, home);
+    QString candidate;
+    std::optional<ScanWarning> warning;
+    std::optional<FileStat::Info> info; // nothing: skipped
+    std::optional<QDateTime> modified;
+    bool isFolder = false;
+};
 
-    std::optional<DeveloperCachePolicy::Activity> heldActivity = activity;
-    const auto developerActivity = [&heldActivity]() -> const DeveloperCachePolicy::Activity & {
-        if (!heldActivity)
-            heldActivity = DeveloperCachePolicy::currentActivity();
-        return *heldActivity;
-    };
+// The developer activity of a rule scan, gathered at most once; none when looking ahead.
+using ActivityFor = std::function<const DeveloperCachePolicy::Activity *()>;
 
-    ScanOutcome outcome;
-
-    // A developer tool's own rule is judged as a whole before any candidate.
-    if (ownTool) {
-        if (hooks.cancelled())
-            return {};
-        if (std::none_of(candidates.begin(), candidates.end(), existsFollowingLinks))
-            return {};
-        const DeveloperCachePolicy::Activity &now = developerActivity();
-        if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(*ownTool, now.bundleIDs, now)) {
-            const QString path = rule.includes.isEmpty() ? rule.title : rule.includes.first();
-            outcome.warnings.append(ScanWarning::make(path, *reason));
-            return outcome;
-        }
-    }
-
-    // Every candidate is checked first without the hooks; the folders among the survivors
-    // are then sized together, and the hooks see the candidates and the walks' entries in
-    // candidate order, as if each walk ran in turn.
-    struct Step
-    {
-        QString candidate;
-        std::optional<ScanWarning> warning;
-        std::optional<FileStat::Info> info; // nothing: skipped
-        std::optional<QDateTime> modified;
-        qsizetype folder = -1; // index into `folders`
-    };
+// Checks every candidate without the hooks. Without an activity (looking ahead) the
+// developer tools veto nothing.
+std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candidates, const PathProtector &protector,
+                                  const QString &home, const QDateTime &start,
+                                  const std::optional<DeveloperCachePolicy::Tool> &ownTool,
+                                  const ActivityFor &activity, const std::atomic<bool> *stop = nullptr)
+{
     std::vector<Step> steps;
-    QStringList folders;
+    steps.reserve(std::size_t(candidates.size()));
     for (const QString &candidate : candidates) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
         Step &step = steps.emplace_back();
         step.candidate = candidate;
         if (!protector.isCleanable(candidate) || protector.containsSymbolicLink(candidate))
@@ -205,10 +82,12 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
         if (const std::optional<DeveloperCachePolicy::Tool> owner = DeveloperCachePolicy::toolContaining(candidate, home)) {
             if (!DeveloperCachePolicy::isInside(candidate, owner->units, home))
                 continue;
-            const DeveloperCachePolicy::Activity &now = developerActivity();
-            if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(*owner, now.bundleIDs, now)) {
-                step.warning = ScanWarning::make(candidate, *reason);
-                continue;
+            if (const DeveloperCachePolicy::Activity *now = activity()) {
+                if (const std::optional<QString> reason =
+                        DeveloperCachePolicy::blockedReason(*owner, now->bundleIDs, *now)) {
+                    step.warning = ScanWarning::make(candidate, *reason);
+                    continue;
+                }
             }
         }
 
@@ -239,16 +118,138 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
         }
         step.info = info;
         step.modified = modified;
-        if (info->isDirectory()) {
-            step.folder = folders.size();
-            folders << candidate;
+        step.isFolder = info->isDirectory();
+    }
+    return steps;
+}
+
+} // namespace
+
+struct Sizing::Shared
+{
+    FolderSizePool pool;
+    std::atomic<qsizetype> currentRule{0};
+    std::atomic<bool> stop{false};
+    std::jthread lookAhead; // last: joined first
+
+    explicit Shared(int threads) : pool(threads) { }
+};
+
+Sizing::Sizing(int threads) : m_shared(std::make_unique<Shared>(threads)) { }
+
+Sizing::~Sizing()
+{
+    m_shared->stop.store(true, std::memory_order_relaxed);
+    m_shared->pool.stop();
+}
+
+void Sizing::lookAhead(const QList<ScanRule> &rules, const PathProtector &protector, const QString &home)
+{
+    Shared &s = *m_shared;
+    s.lookAhead = std::jthread([&s, rules, &protector, home] {
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        const ActivityFor noActivity = [] { return nullptr; };
+        for (qsizetype r = 0; r < rules.size(); ++r) {
+            if (s.stop.load(std::memory_order_relaxed))
+                return;
+            if (r < s.currentRule.load(std::memory_order_relaxed))
+                continue; // that rule measures its own folders
+            const ScanRule &rule = rules[r];
+            const std::vector<Step> steps =
+                checkCandidates(rule, includedURLs(rule, home), protector, home, start,
+                                DeveloperCachePolicy::toolForRuleID(rule.id), noActivity, &s.stop);
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                if (steps[i].isFolder)
+                    s.pool.prefetch(steps[i].candidate, sizingKey(r, qsizetype(i)));
+            }
+        }
+    });
+}
+
+void Sizing::startRule(qsizetype index)
+{
+    m_shared->currentRule.store(index, std::memory_order_relaxed);
+}
+
+qsizetype Sizing::currentRule() const
+{
+    return m_shared->currentRule.load(std::memory_order_relaxed);
+}
+
+FolderSizePool &Sizing::pool()
+{
+    return m_shared->pool;
+}
+
+QStringList includedURLs(const ScanRule &rule, const QString &home)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &pattern : rule.includes) {
+        for (const QString &url : expandPathPattern(pattern, home)) {
+            const QString standardized = Paths::standardize(url);
+            if (seen.contains(standardized))
+                continue;
+            seen.insert(standardized);
+            out.append(url);
+        }
+    }
+    return out;
+}
+
+ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const QString &home,
+                     const ScanHooks &hooks, const std::optional<DeveloperCachePolicy::Activity> &activity,
+                     const std::optional<QDateTime> &startTime, Sizing *sizing)
+{
+    const QDateTime start = startTime.value_or(QDateTime::currentDateTimeUtc());
+    const std::optional<DeveloperCachePolicy::Tool> ownTool = DeveloperCachePolicy::toolForRuleID(rule.id);
+    const QStringList candidates = includedURLs(rule, home);
+
+    std::optional<DeveloperCachePolicy::Activity> heldActivity = activity;
+    const auto developerActivity = [&heldActivity]() -> const DeveloperCachePolicy::Activity & {
+        if (!heldActivity)
+            heldActivity = DeveloperCachePolicy::currentActivity();
+        return *heldActivity;
+    };
+
+    ScanOutcome outcome;
+
+    // A developer tool's own rule is judged as a whole before any candidate.
+    if (ownTool) {
+        if (hooks.cancelled())
+            return {};
+        if (std::none_of(candidates.begin(), candidates.end(), existsFollowingLinks))
+            return {};
+        const DeveloperCachePolicy::Activity &now = developerActivity();
+        if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(*ownTool, now.bundleIDs, now)) {
+            const QString path = rule.includes.isEmpty() ? rule.title : rule.includes.first();
+            outcome.warnings.append(ScanWarning::make(path, *reason));
+            return outcome;
         }
     }
 
-    std::optional<FolderSizer> sizer;
-    if (folders.size() > 1)
-        sizer.emplace(folders);
-    for (const Step &step : steps) {
+    // Every candidate is checked first without the hooks; the folders among the survivors
+    // are then sized together (with those of later rules, when the scan looks ahead), and
+    // the hooks see the candidates and the walks' entries in candidate order, as if each
+    // walk ran in turn.
+    const ActivityFor activityFor = [&developerActivity] { return &developerActivity(); };
+    const std::vector<Step> steps =
+        checkCandidates(rule, candidates, protector, home, start, ownTool, activityFor);
+
+    std::optional<Sizing> ownSizing;
+    if (!sizing && std::any_of(steps.begin(), steps.end(), [](const Step &step) { return step.isFolder; }))
+        sizing = &ownSizing.emplace();
+    std::vector<int> slotOf(steps.size(), -1);
+    const qsizetype ruleIndex = sizing ? sizing->currentRule() : 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].isFolder) {
+            const FileStat::Identity &identity = steps[i].info->identity;
+            slotOf[i] = sizing->pool().request(steps[i].candidate, sizingKey(ruleIndex, qsizetype(i)),
+                                              {identity.device, identity.inode});
+        }
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
         if (hooks.cancelled())
             return outcome;
         if (hooks.visit)
@@ -262,16 +263,12 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
         const std::optional<QDateTime> &modified = step.modified;
 
         // Files carry their allocated size; a folder is measured by walking it.
-        qint64 size = 0;
-        if (step.folder >= 0 && sizer) {
-            const std::optional<qint64> measured = sizer->replay(step.folder, hooks);
+        qint64 size = info->allocatedSize;
+        if (step.isFolder) {
+            const std::optional<qint64> measured = SizedFolders::replay(sizing->pool(), slotOf[i], hooks);
             if (!measured)
                 return outcome;
             size = *measured;
-        } else if (step.folder >= 0) {
-            size = FileSize::directoryStats(candidate, hooks.cancelTest(), hooks.visitor()).bytes;
-        } else {
-            size = info->allocatedSize;
         }
 
         if (hooks.cancelled())

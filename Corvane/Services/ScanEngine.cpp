@@ -123,10 +123,20 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
         sendProgress();
     };
 
-    for (const ScanRule &rule : std::as_const(kept)) {
-        if (cancelled())
-            break;
-        runStep(rule.title, [&] { return RuleScan::scanRule(rule, protector, m_home, hooks); });
+    {
+        // The rules' folders are sized on threads kept from rule to rule, later rules' ahead.
+        RuleScan::Sizing sizing;
+        if (!kept.isEmpty() && !cancelled())
+            sizing.lookAhead(kept, protector, m_home);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (cancelled())
+                break;
+            const ScanRule &rule = kept[i];
+            sizing.startRule(i);
+            runStep(rule.title, [&] {
+                return RuleScan::scanRule(rule, protector, m_home, hooks, std::nullopt, std::nullopt, &sizing);
+            });
+        }
     }
 
     const Stages &stages = m_environment.stages;

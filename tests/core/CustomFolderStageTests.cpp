@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace {
@@ -236,7 +238,20 @@ TEST_F(CustomFolderStageTest, StopsAtThreeHundredItemsAcrossRulesThenSortsBySize
         EXPECT_TRUE(outcome.items[i].url.startsWith(home + "/B/"));
     for (qsizetype i = 1; i < outcome.items.size(); ++i)
         EXPECT_GE(outcome.items[i - 1].allocatedSize, outcome.items[i].allocatedSize);
-    EXPECT_EQ(probe.visits, 300);
+    // Each folder is walked whole and its finds cut in path order: the first 50 of B.
+    EXPECT_EQ(probe.visits, 500);
+    QStringList fromB;
+    for (const JunkItem &item : outcome.items)
+        if (item.url.startsWith(home + "/B/"))
+            fromB << item.url.mid(home.size() + 3);
+    fromB.sort();
+    QStringList expected;
+    for (int i = 0; i < 250; ++i)
+        expected << QStringLiteral("f%1").arg(i);
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    expected.resize(50);
+    expected.sort();
+    EXPECT_EQ(fromB, expected);
 }
 
 TEST_F(CustomFolderStageTest, CancellingDuringTheFirstRuleOpensNoOtherWalk)

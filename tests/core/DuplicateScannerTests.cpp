@@ -339,13 +339,23 @@ TEST_F(DuplicateScannerTest, StopsCollectingAtTheFileCap)
     const QByteArray content = duplicatesContent(MiB, 12);
     for (const char *name : {"a", "b", "c", "d"})
         write(QStringLiteral("cap/") + QString::fromUtf8(name), content, year2022);
-    Counters counters;
-    const ScanOutcome outcome = DuplicateScanner::scan({p("cap")}, MiB, 2, countingHooks(counters));
-    ASSERT_EQ(outcome.items.size(), 1); // only "a" and "b" were collected
-    EXPECT_EQ(outcome.items[0].url, p("cap/b"));
-    EXPECT_EQ(outcome.items[0].relatedCount, 1);
-    EXPECT_EQ(counters.visits, 2);
-    EXPECT_TRUE(DuplicateScanner::scan({p("cap")}, MiB, 0).items.isEmpty());
+    // The serial walk stops at the cap; the parallel one walks everything and cuts the
+    // files in path order, so the same files are compared.
+    const struct
+    {
+        DuplicateScanner::Options options;
+        int visits;
+    } cases[] = {{serial, 2}, {parallel, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.threads);
+        Counters counters;
+        const ScanOutcome outcome = DuplicateScanner::scan({p("cap")}, MiB, 2, countingHooks(counters), c.options);
+        ASSERT_EQ(outcome.items.size(), 1); // only "a" and "b" were collected
+        EXPECT_EQ(outcome.items[0].url, p("cap/b"));
+        EXPECT_EQ(outcome.items[0].relatedCount, 1);
+        EXPECT_EQ(counters.visits, c.visits);
+        EXPECT_TRUE(DuplicateScanner::scan({p("cap")}, MiB, 0, {}, c.options).items.isEmpty());
+    }
 }
 
 TEST_F(DuplicateScannerTest, CancellationAtAnyPointReportsNothing)

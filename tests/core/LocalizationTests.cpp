@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -242,4 +243,38 @@ TEST(Localization, KeptLanguageChoiceBelongsToItsBundle)
     LocalizationBundle::resetPreferredLanguages();
     EXPECT_EQ(english.preferredLanguage(), QStringLiteral("en"));
     EXPECT_EQ(english.preferredLanguage(), english.preferredLocalizations().value(0));
+}
+
+// The kept language choice is only a shortcut: after every locale change and reset the
+// lookup answers what a fresh choice answers, for the main bundle and for others.
+TEST(Localization, KeptChoiceAnswersLikeAFreshOneAcrossLocaleChangesAndResets)
+{
+    const QString key = QStringLiteral("应用缓存");
+    const LocalizationBundle english(QStringLiteral(":/strings"), {QStringLiteral("en-US")});
+    const LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-CN")});
+    const LocalizationBundle unknown(QStringLiteral(":/strings"), {QStringLiteral("xx")});
+    const struct
+    {
+        const LocalizationBundle *bundle;
+        QString answer;
+    } bundles[] = {{&english, QStringLiteral("App Caches")}, {&chinese, key}, {&unknown, key}};
+    const QLocale before;
+    const std::function<void()> steps[] = {
+        [] {},
+        [] { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); },
+        [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); },
+        [] { LocalizationBundle::resetPreferredLanguages(); },
+        [&before] { QLocale::setDefault(before); },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        steps[step]();
+        for (const auto &b : bundles) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " " << b.bundle->userLanguages().join(',').toStdString());
+            const QString fresh = b.bundle->preferredLocalizations().value(0, QStringLiteral("en"));
+            EXPECT_EQ(b.bundle->preferredLanguage(), fresh);
+            EXPECT_EQ(localizedText(key, std::nullopt, *b.bundle), b.answer);
+            const LocalizationBundle::ScopedMainOverride asMain(*b.bundle);
+            EXPECT_EQ(localizedText(key), b.answer);
+        }
+    }
 }
