@@ -22,6 +22,7 @@
 #include "Common/ProcessRunner.h"
 #include "Foundation/EnumText.h"
 #include "Models/SpotlightIndexError.h"
+#include "Services/SystemdUnits.h"
 
 #include <QString>
 
@@ -35,8 +36,7 @@
 // system, tests point everything at fixtures and fake scripts.
 struct IndrovaEnvironment
 {
-    using Runner = std::function<ProcessRun(const std::string &executable, const std::vector<std::string> &arguments,
-                                            double timeoutSeconds, const ProcessRunOptions &options)>;
+    using Runner = SystemdUnits::Runner;
 
     std::string systemctlPath = "/usr/bin/systemctl";
     std::string pkexecPath = "/usr/bin/pkexec";
@@ -63,9 +63,9 @@ struct IndrovaEnvironment
 };
 
 // How long a systemctl query may take.
-inline constexpr double indrovaStatusTimeoutSeconds = 10.0;
+inline constexpr double indrovaStatusTimeoutSeconds = SystemdUnits::statusTimeoutSeconds;
 // How long the administrator prompt and the unit change may take together.
-inline constexpr double indrovaRegistrationTimeoutSeconds = 120.0;
+inline constexpr double indrovaRegistrationTimeoutSeconds = SystemdUnits::registrationTimeoutSeconds;
 
 // The status number (see above) from the answers of `systemctl is-enabled` and
 // `systemctl is-active`; `active` is not consulted unless the unit is enabled.
@@ -140,26 +140,7 @@ bool appSignatureSupported(const IndrovaEnvironment &environment = IndrovaEnviro
 QString indrovaDiagnostics(const IndrovaEnvironment &environment = IndrovaEnvironment::installed());
 
 // A failed `pkexec systemctl …`.
-struct IndrovaRegistrationError
-{
-    enum class Outcome {
-        cancelled,     // the prompt was dismissed (pkexec exit 126)
-        notAuthorized, // pkexec could not authorize, or failed itself (exit 127)
-        commandFailed, // systemctl ran and failed (any other exit status)
-        timedOut,      // no answer within the time-out
-        launchFailed,  // pkexec could not be started at all
-    };
-
-    Outcome outcome = Outcome::commandFailed;
-    // The exit status, or -1 when there is none.
-    int status = -1;
-    // The run's account (the runner's diagnostics text), or why it could not run.
-    QString diagnostics;
-
-    bool cancelled() const { return outcome == Outcome::cancelled; }
-    // One line naming the outcome and the status, then the diagnostics.
-    QString debugDescription() const;
-};
+using IndrovaRegistrationError = SystemdUnits::RegistrationError;
 
 // What registration reports: the availability's own failure, or the command's error.
 using IndrovaSetupError = std::variant<SpotlightIndexError, IndrovaRegistrationError>;

@@ -1,8 +1,8 @@
 #include "Services/IndrovaClient.h"
 
 #include "Common/IndrovaWire.h"
-#include "Common/PeerCredentials.h"
 #include "Foundation/UniqueFd.h"
+#include "Services/RootSocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,77 +31,6 @@ SpotlightIndexError timeoutFailure()
 {
     return SpotlightIndexError::make(K::timedOut, "读取索引占用超时，请稍后重试。",
                                      QStringLiteral("XPC reply timeout (65s)"));
-}
-
-std::string errnoText(const std::string &what, int error)
-{
-    return what + ": " + std::strerror(error) + " (errno " + std::to_string(error) + ")";
-}
-
-std::string folderOf(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-enum class ConnectStatus { ok, timedOut, failed };
-
-// Connects a non-blocking socket, waiting at most until the deadline. On failure `what`
-// says why.
-ConnectStatus connectBefore(int fd, const std::string &path, Clock::time_point deadline, std::string &what)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) {
-        what = "socket path unusable: " + path;
-        return ConnectStatus::failed;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-            return ConnectStatus::ok;
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error == EAGAIN) {
-            // The listener's backlog is full: try again shortly.
-            if (Clock::now() >= deadline)
-                return ConnectStatus::timedOut;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        if (error != EINPROGRESS) {
-            what = errnoText("connect " + path, error);
-            return ConnectStatus::failed;
-        }
-        break;
-    }
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return ConnectStatus::timedOut;
-        pollfd p{fd, POLLOUT, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            what = errnoText("poll", errno);
-            return ConnectStatus::failed;
-        }
-        if (n == 0)
-            return ConnectStatus::timedOut;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-            error = errno;
-        if (error != 0) {
-            what = errnoText("connect " + path, error);
-            return ConnectStatus::failed;
-        }
-        return ConnectStatus::ok;
-    }
 }
 
 const char *frameProblem(FrameStatus status)
@@ -155,29 +84,19 @@ SpotlightIndexReadResult mapHelperReply(int64_t code, int64_t bytes, const QStri
 SpotlightIndexReadResult sendIndrovaRequest(const IndrovaClientOptions &options)
 {
     const Clock::time_point deadline = Clock::now() + options.deadline;
-    const std::string folder = folderOf(options.socketPath);
-    if (!options.folderIsProtected || !options.folderIsProtected(folder))
-        return Unexpected{connectionFailure(options, "socket folder not protected: " + folder)};
-
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isValid())
-        return Unexpected{connectionFailure(options, errnoText("socket", errno))};
+        return Unexpected{connectionFailure(options, RootSocket::errnoText("socket", errno))};
     std::string what;
-    switch (connectBefore(socket.get(), options.socketPath, deadline, what)) {
-    case ConnectStatus::ok:
+    const RootSocket::Target target{options.socketPath, options.expectedPeerUid, options.folderIsProtected};
+    switch (RootSocket::connectChecked(socket.get(), target, deadline, what)) {
+    case RootSocket::Status::ok:
         break;
-    case ConnectStatus::timedOut:
+    case RootSocket::Status::timedOut:
         return Unexpected{timeoutFailure()};
-    case ConnectStatus::failed:
+    case RootSocket::Status::failed:
         return Unexpected{connectionFailure(options, what)};
     }
-
-    const auto peer = peerIdentity(socket.get());
-    if (!peer)
-        return Unexpected{connectionFailure(options, errnoText("SO_PEERCRED", errno))};
-    if (peer->uid != options.expectedPeerUid)
-        return Unexpected{connectionFailure(options, "peer uid " + std::to_string(peer->uid) + " is not "
-                                                         + std::to_string(options.expectedPeerUid))};
 
     const FrameStatus sent = writeFrame(socket.get(), encodeIndrovaRequest({indrovaProtocolVersion}), deadline);
     if (sent == FrameStatus::timedOut)

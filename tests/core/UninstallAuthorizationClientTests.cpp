@@ -1,0 +1,617 @@
+#include "Services/UninstallAuthorizationClient.h"
+
+#include "Services/AuthorizedUninstallErrors.h"
+#include "Services/ErrorText.h"
+#include "support/ProcessFixtures.h"
+#include "support/SablewickStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace UninstallAuthorizationClient;
+using Phase = UninstallAuthorizationPhase;
+
+namespace {
+
+const char *const serviceUnitTemplate = "[Unit]\nDescription=Sablewick\nRequires=com.quellmarch.corva.sablewick.socket\n\n"
+                                        "[Service]\nExecStart=%DAEMON%\nUser=root\n";
+
+// A home with a Trash, /Applications stand-in, fake systemctl, pkexec and pkcheck whose
+// answers come from files, the installed layout the trust check reads, and the stand-in
+// daemon on a socket in the scratch folder.
+struct Rig
+{
+    ScratchFolder root;
+    std::string home = root.folder("home");
+    std::string applications = root.folder("Applications");
+    std::string state = root.folder("state");
+    std::string units = root.folder("units");
+    std::string run = root.folder("run");
+    std::string daemon = root.folder("libexec") + "/Sablewick";
+    std::string application = root.folder("bin") + "/Corvane";
+    std::string selfLink = root.file("self-exe");
+    SablewickStandIn standIn{run + "/sablewick.sock", [this](uid_t) { return home; }};
+    Environment environment;
+    std::vector<Phase> phases;
+    int sleeps = 0;
+
+    Rig()
+    {
+        ::mkdir((home + "/.local").c_str(), 0700);
+        ::mkdir((home + "/.local/share").c_str(), 0700);
+        ::mkdir((home + "/.local/share/Trash").c_str(), 0700);
+        ::mkdir(trash().c_str(), 0700);
+        writeWholeFile(units + "/com.quellmarch.corva.sablewick.socket",
+                       "[Socket]\nListenStream=" + run + "/sablewick.sock\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
+        std::string service = serviceUnitTemplate;
+        service.replace(service.find("%DAEMON%"), 8, daemon);
+        writeWholeFile(units + "/com.quellmarch.corva.sablewick.service", service);
+        writeWholeFile(daemon, "#!/bin/sh\nexit 0\n", 0755);
+        writeWholeFile(application, "#!/bin/sh\nexit 0\n", 0755);
+        ::symlink(application.c_str(), selfLink.c_str());
+        setStatus("enabled", "active");
+        setExit("pkexec", 0);
+        setExit("pkcheck", 0);
+        root.script("systemctl", "echo \"$@\" >> " + state + "/systemctl-calls\n"
+                                 "case \"$1\" in\n"
+                                 "is-enabled) cat " + state + "/enabled;;\n"
+                                 "is-active) cat " + state + "/active;;\n"
+                                 "esac\nexit 0");
+        root.script("pkexec", "echo \"$@\" >> " + state + "/pkexec-calls\n"
+                              "[ -f " + state + "/pkexec-effect ] && . " + state + "/pkexec-effect\n"
+                              "exit $(cat " + state + "/pkexec-exit)");
+        root.script("pkcheck", "echo \"$@\" >> " + state + "/pkcheck-calls\nexit $(cat " + state + "/pkcheck-exit)");
+
+        environment.socketPath = run + "/sablewick.sock";
+        environment.expectedPeerUid = ::geteuid();
+        environment.folderIsProtected = [this](const std::string &folder) { return folder == run; };
+        environment.probeDeadline = std::chrono::milliseconds(2000);
+        environment.operationDeadline = std::chrono::milliseconds(2000);
+        environment.systemctlPath = root.file("systemctl");
+        environment.pkexecPath = root.file("pkexec");
+        environment.unitFolder = units;
+        environment.daemonPath = daemon;
+        environment.applicationPath = application;
+        environment.selfExecutableLink = selfLink;
+        environment.flatpakInfoPath = root.file("no-flatpak");
+        environment.snapVariable = "CORVANE_TEST_NO_SNAP";
+        environment.isProtected = [](const std::string &) { return true; };
+        environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
+                             const ProcessRunOptions &options) { return runProcess(executable, arguments, timeout, options); };
+        environment.authorization.run = environment.run;
+        environment.authorization.pkcheckPath = root.file("pkcheck");
+        environment.trashFolder = QString::fromStdString(trash());
+        environment.applicationsFolder = QString::fromStdString(applications);
+        environment.isApplicationRunning = [](const QString &) { return false; };
+        environment.bundleIdentifierOf = [](const QString &) { return std::optional<QString>(); };
+        environment.sleep = [this](std::chrono::milliseconds, const CancellationToken *cancel) {
+            ++sleeps;
+            return !(cancel && cancel->isCancelled());
+        };
+    }
+
+    std::string trash() const { return SablewickStandIn::trashFolderOf(home); }
+    void setStatus(const std::string &enabled, const std::string &active)
+    {
+        writeWholeFile(state + "/enabled", enabled + "\n");
+        writeWholeFile(state + "/active", active + "\n");
+    }
+    void setExit(const std::string &tool, int code) { writeWholeFile(state + "/" + tool + "-exit", std::to_string(code)); }
+    std::string calls(const std::string &tool) const { return readWholeFile(state + "/" + tool + "-calls").value_or(""); }
+    Progress progress()
+    {
+        return [this](Phase phase) { phases.push_back(phase); };
+    }
+    std::string bundle(const std::string &name)
+    {
+        const std::string path = applications + "/" + name;
+        ::mkdir(path.c_str(), 0755);
+        return path;
+    }
+    int operationsSent() const
+    {
+        int count = 0;
+        for (const auto &r : standIn.received())
+            count += r.request != SablewickCapabilities::probeRequest() ? 1 : 0;
+        return count;
+    }
+    // Three entries in the Trash and their confirmed identities.
+    QHash<QString, UninstallIdentity> trashEntries(QStringList &entries, const std::vector<std::string> &names)
+    {
+        QHash<QString, UninstallIdentity> expected;
+        for (const std::string &name : names) {
+            const std::string path = trash() + "/" + name;
+            writeWholeFile(path, "x");
+            entries.append(QString::fromStdString(path));
+            expected.insert(entries.back(), *UninstallIdentity::capture(entries.back()));
+        }
+        return expected;
+    }
+};
+
+} // namespace
+
+TEST(SablewickProbe, ClassificationTable)
+{
+    using C = SablewickCompatibility;
+    const std::vector<std::pair<const char *, std::optional<C>>> cases = {
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})", C::current},
+        {R"({"protocolVersion":2,"operations":["deleteTrashItems","x","moveApplication"],"idleExitSeconds":0.5})", C::current},
+        {R"({"protocolVersion":3,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})", C::incompatible},
+        {R"({"protocolVersion":1,"operations":[]})", C::incompatible},
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":0})", C::outdated},
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":-1})", C::outdated},
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"]})", C::outdated},
+        {R"({"protocolVersion":2,"operations":["moveApplication"],"idleExitSeconds":30})", C::outdated},
+        {R"({"protocolVersion":2,"operations":[],"idleExitSeconds":30})", C::outdated},
+        {R"x({"error":"keyNotFound(CodingKeys(stringValue: \"version\"))"})x", C::legacy},
+        {R"({"error":"DecodingError.keyNotFound: version"})", C::legacy},
+        {R"({"error":"typeMismatch"})", std::nullopt},
+        {R"x({"error":"keyNotFound(x)","id":"0F8FAD5B-D9CB-469F-A165-70867728950E"})x", std::nullopt},
+        {R"x({"error":"keyNotFound(x)","destination":"/x"})x", std::nullopt},
+        {R"({})", std::nullopt},
+        {"garbage", std::nullopt},
+    };
+    for (const auto &[reply, expected] : cases) {
+        const auto result = classifyProbeReply(reply);
+        if (expected) {
+            ASSERT_TRUE(result) << reply;
+            EXPECT_EQ(*result, *expected) << reply;
+        } else {
+            ASSERT_FALSE(result) << reply;
+            EXPECT_EQ(result.error().code, AuthorizedUninstall::XpcError::replyInvalid) << reply;
+        }
+    }
+}
+
+TEST(SablewickProbe, AgainstTheStandIn)
+{
+    Rig rig;
+    auto result = probeCapabilities(rig.environment, nullptr);
+    ASSERT_TRUE(result) << result.error().localizedDescription.toStdString();
+    EXPECT_EQ(*result, SablewickCompatibility::current);
+    const auto received = rig.standIn.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].call, 1);
+    EXPECT_EQ(received[0].authorizationBytes, 0);
+
+    // A daemon that predates the probe reads it as a move request and fails on a member.
+    rig.standIn.setMode(SablewickStandIn::Mode::legacy);
+    result = probeCapabilities(rig.environment, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, SablewickCompatibility::legacy);
+
+    // An unreadable answer is final: no pause, no second probe.
+    rig.standIn.setMode(SablewickStandIn::Mode::serve);
+    rig.standIn.setProbeReply(QByteArray("nonsense"));
+    const int before = rig.standIn.probes();
+    result = probeCapabilities(rig.environment, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, 2);
+    EXPECT_FALSE(result.error().underlying);
+    EXPECT_EQ(rig.standIn.probes(), before + 1);
+    EXPECT_EQ(rig.sleeps, 0);
+}
+
+TEST(SablewickProbe, TransportFailuresAreRetriedOnce)
+{
+    Rig rig;
+    rig.standIn.setMode(SablewickStandIn::Mode::closeAtOnce);
+    auto result = probeCapabilities(rig.environment, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(rig.sleeps, 1);
+    EXPECT_TRUE(result.error().localizedDescription.startsWith(
+        QStringLiteral("无法确认辅助服务版本，尚未提交操作。请重新启动 App 后再试。：")));
+    ASSERT_TRUE(result.error().underlying);
+    EXPECT_EQ(result.error().underlying->code, AuthorizedUninstall::XpcError::interrupted);
+
+    // A daemon that never answers ends at the deadline as interrupted.
+    rig.standIn.setMode(SablewickStandIn::Mode::silent);
+    rig.environment.probeDeadline = std::chrono::milliseconds(200);
+    result = probeCapabilitiesOnce(rig.environment);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().underlying->code, AuthorizedUninstall::XpcError::interrupted);
+
+    // Cancelled during the pause: no second attempt.
+    rig.standIn.setMode(SablewickStandIn::Mode::closeAtOnce);
+    CancellationToken cancel;
+    rig.environment.sleep = [&](std::chrono::milliseconds, const CancellationToken *) {
+        cancel.cancel();
+        return false;
+    };
+    result = probeCapabilities(rig.environment, &cancel);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().isTaskCancellation());
+}
+
+TEST(SablewickTransport, PeerCheckComesBeforeAnyByte)
+{
+    Rig rig;
+    const QByteArray secret(32, 'k');
+    // The socket's folder is not protected: nothing is sent.
+    rig.environment.folderIsProtected = [](const std::string &) { return false; };
+    auto reply = xpcMoveApplication(rig.environment, QByteArray("{}"), secret);
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().code, AuthorizedUninstall::XpcError::invalid);
+    // Another user on the other end: nothing is sent either.
+    rig.environment.folderIsProtected = [](const std::string &) { return true; };
+    rig.environment.expectedPeerUid = ::geteuid() + 1;
+    reply = xpcMoveApplication(rig.environment, QByteArray("{}"), secret);
+    ASSERT_FALSE(reply);
+    EXPECT_FALSE(reply.error().debugDescription->contains(QStringLiteral("kkkk")));
+    EXPECT_TRUE(rig.standIn.received().empty());
+}
+
+TEST(SablewickTransport, SilentDaemonEndsAsInterrupted)
+{
+    Rig rig;
+    rig.standIn.setMode(SablewickStandIn::Mode::silent);
+    rig.environment.operationDeadline = std::chrono::milliseconds(300);
+    const auto replies = xpcDeleteTrashItems(rig.environment, TrashDeleteBatch{}.encoded(), QByteArray(32, 'a'));
+    ASSERT_FALSE(replies);
+    EXPECT_EQ(replies.error().code, AuthorizedUninstall::XpcError::interrupted);
+}
+
+TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
+{
+    Rig rig;
+    const std::string bundle = rig.bundle("Tool.app");
+    auto lease = BusyLease::acquire();
+    ASSERT_TRUE(lease);
+    const auto moved = moveApplication(std::move(*lease), QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                       rig.progress(), nullptr, rig.environment);
+    ASSERT_TRUE(moved) << diagnosticErrorText(moved.error()).toStdString();
+    EXPECT_TRUE(moved->startsWith(QString::fromStdString(rig.trash()) + QStringLiteral("/Tool-")));
+    EXPECT_TRUE(QFileInfo(*moved).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bundle)));
+    EXPECT_EQ(rig.phases, (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
+    EXPECT_FALSE(BusyLease::isBusy());
+    // The right was asked for this process by pid and start time.
+    EXPECT_NE(rig.calls("pkcheck").find("--action-id com.quellmarch.corva.manage --process " + std::to_string(::getpid()) + ","),
+              std::string::npos);
+    const auto received = rig.standIn.received();
+    EXPECT_EQ(received.back().authorizationBytes, 32);
+}
+
+TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
+{
+    Rig rig;
+    const std::string tool = rig.bundle("Tool.app");
+    const std::string upper = rig.bundle("Upper.APP");
+    ::mkdir((rig.applications + "/Utilities").c_str(), 0755);
+    const std::string nested = rig.bundle("Utilities/Nested.app");
+    const char *target = "辅助卸载仅支持 /Applications 中的第三方应用，请在 Finder 中处理该项。";
+    struct Case
+    {
+        std::string path;
+        std::optional<QString> id;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {nested, QStringLiteral("com.example.n"), target},
+        {rig.applications + "/Tool", QStringLiteral("com.example.n"), target},
+        {tool, QStringLiteral("com.apple.Safari"), target},
+        {tool, QStringLiteral("com.quellmarch.corva"), target},
+        {tool, std::nullopt, target},
+        {tool, QStringLiteral(""), target},
+    };
+    for (const Case &c : cases) {
+        const auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(c.path), c.id, {}, nullptr,
+                                            rig.environment);
+        ASSERT_FALSE(result) << c.path;
+        EXPECT_EQ(result.error().localizedDescription, QString::fromUtf8(c.message)) << c.path;
+    }
+    // com.applesauce passes the prefix test; Upper.APP the extension test.
+    rig.setExit("pkcheck", 3);
+    const auto cancelledPrompt = moveApplication(*BusyLease::acquire(), QString::fromStdString(upper),
+                                                 QStringLiteral("com.applesauce.viewer"), {}, nullptr, rig.environment);
+    ASSERT_FALSE(cancelledPrompt);
+    EXPECT_EQ(cancelledPrompt.error().code, -60006);
+    EXPECT_TRUE(isUserCancellation(cancelledPrompt.error()));
+    EXPECT_EQ(rig.operationsSent(), 0);
+
+    // Running, or replaced while the prompt was open: nothing is sent.
+    rig.setExit("pkcheck", 0);
+    rig.environment.isApplicationRunning = [](const QString &) { return true; };
+    const auto running = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
+                                         QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
+    ASSERT_FALSE(running);
+    EXPECT_EQ(running.error().localizedDescription, QStringLiteral("应用状态在授权期间发生变化，请重新扫描并确认后再卸载。"));
+    rig.environment.isApplicationRunning = [](const QString &) { return false; };
+    rig.environment.acquireAuthorization = [&] {
+        ::rmdir(tool.c_str());
+        ::mkdir(tool.c_str(), 0755);
+        return UninstallAdminAuthorization::acquire(rig.environment.authorization);
+    };
+    const auto replaced = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
+                                          QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(rig.operationsSent(), 0);
+
+    // Not trusted: refused first.
+    rig.environment.applicationPath = "/elsewhere/Corvane";
+    const auto untrusted = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
+                                           QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
+    ASSERT_FALSE(untrusted);
+    EXPECT_EQ(untrusted.error().localizedDescription, QStringLiteral("授权卸载需要开发团队签名的直发版 App，请使用完整签名版本。"));
+}
+
+TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
+{
+    Rig rig;
+    // The reply is lost but the bundle moved: success.
+    std::string bundle = rig.bundle("Lost.app");
+    rig.standIn.setMoveReplyFilter([](UninstallReply reply) {
+        reply.destination.reset();
+        reply.id.reset();
+        return reply;
+    });
+    auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.lost"),
+                                  {}, nullptr, rig.environment);
+    ASSERT_TRUE(result);
+
+    // The reply is lost after the move: the bundle at its place with its identity counts.
+    rig.standIn.setMoveReplyFilter({});
+    rig.standIn.setDropMoveReply(true);
+    bundle = rig.bundle("Dropped.app");
+    result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.dropped"),
+                             {}, nullptr, rig.environment);
+    ASSERT_TRUE(result);
+
+    // No reply and nothing moved.
+    rig.standIn.setDryRun(true);
+    bundle = rig.bundle("Stays.app");
+    result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
+                             {}, nullptr, rig.environment);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().localizedDescription,
+              QStringLiteral("未收到辅助卸载结果，请先检查废纸篓与删除历史后再重试；关联文件未清理。"));
+
+    // An id matching no request, and nothing moved: a failure naming an invalid reply.
+    rig.standIn.setDropMoveReply(false);
+    rig.standIn.setMoveReplyFilter([](UninstallReply reply) {
+        reply.id = QUuid::createUuid();
+        return reply;
+    });
+    result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
+                             {}, nullptr, rig.environment);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().localizedDescription, QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。"));
+    EXPECT_EQ(result.error().debugDescription, QStringLiteral("invalid helper reply"));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(bundle)));
+}
+
+TEST(AuthorizedMove, OneOperationAtATime)
+{
+    auto first = BusyLease::acquire();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(BusyLease::acquire());
+    EXPECT_TRUE(BusyLease::isBusy());
+    first.reset();
+    EXPECT_TRUE(BusyLease::acquire());
+    EXPECT_FALSE(BusyLease::isBusy());
+}
+
+TEST(AuthorizedDeletion, DeletesAndReportsPerEntry)
+{
+    Rig rig;
+    QStringList entries;
+    const auto expected = rig.trashEntries(entries, {"a", "b", "c"});
+    // The daemon answers in another order and fails the second entry.
+    rig.standIn.setDeleteReplyFilter([](QList<UninstallReply> replies) {
+        replies[1].error = QStringLiteral("busy");
+        std::reverse(replies.begin(), replies.end());
+        return replies;
+    });
+    const auto result = deleteTrash(*BusyLease::acquire(), entries, expected, rig.progress(), nullptr, rig.environment);
+    ASSERT_TRUE(result) << diagnosticErrorText(result.error()).toStdString();
+    EXPECT_EQ(result->removed, (QStringList{entries[0], entries[2]}));
+    ASSERT_EQ(result->failures.size(), 1);
+    EXPECT_EQ(result->failures.value(entries[1]), QStringLiteral("授权删除未完成，请在 Finder 中检查该项。：busy"));
+    EXPECT_EQ(rig.phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission, Phase::moving}));
+}
+
+TEST(AuthorizedDeletion, RefusedBeforeSending)
+{
+    Rig rig;
+    QStringList entries;
+    auto expected = rig.trashEntries(entries, {"a"});
+    const QString trash = QString::fromStdString(rig.trash());
+    ::mkdir((rig.trash() + "/folder").c_str(), 0700);
+    const QList<QStringList> invalid = {
+        {},
+        {entries[0], entries[0]},
+        {trash + QStringLiteral("/folder/inner")},
+        {trash + QStringLiteral("/..")},
+        {trash + QStringLiteral("/.")},
+        {trash + QStringLiteral("/")},
+        {QString::fromStdString(rig.home) + QStringLiteral("/a")},
+    };
+    for (const QStringList &list : invalid) {
+        const auto result = deleteTrash(*BusyLease::acquire(), list, expected, {}, nullptr, rig.environment);
+        ASSERT_FALSE(result) << list.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(result.error().domain, QStringLiteral("Corvane.UninstallPolicyError"));
+    }
+    QStringList many;
+    for (int i = 0; i < 1001; ++i)
+        many.append(trash + QStringLiteral("/n%1").arg(i));
+    EXPECT_EQ(deleteTrash(*BusyLease::acquire(), many, expected, {}, nullptr, rig.environment).error().code, 2);
+
+    // A parent written with ".." that leads back to the Trash passes the place check.
+    const QString dotted = trash + QStringLiteral("/folder/../a");
+    expected.insert(dotted, expected.value(entries[0]));
+    EXPECT_TRUE(deleteTrash(*BusyLease::acquire(), {dotted}, expected, {}, nullptr, rig.environment));
+
+    // Missing from the confirmed identities, or gone.
+    QStringList others;
+    auto otherExpected = rig.trashEntries(others, {"b"});
+    const auto unconfirmed = deleteTrash(*BusyLease::acquire(), others, {}, {}, nullptr, rig.environment);
+    EXPECT_EQ(unconfirmed.error().localizedDescription, QStringLiteral("文件在授权期间发生变化，请重新读取并确认后再删除。"));
+    ::unlink(others[0].toStdString().c_str());
+    const auto gone = deleteTrash(*BusyLease::acquire(), others, otherExpected, {}, nullptr, rig.environment);
+    ASSERT_TRUE(gone.error().underlying);
+    EXPECT_EQ(gone.error().underlying->code, ENOENT);
+    EXPECT_EQ(rig.operationsSent(), 1);
+}
+
+TEST(AuthorizedDeletion, ReplyMatchingTable)
+{
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    const QList<TrashDeleteRequest> requests{{a, QStringLiteral("a"), {}}, {b, QStringLiteral("b"), {}}};
+    const QStringList entries{QStringLiteral("/t/a"), QStringLiteral("/t/b")};
+    const QString incomplete = QStringLiteral("未收到完整删除结果，请检查废纸篓后重新读取；不要重复提交。");
+    struct Case
+    {
+        const char *name;
+        QList<UninstallReply> replies;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"refusal of the batch", {{std::nullopt, std::nullopt, QStringLiteral("no")}}, 2},
+        {"one reply without id or error", {{}}, 1},
+        {"reply for no request", {{a, {}, {}}, {QUuid::createUuid(), {}, {}}}, 1},
+        {"duplicate id", {{a, {}, {}}, {a, {}, {}}}, 1},
+        {"missing reply", {{a, {}, {}}}, 1},
+        {"extra reply", {{a, {}, {}}, {b, {}, {}}, {b, {}, {}}}, 1},
+    };
+    for (const Case &c : cases) {
+        const auto result = trashDeletionResult(c.replies, requests, entries);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().code, c.code) << c.name;
+        if (c.code == 1)
+            EXPECT_EQ(result.error().localizedDescription, incomplete) << c.name;
+    }
+    const auto interrupted = trashDeletionResult(Unexpected{AuthorizedUninstall::XpcError::make(4097)}, requests, entries);
+    EXPECT_EQ(interrupted.error().code, 2);
+    EXPECT_TRUE(interrupted.error().localizedDescription.startsWith(incomplete + QStringLiteral("：")));
+}
+
+TEST(HelperRegistration, RegistersAndWaitsForApproval)
+{
+    Rig rig;
+    // Not registered: enable through pkexec, which makes the unit enabled and active.
+    rig.setStatus("disabled", "inactive");
+    writeWholeFile(rig.state + "/pkexec-effect", "printf 'enabled\\n' > " + rig.state + "/enabled; printf 'active\\n' > " + rig.state + "/active\n");
+    EXPECT_FALSE(ensureHelperEnabled(rig.environment, rig.progress(), nullptr));
+    EXPECT_NE(rig.calls("pkexec").find("enable --now com.quellmarch.corva.sablewick.socket"), std::string::npos);
+    EXPECT_EQ(rig.phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission}));
+
+    // Enabled but not active never turns: the not-approved message after the last poll.
+    rig.phases.clear();
+    rig.setStatus("enabled", "inactive");
+    rig.environment.approvalMaxPolls = 5;
+    int opened = 0;
+    rig.environment.openApprovalSettings = [&] { ++opened; };
+    auto failed = ensureHelperEnabled(rig.environment, rig.progress(), nullptr);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->localizedDescription, QStringLiteral("辅助服务尚未获批，请批准后重新尝试。"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(rig.sleeps, 5);
+
+    // The unit disappears during the wait.
+    rig.environment.sleep = [&](std::chrono::milliseconds, const CancellationToken *) {
+        rig.setStatus("not-found", "inactive");
+        return true;
+    };
+    failed = ensureHelperEnabled(rig.environment, {}, nullptr);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->localizedDescription, QStringLiteral("卸载辅助服务不可用，请重新安装完整的签名 App。"));
+
+    // A dismissed pkexec prompt is a user cancellation.
+    rig.setStatus("disabled", "inactive");
+    ::unlink((rig.state + "/pkexec-effect").c_str());
+    rig.setExit("pkexec", 126);
+    failed = ensureHelperEnabled(rig.environment, {}, nullptr);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(isUserCancellation(*failed));
+}
+
+TEST(HelperRegistration, ReplacesAnOldDaemonOnce)
+{
+    using C = SablewickCompatibility;
+    std::vector<std::string> calls;
+    std::vector<C> answers;
+    const auto steps = [&] {
+        return HelperSteps{
+            [&]() -> Expected<C, PlatformError> {
+                calls.push_back("probe");
+                const C answer = answers.front();
+                answers.erase(answers.begin());
+                return answer;
+            },
+            [&]() -> std::optional<PlatformError> { calls.push_back("unregister"); return std::nullopt; },
+            [&]() -> std::optional<PlatformError> { calls.push_back("register"); return std::nullopt; },
+            [&]() -> std::optional<PlatformError> { calls.push_back("enable"); return std::nullopt; },
+        };
+    };
+    answers = {C::legacy, C::current};
+    EXPECT_FALSE(ensureCurrentHelper(steps(), nullptr));
+    EXPECT_EQ(calls, (std::vector<std::string>{"probe", "unregister", "register", "enable", "probe"}));
+
+    answers = {C::outdated, C::legacy};
+    const auto stale = ensureCurrentHelper(steps(), nullptr);
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->localizedDescription, QStringLiteral("辅助服务更新尚未生效，未提交操作。请退出其他 Corvane 副本后重新启动。"));
+
+    answers = {C::incompatible};
+    calls.clear();
+    EXPECT_EQ(ensureCurrentHelper(steps(), nullptr)->localizedDescription,
+              QStringLiteral("辅助服务版本不兼容，请使用最新完整签名 App。"));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST(HelperTrust, ReadsTheInstalledUnitsStrictly)
+{
+    Rig rig;
+    EXPECT_TRUE(isHelperTrusted(rig.environment));
+    const std::string service = rig.units + "/com.quellmarch.corva.sablewick.service";
+    const std::string original = *readWholeFile(service);
+    const std::vector<std::string> broken = {
+        original + "ExecStartPre=/bin/true\n",
+        original + "Environment=LD_PRELOAD=/tmp/x.so\n",
+        original + "ExecStart=/bin/sh\n",
+        "",
+    };
+    for (const std::string &text : broken) {
+        writeWholeFile(service, text);
+        EXPECT_FALSE(isHelperTrusted(rig.environment)) << text;
+    }
+    writeWholeFile(service, original);
+    rig.environment.isProtected = [&](const std::string &path) { return path != rig.daemon; };
+    EXPECT_FALSE(isHelperTrusted(rig.environment));
+    rig.environment.isProtected = [](const std::string &) { return true; };
+    ::unlink(rig.daemon.c_str());
+    EXPECT_FALSE(isHelperTrusted(rig.environment));
+}
+
+TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
+{
+    ScratchFolder scratch;
+    UninstallAdminAuthorization::Environment environment;
+    environment.pkcheckPath = scratch.script("pkcheck", "exit $(cat " + scratch.file("code") + ")");
+    environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
+                         const ProcessRunOptions &options) { return runProcess(executable, arguments, timeout, options); };
+    const std::vector<std::pair<int, int>> cases = {{1, -60005}, {2, -60007}, {3, -60006}, {126, -60008}, {127, -60008}};
+    for (const auto &[exit, status] : cases) {
+        writeWholeFile(scratch.file("code"), std::to_string(exit));
+        const auto result = UninstallAdminAuthorization::acquire(environment);
+        ASSERT_FALSE(result) << exit;
+        EXPECT_EQ(result.error().domain, QStringLiteral("NSOSStatusErrorDomain"));
+        EXPECT_EQ(result.error().code, status) << exit;
+    }
+    writeWholeFile(scratch.file("code"), "0");
+    const auto first = UninstallAdminAuthorization::acquire(environment);
+    const auto second = UninstallAdminAuthorization::acquire(environment);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ((*first)->externalForm().size(), 32);
+    EXPECT_NE((*first)->externalForm(), (*second)->externalForm());
+
+    EXPECT_EQ(UninstallAdminAuthorization::processSubject(
+                  7, "7 (a) b) c) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 9999 20 21\n"),
+              std::string("7,9999"));
+    EXPECT_FALSE(UninstallAdminAuthorization::processSubject(7, "7 (a) S 1 2"));
+}

@@ -1,0 +1,322 @@
+#include "support/SablewickStandIn.h"
+
+#include "Common/IndrovaWire.h"
+#include "Common/PeerCredentials.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+UninstallIdentity identityOf(const struct stat &info)
+{
+    return {static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev))),
+            static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_ctim.tv_sec),
+            static_cast<int64_t>(info.st_ctim.tv_nsec)};
+}
+
+// The Trash files folder opened without following links anywhere below the home folder;
+// -1 when any part is a link or missing.
+int openTrash(const std::string &home)
+{
+    int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    for (const char *part : {".local", "share", "Trash", "files"}) {
+        if (fd < 0)
+            return -1;
+        const int next = ::openat(fd, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// Removes `name` inside `dirFd` and everything below it, never following a link.
+bool removeTree(int dirFd, const char *name)
+{
+    struct stat info{};
+    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode)) {
+        const int child = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (child < 0)
+            return false;
+        DIR *dir = ::fdopendir(child);
+        if (!dir) {
+            ::close(child);
+            return false;
+        }
+        bool ok = true;
+        while (dirent *entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            ok = removeTree(::dirfd(dir), entry->d_name) && ok;
+        }
+        ::closedir(dir);
+        return ok && ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+    }
+    return ::unlinkat(dirFd, name, 0) == 0;
+}
+
+} // namespace
+
+SablewickStandIn::SablewickStandIn(std::string socketPath, std::function<std::string(uid_t)> homeOfUid)
+    : m_socketPath(std::move(socketPath)), m_homeOfUid(std::move(homeOfUid))
+{
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_socketPath.c_str());
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listener, 16) != 0)
+        std::perror("stand-in daemon");
+    if (::pipe2(m_wake, O_CLOEXEC) != 0)
+        std::perror("stand-in daemon");
+    m_thread = std::thread([this] { serve(); });
+}
+
+SablewickStandIn::~SablewickStandIn()
+{
+    m_stopping = true;
+    const char byte = 1;
+    (void)!::write(m_wake[1], &byte, 1);
+    m_thread.join();
+    for (int fd : m_held)
+        ::close(fd);
+    ::close(m_listener);
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+    ::unlink(m_socketPath.c_str());
+}
+
+void SablewickStandIn::setMode(Mode mode)
+{
+    std::lock_guard guard(m_lock);
+    m_mode = mode;
+}
+
+void SablewickStandIn::setDryRun(bool dryRun)
+{
+    std::lock_guard guard(m_lock);
+    m_dryRun = dryRun;
+}
+
+void SablewickStandIn::setDropMoveReply(bool drop)
+{
+    std::lock_guard guard(m_lock);
+    m_dropMoveReply = drop;
+}
+
+void SablewickStandIn::setProbeReply(std::optional<QByteArray> reply)
+{
+    std::lock_guard guard(m_lock);
+    m_probeReply = std::move(reply);
+}
+
+void SablewickStandIn::setMoveReplyFilter(std::function<UninstallReply(UninstallReply)> filter)
+{
+    std::lock_guard guard(m_lock);
+    m_moveFilter = std::move(filter);
+}
+
+void SablewickStandIn::setDeleteReplyFilter(std::function<QList<UninstallReply>(QList<UninstallReply>)> filter)
+{
+    std::lock_guard guard(m_lock);
+    m_deleteFilter = std::move(filter);
+}
+
+std::vector<SablewickStandIn::Received> SablewickStandIn::received() const
+{
+    std::lock_guard guard(m_lock);
+    return m_received;
+}
+
+int SablewickStandIn::probes() const
+{
+    int count = 0;
+    for (const Received &r : received())
+        count += r.request == SablewickCapabilities::probeRequest() ? 1 : 0;
+    return count;
+}
+
+std::string SablewickStandIn::trashFolderOf(const std::string &home)
+{
+    return home + "/.local/share/Trash/files";
+}
+
+void SablewickStandIn::serve()
+{
+    while (!m_stopping) {
+        pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (m_stopping || (fds[1].revents & POLLIN))
+            return;
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                handle(client);
+        }
+    }
+}
+
+void SablewickStandIn::handle(int client)
+{
+    Mode mode;
+    {
+        std::lock_guard guard(m_lock);
+        mode = m_mode;
+    }
+    if (mode == Mode::closeAtOnce) {
+        ::close(client);
+        return;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::string payload;
+    if (readFrame(client, payload, deadline) != FrameStatus::ok || payload.size() < 2) {
+        ::close(client);
+        return;
+    }
+    const int call = static_cast<unsigned char>(payload[0]);
+    const int authorizationBytes = static_cast<unsigned char>(payload[1]);
+    if (payload.size() < 2u + static_cast<size_t>(authorizationBytes)) {
+        ::close(client);
+        return;
+    }
+    const QByteArray request = QByteArray::fromStdString(payload.substr(2 + static_cast<size_t>(authorizationBytes)));
+    {
+        std::lock_guard guard(m_lock);
+        m_received.push_back({call, authorizationBytes, request});
+    }
+    if (mode == Mode::silent) {
+        std::lock_guard guard(m_lock);
+        m_held.push_back(client);
+        return;
+    }
+    // The user is the peer's, never anything the message says.
+    const auto peer = peerIdentity(client);
+    QByteArray reply;
+    if (!peer) {
+        reply = UninstallReply{std::nullopt, std::nullopt, QStringLiteral("peer unknown")}.encoded();
+    } else if (call == 1) {
+        std::optional<QByteArray> probeReply;
+        {
+            std::lock_guard guard(m_lock);
+            probeReply = m_probeReply;
+        }
+        if (request == SablewickCapabilities::probeRequest() && mode == Mode::serve) {
+            reply = probeReply.value_or(SablewickCapabilities{2, {QStringLiteral("moveApplication"),
+                                                                  QStringLiteral("deleteTrashItems")}, 30.0}
+                                            .encoded());
+        } else if (const auto decoded = UninstallRequest::decode(request)) {
+            reply = authorizationBytes == 32 ? answerMove(*decoded, peer->uid)
+                                             : UninstallReply{decoded->id, std::nullopt, QStringLiteral("not authorized")}.encoded();
+            std::lock_guard guard(m_lock);
+            if (m_dropMoveReply) {
+                ::close(client);
+                return;
+            }
+        } else {
+            reply = UninstallReply{std::nullopt, std::nullopt, decoded.error()}.encoded();
+        }
+    } else if (call == 2) {
+        const auto batch = TrashDeleteBatch::decode(request);
+        if (!batch)
+            reply = UninstallReply::encodeList({{std::nullopt, std::nullopt, batch.error()}});
+        else if (authorizationBytes != 32)
+            reply = UninstallReply::encodeList({{std::nullopt, std::nullopt, QStringLiteral("not authorized")}});
+        else
+            reply = answerDelete(*batch, peer->uid);
+    }
+    writeFrame(client, reply.toStdString(), deadline);
+    ::close(client);
+}
+
+QByteArray SablewickStandIn::answerMove(const UninstallRequest &request, uid_t uid)
+{
+    UninstallReply reply{request.id, std::nullopt, std::nullopt};
+    const std::string home = m_homeOfUid(uid);
+    const std::string trash = trashFolderOf(home);
+    const QString name = request.expectedTrashName();
+    struct stat info{};
+    bool dryRun;
+    {
+        std::lock_guard guard(m_lock);
+        dryRun = m_dryRun;
+    }
+    const int trashFd = openTrash(home);
+    if (dryRun) {
+        reply.destination = QString::fromStdString(trash) + QLatin1Char('/') + name;
+    } else if (trashFd < 0) {
+        reply.error = QStringLiteral("invalid trash");
+    } else if (::lstat(request.path.toStdString().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+               || identityOf(info) != request.identity) {
+        reply.error = QStringLiteral("target changed");
+    } else if (::renameat2(AT_FDCWD, request.path.toStdString().c_str(), trashFd, name.toStdString().c_str(),
+                           RENAME_NOREPLACE)
+               != 0) {
+        reply.error = QString::fromUtf8(std::strerror(errno));
+    } else {
+        reply.destination = QString::fromStdString(trash) + QLatin1Char('/') + name;
+    }
+    if (trashFd >= 0)
+        ::close(trashFd);
+    std::function<UninstallReply(UninstallReply)> filter;
+    {
+        std::lock_guard guard(m_lock);
+        filter = m_moveFilter;
+    }
+    return (filter ? filter(reply) : reply).encoded();
+}
+
+QByteArray SablewickStandIn::answerDelete(const TrashDeleteBatch &batch, uid_t uid)
+{
+    const int trashFd = openTrash(m_homeOfUid(uid));
+    if (trashFd < 0)
+        return UninstallReply::encodeList({{std::nullopt, std::nullopt, QStringLiteral("invalid trash")}});
+    for (const TrashDeleteRequest &item : batch.items) {
+        if (!plainName(item.name)) {
+            ::close(trashFd);
+            return UninstallReply::encodeList({{std::nullopt, std::nullopt, QStringLiteral("invalid name")}});
+        }
+    }
+    QList<UninstallReply> replies;
+    for (const TrashDeleteRequest &item : batch.items) {
+        UninstallReply reply{item.id, std::nullopt, std::nullopt};
+        const std::string name = item.name.toStdString();
+        struct stat info{};
+        std::unique_lock guard(m_lock);
+        const bool dryRun = m_dryRun;
+        guard.unlock();
+        if (dryRun)
+            ;
+        else if (::fstatat(trashFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            reply.error = QString::fromUtf8(std::strerror(errno));
+        else if (identityOf(info) != item.identity)
+            reply.error = QStringLiteral("target changed");
+        else if (!removeTree(trashFd, name.c_str()))
+            reply.error = QString::fromUtf8(std::strerror(errno));
+        replies.append(reply);
+    }
+    ::close(trashFd);
+    std::function<QList<UninstallReply>(QList<UninstallReply>)> filter;
+    {
+        std::lock_guard guard(m_lock);
+        filter = m_deleteFilter;
+    }
+    return UninstallReply::encodeList(filter ? filter(replies) : replies);
+}
