@@ -53,6 +53,10 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     m_duplicateModel->setOperationRecorder(
         [clean = m_cleanController.get()](const CleanOperation &operation) { clean->recordOperation(operation); });
     m_duplicateFiles = m_duplicateModel.get();
+    MonitorModel::Environment monitorEnvironment = m_options.monitorEnvironment.value_or(MonitorModel::Environment{});
+    monitorEnvironment.preview = monitorEnvironment.preview || m_options.preview;
+    m_monitorModel = std::make_unique<MonitorModel>(defaults, std::move(monitorEnvironment));
+    m_monitor = m_monitorModel.get();
     if (m_options.probe)
         m_probe = *m_options.probe;
     m_fullDiskAccess = m_probe.state();
@@ -78,6 +82,10 @@ bool AppShell::launch()
     if (m_decision.showsTray && !m_tray) {
         m_tray = new TrayItem(this);
         emit hasTrayChanged();
+        connect(m_settings.get(), &AppSettings::diskAlertEnabledChanged, this, &AppShell::syncDiskAlertSettings);
+        connect(m_settings.get(), &AppSettings::diskAlertThresholdGBChanged, this, &AppShell::syncDiskAlertSettings);
+        syncDiskAlertSettings();
+        m_monitorModel->start();
     }
     showMainWindow();
     if (!m_mainWindow)
@@ -209,6 +217,11 @@ void AppShell::startOnboardingScan(bool quickScan)
 {
     const ScanSettings settings = m_settings->scanSettings();
     m_scanController->startScan(quickScan ? quickScanSettings(settings) : settings);
+}
+
+void AppShell::syncDiskAlertSettings()
+{
+    m_monitorModel->applyDiskAlertSettings(m_settings->diskAlertEnabled(), m_settings->diskAlertThresholdGB());
 }
 
 void AppShell::applicationStateChanged(Qt::ApplicationState state)

@@ -7,6 +7,7 @@
 #include "ViewModels/DuplicateFilesModel.h"
 #include "ViewModels/CleanController.h"
 #include "ViewModels/HistoryModel.h"
+#include "ViewModels/MonitorModel.h"
 #include "ViewModels/ResultsPageState.h"
 #include "ViewModels/ScanController.h"
 
@@ -53,6 +54,7 @@ public:
         std::optional<JunkEnvironment> junkEnvironment;        // none: the standard one
         std::optional<DuplicateFilesModel::Environment> duplicateEnvironment; // none: the standard one
         std::optional<FullDiskAccessProbe> probe;              // none: the standard file tests
+        std::optional<MonitorModel::Environment> monitorEnvironment; // none: the live system
         bool preview = false;                                  // a design-time preview run
         bool allowTray = true;                                 // tests keep the desktop's tray out
         bool endPreviewCopies = true;                          // tests leave other processes alone
@@ -69,6 +71,7 @@ public:
     HistoryModel *historyModel() const { return m_historyModel.get(); }
     ResultsPageState *resultsState() const { return m_resultsState.get(); }
     QObject *monitor() const { return m_monitor; }
+    MonitorModel *monitorModel() const { return m_monitorModel.get(); }
     QObject *duplicateFiles() const { return m_duplicateFiles; }
     QObject *onboarding() const { return m_onboarding; }
     bool isPreview() const { return m_options.preview; }
@@ -115,6 +118,9 @@ signals:
 private:
     QQuickWindow *createWindow(const QString &file, const QVariantMap &properties);
     void applicationStateChanged(Qt::ApplicationState state);
+    // The tray item stands in for the menu-bar label: it copies the alert settings into the
+    // monitor, now and on every change.
+    void syncDiskAlertSettings();
 
     QQmlEngine *m_engine;
     Options m_options;
@@ -127,6 +133,8 @@ private:
     std::unique_ptr<ResultsPageState> m_resultsState;
     // Declared after the clean controller, so it goes first: its last clean is recorded there.
     std::unique_ptr<DuplicateFilesModel> m_duplicateModel;
+    // Sampling runs from the first window or tray item until the application quits.
+    std::unique_ptr<MonitorModel> m_monitorModel;
     QObject *m_monitor = nullptr;
     QObject *m_duplicateFiles = nullptr;
     QObject *m_onboarding = nullptr;

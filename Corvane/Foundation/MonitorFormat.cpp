@@ -1,6 +1,9 @@
 #include "Foundation/MonitorFormat.h"
 
+#include "Foundation/Formatting.h"
+
 #include <cmath>
+#include <limits>
 
 QString compactByteString(quint64 bytes)
 {
@@ -22,4 +25,18 @@ QString compactByteString(quint64 bytes)
     if (value >= 10.0)
         return QString::number(std::round(value), 'f', 0) + unit;
     return QString::number(value, 'f', 1) + unit;
+}
+
+QString byteRateString(double bytesPerSecond)
+{
+    const double r = std::round(bytesPerSecond);
+    if (!(r >= 1))
+        return QStringLiteral("0 B/s");
+    if (r < 1000)
+        return QString::number(qint64(r)) + QStringLiteral(" B/s");
+    if (r < 1'000'000)
+        return QString::number(qint64(std::round(r / 1000))) + QStringLiteral(" kB/s");
+    const double largest = double(std::numeric_limits<qint64>::max());
+    const quint64 bytes = r >= largest ? quint64(std::numeric_limits<qint64>::max()) : quint64(r);
+    return formatByteCount(bytes) + QStringLiteral("/s");
 }

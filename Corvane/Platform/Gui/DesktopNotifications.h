@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform/UserNotifications.h"
+
+#include <QHash>
+#include <QObject>
+
+// Notifications through the desktop's org.freedesktop.Notifications service on the session
+// bus. Calls are asynchronous, so the UI thread never waits for the service; the id the
+// service returns is kept per identifier, and a new request with the same identifier
+// replaces the one still shown. Without a session bus or service nothing is shown.
+class DesktopNotifications : public QObject, public UserNotificationCenter
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopNotifications(QObject *parent = nullptr);
+
+    void add(const UserNotification &notification) override;
+
+private:
+    QHash<QString, uint> m_shown;
+};
