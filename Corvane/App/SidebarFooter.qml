@@ -63,10 +63,10 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 padding: 2
-                Accessible.name: Texts.t("打开设置（⌘,）")
+                Accessible.name: Texts.t("打开设置（Ctrl+,）")
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: Texts.t("打开设置（⌘,）")
+                ToolTip.text: Texts.t("打开设置（Ctrl+,）")
                 contentItem: SkinSymbol {
                     name: "gearshape"
                     size: 14
