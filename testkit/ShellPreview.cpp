@@ -1,5 +1,7 @@
 #include "testkit/ShellPreview.h"
 
+#include <QThread>
+
 #include "Models/RuleCatalog.h"
 #include "Platform/Trash.h"
 #include "Platform/UserDefaults.h"
@@ -12,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QQmlEngine>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -132,6 +135,12 @@ void ShellPreview::setContent(const QString &content)
     emit contentChanged();
 }
 
+void ShellPreview::setHoldsScans(bool holds)
+{
+    if (m_holdsScans->exchange(holds) != holds)
+        emit holdsScansChanged();
+}
+
 QString ShellPreview::home() const
 {
     return m_folder.filePath(QStringLiteral("home"));
@@ -191,7 +200,18 @@ void ShellPreview::build()
         const QString trash = trashFolder();
         QDir().mkpath(trash);
         environment.runningApps = [] { return QSet<QString>(); };
-        environment.makeScanEngine = [fixtureHome](const QString &) { return ScanEngine(fixtureHome); };
+        environment.makeScanEngine = [fixtureHome, holds = m_holdsScans](const QString &) {
+            ScanEngine::Environment engine = ScanEngine::Environment::standard();
+            engine.stages.leftovers = [holds, leftovers = engine.stages.leftovers](
+                                          const QString &scanHome, bool containers, int limit, const ScanHooks &hooks) {
+                while (holds->load() && !hooks.cancelled()) {
+                    hooks.visit();
+                    QThread::msleep(2);
+                }
+                return leftovers(scanHome, containers, limit, hooks);
+            };
+            return ScanEngine(fixtureHome, engine);
+        };
         environment.makeCleaner = [fixtureHome, trash](const QString &) {
             CleanerEngine::Providers providers;
             providers.runningApps = [] { return QSet<QString>(); };

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <memory>
 
 class UserDefaults;
@@ -25,7 +26,8 @@ class UserDefaults;
 // and protected, and the compare folders list them; `scanDuplicatesNow()` searches them.
 // The duplicate model always works on the fixture home, its Trash and a cache file in the
 // temporary folder. `content` is read when the shell is first asked for, so set
-// it as a plain value in QML.
+// it as a plain value in QML. `holdsScans` keeps a junk scan in its last stage (app
+// leftovers) until it is cancelled, so a page can be seen and driven mid-scan.
 class ShellPreview : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ class ShellPreview : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString home READ home CONSTANT)
     Q_PROPERTY(QString trashFolder READ trashFolder CONSTANT)
     Q_PROPERTY(QString folder READ folder CONSTANT)
+    Q_PROPERTY(bool holdsScans READ holdsScans WRITE setHoldsScans NOTIFY holdsScansChanged)
 
 public:
     explicit ShellPreview(QObject *parent = nullptr);
@@ -47,6 +50,8 @@ public:
 
     QString content() const { return m_content; }
     void setContent(const QString &content);
+    bool holdsScans() const { return m_holdsScans->load(); }
+    void setHoldsScans(bool holds);
 
     AppShell *shell();
     // The fixture home and its Trash folder ("<folder>/home", "<folder>/data/Trash").
@@ -65,11 +70,14 @@ public:
 
 signals:
     void contentChanged();
+    void holdsScansChanged();
 
 private:
     void build();
 
     QString m_content = QStringLiteral("empty");
+    // Read by the scan's worker thread.
+    std::shared_ptr<std::atomic_bool> m_holdsScans = std::make_shared<std::atomic_bool>(false);
     QTemporaryDir m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AppShell> m_shell;

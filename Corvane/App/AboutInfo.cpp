@@ -1,6 +1,6 @@
 #include "App/AboutInfo.h"
 
-#include "Platform/Gui/DesktopActions.h"
+#include "ViewModels/DesktopNotice.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -39,7 +39,7 @@ int AboutInfo::windowHeight(double measuredContentHeight)
 
 void AboutInfo::openHomePage()
 {
-    DesktopActions::openUrl(homePage());
+    DesktopNotice::openUrl(homePage());
 }
 
 QUrl AboutInfo::homePage()

@@ -151,7 +151,7 @@ Item {
         Item { width: 1; height: 18 }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: Texts.t("把 Mac 清干净。")
+            text: Texts.t("把电脑清干净。")
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.title3
             font.weight: Font.DemiBold
@@ -162,7 +162,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(330, parent.width)
-            text: Texts.t("把 Mac 上看不见的垃圾，变成能看懂、能核对、能反悔的清单。")
+            text: Texts.t("把电脑上看不见的垃圾，变成能看懂、能核对、能反悔的清单。")
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.body
             lineHeightMode: Text.FixedHeight

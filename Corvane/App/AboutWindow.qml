@@ -31,6 +31,8 @@ Window {
         onMoveRequested: window.startSystemMove()
     }
 
+    DesktopNoticeToast { }
+
     Shortcut {
         sequence: "Esc"
         onActivated: window.close()

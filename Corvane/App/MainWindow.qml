@@ -38,4 +38,9 @@ ApplicationWindow {
         anchors.fill: parent
         shell: window.shell
     }
+
+    // Above the sheets and dialogs, which live in the overlay too.
+    DesktopNoticeToast {
+        parent: Overlay.overlay
+    }
 }

@@ -127,18 +127,18 @@ ApplicationWindow {
             SectionTitle { text: Texts.t("通用") }
             SettingSwitch {
                 objectName: "settings.menuBarOnly"
-                text: Texts.t("仅菜单栏运行（隐藏 Dock 图标）")
+                text: Texts.t("仅在系统托盘运行（隐藏任务栏图标）")
                 checked: window.settings.menuBarOnly
                 onToggled: window.settings.menuBarOnly = checked
             }
-            Note { text: Texts.t("开启后关闭主窗口，应用仍驻留在菜单栏，可随时打开面板或扫描。") }
+            Note { text: Texts.t("开启后关闭主窗口，应用仍驻留在系统托盘，可随时打开面板或扫描。") }
             SettingSwitch {
                 objectName: "settings.launchAtLogin"
-                text: Texts.t("登录时启动（常驻菜单栏）")
+                text: Texts.t("登录时启动（常驻系统托盘）")
                 checked: window.settings.launchAtLogin
                 onToggled: window.settings.launchAtLogin = checked
             }
-            Note { text: Texts.t("开机登录后直接驻留菜单栏，不主动打开主窗口。") }
+            Note { text: Texts.t("开机登录后直接驻留系统托盘，不主动打开主窗口。") }
             Text {
                 objectName: "settings.launchAtLoginError"
                 visible: window.settings.launchAtLoginError.length > 0

@@ -63,10 +63,10 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 padding: 2
-                Accessible.name: Texts.t("打开设置（⌘,）")
+                Accessible.name: Texts.t("打开设置（Ctrl+,）")
                 SkinToolTip {
                     visible: parent.hovered
-                    text: Texts.t("打开设置（⌘,）")
+                    text: Texts.t("打开设置（Ctrl+,）")
                 }
                 contentItem: SkinSymbol {
                     name: "gearshape"

@@ -6,20 +6,35 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 int main(int argc, char *argv[])
 {
+    // Large blocks (pixmaps of painted items, images, file contents) are mapped on their own
+    // and returned when freed. A fixed threshold also stops glibc from raising it after each
+    // freed pixmap, which would put the next ones on the heap, where they stay resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+
     // QApplication rather than QGuiApplication: the tray item and its menu are widgets.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     Fonts::installApplicationFont();
+
+    // The scene graph draws in software unless the user chose a backend: the pages are flat
+    // painting (painted items, shapes, no shader effects), the gallery and the tests draw them
+    // the same way, and an OpenGL stack costs over 100 MB resident (Mesa with its LLVM shader
+    // compiler where there is no GPU) and grows with every skin's new materials.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     // SIGTERM (how a newer launch ends a preview copy) and SIGINT quit through the event loop.
     TerminationSignals termination;

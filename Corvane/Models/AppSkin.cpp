@@ -12,7 +12,7 @@ struct SkinTexts
 SkinTexts texts(AppSkin skin)
 {
     switch (skin) {
-    case AppSkin::classic: return {"默认皮肤", "系统外观，跟随 macOS 深浅色"};
+    case AppSkin::classic: return {"默认皮肤", "系统外观，跟随桌面的深浅色外观"};
     case AppSkin::cyberpunk: return {"赛博朋克", "黑底霓虹 HUD，青/品红信号色与网格"};
     case AppSkin::eva: return {"同步终端", "橙黑工业控制台，危险条与等宽读数"};
     case AppSkin::industrial: return {"重工钢构", "枪灰钢板、警示橙、外露铆钉与危险条"};

@@ -37,7 +37,9 @@ Expected<QByteArray, PlatformError> readResource(const QString &path, qint64 max
         return Unexpected{readError(EIO, path).withDebugDescription(file.errorString())};
     if (file.size() > maximumSize)
         return Unexpected{tooLarge(path, maximumSize)};
-    QByteArray content = file.read(maximumSize + 1);
+    // A resource's size is known: read that much (and one byte more to catch a longer
+    // one), never a buffer of the limit's size.
+    QByteArray content = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         return Unexpected{readError(EIO, path).withDebugDescription(file.errorString())};
     if (content.size() > maximumSize)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,14 +47,20 @@ public:
 };
 
 // The desktop's file viewer: shows the given items selected in their folders, and opens files
-// and URLs.
+// and URLs. Each says whether the desktop took the request, so that a page can tell the user
+// when nothing answered.
 class FileViewerAdapter
 {
 public:
+    // Called once on the caller's thread, possibly later (the file manager answers over
+    // D-Bus): true when every item was shown or its folder opened.
+    using RevealDone = std::function<void(bool shown)>;
+
     virtual ~FileViewerAdapter() = default;
-    virtual void revealItems(const QStringList &paths) = 0;
-    // Opens a file with its default application, or a web or other URL with its handler.
-    virtual void openUrl(const QUrl &url) = 0;
+    virtual void revealItems(const QStringList &paths, RevealDone done) = 0;
+    // Opens a file with its default application, or a web or other URL with its handler;
+    // false when no application took it.
+    virtual bool openUrl(const QUrl &url) = 0;
 };
 
 // The desktop clipboard's plain text.

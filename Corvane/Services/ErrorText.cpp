@@ -56,7 +56,7 @@ bool isUserCancellation(const PlatformError &error)
 
 QString permissionHintText()
 {
-    return localizedText(QStringLiteral("访问权限不足。可授权辅助卸载，或在 Finder 中处理。"));
+    return localizedText(QStringLiteral("访问权限不足。可授权辅助卸载，或在文件管理器中处理。"));
 }
 
 QString diagnosticErrorText(const PlatformError &error, const std::optional<QString> &message)

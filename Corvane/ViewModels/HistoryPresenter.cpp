@@ -1,6 +1,6 @@
 #include "ViewModels/HistoryPresenter.h"
 
-#include "Platform/Gui/DesktopActions.h"
+#include "ViewModels/DesktopNotice.h"
 #include "Platform/PlatformError.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
@@ -13,8 +13,6 @@
 #include <QVariantList>
 
 namespace {
-
-constexpr int refreshIntervalMs = 5000;
 
 QString idText(const QUuid &id)
 {
@@ -196,6 +194,11 @@ QString HistoryPresenter::filterTitle(const QString &filter)
 {
     const auto parsed = fromRawValue<HistoryFilter>(filter);
     return parsed ? title(*parsed) : QString();
+}
+
+void HistoryPresenter::setRefreshInterval(int milliseconds)
+{
+    m_refreshTimer.setInterval(milliseconds);
 }
 
 void HistoryPresenter::setClock(Clock clock)
@@ -551,5 +554,5 @@ void HistoryPresenter::reveal(const QString &path)
     if (m_revealer)
         m_revealer(path);
     else
-        DesktopActions::revealItems({path});
+        DesktopNotice::reveal(path);
 }

@@ -96,9 +96,15 @@ public:
     static QStringList filterOptions();
     Q_INVOKABLE static QString filterTitle(const QString &filter);
 
-    // "now" for days left (the wall clock by default); the folder reveal (the file manager).
+    // "now" for days left (the wall clock by default); the folder reveal (the file manager,
+    // with the desktop notice when none answers).
     void setClock(Clock clock);
     void setRevealer(Revealer revealer);
+    // The history is checked this often while the page is shown (5 s; tests shorten it).
+    static constexpr int refreshIntervalMs = 5000;
+    void setRefreshInterval(int milliseconds);
+    int refreshInterval() const { return m_refreshTimer.interval(); }
+    bool refreshTimerRunning() const { return m_refreshTimer.isActive(); }
 
     HistoryRowList *operationRows() const { return m_operationRows; }
     HistoryRowList *recordRows() const { return m_recordRows; }

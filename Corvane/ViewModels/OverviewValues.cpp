@@ -115,7 +115,7 @@ ScanTexts scanTexts(const OverviewScanState &state)
         texts.gaugeValue = QStringLiteral("—");
     } else {
         texts.headline = tr("从一次扫描开始");
-        texts.description = tr("先查看这台 Mac 上有哪些可管理的文件，再决定是否清理。");
+        texts.description = tr("先查看这台电脑上有哪些可管理的文件，再决定是否清理。");
         texts.gaugeValue = tr("待扫描");
     }
     texts.gaugeSubtitle = texts.statusTitle;

@@ -1,6 +1,6 @@
 #include "ViewModels/QuickLookFile.h"
 
-#include "Platform/Gui/DesktopActions.h"
+#include "ViewModels/DesktopNotice.h"
 #include "Platform/Paths.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
@@ -240,12 +240,11 @@ QString QuickLookFile::factsText() const
 
 void QuickLookFile::reveal(const QString &path)
 {
-    if (!path.isEmpty())
-        DesktopActions::revealItems({path});
+    DesktopNotice::reveal(path);
 }
 
 void QuickLookFile::openWithDefaultApp(const QString &path)
 {
     if (!path.isEmpty())
-        DesktopActions::openFile(path);
+        DesktopNotice::openFile(path);
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/EnumText.h"
 #include "Platform/Gui/DesktopActions.h"
+#include "ViewModels/DesktopNotice.h"
 #include "Platform/Paths.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
@@ -494,7 +495,7 @@ void ResultPartsItem::reveal(const QString &path)
 {
     const QString target = path.isEmpty() ? this->path() : path;
     if (!target.isEmpty())
-        DesktopActions::revealItems({target});
+        DesktopNotice::reveal(target);
 }
 
 void ResultPartsItem::copyPath(const QString &path)

@@ -192,13 +192,23 @@ void ScanController::startScan(const ScanSettings &settings)
 
     const ScanEngine engine = m_environment.makeScanEngine(HomeFolder::real());
     m_scanTask = std::make_unique<ScanEngine::Task>(this);
+    ScanEngine::Task *task = m_scanTask.get();
     m_scanTask->onProgress([this](const ScanProgress &progress) { setProgress(progress); });
-    m_scanTask->onFinished([this](const ScanReport &report) {
+    m_scanTask->onFinished([this, task](const ScanReport &report) {
+        // No longer the running scan, so a start asked for by a listener of the result (or a
+        // press right after it) goes through. The task is still delivering this result: it is
+        // deleted on a later turn.
+        if (m_scanTask.get() == task)
+            m_finishedScanTasks.push_back(std::move(m_scanTask));
         finishScan(report);
-        // The task is still delivering this result: let it go on a later turn.
-        QMetaObject::invokeMethod(this, [this] { m_scanTask.reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, task] {
+                std::erase_if(m_finishedScanTasks, [task](const auto &finished) { return finished.get() == task; });
+            },
+            Qt::QueuedConnection);
     });
-    engine.start(*m_scanTask, rules, settings);
+    engine.start(*task, rules, settings);
 }
 
 void ScanController::finishScan(const ScanReport &report)

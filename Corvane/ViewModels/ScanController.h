@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 // The junk scan of the application: the scan and its progress, the report (found items,
@@ -218,7 +219,10 @@ private:
     QList<ScanRule> m_rules;
     std::optional<QString> m_loadError;
     QSet<QString> m_settingsRuleDisabledIDs;
+    // The running scan's task; finished tasks wait in m_finishedScanTasks until they have
+    // delivered their result (they are deleted on a later turn of the event loop).
     std::unique_ptr<CancellableTask<ScanReport, ScanProgress>> m_scanTask;
+    std::vector<std::unique_ptr<CancellableTask<ScanReport, ScanProgress>>> m_finishedScanTasks;
 
     // Last published derived values.
     qint64 m_publishedTotalBytes = 0;

@@ -111,7 +111,7 @@ TEST(ErrorText, DiagnosticTextLines)
     // Permission failure without a message: the hint comes first.
     const PlatformError denied = chainOf({{cocoa, 512}, {posix, 1}});
     EXPECT_EQ(diagnosticErrorText(denied),
-              QStringLiteral("访问权限不足。可授权辅助卸载，或在 Finder 中处理。\n"
+              QStringLiteral("访问权限不足。可授权辅助卸载，或在文件管理器中处理。\n"
                              "NSCocoaErrorDomain(512) \u2192 NSPOSIXErrorDomain(1)"));
     // A message always wins and is used as given.
     EXPECT_EQ(diagnosticErrorText(denied, QStringLiteral("移动失败")),

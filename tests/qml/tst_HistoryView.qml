@@ -263,5 +263,47 @@ TestCase {
             host.destroy()
         }
         window.Skin.skin = "classic"
+
+    // The detail header's button restores the chosen operation whole and drops every tick.
+    function test_restoreWholeOperationFromTheHeader() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        const shell = host.preview.shell
+        const record = firstRecord(host, "trashed")
+        verify(record)
+        const operationId = presenter.selectedOperationId
+        const row = recordRow(host, record.recordId)
+        verify(row)
+        mouseClick(findChild(row, "historyRecordRow.check"))
+        compare(presenter.selectedRecordCount, 1)
+
+        const button = findChild(host.view, "historyDetail.restoreOperation")
+        verify(button.visible)
+        verify(button.enabled)
+        mouseClick(button)
+        compare(presenter.selectedRecordCount, 0)
+        tryVerify(() => !shell.cleanController.isCleaning, 10000)
+
+        compare(presenter.selectedOperationId, operationId)
+        verify(firstRecord(host, "trashed") === null)
+        const rows = presenter.records
+        for (let i = 0; i < rows.count; ++i) {
+            const entry = rows.get(i)
+            if (entry.state === "restored")
+                verify(host.sample.exists(entry.path), entry.path)
+        }
+        verify(host.sample.exists(record.path))
+        verify(!button.visible)
+    }
+
+    // The page checks the history only while it is shown.
+    function test_refreshTimerFollowsThePageVisibility() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        verify(presenter.active)
+        host.view.visible = false
+        verify(!presenter.active)
+        host.view.visible = true
+        verify(presenter.active)
     }
 }

@@ -175,4 +175,47 @@ TestCase {
         compare(findChild(host.view, "overviewCategoriesPanel.count").text,
                 host.preview.shell.scanController.itemCount + " 项")
     }
+
+    // Start and stop by the page's own buttons: the scan is held in its last stage until the
+    // cancel button stops it; what was found before stays, with the cancelled notice.
+    function test_cancelButtonStopsTheScanAndSaysSo() {
+        const host = makeHost()
+        const shell = host.preview.shell
+        host.preview.holdsScans = true
+        finishedSpy.target = shell.scanController
+        finishedSpy.clear()
+        compare(byName(host, "overviewView.cancelledNotice").visible, false)
+
+        const start = byName(host, "overviewScanPanel.primary")
+        reveal(host, start)
+        mouseClick(start)
+        compare(shell.scanController.phase, ScanController.Scanning)
+        compare(host.view.presenter.buttons, "cancel")
+        const cancel = byName(host, "overviewScanPanel.cancel")
+        tryVerify(() => cancel.visible)
+        verify(!start.visible)
+        // Held in the last stage: the rules before it have reported.
+        tryVerify(() => shell.scanController.completedRules > 0, 20000)
+        compare(shell.scanController.phase, ScanController.Scanning)
+
+        reveal(host, cancel)
+        mouseClick(cancel)
+        finishedSpy.wait(20000)
+        compare(shell.scanController.phase, ScanController.Finished)
+        verify(shell.scanController.lastScanCancelled)
+        compare(host.view.presenter.statusTitle, "扫描已取消")
+        const notice = byName(host, "overviewView.cancelledNotice")
+        verify(notice.visible)
+        compare(notice.text, "仅保留取消前已扫描到的结果，可重新扫描。")
+        compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描已取消")
+        tryVerify(() => !cancel.visible)
+        verify(start.visible)
+        compare(host.navigator.selection, "overview")
+
+        // The next scan runs to its end and drops the notice.
+        host.preview.holdsScans = false
+        verify(host.preview.scanNow())
+        verify(!shell.scanController.lastScanCancelled)
+        verify(!notice.visible)
+    }
 }

@@ -156,7 +156,7 @@ protected:
         QSignalSpy finished(&model.scan, &ScanController::scanFinished);
         model.scan.startScan(settings);
         ASSERT_TRUE(finished.wait(waitLimit));
-        // The task ends on a later turn; until then a new scan is refused.
+        // The finished task is deleted on a later turn.
         QCoreApplication::processEvents();
     }
 

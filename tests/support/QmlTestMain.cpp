@@ -19,20 +19,25 @@ class TestDesktop : public QObject, public FileViewerAdapter, public ClipboardAd
     Q_PROPERTY(QStringList copied READ copied NOTIFY changed)
     // Each opened file or URL as text.
     Q_PROPERTY(QStringList opened READ opened NOTIFY changed)
+    // False plays a desktop where nothing takes a reveal or an open.
+    Q_PROPERTY(bool answers MEMBER m_answers NOTIFY changed)
 
 public:
     QStringList revealed() const { return m_revealed; }
     QStringList copied() const { return m_copied; }
     QStringList opened() const { return m_opened; }
-    void revealItems(const QStringList &paths) override
+    void revealItems(const QStringList &paths, RevealDone done) override
     {
         m_revealed.append(paths.join(QLatin1Char('\n')));
         emit changed();
+        if (done)
+            done(m_answers);
     }
-    void openUrl(const QUrl &url) override
+    bool openUrl(const QUrl &url) override
     {
         m_opened.append(url.toString());
         emit changed();
+        return m_answers;
     }
     void setText(const QString &text) override
     {
@@ -44,6 +49,7 @@ public:
         m_revealed.clear();
         m_copied.clear();
         m_opened.clear();
+        m_answers = true;
         emit changed();
     }
 
@@ -54,6 +60,7 @@ private:
     QStringList m_revealed;
     QStringList m_copied;
     QStringList m_opened;
+    bool m_answers = true;
 };
 
 class QmlTestSetup : public QObject

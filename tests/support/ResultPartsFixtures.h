@@ -37,17 +37,28 @@ public:
     AppSettings settings;
 };
 
-// Records the reveal and clipboard requests while it lives.
+// Records the reveal and clipboard requests while it lives; `answers` false plays a desktop
+// where no file manager or application takes them.
 class ResultPartsRecordingDesktop final : public FileViewerAdapter, public ClipboardAdapter
 {
 public:
     ResultPartsRecordingDesktop();
     ~ResultPartsRecordingDesktop() override;
 
-    void revealItems(const QStringList &paths) override { revealed.append(paths); }
-    void openUrl(const QUrl &url) override { opened.append(url); }
+    void revealItems(const QStringList &paths, RevealDone done) override
+    {
+        revealed.append(paths);
+        if (done)
+            done(answers);
+    }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return answers;
+    }
     void setText(const QString &text) override { copied.append(text); }
 
+    bool answers = true;
     QList<QStringList> revealed;
     QList<QUrl> opened;
     QStringList copied;

@@ -51,10 +51,14 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     EXPECT_EQ(notifications, QStringList{QStringLiteral("corvane.scan.completed")});
     EXPECT_EQ(phaseAtNotification, ScanController::Finished);
 
-    // Right after the result, before the task has ended, a new scan is still refused.
+    // Right after the result, before the finished task is deleted, a new scan starts (a
+    // press on the start button must never be dropped while the page offers it).
     model.scan.startScan(ScanSettings());
-    EXPECT_EQ(model.scan.phase(), ScanController::Finished);
-    EXPECT_EQ(phases.count(), 2);
+    EXPECT_EQ(model.scan.phase(), ScanController::Scanning);
+    EXPECT_EQ(phases.count(), 3);
+    ASSERT_TRUE(finished.wait(waitLimit));
+    EXPECT_EQ(phases.count(), 4);
+    EXPECT_EQ(volumeSamples, 5);
     QCoreApplication::processEvents();
 
     const QString folder = at(QStringLiteral(".cache/testapp/folder"));
@@ -110,7 +114,7 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     ASSERT_EQ(model.scan.items().size(), 1);
     EXPECT_EQ(model.scan.items()[0].url, log);
     EXPECT_TRUE(model.scan.selection().isEmpty());
-    EXPECT_EQ(volumeSamples, 3); // a clean does not sample the volume
+    EXPECT_EQ(volumeSamples, 5); // a clean does not sample the volume
 
     // History: in memory, in the banner and in the file, in the stored format.
     ASSERT_EQ(model.history.operations().size(), 1);

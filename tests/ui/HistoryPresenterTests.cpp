@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -438,4 +439,131 @@ TEST_F(HistoryPresenterTest, DaysLeftAndExpiringFollowTheClock)
     EXPECT_EQ(presenter.operationRows()->get(0).value("daysLeftText").toString(), "剩 6 天");
     EXPECT_TRUE(presenter.operationRows()->get(0).value("daysLeftUrgent").toBool());
     EXPECT_EQ(presenter.detail().value("daysLeftText").toString(), "· 剩 6 天");
+}
+
+// The history is checked every interval while the page is shown, and when the application
+// becomes active while it is shown; never while it is hidden.
+TEST_F(HistoryPresenterTest, RefreshesOnTheTimerAndOnActivationOnlyWhileShown)
+{
+    const CleanRecord a = trashed(QStringLiteral(".cache/x/a.bin"), 100);
+    load({operation({a}, 60)});
+    EXPECT_EQ(presenter.refreshInterval(), HistoryPresenter::refreshIntervalMs);
+    int refreshes = 0;
+    QObject::connect(&model->history, &HistoryModel::isRefreshingHistoryChanged, &presenter, [&] {
+        if (model->history.isRefreshingHistory())
+            ++refreshes;
+    });
+    const auto becomeActive = [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); };
+
+    // Hidden: neither the timer nor an activation asks.
+    presenter.setRefreshInterval(10);
+    ASSERT_FALSE(presenter.active());
+    EXPECT_FALSE(presenter.refreshTimerRunning());
+    becomeActive();
+    QTest::qWait(150);
+    EXPECT_EQ(refreshes, 0);
+
+    // Shown: the timer asks again and again.
+    presenter.setActive(true);
+    EXPECT_TRUE(presenter.refreshTimerRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes >= 2; }, waitLimit));
+
+    // An activation asks at once, timer or not.
+    presenter.setRefreshInterval(HistoryPresenter::refreshIntervalMs);
+    waitIdle();
+    refreshes = 0;
+    becomeActive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, waitLimit));
+    waitIdle();
+    becomeActive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes == 2; }, waitLimit));
+    waitIdle();
+
+    // Hidden again: the timer stops.
+    presenter.setRefreshInterval(10);
+    presenter.setActive(false);
+    EXPECT_FALSE(presenter.refreshTimerRunning());
+    refreshes = 0;
+    becomeActive();
+    QTest::qWait(150);
+    EXPECT_EQ(refreshes, 0);
+}
+
+// The whole operation goes back from the detail header: every tick is dropped at once and
+// only that operation's files return.
+TEST_F(HistoryPresenterTest, RestoringAWholeOperationUnticksAndRestoresOnlyIt)
+{
+    const CleanRecord a = trashed(QStringLiteral(".cache/x/a.bin"), 100);
+    const CleanRecord b = trashed(QStringLiteral(".cache/x/b.bin"), 200);
+    const CleanRecord other = trashed(QStringLiteral("Library/Logs/y/other.log"), 100, JunkCategory::log);
+    const CleanOperation first = operation({a, b}, 60);
+    load({first, operation({other}, 120)});
+    presenter.selectOperation(id(first.id));
+    presenter.toggleRecord(id(b.id));
+    ASSERT_EQ(presenter.selectedRecordCount(), 1);
+    EXPECT_EQ(presenter.detail().value("restoreOperationTitle").toString(), "恢复整次 2 项");
+
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
+    presenter.restoreWholeOperation();
+    EXPECT_EQ(presenter.selectedRecordCount(), 0);
+    EXPECT_TRUE(presenter.isCleaning());
+    ASSERT_TRUE(restored.wait(waitLimit));
+    waitIdle();
+
+    EXPECT_TRUE(QFileInfo::exists(a.originalPath));
+    EXPECT_TRUE(QFileInfo::exists(b.originalPath));
+    EXPECT_FALSE(QFileInfo::exists(other.originalPath));
+    EXPECT_TRUE(QFileInfo::exists(*other.trashedPath));
+    EXPECT_EQ(presenter.selectedOperationId(), id(first.id));
+    EXPECT_EQ(recordRow(a.id).value("state").toString(), "restored");
+    EXPECT_EQ(recordRow(b.id).value("state").toString(), "restored");
+    EXPECT_FALSE(presenter.detail().value("hasTrashedRecords").toBool());
+    EXPECT_EQ(presenter.recoverableValue(), "1 项");
+}
+
+// A history that cannot be written: the alert carries the save error and the record stays,
+// in the list and in the file.
+TEST_F(HistoryPresenterTest, ClearingWhenTheHistoryCannotBeSavedKeepsTheRecordAndSaysWhy)
+{
+    const CleanRecord a = trashed(QStringLiteral(".cache/x/a.bin"), 100);
+    const CleanRecord b = trashed(QStringLiteral(".cache/x/b.bin"), 100);
+    load({operation({a, b}, 60)});
+    QFile stored(historyFile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    // The history's folder becomes a plain file: no write can succeed, root or not.
+    const QString folder = QFileInfo(historyFile).absolutePath();
+    const QString aside = folder + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    presenter.requestHistoryRemoval(id(a.id));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return presenter.removalPending(); }, waitLimit));
+    presenter.confirmHistoryRemoval();
+    EXPECT_FALSE(presenter.removalPending());
+    ASSERT_TRUE(presenter.hasRemovalError());
+    EXPECT_FALSE(presenter.removalError().isEmpty());
+    EXPECT_NE(presenter.removalError(), "正在清理或恢复文件，历史记录暂时不能修改。请等它完成后再试。");
+    EXPECT_EQ(presenter.recordRows()->count(), 2);
+    EXPECT_NE(presenter.recordRows()->indexOf(id(a.id)), -1);
+    ASSERT_EQ(model->history.operations().size(), 1);
+    EXPECT_EQ(model->history.operations().first().records.size(), 2);
+    presenter.dismissRemovalError();
+    EXPECT_FALSE(presenter.hasRemovalError());
+
+    // Once the folder is back the same clear goes through.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    QFile unchanged(historyFile);
+    ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unchanged.readAll(), before);
+    presenter.requestHistoryRemoval(id(a.id));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return presenter.removalPending(); }, waitLimit));
+    presenter.confirmHistoryRemoval();
+    EXPECT_FALSE(presenter.hasRemovalError());
+    EXPECT_EQ(presenter.recordRows()->count(), 1);
 }

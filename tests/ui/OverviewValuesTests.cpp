@@ -72,7 +72,7 @@ TEST_F(OverviewValuesTest, ScanPanelTextsAndButtonsFollowTheStateTable)
         OverviewView::ScanTexts texts;
         OverviewView::ScanButtons buttons;
     };
-    const QString idleDescription = QStringLiteral("先查看这台 Mac 上有哪些可管理的文件，再决定是否清理。");
+    const QString idleDescription = QStringLiteral("先查看这台电脑上有哪些可管理的文件，再决定是否清理。");
     const QString itemsDescription = QStringLiteral("按类别核对文件来源与用途，选择你希望清理的内容。");
     const Case cases[] = {
         {"before any scan", state(Phase::Idle),

@@ -265,7 +265,10 @@ TEST(ResultPartsDesktop, OpeningFilesAndUrlsGoesToTheInstalledFileViewer)
 TEST(ResultPartsDesktop, RevealWithoutAnAdapterUsesTheDesktopReveal)
 {
     QStringList shown;
-    FileReveal::setHandler([&shown](const QString &path) { shown.append(path); });
+    FileReveal::setHandler([&shown](const QString &path) {
+        shown.append(path);
+        return true;
+    });
     DesktopActions::revealItems({QStringLiteral("/home/u/a b/报告.txt")});
     FileReveal::setHandler({});
     EXPECT_EQ(shown, QStringList{QStringLiteral("/home/u/a b/报告.txt")});

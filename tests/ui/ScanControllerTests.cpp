@@ -113,6 +113,39 @@ TEST_F(JunkModelTest, CancellingGivesAFinishedPartialResult)
     EXPECT_FALSE(model.scan.lastScanCancelled());
 }
 
+// A start asked for the moment a scan has finished (by a listener of the result, or a press
+// right after the cancelled notice showed) runs a new scan instead of being dropped.
+TEST_F(JunkModelTest, AStartRightAfterAScanFinishedIsNotDropped)
+{
+    writeJunk();
+    JunkModels model(environment());
+    int started = 0;
+    QObject::connect(&model.scan, &ScanController::scanStarted, &model.scan, [&] { ++started; });
+    bool restarted = false;
+    QObject::connect(&model.scan, &ScanController::scanFinished, &model.scan, [&] {
+        if (restarted)
+            return;
+        restarted = true;
+        model.scan.startScan({});
+        EXPECT_EQ(model.scan.phase(), ScanController::Scanning);
+    });
+    QSignalSpy finished(&model.scan, &ScanController::scanFinished);
+    model.scan.startScan({});
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(model.scan.phase(), ScanController::Finished);
+    EXPECT_EQ(model.scan.items().size(), 3);
+
+    // And straight after the result, from the same turn.
+    finished.clear();
+    model.scan.startScan({});
+    ASSERT_TRUE(finished.wait(waitLimit));
+    model.scan.startScan({});
+    EXPECT_EQ(model.scan.phase(), ScanController::Scanning);
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    EXPECT_EQ(started, 4);
+}
+
 TEST_F(JunkModelTest, AMissingRuleTableIsReportedAndScansNeverStart)
 {
     JunkEnvironment env = environment();

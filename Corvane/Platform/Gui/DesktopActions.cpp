@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 
+#include <memory>
+
 namespace DesktopActions {
 
 namespace {
@@ -20,22 +22,20 @@ FileViewerAdapter &fileViewer()
 
 } // namespace
 
-void revealItems(const QStringList &paths)
+void revealItems(const QStringList &paths, FileViewerAdapter::RevealDone done)
 {
     if (!paths.isEmpty())
-        fileViewer().revealItems(paths);
+        fileViewer().revealItems(paths, std::move(done));
 }
 
-void openFile(const QString &path)
+bool openFile(const QString &path)
 {
-    if (!path.isEmpty())
-        fileViewer().openUrl(QUrl::fromLocalFile(path));
+    return path.isEmpty() || fileViewer().openUrl(QUrl::fromLocalFile(path));
 }
 
-void openUrl(const QUrl &url)
+bool openUrl(const QUrl &url)
 {
-    if (!url.isEmpty())
-        fileViewer().openUrl(url);
+    return url.isEmpty() || fileViewer().openUrl(url);
 }
 
 void copyText(const QString &text)
@@ -50,15 +50,28 @@ void copyText(const QString &text)
 
 } // namespace DesktopActions
 
-void DesktopFileViewer::revealItems(const QStringList &paths)
+void DesktopFileViewer::revealItems(const QStringList &paths, RevealDone done)
 {
-    for (const QString &path : paths)
-        FileReveal::reveal(path);
+    // One answer for the whole list, once every item has answered.
+    struct Pending
+    {
+        qsizetype left;
+        bool shown = true;
+        RevealDone done;
+    };
+    auto pending = std::make_shared<Pending>(Pending{paths.size(), true, std::move(done)});
+    for (const QString &path : paths) {
+        FileReveal::reveal(path, [pending](bool shown) {
+            pending->shown = pending->shown && shown;
+            if (--pending->left == 0 && pending->done)
+                pending->done(pending->shown);
+        });
+    }
 }
 
-void DesktopFileViewer::openUrl(const QUrl &url)
+bool DesktopFileViewer::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void DesktopClipboard::setText(const QString &text)

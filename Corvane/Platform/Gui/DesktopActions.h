@@ -12,11 +12,15 @@
 // the application goes through here.
 namespace DesktopActions {
 
-void revealItems(const QStringList &paths);
-// Opens the file with its default application; an empty path does nothing.
-void openFile(const QString &path);
+// `done` (optional) learns whether the items were shown; see FileViewerAdapter. An empty list
+// does nothing and never calls it.
+void revealItems(const QStringList &paths, FileViewerAdapter::RevealDone done = {});
+// Opens the file with its default application; an empty path does nothing. False when no
+// application took the file.
+bool openFile(const QString &path);
 // Opens the URL with its handler (a file URL like openFile); an empty URL does nothing.
-void openUrl(const QUrl &url);
+// False when nothing took the URL.
+bool openUrl(const QUrl &url);
 void copyText(const QString &text);
 
 } // namespace DesktopActions
@@ -26,8 +30,8 @@ void copyText(const QString &text);
 class DesktopFileViewer final : public FileViewerAdapter
 {
 public:
-    void revealItems(const QStringList &paths) override;
-    void openUrl(const QUrl &url) override;
+    void revealItems(const QStringList &paths, RevealDone done) override;
+    bool openUrl(const QUrl &url) override;
 };
 
 // The application clipboard (QGuiApplication::clipboard()).

@@ -20,9 +20,9 @@ FileReveal::Handler &handlerSlot()
     return handler;
 }
 
-void openParentFolder(const QString &path)
+bool openParentFolder(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 bool fileManagerAvailable(const QDBusConnection &bus)
@@ -44,26 +44,31 @@ void setHandler(Handler handler)
     handlerSlot() = std::move(handler);
 }
 
-void reveal(const QString &path)
+void reveal(const QString &path, Done done)
 {
-    if (path.isEmpty())
+    const auto finish = [done = std::move(done)](bool shown) {
+        if (done)
+            done(shown);
+    };
+    if (path.isEmpty()) {
+        finish(true);
         return;
+    }
     if (const Handler &handler = handlerSlot()) {
-        handler(path);
+        finish(handler(path));
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!fileManagerAvailable(bus)) {
-        openParentFolder(path);
+        finish(openParentFolder(path));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
                                                        QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher *finished) {
-        if (finished->isError())
-            openParentFolder(path);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, finish](QDBusPendingCallWatcher *finished) {
+        finish(!finished->isError() || openParentFolder(path));
         finished->deleteLater();
     });
 }

@@ -9,9 +9,13 @@
 // shell; the path is not checked first (a missing item is the file manager's to report).
 namespace FileReveal {
 
-using Handler = std::function<void(const QString &path)>;
+// Stands in for the desktop call; answers whether the item was shown.
+using Handler = std::function<bool(const QString &path)>;
+// Called once on the main thread: false when neither the file manager nor an application
+// for the parent folder answered.
+using Done = std::function<void(bool shown)>;
 
-void reveal(const QString &path);
+void reveal(const QString &path, Done done = {});
 
 // Replaces the desktop call while set (tests); an empty handler restores it.
 void setHandler(Handler handler);

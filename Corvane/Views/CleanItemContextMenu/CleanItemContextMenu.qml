@@ -197,7 +197,7 @@ Item {
             MenuEntry {
                 objectName: "cleanItemContextMenu.reveal"
                 tag: "[REVEAL]"
-                title: Texts.t("在 Finder 中显示")
+                title: Texts.t("在文件管理器中显示")
                 onTriggered: menu.revealItem()
             }
             MenuEntry {

@@ -23,7 +23,7 @@ Row {
         objectName: "fileActions.reveal"
         symbol: "folder"
         symbolSize: actions.symbolSize
-        tip: Texts.t("在 Finder 中显示")
+        tip: Texts.t("在文件管理器中显示")
         onClicked: DuplicatePageKit.reveal(actions.path)
     }
 }

@@ -90,7 +90,7 @@ ConsoleSheetChrome {
             spacing: 10
             SkinButton {
                 objectName: "duplicatePreviewSheet.reveal"
-                text: Texts.t("在 Finder 中显示")
+                text: Texts.t("在文件管理器中显示")
                 onClicked: DuplicatePageKit.reveal(sheet.path)
             }
             SkinButton {

@@ -9,7 +9,7 @@ FocusScope {
 
     property string name
     property string path
-    // Where "在 Finder 中显示" points; empty hides the row.
+    // Where "在文件管理器中显示" points; empty hides the row.
     property string revealPath
     property bool canClear: true
 
@@ -110,7 +110,7 @@ FocusScope {
             objectName: "historyRecordActionsMenu.reveal"
             visible: menu.revealPath.length > 0
             symbol: "folder"
-            title: Texts.t("在 Finder 中显示")
+            title: Texts.t("在文件管理器中显示")
             onTriggered: {
                 menu.close()
                 menu.reveal(menu.revealPath)

@@ -271,7 +271,7 @@ Item {
                 }
                 SkinButton {
                     objectName: "itemInspector.reveal"
-                    text: Texts.t("在 Finder 中显示")
+                    text: Texts.t("在文件管理器中显示")
                     onClicked: facts.reveal()
                 }
                 Text {

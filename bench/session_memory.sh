@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Memory of the running application over a session: starts build/bin/Corvane on its own X
+# server (Xvfb :52 with openbox) on a fixture home it creates under its own folder, reads the
+# resident size (/proc/PID/status VmRSS) after start, starts a junk scan, visits the overview,
+# results, duplicates and history pages, then switches through all seven skins in the
+# settings window for a number of rounds, visiting the pages in each skin, and prints the
+# start size and the growth of every round.
+#   bench/session_memory.sh [--rounds N] [--folder DIR] [--binary PATH] [--heaptrack]
+# --heaptrack runs the session under heaptrack and prints its summary (the file stays in
+# the folder). Needs Xvfb, openbox and xdotool (and heaptrack for --heaptrack): apt-get
+# install xvfb openbox xdotool heaptrack.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${CORVANE_BUILD_DIR:-build}"
+binary="$build_dir/bin/Corvane"
+folder=/tmp/corvane-session-memory
+rounds=2
+heaptrack=0
+display=:52
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds="$2"; shift 2 ;;
+    --folder) folder="$2"; shift 2 ;;
+    --binary) binary="$2"; shift 2 ;;
+    --heaptrack) heaptrack=1; shift ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+for tool in Xvfb openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb openbox xdotool)" >&2; exit 1; }
+done
+[ "$heaptrack" = 0 ] || command -v heaptrack >/dev/null || { echo "missing heaptrack" >&2; exit 1; }
+[ -x "$binary" ] || { echo "no application at $binary (build the Corvane target)" >&2; exit 1; }
+
+# The fixture home: a few hundred cache files for the scan to find. Only this folder's own
+# home is ever replaced.
+mkdir -p "$folder"
+home="$folder/home"
+rm -rf "$home"
+mkdir -p "$home/share" "$home/config" "$home/.cache/thumbnails/large" "$home/.cache/pip/http" \
+         "$home/Library/Caches/com.example.Editor" "$home/Library/Logs/Editor"
+for i in $(seq 1 150); do
+  head -c 20000 /dev/urandom > "$home/.cache/thumbnails/large/t$i.png"
+  head -c 4000 /dev/urandom > "$home/.cache/pip/http/p$i"
+  head -c 8000 /dev/urandom > "$home/Library/Caches/com.example.Editor/c$i"
+done
+for i in $(seq 1 20); do head -c 3000 /dev/urandom > "$home/Library/Logs/Editor/log$i.log"; done
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+if [ -e "/tmp/.X11-unix/X${display#:}" ]; then
+  echo "display $display is taken; stop its server first" >&2
+  exit 1
+fi
+Xvfb "$display" -screen 0 1440x900x24 >"$folder/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+openbox >"$folder/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+run=(env -u DBUS_SESSION_BUS_ADDRESS CORVANE_FIXTURE_HOME="$home" HOME="$home" XDG_DATA_HOME="$home/share"
+     XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$folder/runtime")
+mkdir -p "$folder/runtime"
+chmod 700 "$folder/runtime"
+if [ "$heaptrack" = 1 ]; then
+  rm -f "$folder"/heaptrack.*
+  "${run[@]}" heaptrack -o "$folder/heaptrack.corvane" "$binary" >"$folder/app.log" 2>&1 &
+else
+  "${run[@]}" "$binary" >"$folder/app.log" 2>&1 &
+fi
+launcher=$!
+pids+=("$launcher")
+
+main_window() { xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1 || true; }
+# Slow under heaptrack on a busy machine: up to two minutes.
+for _ in $(seq 600); do [ -n "$(main_window)" ] && break; sleep 0.2; done
+main=$(main_window)
+[ -n "$main" ] || { echo "the main window did not appear; see $folder/app.log" >&2; exit 1; }
+# The application process itself (heaptrack starts it as a child).
+app=$launcher
+if [ "$heaptrack" = 1 ]; then
+  app=$(pgrep -n -f "^$binary" || true)
+  [ -n "$app" ] || app=$(xdotool getwindowpid "$main")
+fi
+
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$app/status"; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+# Anonymous (heap and other private memory) and file-backed (libraries, fonts) parts.
+parts() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { printf "(anon %.1f, file %.1f)", a / 1024, f / 1024 }' "/proc/$app/status"; }
+settle() { sleep "${1:-1}"; }
+
+focus_main() { xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true; }
+# Overview, results, duplicates and history through the sidebar's arrow keys, then back.
+visit_pages() {
+  focus_main
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  # A row of the list in every skin's sidebar, then up to the overview.
+  xdotool mousemove --window "$main" 60 260 click 1
+  settle 0.3
+  for _ in $(seq 8); do xdotool key --clearmodifiers Up; done
+  settle 0.5
+  for _ in 1 2 3; do xdotool key --clearmodifiers Down; settle 1; done
+  for _ in 1 2 3; do xdotool key --clearmodifiers Up; settle 0.3; done
+}
+
+settle 4
+start=$(rss)
+echo "start:             $(mib "$start") $(parts)"
+
+# The scan: the scan control at the foot of the sidebar.
+focus_main
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" 100 $((HEIGHT - 40)) click 1
+settle 6
+visit_pages
+after_scan=$(rss)
+echo "after scan, pages: $(mib "$after_scan") $(parts)"
+
+focus_main
+xdotool key --clearmodifiers ctrl+comma
+for _ in $(seq 300); do
+  settings=$(xdotool search --onlyvisible --name '^设置$' 2>/dev/null | head -1 || true)
+  [ -n "$settings" ] && break
+  sleep 0.2
+done
+[ -n "${settings:-}" ] || { echo "the settings window did not open" >&2; exit 1; }
+settle 1
+previous=$(rss)
+echo "settings open:     $(mib "$previous") $(parts)"
+# Skin rows of the settings window: classic first, 63 px apart.
+for round in $(seq "$rounds"); do
+  for skin in 1 2 3 4 5 6 0; do
+    xdotool windowactivate --sync "$settings" >/dev/null 2>&1 || true
+    xdotool mousemove --window "$settings" 120 $((65 + 63 * skin)) click 1
+    settle 1
+    visit_pages
+  done
+  settle 2
+  now=$(rss)
+  echo "round $round (7 skins): $(mib "$now") $(parts)  growth $(mib $((now - previous)))"
+  previous=$now
+done
+echo "total growth:      $(mib $((previous - start)))"
+
+if [ "$heaptrack" = 1 ]; then
+  kill "$app" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  sleep 1
+  file=$(ls -t "$folder"/heaptrack.corvane* 2>/dev/null | head -1)
+  if [ -n "$file" ]; then
+    echo "heaptrack: $file"
+    heaptrack_print -f "$file" -p 1 -a 0 -T 0 -l 1 \
+      -n 12 -s 3 2>/dev/null | sed -n '1,400p' > "$folder/heaptrack.txt" || true
+    echo "summary: $folder/heaptrack.txt"
+  fi
+fi
