@@ -1,4 +1,6 @@
 #include "App/AppShell.h"
+#include "App/PreviewCopies.h"
+#include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Platform/Gui/Appearance.h"
 #include "Platform/SystemAdapters.h"
@@ -27,6 +29,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+
+    // One copy per user: a second launch shows the running copy's window and ends here,
+    // before it reads the settings or the history. Preview runs stay out of it.
+    SingleInstance instance;
+    if (!PreviewCopies::isPlaygroundPreview() && instance.claim() == SingleInstance::Role::secondary)
+        return 0;
     Fonts::installApplicationFont();
 
     // The scene graph draws in software unless the user chose a backend: the pages are flat
@@ -49,6 +57,7 @@ int main(int argc, char *argv[])
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         AppShell shell(&engine, AppShell::Options::standard());
+        QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
         if (!shell.launch()) {
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;

@@ -70,6 +70,17 @@ QString title(JunkCategory category);
 QString symbolName(JunkCategory category);
 QString title(Risk risk);
 
+// What a search saw of a file: its identity, length and modification time (milliseconds).
+struct FileFingerprint
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    std::optional<QDateTime> modified;
+
+    bool operator==(const FileFingerprint &) const = default;
+};
+
 // One file or folder that a scan or a feature found and that may be cleaned.
 // `url` is the absolute path of the location.
 struct JunkItem
@@ -89,6 +100,9 @@ struct JunkItem
     qint64 relatedCount = 0;
     std::optional<QString> displayName;
     std::optional<QString> groupTitle;
+    // Duplicate copies: the copy and its kept file as the search saw them.
+    std::optional<FileFingerprint> foundAs;
+    std::optional<FileFingerprint> relatedFoundAs;
 
     bool operator==(const JunkItem &other) const = default;
 

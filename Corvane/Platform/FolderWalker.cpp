@@ -73,6 +73,8 @@ struct FolderWalker::State
     QByteArray rootPath;
     QByteArray prefix;
     int rootOpenFlags = directoryOpenFlags;
+    bool sameDevice = false;
+    dev_t device = 0; // of the whole walk's starting folder
     bool sortByName = false;
     struct stat rootStatus {};
     std::unique_ptr<char[]> buffer;
@@ -267,6 +269,7 @@ FolderWalker::FolderWalker(const QString &root, Options options) : m_state(std::
     if (options.followRootLink)
         m_state->rootOpenFlags = directoryOpenFlags & ~O_NOFOLLOW;
     m_state->sortByName = options.sortByName;
+    m_state->sameDevice = options.sameDevice;
     m_state->rootPath = QFile::encodeName(root);
     QByteArray prefix = m_state->rootPath;
     while (prefix.size() > 1 && prefix.endsWith('/'))
@@ -292,6 +295,7 @@ bool FolderWalker::open()
         ::close(fd);
         return false;
     }
+    s.device = s.rootStatus.st_dev;
     s.buffer = std::make_unique_for_overwrite<char[]>(direntBufferSize);
     s.frames.resize(1);
     State::Frame &root = s.frames[0];
@@ -393,6 +397,14 @@ void FolderWalker::enter(const Entry &entry)
 {
     // A copy: the parent's names may move when the list of levels grows.
     m_state->descend(m_state->depth - 1, std::string(entry.m_name, std::size_t(entry.m_nameLength)));
+}
+
+bool FolderWalker::staysOnDevice(const Entry &entry) const
+{
+    if (!m_state->sameDevice)
+        return true;
+    const struct stat *st = entry.status();
+    return st && st->st_dev == m_state->device;
 }
 
 const struct stat &FolderWalker::rootStatus() const
@@ -514,7 +526,7 @@ struct ParallelFolderWalker::Shared
     const RestoreContext *restore = nullptr;
 
     Shared(const QString &rootPath, Options walkOptions)
-        : root(rootPath), options(walkOptions), rootWalker(rootPath, {walkOptions.followRootLink, walkOptions.sortByName})
+        : root(rootPath), options(walkOptions), rootWalker(rootPath, {walkOptions.followRootLink, walkOptions.sortByName, walkOptions.sameDevice})
     {
         threads = options.threads > 0 ? std::min(options.threads, 64) : ParallelFolderWalker::defaultThreadCount();
     }
@@ -575,6 +587,8 @@ struct ParallelFolderWalker::Shared
             Worker &helper = *workers[std::size_t(i)];
             helper.walker.reset(new FolderWalker());
             helper.walker->m_state->sortByName = options.sortByName;
+            helper.walker->m_state->sameDevice = options.sameDevice;
+            helper.walker->m_state->device = rootWalker.rootStatus().st_dev;
             helper.walker->m_handOff = &helper;
             helpers.emplace_back([this, i] { run(*workers[std::size_t(i)]); });
         }
@@ -713,6 +727,8 @@ void ParallelFolderWalker::walk(const Visitor &visit, const Poll &poll, const Ca
     s.rootWalker.m_handOff = &own;
     own.walker.reset(new FolderWalker());
     own.walker->m_state->sortByName = s.options.sortByName;
+    own.walker->m_state->sameDevice = s.options.sameDevice;
+    own.walker->m_state->device = s.rootWalker.rootStatus().st_dev;
     own.walker->m_handOff = &own;
     s.walkWith(own, s.rootWalker);
     s.run(own);

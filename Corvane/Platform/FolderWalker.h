@@ -69,6 +69,9 @@ public:
         // Lists each folder's entries in the byte order of their names, so that the order of
         // the walk does not depend on the file system.
         bool sortByName = false;
+        // Enters no folder on another device than the starting folder (a mount point is
+        // listed, not entered).
+        bool sameDevice = false;
     };
 
     explicit FolderWalker(const QString &root);
@@ -94,7 +97,8 @@ public:
             const Action action = visitor(std::as_const(entry));
             if (action == Action::stop)
                 return;
-            if (action == Action::enter && entry.type() == Type::directory && !(m_handOff && m_handOff->offer(entry)))
+            if (action == Action::enter && entry.type() == Type::directory && staysOnDevice(entry)
+                && !(m_handOff && m_handOff->offer(entry)))
                 enter(entry);
         }
     }
@@ -131,6 +135,8 @@ private:
     bool advance(Entry &entry);
     // Descends into the folder the current entry names.
     void enter(const Entry &entry);
+    // False for a folder on another device when the walk keeps to one.
+    bool staysOnDevice(const Entry &entry) const;
 
     struct State;
     std::unique_ptr<State> m_state;
@@ -158,6 +164,7 @@ public:
     {
         bool followRootLink = false;
         bool sortByName = false;
+        bool sameDevice = false; // as FolderWalker's
         // Workers; 0 takes the processor count, at most 8.
         int threads = 0;
         // Entries the calling thread walks alone before it hands folders out; small trees

@@ -1,6 +1,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "Platform/FileIO.h"
+#include "Platform/FileLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -139,14 +140,46 @@ void UserDefaults::save()
         m_writeError = QStringLiteral("damaged settings file could not be moved aside: ") + m_path;
         return;
     }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Another copy of the program may have written since: its keys stay, this store's own
+    // changes go over them.
+    const auto lock = FileLock::acquire(FileLock::lockPathFor(m_path));
+    if (!lock) {
+        m_writeError = lock.error().localizedDescription;
+        return;
+    }
+    QVariantMap values;
+    const auto read = FileIO::readAll(m_path, maximumFileBytes);
+    if (read) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(read.value(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            m_writeError = QStringLiteral("settings file cannot be read, not overwritten: ") + m_path;
+            return;
+        }
+        const QJsonObject root = doc.object();
+        for (auto it = root.begin(); it != root.end(); ++it)
+            values.insert(it.key(), decode(it.value()));
+    } else if (!isMissing(read.error())) {
+        m_writeError = read.error().localizedDescription;
+        return;
+    }
+    for (const QString &key : std::as_const(m_changed)) {
+        if (m_values.contains(key))
+            values.insert(key, m_values.value(key));
+        else
+            values.remove(key);
+    }
+    m_values = values;
+
     QJsonObject root;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encode(it.value()));
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (const auto error = FileIO::writeAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
         m_writeError = error->localizedDescription;
         return;
     }
+    m_changed.clear();
     m_writeError.clear();
 }
 
@@ -184,6 +217,7 @@ void UserDefaults::setObject(const QString &key, const QVariant &value)
         m_values.remove(key);
     else
         m_values.insert(key, decode(encode(value)));
+    m_changed.insert(key);
     save();
 }
 

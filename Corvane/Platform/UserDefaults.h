@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -12,6 +13,11 @@
 // (integer, real, Boolean, text, array, dictionary, data) in one JSON file; data values are
 // written as {"$data": "<base64>"}. Every change is written back atomically. A file that cannot
 // be read or decoded is moved aside (never overwritten) and the store starts empty.
+//
+// Stores in several processes share the file: a write takes an exclusive lock on
+// "<file>.lock", reads the file again, lays the keys this store set or removed since its last
+// write over it (other keys come from the file, so they are taken in here too) and replaces
+// the file. A file that has become unreadable since loading is not written over.
 class UserDefaults
 {
 public:
@@ -50,5 +56,6 @@ private:
     QString m_writeError;
     bool m_damagedInPlace = false;
     QVariantMap m_values;
+    QSet<QString> m_changed; // keys set or removed here and not yet written
     mutable QMutex m_lock;
 };

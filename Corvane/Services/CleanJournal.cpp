@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,13 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::begin(const
                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return Unexpected{fileWriteError(errno, path)};
+    // Held while the clean runs, so no other copy of the program recovers a live journal.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return Unexpected{fileWriteError(error, path)};
+    }
     std::shared_ptr<CleanJournal> journal(new CleanJournal(id, path, fd));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QJsonObject first{{QStringLiteral("kind"), QStringLiteral("begin")},
@@ -256,11 +264,12 @@ std::optional<PlatformError> CleanJournal::sync()
 
 void CleanJournal::discard()
 {
+    // Gone before the lock is released: a recovery waiting for it finds no journal.
+    discardFile(m_path);
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
-    discardFile(m_path);
 }
 
 void CleanJournal::discardFile(const QString &journalPath)
@@ -279,9 +288,24 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
 
     QList<Recovered> out;
     for (const QFileInfo &file : files) {
-        // Only a regular file of bounded size, read without blocking: a pipe or a link put
-        // under a journal's name must not hold up the start.
-        const auto content = FileIO::readAll(file.absoluteFilePath(), maximumJournalBytes, FileIO::FinalLink::refuse);
+        // Only a regular file of bounded size, opened without blocking and without following
+        // a link: a pipe or a link put under a journal's name must not hold up the start.
+        const int fd = ::open(QFile::encodeName(file.absoluteFilePath()).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        UniqueFd owned(fd);
+        // A locked journal belongs to a clean that is running; one already unlinked was
+        // settled by its owner.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0
+            || st.st_size > maximumJournalBytes)
+            continue;
+        QFile journal;
+        if (!journal.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            continue;
+        // The size was checked above and the lock keeps writers away.
+        const std::optional<QByteArray> content = journal.readAll();
         if (!content)
             continue;
         std::optional<QUuid> operationID;
@@ -343,6 +367,8 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
 QStringList CleanJournal::landInHistory(OperationStore &store, const QString &homeTrashFolder)
 {
     QStringList pending;
+    // What another copy of the program recorded counts as known.
+    store.reload();
     for (const Recovered &journal : recover(store.fileURL(), homeTrashFolder)) {
         const auto &stored = store.operations();
         const bool known = std::any_of(stored.cbegin(), stored.cend(), [&](const CleanOperation &operation) {

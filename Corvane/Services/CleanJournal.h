@@ -39,6 +39,9 @@ class OperationStore;
 // original path, and is dropped otherwise; info files that such a move left without an item
 // are removed. Any cleaner can write one; the junk clean does.
 //
+// The journal's file is locked (flock) from begin() until discard() or destruction; recovery
+// passes over a locked journal, which belongs to a clean still running in another copy.
+//
 // One thread at a time (the clean's worker, then the owner); handing it over through a
 // finished future is enough.
 class CleanJournal

@@ -1,9 +1,11 @@
 #include "Services/CleanPlan.h"
 
+#include "Platform/MountPoints.h"
 #include "Platform/Paths.h"
 #include "Foundation/Saturating.h"
 #include "Services/AIToolRule.h"
 #include "Services/CleanerEngine.h"
+#include "Services/DuplicateCleaner.h"
 #include "Foundation/Localization.h"
 #include "Services/RemoveNestedItems.h"
 #include "Services/RunningApplications.h"
@@ -25,6 +27,7 @@ const char *const protectedText = "受保护路径，已跳过";
 const char *const removedText = "已被移除";
 const char *const symbolicLinkText = "符号链接，已跳过";
 const char *const appRunningText = "App 正在运行（%@），跳过";
+const char *const mountPointText = "包含挂载点，已跳过";
 
 } // namespace
 
@@ -96,32 +99,86 @@ CleanPlan CleanerEngine::makePlan(const QList<JunkItem> &items, const QSet<QStri
         }
     }
 
+    // Read once per plan: something mounted at or below an item is never moved with it.
+    const QStringList mountPoints = MountPoints::current();
+    struct Planned
+    {
+        std::optional<QString> skipReason;
+        std::optional<CleanFileSnapshot> snapshot;
+    };
+    QList<Planned> planned;
+    planned.reserve(items.size());
     QSet<QString> seen;
     for (const JunkItem &item : items) {
-        const auto skip = [&](const QString &reason) { plan.skipped.append(CleanPlan::Skip{item, reason}); };
+        Planned &result = planned.emplace_back();
         if (!keep.contains(item.id)) {
-            skip(tr(overlapText));
+            result.skipReason = tr(overlapText);
             continue;
         }
         const QString path = Paths::standardize(item.url);
         if (seen.contains(path)) {
-            skip(tr(overlapText));
+            result.skipReason = tr(overlapText);
             continue;
         }
         seen.insert(path);
         if (auto reason = preflight(item, running, developerActivity, aiActivity)) {
-            skip(*reason);
+            result.skipReason = reason;
+            continue;
+        }
+        if (MountPoints::containsMountPoint(mountPoints, path)) {
+            result.skipReason = tr(mountPointText);
             continue;
         }
         const auto snapshot = CleanFileSnapshot::capture(item.url, *m_fileManager);
         if (!snapshot) {
-            skip(tr(unreadableText));
+            result.skipReason = tr(unreadableText);
             continue;
         }
-        plan.fileSnapshots.insert(item.id, snapshot.value());
+        result.snapshot = snapshot.value();
+    }
+
+    // Duplicate copies: never the last copy of a file, judged against the copies that go too.
+    QSet<QString> moving;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!planned[i].skipReason)
+            moving.insert(Paths::standardize(items[i].url));
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!planned[i].skipReason)
+            planned[i].skipReason = duplicateProblem(items[i], moving);
+    }
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const JunkItem &item = items[i];
+        if (planned[i].skipReason) {
+            plan.skipped.append(CleanPlan::Skip{item, *planned[i].skipReason});
+            continue;
+        }
+        plan.fileSnapshots.insert(item.id, *planned[i].snapshot);
         plan.allowed.append(item);
     }
     return plan;
+}
+
+std::optional<QString> CleanerEngine::duplicateProblem(const JunkItem &item, const QSet<QString> &moving)
+{
+    if (item.category != JunkCategory::duplicate)
+        return std::nullopt;
+    QSet<QString> others = moving;
+    others.remove(Paths::standardize(item.url));
+    if (auto problem = DuplicateCleaner::keeperProblem(item, others))
+        return problem;
+    return DuplicateCleaner::changedSinceScan(item);
+}
+
+bool CleanerEngine::containsMountPoint(const QStringList &mountPoints, const JunkItem &item)
+{
+    return MountPoints::containsMountPoint(mountPoints, item.url);
+}
+
+QString CleanerEngine::mountPointReason()
+{
+    return tr(mountPointText);
 }
 
 std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet<QString> &running,

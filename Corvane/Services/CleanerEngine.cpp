@@ -1,5 +1,6 @@
 #include "Services/CleanerEngine.h"
 
+#include "Platform/MountPoints.h"
 #include "Platform/Paths.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
@@ -125,6 +126,10 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
     CleanOperation operation;
     qint64 bytes = 0;
     bool historyBroken = journal && journal->writeError().has_value();
+    const QStringList mountPoints = MountPoints::current();
+    QSet<QString> moving;
+    for (const JunkItem &item : plan.allowed)
+        moving.insert(Paths::standardize(item.url));
     for (const JunkItem &item : plan.allowed) {
         CleanRecord record = CleanRecord::forItem(item);
         const auto fail = [&](const QString &reason) {
@@ -141,6 +146,14 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
 
         const QSet<QString> running = m_runningApps();
         if (auto reason = preflight(item, running)) {
+            fail(*reason);
+            continue;
+        }
+        if (containsMountPoint(mountPoints, item)) {
+            fail(mountPointReason());
+            continue;
+        }
+        if (auto reason = duplicateProblem(item, moving)) {
             fail(*reason);
             continue;
         }

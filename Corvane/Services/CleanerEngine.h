@@ -64,7 +64,9 @@ public:
 
     // --- Planning
 
-    // Never fails: every problem becomes a skip. `running` is the caller's fresh set of
+    // Never fails: every problem becomes a skip: overlaps, the preflight, a mount point at or
+    // below the item (the mount table is read once per plan), an unreadable identity, and for
+    // duplicate copies duplicateProblem against the other items allowed. `running` is the caller's fresh set of
     // running applications. Each activity provider is asked at most once, and only when an
     // item belongs to a developer tool or an AI tool.
     CleanPlan makePlan(const QList<JunkItem> &items, const QSet<QString> &running) const;
@@ -79,11 +81,21 @@ public:
                                      const std::optional<DeveloperCachePolicy::Activity> &developerActivity = std::nullopt,
                                      const std::optional<AIToolCachePolicy::Activity> &aiActivity = std::nullopt) const;
 
+    // Why a duplicate copy may not be moved (translated), or nothing; other items pass. The
+    // copy must have a kept file that exists, is another file of the copy's length and is
+    // not among `moving` (the standardised paths of the items moved in the same clean; the
+    // copy's own is ignored), and neither may have changed since the search.
+    static std::optional<QString> duplicateProblem(const JunkItem &item, const QSet<QString> &moving);
+    // Whether something is mounted at the item or below it.
+    static bool containsMountPoint(const QStringList &mountPoints, const JunkItem &item);
+    static QString mountPointReason();
+
     // --- Execution and restore (blocking; run them off the main thread, e.g. with
     // Background::runOnPool at user-initiated priority; copies of the engine may be used there)
 
     // For each allowed item, in order: the whole preflight again with fresh activity, the
-    // identity compared with its snapshot, then the move to the Trash, whose folder is opened
+    // mount table (read once per run), the duplicate guard against the plan's other items,
+    // the identity compared with its snapshot, then the move to the Trash, whose folder is opened
     // without following links and whose entry is compared with the snapshot (device and file
     // number) right before the rename. One record per item; a failure never stops the rest.
     // `bytes` counts the trashed records only. A plan that allows nothing gives an operation

@@ -142,12 +142,28 @@ std::optional<QString> changedSinceScan(const JunkItem &copy)
     const QString changed = localizedText(QStringLiteral("文件在扫描后发生变化，请重新扫描。"));
     if (!now || !now->isRegularFile())
         return changed;
-    // The search gives the allocated size, or the length where the file system has none.
-    if (now->allocatedSize != copy.allocatedSize && !(now->allocatedSize == 0 && now->size == copy.allocatedSize))
-        return changed;
-    if (copy.lastModified
-        && now->modificationDate.toSecsSinceEpoch() != copy.lastModified->toSecsSinceEpoch())
-        return changed;
+    if (copy.foundAs) {
+        const FileFingerprint &seen = *copy.foundAs;
+        if (now->identity != FileStat::Identity{seen.device, seen.inode} || now->size != seen.size
+            || (seen.modified && now->modificationDate != *seen.modified))
+            return changed;
+    } else {
+        // The search gives the allocated size, or the length where the file system has none.
+        if (now->allocatedSize != copy.allocatedSize && !(now->allocatedSize == 0 && now->size == copy.allocatedSize))
+            return changed;
+        if (copy.lastModified
+            && now->modificationDate.toSecsSinceEpoch() != copy.lastModified->toSecsSinceEpoch())
+            return changed;
+    }
+    if (copy.relatedFoundAs && copy.relatedPath) {
+        const FileFingerprint &seen = *copy.relatedFoundAs;
+        const auto kept = followedStat(Paths::standardize(*copy.relatedPath));
+        if (!kept || quint64(kept->st_dev) != seen.device || quint64(kept->st_ino) != seen.inode
+            || qint64(kept->st_size) != seen.size
+            || (seen.modified
+                && FileStat::dateFromTimespec(kept->st_mtim.tv_sec, kept->st_mtim.tv_nsec) != *seen.modified))
+            return localizedText(QStringLiteral("保留文件在扫描后发生变化，已跳过。"));
+    }
     return std::nullopt;
 }
 
@@ -169,36 +185,8 @@ CleanPlan guardPlan(CleanPlan plan)
 
 CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan)
 {
-    const QSet<QString> all = standardizedPaths(plan.allowed);
-    QHash<QUuid, CleanRecord> refused;
-    CleanPlan checked = plan;
-    checked.allowed.clear();
-    for (const JunkItem &item : plan.allowed) {
-        if (auto reason = keeperProblem(item, othersThan(all, item))) {
-            CleanRecord record = CleanRecord::forItem(item);
-            record.state = CleanRecord::State::failed;
-            record.failureReason = *reason;
-            refused.insert(item.id, record);
-        } else {
-            checked.allowed.append(item);
-        }
-    }
-    CleanOperation operation = engine.execute(checked);
-    if (refused.isEmpty())
-        return operation;
-
-    // Back into plan order: the engine gives one record per item it was given, in order.
-    QList<CleanRecord> records;
-    qsizetype next = 0;
-    for (const JunkItem &item : plan.allowed) {
-        const auto found = refused.constFind(item.id);
-        if (found != refused.cend())
-            records.append(*found);
-        else if (next < operation.records.size())
-            records.append(operation.records[next++]);
-    }
-    operation.records = records;
-    return operation;
+    // The engine checks every duplicate copy's kept file itself, right before its move.
+    return engine.execute(plan);
 }
 
 QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSet<QUuid> &protectedIDs,

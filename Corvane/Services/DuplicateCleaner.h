@@ -52,17 +52,20 @@ bool isRemovableDuplicate(const JunkItem &item, const QString &home, const QStri
 // would go too.
 std::optional<QString> keeperProblem(const JunkItem &copy, const QSet<QString> &otherCopies = {});
 
-// Why the copy is no longer the file the search found (translated), or nothing: its
-// allocated size or, when the search saw one, its modification time (whole seconds) differs.
+// Why the copy or its kept file is no longer the file the search found (translated), or
+// nothing. With the search's fingerprints: the copy (not followed) and the kept file (followed)
+// must still be regular files with the same device, file number, length and modification
+// time. A copy without one (an older stored result) is compared by its allocated size and,
+// when the search saw one, its modification time (whole seconds).
 std::optional<QString> changedSinceScan(const JunkItem &copy);
 
 // The plan with every allowed copy whose kept file fails keeperProblem (against the other
 // allowed copies) moved to the skipped ones, in order.
 CleanPlan guardPlan(CleanPlan plan);
 
-// The normal clean's background step: checks the kept files again right before the moves,
-// then runs the engine's execution. A copy that fails the check gets a failed record in its
-// place. Blocking: call it off the main thread.
+// The normal clean's background step: the engine's execution, which checks every copy and
+// its kept file again right before the move (CleanerEngine::duplicateProblem); a copy that
+// fails gets a failed record in its place. Blocking: call it off the main thread.
 CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan);
 
 // The protected clean's choice: of the listed copies, those (in list order, at most `limit`)

@@ -26,6 +26,43 @@ const QString pathKey = QStringLiteral("path");
 const QString sizeKey = QStringLiteral("size");
 const QString modifiedKey = QStringLiteral("modified");
 const QString relatedPathKey = QStringLiteral("relatedPath");
+const QString foundAsKey = QStringLiteral("foundAs");
+const QString relatedFoundAsKey = QStringLiteral("relatedFoundAs");
+
+// {"device": "<decimal>", "inode": "<decimal>", "size": n, "modifiedMs": n (optional)}.
+QJsonObject fingerprintObject(const FileFingerprint &print)
+{
+    QJsonObject object{{QStringLiteral("device"), QString::number(print.device)},
+                       {QStringLiteral("inode"), QString::number(print.inode)},
+                       {QStringLiteral("size"), print.size}};
+    if (print.modified)
+        object.insert(QStringLiteral("modifiedMs"), print.modified->toMSecsSinceEpoch());
+    return object;
+}
+
+std::optional<FileFingerprint> fingerprintFrom(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    bool deviceOK = false;
+    bool inodeOK = false;
+    FileFingerprint print;
+    print.device = object.value(QStringLiteral("device")).toString().toULongLong(&deviceOK);
+    print.inode = object.value(QStringLiteral("inode")).toString().toULongLong(&inodeOK);
+    const auto size = JsonValues::integer(object.value(QStringLiteral("size")));
+    if (!deviceOK || !inodeOK || !size)
+        return std::nullopt;
+    print.size = *size;
+    const QJsonValue modified = object.value(QStringLiteral("modifiedMs"));
+    if (!modified.isUndefined()) {
+        const auto ms = JsonValues::integer(modified);
+        if (!ms)
+            return std::nullopt;
+        print.modified = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    }
+    return print;
+}
 const QString relatedCountKey = QStringLiteral("relatedCount");
 const QString displayNameKey = QStringLiteral("displayName");
 
@@ -104,6 +141,8 @@ std::optional<DuplicateResultCache::Row> rowFrom(const QJsonValue &value)
         return std::nullopt;
     row.relatedPath = *relatedPath;
     row.displayName = *displayName;
+    row.foundAs = fingerprintFrom(object.value(foundAsKey));
+    row.relatedFoundAs = fingerprintFrom(object.value(relatedFoundAsKey));
     return row;
 }
 
@@ -130,7 +169,8 @@ bool disabledByEnvironment()
 
 Row rowFor(const JunkItem &item)
 {
-    return Row{item.url, item.allocatedSize, item.lastModified, item.relatedPath, item.relatedCount, item.displayName};
+    return Row{item.url,          item.allocatedSize, item.lastModified, item.relatedPath, item.relatedCount,
+               item.displayName, item.foundAs,       item.relatedFoundAs};
 }
 
 JunkItem itemFor(const Row &row)
@@ -150,6 +190,8 @@ JunkItem itemFor(const Row &row)
     item.relatedPath = row.relatedPath;
     item.relatedCount = row.relatedCount;
     item.displayName = row.displayName;
+    item.foundAs = row.foundAs;
+    item.relatedFoundAs = row.relatedFoundAs;
     return item;
 }
 
@@ -164,6 +206,10 @@ QByteArray encode(const Contents &contents)
             object.insert(relatedPathKey, *row.relatedPath);
         if (row.displayName)
             object.insert(displayNameKey, *row.displayName);
+        if (row.foundAs)
+            object.insert(foundAsKey, fingerprintObject(*row.foundAs));
+        if (row.relatedFoundAs)
+            object.insert(relatedFoundAsKey, fingerprintObject(*row.relatedFoundAs));
         rows.append(object);
     }
     const QJsonObject root{{savedAtKey, dateText(contents.savedAt)}, {itemsKey, rows}};

@@ -23,6 +23,10 @@ struct Row
     std::optional<QString> relatedPath;
     qint64 relatedCount = 0;
     std::optional<QString> displayName;
+    // The copy and its kept file as the search saw them ("foundAs", "relatedFoundAs"); rows
+    // written without them, or with a malformed one, read as absent.
+    std::optional<FileFingerprint> foundAs;
+    std::optional<FileFingerprint> relatedFoundAs;
 
     bool operator==(const Row &) const = default;
 };

@@ -968,6 +968,8 @@ QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)
             item.consequence = consequence;
             item.relatedPath = keeper.url;
             item.relatedCount = others;
+            item.foundAs = FileFingerprint{copy.identity.device, copy.identity.inode, copy.size, copy.modified};
+            item.relatedFoundAs = FileFingerprint{keeper.identity.device, keeper.identity.inode, keeper.size, keeper.modified};
             items.append(std::move(item));
         }
     }

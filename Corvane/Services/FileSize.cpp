@@ -39,7 +39,8 @@ struct ModificationTime
 template <class Stop, class Visit, class Regular>
 bool walkRegularFiles(const QString &folderPath, const Stop &stop, const Visit &visit, Regular &&regular)
 {
-    FolderWalker walker(folderPath);
+    // A folder mounted inside belongs to another file system, not to the item sized here.
+    FolderWalker walker(folderPath, {.sameDevice = true});
     if (!walker.open())
         return false;
     bool complete = true;
@@ -129,6 +130,7 @@ DirectoryStats parallelDirectoryStats(const QString &folderPath, const CancelTes
 
     ParallelFolderWalker::Options walkOptions;
     walkOptions.threads = options.threads;
+    walkOptions.sameDevice = true;
     if (options.spreadAfterEntries)
         walkOptions.spreadAfterEntries = *options.spreadAfterEntries;
     ParallelFolderWalker walker(folderPath, walkOptions);

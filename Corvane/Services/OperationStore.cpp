@@ -2,12 +2,14 @@
 
 #include "Platform/AppSupport.h"
 #include "Platform/FileIO.h"
+#include "Platform/FileLock.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -31,6 +33,53 @@ std::optional<QString> canonicalFolder(const QString &path)
     if (!::realpath(QFile::encodeName(path).constData(), buffer))
         return std::nullopt;
     return QFile::decodeName(buffer);
+}
+
+bool isFinal(CleanRecord::State state)
+{
+    return state == CleanRecord::State::restored || state == CleanRecord::State::removed;
+}
+
+template <typename T>
+QHash<QUuid, const T *> byID(const QList<T> &list)
+{
+    QHash<QUuid, const T *> out;
+    for (const T &element : list)
+        out.insert(element.id, &element);
+    return out;
+}
+
+// One operation held both here (`local`, `base` as last read, absent when added here) and in
+// the file (`disk`).
+CleanOperation mergedOperation(const CleanOperation &local, const CleanOperation *base, const CleanOperation &disk)
+{
+    const auto baseRecords = base ? byID(base->records) : QHash<QUuid, const CleanRecord *>();
+    const auto diskRecords = byID(disk.records);
+    CleanOperation out = local;
+    // Removed from the file by another store, and not changed here since.
+    out.records.removeIf([&](const CleanRecord &record) {
+        const CleanRecord *before = baseRecords.value(record.id);
+        return !diskRecords.contains(record.id) && before && *before == record;
+    });
+    for (CleanRecord &record : out.records) {
+        const CleanRecord *there = diskRecords.value(record.id);
+        if (!there || *there == record)
+            continue;
+        const CleanRecord *before = baseRecords.value(record.id);
+        const bool changedHere = !before || *before != record;
+        const bool changedThere = !before || *before != *there;
+        if (!changedHere || (changedThere && isFinal(there->state) && !isFinal(record.state)))
+            record = *there;
+    }
+    const auto localRecords = byID(local.records);
+    for (const CleanRecord &record : disk.records) {
+        // Kept unless this store removed it.
+        if (!localRecords.contains(record.id) && !baseRecords.contains(record.id))
+            out.records.append(record);
+    }
+    if (base && local.bytes == base->bytes)
+        out.bytes = disk.bytes;
+    return out;
 }
 
 } // namespace
@@ -71,7 +120,8 @@ void OperationStore::load()
     } else {
         auto decoded = CleanHistoryFormat::decode(read.value());
         if (decoded) {
-            m_operations = retained(std::move(decoded).value(), true);
+            m_base = std::move(decoded).value();
+            m_operations = retained(m_base, true);
             return;
         }
         m_damagedDiagnostics = decoded.error();
@@ -101,7 +151,10 @@ void OperationStore::append(const CleanOperation &operation)
         return;
     m_operations.prepend(operation);
     prune();
+    // What other stores added meanwhile counts against the limits too.
+    m_pruneOnSave = true;
     persist();
+    m_pruneOnSave = false;
 }
 
 void OperationStore::prune()
@@ -137,7 +190,6 @@ std::optional<PlatformError> OperationStore::removeRecord(const QUuid &recordID,
         copy.removeAt(index);
     if (auto error = save(copy))
         return error;
-    m_operations = std::move(copy);
     m_unsaved = false;
     m_lastSaveError.reset();
     return std::nullopt;
@@ -154,14 +206,85 @@ std::optional<PlatformError> OperationStore::save(const QList<CleanOperation> &o
     }
     if (auto error = AppSupport::makePath(Paths::parent(m_fileURL)))
         return error;
-    const auto content = CleanHistoryFormat::encode(operations);
+    const auto lock = FileLock::acquire(FileLock::lockPathFor(m_fileURL));
+    if (!lock)
+        return lock.error();
+    const auto disk = readFile();
+    if (!disk)
+        return disk.error();
+    // Without a file there is nothing to merge with: the history here is all there is.
+    QList<CleanOperation> result = disk->has_value() ? merged(operations, m_base, **disk) : operations;
+    if (m_pruneOnSave)
+        result = retained(std::move(result), false);
+    const auto content = CleanHistoryFormat::encode(result);
     if (!content) {
         const PlatformError error(QString::fromLatin1(ErrorDomain::cocoa), 4866,
                                   localizedText(QStringLiteral("清理历史中有无法保存的日期。")));
         return error.withDebugDescription(content.error());
     }
+    if (auto error = FileIO::writeAtomically(m_fileURL, *content))
+        return error;
+    m_base = result;
+    m_operations = std::move(result);
+    return std::nullopt;
+}
 
-    return FileIO::writeAtomically(m_fileURL, *content);
+Expected<std::optional<QList<CleanOperation>>, PlatformError> OperationStore::readFile() const
+{
+    const auto read = FileIO::readAll(m_fileURL, maximumFileBytes);
+    if (!read && isFileNotFoundError(read.error()))
+        return std::optional<QList<CleanOperation>>();
+    if (!read)
+        return Unexpected{read.error()};
+    auto decoded = CleanHistoryFormat::decode(read.value());
+    if (!decoded) {
+        const PlatformError error(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::fileReadUnknown,
+                                  localizedText(QStringLiteral("历史文件无法读取，为保留它，未写入新的历史。")));
+        return Unexpected{error.withDebugDescription(decoded.error())};
+    }
+    return std::optional<QList<CleanOperation>>(std::move(decoded).value());
+}
+
+void OperationStore::reload()
+{
+    if (m_damagedFileInPlace)
+        return;
+    const auto disk = readFile();
+    if (!disk || !disk->has_value())
+        return;
+    m_operations = merged(m_operations, m_base, **disk);
+    m_base = **disk;
+}
+
+QList<CleanOperation> OperationStore::merged(const QList<CleanOperation> &local, const QList<CleanOperation> &base,
+                                             const QList<CleanOperation> &disk)
+{
+    const auto baseOperations = byID(base);
+    const auto diskOperations = byID(disk);
+    const auto localOperations = byID(local);
+    QList<CleanOperation> out;
+    out.reserve(local.size() + disk.size());
+    for (const CleanOperation &operation : local) {
+        const CleanOperation *before = baseOperations.value(operation.id);
+        const CleanOperation *there = diskOperations.value(operation.id);
+        if (there) {
+            CleanOperation both = mergedOperation(operation, before, *there);
+            if (!both.records.isEmpty() || operation.records.isEmpty())
+                out.append(std::move(both));
+        } else if (!before || *before != operation) {
+            // New here, or changed here since another store removed it.
+            out.append(operation);
+        }
+    }
+    for (const CleanOperation &operation : disk) {
+        // Removed here when this store had read it and holds it no more.
+        if (localOperations.contains(operation.id) || baseOperations.contains(operation.id))
+            continue;
+        const auto later = std::find_if(out.begin(), out.end(),
+                                        [&](const CleanOperation &held) { return held.date < operation.date; });
+        out.insert(later, operation);
+    }
+    return out;
 }
 
 void OperationStore::persist()

@@ -14,8 +14,21 @@
 class Trash;
 
 // The history of clean operations, newest first, kept in "operations.json" in the
-// application's data folder. Loaded once when built; every change rewrites the whole file
-// atomically. Not thread-safe: use it on the main thread only.
+// application's data folder. Loaded once when built. Not thread-safe: use it on the main
+// thread only.
+//
+// Every write merges with the file as it is now, so stores in other processes lose nothing:
+// under an exclusive lock on "operations.json.lock" the file is read again, this store's
+// changes since it last read the file are laid over it, and the result replaces the file
+// atomically. The merge, by identifier:
+// - operations and records are the union of both sides, less removals: what this store
+//   removed (removeRecord, retention) goes, and so does what another store removed from the
+//   file unless this store changed it since (a missing file is no removal: nothing to merge);
+// - a record this store changed takes its state from here, any other from the file; changed
+//   on both sides, a restored or removed record wins over any other state, else this store's;
+// - operations only in the file go in by date among this store's (newest first); an append
+//   applies retention to the merged history.
+// A file that cannot be read or decoded at write time is never written over: the save fails.
 //
 // Two faults are kept visible instead of being dropped:
 // - a history file that cannot be read or decoded is moved aside ("operations.json.damaged-…")
@@ -58,8 +71,18 @@ public:
     // left empty; `bytes` stays) and writes the file. An unknown operation or record is no
     // error. On a save error nothing changes in memory.
     std::optional<PlatformError> removeRecord(const QUuid &recordID, const QUuid &operationID);
-    // Writes `operations` to the file: creates the folder, encodes, replaces the file atomically.
+    // Makes `operations` the history: creates the folder, merges with the file under its lock
+    // (see above), encodes, replaces the file atomically. On success the store holds the merged
+    // history; on failure nothing changes in memory.
     std::optional<PlatformError> save(const QList<CleanOperation> &operations);
+    // Takes in what other processes wrote since this store last read the file, keeping this
+    // store's own changes (unsaved ones too). Writes nothing; an unreadable file changes nothing.
+    void reload();
+
+    // The merge of `local` (this store's history, `base` being the file as it last read it)
+    // into `disk` (the file now), before retention. Pure.
+    static QList<CleanOperation> merged(const QList<CleanOperation> &local, const QList<CleanOperation> &base,
+                                        const QList<CleanOperation> &disk);
 
     // --- Save state
 
@@ -108,6 +131,8 @@ public:
 private:
     void load();
     void persist();
+    // The file's operations now; nothing when it is missing.
+    Expected<std::optional<QList<CleanOperation>>, PlatformError> readFile() const;
     // Moves an unreadable history file aside; nothing on success.
     std::optional<PlatformError> setDamagedFileAside();
     QDateTime now() const;
@@ -116,7 +141,9 @@ private:
     QString m_fileURL;
     Clock m_clock;
     QList<CleanOperation> m_operations;
+    QList<CleanOperation> m_base; // the file as this store last read or wrote it
     bool m_unsaved = false;
+    bool m_pruneOnSave = false; // retention over the merged history (appends)
     std::optional<PlatformError> m_lastSaveError;
     std::optional<QString> m_damagedFilePath;
     std::optional<QString> m_damagedDiagnostics;

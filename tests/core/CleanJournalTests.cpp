@@ -222,6 +222,7 @@ TEST_F(CleanJournalTest, AFinishedCleanLeavesNoJournalAndKeepsTheHistoryForm)
     const CleanOperation operation = engine.execute(plan, journal.value().get());
     EXPECT_EQ(operation.id, journal.value()->operationID());
     EXPECT_EQ(operation.trashedCount(), 2);
+    journal.value().reset(); // its owner is gone, as after a crash
 
     // Landed from the journal alone, the operation equals the one the clean returned, apart
     // from its date.
@@ -239,6 +240,7 @@ TEST_F(CleanJournalTest, AFinishedCleanLeavesNoJournalAndKeepsTheHistoryForm)
     ASSERT_TRUE(journal);
     CleanOperation known = operation;
     known.id = journal.value()->operationID();
+    journal.value().reset();
     {
         OperationStore store(historyFile);
         store.append(known);
@@ -252,6 +254,50 @@ TEST_F(CleanJournalTest, AFinishedCleanLeavesNoJournalAndKeepsTheHistoryForm)
     }();
     EXPECT_TRUE(content.startsWith("[\n")) << content.constData();
     EXPECT_FALSE(content.contains("kind"));
+}
+
+// The journal of a clean that is still running is never recovered, not even by another
+// copy of the program that starts meanwhile; once its owner is gone it is, and once its owner
+// discarded it, nothing is.
+TEST_F(CleanJournalTest, ALiveJournalIsNotRecovered)
+{
+    const QList<JunkItem> items = threeItems();
+    const CleanerEngine engine = home.engine(activity);
+    const CleanPlan plan = engine.makePlan({items[0]}, {});
+    auto journal = CleanJournal::begin(historyFile);
+    ASSERT_TRUE(journal);
+    const CleanOperation operation = engine.execute(plan, journal.value().get());
+    ASSERT_EQ(operation.trashedCount(), 1);
+
+    // Another copy starting now, in a child process: the journal is locked.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OperationStore other(historyFile);
+        const bool untouched = CleanJournal::recover(historyFile, home.trashFolder()).isEmpty()
+            && CleanJournal::landInHistory(other, home.trashFolder()).isEmpty() && other.operations().isEmpty();
+        ::_exit(untouched ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(journals().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(historyFile));
+
+    // The owner records it and discards the journal: nothing is left to recover.
+    {
+        OperationStore owner(historyFile);
+        owner.append(operation);
+        journal.value()->discard();
+    }
+    EXPECT_TRUE(CleanJournal::recover(historyFile, home.trashFolder()).isEmpty());
+
+    // A journal whose owner ended without discarding it is recovered.
+    auto second = CleanJournal::begin(historyFile);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(CleanJournal::recover(historyFile, home.trashFolder()).isEmpty());
+    second.value().reset();
+    EXPECT_EQ(CleanJournal::recover(historyFile, home.trashFolder()).size(), 1);
 }
 
 // Where the history cannot be written, the journal cannot begin, and nothing moves.
@@ -382,6 +428,7 @@ TEST_F(CleanJournalTest, SwapsAtTheInstantOfTheMoveAreRefused)
         EXPECT_TRUE(h.trashInfos().isEmpty());
 
         // The journal says the same.
+        journal.value().reset();
         OperationStore store(fixture.historyFile);
         CleanJournal::landInHistory(store, h.trashFolder());
         ASSERT_EQ(store.operations().size(), 1);

@@ -1,11 +1,13 @@
 #include "Services/DuplicateCleaner.h"
 
+#include "Platform/FileStat.h"
 #include "Platform/Paths.h"
 #include "support/CleanerFixtures.h"
 #include "support/DuplicateFixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -337,4 +339,129 @@ TEST_F(DuplicateCleanerTest, ProtectedMovesRecordEveryAttempt)
     EXPECT_FALSE(trashed.failureTargetMissing.has_value());
     EXPECT_EQ(operation.bytes, moved.allocatedSize);
     EXPECT_NE(failed.id, trashed.id);
+}
+
+// --- Every clean of duplicate copies, through the engine
+
+namespace {
+
+FileFingerprint fingerprintOf(const QString &path)
+{
+    const auto info = FileStat::info(path);
+    EXPECT_TRUE(info.has_value()) << path.toStdString();
+    return info ? FileFingerprint{info->identity.device, info->identity.inode, info->size, info->modificationDate}
+                : FileFingerprint{};
+}
+
+// A copy as a search gives it now, with both fingerprints.
+JunkItem searched(JunkItem copy)
+{
+    copy.category = JunkCategory::duplicate;
+    copy.foundAs = fingerprintOf(copy.url);
+    copy.relatedFoundAs = fingerprintOf(*copy.relatedPath);
+    return copy;
+}
+
+} // namespace
+
+// The results page plans and executes with the engine alone: the last-copy guard applies
+// there too, at planning and again right before each move.
+TEST_F(DuplicateCleanerTest, TheEngineGuardsEveryDuplicateCopy)
+{
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = fixture.engine(activity);
+    const JunkItem kept = searched(writeSet("Projects/keep.bin", {"Downloads/kept.bin"}, 1).first());
+    const JunkItem orphan = searched(writeSet("Projects/orphan-keep.bin", {"Downloads/orphan.bin"}, 2).first());
+    const JunkItem later = searched(writeSet("Projects/later-keep.bin", {"Downloads/later.bin"}, 3).first());
+    // A copy whose kept file is selected too.
+    ASSERT_TRUE(QFile::copy(kept.url, at("Downloads/chained.bin")));
+    const JunkItem keeperToo = searched(duplicatesCopyItem(at("Downloads/chained.bin"), kept.url));
+    QFile::remove(*orphan.relatedPath);
+
+    const CleanPlan plan = engine.makePlan({kept, orphan, later, keeperToo}, {});
+    EXPECT_EQ(pathsOf(plan.allowed), QStringList({kept.url, later.url}));
+    ASSERT_EQ(plan.skipped.size(), 2);
+    EXPECT_EQ(plan.skipped[0].item.url, orphan.url);
+    EXPECT_EQ(plan.skipped[0].reason, cleanerText("保留文件已不存在，已跳过。"));
+    EXPECT_EQ(plan.skipped[1].item.url, keeperToo.url);
+    EXPECT_EQ(plan.skipped[1].reason, cleanerText("保留文件也在本次清理中，已跳过。"));
+
+    // The kept file of the second goes after planning: both copies stay where they are.
+    QFile::remove(*later.relatedPath);
+    const CleanOperation operation = engine.execute(plan);
+    ASSERT_EQ(operation.records.size(), 2);
+    EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
+    EXPECT_EQ(operation.records[1].state, CleanRecord::State::failed);
+    EXPECT_EQ(operation.records[1].failureReason, cleanerText("保留文件已不存在，已跳过。"));
+    EXPECT_TRUE(QFile::exists(later.url));
+
+    // Other items are not held to the rule.
+    const QString cacheFile = fixture.writeFile(QStringLiteral("Library/Caches/app/cache.bin"));
+    JunkItem cache = fixture.item(QStringLiteral("Library/Caches/app/cache.bin"));
+    cache.relatedPath = at("Projects/missing.bin");
+    EXPECT_EQ(engine.makePlan({cache}, {}).allowed.size(), 1);
+    EXPECT_TRUE(QFile::exists(cacheFile));
+}
+
+// A copy or kept file changed after the search (a new date at the same length, another file
+// put in its place, a new length) is skipped right before the move. The protected clean
+// makes the same check (changedSinceScan) right before its moves.
+TEST_F(DuplicateCleanerTest, CopiesAndKeptFilesChangedSinceTheSearchAreSkipped)
+{
+    const QString changed = cleanerText("文件在扫描后发生变化，请重新扫描。");
+    const QString keeperChanged = cleanerText("保留文件在扫描后发生变化，已跳过。");
+    enum class Change { none, copyDate, copyReplaced, copyLength, keptDate, keptReplaced };
+    const QString otherLength = cleanerText("保留文件与副本大小不同，已跳过。");
+    struct Case
+    {
+        Change change;
+        std::optional<QString> reason;
+        std::optional<QString> moveReason; // the first check of the move that fires
+    };
+    const Case cases[] = {
+        {Change::none, std::nullopt, std::nullopt},
+        {Change::copyDate, changed, changed},
+        {Change::copyReplaced, changed, changed},
+        {Change::copyLength, changed, otherLength},
+        {Change::keptDate, keeperChanged, keeperChanged},
+        {Change::keptReplaced, keeperChanged, keeperChanged},
+    };
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = fixture.engine(activity);
+    quint32 seed = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.change));
+        ++seed;
+        const QString name = QStringLiteral("case%1").arg(seed);
+        const JunkItem copy = searched(
+            writeSet("Projects/" + name + "-keep.bin", {"Downloads/" + name + ".bin"}, seed).first());
+        const CleanPlan plan = engine.makePlan({copy}, {});
+        ASSERT_EQ(plan.allowed.size(), 1);
+        const QString keeper = *copy.relatedPath;
+        const qint64 date = copy.foundAs->modified->toSecsSinceEpoch();
+        const auto replace = [&](const QString &path) {
+            // Same content, length and date, but another file.
+            QFile::copy(path, path + ".new");
+            duplicatesSetModified(path + ".new", QFileInfo(path).lastModified().toSecsSinceEpoch());
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(path + ".new", path));
+        };
+        switch (c.change) {
+        case Change::none: break;
+        case Change::copyDate: duplicatesSetModified(copy.url, date + 86400); break;
+        case Change::copyReplaced: replace(copy.url); break;
+        case Change::copyLength: duplicatesWriteFile(copy.url, duplicatesContent(setSize * 2, seed), date); break;
+        case Change::keptDate: duplicatesSetModified(keeper, date + 86400); break;
+        case Change::keptReplaced: replace(keeper); break;
+        }
+        EXPECT_EQ(DuplicateCleaner::changedSinceScan(copy), c.reason);
+        // The normal clean, planned before the change.
+        const CleanOperation operation = engine.execute(plan);
+        ASSERT_EQ(operation.records.size(), 1);
+        EXPECT_EQ(operation.records[0].state == CleanRecord::State::trashed, !c.reason);
+        if (c.reason) {
+            EXPECT_EQ(operation.records[0].failureReason, c.moveReason);
+            EXPECT_TRUE(QFile::exists(copy.url));
+        }
+    }
 }

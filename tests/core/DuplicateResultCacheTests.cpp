@@ -124,6 +124,33 @@ TEST(DuplicateResultCacheTest, TimesInALocalDaylightSavingGapAreRead)
     const QByteArray written = DuplicateResultCache::encode(contents);
     EXPECT_TRUE(written.contains(R"("savedAt":"2025-03-30T02:30:00Z")")) << written.toStdString();
     EXPECT_EQ(DuplicateResultCache::decode(written), contents);
+
+// The search's fingerprints of a copy and its kept file survive the file whole (identities
+// past 2^53, milliseconds); a malformed one reads as absent without losing the row.
+TEST(DuplicateResultCacheTest, FingerprintsRoundTripAndMalformedOnesReadAsAbsent)
+{
+    Contents contents;
+    contents.savedAt = utc(1'740'821'400);
+    Row row{QStringLiteral("/h/c"), 4096, utc(1'700'000'000), QStringLiteral("/h/k"), 1, std::nullopt};
+    row.foundAs = FileFingerprint{0xFFFF'FFFF'FFFF'FF01ULL, 0x8000'0000'0000'0003ULL, 4000, utc(1'700'000'000, 321)};
+    row.relatedFoundAs = FileFingerprint{2049, 77, 4000, std::nullopt};
+    contents.items.append(row);
+    const QByteArray encoded = DuplicateResultCache::encode(contents);
+    const auto decoded = DuplicateResultCache::decode(encoded);
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->items.size(), 1);
+    EXPECT_EQ(decoded->items[0].foundAs, row.foundAs);
+    EXPECT_EQ(decoded->items[0].relatedFoundAs, row.relatedFoundAs);
+    EXPECT_EQ(DuplicateResultCache::itemFor(decoded->items[0]).foundAs, row.foundAs);
+
+    QByteArray damaged = encoded;
+    damaged.replace("\"inode\":\"77\"", "\"inode\":77");
+    ASSERT_NE(damaged, encoded);
+    const auto partly = DuplicateResultCache::decode(damaged);
+    ASSERT_TRUE(partly.has_value());
+    ASSERT_EQ(partly->items.size(), 1);
+    EXPECT_EQ(partly->items[0].foundAs, row.foundAs);
+    EXPECT_EQ(partly->items[0].relatedFoundAs, std::nullopt);
 }
 
 TEST(DuplicateResultCacheTest, DecodingTakesOnlyWellFormedFiles)

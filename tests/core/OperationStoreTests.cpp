@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -402,6 +403,141 @@ TEST_F(OperationStoreTest, FailedSaveKeepsTheHistoryUnsavedUntilAWriteSucceeds)
             EXPECT_EQ(store->retrySave(), std::nullopt);
         }
     }
+}
+
+namespace {
+
+CleanOperation withState(CleanOperation operation, int record, CleanRecord::State state)
+{
+    operation.records[record].state = state;
+    return operation;
+}
+
+const CleanOperation *findOperation(const QList<CleanOperation> &operations, const QUuid &id)
+{
+    for (const CleanOperation &operation : operations)
+        if (operation.id == id)
+            return &operation;
+    return nullptr;
+}
+
+} // namespace
+
+// Two stores on one file, as two running copies of the program: appends, restores and
+// removals from both interleave, and every write keeps what the other one wrote.
+TEST_F(OperationStoreTest, TwoStoresOnOneFileLoseNothing)
+{
+    const auto first = open();
+    const auto second = open();
+    const CleanOperation a = aged(50, 3);
+    const CleanOperation b = aged(40, 2);
+    const CleanOperation c = aged(30, 2);
+    first->append(a);
+    second->append(b); // second never read a
+    first->append(c); // first never read b
+    const QList<CleanOperation> all{c, b, a};
+    EXPECT_EQ(fileOperations(), cutToSeconds(all));
+    EXPECT_EQ(first->operations(), all);
+
+    // Restores of different records of one operation, each from its own store.
+    second->update(withState(b, 0, CleanRecord::State::restored)); // second takes in a and c here
+    first->update(withState(b, 1, CleanRecord::State::restored));
+    CleanOperation bothRestored = withState(withState(b, 0, CleanRecord::State::restored), 1,
+                                            CleanRecord::State::restored);
+    EXPECT_EQ(fileOperations()[1], cutToSeconds({bothRestored}).first());
+
+    // A removal in one store stays removed when the other, which still holds the record, writes.
+    EXPECT_EQ(second->removeRecord(a.records[2].id, a.id), std::nullopt);
+    first->update(withState(a, 0, CleanRecord::State::restored));
+    const QList<CleanOperation> written = fileOperations();
+    const CleanOperation *onDisk = findOperation(written, a.id);
+    ASSERT_NE(onDisk, nullptr);
+    ASSERT_EQ(onDisk->records.size(), 2);
+    EXPECT_EQ(onDisk->records[0].state, CleanRecord::State::restored);
+    EXPECT_EQ(onDisk->records[1], a.records[1]);
+
+    // A whole operation removed in one store stays removed.
+    EXPECT_EQ(first->removeRecord(c.records[0].id, c.id), std::nullopt);
+    EXPECT_EQ(first->removeRecord(c.records[1].id, c.id), std::nullopt);
+    second->append(aged(5));
+    EXPECT_EQ(findOperation(fileOperations(), c.id), nullptr);
+    EXPECT_EQ(fileOperations().size(), 3);
+    EXPECT_EQ(open()->operations().size(), 3);
+}
+
+// A record changed in both stores: a restored or removed state is never overwritten by a
+// refresh's state from the other store; otherwise the writing store's own change wins.
+TEST_F(OperationStoreTest, ARecordChangedInBothStoresKeepsItsFinalState)
+{
+    using S = CleanRecord::State;
+    struct Case
+    {
+        S mine;
+        S theirs;
+        S result; // after mine is written over theirs
+    };
+    const Case cases[] = {
+        {S::unavailable, S::restored, S::restored}, {S::unavailable, S::removed, S::removed},
+        {S::restored, S::unavailable, S::restored}, {S::removed, S::failed, S::removed},
+        {S::failed, S::unavailable, S::failed},     {S::restored, S::removed, S::restored},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mine) * 10 + int(c.theirs));
+        QFile::remove(file);
+        const CleanOperation operation = aged(20, 1);
+        open()->append(operation);
+        const auto mine = open();
+        const auto theirs = open();
+        theirs->update(withState(operation, 0, c.theirs));
+        mine->update(withState(operation, 0, c.mine));
+        ASSERT_EQ(fileOperations().size(), 1);
+        EXPECT_EQ(fileOperations().first().records.first().state, c.result);
+        EXPECT_EQ(mine->operations().first().records.first().state, c.result);
+    }
+}
+
+// Two processes appending at the same time: every operation of both lands in the file.
+TEST_F(OperationStoreTest, ConcurrentAppendsFromTwoProcessesAllLand)
+{
+    constexpr int perProcess = 25;
+    QList<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OperationStore store(file, [this] { return now; });
+            for (int i = 0; i < perProcess; ++i) {
+                store.append(aged(100 + i));
+                if (store.hasUnsavedChanges())
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        children.append(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(fileOperations().size(), 2 * perProcess);
+}
+
+// The history grows past its limit only until the next append.
+TEST_F(OperationStoreTest, MergedHistoryKeepsTheLimits)
+{
+    const auto first = open();
+    const auto second = open();
+    for (int i = 0; i < 60; ++i) {
+        first->append(aged(1000 - 2 * i));
+        second->append(aged(999 - 2 * i));
+    }
+    EXPECT_EQ(fileOperations().size(), OperationStore::maximumOperations);
+    EXPECT_EQ(second->operations().size(), OperationStore::maximumOperations);
+    // Newest first across both stores.
+    const QList<CleanOperation> onDisk = fileOperations();
+    EXPECT_TRUE(std::is_sorted(onDisk.cbegin(), onDisk.cend(),
+                               [](const CleanOperation &x, const CleanOperation &y) { return x.date > y.date; }));
 }
 
 TEST(OperationStoreErrors, FileNotFoundLooksAtTheErrorItselfOnly)

@@ -105,4 +105,52 @@ TEST(UserDefaults, NullValuesAreNeverWrittenBackAsText)
     for (const auto &c : cases)
         EXPECT_EQ(root.value(c.key), c.expected) << c.key;
     EXPECT_FALSE(root.contains("gone"));
+
+// Two stores on one file, as two running copies of the program: each write keeps the keys the
+// other one set, and a removal in one stays removed.
+TEST(UserDefaults, TwoStoresOnOneFileKeepBothChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prefs/defaults.json");
+    {
+        UserDefaults seed(path);
+        seed.setInteger("shared", 1);
+        seed.setInteger("gone", 1);
+    }
+    UserDefaults first(path);
+    UserDefaults second(path);
+    first.setInteger("first", 10);
+    second.setBool("second", true);
+    second.remove("gone");
+    first.setInteger("shared", 2); // first's own change wins over the value it read
+    EXPECT_EQ(first.lastWriteError(), QString());
+    EXPECT_EQ(first.object("second").toBool(), true); // taken in with the write
+
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.object("first").toLongLong(), 10);
+    EXPECT_EQ(reread.object("second").toBool(), true);
+    EXPECT_EQ(reread.object("shared").toLongLong(), 2);
+    EXPECT_FALSE(reread.contains("gone"));
+
+    // A key set in the other store later is not set back by an unrelated write here.
+    second.setInteger("shared", 3);
+    first.setInteger("first", 11);
+    EXPECT_EQ(UserDefaults(path).object("shared").toLongLong(), 3);
+}
+
+// A file made unreadable after loading is not written over.
+TEST(UserDefaults, FileDamagedAfterLoadingIsNotOverwritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    UserDefaults store(path);
+    store.setInteger("k", 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{not json");
+    file.close();
+    store.setInteger("k", 2);
+    EXPECT_FALSE(store.lastWriteError().isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("{not json"));
 }

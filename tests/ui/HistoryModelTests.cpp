@@ -157,7 +157,9 @@ TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenStopsTheCleanAndIsReported)
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_TRUE(QFileInfo::exists(env.historyFileURL));
     EXPECT_TRUE(model.history.historyProblem().isEmpty());
-    EXPECT_EQ(entryNames(blocker), QStringList{QStringLiteral("operations.json")});
+    // The history and the lock file its writers share; no journal.
+    EXPECT_EQ(entryNames(blocker),
+              QStringList({QStringLiteral("operations.json"), QStringLiteral("operations.json.lock")}));
 
     // A restore whose history cannot be saved says so; the records are restored in memory.
     QSignalSpy problem(&model.history, &HistoryModel::historyProblemChanged);

@@ -1,0 +1,156 @@
+#include "Platform/MountPoints.h"
+
+#include "Services/CleanerEngine.h"
+#include "Services/FileSize.h"
+#include "support/CleanerFixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+TEST(MountPoints, UnescapeDecodesOctalEscapes)
+{
+    struct Case
+    {
+        const char *field;
+        QString path;
+    };
+    const Case cases[] = {
+        {"/mnt/plain", QStringLiteral("/mnt/plain")},
+        {"/mnt/with\\040space", QStringLiteral("/mnt/with space")},
+        {"/mnt/tab\\011and\\012newline", QStringLiteral("/mnt/tab\tand\nnewline")},
+        {"/mnt/back\\134slash", QStringLiteral("/mnt/back\\slash")},
+        {"/mnt/\\344\\270\\255", QStringLiteral("/mnt/中")}, // UTF-8 bytes, escaped one by one
+        {"/mnt/short\\04", QStringLiteral("/mnt/short\\04")}, // not three digits: kept
+        {"/mnt/not\\089octal", QStringLiteral("/mnt/not\\089octal")},
+        {"/mnt/end\\", QStringLiteral("/mnt/end\\")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MountPoints::unescape(c.field), c.path) << c.field;
+}
+
+TEST(MountPoints, ParseTakesTheFifthFieldOfEachLine)
+{
+    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw,errors=continue\n"
+                             "40 22 0:35 / /home/ada/.cache/my\\040mount rw,nosuid - fuse.sshfs host: rw\n"
+                             "garbage line\n"
+                             "41 22 0:36 / relative rw - tmpfs tmpfs rw\n"
+                             "\n";
+    EXPECT_EQ(MountPoints::parse(table),
+              QStringList({QStringLiteral("/"), QStringLiteral("/mnt/parent"), QStringLiteral("/home/ada/.cache/my mount")}));
+    EXPECT_TRUE(MountPoints::current().contains(QStringLiteral("/")));
+}
+
+TEST(MountPoints, ContainsMountPointAtOrBelowOnly)
+{
+    const QStringList table{QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/home/ada/.cache/app/mnt")};
+    struct Case
+    {
+        const char *path;
+        bool contains;
+    };
+    const Case cases[] = {
+        {"/home/ada/.cache/app/mnt", true},  {"/home/ada/.cache/app", true},
+        {"/home/ada/.cache/app/", true},     {"/home/ada/.cache/app/x/../", true},
+        {"/home/ada/.cache/app/mnt/inner", false}, {"/home/ada/.cache/other", false},
+        {"/home/ada/.cache/ap", false},      {"/home/ada/.cache/app/mntx", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MountPoints::containsMountPoint(table, QString::fromUtf8(c.path)), c.contains) << c.path;
+}
+
+namespace {
+
+// Runs `body` in a child process with a mount namespace of its own; the child's exit status
+// is the number of failed checks (printed to stderr). -1 when such a namespace is not
+// available (not root, or no privilege in this container).
+template <class Body>
+int inOwnMountNamespace(Body body)
+{
+    if (::geteuid() != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 99;
+    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+int check(bool ok, const char *what)
+{
+    if (!ok)
+        std::fprintf(stderr, "failed: %s\n", what);
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+// A file system mounted inside a cache is neither sized with it nor moved with it: planning
+// skips the cache with the mount text, and a mount that appears after planning stops the
+// move too.
+TEST(MountPoints, CleansNeverTakeAMountPointAlong)
+{
+    CleanerFixtureHome home;
+    CleanerFakeActivity activity;
+    home.writeFile(QStringLiteral("Library/Caches/app/own.bin"), QByteArray(4096, 'c'));
+    const QString mountPoint = home.path(QStringLiteral("Library/Caches/app/mnt"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QString precious = home.writeFile(QStringLiteral("Documents/precious/thesis.txt"), QByteArray(1 << 20, 't'));
+    const JunkItem cache = home.item(QStringLiteral("Library/Caches/app"), QStringLiteral("cache.fixture"), 100,
+                                     ItemKind::directory);
+    const CleanerEngine engine = home.engine(activity);
+    const QString mountText = cleanerText("包含挂载点，已跳过");
+
+    const int failures = inOwnMountNamespace([&] {
+        int failed = 0;
+        const CleanPlan before = engine.makePlan({cache}, {});
+        failed += check(before.allowed.size() == 1, "planned before the mount");
+
+        // Another device: the walk does not enter it.
+        const qint64 unmounted = FileSize::directoryStats(cache.url).bytes;
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=4m") != 0)
+            return 50;
+        home.writeFile(QStringLiteral("Library/Caches/app/mnt/big.bin"), QByteArray(1 << 20, 'm'));
+        failed += check(FileSize::directoryStats(cache.url).bytes == unmounted, "sequential size stays");
+        FileSize::WalkOptions parallel;
+        parallel.threads = 4;
+        parallel.spreadAfterEntries = 0;
+        failed += check(FileSize::directoryStats(cache.url, {}, {}, parallel).bytes == unmounted, "parallel size stays");
+        ::umount(QFile::encodeName(mountPoint).constData());
+
+        // The same device, bound in: planning and execution both refuse.
+        if (::mount(QFile::encodeName(home.path(QStringLiteral("Documents/precious"))).constData(),
+                    QFile::encodeName(mountPoint).constData(), nullptr, MS_BIND, nullptr) != 0)
+            return 51;
+        const CleanPlan during = engine.makePlan({cache}, {});
+        failed += check(during.allowed.isEmpty() && during.skipped.size() == 1
+                            && during.skipped.first().reason == mountText,
+                        "plan skips the mount");
+        const CleanOperation operation = engine.execute(before);
+        failed += check(operation.records.size() == 1 && operation.records.first().state == CleanRecord::State::failed
+                            && operation.records.first().failureReason == mountText,
+                        "execution refuses the mount");
+        failed += check(QFile::exists(precious) && home.trashFiles().isEmpty(), "nothing moved");
+        return failed;
+    });
+    if (failures < 0)
+        GTEST_SKIP() << "needs root and a mount namespace of its own";
+    EXPECT_EQ(failures, 0);
+}
