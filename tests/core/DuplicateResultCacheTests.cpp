@@ -124,6 +124,7 @@ TEST(DuplicateResultCacheTest, TimesInALocalDaylightSavingGapAreRead)
     const QByteArray written = DuplicateResultCache::encode(contents);
     EXPECT_TRUE(written.contains(R"("savedAt":"2025-03-30T02:30:00Z")")) << written.toStdString();
     EXPECT_EQ(DuplicateResultCache::decode(written), contents);
+}
 
 // The search's fingerprints of a copy and its kept file survive the file whole (identities
 // past 2^53, milliseconds); a malformed one reads as absent without losing the row.

@@ -105,6 +105,7 @@ TEST(UserDefaults, NullValuesAreNeverWrittenBackAsText)
     for (const auto &c : cases)
         EXPECT_EQ(root.value(c.key), c.expected) << c.key;
     EXPECT_FALSE(root.contains("gone"));
+}
 
 // Two stores on one file, as two running copies of the program: each write keeps the keys the
 // other one set, and a removal in one stays removed.
