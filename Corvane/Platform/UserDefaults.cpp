@@ -102,6 +102,21 @@ UserDefaults &UserDefaults::standard()
     return store;
 }
 
+namespace {
+
+// A null setting is no setting: it stays absent and is not written back.
+QVariantMap valuesOf(const QJsonObject &root)
+{
+    QVariantMap values;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (!it.value().isNull())
+            values.insert(it.key(), decode(it.value()));
+    }
+    return values;
+}
+
+} // namespace
+
 void UserDefaults::load()
 {
     if (m_path.isEmpty())
@@ -114,12 +129,7 @@ void UserDefaults::load()
     if (read)
         doc = QJsonDocument::fromJson(read.value(), &error);
     if (read && error.error == QJsonParseError::NoError && doc.isObject()) {
-        const QJsonObject root = doc.object();
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            // A null setting is no setting: it stays absent and is not written back.
-            if (!it.value().isNull())
-                m_values.insert(it.key(), decode(it.value()));
-        }
+        m_values = valuesOf(doc.object());
         return;
     }
     // Keep the damaged file for the user; the next save starts a fresh one.
@@ -157,9 +167,7 @@ void UserDefaults::save()
             m_writeError = QStringLiteral("settings file cannot be read, not overwritten: ") + m_path;
             return;
         }
-        const QJsonObject root = doc.object();
-        for (auto it = root.begin(); it != root.end(); ++it)
-            values.insert(it.key(), decode(it.value()));
+        values = valuesOf(doc.object());
     } else if (!isMissing(read.error())) {
         m_writeError = read.error().localizedDescription;
         return;

@@ -263,6 +263,7 @@ TestCase {
             host.destroy()
         }
         window.Skin.skin = "classic"
+    }
 
     // The detail header's button restores the chosen operation whole and drops every tick.
     function test_restoreWholeOperationFromTheHeader() {
