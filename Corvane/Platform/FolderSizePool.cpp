@@ -236,6 +236,10 @@ struct FolderSizePool::Shared
         worker.entriesInTask = 0;
         qint64 bytes = 0;
         qint64 unreported = 0;
+        // A file system mounted below the folder is not part of its size. The slot's
+        // identity was set under the mutex when its folder was opened, before any part of
+        // it was handed out.
+        worker.walker->keepToDevice(dev_t(slot.identity.device));
         worker.walker->restartAt(task.fd, task.path, true, 0);
         worker.walker->walk([&](const FolderWalker::Entry &entry) {
             if (stopping.load(std::memory_order_relaxed))

@@ -399,6 +399,12 @@ void FolderWalker::enter(const Entry &entry)
     m_state->descend(m_state->depth - 1, std::string(entry.m_name, std::size_t(entry.m_nameLength)));
 }
 
+void FolderWalker::keepToDevice(dev_t device)
+{
+    m_state->sameDevice = true;
+    m_state->device = device;
+}
+
 bool FolderWalker::staysOnDevice(const Entry &entry) const
 {
     if (!m_state->sameDevice)

@@ -126,6 +126,8 @@ private:
     // Restarts the walker on a folder another walker opened (the descriptor is taken over);
     // `depth` is the folder's own depth in the whole walk.
     void restartAt(int fd, const QByteArray &path, bool pathExact, int depth);
+    // From now on enters no folder on another device than `device`.
+    void keepToDevice(dev_t device);
     // Opens the folder the entry names for another walker; -1 when it cannot be opened.
     static int openFolder(const Entry &entry, QByteArray &path, bool &pathExact);
 

@@ -1,3 +1,4 @@
+#include "Platform/FolderSizePool.h"
 #include "Platform/MountPoints.h"
 
 #include "Services/CleanerEngine.h"
@@ -133,6 +134,14 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
         parallel.threads = 4;
         parallel.spreadAfterEntries = 0;
         failed += check(FileSize::directoryStats(cache.url, {}, {}, parallel).bytes == unmounted, "parallel size stays");
+        {
+            // The pool that sizes a scan's folders, with the listing split from the first entry.
+            FolderSizePool pool(4, 0);
+            const int slot = pool.request(cache.url, 0, {});
+            while (!pool.progress(slot).finished)
+                pool.waitForProgress(slot, pool.progress(slot).entries, std::chrono::milliseconds(50));
+            failed += check(pool.progress(slot).bytes == unmounted, "pooled size stays");
+        }
         ::umount(QFile::encodeName(mountPoint).constData());
 
         // The same device, bound in: planning and execution both refuse.
