@@ -70,6 +70,31 @@ private:
     bool m_first = true;
 };
 
+// A JSON array of count elements, each written by appendItem(out, index).
+template <typename AppendItem>
+QByteArray arrayOf(qsizetype count, AppendItem &&appendItem)
+{
+    QByteArray out = "[";
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        appendItem(out, i);
+    }
+    return out + ']';
+}
+
+// One JSON object, its members written by write(writer).
+template <typename Write>
+QByteArray objectOf(Write &&write)
+{
+    QByteArray out;
+    {
+        ObjectWriter w(out);
+        write(w);
+    }
+    return out;
+}
+
 QString doubleText(double value)
 {
     // Shortest text that reads back the same; whole values keep no fraction.
@@ -80,7 +105,7 @@ QString doubleText(double value)
 
 struct Reader
 {
-    const QJsonObject &object;
+    QJsonObject object;
     QString prefix;
 
     QString where(const char *key) const { return prefix + QLatin1String(key); }
@@ -153,6 +178,18 @@ struct Reader
             return Unexpected{missing(where(key))};
         return *field.value();
     }
+    Expected<qint64, QString> requiredInteger(const char *key) const { return required(key, integer(key)); }
+    Expected<QString, QString> requiredText(const char *key) const { return required(key, text(key)); }
+    Expected<QUuid, QString> requiredUuid(const char *key) const { return required(key, uuid(key)); }
+    Expected<QJsonArray, QString> requiredArray(const char *key) const
+    {
+        const auto value = required(key, any(key));
+        if (!value)
+            return Unexpected{value.error()};
+        if (!value->isArray())
+            return Unexpected{mismatch(where(key))};
+        return value->toArray();
+    }
 };
 
 QString notJson(const QJsonParseError &error)
@@ -160,38 +197,71 @@ QString notJson(const QJsonParseError &error)
     return QStringLiteral("dataCorrupted(The given data was not valid JSON: %1)").arg(error.errorString());
 }
 
-WireResult<QJsonObject> parseObject(const QByteArray &json)
+WireResult<QJsonDocument> parseDocument(const QByteArray &json)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         return Unexpected{notJson(error)};
-    if (!document.isObject())
+    return document;
+}
+
+WireResult<QJsonObject> parseObject(const QByteArray &json)
+{
+    const auto document = parseDocument(json);
+    if (!document)
+        return Unexpected{document.error()};
+    if (!document->isObject())
         return Unexpected{QStringLiteral("typeMismatch(\"\": expected an object)")};
-    return document.object();
+    return document->object();
+}
+
+// A reader of the whole document, which must be an object.
+WireResult<Reader> documentReader(const QByteArray &json)
+{
+    const auto object = parseObject(json);
+    if (!object)
+        return Unexpected{object.error()};
+    return Reader{*object, {}};
+}
+
+WireResult<QJsonObject> objectFrom(const QJsonValue &value, const QString &where)
+{
+    if (!value.isObject())
+        return Unexpected{Reader::mismatch(where)};
+    return value.toObject();
 }
 
 WireResult<UninstallIdentity> identityFrom(const QJsonValue &value, const QString &key)
 {
-    if (!value.isObject())
-        return Unexpected{Reader::mismatch(key)};
-    const QJsonObject object = value.toObject();
-    const Reader r{object, key + QLatin1Char('.')};
-    const auto device = r.required("device", r.integer("device"));
+    const auto object = objectFrom(value, key);
+    if (!object)
+        return Unexpected{object.error()};
+    const Reader r{*object, key + QLatin1Char('.')};
+    const auto device = r.requiredInteger("device");
     if (!device)
         return Unexpected{device.error()};
-    const auto inode = r.required("inode", r.integer("inode"));
+    const auto inode = r.requiredInteger("inode");
     if (!inode)
         return Unexpected{inode.error()};
     if (*inode < 0)
         return Unexpected{Reader::mismatch(r.where("inode"))};
-    const auto changed = r.required("changed", r.integer("changed"));
+    const auto changed = r.requiredInteger("changed");
     if (!changed)
         return Unexpected{changed.error()};
-    const auto nanos = r.required("changedNanos", r.integer("changedNanos"));
+    const auto nanos = r.requiredInteger("changedNanos");
     if (!nanos)
         return Unexpected{nanos.error()};
     return UninstallIdentity{*device, static_cast<uint64_t>(*inode), *changed, *nanos};
+}
+
+// The required "identity" member of the reader's object.
+WireResult<UninstallIdentity> requiredIdentity(const Reader &r)
+{
+    const auto value = r.required("identity", r.any("identity"));
+    if (!value)
+        return Unexpected{value.error()};
+    return identityFrom(*value, r.where("identity"));
 }
 
 WireResult<UninstallReply> replyFrom(const QJsonObject &object, const QString &prefix)
@@ -253,15 +323,12 @@ Expected<UninstallIdentity, UninstallPolicyError> UninstallIdentity::captureDire
 
 QByteArray SablewickWire::encodeIdentity(const UninstallIdentity &identity)
 {
-    QByteArray out;
-    {
-        ObjectWriter w(out);
+    return objectOf([&](ObjectWriter &w) {
         w.number("device", identity.device);
         w.unsignedNumber("inode", identity.inode);
         w.number("changed", identity.changed);
         w.number("changedNanos", identity.changedNanos);
-    }
-    return out;
+    });
 }
 
 // ---- move request
@@ -281,40 +348,33 @@ QString UninstallRequest::expectedTrashName() const
 
 QByteArray UninstallRequest::encoded() const
 {
-    QByteArray out;
-    {
-        ObjectWriter w(out);
+    return objectOf([&](ObjectWriter &w) {
         w.number("version", version);
         w.text("id", id.toString(QUuid::WithoutBraces).toUpper());
         w.text("path", path);
         w.text("bundleID", bundleID);
         w.raw("identity", SablewickWire::encodeIdentity(identity));
-    }
-    return out;
+    });
 }
 
 WireResult<UninstallRequest> UninstallRequest::decode(const QByteArray &json)
 {
-    const auto object = parseObject(json);
-    if (!object)
-        return Unexpected{object.error()};
-    const Reader r{*object, {}};
-    const auto version = r.required("version", r.integer("version"));
+    const auto r = documentReader(json);
+    if (!r)
+        return Unexpected{r.error()};
+    const auto version = r->requiredInteger("version");
     if (!version)
         return Unexpected{version.error()};
-    const auto id = r.required("id", r.uuid("id"));
+    const auto id = r->requiredUuid("id");
     if (!id)
         return Unexpected{id.error()};
-    const auto path = r.required("path", r.text("path"));
+    const auto path = r->requiredText("path");
     if (!path)
         return Unexpected{path.error()};
-    const auto bundleID = r.required("bundleID", r.text("bundleID"));
+    const auto bundleID = r->requiredText("bundleID");
     if (!bundleID)
         return Unexpected{bundleID.error()};
-    const auto identityValue = r.required("identity", r.any("identity"));
-    if (!identityValue)
-        return Unexpected{identityValue.error()};
-    const auto identity = identityFrom(*identityValue, QStringLiteral("identity"));
+    const auto identity = requiredIdentity(*r);
     if (!identity)
         return Unexpected{identity.error()};
     return UninstallRequest{*version, *id, *path, *bundleID, *identity};
@@ -324,17 +384,14 @@ WireResult<UninstallRequest> UninstallRequest::decode(const QByteArray &json)
 
 QByteArray UninstallReply::encoded() const
 {
-    QByteArray out;
-    {
-        ObjectWriter w(out);
+    return objectOf([&](ObjectWriter &w) {
         if (id)
             w.text("id", id->toString(QUuid::WithoutBraces).toUpper());
         if (destination)
             w.text("destination", *destination);
         if (error)
             w.text("error", *error);
-    }
-    return out;
+    });
 }
 
 WireResult<UninstallReply> UninstallReply::decode(const QByteArray &json)
@@ -347,30 +404,24 @@ WireResult<UninstallReply> UninstallReply::decode(const QByteArray &json)
 
 QByteArray UninstallReply::encodeList(const QList<UninstallReply> &replies)
 {
-    QByteArray out = "[";
-    for (qsizetype i = 0; i < replies.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        out += replies[i].encoded();
-    }
-    return out + ']';
+    return arrayOf(replies.size(), [&](QByteArray &out, qsizetype i) { out += replies[i].encoded(); });
 }
 
 WireResult<QList<UninstallReply>> UninstallReply::decodeList(const QByteArray &json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        return Unexpected{notJson(error)};
-    if (!document.isArray())
+    const auto document = parseDocument(json);
+    if (!document)
+        return Unexpected{document.error()};
+    if (!document->isArray())
         return Unexpected{QStringLiteral("typeMismatch(\"\": expected an array)")};
     QList<UninstallReply> replies;
-    const QJsonArray array = document.array();
+    const QJsonArray array = document->array();
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QString where = QStringLiteral("[%1]").arg(i);
-        if (!array[i].isObject())
-            return Unexpected{Reader::mismatch(where)};
-        const auto reply = replyFrom(array[i].toObject(), where + QLatin1Char('.'));
+        const auto object = objectFrom(array[i], where);
+        if (!object)
+            return Unexpected{object.error()};
+        const auto reply = replyFrom(*object, where + QLatin1Char('.'));
         if (!reply)
             return Unexpected{reply.error()};
         replies.append(*reply);
@@ -382,58 +433,44 @@ WireResult<QList<UninstallReply>> UninstallReply::decodeList(const QByteArray &j
 
 QByteArray TrashDeleteBatch::encoded() const
 {
-    QByteArray items = "[";
-    for (qsizetype i = 0; i < this->items.size(); ++i) {
-        if (i > 0)
-            items += ',';
+    const QByteArray items = arrayOf(this->items.size(), [&](QByteArray &list, qsizetype i) {
         const TrashDeleteRequest &item = this->items[i];
-        ObjectWriter w(items);
+        ObjectWriter w(list);
         w.text("id", item.id.toString(QUuid::WithoutBraces).toUpper());
         w.text("name", item.name);
         w.raw("identity", SablewickWire::encodeIdentity(item.identity));
-    }
-    items += ']';
-    QByteArray out;
-    {
-        ObjectWriter w(out);
+    });
+    return objectOf([&](ObjectWriter &w) {
         w.number("version", version);
         w.raw("items", items);
-    }
-    return out;
+    });
 }
 
 WireResult<TrashDeleteBatch> TrashDeleteBatch::decode(const QByteArray &json)
 {
-    const auto object = parseObject(json);
-    if (!object)
-        return Unexpected{object.error()};
-    const Reader r{*object, {}};
-    const auto version = r.required("version", r.integer("version"));
+    const auto r = documentReader(json);
+    if (!r)
+        return Unexpected{r.error()};
+    const auto version = r->requiredInteger("version");
     if (!version)
         return Unexpected{version.error()};
-    const auto itemsValue = r.required("items", r.any("items"));
-    if (!itemsValue)
-        return Unexpected{itemsValue.error()};
-    if (!itemsValue->isArray())
-        return Unexpected{Reader::mismatch(QStringLiteral("items"))};
+    const auto array = r->requiredArray("items");
+    if (!array)
+        return Unexpected{array.error()};
     TrashDeleteBatch batch{*version, {}};
-    const QJsonArray array = itemsValue->toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    for (qsizetype i = 0; i < array->size(); ++i) {
         const QString where = QStringLiteral("items[%1]").arg(i);
-        if (!array[i].isObject())
-            return Unexpected{Reader::mismatch(where)};
-        const QJsonObject itemObject = array[i].toObject();
-        const Reader item{itemObject, where + QLatin1Char('.')};
-        const auto id = item.required("id", item.uuid("id"));
+        const auto itemObject = objectFrom(array->at(i), where);
+        if (!itemObject)
+            return Unexpected{itemObject.error()};
+        const Reader item{*itemObject, where + QLatin1Char('.')};
+        const auto id = item.requiredUuid("id");
         if (!id)
             return Unexpected{id.error()};
-        const auto name = item.required("name", item.text("name"));
+        const auto name = item.requiredText("name");
         if (!name)
             return Unexpected{name.error()};
-        const auto identityValue = item.required("identity", item.any("identity"));
-        if (!identityValue)
-            return Unexpected{identityValue.error()};
-        const auto identity = identityFrom(*identityValue, item.where("identity"));
+        const auto identity = requiredIdentity(item);
         if (!identity)
             return Unexpected{identity.error()};
         batch.items.append({*id, *name, *identity});
@@ -445,45 +482,33 @@ WireResult<TrashDeleteBatch> TrashDeleteBatch::decode(const QByteArray &json)
 
 QByteArray SablewickCapabilities::encoded() const
 {
-    QByteArray list = "[";
-    for (qsizetype i = 0; i < operations.size(); ++i) {
-        if (i > 0)
-            list += ',';
-        appendString(list, operations[i]);
-    }
-    list += ']';
-    QByteArray out;
-    {
-        ObjectWriter w(out);
+    const QByteArray list = arrayOf(operations.size(), [&](QByteArray &out, qsizetype i) { appendString(out, operations[i]); });
+    return objectOf([&](ObjectWriter &w) {
         w.number("protocolVersion", protocolVersion);
         w.raw("operations", list);
         if (idleExitSeconds && std::isfinite(*idleExitSeconds))
             w.raw("idleExitSeconds", doubleText(*idleExitSeconds).toLatin1());
-    }
-    return out;
+    });
 }
 
 WireResult<SablewickCapabilities> SablewickCapabilities::decode(const QByteArray &json)
 {
-    const auto object = parseObject(json);
-    if (!object)
-        return Unexpected{object.error()};
-    const Reader r{*object, {}};
-    const auto version = r.required("protocolVersion", r.integer("protocolVersion"));
+    const auto r = documentReader(json);
+    if (!r)
+        return Unexpected{r.error()};
+    const auto version = r->requiredInteger("protocolVersion");
     if (!version)
         return Unexpected{version.error()};
-    const auto operationsValue = r.required("operations", r.any("operations"));
-    if (!operationsValue)
-        return Unexpected{operationsValue.error()};
-    if (!operationsValue->isArray())
-        return Unexpected{Reader::mismatch(QStringLiteral("operations"))};
+    const auto operationsArray = r->requiredArray("operations");
+    if (!operationsArray)
+        return Unexpected{operationsArray.error()};
     QStringList operations;
-    for (const QJsonValue &entry : operationsValue->toArray()) {
+    for (const QJsonValue &entry : *operationsArray) {
         if (!entry.isString())
             return Unexpected{Reader::mismatch(QStringLiteral("operations[]"))};
         operations.append(entry.toString());
     }
-    const auto idle = r.real("idleExitSeconds");
+    const auto idle = r->real("idleExitSeconds");
     if (!idle)
         return Unexpected{idle.error()};
     return SablewickCapabilities{*version, operations, idle.value()};

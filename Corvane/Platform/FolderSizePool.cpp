@@ -230,7 +230,6 @@ struct FolderSizePool::Shared
     qint64 walk(Worker &worker, const Task &task, Slot &slot)
     {
         using Action = FolderWalker::Action;
-        using Type = FolderWalker::Type;
         worker.slot = task.slot;
         worker.key = task.key;
         worker.entriesInTask = 0;
@@ -249,19 +248,9 @@ struct FolderSizePool::Shared
                 slot.entries.fetch_add(unreported, std::memory_order_relaxed);
                 unreported = 0;
             }
-            const auto type = entry.type();
-            if (type == Type::directory)
-                return Action::enter;
-            if (type == Type::symbolicLink || type == Type::other)
-                return Action::next;
-            const struct stat *st = entry.status();
-            if (!st)
-                return Action::next;
-            if (S_ISREG(st->st_mode)) {
-                bytes = saturatingAdd(bytes, FileStat::allocatedSize(*st));
-                return Action::next;
-            }
-            return S_ISDIR(st->st_mode) ? Action::enter : Action::next;
+            return sizeWalkStep(
+                entry, [&](const struct stat &st) { bytes = saturatingAdd(bytes, FileStat::allocatedSize(st)); },
+                [] {});
         });
         slot.entries.fetch_add(unreported, std::memory_order_relaxed);
         return bytes;

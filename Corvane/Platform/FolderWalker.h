@@ -144,6 +144,33 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// What a walk that adds up sizes does with an entry: folders are entered, links and special
+// files passed over; a regular file's status goes to countFile. An entry whose status cannot
+// be read is passed over after unreadable() runs.
+template <typename CountFile, typename Unreadable>
+FolderWalker::Action sizeWalkStep(const FolderWalker::Entry &entry, CountFile &&countFile, Unreadable &&unreadable)
+{
+    using Type = FolderWalker::Type;
+    using Action = FolderWalker::Action;
+    const auto type = entry.type();
+    if (type == Type::directory)
+        return Action::enter;
+    // Links, devices, sockets and pipes count nothing and are never entered.
+    if (type == Type::symbolicLink || type == Type::other)
+        return Action::next;
+    // A regular file by the listing, or a type the listing does not give.
+    const struct stat *st = entry.status();
+    if (!st) {
+        unreadable();
+        return Action::next;
+    }
+    if (S_ISREG(st->st_mode)) {
+        countFile(*st);
+        return Action::next;
+    }
+    return S_ISDIR(st->st_mode) ? Action::enter : Action::next;
+}
+
 // The same walk over several threads: folders the visitor enters are handed to a bounded
 // set of workers (own threads of this walk, never the global pool) once the tree turns
 // out to be large; a small tree is walked on the calling thread alone. Each worker walks

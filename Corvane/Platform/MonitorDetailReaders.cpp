@@ -27,20 +27,6 @@ namespace MonitorDetailReaders {
 
 namespace {
 
-template <typename Visit>
-void forEachLine(QByteArrayView text, Visit visit)
-{
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0)
-            end = text.size();
-        if (!visit(text.sliced(at, end - at)))
-            return;
-        at = end + 1;
-    }
-}
-
 std::optional<qint64> sumOfPresent(QByteArrayView text, std::initializer_list<const char *> keys)
 {
     std::optional<qint64> sum;
@@ -89,7 +75,7 @@ std::optional<DiskCounters> parseDiskCounters(QByteArrayView diskstats, uint maj
     std::optional<DiskCounters> found;
     const QByteArray wantedMajor = QByteArray::number(major);
     const QByteArray wantedMinor = QByteArray::number(minor);
-    forEachLine(diskstats, [&](QByteArrayView line) {
+    ProcFiles::forEachLine(diskstats, [&](QByteArrayView line) {
         // major minor name reads merged sectors ms writes merged sectors ms …
         const auto parts = ProcFiles::fields(line);
         if (parts.size() < 10 || parts[0] != wantedMajor || parts[1] != wantedMinor)
@@ -109,7 +95,7 @@ std::optional<QByteArray> mountSource(QByteArrayView mountinfo, uint major, uint
 {
     std::optional<QByteArray> found;
     const QByteArray numbers = QByteArray::number(major) + ':' + QByteArray::number(minor);
-    forEachLine(mountinfo, [&](QByteArrayView line) {
+    ProcFiles::forEachLine(mountinfo, [&](QByteArrayView line) {
         // id parent major:minor root mount-point options [optional…] - type source options
         const auto parts = ProcFiles::fields(line);
         if (parts.size() < 3 || parts[2] != numbers)
@@ -180,7 +166,7 @@ std::optional<QList<ProcessReading>> processList(const Sources &sources)
     const auto stat = ProcFiles::read(sources.procRoot + "/stat", 1 << 20);
     std::optional<quint64> bootTime;
     if (stat)
-        forEachLine(*stat, [&](QByteArrayView line) {
+        ProcFiles::forEachLine(*stat, [&](QByteArrayView line) {
             if (!line.startsWith("btime "))
                 return true;
             bootTime = ProcFiles::parseUnsigned(line.sliced(6).trimmed());
@@ -313,7 +299,7 @@ QString processorName(const Sources &sources)
         return QStringLiteral("—");
     QString name;
     for (const char *key : {"model name", "Hardware"}) {
-        forEachLine(*text, [&](QByteArrayView line) {
+        ProcFiles::forEachLine(*text, [&](QByteArrayView line) {
             const qsizetype colon = line.indexOf(':');
             if (colon < 0 || line.first(colon).trimmed() != key)
                 return true;

@@ -113,25 +113,22 @@ QList<QByteArrayView> fields(QByteArrayView line)
 
 std::optional<qint64> keyedValue(QByteArrayView text, QByteArrayView key)
 {
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0)
-            end = text.size();
-        const QByteArrayView line = text.sliced(at, end - at);
-        at = end + 1;
+    // The first line with the key decides.
+    std::optional<qint64> result;
+    forEachLine(text, [&](QByteArrayView line) {
         if (!line.startsWith(key) || line.size() <= key.size() || line[key.size()] != ':')
-            continue;
+            return true;
         const auto parts = fields(line.sliced(key.size() + 1));
         if (parts.isEmpty())
-            return std::nullopt;
+            return false;
         const auto value = parseUnsigned(parts[0]);
         if (!value)
-            return std::nullopt;
+            return false;
         const bool kilobytes = parts.size() > 1 && parts[1] == "kB";
-        return saturatingMulUnsigned(*value, kilobytes ? 1024 : 1);
-    }
-    return std::nullopt;
+        result = saturatingMulUnsigned(*value, kilobytes ? 1024 : 1);
+        return false;
+    });
+    return result;
 }
 
 bool exists(const QByteArray &path)

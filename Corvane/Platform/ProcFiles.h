@@ -24,6 +24,21 @@ std::optional<qint64> readInteger(const QByteArray &path);
 std::optional<quint64> parseUnsigned(QByteArrayView text);
 std::optional<qint64> parseSigned(QByteArrayView text);
 
+// Calls visit(line) for each line of text, without its '\n', until visit answers false.
+template <typename Visit>
+void forEachLine(QByteArrayView text, Visit visit)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        if (!visit(text.sliced(at, end - at)))
+            return;
+        at = end + 1;
+    }
+}
+
 // Splits at runs of spaces and tabs.
 QList<QByteArrayView> fields(QByteArrayView line);
 

@@ -91,27 +91,21 @@ MemoryUsage memoryUsage(const Sources &sources)
 QList<InterfaceCounters> parseNetDev(QByteArrayView text)
 {
     QList<InterfaceCounters> out;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0)
-            end = text.size();
-        const QByteArrayView line = text.sliced(at, end - at);
-        at = end + 1;
+    ProcFiles::forEachLine(text, [&](QByteArrayView line) {
         // Interface names never hold a colon; the two heading lines have none after the name.
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
-            continue;
+            return true;
         const QByteArrayView name = line.first(colon).trimmed();
         const auto values = ProcFiles::fields(line.sliced(colon + 1));
         if (!ProcFiles::isPlainName(name) || values.size() < 9)
-            continue;
+            return true;
         const auto received = ProcFiles::parseUnsigned(values[0]);
         const auto sent = ProcFiles::parseUnsigned(values[8]);
-        if (!received || !sent)
-            continue;
-        out.append({QString::fromUtf8(name), *received, *sent});
-    }
+        if (received && sent)
+            out.append({QString::fromUtf8(name), *received, *sent});
+        return true;
+    });
     return out;
 }
 
@@ -198,44 +192,36 @@ std::optional<QString> defaultRouteInterface(QByteArrayView routeTable)
     // addresses; the first line is the heading.
     std::optional<QString> best;
     quint64 bestMetric = 0;
-    qsizetype at = routeTable.indexOf('\n');
-    if (at < 0)
+    const qsizetype heading = routeTable.indexOf('\n');
+    if (heading < 0)
         return std::nullopt;
-    ++at;
-    while (at < routeTable.size()) {
-        qsizetype end = routeTable.indexOf('\n', at);
-        if (end < 0)
-            end = routeTable.size();
-        const auto parts = ProcFiles::fields(routeTable.sliced(at, end - at));
-        at = end + 1;
+    ProcFiles::forEachLine(routeTable.sliced(heading + 1), [&](QByteArrayView line) {
+        const auto parts = ProcFiles::fields(line);
         if (parts.size() < 8 || !ProcFiles::isPlainName(parts[0]))
-            continue;
+            return true;
         bool flagsOk = false;
         const uint flags = QByteArray(parts[3].data(), parts[3].size()).toUInt(&flagsOk, 16);
         const auto metric = ProcFiles::parseUnsigned(parts[6]);
         if (parts[1] != "00000000" || parts[7] != "00000000" || !flagsOk || !(flags & RTF_UP) || !metric)
-            continue;
+            return true;
         if (!best || *metric < bestMetric) {
             best = QString::fromUtf8(parts[0]);
             bestMetric = *metric;
         }
-    }
+        return true;
+    });
     return best;
 }
 
 bool networkManagerReportsConnected(QByteArrayView output)
 {
-    qsizetype at = 0;
-    while (at < output.size()) {
-        qsizetype end = output.indexOf('\n', at);
-        if (end < 0)
-            end = output.size();
-        const QByteArrayView line = output.sliced(at, end - at).trimmed();
-        at = end + 1;
-        if (line == "vpn:activated" || line == "wireguard:activated")
-            return true;
-    }
-    return false;
+    bool connected = false;
+    ProcFiles::forEachLine(output, [&](QByteArrayView line) {
+        line = line.trimmed();
+        connected = line == "vpn:activated" || line == "wireguard:activated";
+        return !connected;
+    });
+    return connected;
 }
 
 bool networkManagerVPNConnected(const Sources &sources)

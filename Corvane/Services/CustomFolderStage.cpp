@@ -78,15 +78,6 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
         const QString folder = Paths::standardize(rule.path);
         if (!isFolder(folder) || !folder.startsWith(homePrefix))
             continue;
-        // The folder itself is not entered through a link.
-        ParallelFolderWalker::Options options;
-        options.threads = walk.threads;
-        if (walk.spreadAfterEntries)
-            options.spreadAfterEntries = *walk.spreadAfterEntries;
-        ParallelFolderWalker walker(folder, options);
-        if (!walker.open())
-            continue;
-
         const qint64 cutoffMs = CustomFolderStage::cutoffMilliseconds(now, rule.minAgeDays);
         JunkItem pattern;
         pattern.category = JunkCategory::cache;
@@ -96,60 +87,28 @@ ScanOutcome scanCustomFolders(const QList<CustomScanRule> &rules, const QString 
         pattern.reason = QStringLiteral("来自自定义扫描目录：") + rule.path;
         pattern.consequence = consequence;
 
-        // Each worker keeps its own finds; they are put in path order before the cap cuts
-        // them, so that the same files are kept whatever the number of workers.
-        bool cancelled = false;
-        std::vector<QList<JunkItem>> found(std::size_t(walker.threadCount()));
-        walker.walk(
-            [&](int worker, const FolderWalker::Entry &entry) {
-                if (worker == 0) {
-                    if (hooks.cancelled()) {
-                        cancelled = true;
-                        return FolderWalker::Action::stop;
-                    }
-                    if (hooks.visit)
-                        hooks.visit();
-                }
-                const auto type = entry.type();
-                if (!type)
-                    return FolderWalker::Action::next;
-                if (*type == FolderWalker::Type::directory)
-                    return PackageFolders::isPackageName(entry.name()) ? FolderWalker::Action::next
-                                                                       : FolderWalker::Action::enter;
-                const struct stat *st = StageFiles::regularFileStatus(entry);
-                if (!st)
-                    return FolderWalker::Action::next;
-                if (!isEarlierThan(st->st_mtim, cutoffMs))
-                    return FolderWalker::Action::next;
-                const qint64 allocated = FileStat::allocatedSize(*st);
+        // The finds come in path order before the cap cuts them, so that the same files are
+        // kept whatever the number of workers.
+        StageFiles::FolderFinds finds = StageFiles::walkFolder(
+            folder, walk, hooks,
+            [](const FolderWalker::Entry &entry) { return !PackageFolders::isPackageName(entry.name()); },
+            [&](const FolderWalker::Entry &entry, const struct stat &st) -> std::optional<JunkItem> {
+                if (!isEarlierThan(st.st_mtim, cutoffMs))
+                    return std::nullopt;
+                const qint64 allocated = FileStat::allocatedSize(st);
                 if (allocated <= 0)
-                    return FolderWalker::Action::next;
+                    return std::nullopt;
                 const QString path = entry.path();
                 if (!protector.isCleanable(path))
-                    return FolderWalker::Action::next;
-                found[std::size_t(worker)].append(StageFiles::fileItem(pattern, path, allocated, *st));
-                return FolderWalker::Action::next;
-            },
-            [&](qint64 othersEntries) {
-                for (qint64 i = 0; i < othersEntries && hooks.visit; ++i)
-                    hooks.visit();
-                if (hooks.cancelled()) {
-                    cancelled = true;
-                    return false;
-                }
-                return true;
+                    return std::nullopt;
+                return StageFiles::fileItem(pattern, path, allocated, st);
             });
-        QList<JunkItem> items;
-        for (QList<JunkItem> &own : found)
-            items.append(std::move(own));
-        std::stable_sort(items.begin(), items.end(), [](const JunkItem &a, const JunkItem &b) {
-            return StageFiles::pathOrderBefore(a.url, b.url);
-        });
+        QList<JunkItem> &items = finds.items;
         const qsizetype room = CustomFolderStage::maximumItems - outcome.items.size();
         if (items.size() > room)
             items.resize(room);
         outcome.items.append(std::move(items));
-        if (cancelled)
+        if (finds.cancelled)
             break;
     }
 

@@ -53,6 +53,60 @@ Identity identityOf(const struct stat &st)
     return Identity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
+FileEntry fileEntry(QString url, qint64 size, const struct stat &st)
+{
+    FileEntry file;
+    file.url = std::move(url);
+    file.size = size;
+    const qint64 allocated = FileStat::allocatedSize(st);
+    file.allocatedSize = allocated > 0 ? allocated : size;
+    file.modified = FileStat::dateFromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    file.identity = identityOf(st);
+    file.linkCount = quint64(st.st_nlink);
+    return file;
+}
+
+// Hidden folders, packages and mounts of one of their own ancestors are not entered.
+FolderWalker::Action enterFolder(std::vector<Identity> &ancestors, const FolderWalker::Entry &entry)
+{
+    const QByteArray name = entry.nameBytes();
+    if (name.isEmpty() || name.front() == '.')
+        return FolderWalker::Action::next;
+    if (PackageFolders::isPackageName(QFile::decodeName(name)))
+        return FolderWalker::Action::next;
+    const struct stat *st = entry.status();
+    if (!st)
+        return FolderWalker::Action::next;
+    const Identity identity = identityOf(*st);
+    if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end())
+        return FolderWalker::Action::next;
+    ancestors.push_back(identity);
+    return FolderWalker::Action::enter;
+}
+
+// One entry of a walk: ancestors (the folders above the entry, the root first) are cut to
+// its depth, folders go to enterFolder and regular files to consider(status).
+template <typename Consider>
+FolderWalker::Action handleEntry(std::vector<Identity> &ancestors, const FolderWalker::Entry &entry,
+                                 Consider &&consider)
+{
+    using Type = FolderWalker::Type;
+    ancestors.resize(std::min(ancestors.size(), std::size_t(entry.depth())));
+    const std::optional<Type> type = entry.type();
+    if (type == Type::directory)
+        return enterFolder(ancestors, entry);
+    if (type != Type::regular)
+        return FolderWalker::Action::next; // links, devices, sockets, pipes
+    const struct stat *st = entry.status();
+    if (!st)
+        return FolderWalker::Action::next;
+    if (S_ISDIR(st->st_mode))
+        return enterFolder(ancestors, entry);
+    if (S_ISREG(st->st_mode))
+        consider(*st);
+    return FolderWalker::Action::next;
+}
+
 // Collects the candidate files below the roots through the folder walker, each folder's
 // entries by name.
 class Walker
@@ -115,21 +169,7 @@ private:
 
     Action handle(const FolderWalker::Entry &entry)
     {
-        // The folders above this entry, the root first.
-        m_ancestors.resize(std::min(m_ancestors.size(), std::size_t(entry.depth())));
-        const std::optional<Type> type = entry.type();
-        if (type == Type::directory)
-            return enterFolder(entry);
-        if (type != Type::regular)
-            return Action::next; // links, devices, sockets, pipes
-        const struct stat *st = entry.status();
-        if (!st)
-            return Action::next;
-        if (S_ISDIR(st->st_mode))
-            return enterFolder(entry);
-        if (S_ISREG(st->st_mode))
-            consider(entry, *st);
-        return Action::next;
+        return handleEntry(m_ancestors, entry, [&](const struct stat &st) { consider(entry, st); });
     }
 
     void consider(const FolderWalker::Entry &entry, const struct stat &st)
@@ -146,33 +186,7 @@ private:
         m_seenFiles.insert(identity);
         m_seenPaths.insert(url);
 
-        FileEntry file;
-        file.url = std::move(url);
-        file.size = size;
-        const qint64 allocated = FileStat::allocatedSize(st);
-        file.allocatedSize = allocated > 0 ? allocated : size;
-        file.modified = FileStat::dateFromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        file.identity = identity;
-        file.linkCount = quint64(st.st_nlink);
-        m_collection.files.append(std::move(file));
-    }
-
-    // Hidden folders, packages and mounts of one of their own ancestors are not entered.
-    Action enterFolder(const FolderWalker::Entry &entry)
-    {
-        const QByteArray name = entry.nameBytes();
-        if (name.isEmpty() || name.front() == '.')
-            return Action::next;
-        if (PackageFolders::isPackageName(QFile::decodeName(name)))
-            return Action::next;
-        const struct stat *st = entry.status();
-        if (!st)
-            return Action::next;
-        const Identity identity = identityOf(*st);
-        if (std::find(m_ancestors.begin(), m_ancestors.end(), identity) != m_ancestors.end())
-            return Action::next;
-        m_ancestors.push_back(identity);
-        return Action::enter;
+        m_collection.files.append(fileEntry(std::move(url), size, st));
     }
 
     const qint64 m_minimumSize;
@@ -299,50 +313,11 @@ private:
 
     Action handle(WorkerState &state, const FolderWalker::Entry &entry)
     {
-        state.ancestors.resize(std::min(state.ancestors.size(), std::size_t(entry.depth())));
-        const std::optional<Type> type = entry.type();
-        if (type == Type::directory)
-            return enterFolder(state, entry);
-        if (type != Type::regular)
-            return Action::next; // links, devices, sockets, pipes
-        const struct stat *st = entry.status();
-        if (!st)
-            return Action::next;
-        if (S_ISDIR(st->st_mode))
-            return enterFolder(state, entry);
-        if (!S_ISREG(st->st_mode))
-            return Action::next;
-        const qint64 size = st->st_size > 0 ? qint64(st->st_size) : 0;
-        if (size < m_minimumSize)
-            return Action::next;
-        FileEntry file;
-        file.url = entry.path();
-        file.size = size;
-        const qint64 allocated = FileStat::allocatedSize(*st);
-        file.allocatedSize = allocated > 0 ? allocated : size;
-        file.modified = FileStat::dateFromTimespec(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
-        file.identity = identityOf(*st);
-        file.linkCount = quint64(st->st_nlink);
-        state.files.append(std::move(file));
-        return Action::next;
-    }
-
-    // As Walker: hidden folders, packages and mounts of one of their own ancestors are not entered.
-    static Action enterFolder(WorkerState &state, const FolderWalker::Entry &entry)
-    {
-        const QByteArray name = entry.nameBytes();
-        if (name.isEmpty() || name.front() == '.')
-            return Action::next;
-        if (PackageFolders::isPackageName(QFile::decodeName(name)))
-            return Action::next;
-        const struct stat *st = entry.status();
-        if (!st)
-            return Action::next;
-        const Identity identity = identityOf(*st);
-        if (std::find(state.ancestors.begin(), state.ancestors.end(), identity) != state.ancestors.end())
-            return Action::next;
-        state.ancestors.push_back(identity);
-        return Action::enter;
+        return handleEntry(state.ancestors, entry, [&](const struct stat &st) {
+            const qint64 size = st.st_size > 0 ? qint64(st.st_size) : 0;
+            if (size >= m_minimumSize)
+                state.files.append(fileEntry(entry.path(), size, st));
+        });
     }
 
     const qint64 m_minimumSize;

@@ -50,23 +50,7 @@ bool walkRegularFiles(const QString &folderPath, const Stop &stop, const Visit &
             return FolderWalker::Action::stop;
         }
         visit(entry);
-        const auto type = entry.type();
-        if (type == FolderWalker::Type::directory)
-            return FolderWalker::Action::enter;
-        // Links, devices, sockets and pipes count nothing and are never entered.
-        if (type == FolderWalker::Type::symbolicLink || type == FolderWalker::Type::other)
-            return FolderWalker::Action::next;
-        // A regular file by the listing, or a type the listing does not give.
-        const struct stat *st = entry.status();
-        if (!st) {
-            complete = false;
-            return FolderWalker::Action::next;
-        }
-        if (S_ISREG(st->st_mode)) {
-            regular(*st);
-            return FolderWalker::Action::next;
-        }
-        return S_ISDIR(st->st_mode) ? FolderWalker::Action::enter : FolderWalker::Action::next;
+        return sizeWalkStep(entry, regular, [&] { complete = false; });
     });
     return complete && walker.isComplete();
 }
@@ -123,7 +107,6 @@ DirectoryStats parallelDirectoryStats(const QString &folderPath, const CancelTes
                                       const EntryVisitor &visit, const WalkOptions &options)
 {
     using Action = FolderWalker::Action;
-    using Type = FolderWalker::Type;
     QThread *const thread = isCancelled ? nullptr : QThread::currentThread();
     // Calling thread only.
     const auto stop = [&] { return isCancelled ? isCancelled() : thread && thread->isInterruptionRequested(); };
@@ -146,23 +129,14 @@ DirectoryStats parallelDirectoryStats(const QString &folderPath, const CancelTes
                 if (visit.isSet())
                     visit.tick();
             }
-            const auto type = entry.type();
-            if (type == Type::directory)
-                return Action::enter;
-            if (type == Type::symbolicLink || type == Type::other)
-                return Action::next;
-            const struct stat *st = entry.status();
-            if (!st) {
-                own.complete = false;
-                return Action::next;
-            }
-            if (S_ISREG(st->st_mode)) {
-                own.bytes = saturatingAdd(own.bytes, FileStat::allocatedSize(*st));
-                own.files = saturatingAdd(own.files, 1);
-                own.modified.add(st->st_mtim);
-                return Action::next;
-            }
-            return S_ISDIR(st->st_mode) ? Action::enter : Action::next;
+            return sizeWalkStep(
+                entry,
+                [&](const struct stat &st) {
+                    own.bytes = saturatingAdd(own.bytes, FileStat::allocatedSize(st));
+                    own.files = saturatingAdd(own.files, 1);
+                    own.modified.add(st.st_mtim);
+                },
+                [&] { own.complete = false; });
         },
         [&](qint64 othersEntries) {
             if (visit.isSet())

@@ -120,11 +120,7 @@ bool payloadValid(const IndrovaEnvironment &environment)
 
 bool appSignatureSupported(const IndrovaEnvironment &environment)
 {
-    if (exists(environment.flatpakInfoPath) || std::getenv(environment.snapVariable.c_str()))
-        return false;
-    const auto executable = linkTarget(environment.selfExecutableLink);
-    return executable && !environment.applicationPath.empty() && *executable == environment.applicationPath
-        && environment.isProtected && environment.isProtected(*executable);
+    return runsInstalledApplication(environment);
 }
 
 QString indrovaDiagnostics(const IndrovaEnvironment &environment)

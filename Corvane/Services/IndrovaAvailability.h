@@ -34,26 +34,9 @@
 
 // Where the daemon is installed and how to reach the tools; `installed()` for the real
 // system, tests point everything at fixtures and fake scripts.
-struct IndrovaEnvironment
+struct IndrovaEnvironment : SystemdUnits::Installation
 {
     using Runner = SystemdUnits::Runner;
-
-    std::string systemctlPath = "/usr/bin/systemctl";
-    std::string pkexecPath = "/usr/bin/pkexec";
-    // The folder holding the two unit files, the daemon and the application as installed.
-    std::string unitFolder;
-    std::string daemonPath;
-    std::string applicationPath;
-    // Read to find the running application's executable.
-    std::string selfExecutableLink = "/proc/self/exe";
-    // Present inside a Flatpak sandbox.
-    std::string flatpakInfoPath = "/.flatpak-info";
-    // Set inside a snap.
-    std::string snapVariable = "SNAP";
-    // True when only root can change the file: the path and every folder above it are
-    // root-owned, no links and not writable by group or others.
-    std::function<bool(const std::string &path)> isProtected;
-    Runner run;
 
     std::string socketUnitPath() const;
     std::string serviceUnitPath() const;

@@ -74,62 +74,24 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
         if (cancelled || hooks.cancelled())
             break;
         // A missing root, a file or a link in place of the folder contributes nothing.
-        ParallelFolderWalker::Options options;
-        options.threads = walk.threads;
-        if (walk.spreadAfterEntries)
-            options.spreadAfterEntries = *walk.spreadAfterEntries;
-        ParallelFolderWalker walker(root, options);
-        if (!walker.open())
-            continue;
-        std::vector<QList<JunkItem>> found(std::size_t(walker.threadCount()));
-        walker.walk(
-            [&](int worker, const FolderWalker::Entry &entry) {
-                if (worker == 0) {
-                    if (hooks.cancelled()) {
-                        cancelled = true;
-                        return FolderWalker::Action::stop;
-                    }
-                    if (hooks.visit)
-                        hooks.visit();
-                }
-                const auto type = entry.type();
-                if (!type)
-                    return FolderWalker::Action::next;
-                if (*type == FolderWalker::Type::directory) {
-                    const QByteArray name = entry.nameBytes();
-                    // Packages are one document to the user: neither they nor their contents
-                    // are reported. Hidden folders and node_modules are not entered.
-                    if (name.startsWith('.') || isNodeModules(name) || PackageFolders::isPackageName(entry.name()))
-                        return FolderWalker::Action::next;
-                    return FolderWalker::Action::enter;
-                }
-                const struct stat *st = StageFiles::regularFileStatus(entry);
-                if (!st)
-                    return FolderWalker::Action::next;
-                const qint64 allocated = FileStat::allocatedSize(*st);
-                if (allocated < threshold)
-                    return FolderWalker::Action::next;
-                if (testsAge && isLaterThan(st->st_mtim, cutoffMs))
-                    return FolderWalker::Action::next;
-                found[std::size_t(worker)].append(StageFiles::fileItem(pattern, entry.path(), allocated, *st));
-                return FolderWalker::Action::next;
+        StageFiles::FolderFinds finds = StageFiles::walkFolder(
+            root, walk, hooks,
+            [](const FolderWalker::Entry &entry) {
+                const QByteArray name = entry.nameBytes();
+                // Packages are one document to the user: neither they nor their contents
+                // are reported. Hidden folders and node_modules are not entered.
+                return !(name.startsWith('.') || isNodeModules(name) || PackageFolders::isPackageName(entry.name()));
             },
-            [&](qint64 othersEntries) {
-                for (qint64 i = 0; i < othersEntries && hooks.visit; ++i)
-                    hooks.visit();
-                if (hooks.cancelled()) {
-                    cancelled = true;
-                    return false;
-                }
-                return true;
+            [&](const FolderWalker::Entry &entry, const struct stat &st) -> std::optional<JunkItem> {
+                const qint64 allocated = FileStat::allocatedSize(st);
+                if (allocated < threshold)
+                    return std::nullopt;
+                if (testsAge && isLaterThan(st.st_mtim, cutoffMs))
+                    return std::nullopt;
+                return StageFiles::fileItem(pattern, entry.path(), allocated, st);
             });
-        QList<JunkItem> items;
-        for (QList<JunkItem> &own : found)
-            items.append(std::move(own));
-        std::stable_sort(items.begin(), items.end(), [](const JunkItem &a, const JunkItem &b) {
-            return StageFiles::pathOrderBefore(a.url, b.url);
-        });
-        outcome.items.append(std::move(items));
+        cancelled = finds.cancelled;
+        outcome.items.append(std::move(finds.items));
     }
 
     StageFiles::sortLargestFirst(outcome.items);

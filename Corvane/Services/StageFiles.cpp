@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -53,6 +54,58 @@ void sortLargestFirst(QList<JunkItem> &items)
 {
     std::stable_sort(items.begin(), items.end(),
                      [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
+}
+
+FolderFinds walkFolder(const QString &folder, const FileSize::WalkOptions &walk, const ScanHooks &hooks,
+                       const EnterFolder &enter, const PickFile &pick)
+{
+    FolderFinds finds;
+    ParallelFolderWalker::Options options;
+    options.threads = walk.threads;
+    if (walk.spreadAfterEntries)
+        options.spreadAfterEntries = *walk.spreadAfterEntries;
+    ParallelFolderWalker walker(folder, options);
+    if (!walker.open())
+        return finds;
+
+    // Each worker keeps its own finds.
+    std::vector<QList<JunkItem>> found(std::size_t(walker.threadCount()));
+    walker.walk(
+        [&](int worker, const FolderWalker::Entry &entry) {
+            if (worker == 0) {
+                if (hooks.cancelled()) {
+                    finds.cancelled = true;
+                    return FolderWalker::Action::stop;
+                }
+                if (hooks.visit)
+                    hooks.visit();
+            }
+            const auto type = entry.type();
+            if (!type)
+                return FolderWalker::Action::next;
+            if (*type == FolderWalker::Type::directory)
+                return enter(entry) ? FolderWalker::Action::enter : FolderWalker::Action::next;
+            const struct stat *st = regularFileStatus(entry);
+            if (!st)
+                return FolderWalker::Action::next;
+            if (auto item = pick(entry, *st))
+                found[std::size_t(worker)].append(std::move(*item));
+            return FolderWalker::Action::next;
+        },
+        [&](qint64 othersEntries) {
+            for (qint64 i = 0; i < othersEntries && hooks.visit; ++i)
+                hooks.visit();
+            if (hooks.cancelled()) {
+                finds.cancelled = true;
+                return false;
+            }
+            return true;
+        });
+    for (QList<JunkItem> &own : found)
+        finds.items.append(std::move(own));
+    std::stable_sort(finds.items.begin(), finds.items.end(),
+                     [](const JunkItem &a, const JunkItem &b) { return pathOrderBefore(a.url, b.url); });
+    return finds;
 }
 
 } // namespace StageFiles

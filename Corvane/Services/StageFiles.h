@@ -2,9 +2,14 @@
 
 #include "Models/JunkItem.h"
 #include "Platform/FolderWalker.h"
+#include "Services/FileSize.h"
+#include "Services/ScanTypes.h"
 
 #include <QList>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 struct stat;
 
@@ -26,5 +31,23 @@ bool pathOrderBefore(const QString &a, const QString &b);
 
 // Largest first; items of one size keep their order.
 void sortLargestFirst(QList<JunkItem> &items);
+
+// What one folder's walk found, and whether the hooks stopped it.
+struct FolderFinds
+{
+    QList<JunkItem> items;
+    bool cancelled = false;
+};
+
+// Whether the walk enters a folder; called on any worker.
+using EnterFolder = std::function<bool(const FolderWalker::Entry &entry)>;
+// The item for a regular file, or nothing; called on any worker.
+using PickFile = std::function<std::optional<JunkItem>(const FolderWalker::Entry &entry, const struct stat &st)>;
+
+// Walks folder over walk's workers; the folder itself is not entered through a link, and a
+// folder that does not open finds nothing. The hooks run on the calling thread only. The
+// finds are put in path order, so that the same files come whatever the number of workers.
+FolderFinds walkFolder(const QString &folder, const FileSize::WalkOptions &walk, const ScanHooks &hooks,
+                       const EnterFolder &enter, const PickFile &pick);
 
 } // namespace StageFiles

@@ -250,6 +250,15 @@ bool executableTrusted(const std::string &path, const std::function<bool(const s
     return ::realpath(path.c_str(), resolved) && path == resolved;
 }
 
+bool runsInstalledApplication(const Installation &installation)
+{
+    if (exists(installation.flatpakInfoPath) || std::getenv(installation.snapVariable.c_str()))
+        return false;
+    const auto executable = linkTarget(installation.selfExecutableLink);
+    return executable && !installation.applicationPath.empty() && *executable == installation.applicationPath
+        && installation.isProtected && installation.isProtected(*executable);
+}
+
 // ---- units
 
 bool unitPairValid(const UnitPair &units, const std::string &unitFolder,

@@ -36,6 +36,28 @@ inline constexpr double statusTimeoutSeconds = 10.0;
 // How long the administrator prompt and the unit change may take together.
 inline constexpr double registrationTimeoutSeconds = 120.0;
 
+// Where a daemon, its units and the application are installed and how to reach the tools;
+// the defaults are the real tools, tests point everything at fixtures and fake scripts.
+struct Installation
+{
+    std::string systemctlPath = "/usr/bin/systemctl";
+    std::string pkexecPath = "/usr/bin/pkexec";
+    // The folder holding the two unit files, the daemon and the application as installed.
+    std::string unitFolder;
+    std::string daemonPath;
+    std::string applicationPath;
+    // Read to find the running application's executable.
+    std::string selfExecutableLink = "/proc/self/exe";
+    // Present inside a Flatpak sandbox.
+    std::string flatpakInfoPath = "/.flatpak-info";
+    // Set inside a snap.
+    std::string snapVariable = "SNAP";
+    // True when only root can change the file: the path and every folder above it are
+    // root-owned, no links and not writable by group or others.
+    std::function<bool(const std::string &path)> isProtected;
+    Runner run;
+};
+
 // One daemon's pair of units as installed, and what they must say.
 struct UnitPair
 {
@@ -104,5 +126,9 @@ bool exists(const std::string &path);
 std::optional<std::string> linkTarget(const std::string &link);
 // An executable regular file that `isProtected` accepts, reached by its own path.
 bool executableTrusted(const std::string &path, const std::function<bool(const std::string &path)> &isProtected);
+
+// This process runs the installed application: outside Flatpak and snaps, its executable
+// is `applicationPath` and `isProtected` accepts it.
+bool runsInstalledApplication(const Installation &installation);
 
 } // namespace SystemdUnits

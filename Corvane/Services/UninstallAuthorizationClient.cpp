@@ -146,15 +146,6 @@ PlatformError decodingError(const QString &account)
 
 // ---- installation
 
-bool runningInstalledApplication(const UninstallAuthorizationClient::Environment &environment)
-{
-    if (SystemdUnits::exists(environment.flatpakInfoPath) || std::getenv(environment.snapVariable.c_str()))
-        return false;
-    const auto executable = SystemdUnits::linkTarget(environment.selfExecutableLink);
-    return executable && !environment.applicationPath.empty() && *executable == environment.applicationPath
-        && environment.isProtected && environment.isProtected(*executable);
-}
-
 PlatformError registrationFailure(const SystemdUnits::RegistrationError &error)
 {
     if (error.cancelled())
@@ -404,7 +395,7 @@ Expected<SablewickCompatibility, PlatformError> probeCapabilities(const Environm
 
 bool isHelperTrusted(const Environment &environment)
 {
-    return runningInstalledApplication(environment)
+    return SystemdUnits::runsInstalledApplication(environment)
         && SystemdUnits::unitPairValid(environment.units(), environment.unitFolder, environment.isProtected)
         && SystemdUnits::executableTrusted(environment.daemonPath, environment.isProtected);
 }

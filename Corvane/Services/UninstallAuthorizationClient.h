@@ -114,7 +114,7 @@ using Progress = std::function<void(UninstallAuthorizationPhase)>;
 
 // Everything the client reaches outside itself; `installed()` for the real system, tests
 // point it at a stand-in daemon and fake tools.
-struct Environment
+struct Environment : SystemdUnits::Installation
 {
     // The daemon's socket and who must answer on it.
     std::string socketPath = sablewickSocketPath;
@@ -128,17 +128,6 @@ struct Environment
     std::chrono::milliseconds approvalPollInterval{500};
     int approvalMaxPolls = 600;
 
-    // systemd, pkexec and the installation.
-    std::string systemctlPath = "/usr/bin/systemctl";
-    std::string pkexecPath = "/usr/bin/pkexec";
-    std::string unitFolder;
-    std::string daemonPath;
-    std::string applicationPath;
-    std::string selfExecutableLink = "/proc/self/exe";
-    std::string flatpakInfoPath = "/.flatpak-info";
-    std::string snapVariable = "SNAP";
-    std::function<bool(const std::string &path)> isProtected;
-    SystemdUnits::Runner run;
     // Shown while the daemon waits for approval; systemd has no such page: nothing by default.
     std::function<void()> openApprovalSettings;
 
