@@ -46,9 +46,9 @@ constexpr ChipSpec chipSpecs[] = {
 
 ResultsPresenter::ResultsPresenter(QObject *parent)
     : QObject(parent),
+      m_ownState(new ResultsPageState(this)),
       m_rows(new ResultsRowModel(this)),
-      m_sidebar(new ResultsSidebarModel(this)),
-      m_ownState(new ResultsPageState(this))
+      m_sidebar(new ResultsSidebarModel(this))
 {
     m_state = m_ownState;
     watchState();

@@ -482,8 +482,9 @@ TEST(AuthorizedDeletion, ReplyMatchingTable)
         const auto result = trashDeletionResult(c.replies, requests, entries);
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error().code, c.code) << c.name;
-        if (c.code == 1)
+        if (c.code == 1) {
             EXPECT_EQ(result.error().localizedDescription, incomplete) << c.name;
+        }
     }
     const auto interrupted = trashDeletionResult(Unexpected{AuthorizedUninstall::XpcError::make(4097)}, requests, entries);
     EXPECT_EQ(interrupted.error().code, 2);

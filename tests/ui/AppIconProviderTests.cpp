@@ -71,8 +71,9 @@ TEST(AppIconProvider, FindsIconsOnlyWhereTheApplicationNamesThem)
     for (const auto &c : cases) {
         const QImage image = AppIconProvider::icon(base + QString::fromLatin1(c.path), 18);
         EXPECT_EQ(!image.isNull(), c.found) << c.path;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(image.size(), QSize(18, 18)) << c.path;
+        }
     }
 }
 

@@ -50,12 +50,14 @@ TEST(SingleInstance, ASecondLaunchHandsOverToTheRunningCopy)
     EXPECT_TRUE(first.socketPath().contains(QStringLiteral("corvane-%1").arg(::getuid())));
 
     EXPECT_EQ(claimElsewhere(folder.path()), SingleInstance::Role::secondary);
-    if (shown.isEmpty())
+    if (shown.isEmpty()) {
         EXPECT_TRUE(shown.wait(3000));
+    }
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(claimElsewhere(folder.path()), SingleInstance::Role::secondary);
-    if (shown.size() < 2)
+    if (shown.size() < 2) {
         EXPECT_TRUE(shown.wait(3000));
+    }
     EXPECT_EQ(shown.size(), 2);
 
     // Once the first copy is gone, the next launch runs.
