@@ -3,6 +3,7 @@
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/ProcessFixtures.h"
+#include "support/SablewickRig.h"
 #include "support/SablewickStandIn.h"
 
 #include <gtest/gtest.h>
@@ -15,125 +16,7 @@
 using namespace UninstallAuthorizationClient;
 using Phase = UninstallAuthorizationPhase;
 
-namespace {
-
-const char *const serviceUnitTemplate = "[Unit]\nDescription=Sablewick\nRequires=com.quellmarch.corva.sablewick.socket\n\n"
-                                        "[Service]\nExecStart=%DAEMON%\nUser=root\n";
-
-// A home with a Trash, /Applications stand-in, fake systemctl, pkexec and pkcheck whose
-// answers come from files, the installed layout the trust check reads, and the stand-in
-// daemon on a socket in the scratch folder.
-struct Rig
-{
-    ScratchFolder root;
-    std::string home = root.folder("home");
-    std::string applications = root.folder("Applications");
-    std::string state = root.folder("state");
-    std::string units = root.folder("units");
-    std::string run = root.folder("run");
-    std::string daemon = root.folder("libexec") + "/Sablewick";
-    std::string application = root.folder("bin") + "/Corvane";
-    std::string selfLink = root.file("self-exe");
-    SablewickStandIn standIn{run + "/sablewick.sock", [this](uid_t) { return home; }};
-    Environment environment;
-    std::vector<Phase> phases;
-    int sleeps = 0;
-
-    Rig()
-    {
-        ::mkdir((home + "/.local").c_str(), 0700);
-        ::mkdir((home + "/.local/share").c_str(), 0700);
-        ::mkdir((home + "/.local/share/Trash").c_str(), 0700);
-        ::mkdir(trash().c_str(), 0700);
-        writeWholeFile(units + "/com.quellmarch.corva.sablewick.socket",
-                       "[Socket]\nListenStream=" + run + "/sablewick.sock\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
-        std::string service = serviceUnitTemplate;
-        service.replace(service.find("%DAEMON%"), 8, daemon);
-        writeWholeFile(units + "/com.quellmarch.corva.sablewick.service", service);
-        writeWholeFile(daemon, "#!/bin/sh\nexit 0\n", 0755);
-        writeWholeFile(application, "#!/bin/sh\nexit 0\n", 0755);
-        ::symlink(application.c_str(), selfLink.c_str());
-        setStatus("enabled", "active");
-        setExit("pkexec", 0);
-        setExit("pkcheck", 0);
-        root.script("systemctl", "echo \"$@\" >> " + state + "/systemctl-calls\n"
-                                 "case \"$1\" in\n"
-                                 "is-enabled) cat " + state + "/enabled;;\n"
-                                 "is-active) cat " + state + "/active;;\n"
-                                 "esac\nexit 0");
-        root.script("pkexec", "echo \"$@\" >> " + state + "/pkexec-calls\n"
-                              "[ -f " + state + "/pkexec-effect ] && . " + state + "/pkexec-effect\n"
-                              "exit $(cat " + state + "/pkexec-exit)");
-        root.script("pkcheck", "echo \"$@\" >> " + state + "/pkcheck-calls\nexit $(cat " + state + "/pkcheck-exit)");
-
-        environment.socketPath = run + "/sablewick.sock";
-        environment.expectedPeerUid = ::geteuid();
-        environment.folderIsProtected = [this](const std::string &folder) { return folder == run; };
-        environment.probeDeadline = std::chrono::milliseconds(2000);
-        environment.operationDeadline = std::chrono::milliseconds(2000);
-        environment.systemctlPath = root.file("systemctl");
-        environment.pkexecPath = root.file("pkexec");
-        environment.unitFolder = units;
-        environment.daemonPath = daemon;
-        environment.applicationPath = application;
-        environment.selfExecutableLink = selfLink;
-        environment.flatpakInfoPath = root.file("no-flatpak");
-        environment.snapVariable = "CORVANE_TEST_NO_SNAP";
-        environment.isProtected = [](const std::string &) { return true; };
-        environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
-                             const ProcessRunOptions &options) { return runProcess(executable, arguments, timeout, options); };
-        environment.authorization.run = environment.run;
-        environment.authorization.pkcheckPath = root.file("pkcheck");
-        environment.trashFolder = QString::fromStdString(trash());
-        environment.applicationsFolder = QString::fromStdString(applications);
-        environment.isApplicationRunning = [](const QString &) { return false; };
-        environment.bundleIdentifierOf = [](const QString &) { return std::optional<QString>(); };
-        environment.sleep = [this](std::chrono::milliseconds, const CancellationToken *cancel) {
-            ++sleeps;
-            return !(cancel && cancel->isCancelled());
-        };
-    }
-
-    std::string trash() const { return SablewickStandIn::trashFolderOf(home); }
-    void setStatus(const std::string &enabled, const std::string &active)
-    {
-        writeWholeFile(state + "/enabled", enabled + "\n");
-        writeWholeFile(state + "/active", active + "\n");
-    }
-    void setExit(const std::string &tool, int code) { writeWholeFile(state + "/" + tool + "-exit", std::to_string(code)); }
-    std::string calls(const std::string &tool) const { return readWholeFile(state + "/" + tool + "-calls").value_or(""); }
-    Progress progress()
-    {
-        return [this](Phase phase) { phases.push_back(phase); };
-    }
-    std::string bundle(const std::string &name)
-    {
-        const std::string path = applications + "/" + name;
-        ::mkdir(path.c_str(), 0755);
-        return path;
-    }
-    int operationsSent() const
-    {
-        int count = 0;
-        for (const auto &r : standIn.received())
-            count += r.request != SablewickCapabilities::probeRequest() ? 1 : 0;
-        return count;
-    }
-    // Three entries in the Trash and their confirmed identities.
-    QHash<QString, UninstallIdentity> trashEntries(QStringList &entries, const std::vector<std::string> &names)
-    {
-        QHash<QString, UninstallIdentity> expected;
-        for (const std::string &name : names) {
-            const std::string path = trash() + "/" + name;
-            writeWholeFile(path, "x");
-            entries.append(QString::fromStdString(path));
-            expected.insert(entries.back(), *UninstallIdentity::capture(entries.back()));
-        }
-        return expected;
-    }
-};
-
-} // namespace
+using Rig = SablewickRig;
 
 TEST(SablewickProbe, ClassificationTable)
 {

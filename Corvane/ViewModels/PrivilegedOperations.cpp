@@ -1,0 +1,115 @@
+#include "ViewModels/PrivilegedOperations.h"
+
+#include <utility>
+
+PrivilegedOperations::PrivilegedOperations(QObject *parent)
+    : PrivilegedOperations(UninstallAuthorizationClient::Environment::installed(), parent)
+{
+}
+
+PrivilegedOperations::PrivilegedOperations(UninstallAuthorizationClient::Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+// A running task is cancelled and waited for; its result goes nowhere.
+PrivilegedOperations::~PrivilegedOperations()
+{
+    m_task.reset();
+    m_finishedTasks.clear();
+}
+
+bool PrivilegedOperations::moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
+                                           std::function<void(const MoveResult &)> done)
+{
+    return start<MoveResult>(
+        [applicationPath, bundleID](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
+                                    const CancellationToken *cancel,
+                                    const UninstallAuthorizationClient::Environment &environment) {
+            return UninstallAuthorizationClient::moveApplication(std::move(lease), applicationPath, bundleID, progress,
+                                                                 cancel, environment);
+        },
+        std::move(done));
+}
+
+bool PrivilegedOperations::deleteTrash(const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
+                                       std::function<void(const DeletionResult &)> done)
+{
+    return start<DeletionResult>(
+        [entries, expected](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
+                            const CancellationToken *cancel, const UninstallAuthorizationClient::Environment &environment) {
+            return UninstallAuthorizationClient::deleteTrash(std::move(lease), entries, expected, progress, cancel,
+                                                             environment);
+        },
+        std::move(done));
+}
+
+template <typename Result, typename Flow>
+bool PrivilegedOperations::start(Flow flow, std::function<void(const Result &)> done)
+{
+    std::optional<BusyLease> lease = m_running ? std::optional<BusyLease>() : BusyLease::acquire();
+    if (!lease) {
+        // Refused: the running operation and the published state stay as they are.
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done)] {
+                if (done)
+                    done(Result(Unexpected{UninstallAuthorizationClient::busyFailure()}));
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+    auto task = std::make_shared<Task<Result>>(this);
+    m_task = task;
+    m_cancel = task->token();
+    m_running = true;
+    emit busyChanged();
+
+    task->onProgress([this](const Phase &phase) {
+        setPhase(phase);
+        emit phaseReported(static_cast<int>(phase));
+    });
+    task->onFinished([this, done = std::move(done)](const Result &result) {
+        m_finishedTasks.push_back(std::exchange(m_task, {}));
+        QMetaObject::invokeMethod(this, [this] { m_finishedTasks.clear(); }, Qt::QueuedConnection);
+        m_cancel.reset();
+        finish(result ? std::nullopt : std::optional<PlatformError>(result.error()));
+        if (done)
+            done(result);
+        emit operationFinished(result.hasValue());
+    });
+    // The lease travels with the work; the flow gives it back when it returns, on every way out.
+    auto held = std::make_shared<std::optional<BusyLease>>(std::move(lease));
+    task->start([flow = std::move(flow), held, environment = m_environment](const TaskReporter<Phase> &reporter) {
+        const UninstallAuthorizationClient::Progress progress = [&reporter](Phase phase) { reporter.report(phase); };
+        BusyLease taken = std::move(**held);
+        held->reset();
+        return flow(std::move(taken), progress, reporter.token().get(), environment);
+    });
+    return true;
+}
+
+void PrivilegedOperations::cancel()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+void PrivilegedOperations::setPhase(Phase phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+void PrivilegedOperations::finish(const std::optional<PlatformError> &error)
+{
+    setPhase(Phase::idle);
+    m_running = false;
+    emit busyChanged();
+    m_lastSucceeded = !error.has_value();
+    m_lastErrorText = error ? error->localizedDescription : QString();
+    emit lastResultChanged();
+}

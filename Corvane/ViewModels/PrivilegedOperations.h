@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Foundation/Background.h"
+#include "Services/UninstallAuthorizationClient.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Runs the two privileged operations (the authorized move of an application, the authorized
+// deletion of Trash entries) for one page, on the main thread: it takes the process's busy
+// lease, runs the blocking flow as a background task, publishes each phase as it comes and
+// delivers the one result here. Back to idle when the result is delivered.
+//
+// One operation at a time: a request while this object runs one, or while any other
+// privileged operation of the process holds the lease, fails with the busy message (delivered
+// like any result, after the call returns) and changes nothing else.
+class PrivilegedOperations : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Pages create their privileged operations.")
+
+    Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
+    Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(QString lastErrorText READ lastErrorText NOTIFY lastResultChanged)
+    Q_PROPERTY(bool lastSucceeded READ lastSucceeded NOTIFY lastResultChanged)
+
+public:
+    using Phase = UninstallAuthorizationPhase;
+    using MoveResult = Expected<QString, PlatformError>;
+    using DeletionResult = Expected<UninstallAuthorizationClient::TrashDeletionResult, PlatformError>;
+
+    explicit PrivilegedOperations(QObject *parent = nullptr);
+    PrivilegedOperations(UninstallAuthorizationClient::Environment environment, QObject *parent = nullptr);
+    ~PrivilegedOperations() override;
+
+    // False when refused as busy; `done` then gets the busy failure. Otherwise `done` gets
+    // the operation's result once, on this object's thread, unless the object went first.
+    bool moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
+                         std::function<void(const MoveResult &)> done);
+    bool deleteTrash(const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
+                     std::function<void(const DeletionResult &)> done);
+
+    // Asks the running operation to stop at its next check; it then ends with cancellation.
+    Q_INVOKABLE void cancel();
+
+    Phase phase() const { return m_phase; }
+    int phaseValue() const { return static_cast<int>(m_phase); }
+    QString phaseMessage() const { return uninstallAuthorizationPhaseMessage(m_phase); }
+    bool isBusy() const { return m_running; }
+    QString lastErrorText() const { return m_lastErrorText; }
+    bool lastSucceeded() const { return m_lastSucceeded; }
+
+signals:
+    void phaseChanged();
+    // Every phase the running operation reports, repeats included, in order.
+    void phaseReported(int phase);
+    void busyChanged();
+    void lastResultChanged();
+    // After each result of an operation that ran (not after a busy refusal).
+    void operationFinished(bool succeeded);
+
+private:
+    template <typename Result>
+    using Task = CancellableTask<Result, Phase>;
+
+    template <typename Result, typename Flow>
+    bool start(Flow flow, std::function<void(const Result &)> done);
+    void setPhase(Phase phase);
+    void finish(const std::optional<PlatformError> &error);
+
+    UninstallAuthorizationClient::Environment m_environment;
+    Phase m_phase = Phase::idle;
+    bool m_running = false;
+    QString m_lastErrorText;
+    bool m_lastSucceeded = false;
+    std::shared_ptr<CancellationToken> m_cancel;
+    // The running task, and finished ones until the event loop is back (a result handler may
+    // start the next operation while its own task is still on the stack).
+    std::shared_ptr<void> m_task;
+    std::vector<std::shared_ptr<void>> m_finishedTasks;
+};

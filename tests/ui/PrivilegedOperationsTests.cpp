@@ -1,0 +1,226 @@
+#include "ViewModels/PrivilegedOperations.h"
+
+#include "Services/ErrorText.h"
+#include "support/SablewickRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <future>
+
+using Phase = UninstallAuthorizationPhase;
+
+namespace {
+
+const QString busyText = QStringLiteral("另一个授权操作正在进行，请等待完成后再试。");
+
+bool onMainThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Records what an operations object publishes, and on which thread.
+struct Observer
+{
+    std::vector<Phase> phases;
+    bool allOnMainThread = true;
+
+    explicit Observer(PrivilegedOperations &operations)
+    {
+        QObject::connect(&operations, &PrivilegedOperations::phaseReported, &operations, [this, &operations](int phase) {
+            phases.push_back(static_cast<Phase>(phase));
+            allOnMainThread = allOnMainThread && onMainThread();
+            EXPECT_TRUE(operations.isBusy());
+            EXPECT_NE(operations.phase(), Phase::idle);
+        });
+    }
+};
+
+// Holds the administrator prompt open until released, so that an operation stays running.
+struct PromptGate
+{
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+
+    void install(SablewickRig &rig)
+    {
+        rig.environment.acquireAuthorization = [&rig, opened = opened] {
+            opened.wait();
+            return UninstallAdminAuthorization::acquire(rig.environment.authorization);
+        };
+    }
+};
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 20000);
+}
+
+} // namespace
+
+TEST(PrivilegedOperations, MovePublishesEachPhaseOnTheMainThreadAndOneResult)
+{
+    SablewickRig rig;
+    const std::string bundle = rig.bundle("Tool.app");
+    PrivilegedOperations operations(rig.environment);
+    Observer observer(operations);
+    QSignalSpy busy(&operations, &PrivilegedOperations::busyChanged);
+
+    int results = 0;
+    std::optional<PrivilegedOperations::MoveResult> result;
+    bool leaseHeldAtResult = true;
+    bool resultOnMainThread = false;
+    ASSERT_TRUE(operations.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                           [&](const PrivilegedOperations::MoveResult &moved) {
+                                               ++results;
+                                               result = moved;
+                                               resultOnMainThread = onMainThread();
+                                               leaseHeldAtResult = BusyLease::isBusy();
+                                               // Published back to idle before the result goes out.
+                                               EXPECT_FALSE(operations.isBusy());
+                                               EXPECT_EQ(operations.phase(), Phase::idle);
+                                           }));
+    // Busy at once, before any phase came back.
+    EXPECT_TRUE(operations.isBusy());
+    EXPECT_TRUE(BusyLease::isBusy());
+    EXPECT_EQ(operations.phase(), Phase::idle);
+
+    ASSERT_TRUE(waitFor([&] { return results > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(results, 1);
+    ASSERT_TRUE(result && result->hasValue()) << diagnosticErrorText(result->error()).toStdString();
+    EXPECT_TRUE(QFileInfo(result->value()).isDir());
+    EXPECT_EQ(observer.phases, (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
+    EXPECT_TRUE(observer.allOnMainThread);
+    EXPECT_TRUE(resultOnMainThread);
+    EXPECT_FALSE(leaseHeldAtResult);
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_TRUE(operations.lastSucceeded());
+    EXPECT_TRUE(operations.lastErrorText().isEmpty());
+    EXPECT_TRUE(operations.phaseMessage().isEmpty());
+}
+
+TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
+{
+    SablewickRig rig;
+    PromptGate gate;
+    gate.install(rig);
+    const std::string bundle = rig.bundle("Tool.app");
+    QStringList entries;
+    const auto expected = rig.trashEntries(entries, {"a", "b"});
+
+    PrivilegedOperations uninstaller(rig.environment);
+    PrivilegedOperations trash(rig.environment);
+    Observer observer(uninstaller);
+
+    std::vector<QString> refusals;
+    int moveResults = 0;
+    int deletionResults = 0;
+    bool secondStartedFromResult = false;
+    std::optional<PrivilegedOperations::DeletionResult> deletion;
+    const auto deleteEntries = [&] {
+        return trash.deleteTrash(entries, expected, [&](const PrivilegedOperations::DeletionResult &result) {
+            ++deletionResults;
+            deletion = result;
+        });
+    };
+    const auto refused = [&](const auto &result) {
+        EXPECT_TRUE(onMainThread());
+        refusals.push_back(result ? QString() : result.error().localizedDescription);
+    };
+
+    ASSERT_TRUE(uninstaller.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                            [&](const PrivilegedOperations::MoveResult &moved) {
+                                                ++moveResults;
+                                                EXPECT_TRUE(moved);
+                                                // The lease is free once the result is here.
+                                                secondStartedFromResult = deleteEntries();
+                                            }));
+    ASSERT_TRUE(waitFor([&] { return uninstaller.phase() == Phase::requestingPermission; }));
+
+    // The same object, another object and a lease held elsewhere: each refused, nothing disturbed.
+    EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, refused));
+    EXPECT_FALSE(trash.deleteTrash(entries, expected, refused));
+    EXPECT_FALSE(trash.isBusy());
+    EXPECT_TRUE(refusals.empty()); // delivered after the call returns
+    ASSERT_TRUE(waitFor([&] { return refusals.size() == 2; }));
+    EXPECT_EQ(refusals, (std::vector<QString>{busyText, busyText}));
+    EXPECT_TRUE(uninstaller.isBusy());
+    EXPECT_EQ(uninstaller.phase(), Phase::requestingPermission);
+    EXPECT_TRUE(uninstaller.lastErrorText().isEmpty());
+
+    gate.open.set_value();
+    ASSERT_TRUE(waitFor([&] { return deletionResults > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(moveResults, 1);
+    EXPECT_EQ(deletionResults, 1);
+    EXPECT_TRUE(secondStartedFromResult);
+    ASSERT_TRUE(deletion && deletion->hasValue()) << diagnosticErrorText(deletion->error()).toStdString();
+    EXPECT_EQ(deletion->value().removed, entries);
+    EXPECT_EQ(observer.phases, (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
+    EXPECT_EQ(rig.operationsSent(), 2);
+    EXPECT_FALSE(BusyLease::isBusy());
+
+    // A lease held outside any object refuses too.
+    auto elsewhere = BusyLease::acquire();
+    ASSERT_TRUE(elsewhere);
+    EXPECT_FALSE(trash.deleteTrash(entries, expected, refused));
+    ASSERT_TRUE(waitFor([&] { return refusals.size() == 3; }));
+    EXPECT_EQ(refusals.back(), busyText);
+    EXPECT_FALSE(trash.isBusy());
+}
+
+TEST(PrivilegedOperations, CancellationAndTearDown)
+{
+    SablewickRig rig;
+    QStringList entries;
+    const auto expected = rig.trashEntries(entries, {"a"});
+
+    // Cancelled while the prompt is open: ends with cancellation, nothing sent, lease free.
+    {
+        PromptGate gate;
+        gate.install(rig);
+        PrivilegedOperations operations(rig.environment);
+        std::optional<PrivilegedOperations::DeletionResult> result;
+        int results = 0;
+        ASSERT_TRUE(operations.deleteTrash(entries, expected, [&](const PrivilegedOperations::DeletionResult &r) {
+            ++results;
+            result = r;
+        }));
+        ASSERT_TRUE(waitFor([&] { return operations.phase() == Phase::requestingPermission; }));
+        operations.cancel();
+        gate.open.set_value();
+        ASSERT_TRUE(waitFor([&] { return results > 0; }));
+        QTest::qWait(50);
+        EXPECT_EQ(results, 1);
+        ASSERT_TRUE(result && !result->hasValue());
+        EXPECT_TRUE(result->error().isTaskCancellation());
+        EXPECT_FALSE(operations.lastSucceeded());
+        EXPECT_EQ(operations.lastErrorText(), result->error().localizedDescription);
+        EXPECT_FALSE(operations.lastErrorText().isEmpty());
+        EXPECT_EQ(operations.phase(), Phase::idle);
+        EXPECT_FALSE(operations.isBusy());
+        EXPECT_EQ(rig.operationsSent(), 0);
+        EXPECT_FALSE(BusyLease::isBusy());
+    }
+
+    // Destroyed while running: the work is waited for, its result goes nowhere, the lease is back.
+    {
+        PromptGate gate;
+        gate.install(rig);
+        int results = 0;
+        auto operations = std::make_unique<PrivilegedOperations>(rig.environment);
+        ASSERT_TRUE(operations->deleteTrash(entries, expected, [&](const auto &) { ++results; }));
+        ASSERT_TRUE(waitFor([&] { return operations->phase() == Phase::requestingPermission; }));
+        gate.open.set_value();
+        operations.reset();
+        EXPECT_FALSE(BusyLease::isBusy());
+        QTest::qWait(50);
+        EXPECT_EQ(results, 0);
+    }
+}
