@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -506,7 +507,12 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(job));
+            // Prefixes first (each may unlock a whole-file job), then whole files largest
+            // first, so that the longest reads do not start last and leave the others idle.
+            if (job.limit < 0)
+                m_wholeQueue.emplace(job.file.size, std::move(job));
+            else
+                m_queue.push_back(std::move(job));
             ++m_outstanding;
         }
         m_jobReady.notify_one();
@@ -563,11 +569,17 @@ private:
             Job job;
             {
                 std::unique_lock lock(m_mutex);
-                m_jobReady.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                m_jobReady.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_wholeQueue.empty(); });
                 if (m_stopping)
                     return;
-                job = std::move(m_queue.front());
-                m_queue.pop_front();
+                if (!m_queue.empty()) {
+                    job = std::move(m_queue.front());
+                    m_queue.pop_front();
+                } else {
+                    const auto largest = m_wholeQueue.begin();
+                    job = std::move(largest->second);
+                    m_wholeQueue.erase(largest);
+                }
             }
             Digest digest;
             const auto result = reader.digest(job.file, job.limit, digest, beforeRead);
@@ -587,7 +599,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_jobReady;
     std::condition_variable m_jobDone;
-    std::deque<Job> m_queue;
+    std::deque<Job> m_queue; // prefix jobs, in order
+    std::multimap<qint64, Job, std::greater<qint64>> m_wholeQueue; // by size, largest first
     std::vector<Done> m_done;
     std::atomic<std::size_t> m_doneCount{0};
     std::size_t m_outstanding = 0; // owner's thread only, apart from takeDone
@@ -908,6 +921,9 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
     for (const FileEntry &file : collection.files) {
         files.append(file);
         pipeline.collected(files.back());
+        // Finished prefixes turn into whole-file jobs while the rest is still handed out.
+        if ((files.size() & 255) == 0)
+            pipeline.pump();
     }
     if (!pipeline.finish())
         return std::nullopt;
