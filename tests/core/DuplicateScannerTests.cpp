@@ -5,6 +5,7 @@
 #include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
 
+#include "support/Unprivileged.h"
 #include "support/DuplicateFixtures.h"
 
 #include <QCryptographicHash>
@@ -446,19 +447,27 @@ TEST_F(DuplicateScannerTest, ChangedFilesGetNoDigest)
 
 TEST_F(DuplicateScannerTest, UnreadableFilesAreLeftOut)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     const QByteArray content = duplicatesContent(2 * MiB, 17);
     const QString c = write(QStringLiteral("locked/c"), content, year2021);
     write(QStringLiteral("locked/d"), content, year2022);
     write(QStringLiteral("locked/e"), content, year2023);
+    openTreeForEveryone(root);
     ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0), 0);
-    const ScanOutcome outcome = scan({p("locked")});
-    ASSERT_EQ(outcome.items.size(), 1);
-    EXPECT_EQ(outcome.items[0].url, p("locked/e"));
-    EXPECT_EQ(outcome.items[0].relatedPath, p("locked/d"));
+    // As nobody when run as root, whom file modes do not stop: each found copy and its kept file.
+    const auto found = [&] {
+        return runAsNobody([&] {
+            QStringList lines;
+            for (const JunkItem &item : scan({p("locked")}).items)
+                lines << item.url + QLatin1String(" <- ") + item.relatedPath.value_or(QString());
+            return lines.join(QLatin1Char('\n')).toUtf8();
+        });
+    };
+    const auto first = found();
+    if (!first)
+        GTEST_SKIP() << "cannot scan as an unprivileged user";
+    EXPECT_EQ(*first, (p("locked/e") + QLatin1String(" <- ") + p("locked/d")).toUtf8());
     ASSERT_EQ(::chmod(QFile::encodeName(p("locked/d")).constData(), 0), 0);
-    EXPECT_TRUE(scan({p("locked")}).items.isEmpty());
+    EXPECT_EQ(found().value_or("not run"), QByteArray());
 }
 
 TEST_F(DuplicateScannerTest, SparseFilesCountTheirLengthWhenNothingIsAllocated)

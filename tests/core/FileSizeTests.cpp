@@ -1,5 +1,6 @@
 #include "Foundation/CancellationToken.h"
 #include "Services/FileSize.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <array>
 #include <atomic>
@@ -379,35 +382,6 @@ FileSize::WalkOptions spreading(int threads)
     return {threads, 0};
 }
 
-// Runs `body` in a child process as nobody (uid and gid 65534, no groups), so that file
-// modes apply; its answer comes back through a pipe. Nothing when that is impossible.
-std::optional<std::array<qint64, 4>> runAsNobody(const std::function<std::array<qint64, 4>()> &body)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                                  || ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(2);
-        const std::array<qint64, 4> answer = body();
-        ::_exit(::write(pipeFds[1], answer.data(), sizeof answer) == sizeof answer ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    std::array<qint64, 4> answer{};
-    const auto got = ::read(pipeFds[0], answer.data(), sizeof answer);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != qsizetype(sizeof answer))
-        return std::nullopt;
-    return answer;
-}
-
 } // namespace
 
 TEST(FileSizeThreads, SameTotalsWhateverTheThreadCount)
@@ -468,25 +442,22 @@ TEST(FileSizeThreads, UnreadableFoldersLoseOnlyTheirContentsAsNobody)
     writeFile(tree.root + "/t5/locked/more/deeper", 4096);
     // Readable by nobody: the folders on the way and everything else.
     ::chmod(QFile::encodeName(tree.dir.path()).constData(), 0755);
-    std::function<void(const QString &)> openUp = [&](const QString &path) {
-        ::chmod(QFile::encodeName(path).constData(), 0755);
-        for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            if (!info.isSymLink())
-                openUp(info.filePath());
-    };
-    openUp(tree.root);
+    openTreeForEveryone(tree.root);
     ASSERT_EQ(::chmod(QFile::encodeName(tree.root + "/t5/locked").constData(), 0), 0);
     std::vector<std::array<qint64, 4>> answers;
     for (int threads : {1, 2, 4, 8}) {
         const auto answer = runAsNobody([&] {
             const auto stats = FileSize::directoryStats(tree.root, [] { return false; }, {}, spreading(threads));
-            return std::array<qint64, 4>{stats.bytes, stats.files, stats.isComplete, threads};
+            const std::array<qint64, 4> values{stats.bytes, stats.files, stats.isComplete, threads};
+            return QByteArray(reinterpret_cast<const char *>(values.data()), sizeof values);
         });
-        if (!answer) {
+        if (!answer || answer->size() != qsizetype(sizeof(std::array<qint64, 4>))) {
             ::chmod(QFile::encodeName(tree.root + "/t5/locked").constData(), 0700);
             GTEST_SKIP() << "cannot run the walk as an unprivileged user";
         }
-        answers.push_back(*answer);
+        std::array<qint64, 4> values{};
+        std::memcpy(values.data(), answer->constData(), sizeof values);
+        answers.push_back(values);
     }
     ::chmod(QFile::encodeName(tree.root + "/t5/locked").constData(), 0700);
     for (const auto &answer : answers) {

@@ -2,6 +2,7 @@
 #include "Foundation/Localization.h"
 #include "Services/StageFiles.h"
 
+#include "support/Unprivileged.h"
 #include "support/StagesFixtures.h"
 
 #include <QDir>
@@ -295,17 +296,30 @@ TEST_F(LargeFileStageTest, CancellationReturnsWhatWasFoundSortedAndStopsLaterRoo
 
 TEST_F(LargeFileStageTest, UnreadableFolderLosesOnlyItsOwnContents)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     big("locked/secret.bin");
     const QString open = big("open/visible.bin");
+    openTreeForEveryone(dir.path());
     ASSERT_EQ(::chmod(QFile::encodeName(downloads + "/locked").constData(), 0), 0);
 
-    const ScanOutcome outcome = scanLargeFiles(settings(fileBytes), {});
+    // As nobody when run as root, whom folder modes do not stop: the paths found and the
+    // number of warnings.
+    const auto answer = runAsNobody([&] {
+        const ScanOutcome outcome = scanLargeFiles(settings(fileBytes), {});
+        std::string lines;
+        for (const std::string &path : stagesItemPaths(outcome))
+            lines += path + "\n";
+        lines += std::to_string(outcome.warnings.size());
+        return QByteArray::fromStdString(lines);
+    });
 
     ::chmod(QFile::encodeName(downloads + "/locked").constData(), 0700);
-    EXPECT_EQ(stagesItemPaths(outcome), stagesSorted(QStringList{open}));
-    EXPECT_TRUE(outcome.warnings.isEmpty());
+    if (!answer)
+        GTEST_SKIP() << "cannot scan as an unprivileged user";
+    std::string expected;
+    for (const std::string &path : stagesSorted(QStringList{open}))
+        expected += path + "\n";
+    expected += "0";
+    EXPECT_EQ(answer->toStdString(), expected);
 }
 
 } // namespace

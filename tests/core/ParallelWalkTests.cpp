@@ -10,6 +10,7 @@
 #include "Services/LargeFileStage.h"
 #include "Services/SizedFolders.h"
 
+#include "support/Unprivileged.h"
 #include "support/StagesFixtures.h"
 
 #include <QDir>
@@ -98,14 +99,8 @@ struct Tree
     {
         content("many/t5/locked/one", MiB, 'a');
         small("many/t5/locked/inner/small", 5000);
-        std::function<void(const QString &)> openUp = [&](const QString &path) {
-            ::chmod(QFile::encodeName(path).constData(), 0755);
-            for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-                if (!info.isSymLink())
-                    openUp(info.filePath());
-        };
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-        openUp(root);
+        openTreeForEveryone(root);
         ::chmod(QFile::encodeName(root + "/many/t5/locked").constData(), 0);
     }
 
@@ -171,37 +166,6 @@ PoolAnswer sizeWithPool(const QStringList &folders, int threads)
         answer.bytes << SizedFolders::replay(pool, slot, hooks).value_or(-1);
         answer.entries << visits;
     }
-    return answer;
-}
-
-// Runs `body` as nobody (uid and gid 65534, no groups) in a child; its answer comes back
-// through a pipe. Nothing when that is impossible.
-std::optional<QByteArray> runAsNobody(const std::function<QByteArray()> &body)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::geteuid() != 0 || ::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-            || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(2);
-        const QByteArray answer = body();
-        ::_exit(::write(pipeFds[1], answer.constData(), std::size_t(answer.size())) == answer.size() ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, got);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
     return answer;
 }
 
