@@ -3,6 +3,7 @@
 
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "support/Unprivileged.h"
 #include "support/PolicyFixtures.h"
 
 #include <QDateTime>
@@ -433,18 +434,22 @@ TEST_F(AIToolFixture, PreflightRechecksRuleActivityTypeAndAge)
 
 TEST_F(AIToolFixture, PreflightRefusesFoldersThatCannotBeReadCompletely)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not bind the superuser";
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString folder = policyMakeFolder(h(".cache/claude/partial"));
     ASSERT_TRUE(policySetModified(policyWriteFile(folder + QStringLiteral("/a")), now.toSecsSinceEpoch() - 40 * 86400));
     const QString inner = policyMakeFolder(folder + QStringLiteral("/inner"));
+    openTreeForEveryone(dir.path());
     QFile::setPermissions(inner, QFileDevice::Permissions());
     JunkItem item;
     item.url = folder;
     item.ruleID = QStringLiteral("ai.claude.cache");
     item.kind = ItemKind::directory;
-    EXPECT_EQ(AIToolCachePolicy::preflightSkipReason(item, home, {}, QList<Signature>{}, now),
-              localizedText(QStringLiteral("无法读取文件信息，已跳过")));
+    // As nobody when run as root, whom folder modes do not stop.
+    const auto reason = runAsNobody([&] {
+        return AIToolCachePolicy::preflightSkipReason(item, home, {}, QList<Signature>{}, now).value_or(QString()).toUtf8();
+    });
     QFile::setPermissions(inner, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!reason)
+        GTEST_SKIP() << "cannot check as an unprivileged user";
+    EXPECT_EQ(QString::fromUtf8(*reason), localizedText(QStringLiteral("无法读取文件信息，已跳过")));
 }
