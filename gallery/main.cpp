@@ -134,10 +134,15 @@ int main(int argc, char *argv[])
     QString only;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only = args[++i];
-        else
+        } else if (args[i].startsWith(QLatin1Char('-'))) {
+            // An unknown option is no folder name: say how to call it and make nothing.
+            std::fprintf(stderr, "usage: corvane_gallery [OUTPUT-FOLDER] [--only NAME]\n");
+            return args[i] == QLatin1String("--help") ? 0 : 2;
+        } else {
             outDir = args[i];
+        }
     }
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
