@@ -269,6 +269,9 @@ public:
     AuthorizationPhase authorizationPhaseValue() const { return static_cast<AuthorizationPhase>(m_phase); }
     QString authorizationPhaseMessage() const;
     const std::optional<AuthorizationSession> &authorizationSession() const { return m_session; }
+    // Assigned as published (previews); a running session also needs `isWorking`, which only
+    // a run sets.
+    void setAuthorizationSession(std::optional<AuthorizationSession> session) { setSession(std::move(session)); }
     QVariant authorizationSessionValue() const;
     bool hasAuthorizationSession() const { return m_session.has_value(); }
     int authorizationStage() const { return m_session ? int(m_session->stage) : -1; }
