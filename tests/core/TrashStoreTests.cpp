@@ -1,5 +1,7 @@
 #include "Services/TrashStore.h"
 
+#include "Common/ProcessRunner.h"
+
 #include "Foundation/Formatting.h"
 #include "Services/ErrorText.h"
 #include "Services/FileSize.h"
@@ -287,6 +289,30 @@ TEST_F(TrashStoreTest, EntriesOutsideTheFolderFailWithTheWritePermissionErrorAnd
     EXPECT_TRUE(TrashStore::remove({dotted}, files)[0].removed);
 }
 
+TEST_F(TrashStoreTest, AStoppedDeletionLeavesTheRestInTheTrash)
+{
+    for (int i = 0; i < 2000; ++i)
+        entry(QStringLiteral("many/f%1").arg(i), "");
+    entry("later.txt");
+    const QList<TrashItem> items{listed("many"), listed("later.txt")};
+    const auto token = CancellationToken::make();
+    // Stopped from the first progress report inside the big entry.
+    const auto removals = TrashStore::remove(items, files, [&](const TrashStore::RemovalProgress &p) {
+        if (p.filesRemoved > 0)
+            token->cancel();
+    }, token.get());
+    ASSERT_EQ(removals.size(), 2);
+    for (const TrashStore::Removal &removal : removals) {
+        EXPECT_FALSE(removal.removed);
+        ASSERT_TRUE(removal.error);
+        EXPECT_TRUE(removal.error->isTaskCancellation());
+        EXPECT_FALSE(removal.offer);
+    }
+    EXPECT_TRUE(exists(files + "/later.txt"));
+    EXPECT_TRUE(exists(trash + "/info") && exists(files + "/many"));
+    EXPECT_GT(QDir(files + "/many").entryList(QDir::Files).size(), 0);
+}
+
 // As nobody: a read-only folder of the user's own inside an entry goes; a folder that belongs
 // to root stops its entry, which is then offered for privileged deletion unless it is a
 // staging entry of the daemon or was listed without identity.
@@ -343,6 +369,50 @@ TEST_F(TrashStoreTest, PermissionFailuresAsNobody)
     EXPECT_FALSE(exists(files + "/RootInside/ok.txt"));
     EXPECT_TRUE(exists(files + "/RootInside/rootdir/secret.txt"));
     EXPECT_TRUE(exists(trash + "/info/RootInside.trashinfo"));
+}
+
+// Entries put into the Trash by the desktop's own tool are listed with the names and dates its
+// info files record, and deleting them leaves files/ and info/ as the tool would expect.
+TEST(TrashStoreDesktop, EntriesTrashedWithGioAreListedAndDeleted)
+{
+    const std::string gio = "/usr/bin/gio";
+    if (::access(gio.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "gio is not installed";
+    QTemporaryDir root;
+    const QString data = root.filePath("data");
+    const QString work = root.filePath("work");
+    QDir().mkpath(data);
+    platformWriteFile(work + "/a file.txt", "hello");
+    platformWriteFile(work + "/folder/sub/blob", QByteArray(100000, 'b'));
+    ASSERT_EQ(::symlink("/etc/hostname", encoded(work + "/folder/link").constData()), 0);
+    ProcessRunOptions options;
+    options.environment = std::vector<std::string>{"XDG_DATA_HOME=" + data.toStdString(),
+                                                   "HOME=" + root.path().toStdString(), "LC_ALL=C"};
+    const ProcessRun run = runProcess(gio, {"trash", (work + "/a file.txt").toStdString(),
+                                            (work + "/folder").toStdString()}, 60, options);
+    const auto *result = std::get_if<ProcessRunResult>(&run);
+    if (!result || result->status != 0 || !QFileInfo::exists(data + "/Trash/files/folder"))
+        GTEST_SKIP() << "gio trash did not put the items into the home Trash here";
+
+    const QString files = data + "/Trash/files";
+    const TrashStore::Listing listing = TrashStore::list(files);
+    ASSERT_EQ(listing.items.size(), 2);
+    EXPECT_EQ(listing.items[0].name(), QStringLiteral("folder"));
+    EXPECT_EQ(listing.items[1].name(), QStringLiteral("a file.txt"));
+    for (const TrashItem &item : listing.items) {
+        const QByteArray info = platformReadFile(data + "/Trash/info/" + item.name() + ".trashinfo");
+        const qsizetype at = info.indexOf("DeletionDate=");
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(item.modified);
+        EXPECT_EQ(item.modified->toString(Qt::ISODate).toLatin1(), info.mid(at + 13, 19));
+    }
+
+    const auto removals = TrashStore::remove(listing.items, files);
+    for (const TrashStore::Removal &removal : removals)
+        EXPECT_TRUE(removal.removed);
+    EXPECT_TRUE(QDir(files).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(data + "/Trash/info").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFileInfo::exists("/etc/hostname"));
 }
 
 TEST(TrashStoreErrors, PermissionFailuresFollowTheChainWithinItsBound)
