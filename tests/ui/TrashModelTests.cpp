@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +234,32 @@ TEST_F(TrashModelTest, DeletingTwoEntriesPublishesTheSummaryAndListsAgain)
     EXPECT_EQ(namesOf(model->items()), QStringList{"stays"});
     EXPECT_EQ(model->selectedCount(), 1);
     EXPECT_EQ(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"stays"});
+}
+
+// A deletion that ends while a listing runs lists again once that listing is published, so
+// the list never keeps what the deletion removed.
+TEST_F(TrashModelTest, ADeletionDuringAListingEndsWithTheDiskAsItIs)
+{
+    for (int i = 0; i < 200; ++i)
+        entry(QStringLiteral("folder%1/a/b/c").arg(i));
+    auto model = makeModel();
+    scanned(*model);
+    const QList<TrashItem> all = model->items();
+    QSignalSpy listed(model.get(), &TrashModel::scanFinished);
+    model->scan();
+    ASSERT_TRUE(model->isScanning());
+    model->permanentlyDelete(all.mid(0, 150));
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    EXPECT_EQ(listed.count(), 2);
+    QStringList onDisk = QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList shown = namesOf(model->items());
+    onDisk.sort();
+    shown.sort();
+    EXPECT_EQ(shown.size(), 50);
+    EXPECT_EQ(shown, onDisk);
 }
 
 TEST_F(TrashModelTest, ASwappedEntryIsAFailureNeverCountedAsDeleted)
@@ -483,6 +511,65 @@ TEST_F(TrashModelTest, APrivilegedRunNeedsAnIdentityForEveryEntry)
     model->startAuthorizedDeletion();
     EXPECT_EQ(scripted.calls, 1);
     EXPECT_EQ(model->authorizationStage(), int(TrashModel::Running));
+}
+
+// What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.
+TEST_F(TrashModelTest, QmlSurface)
+{
+    entry("big.bin", QByteArray(50000, 'b'));
+    entry("folder/inner.txt");
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import Corvane\nTrashModel { trashFolder: \"" + files.toUtf8() + "\" }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto *model = qobject_cast<TrashModel *>(object.get());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->trashRoot(), files);
+    QMetaObject::invokeMethod(model, "scan");
+    ASSERT_TRUE(waitFor([&] { return model->property("hasScanned").toBool() && settled(*model); }));
+
+    auto *rows = model->property("items").value<TrashItemListModel *>();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->count(), 2);
+    const QVariantMap first = rows->get(0);
+    EXPECT_EQ(first.value("name").toString(), QStringLiteral("big.bin"));
+    EXPECT_EQ(first.value("url").toString(), files + "/big.bin");
+    EXPECT_FALSE(first.value("isDirectory").toBool());
+    EXPECT_TRUE(first.value("modified").toDateTime().isValid());
+    EXPECT_TRUE(first.value("hasIdentity").toBool());
+    EXPECT_TRUE(rows->get(1).value("isDirectory").toBool());
+
+    QMetaObject::invokeMethod(model, "toggleSelection", Q_ARG(QString, first.value("id").toString()));
+    EXPECT_TRUE(rows->get(0).value("selected").toBool());
+    EXPECT_EQ(model->property("selection").toStringList(), QStringList{first.value("id").toString()});
+    EXPECT_EQ(model->property("selectedBytes").toLongLong(), first.value("bytes").toLongLong());
+    model->setProperty("selection", QStringList{});
+    EXPECT_EQ(model->property("selectedCount").toInt(), 0);
+    EXPECT_TRUE(model->property("authorizationSession").isNull());
+
+    // A partial session as the sheet reads it.
+    TrashModel::AuthorizationSession session;
+    session.items = model->items();
+    session.stage = Stage::partial;
+    session.removedURLs = {session.items[1].url};
+    session.failures = {{session.items[0].url, QStringLiteral("忙")}};
+    model->setAuthorizationSession(session);
+    EXPECT_EQ(model->property("authorizationStage").toInt(), int(TrashModel::Partial));
+    const QVariantMap map = model->property("authorizationSession").toMap();
+    EXPECT_EQ(map.value("stage").toInt(), int(TrashModel::Partial));
+    EXPECT_EQ(map.value("removedCount").toInt(), 1);
+    EXPECT_EQ(map.value("failureCount").toInt(), 1);
+    EXPECT_EQ(map.value("removedBytes").toLongLong(), session.items[1].bytes);
+    EXPECT_FALSE(map.value("hasDiagnostic").toBool());
+    const QVariantList items = map.value("items").toList();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value("failure").toString(), QStringLiteral("忙"));
+    EXPECT_FALSE(items[0].toMap().value("removed").toBool());
+    EXPECT_TRUE(items[1].toMap().value("removed").toBool());
+    model->setAuthorizationPhase(Phase::moving);
+    EXPECT_EQ(model->property("authorizationPhase").toInt(), int(TrashModel::Moving));
+    EXPECT_FALSE(model->property("authorizationPhaseMessage").toString().isEmpty());
 }
 
 // The whole road against the stand-in daemon: entries the daemon deletes, phases on the way,
