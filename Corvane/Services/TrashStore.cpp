@@ -331,7 +331,8 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
     const QString folder = Paths::standardize(filesFolder);
     UniqueFd fd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isValid()) {
-        listing.permissionLimited = true;
+        // No Trash yet (nothing was ever trashed) is an empty Trash, not an unreadable one.
+        listing.permissionLimited = errno != ENOENT;
         return listing;
     }
     struct Found

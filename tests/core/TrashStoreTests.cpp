@@ -161,11 +161,13 @@ TEST_F(TrashStoreTest, EqualSizesKeepTheFolderOrderAndTheLimitCutsInThatOrder)
     EXPECT_EQ(few.items.size(), 3);
 }
 
-TEST_F(TrashStoreTest, AMissingOrUnreadableFolderIsPermissionLimited)
+TEST_F(TrashStoreTest, AnUnreadableFolderIsPermissionLimitedAndAMissingOneEmpty)
 {
     const TrashStore::Listing missing = TrashStore::list(root.filePath("nowhere/files"));
-    EXPECT_TRUE(missing.permissionLimited);
+    EXPECT_FALSE(missing.permissionLimited);
     EXPECT_TRUE(missing.items.isEmpty());
+    platformWriteFile(root.filePath("plain"), "not a folder");
+    EXPECT_TRUE(TrashStore::list(root.filePath("plain")).permissionLimited);
 
     entry("a");
     openTreeForEveryone(root.path());

@@ -173,7 +173,9 @@ TEST_F(TrashModelTest, AnUnreadableTrashEmptiesTheListAndLeavesTheMessage)
     scanned(*model);
     model->selectAll();
     model->setLastMessage(QStringLiteral("earlier"));
+    // Something that cannot be listed where the folder was (root reads any folder).
     QDir(files).removeRecursively();
+    platformWriteFile(files, "not a folder");
     scanned(*model);
     EXPECT_TRUE(model->permissionLimited());
     EXPECT_TRUE(model->hasScanned());
