@@ -242,6 +242,7 @@ public:
     // then lists the Trash again. Nothing for an empty list, while working, or while an
     // authorization session exists.
     void permanentlyDelete(const QList<Item> &items);
+    void deletePermanently(const QList<Item> &items) { permanentlyDelete(items); }
     // The same for entries of the current list, by id (unknown ids are left out).
     Q_INVOKABLE void permanentlyDelete(const QStringList &ids);
 
