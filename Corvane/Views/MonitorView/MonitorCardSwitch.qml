@@ -15,8 +15,10 @@ SkinSwitch {
     rightPadding: 4
     checked: shown
     // The setting stays the one truth: a click writes it and the switch follows it again.
-    readonly property bool shown: settings.menuBarMonitorModules.indexOf(module) >= 0
+    readonly property bool shown: settings !== null && settings.menuBarMonitorModules.indexOf(module) >= 0
     onToggled: {
+        if (!settings)
+            return
         settings.menuBarMonitorModules = MonitorModuleCatalog.toggled(settings.menuBarMonitorModules, module, checked)
         checked = Qt.binding(() => toggle.shown)
     }

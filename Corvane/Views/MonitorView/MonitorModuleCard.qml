@@ -10,19 +10,19 @@ SkinCard {
     required property MonitorModulesPresenter presenter
     property bool compact: false
 
-    readonly property int padding: compact ? 12 : 18
+    readonly property int edge: compact ? 12 : 18
     readonly property int bodySize: compact ? 11 : 12
 
     objectName: "monitor.module." + module
     cornerRadius: compact ? 8 : 12
     frostedTone: "cool"
-    implicitHeight: column.implicitHeight + 2 * padding
+    implicitHeight: column.implicitHeight + 2 * edge
 
     contentItem: Item {
         ColumnLayout {
             id: column
             anchors.fill: parent
-            anchors.margins: card.padding
+            anchors.margins: card.edge
             spacing: 12
 
             RowLayout {
