@@ -132,7 +132,7 @@ SkinCard {
 
                                     spacing: 12
                                     Layout.fillWidth: true
-                                    Layout.preferredWidth: 1
+                                    Layout.preferredWidth: switches.columns > 1 ? 1 : -1
                                     Layout.minimumHeight: 32
 
                                     SkinSymbol {
@@ -147,7 +147,7 @@ SkinCard {
                                         font.family: Skin.style.fonts.page
                                         font.pixelSize: 12
                                         color: Skin.palette.label
-                                        wrapMode: Text.Wrap
+                                        elide: Text.ElideRight
                                         Layout.fillWidth: true
                                     }
                                     SkinSwitch {
