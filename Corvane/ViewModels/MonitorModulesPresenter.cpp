@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -54,20 +55,22 @@ void MonitorModulesPresenter::setMonitor(MonitorModel *monitor)
         m_monitor->removeDetailConsumer(m_consumer);
     m_monitor = monitor;
     if (monitor) {
-        const auto touched = [this] { scheduleChanged(); };
+        const auto details = [this] { scheduleChanged(detailPart); };
+        const auto history = [this] { scheduleChanged(historyPart); };
+        const auto totals = [this] { scheduleChanged(totalsPart); };
         m_connections = {
-            connect(monitor, &MonitorModel::historyChanged, this, touched),
-            connect(monitor, &MonitorModel::detailsChanged, this, touched),
-            connect(monitor, &MonitorModel::processUsageChanged, this, touched),
-            connect(monitor, &MonitorModel::diskReadRateChanged, this, touched),
-            connect(monitor, &MonitorModel::diskWriteRateChanged, this, touched),
-            connect(monitor, &MonitorModel::networkReceivedChanged, this, touched),
-            connect(monitor, &MonitorModel::networkSentChanged, this, touched),
+            connect(monitor, &MonitorModel::historyChanged, this, history),
+            connect(monitor, &MonitorModel::detailsChanged, this, details),
+            connect(monitor, &MonitorModel::processUsageChanged, this, details),
+            connect(monitor, &MonitorModel::diskReadRateChanged, this, details),
+            connect(monitor, &MonitorModel::diskWriteRateChanged, this, details),
+            connect(monitor, &MonitorModel::networkReceivedChanged, this, totals),
+            connect(monitor, &MonitorModel::networkSentChanged, this, totals),
         };
         updateDetailConsumer(m_windowVisible);
     }
     emit monitorChanged();
-    emit changed();
+    emitParts(detailPart | historyPart | totalsPart);
 }
 
 void MonitorModulesPresenter::setModules(const QStringList &modules)
@@ -91,7 +94,7 @@ void MonitorModulesPresenter::setWindowVisible(bool visible)
     updateDetailConsumer(visible);
     emit windowVisibleChanged();
     if (visible)
-        emit changed();
+        emitParts(detailPart | historyPart | totalsPart);
 }
 
 void MonitorModulesPresenter::setTrend(const QString &trend)
@@ -101,7 +104,7 @@ void MonitorModulesPresenter::setTrend(const QString &trend)
         return;
     m_trend = *parsed;
     emit trendChanged();
-    emit changed();
+    emit historyUpdated();
 }
 
 void MonitorModulesPresenter::setSortByMemory(bool byMemory)
@@ -123,19 +126,32 @@ void MonitorModulesPresenter::updateDetailConsumer(bool visible)
         m_monitor->removeDetailConsumer(m_consumer);
 }
 
-void MonitorModulesPresenter::scheduleChanged()
+void MonitorModulesPresenter::scheduleChanged(int parts)
 {
     // A hidden view reads nothing; it catches up when it is shown again.
-    if (m_changePending || !m_windowVisible)
+    if (!m_windowVisible)
         return;
-    m_changePending = true;
+    const bool queued = m_pendingParts != 0;
+    m_pendingParts |= parts;
+    if (queued)
+        return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_changePending = false;
-            emit changed();
+            const int pending = std::exchange(m_pendingParts, 0);
+            emitParts(pending);
         },
         Qt::QueuedConnection);
+}
+
+void MonitorModulesPresenter::emitParts(int parts)
+{
+    if (parts & detailPart)
+        emit changed();
+    if (parts & historyPart)
+        emit historyUpdated();
+    if (parts & totalsPart)
+        emit totalsUpdated();
 }
 
 QList<MonitorModule> MonitorModulesPresenter::displayedModules(const QSet<MonitorModule> &modules)

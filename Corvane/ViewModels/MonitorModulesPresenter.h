@@ -23,8 +23,9 @@ class MonitorModel;
 // `modules` is not empty the presenter keeps its module set registered with the monitor
 // (which samples details only while someone is registered); otherwise, and when the
 // presenter goes away, the registration is removed. Rows are lists of maps, at most a few
-// entries each; they change together (`changed`), at most once per turn of the event loop,
-// and only while the window is visible.
+// entries each. Three groups change apart, each at most once per turn of the event loop and
+// only while the window is visible: the detail rows (`changed`, about every 3 s), the trend
+// (`historyUpdated`) and the network totals (`totalsUpdated`, both every second).
 class MonitorModulesPresenter : public QObject
 {
     Q_OBJECT
@@ -56,14 +57,14 @@ class MonitorModulesPresenter : public QObject
     Q_PROPERTY(bool interfacesKnown READ interfacesKnown NOTIFY changed)
     // Maps {name, addresses} (the addresses one per line).
     Q_PROPERTY(QVariantList interfaceRows READ interfaceRows NOTIFY changed)
-    Q_PROPERTY(QVariantList networkTotalRows READ networkTotalRows NOTIFY changed)
+    Q_PROPERTY(QVariantList networkTotalRows READ networkTotalRows NOTIFY totalsUpdated)
     Q_PROPERTY(QVariantList systemRows READ systemRows NOTIFY changed)
 
-    Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY changed)
+    Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY historyUpdated)
     // The history for the chart (a list of MonitorHistoryPoint).
-    Q_PROPERTY(QVariant history READ history NOTIFY changed)
-    Q_PROPERTY(QString trendCurrentText READ trendCurrentText NOTIFY changed)
-    Q_PROPERTY(QString trendPeakText READ trendPeakText NOTIFY changed)
+    Q_PROPERTY(QVariant history READ history NOTIFY historyUpdated)
+    Q_PROPERTY(QString trendCurrentText READ trendCurrentText NOTIFY historyUpdated)
+    Q_PROPERTY(QString trendPeakText READ trendPeakText NOTIFY historyUpdated)
 
 public:
     explicit MonitorModulesPresenter(QObject *parent = nullptr);
@@ -122,10 +123,15 @@ signals:
     void trendChanged();
     void sortByMemoryChanged();
     void changed();
+    void historyUpdated();
+    void totalsUpdated();
 
 private:
+    enum Part { detailPart = 1, historyPart = 2, totalsPart = 4 };
+
     void updateDetailConsumer(bool visible);
-    void scheduleChanged();
+    void scheduleChanged(int parts);
+    void emitParts(int parts);
     QString memoryByteText(const std::optional<qint64> &bytes) const;
 
     QPointer<MonitorModel> m_monitor;
@@ -136,6 +142,6 @@ private:
     bool m_windowVisible = false;
     MonitorTrend m_trend = MonitorTrend::cpu;
     bool m_sortByMemory = false;
-    bool m_changePending = false;
+    int m_pendingParts = 0;
     QString m_systemVersion;
 };

@@ -136,10 +136,10 @@ TestCase {
         tryVerify(() => chart.paintCount > 0)
         wait(100)
         const painted = chart.paintCount
-        // The presenter publishes again (new order of the process list) with the same history.
+        // The presenter publishes everything again (shown anew) with the same history.
         const presenter = findChild(host.view, "monitorView.modules").presenter
-        presenter.sortByMemory = true
-        presenter.sortByMemory = false
+        presenter.windowVisible = false
+        presenter.windowVisible = true
         wait(150)
         compare(chart.paintCount, painted)
 
