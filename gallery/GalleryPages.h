@@ -42,6 +42,9 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
+    {"monitor", "qrc:/qt/qml/CorvaneGallery/pages/MonitorPage.qml", 880, 2600},
+    {"monitor-compact", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModulesCompactPage.qml", 420, 0},
+    {"monitor-controls", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModuleControlsPage.qml", 780, 0},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

@@ -70,7 +70,10 @@ QLocale displayLocale(const std::optional<QString> &language)
     return wanted;
 }
 
-QString formatByteCount(quint64 count, const std::optional<QString> &language)
+namespace {
+
+// The byte-count text with units of `base` bytes (1,000 for files, 1,024 for memory).
+QString byteCountText(quint64 count, quint64 base, const std::optional<QString> &language)
 {
     const QString lang = resolvedLanguage(language);
     const quint64 value = std::min<quint64>(count, quint64(std::numeric_limits<qint64>::max()));
@@ -78,12 +81,12 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
         return localizedText(QStringLiteral("零 KB"), lang);
     if (value == 1)
         return localizedText(QStringLiteral("1 字节"), lang);
-    if (value < 1000) {
+    if (value < base) {
         return formatText(localizedText(QStringLiteral("%lld 字节"), lang), {qint64(value)});
     }
 
     int unit = 1;
-    while (unit + 1 < int(byteUnits.size()) && value >= powerOf(1000, unit + 1))
+    while (unit + 1 < int(byteUnits.size()) && value >= powerOf(base, unit + 1))
         ++unit;
     quint64 whole = 0;
     quint64 fraction = 0;
@@ -91,7 +94,7 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
     for (;;) {
         decimals = byteUnits[std::size_t(unit)].decimals;
         const quint64 scale = powerOf(10, decimals);
-        const quint64 scaled = divideRounded(value, powerOf(1000, unit) / scale);
+        const quint64 scaled = divideRounded(value, powerOf(base, unit) / scale);
         whole = scaled / scale;
         fraction = scaled % scale;
         // 999,999 bytes round to 1,000 KB: say 1 MB instead.
@@ -109,6 +112,18 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
         number += QLatin1Char('.') + digits;
     }
     return number + QLatin1Char(' ') + QLatin1String(byteUnits[std::size_t(unit)].name);
+}
+
+} // namespace
+
+QString formatByteCount(quint64 count, const std::optional<QString> &language)
+{
+    return byteCountText(count, 1000, language);
+}
+
+QString formatMemoryByteCount(quint64 count, const std::optional<QString> &language)
+{
+    return byteCountText(count, 1024, language);
 }
 
 QString formatTime(const QDateTime &date, const QTimeZone &zone, const std::optional<QString> &language)

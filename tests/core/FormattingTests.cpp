@@ -45,6 +45,30 @@ TEST(Formatting, ByteCountInFileStyle)
     }
 }
 
+TEST(Formatting, ByteCountInMemoryStyle)
+{
+    const struct
+    {
+        quint64 count;
+        const char *text;
+    } cases[] = {
+        {0, "零 KB"},
+        {1, "1 字节"},
+        {1000, "1000 字节"}, // below one unit of 1,024
+        {1023, "1023 字节"},
+        {1024, "1 KB"},
+        {1536, "2 KB"}, // halves to even, as in file style
+        {1'048'576, "1 MB"},
+        {1'572'864, "1.5 MB"},
+        {1'073'741'824, "1 GB"},
+        {17'179'869'184, "16 GB"},
+        {quint64(std::numeric_limits<qint64>::max()), "8 EB"},
+        {std::numeric_limits<quint64>::max(), "8 EB"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatMemoryByteCount(c.count, chinese), QString::fromUtf8(c.text)) << c.count;
+}
+
 TEST(Formatting, RelativeDayUsesCalendarDaysInTheGivenZone)
 {
     const QTimeZone beijing(8 * 3600);
