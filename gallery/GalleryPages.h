@@ -42,6 +42,12 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
+    {"onboarding-welcome", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingWelcomePage.qml", 840, 620},
+    {"onboarding-permission", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingPermissionPage.qml", 840, 620},
+    {"onboarding-permission-denied", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingPermissionDeniedPage.qml", 840, 620},
+    {"onboarding-scan", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingScanPage.qml", 840, 620},
+    {"onboarding-complete", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingCompletePage.qml", 840, 620},
+    {"permission-card", "qrc:/qt/qml/CorvaneGallery/pages/PermissionCardPage.qml", 864, 640},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},
