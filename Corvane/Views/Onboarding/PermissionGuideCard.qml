@@ -93,11 +93,14 @@ Rectangle {
             focusPolicy: Qt.StrongFocus
             Accessible.name: Texts.t("稍后")
             onClicked: card.model.dismissPermissionCard()
-            contentItem: SkinSymbol {
-                name: "xmark"
-                size: 9
-                color: Skin.palette.secondaryLabel
-                opacity: dismiss.pressed ? 0.6 : 1
+            contentItem: Item {
+                SkinSymbol {
+                    anchors.centerIn: parent
+                    name: "xmark"
+                    size: 9
+                    color: Skin.palette.secondaryLabel
+                    opacity: dismiss.pressed ? 0.6 : 1
+                }
             }
             SkinToolTip {
                 visible: dismiss.hovered
