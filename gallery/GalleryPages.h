@@ -47,6 +47,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"onboarding-permission-denied", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingPermissionDeniedPage.qml", 840, 620},
     {"onboarding-scan", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingScanPage.qml", 840, 620},
     {"onboarding-complete", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingCompletePage.qml", 840, 620},
+    {"window-onboarding-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOnboardingPage.qml", 1000, 690},
     {"permission-card", "qrc:/qt/qml/CorvaneGallery/pages/PermissionCardPage.qml", 864, 640},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},

@@ -43,7 +43,20 @@ Popup {
         }
     }
 
-    background: Item {}
+    // A soft shadow under the sheet's rounded card.
+    background: Item {
+        SkinSurface {
+            x: -30
+            y: -30
+            width: parent.width + 60
+            height: parent.height + 60
+            inset: 30
+            shape: SkinSurface.RoundedRect
+            radius: 12
+            fills: [Qt.rgba(0, 0, 0, 0.01)]
+            shadows: [{ color: Qt.rgba(0, 0, 0, 0.35), radius: 24, x: 0, y: 10 }]
+        }
+    }
 
     // Built for each showing and dropped once closed: the view may be finishing the guide
     // from one of its own handlers, which must return first.

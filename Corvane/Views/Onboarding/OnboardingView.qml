@@ -52,7 +52,8 @@ Item {
 
     SkinSurface {
         anchors.fill: parent
-        shape: SkinSurface.Rectangle
+        shape: SkinSurface.RoundedRect
+        radius: 12
         fills: [{ stops: onboardingView.dark ? [0, Qt.rgba(0.04, 0.08, 0.14, 1), 1, Qt.rgba(0.06, 0.12, 0.20, 1)]
                                     : [0, Qt.rgba(0.95, 0.97, 1.0, 1), 1, Qt.rgba(0.89, 0.94, 1.0, 1)],
                   direction: SkinSurface.Diagonal }]
