@@ -45,6 +45,13 @@ inline constexpr GalleryPage galleryPages[] = {
     {"monitor", "qrc:/qt/qml/CorvaneGallery/pages/MonitorPage.qml", 880, 2600},
     {"monitor-compact", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModulesCompactPage.qml", 420, 0},
     {"monitor-controls", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModuleControlsPage.qml", 780, 0},
+    {"onboarding-welcome", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingWelcomePage.qml", 840, 620},
+    {"onboarding-permission", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingPermissionPage.qml", 840, 620},
+    {"onboarding-permission-denied", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingPermissionDeniedPage.qml", 840, 620},
+    {"onboarding-scan", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingScanPage.qml", 840, 620},
+    {"onboarding-complete", "qrc:/qt/qml/CorvaneGallery/pages/OnboardingCompletePage.qml", 840, 620},
+    {"window-onboarding-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOnboardingPage.qml", 1000, 690},
+    {"permission-card", "qrc:/qt/qml/CorvaneGallery/pages/PermissionCardPage.qml", 864, 640},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QThread>
 #include <QTimer>
@@ -127,6 +128,28 @@ ShellPreview::ShellPreview(QObject *parent) : QObject(parent), m_defaults(std::m
 
 ShellPreview::~ShellPreview() = default;
 
+void ShellPreview::setFirstLaunch(bool first)
+{
+    if (m_firstLaunch == first || m_shell)
+        return;
+    m_firstLaunch = first;
+    emit firstLaunchChanged();
+}
+
+QString ShellPreview::accessState() const
+{
+    return rawValue(*m_access);
+}
+
+void ShellPreview::setAccessState(const QString &state)
+{
+    const auto parsed = fromRawValue<FullDiskAccessState>(state);
+    if (!parsed || *parsed == *m_access)
+        return;
+    *m_access = *parsed;
+    emit accessStateChanged();
+}
+
 void ShellPreview::setContent(const QString &content)
 {
     if (m_content == content || m_shell)
@@ -224,7 +247,15 @@ void ShellPreview::build()
     AppShell::Options options;
     options.defaults = m_defaults.get();
     options.junkEnvironment = environment;
-    options.probe = FullDiskAccessProbe([](const QString &) { return false; }, [](const QString &) { return false; });
+    // The first protected place exists; it reads as the chosen state says.
+    const auto access = m_access;
+    options.probe = FullDiskAccessProbe([access](const QString &) { return *access == FullDiskAccessState::granted; },
+                                        [access](const QString &path) {
+                                            return *access != FullDiskAccessState::unknown
+                                                   && path == FullDiskAccessProbe::probePaths().constFirst();
+                                        });
+    if (!m_firstLaunch)
+        m_defaults->setBool(OnboardingModel::completedKey, true);
     options.allowTray = false;
     options.endPreviewCopies = false;
     // The duplicate model stays inside the temporary folder too.
@@ -271,6 +302,14 @@ bool ShellPreview::scanDuplicatesNow(int timeoutMilliseconds)
 {
     return scanAndWait(qobject_cast<DuplicateFilesModel *>(shell()->duplicateFiles()), shell()->settings(),
                        timeoutMilliseconds);
+}
+
+bool ShellPreview::writeHomeFile(const QString &relativePath, int bytes)
+{
+    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1String("..")))
+        return false;
+    const QString path = home() + QLatin1Char('/') + relativePath;
+    return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, std::max(bytes, 0));
 }
 
 bool ShellPreview::scanNow(int timeoutMilliseconds)

@@ -40,6 +40,12 @@ class ShellPreview : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString trashFolder READ trashFolder CONSTANT)
     Q_PROPERTY(QString folder READ folder CONSTANT)
     Q_PROPERTY(bool holdsScans READ holdsScans WRITE setHoldsScans NOTIFY holdsScansChanged)
+    // A first launch: the guide was never completed, so a root view shows it. Off by default,
+    // so pictures and tests of the pages see them without the sheet.
+    Q_PROPERTY(bool firstLaunch READ firstLaunch WRITE setFirstLaunch NOTIFY firstLaunchChanged)
+    // What the Full Disk Access probe answers: "granted" (the Linux answer outside a sandbox
+    // that hides the home folder), "denied" or "unknown".
+    Q_PROPERTY(QString accessState READ accessState WRITE setAccessState NOTIFY accessStateChanged)
 
 public:
     explicit ShellPreview(QObject *parent = nullptr);
@@ -52,6 +58,12 @@ public:
     void setContent(const QString &content);
     bool holdsScans() const { return m_holdsScans->load(); }
     void setHoldsScans(bool holds);
+    bool firstLaunch() const { return m_firstLaunch; }
+    void setFirstLaunch(bool first);
+    QString accessState() const;
+    void setAccessState(const QString &state);
+    // The shell's settings store (in memory).
+    UserDefaults *defaults() const { return m_defaults.get(); }
 
     AppShell *shell();
     // The fixture home and its Trash folder ("<folder>/home", "<folder>/data/Trash").
@@ -65,17 +77,26 @@ public:
     // The same for the duplicate search over the settings' compare folders.
     Q_INVOKABLE bool scanDuplicatesNow(int timeoutMilliseconds = 20000);
 
+    // Writes a file of that many bytes below the fixture home, making its folders; true when
+    // it was written.
+    Q_INVOKABLE bool writeHomeFile(const QString &relativePath, int bytes);
+
     // The number of junk items the "junk" fixture holds.
     static int junkItemCount();
 
 signals:
     void contentChanged();
     void holdsScansChanged();
+    void firstLaunchChanged();
+    void accessStateChanged();
 
 private:
     void build();
 
     QString m_content = QStringLiteral("empty");
+    bool m_firstLaunch = false;
+    // Read by the probe on every call.
+    std::shared_ptr<FullDiskAccessState> m_access = std::make_shared<FullDiskAccessState>(FullDiskAccessState::granted);
     // Read by the scan's worker thread.
     std::shared_ptr<std::atomic_bool> m_holdsScans = std::make_shared<std::atomic_bool>(false);
     QTemporaryDir m_folder;

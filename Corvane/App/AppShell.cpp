@@ -57,9 +57,8 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     monitorEnvironment.preview = monitorEnvironment.preview || m_options.preview;
     m_monitorModel = std::make_unique<MonitorModel>(defaults, std::move(monitorEnvironment));
     m_monitor = m_monitorModel.get();
-    if (m_options.probe)
-        m_probe = *m_options.probe;
-    m_fullDiskAccess = m_probe.state();
+    m_onboarding = std::make_unique<OnboardingModel>(defaults, m_options.probe.value_or(FullDiskAccessProbe()));
+    m_fullDiskAccess = m_onboarding->probe().state();
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppShell::applicationStateChanged);
 }
@@ -189,18 +188,15 @@ void AppShell::quit()
 
 void AppShell::refreshFullDiskAccess()
 {
-    const FullDiskAccessState state = m_probe.state();
-    if (m_onboarding)
-        m_onboarding->setProperty("fdaState", rawValue(state));
+    m_onboarding->recheck();
     // Published on every probe, also when the answer is the same.
-    m_fullDiskAccess = state;
+    m_fullDiskAccess = m_onboarding->fdaState();
     emit fullDiskAccessStateChanged();
 }
 
 void AppShell::startWindowServices()
 {
-    if (m_onboarding)
-        QMetaObject::invokeMethod(m_onboarding, "start");
+    m_onboarding->start();
     if (m_monitor && !m_options.preview)
         QMetaObject::invokeMethod(m_monitor, "start");
 }

@@ -8,6 +8,7 @@
 #include "ViewModels/CleanController.h"
 #include "ViewModels/HistoryModel.h"
 #include "ViewModels/MonitorModel.h"
+#include "ViewModels/OnboardingModel.h"
 #include "ViewModels/ResultsPageState.h"
 #include "ViewModels/ScanController.h"
 
@@ -41,7 +42,7 @@ class AppShell : public QObject
     // Filled as their models arrive; null until then.
     Q_PROPERTY(QObject *monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject *duplicateFiles READ duplicateFiles CONSTANT)
-    Q_PROPERTY(QObject *onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(OnboardingModel *onboarding READ onboarding CONSTANT)
     Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
     Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
     // Raw value of the last Full Disk Access probe ("granted", "denied", "unknown").
@@ -53,7 +54,7 @@ public:
         UserDefaults *defaults = nullptr;                     // none: the standard user defaults
         std::optional<JunkEnvironment> junkEnvironment;        // none: the standard one
         std::optional<DuplicateFilesModel::Environment> duplicateEnvironment; // none: the standard one
-        std::optional<FullDiskAccessProbe> probe;              // none: the standard file tests
+        std::optional<FullDiskAccessProbe> probe;              // none: the standard probe
         std::optional<MonitorModel::Environment> monitorEnvironment; // none: the live system
         bool preview = false;                                  // a design-time preview run
         bool allowTray = true;                                 // tests keep the desktop's tray out
@@ -73,7 +74,7 @@ public:
     QObject *monitor() const { return m_monitor; }
     MonitorModel *monitorModel() const { return m_monitorModel.get(); }
     QObject *duplicateFiles() const { return m_duplicateFiles; }
-    QObject *onboarding() const { return m_onboarding; }
+    OnboardingModel *onboarding() const { return m_onboarding.get(); }
     bool isPreview() const { return m_options.preview; }
     bool hasTray() const { return m_tray != nullptr; }
     FullDiskAccessState fullDiskAccessState() const { return m_fullDiskAccess; }
@@ -96,8 +97,8 @@ public:
     Q_INVOKABLE void showAbout();
     Q_INVOKABLE void quit();
 
-    // Re-probes Full Disk Access; also runs whenever the application becomes active while a
-    // main window exists.
+    // Re-probes Full Disk Access (through the onboarding model); also runs whenever the
+    // application becomes active while a main window exists.
     Q_INVOKABLE void refreshFullDiskAccess();
     // A main window's first appearance: starts onboarding and monitoring where they exist.
     Q_INVOKABLE void startWindowServices();
@@ -137,8 +138,8 @@ private:
     std::unique_ptr<MonitorModel> m_monitorModel;
     QObject *m_monitor = nullptr;
     QObject *m_duplicateFiles = nullptr;
-    QObject *m_onboarding = nullptr;
-    FullDiskAccessProbe m_probe;
+    // The first-run guide; it holds the one Full Disk Access probe of the run.
+    std::unique_ptr<OnboardingModel> m_onboarding;
     FullDiskAccessState m_fullDiskAccess = FullDiskAccessState::unknown;
     LaunchPlan::Decision m_decision;
     TrayItem *m_tray = nullptr;

@@ -15,6 +15,7 @@ Item {
     readonly property alias sidebar: sidebar
     readonly property alias page: page
     readonly property alias statusBar: statusBar
+    readonly property alias onboardingSheet: onboardingSheet
 
     objectName: "rootView"
     implicitWidth: 1080
@@ -79,6 +80,15 @@ Item {
                 property string shownSection
             }
         }
+    }
+
+    // The first-run guide, shown while the onboarding model says so.
+    OnboardingSheet {
+        id: onboardingSheet
+        model: root.shell.onboarding
+        hostWindow: root.Window.window
+        onStartScanRequested: root.startOnboardingScan(root.shell.onboarding.quickScan)
+        onFinishedWithoutScan: root.finishOnboardingWithoutScan()
     }
 
     Component.onCompleted: {

@@ -90,7 +90,7 @@ TEST(FullDiskAccess, DefaultTestsReadTheDisk)
 {
     QTemporaryDir dir;
     HomeFolder::ScopedOverride override(dir.path());
-    const FullDiskAccessProbe probe;
+    const FullDiskAccessProbe probe(FullDiskAccessProbe::defaultIsReadable, FullDiskAccessProbe::defaultExists);
     EXPECT_EQ(probe.state(), FullDiskAccessState::unknown);
 
     ASSERT_TRUE(QDir().mkpath(dir.filePath(".Trash")));
@@ -110,4 +110,48 @@ TEST(FullDiskAccess, DefaultTestsReadTheDisk)
     EXPECT_FALSE(FullDiskAccessProbe::defaultIsReadable(dir.filePath(".Trash")));
     EXPECT_EQ(probe.state(), FullDiskAccessState::denied);
     QFile::setPermissions(dir.filePath(".Trash"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(FullDiskAccess, FlatpakFilesystemsThatShowTheHome)
+{
+    const struct
+    {
+        const char *info;
+        bool grantsHome;
+    } cases[] = {
+        {"[Application]\nname=org.example.App\n[Context]\nfilesystems=home;\n", true},
+        {"[Context]\nfilesystems=xdg-download;home:ro;\n", true},
+        {"[Context]\nfilesystems=host;\n", true},
+        {"[Context]\nfilesystems=host:rw\n", true},
+        {"[Context]\nfilesystems= xdg-documents ; ~ ;\n", true},
+        {"[Context]\nshared=network;ipc;\nsockets=x11;\n", false},
+        {"[Context]\nfilesystems=xdg-download;~/Music;host-os;host-etc;\n", false},
+        {"[Context]\nfilesystems=home;!home;\n", false},
+        {"[Context]\nfilesystems=host;home;!host;\n", true},
+        {"[Application]\nfilesystems=home;\n[Context]\nfilesystems=xdg-pictures;\n", false},
+        {"[Context]\n# filesystems=home;\n", false},
+        {"[Context]\nfilesystems-extra=home;\n", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FullDiskAccessProbe::flatpakGrantsHome(QByteArrayView(c.info)), c.grantsHome) << c.info;
+}
+
+TEST(FullDiskAccess, SandboxProbeAnswersGrantedUnlessTheHomeIsHidden)
+{
+    QTemporaryDir dir;
+    const QString info = dir.filePath(QStringLiteral("flatpak-info"));
+    const FullDiskAccessProbe probe(info);
+
+    EXPECT_EQ(probe.state(), FullDiskAccessState::granted) << "no sandbox: Linux has no such gate";
+
+    ASSERT_TRUE(platformWriteFile(info, "[Application]\nname=org.example.App\n[Context]\nfilesystems=xdg-download;\n"));
+    EXPECT_EQ(probe.state(), FullDiskAccessState::denied);
+
+    ASSERT_TRUE(platformWriteFile(info, "[Context]\nfilesystems=xdg-download;home;\n"));
+    EXPECT_EQ(probe.state(), FullDiskAccessState::granted) << "recomputed on every call";
+
+    ASSERT_TRUE(QFile::remove(info));
+    ASSERT_TRUE(QDir().mkpath(info));
+    EXPECT_EQ(probe.state(), FullDiskAccessState::denied) << "present but unreadable";
 }

@@ -28,6 +28,8 @@ protected:
     UserDefaults defaults;
     QQmlEngine engine;
     int probes = 0;
+    // Off: the guide counts as completed, so the pages are not under its sheet.
+    bool firstLaunch = false;
     std::unique_ptr<AppShell> shell;
 
     void SetUp() override
@@ -58,6 +60,8 @@ protected:
                                             });
         options.allowTray = false;
         options.endPreviewCopies = false;
+        if (!firstLaunch)
+            defaults.setBool(OnboardingModel::completedKey, true);
         shell = std::make_unique<AppShell>(&engine, options);
         ASSERT_TRUE(shell->launch()) << shell->windowError().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->mainWindow()));
@@ -341,6 +345,37 @@ TEST_F(ShellWindowTest, BecomingActiveProbesFullDiskAccessAgain)
     EXPECT_EQ(shell->fullDiskAccessStateText(), QStringLiteral("unknown"));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ShellWindowTest, FirstLaunchOpensTheGuideOverTheMainWindow)
+{
+    firstLaunch = true;
+    launch();
+    OnboardingModel *model = shell->onboarding();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->didStart());
+    EXPECT_TRUE(model->isPresented());
+    QQuickItem *root = find("rootView");
+    ASSERT_TRUE(root);
+    auto *sheet = root->property("onboardingSheet").value<QObject *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); }, waitLimit));
+
+    // "跳过": closed for good, stored, the overview shown, no scan.
+    navigator()->setSelectionText(QStringLiteral("history"));
+    QMetaObject::invokeMethod(sheet->property("view").value<QObject *>(), "finishWithoutScan");
+    EXPECT_FALSE(model->isPresented());
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, waitLimit));
+    EXPECT_EQ(defaults.object(OnboardingModel::completedKey), QVariant(true));
+    EXPECT_EQ(navigator()->selectionText(), QStringLiteral("overview"));
+    EXPECT_FALSE(shell->scanController()->isScanning());
+}
+
+TEST_F(ShellWindowTest, ACompletedGuideStaysClosed)
+{
+    launch();
+    EXPECT_TRUE(shell->onboarding()->didStart());
+    EXPECT_FALSE(shell->onboarding()->isPresented());
 }
 
 TEST(ShellOnboardingScan, QuickScanDropsTheSlowStages)

@@ -14,9 +14,13 @@ Item {
     required property Navigator navigator
     required property AppSettings settings
     // May be null; its `showsPermissionCard` decides whether the permission card shows.
-    required property QtObject onboarding
-    // The Full Disk Access card placed under the header; none until onboarding supplies it.
-    property Component permissionCard: null
+    required property OnboardingModel onboarding
+    // The Full Disk Access card placed under the header.
+    property Component permissionCard: Component {
+        PermissionGuideCard {
+            model: page.onboarding
+        }
+    }
 
     // What the page shows; pictures may hand in a stand-in with the same properties.
     property QtObject presenter: ownPresenter

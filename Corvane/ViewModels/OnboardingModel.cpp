@@ -1,0 +1,174 @@
+#include "ViewModels/OnboardingModel.h"
+
+#include "Foundation/Localization.h"
+#include "Platform/UserDefaults.h"
+
+#include <cmath>
+
+OnboardingModel::OnboardingModel(UserDefaults &defaults, FullDiskAccessProbe probe, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_probe(std::move(probe))
+    , m_permissionCardDismissed(storedBool(defaults.object(cardDismissedKey)))
+    , m_completed(storedBool(defaults.object(completedKey)))
+{
+}
+
+bool OnboardingModel::storedBool(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        return value.toLongLong() != 0;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return std::isfinite(number) && number != 0;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        return ok && number != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool OnboardingModel::showsPermissionCard() const
+{
+    return m_didStart && !m_isPresented && m_fdaState != FullDiskAccessState::granted && !m_permissionCardDismissed;
+}
+
+void OnboardingModel::publishCard(bool before)
+{
+    if (showsPermissionCard() != before)
+        emit showsPermissionCardChanged();
+}
+
+QString OnboardingModel::accessTitle() const
+{
+    switch (m_fdaState) {
+    case FullDiskAccessState::granted:
+        return localizedText(QStringLiteral("已授权"));
+    case FullDiskAccessState::denied:
+        return localizedText(QStringLiteral("未授权"));
+    case FullDiskAccessState::unknown:
+        break;
+    }
+    return localizedText(QStringLiteral("未检测到权限"));
+}
+
+void OnboardingModel::setFdaState(FullDiskAccessState state)
+{
+    if (m_fdaState == state)
+        return;
+    const bool card = showsPermissionCard();
+    m_fdaState = state;
+    emit fdaStateChanged();
+    publishCard(card);
+}
+
+void OnboardingModel::setFdaStateText(const QString &text)
+{
+    if (const auto state = fromRawValue<FullDiskAccessState>(text))
+        setFdaState(*state);
+}
+
+void OnboardingModel::setPresented(bool presented)
+{
+    if (m_isPresented == presented)
+        return;
+    const bool card = showsPermissionCard();
+    m_isPresented = presented;
+    emit isPresentedChanged();
+    publishCard(card);
+}
+
+void OnboardingModel::setQuickScan(bool quick)
+{
+    if (m_quickScan == quick)
+        return;
+    m_quickScan = quick;
+    emit quickScanChanged();
+}
+
+void OnboardingModel::setStep(Step step)
+{
+    if (m_step == step)
+        return;
+    m_step = step;
+    emit stepChanged();
+}
+
+void OnboardingModel::start()
+{
+    if (m_didStart)
+        return;
+    const bool card = showsPermissionCard();
+    m_didStart = true;
+    emit didStartChanged();
+    publishCard(card);
+    recheck();
+    if (m_completed)
+        return;
+    setPresented(true);
+}
+
+void OnboardingModel::advance()
+{
+    switch (m_step) {
+    case Welcome:
+        setStep(Permission);
+        recheck();
+        break;
+    case Permission:
+        setStep(Scan);
+        break;
+    case Scan:
+        setStep(Complete);
+        break;
+    case Complete:
+        break;
+    }
+}
+
+void OnboardingModel::reopen()
+{
+    setStep(Welcome);
+    recheck();
+    setPresented(true);
+}
+
+void OnboardingModel::finish()
+{
+    if (!m_completed) {
+        m_completed = true;
+        emit completedChanged();
+    }
+    m_defaults.setBool(completedKey, true);
+    setPresented(false);
+}
+
+void OnboardingModel::recheck()
+{
+    setFdaState(m_probe.state());
+}
+
+void OnboardingModel::dismissPermissionCard()
+{
+    const bool card = showsPermissionCard();
+    if (!m_permissionCardDismissed) {
+        m_permissionCardDismissed = true;
+        emit permissionCardDismissedChanged();
+    }
+    m_defaults.setBool(cardDismissedKey, true);
+    publishCard(card);
+}

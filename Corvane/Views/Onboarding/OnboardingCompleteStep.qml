@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The guide's last step: ready, two promises and the access state, and the first scan.
+OnboardingPane {
+    id: step
+
+    required property Item sheet
+    readonly property OnboardingModel model: sheet.model
+
+    objectName: "onboardingComplete"
+    edge: "both"
+    fills: [sheet.columnWhite]
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 30
+        spacing: 12
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 10
+        }
+        Item {
+            objectName: "onboardingComplete.badge"
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 92
+            implicitHeight: 92
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: step.sheet.tint(step.sheet.green, 0.1)
+                border.width: 1
+                border.color: step.sheet.tint(step.sheet.green, 0.25)
+            }
+            SkinSymbol {
+                anchors.centerIn: parent
+                name: "checkmark"
+                size: 34
+                color: step.sheet.green
+            }
+        }
+        Text {
+            objectName: "onboardingComplete.title"
+            Layout.alignment: Qt.AlignHCenter
+            text: Texts.t("已经准备好了")
+            textFormat: Text.PlainText
+            font.family: step.sheet.titleFont
+            font.pixelSize: 28
+            font.bold: true
+            color: step.sheet.primaryText
+        }
+        Text {
+            Layout.fillWidth: true
+            text: Texts.t("现在可以开始第一次扫描，所有结果都会先展示，再逐项确认。")
+            textFormat: Text.PlainText
+            font.family: Fonts.sans
+            font.pixelSize: 12
+            color: step.sheet.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            Layout.fillWidth: true
+            Layout.maximumWidth: 360
+            spacing: 7
+            OnboardingSummaryRow {
+                sheet: step.sheet
+                symbol: "checkmark.circle.fill"
+                symbolColor: step.sheet.green
+                title: Texts.t("本机扫描")
+                value: Texts.t("不上传路径")
+            }
+            OnboardingSummaryRow {
+                sheet: step.sheet
+                symbol: "arrow.uturn.backward.circle.fill"
+                symbolColor: step.sheet.accent
+                title: Texts.t("30 天恢复")
+                value: Texts.t("废纸篓保留")
+            }
+            OnboardingSummaryRow {
+                objectName: "onboardingComplete.access"
+                sheet: step.sheet
+                symbol: "lock.shield.fill"
+                symbolColor: step.model.accessGranted ? step.sheet.green : step.sheet.orange
+                title: Texts.t("完全磁盘访问")
+                value: step.model.accessGranted ? Texts.t("已授权") : Texts.t("未授权")
+            }
+        }
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 8
+        }
+        SkinButton {
+            objectName: "onboardingComplete.start"
+            Layout.alignment: Qt.AlignHCenter
+            primary: true
+            text: Texts.t("开始第一次扫描")
+            onClicked: step.sheet.finishAndScan()
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: Texts.t("之后可在设置里重新查看权限状态")
+            textFormat: Text.PlainText
+            font.family: Fonts.sans
+            font.pixelSize: 10
+            color: step.sheet.secondaryText
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import Corvane
+
+// One promise of the welcome step: a tinted symbol tile, a title and a line below it.
+Row {
+    id: row
+
+    required property Item sheet
+    property string symbol
+    property string title
+    property string subtitle
+
+    spacing: 10
+
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        radius: 8
+        color: row.sheet.tint(row.sheet.accent, 0.08)
+        SkinSymbol {
+            anchors.centerIn: parent
+            name: row.symbol
+            size: 12
+            color: row.sheet.accent
+        }
+    }
+    Column {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            text: row.title
+            textFormat: Text.PlainText
+            font.family: Fonts.sans
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: row.sheet.primaryText
+        }
+        Text {
+            text: row.subtitle
+            textFormat: Text.PlainText
+            font.family: Fonts.sans
+            font.pixelSize: 10
+            color: row.sheet.secondaryText
+        }
+    }
+}

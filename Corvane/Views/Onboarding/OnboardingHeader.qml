@@ -1,0 +1,62 @@
+import QtQuick
+import Corvane
+
+// The sheet's header: four step dots (the current one wide, earlier ones filled) and "跳过".
+Item {
+    id: header
+
+    required property Item sheet
+
+    implicitHeight: 20 + row.height + 14
+    height: implicitHeight
+
+    Row {
+        id: dots
+        objectName: "onboardingHeader.dots"
+        x: 24
+        anchors.verticalCenter: row.verticalCenter
+        spacing: 5
+
+        Repeater {
+            model: 4
+            delegate: Rectangle {
+                id: dot
+                required property int index
+                readonly property bool current: index === header.sheet.model.step
+                objectName: "onboardingHeader.dot" + index
+                width: current ? 24 : 7
+                height: 7
+                radius: 3.5
+                color: index <= header.sheet.model.step ? header.sheet.accent
+                                                        : header.sheet.tint(header.sheet.secondaryText, 0.18)
+                Behavior on width {
+                    enabled: !header.sheet.reduceMotion
+                    NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                }
+                Behavior on color {
+                    enabled: !header.sheet.reduceMotion
+                    ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: row
+        y: 20
+        width: parent.width
+        height: skip.implicitHeight
+    }
+
+    OnboardingTextButton {
+        id: skip
+        objectName: "onboardingHeader.skip"
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        y: 20
+        text: Texts.t("跳过")
+        pixelSize: 11
+        textColor: header.sheet.secondaryText
+        onClicked: header.sheet.finishWithoutScan()
+    }
+}

@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The guide's second step: why access to the protected places matters, the last probe's
+// answer, a re-check and the way on with or without access. On Linux the probe answers
+// granted unless a sandbox hides the home folder, and there is no settings pane to open.
+Item {
+    id: step
+
+    required property Item sheet
+    readonly property OnboardingModel model: sheet.model
+    readonly property bool granted: model.accessGranted
+    readonly property color stateColor: granted ? sheet.green
+                                                : model.fdaState === "denied" ? sheet.orange : sheet.secondaryText
+
+    objectName: "onboardingPermission"
+
+    OnboardingPane {
+        id: panel
+        objectName: "onboardingPermission.panel"
+        edge: "leading"
+        width: 300
+        height: parent.height
+        fills: [step.sheet.dark ? Qt.rgba(1, 1, 1, 0.035) : Qt.rgba(0.96, 0.98, 1.0, 1)]
+
+        Repeater {
+            model: [[260, 0.14], [195, 0.2]]
+            delegate: Rectangle {
+                required property var modelData
+                anchors.centerIn: parent
+                width: modelData[0]
+                height: width
+                radius: width / 2
+                color: "transparent"
+                border.width: 1
+                border.color: step.sheet.tint(step.sheet.orange, modelData[1])
+            }
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 128
+            height: 128
+            radius: 64
+            color: step.sheet.tint(step.sheet.orange, 0.1)
+        }
+        SkinSymbol {
+            id: panelSymbol
+            objectName: "onboardingPermission.panelSymbol"
+            anchors.centerIn: parent
+            name: step.granted ? "checkmark.shield.fill" : "lock.shield.fill"
+            size: 54
+            color: step.granted ? step.sheet.green : step.sheet.orange
+
+            SequentialAnimation on scale {
+                id: pulse
+                running: false
+                loops: 2
+                NumberAnimation { to: 1.12; duration: 220; easing.type: Easing.OutQuad }
+                NumberAnimation { to: 1.0; duration: 260; easing.type: Easing.InOutQuad }
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 42
+            text: "SYSTEM.ACCESS // LOCAL"
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 8
+            font.bold: true
+            color: step.sheet.secondaryText
+        }
+    }
+
+    // The symbol pulses whenever access turns to or from granted.
+    onGrantedChanged: {
+        if (!sheet.reduceMotion)
+            pulse.restart()
+    }
+
+    OnboardingPane {
+        edge: "trailing"
+        x: panel.width
+        width: parent.width - panel.width
+        height: parent.height
+        fills: [step.sheet.columnWhite]
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 28
+            spacing: 13
+
+            Text {
+                objectName: "onboardingPermission.title"
+                text: Texts.t("授予完全磁盘访问")
+                textFormat: Text.PlainText
+                font.family: step.sheet.titleFont
+                font.pixelSize: 25
+                font.bold: true
+                color: step.sheet.primaryText
+            }
+            Text {
+                text: Texts.t("用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 11
+                color: step.sheet.secondaryText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            // The state pill.
+            Rectangle {
+                objectName: "onboardingPermission.pill"
+                implicitWidth: pill.implicitWidth + 20
+                implicitHeight: pill.implicitHeight + 12
+                radius: height / 2
+                color: step.sheet.tint(step.stateColor, 0.08)
+                Row {
+                    id: pill
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: step.stateColor
+                    }
+                    Text {
+                        objectName: "onboardingPermission.stateTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: step.model.accessTitle
+                        textFormat: Text.PlainText
+                        font.family: Fonts.sans
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: step.stateColor
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "·"
+                        font.family: Fonts.sans
+                        color: step.sheet.secondaryText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Texts.t("基础功能仍可用")
+                        textFormat: Text.PlainText
+                        font.family: Fonts.sans
+                        font.pixelSize: 10
+                        color: step.sheet.secondaryText
+                    }
+                }
+            }
+
+            GridLayout {
+                columns: 2
+                rowSpacing: 7
+                columnSpacing: 8
+                Layout.fillWidth: true
+                Repeater {
+                    model: [["internaldrive", "系统缓存"], ["envelope", "邮件附件"],
+                            ["safari", "Safari 记录"], ["trash", "废纸篓"]]
+                    delegate: Rectangle {
+                        id: item
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 10
+                        implicitHeight: 30
+                        implicitWidth: itemRow.implicitWidth + 18
+                        radius: 7
+                        color: step.sheet.rowFill
+                        RowLayout {
+                            id: itemRow
+                            anchors.fill: parent
+                            anchors.leftMargin: 9
+                            anchors.rightMargin: 9
+                            spacing: 6
+                            SkinSymbol {
+                                name: item.modelData[0]
+                                size: 10
+                                color: step.sheet.accent
+                            }
+                            Text {
+                                text: Texts.t(item.modelData[1])
+                                textFormat: Text.PlainText
+                                font.family: Fonts.sans
+                                font.pixelSize: 10
+                                font.weight: Font.Medium
+                                color: step.sheet.primaryText
+                            }
+                            Item { Layout.fillWidth: true }
+                            SkinSymbol {
+                                objectName: "onboardingPermission.mark"
+                                name: step.granted ? "checkmark.circle.fill" : "circle"
+                                size: 9
+                                color: step.granted ? step.sheet.green : step.sheet.tint(step.sheet.secondaryText, 0.45)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                text: Texts.t("不授权仍可使用基础扫描、清理和恢复；系统级内容会被跳过。")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 10
+                color: step.sheet.secondaryText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Text {
+                objectName: "onboardingPermission.restartHint"
+                visible: step.model.showsRestartHint
+                text: Texts.t("如果刚授权后状态没有更新，请退出并重新打开 Corvane。")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 9
+                color: Skin.palette.orange
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 8
+            }
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                SkinButton {
+                    objectName: "onboardingPermission.openSettings"
+                    visible: step.model.hasAccessSettingsPane
+                    primary: true
+                    text: Texts.t("打开系统设置")
+                }
+                SkinButton {
+                    objectName: "onboardingPermission.recheck"
+                    text: Texts.t("重新检测")
+                    onClicked: step.model.recheck()
+                }
+                Item { Layout.fillWidth: true }
+                OnboardingTextButton {
+                    objectName: "onboardingPermission.later"
+                    text: Texts.t("稍后")
+                    pixelSize: 11
+                    textColor: step.sheet.secondaryText
+                    onClicked: step.model.advance()
+                }
+                SkinButton {
+                    objectName: "onboardingPermission.continue"
+                    primary: true
+                    text: Texts.t("继续")
+                    onClicked: step.model.advance()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane
+
+// One first-scan choice: a radio mark, a title and what that scan covers.
+T.AbstractButton {
+    id: control
+
+    required property Item sheet
+    property string subtitle
+    property bool selected: false
+
+    focusPolicy: Qt.StrongFocus
+    checkable: false
+    implicitHeight: content.implicitHeight + 20
+    implicitWidth: content.implicitWidth + 24
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: text
+    Accessible.checked: selected
+
+    background: Rectangle {
+        radius: 8
+        color: control.selected ? control.sheet.tint(control.sheet.accent, 0.06) : control.sheet.rowFill
+        border.width: 1
+        border.color: control.selected ? control.sheet.tint(control.sheet.accent, 0.3) : "transparent"
+    }
+
+    contentItem: Item {
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 9
+            SkinSymbol {
+                objectName: "scanChoice.mark"
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.selected ? "largecircle.fill.circle" : "circle"
+                size: 12
+                color: control.selected ? control.sheet.accent : control.sheet.secondaryText
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 1
+                Text {
+                    text: control.text
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: control.sheet.primaryText
+                }
+                Text {
+                    text: control.subtitle
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 10
+                    color: control.sheet.secondaryText
+                }
+            }
+        }
+    }
+
+    Keys.onSpacePressed: clicked()
+    Keys.onReturnPressed: clicked()
+}

@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The guide's third step: a quick or a full first scan, the promise that results are only
+// shown, and an illustration of what a scan reports. The choice lives in the model.
+Item {
+    id: step
+
+    required property Item sheet
+    readonly property OnboardingModel model: sheet.model
+
+    objectName: "onboardingScan"
+
+    OnboardingPane {
+        id: textColumn
+        edge: "leading"
+        width: parent.width - preview.width
+        height: parent.height
+        fills: [step.sheet.columnWhite]
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 30
+            spacing: 13
+
+            Text {
+                objectName: "onboardingScan.title"
+                text: Texts.t("开始第一次扫描")
+                textFormat: Text.PlainText
+                font.family: step.sheet.titleFont
+                font.pixelSize: 26
+                font.bold: true
+                color: step.sheet.primaryText
+            }
+            Text {
+                text: Texts.t("先看看能回收多少空间，再逐项决定。")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 12
+                color: step.sheet.secondaryText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            // Each choice says only what its scan does: the quick one leaves out the duplicate
+            // search, app leftovers and the user's folder rules, and nothing else.
+            ColumnLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                OnboardingScanChoice {
+                    objectName: "onboardingScan.quick"
+                    sheet: step.sheet
+                    text: Texts.t("快速扫描")
+                    subtitle: Texts.t("内置清理规则与大文件")
+                    selected: step.model.quickScan
+                    onClicked: step.model.quickScan = true
+                    Layout.fillWidth: true
+                }
+                OnboardingScanChoice {
+                    objectName: "onboardingScan.full"
+                    sheet: step.sheet
+                    text: Texts.t("完整扫描")
+                    subtitle: Texts.t("另查应用残留、自定义文件夹与设置的重复文件夹")
+                    selected: !step.model.quickScan
+                    onClicked: step.model.quickScan = false
+                    Layout.fillWidth: true
+                }
+            }
+            Row {
+                spacing: 5
+                SkinSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark.circle.fill"
+                    size: 9
+                    color: step.sheet.green
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Texts.t("扫描结果只会展示，不会自动删除")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 10
+                    color: step.sheet.secondaryText
+                }
+            }
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 8
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                OnboardingTextButton {
+                    objectName: "onboardingScan.overview"
+                    text: Texts.t("先看看总览")
+                    pixelSize: 11
+                    textColor: step.sheet.secondaryText
+                    onClicked: step.sheet.finishWithoutScan()
+                }
+                Item { Layout.fillWidth: true }
+                SkinButton {
+                    objectName: "onboardingScan.continue"
+                    primary: true
+                    text: Texts.t("继续")
+                    onClicked: step.model.advance()
+                }
+            }
+        }
+    }
+
+    // A fixed illustration: it measures nothing.
+    OnboardingPane {
+        id: preview
+        objectName: "onboardingScan.preview"
+        edge: "trailing"
+        x: textColumn.width
+        width: 280
+        height: parent.height
+        fills: [step.sheet.dark ? Qt.rgba(1, 1, 1, 0.035) : Qt.rgba(0.94, 0.97, 1.0, 1)]
+
+        Column {
+            anchors.centerIn: parent
+            width: parent.width - 40
+            spacing: 12
+
+            Item {
+                width: parent.width
+                height: previewTitle.implicitHeight
+                Text {
+                    id: previewTitle
+                    text: Texts.t("扫描预览")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 11
+                    font.bold: true
+                    color: step.sheet.primaryText
+                }
+                Text {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Texts.t("示意")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 9
+                    color: step.sheet.secondaryText
+                }
+            }
+            Item {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 138
+                height: 138
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 12
+                    border.color: step.sheet.tint(step.sheet.accent, 0.1)
+                }
+                // The start of the arc: a round dot at the top of the track.
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 0
+                    width: 12
+                    height: 12
+                    radius: 6
+                    color: step.sheet.accent
+                }
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 3
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "—"
+                        font.family: Fonts.rounded
+                        font.pixelSize: 26
+                        font.bold: true
+                        color: step.sheet.secondaryText
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Texts.t("扫描后显示")
+                        textFormat: Text.PlainText
+                        font.family: Fonts.sans
+                        font.pixelSize: 9
+                        color: step.sheet.secondaryText
+                    }
+                }
+            }
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 7
+                Repeater {
+                    model: [[step.sheet.accent, "缓存"], [step.sheet.sky, "日志"], [step.sheet.orange, "废纸篓"]]
+                    delegate: Item {
+                        id: stat
+                        required property var modelData
+                        width: 190
+                        height: statTitle.implicitHeight
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: stat.modelData[0]
+                        }
+                        Text {
+                            id: statTitle
+                            x: 12
+                            text: Texts.t(stat.modelData[1])
+                            textFormat: Text.PlainText
+                            font.family: Fonts.sans
+                            font.pixelSize: 10
+                            color: step.sheet.secondaryText
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Texts.t("扫描后统计")
+                            textFormat: Text.PlainText
+                            font.family: Fonts.sans
+                            font.pixelSize: 9
+                            color: step.sheet.secondaryText
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The first-run guide as a modal sheet over the main window, shown while the model says so.
+// It closes only through the model (finish): Escape and clicks outside do nothing.
+Popup {
+    id: popup
+
+    required property OnboardingModel model
+    // The window of the item the sheet belongs to; a popup opens in none before it has one.
+    property QtObject hostWindow: null
+
+    // Open exactly while the model presents the guide and there is a window to open in.
+    function sync() {
+        const wanted = model.isPresented && hostWindow !== null
+        if (wanted && !visible)
+            open()
+        else if (!wanted && visible)
+            close()
+    }
+    readonly property OnboardingView view: loader.item
+
+    signal startScanRequested()
+    signal finishedWithoutScan()
+
+    objectName: "onboardingSheet"
+    // Centred over the item it belongs to.
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    modal: true
+    dim: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+    onHostWindowChanged: Qt.callLater(sync)
+    Component.onCompleted: Qt.callLater(sync)
+
+    Connections {
+        target: popup.model
+        function onIsPresentedChanged() {
+            popup.sync()
+        }
+    }
+
+    // A soft shadow under the sheet's rounded card.
+    background: Item {
+        SkinSurface {
+            x: -30
+            y: -30
+            width: parent.width + 60
+            height: parent.height + 60
+            inset: 30
+            shape: SkinSurface.RoundedRect
+            radius: 12
+            fills: [Qt.rgba(0, 0, 0, 0.01)]
+            shadows: [{ color: Qt.rgba(0, 0, 0, 0.35), radius: 24, x: 0, y: 10 }]
+        }
+    }
+
+    // Built for each showing and dropped once closed: the view may be finishing the guide
+    // from one of its own handlers, which must return first.
+    onAboutToShow: loader.active = true
+    onClosed: Qt.callLater(() => { if (!popup.visible) loader.active = false })
+
+    contentItem: Loader {
+        id: loader
+        active: false
+        sourceComponent: OnboardingView {
+            model: popup.model
+            onStartScanRequested: popup.startScanRequested()
+            onFinishedWithoutScan: popup.finishedWithoutScan()
+        }
+    }
+}

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The first-run guide's sheet content: a fixed 780 × 560 card with the step dots and "跳过"
+// above the current step. It keeps no state; every step comes from the model, and the two
+// ways out report to the root view through the signals.
+Item {
+    id: onboardingView
+
+    required property OnboardingModel model
+
+    // The guide's own colours: the same in every skin.
+    readonly property color accent: Qt.rgba(0.10, 0.44, 0.92, 1)
+    readonly property color sky: Qt.rgba(0.26, 0.70, 0.98, 1)
+    readonly property color green: Qt.rgba(0.12, 0.62, 0.40, 1)
+    readonly property color orange: Qt.rgba(0.93, 0.48, 0.10, 1)
+    readonly property bool dark: Skin.dark
+    readonly property bool reduceMotion: Skin.reduceMotion
+    // Large step titles: rounded, monospaced or the default design, by skin.
+    readonly property string titleFont: Skin.style.fonts.title
+    readonly property color primaryText: dark ? Qt.rgba(1, 1, 1, 0.92) : Qt.rgba(0, 0, 0, 0.86)
+    readonly property color secondaryText: dark ? Qt.rgba(1, 1, 1, 0.58) : Qt.rgba(0, 0, 0, 0.5)
+    // The text columns' ground and the fill of small rows.
+    readonly property color columnWhite: dark ? Qt.rgba(1, 1, 1, 0.065) : "white"
+    readonly property color rowFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.035)
+    readonly property Item stepItem: steps.currentItem
+
+    // A colour at another opacity.
+    function tint(c, alpha) {
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
+
+    signal startScanRequested()
+    signal finishedWithoutScan()
+
+    function finishWithoutScan() {
+        model.finish()
+        finishedWithoutScan()
+    }
+
+    function finishAndScan() {
+        model.finish()
+        startScanRequested()
+    }
+
+    objectName: "onboardingView"
+    implicitWidth: 780
+    implicitHeight: 560
+    width: 780
+    height: 560
+
+    SkinSurface {
+        anchors.fill: parent
+        shape: SkinSurface.RoundedRect
+        radius: 12
+        fills: [{ stops: onboardingView.dark ? [0, Qt.rgba(0.04, 0.08, 0.14, 1), 1, Qt.rgba(0.06, 0.12, 0.20, 1)]
+                                    : [0, Qt.rgba(0.95, 0.97, 1.0, 1), 1, Qt.rgba(0.89, 0.94, 1.0, 1)],
+                  direction: SkinSurface.Diagonal }]
+    }
+
+    OnboardingHeader {
+        id: header
+        width: parent.width
+        sheet: onboardingView
+    }
+
+    StackView {
+        id: steps
+        objectName: "onboardingView.steps"
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.bottomMargin: 24
+        clip: true
+
+        replaceEnter: Transition {
+            ParallelAnimation {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+                NumberAnimation { property: "x"; from: 60; to: 0; duration: 250; easing.type: Easing.InOutQuad }
+            }
+        }
+        replaceExit: Transition {
+            ParallelAnimation {
+                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.InOutQuad }
+                NumberAnimation { property: "x"; from: 0; to: 60; duration: 250; easing.type: Easing.InOutQuad }
+            }
+        }
+
+        Component.onCompleted: replace(null, onboardingView.stepComponent(onboardingView.model.step), {}, StackView.Immediate)
+    }
+
+    Connections {
+        target: onboardingView.model
+        function onStepChanged() {
+            steps.replace(null, onboardingView.stepComponent(onboardingView.model.step), {},
+                          onboardingView.reduceMotion ? StackView.Immediate : StackView.ReplaceTransition)
+        }
+    }
+
+    function stepComponent(step) {
+        switch (step) {
+        case OnboardingModel.Permission:
+            return permissionStep
+        case OnboardingModel.Scan:
+            return scanStep
+        case OnboardingModel.Complete:
+            return completeStep
+        default:
+            return welcomeStep
+        }
+    }
+
+    Component {
+        id: welcomeStep
+        OnboardingWelcomeStep { sheet: onboardingView }
+    }
+    Component {
+        id: permissionStep
+        OnboardingPermissionStep { sheet: onboardingView }
+    }
+    Component {
+        id: scanStep
+        OnboardingScanStep { sheet: onboardingView }
+    }
+    Component {
+        id: completeStep
+        OnboardingCompleteStep { sheet: onboardingView }
+    }
+}

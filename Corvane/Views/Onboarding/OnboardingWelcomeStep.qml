@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The guide's first step: the brand panel and what the application promises.
+Item {
+    id: step
+
+    required property Item sheet
+
+    objectName: "onboardingWelcome"
+
+    OnboardingPane {
+        id: brand
+        objectName: "onboardingWelcome.brand"
+        edge: "leading"
+        width: 300
+        height: parent.height
+        fills: [{ stops: [0, Qt.rgba(0.035, 0.20, 0.46, 1), 0.5, Qt.rgba(0.06, 0.45, 0.82, 1),
+                          1, Qt.rgba(0.10, 0.66, 0.78, 1)],
+                  direction: SkinSurface.Diagonal }]
+
+        Repeater {
+            model: [[300, 0.11], [225, 0.08], [150, 0.06]]
+            delegate: Rectangle {
+                required property var modelData
+                anchors.centerIn: parent
+                width: modelData[0]
+                height: width
+                radius: width / 2
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, modelData[1])
+            }
+        }
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+
+            AppMark {
+                objectName: "onboardingWelcome.icon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 106
+                height: 106
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "CORVANE"
+                textFormat: Text.PlainText
+                font.family: Fonts.mono
+                font.pixelSize: 14
+                font.weight: Font.Black
+                font.letterSpacing: 2.2
+                color: "white"
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Texts.t("清单式 Mac 清理")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 11
+                color: Qt.rgba(1, 1, 1, 0.68)
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 4
+                spacing: 5
+                SkinSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "lock.fill"
+                    size: 8
+                    color: Qt.rgba(1, 1, 1, 0.58)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Texts.t("本地处理")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 9
+                    font.weight: Font.DemiBold
+                    color: Qt.rgba(1, 1, 1, 0.58)
+                }
+            }
+        }
+    }
+
+    OnboardingPane {
+        edge: "trailing"
+        x: brand.width
+        width: parent.width - brand.width
+        height: parent.height
+        fills: [step.sheet.columnWhite]
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 32
+            spacing: 14
+
+            Text {
+                objectName: "onboardingWelcome.title"
+                text: Texts.t("先认识一下 Corvane")
+                textFormat: Text.PlainText
+                font.family: step.sheet.titleFont
+                font.pixelSize: 30
+                font.bold: true
+                color: step.sheet.primaryText
+            }
+            Text {
+                text: Texts.t("不是一键加速，而是一份你能看懂、能核对、能反悔的清理清单。")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 13
+                color: step.sheet.secondaryText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Column {
+                topPadding: 4
+                spacing: 8
+                Repeater {
+                    model: [
+                        ["magnifyingglass", "本机扫描", "文件路径不上传，也不上云"],
+                        ["arrow.uturn.backward", "默认可恢复", "废纸篓保留 30 天，可找回"],
+                        ["checkmark.shield", "逐项确认", "风险、来源、后果都写清楚"],
+                    ]
+                    delegate: OnboardingFeatureRow {
+                        required property var modelData
+                        sheet: step.sheet
+                        symbol: modelData[0]
+                        title: Texts.t(modelData[1])
+                        subtitle: Texts.t(modelData[2])
+                    }
+                }
+            }
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 10
+            }
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                OnboardingTextButton {
+                    objectName: "onboardingWelcome.overview"
+                    text: Texts.t("先看看总览")
+                    pixelSize: 12
+                    textColor: step.sheet.secondaryText
+                    onClicked: step.sheet.finishWithoutScan()
+                }
+                Item { Layout.fillWidth: true }
+                SkinButton {
+                    objectName: "onboardingWelcome.start"
+                    primary: true
+                    text: Texts.t("开始设置")
+                    onClicked: step.sheet.model.advance()
+                }
+            }
+        }
+    }
+}

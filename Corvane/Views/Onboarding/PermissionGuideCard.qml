@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Corvane
+
+// The overview's banner that asks for access to the protected places outside the guide.
+// The page decides whether it shows (OnboardingModel.showsPermissionCard); the card only
+// re-checks or puts itself away for good. Only "重新检测" takes the skin's colour.
+Rectangle {
+    id: card
+
+    required property OnboardingModel model
+    readonly property color orange: Qt.rgba(0.93, 0.48, 0.10, 1)
+
+    objectName: "permissionGuideCard"
+    implicitHeight: row.implicitHeight + 22
+    radius: 10
+    color: Qt.rgba(orange.r, orange.g, orange.b, 0.055)
+    border.width: 1
+    border.color: Qt.rgba(orange.r, orange.g, orange.b, 0.18)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 11
+        spacing: 10
+
+        Rectangle {
+            implicitWidth: 34
+            implicitHeight: 34
+            radius: 8
+            color: Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1)
+            SkinSymbol {
+                anchors.centerIn: parent
+                name: "lock.shield.fill"
+                size: 16
+                color: card.orange
+            }
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Text {
+                text: Texts.t("需要完全磁盘访问")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+            }
+            Text {
+                text: Texts.t("系统缓存、邮件、Safari 记录与废纸篓需要它。")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 10
+                color: Skin.palette.secondaryLabel
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+        Item {
+            Layout.minimumWidth: 8
+        }
+        // No settings pane grants this access on Linux, so there is nothing to open.
+        OnboardingTextButton {
+            objectName: "permissionGuideCard.open"
+            visible: card.model.hasAccessSettingsPane
+            text: Texts.t("去授权")
+            pixelSize: 10
+            weight: Font.DemiBold
+            textColor: "white"
+            leftPadding: 10
+            rightPadding: 10
+            implicitHeight: 26
+            background: Rectangle {
+                radius: 6
+                color: card.orange
+            }
+        }
+        OnboardingTextButton {
+            objectName: "permissionGuideCard.recheck"
+            text: Texts.t("重新检测")
+            pixelSize: 10
+            textColor: Skin.palette.accent
+            onClicked: card.model.recheck()
+        }
+        T.AbstractButton {
+            id: dismiss
+            objectName: "permissionGuideCard.dismiss"
+            implicitWidth: 20
+            implicitHeight: 20
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: Texts.t("稍后")
+            onClicked: card.model.dismissPermissionCard()
+            contentItem: Item {
+                SkinSymbol {
+                    anchors.centerIn: parent
+                    name: "xmark"
+                    size: 9
+                    color: Skin.palette.secondaryLabel
+                    opacity: dismiss.pressed ? 0.6 : 1
+                }
+            }
+            SkinToolTip {
+                visible: dismiss.hovered
+                text: Texts.t("稍后")
+            }
+        }
+    }
+}

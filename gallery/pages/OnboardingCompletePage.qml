@@ -1,0 +1,7 @@
+import QtQuick
+import Corvane
+
+OnboardingStepPage {
+    step: OnboardingModel.Complete
+    access: "denied"
+}

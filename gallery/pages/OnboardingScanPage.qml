@@ -1,0 +1,7 @@
+import QtQuick
+import Corvane
+
+OnboardingStepPage {
+    step: OnboardingModel.Scan
+    fullScan: true
+}

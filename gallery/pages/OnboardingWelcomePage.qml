@@ -1,0 +1,6 @@
+import QtQuick
+import Corvane
+
+OnboardingStepPage {
+    step: OnboardingModel.Welcome
+}
