@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane
+
+// The check box of a Trash row: the whole frame, label included, flips it; the box turns to
+// the accent when on.
+T.AbstractButton {
+    id: toggle
+
+    property alias label: labelSlot.data
+
+    checkable: true
+    focusPolicy: Qt.TabFocus
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: checked
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+
+    contentItem: Item {}
+    background: Item {}
+
+    Row {
+        id: row
+        anchors.fill: parent
+        spacing: 10
+        Item {
+            width: 18
+            height: 34
+            anchors.verticalCenter: parent.verticalCenter
+            SkinSymbol {
+                objectName: "trashRow.checkbox"
+                anchors.centerIn: parent
+                width: 17
+                height: 17
+                size: 17
+                name: toggle.checked ? "checkmark.square.fill" : "square"
+                color: toggle.checked ? Skin.palette.accent : SkinKit.fade(Skin.palette.secondaryLabel, 0.65)
+            }
+        }
+        Item {
+            id: labelSlot
+            width: parent.width - 28
+            height: parent.height
+        }
+    }
+}
