@@ -1,0 +1,495 @@
+#include "Services/TrashStore.h"
+
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/TextFormat.h"
+#include "Foundation/UniqueFd.h"
+#include "Platform/Paths.h"
+#include "Platform/Trash.h"
+#include "Services/FileSize.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 maximumDirectorySizesBytes = 16 * 1024 * 1024;
+constexpr qint64 progressEvery = 256; // removals between progress reports
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+UninstallIdentity identityOf(const struct stat &info)
+{
+    // The device number as a 32-bit value, sign-extended (as the daemon records it).
+    const auto device = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev)));
+    return UninstallIdentity{device, static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_ctim.tv_sec),
+                             static_cast<int64_t>(info.st_ctim.tv_nsec)};
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool sameEntry(const UninstallIdentity &identity, const struct stat &info)
+{
+    const UninstallIdentity now = identityOf(info);
+    return now.device == identity.device && now.inode == identity.inode;
+}
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/'));
+}
+
+PlatformError policyError(UninstallPolicyError::Case kind)
+{
+    return UninstallPolicyError::of(kind).toPlatformError();
+}
+
+// The Cocoa write-permission error alone, for entries outside the Trash folder.
+PlatformError outsideError(const QString &path)
+{
+    PlatformError error = PlatformError::fromErrno(EACCES, PlatformError::FileOperation::remove, path);
+    error.underlying.reset();
+    return error;
+}
+
+// Opens the Trash folder that holds `filesFolder`, and its "files" folder without following a
+// link there (the Trash folder's own path is the user's and may pass through links). The
+// error number of the first open that failed, else 0.
+int openTrashFolders(const QString &filesFolder, int &trash, int &files)
+{
+    const QString folder = Paths::standardize(filesFolder);
+    trash = ::open(encoded(Paths::parent(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (trash < 0)
+        return errno;
+    files = ::openat(trash, encoded(Paths::lastComponent(folder)).constData(),
+                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return files < 0 ? errno : 0;
+}
+
+// The deletion date recorded in info/NAME.trashinfo.
+std::optional<QDateTime> deletionDate(const Trash &trash, const QString &path)
+{
+    if (const auto entry = trash.infoFor(path))
+        return entry->deletionDate;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> modificationDate(const struct stat &info)
+{
+    const qint64 ms = saturatingAdd(saturatingMul(qint64(info.st_mtim.tv_sec), qint64(1000)),
+                                    qint64(info.st_mtim.tv_nsec / 1000000));
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+// ---- removal
+
+struct RemovalRun
+{
+    const TrashStore::ProgressSink &sink;
+    TrashStore::RemovalProgress progress;
+    qint64 sinceReport = 0;
+
+    void removedOne()
+    {
+        progress.filesRemoved = saturatingAdd(progress.filesRemoved, qint64(1));
+        if (++sinceReport >= progressEvery)
+            report();
+    }
+    void report()
+    {
+        sinceReport = 0;
+        if (sink)
+            sink(progress);
+    }
+};
+
+// The first failure inside an entry; the walk goes on with what else can go.
+struct TreeFailure
+{
+    int error = 0;        // errno, or ESTALE for a swapped folder
+    QString path;
+
+    void note(int code, const QString &where)
+    {
+        if (!error) {
+            error = code;
+            path = where;
+        }
+    }
+};
+
+// Empties the folder open as `fd` (already checked to be the folder that was seen), never
+// following links: every child folder is opened with O_NOFOLLOW | O_DIRECTORY and must be the
+// one the status read just before saw. Folders of this user without owner rights get them
+// first, so read-only trees can be emptied.
+void emptyFolder(int fd, const QString &path, RemovalRun &run, TreeFailure &failure)
+{
+    struct stat self{};
+    if (::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (self.st_mode | S_IRWXU) & 07777);
+
+    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        failure.note(errno, path);
+        return;
+    }
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        failure.note(errno, path);
+        ::close(listFd);
+        return;
+    }
+    std::vector<QByteArray> children;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            children.emplace_back(entry->d_name);
+        errno = 0;
+    }
+    if (errno != 0)
+        failure.note(errno, path);
+    ::closedir(dir);
+
+    for (const QByteArray &child : children) {
+        const QString childPath = path + QLatin1Char('/') + QFile::decodeName(child);
+        struct stat seen{};
+        if (::fstatat(fd, child.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                failure.note(errno, childPath);
+            continue;
+        }
+        if (S_ISDIR(seen.st_mode)) {
+            UniqueFd childFd(::openat(fd, child.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!childFd.isValid()) {
+                failure.note(errno == ELOOP || errno == ENOTDIR ? ESTALE : errno, childPath);
+                continue;
+            }
+            struct stat opened{};
+            if (::fstat(childFd.get(), &opened) != 0 || !sameFile(seen, opened)) {
+                failure.note(ESTALE, childPath);
+                continue;
+            }
+            emptyFolder(childFd.get(), childPath, run, failure);
+            if (::unlinkat(fd, child.constData(), AT_REMOVEDIR) == 0)
+                run.removedOne();
+            else if (errno != ENOTEMPTY || !failure.error)
+                failure.note(errno, childPath);
+        } else if (::unlinkat(fd, child.constData(), 0) == 0) {
+            run.removedOne();
+        } else if (errno != ENOENT) {
+            failure.note(errno, childPath);
+        }
+    }
+}
+
+// Removes the entry `name` of the files folder, which must still be `seen` (device and inode).
+std::optional<PlatformError> removeEntry(int filesFd, const QByteArray &name, const QString &path,
+                                         const struct stat &seen, RemovalRun &run)
+{
+    if (!S_ISDIR(seen.st_mode)) {
+        if (::unlinkat(filesFd, name.constData(), 0) != 0)
+            return PlatformError::fromErrno(errno, PlatformError::FileOperation::remove, path);
+        run.removedOne();
+        return std::nullopt;
+    }
+    UniqueFd fd(::openat(filesFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return policyError(UninstallPolicyError::Case::targetChanged);
+        return PlatformError::fromErrno(errno, PlatformError::FileOperation::remove, path);
+    }
+    struct stat opened{};
+    if (::fstat(fd.get(), &opened) != 0 || !sameFile(seen, opened))
+        return policyError(UninstallPolicyError::Case::targetChanged);
+
+    TreeFailure failure;
+    emptyFolder(fd.get(), path, run, failure);
+    if (failure.error == ESTALE)
+        return policyError(UninstallPolicyError::Case::targetChanged);
+    if (failure.error)
+        return PlatformError::fromErrno(failure.error, PlatformError::FileOperation::remove, failure.path);
+    if (::unlinkat(filesFd, name.constData(), AT_REMOVEDIR) != 0)
+        return PlatformError::fromErrno(errno, PlatformError::FileOperation::remove, path);
+    run.removedOne();
+    return std::nullopt;
+}
+
+// Drops the lines of removed folders from the Trash's "directorysizes" cache, when it exists
+// (a regular file, not a link). Written to a new file and renamed over the old one relative to
+// the Trash folder, so a link there is replaced rather than followed.
+void forgetDirectorySizes(int trashFd, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    UniqueFd fd(::openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
+        return;
+    struct stat info{};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumDirectorySizesBytes)
+        return;
+    QByteArray content;
+    content.reserve(qsizetype(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, n);
+        if (content.size() > maximumDirectorySizesBytes)
+            return;
+    }
+
+    QByteArray kept;
+    bool changed = false;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 3 && names.contains(QByteArray::fromPercentEncoding(fields[2]))) {
+            changed = true;
+            continue;
+        }
+        kept += line + '\n';
+    }
+    if (!changed)
+        return;
+
+    const QByteArray temporary =
+        ".directorysizes." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    UniqueFd out(::openat(trashFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          info.st_mode & 0666));
+    if (!out.isValid())
+        return;
+    qsizetype done = 0;
+    while (done < kept.size()) {
+        const ssize_t n = ::write(out.get(), kept.constData() + done, size_t(kept.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::unlinkat(trashFd, temporary.constData(), 0);
+            return;
+        }
+        done += n;
+    }
+    if (::fsync(out.get()) != 0 || ::renameat(trashFd, temporary.constData(), trashFd, "directorysizes") != 0)
+        ::unlinkat(trashFd, temporary.constData(), 0);
+}
+
+} // namespace
+
+QString TrashItem::name() const
+{
+    return Paths::lastComponent(url);
+}
+
+QString TrashStore::defaultFilesFolder()
+{
+    return Paths::join(Trash::defaultHomeTrashFolder(), QStringLiteral("files"));
+}
+
+bool TrashStore::isDirectlyInside(const QString &path, const QString &filesFolder)
+{
+    if (!path.startsWith(QLatin1Char('/')) || !isPlainName(Paths::lastComponent(path)))
+        return false;
+    return Paths::standardize(Paths::parent(path)) == Paths::standardize(filesFolder);
+}
+
+TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
+{
+    Listing listing;
+    const QString folder = Paths::standardize(filesFolder);
+    UniqueFd fd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isValid()) {
+        listing.permissionLimited = true;
+        return listing;
+    }
+    struct Found
+    {
+        QByteArray name;
+        unsigned char type;
+    };
+    std::vector<Found> found;
+    {
+        const int listFd = ::dup(fd.get());
+        DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            if (listFd >= 0)
+                ::close(listFd);
+            listing.permissionLimited = true;
+            return listing;
+        }
+        errno = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0) {
+                if (int(found.size()) >= limit)
+                    break;
+                found.push_back({QByteArray(entry->d_name), entry->d_type});
+            }
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(dir);
+        if (error != 0) {
+            listing.permissionLimited = true;
+            return listing;
+        }
+    }
+
+    const Trash trash(Paths::parent(folder));
+    for (const Found &entry : found) {
+        TrashItem item;
+        item.id = QUuid::createUuid();
+        item.url = Paths::join(folder, QFile::decodeName(entry.name));
+        struct stat info{};
+        if (::fstatat(fd.get(), entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            item.identity = identityOf(info);
+            item.isDirectory = S_ISDIR(info.st_mode);
+            if (item.isDirectory)
+                item.bytes = FileSize::directoryStats(item.url).bytes;
+            else
+                item.bytes = saturatingMul(qint64(info.st_blocks), qint64(512));
+            item.modified = deletionDate(trash, item.url);
+            if (!item.modified)
+                item.modified = modificationDate(info);
+        } else if (errno == ENOENT) {
+            continue; // gone since it was listed
+        } else {
+            // Its status cannot be read: listed without identity, as far as is known.
+            item.isDirectory = entry.type == DT_DIR;
+            item.modified = deletionDate(trash, item.url);
+        }
+        listing.items.append(item);
+    }
+    std::stable_sort(listing.items.begin(), listing.items.end(),
+                     [](const TrashItem &a, const TrashItem &b) { return a.bytes > b.bytes; });
+    return listing;
+}
+
+QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, const QString &filesFolder,
+                                              const ProgressSink &progress, const CancellationToken *cancel)
+{
+    QList<Removal> removals;
+    removals.reserve(items.size());
+    RemovalRun run{progress, {}, 0};
+    run.progress.entryCount = int(items.size());
+
+    int trashRaw = -1;
+    int filesRaw = -1;
+    const int openError = openTrashFolders(filesFolder, trashRaw, filesRaw);
+    const UniqueFd trash(trashRaw);
+    const UniqueFd files(filesRaw);
+    const UniqueFd info(trash.isValid()
+                            ? ::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                            : -1);
+    QList<QByteArray> removedFolders;
+
+    for (const TrashItem &item : items) {
+        Removal removal{item, false, std::nullopt, std::nullopt};
+        const QString name = Paths::lastComponent(item.url);
+        const QByteArray bytes = encoded(name);
+        run.progress.current = name;
+        run.report();
+        const bool inside = isDirectlyInside(item.url, filesFolder);
+
+        if (!inside) {
+            removal.error = outsideError(item.url);
+        } else if (cancel && cancel->isCancelled()) {
+            removal.error = PlatformError::taskCancellation();
+        } else if (!files.isValid()) {
+            removal.error = PlatformError::fromErrno(openError, PlatformError::FileOperation::remove, item.url);
+        } else {
+            struct stat seen{};
+            if (::fstatat(files.get(), bytes.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+                const int error = errno;
+                removal.error = item.identity
+                    ? UninstallPolicyError::posix(error).toPlatformError()
+                    : PlatformError::fromErrno(error, PlatformError::FileOperation::remove, item.url);
+            } else if (item.identity && identityOf(seen) != *item.identity) {
+                removal.error = policyError(UninstallPolicyError::Case::targetChanged);
+            } else {
+                removal.error = removeEntry(files.get(), bytes, item.url, seen, run);
+                if (!removal.error) {
+                    removal.removed = true;
+                    if (info.isValid())
+                        ::unlinkat(info.get(), (bytes + ".trashinfo").constData(), 0);
+                    if (S_ISDIR(seen.st_mode))
+                        removedFolders.append(bytes);
+                }
+            }
+        }
+
+        // Refused for lack of permission and still the same entry: offered to the daemon.
+        if (removal.error && inside && item.identity && !name.startsWith(QLatin1String(daemonStagingPrefix))
+            && isPermissionFailure(*removal.error) && files.isValid()) {
+            struct stat now{};
+            if (::fstatat(files.get(), bytes.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+                && sameEntry(*item.identity, now)) {
+                TrashItem offer = item;
+                offer.id = QUuid::createUuid();
+                offer.identity = identityOf(now);
+                removal.offer = offer;
+            }
+        }
+        removals.append(removal);
+        ++run.progress.entriesDone;
+    }
+    if (trash.isValid())
+        forgetDirectorySizes(trash.get(), removedFolders);
+    run.progress.current.clear();
+    run.report();
+    return removals;
+}
+
+bool TrashStore::isPermissionFailure(const PlatformError &error)
+{
+    const PlatformError *current = &error;
+    for (int examined = 0; current && examined < 8; ++examined) {
+        if (current->domain == QLatin1String(ErrorDomain::cocoa)
+            && (current->code == CocoaError::fileReadNoPermission || current->code == CocoaError::fileWriteNoPermission))
+            return true;
+        if (current->domain == QLatin1String(ErrorDomain::posix) && (current->code == EACCES || current->code == EPERM))
+            return true;
+        // The privileged path's own errors carry their cause for diagnostics only.
+        if (current->domain == QLatin1String("Corvane.UninstallPolicyError"))
+            return false;
+        current = current->underlying.get();
+    }
+    return false;
+}
+
+QString TrashStore::failureLine(const QString &name, const QString &description)
+{
+    return formatText(localizedText(QStringLiteral("%@：%@")), {name, description});
+}
+
+QString TrashStore::summaryMessage(qint64 removedCount, qint64 removedBytes, const QStringList &failureLines)
+{
+    QString message = formatText(localizedText(QStringLiteral("已彻底删除 %lld 项 · %@")),
+                                 {removedCount, formatByteCount(quint64(std::max<qint64>(removedBytes, 0)))});
+    if (!failureLines.isEmpty()) {
+        message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {qint64(failureLines.size())});
+        message += QLatin1Char('\n') + failureLines.join(QLatin1Char('\n'));
+    }
+    return message;
+}

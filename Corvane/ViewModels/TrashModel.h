@@ -1,0 +1,349 @@
+#pragma once
+
+#include "Foundation/Background.h"
+#include "Services/TrashStore.h"
+#include "Services/UninstallAuthorizationClient.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PrivilegedOperations;
+
+// The rows of the Trash page's list: one entry of the last listing each, with its selection.
+class TrashItemListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Trash entries belong to the Trash model.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1, // text form of the id
+        UrlRole,                   // absolute path
+        NameRole,                  // last path component
+        BytesRole,
+        ModifiedRole,              // QDateTime; invalid when unknown
+        IsDirectoryRole,
+        HasIdentityRole,
+        SelectedRole,
+        FailedRole,                // among failedDeletionURLs
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_items.size()); }
+    const QList<TrashItem> &items() const { return m_items; }
+    // The row's entry as a map (the roles' names as keys); empty for a bad row.
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+    void setItems(const QList<TrashItem> &items);
+    void setSelection(const QSet<QUuid> &selection);
+    void setFailed(const QSet<QString> &failedURLs);
+
+signals:
+    void countChanged();
+
+private:
+    QList<TrashItem> m_items;
+    QSet<QUuid> m_selection;
+    QSet<QString> m_failed;
+};
+
+// The model of the Trash page: lists the user's home Trash ("files" of
+// $XDG_DATA_HOME/Trash), keeps the user's choice, deletes entries permanently and hands
+// those refused for lack of permission to the privileged daemon in an authorization
+// session. Lives on the main thread; listings and deletions run on the pool and publish here.
+// Nothing is recorded in the operation history.
+//
+// One thing at a time changes the Trash: a listing, a deletion and a privileged run never
+// overlap (`isScanning`, `isWorking`), and at most one confirmation is pending
+// (`pendingAction`); what a confirmation deletes is fixed when it is requested, so a choice
+// that changes under it never widens it.
+class TrashModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The Trash's "files" folder; empty in QML means the user's. Can be set until the first
+    // listing starts.
+    Q_PROPERTY(QString trashFolder READ trashRoot WRITE setTrashFolder NOTIFY trashFolderChanged)
+
+    // Listing
+    Q_PROPERTY(TrashItemListModel *items READ itemModel CONSTANT)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY itemsChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY itemsChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY hasScannedChanged)
+    Q_PROPERTY(bool permissionLimited READ permissionLimited NOTIFY permissionLimitedChanged)
+
+    // Selection: ids in their text form
+    Q_PROPERTY(QStringList selection READ selectionIDs WRITE setSelectionIDs NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(qint64 selectedBytes READ selectedBytes NOTIFY selectionChanged)
+
+    // Deletion
+    Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
+    // Entries finished and entries in the running deletion; files and folders removed so far.
+    Q_PROPERTY(int deletionDone READ deletionDone NOTIFY deletionProgressChanged)
+    Q_PROPERTY(int deletionCount READ deletionCount NOTIFY deletionProgressChanged)
+    Q_PROPERTY(qint64 deletionFilesRemoved READ deletionFilesRemoved NOTIFY deletionProgressChanged)
+    // The result line of the last deletion or run; empty when there is none.
+    Q_PROPERTY(QString lastMessage READ lastMessageText WRITE setLastMessageText NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool hasLastMessage READ hasLastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool lastMessageIsError READ lastMessageIsError NOTIFY lastMessageIsErrorChanged)
+    Q_PROPERTY(QStringList failedDeletionURLs READ failedDeletionURLs NOTIFY failedDeletionURLsChanged)
+
+    // The confirmation waiting for the user's answer.
+    Q_PROPERTY(PendingAction pendingAction READ pendingAction NOTIFY pendingActionChanged)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingActionChanged)
+    Q_PROPERTY(qint64 pendingBytes READ pendingBytes NOTIFY pendingActionChanged)
+
+    // Authorization: the entries waiting for administrator rights (maps with the item roles'
+    // names), the phase of the running privileged run and the session the sheet shows.
+    Q_PROPERTY(QVariantList authorizationItems READ authorizationItemList NOTIFY authorizationItemsChanged)
+    Q_PROPERTY(int authorizationItemCount READ authorizationItemCount NOTIFY authorizationItemsChanged)
+    Q_PROPERTY(AuthorizationPhase authorizationPhase READ authorizationPhaseValue NOTIFY authorizationPhaseChanged)
+    Q_PROPERTY(QString authorizationPhaseMessage READ authorizationPhaseMessage NOTIFY authorizationPhaseChanged)
+    // Null without a session; else a map: stage (SessionStage), items (list of item maps, each with
+    // "removed" and "failure"), removedURLs, failures (url → text), diagnostic (text, empty
+    // when none), hasDiagnostic, outcomeUnknown, removedBytes, removedCount, failureCount.
+    Q_PROPERTY(QVariant authorizationSession READ authorizationSessionValue NOTIFY authorizationSessionChanged)
+    Q_PROPERTY(bool hasAuthorizationSession READ hasAuthorizationSession NOTIFY authorizationSessionChanged)
+    // The session's stage (SessionStage); -1 without a session.
+    Q_PROPERTY(int authorizationStage READ authorizationStage NOTIFY authorizationSessionChanged)
+
+public:
+    using Item = TrashItem;
+    using Phase = UninstallAuthorizationPhase;
+    using DeletionResult = Expected<UninstallAuthorizationClient::TrashDeletionResult, PlatformError>;
+
+    // Mirrors UninstallAuthorizationPhase for QML.
+    enum AuthorizationPhase { Idle, Preparing, WaitingForApproval, RequestingPermission, Moving };
+    Q_ENUM(AuthorizationPhase)
+
+    enum PendingAction { NoPendingAction, DeleteSelection, EmptyTrash };
+    Q_ENUM(PendingAction)
+
+    struct AuthorizationSession
+    {
+        enum class Stage { review, running, completed, partial, failed, cancelled };
+
+        QList<Item> items;
+        Stage stage = Stage::review;
+        QSet<QString> removedURLs;
+        QHash<QString, QString> failures;
+        std::optional<QString> diagnostic;
+        bool outcomeUnknown = false;
+
+        bool operator==(const AuthorizationSession &) const = default;
+
+        // Sum of the sizes of the items the helper removed (saturating).
+        qint64 removedBytes() const;
+    };
+    // The stages for QML, in the same order.
+    enum SessionStage { Review, Running, Completed, Partial, Failed, Cancelled };
+    Q_ENUM(SessionStage)
+
+    // The privileged deletion: entry paths in order, the expected identity per path and a
+    // progress sink (main thread); `done` gets the one outcome on the main thread. Returns
+    // what cancels the run (the run then ends with a cancellation error).
+    using AuthorizedDeleteDone = std::function<void(const DeletionResult &)>;
+    using AuthorizedDelete = std::function<std::function<void()>(
+        const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
+        const std::function<void(Phase)> &progress, AuthorizedDeleteDone done)>;
+
+    struct Environment
+    {
+        QString trashRoot; // empty: TrashStore::defaultFilesFolder()
+        // The daemon client's surroundings for the default privileged deletion; none: the
+        // installed system's.
+        std::optional<UninstallAuthorizationClient::Environment> authorization;
+        AuthorizedDelete authorizedDelete; // empty: PrivilegedOperations::deleteTrash
+    };
+
+    struct InitialState
+    {
+        QList<Item> items;
+        bool permissionLimited = false;
+        bool isScanning = false;
+        std::optional<AuthorizationSession> session;
+        Phase phase = Phase::idle;
+    };
+
+    explicit TrashModel(QObject *parent = nullptr);
+    explicit TrashModel(Environment environment, QObject *parent = nullptr);
+    TrashModel(Environment environment, InitialState initial, QObject *parent = nullptr);
+    ~TrashModel() override;
+
+    QString trashRoot() const { return m_trashRoot; }
+    void setTrashFolder(const QString &folder);
+    void setAuthorizedDelete(AuthorizedDelete operation);
+
+    // --- Listing and selection
+
+    const QList<Item> &items() const { return m_items->items(); }
+    void setItems(const QList<Item> &items);
+    TrashItemListModel *itemModel() const { return m_items; }
+    int itemCount() const { return m_items->count(); }
+    qint64 totalBytes() const;
+    bool isScanning() const { return m_isScanning; }
+    bool hasScanned() const { return m_hasScanned; }
+    bool permissionLimited() const { return m_permissionLimited; }
+
+    const QSet<QUuid> &selection() const { return m_selection; }
+    void setSelection(const QSet<QUuid> &selection);
+    QStringList selectionIDs() const;
+    void setSelectionIDs(const QStringList &ids);
+    QList<Item> selectedItems() const;
+    int selectedCount() const { return int(selectedItems().size()); }
+    qint64 selectedBytes() const;
+
+    // Starts a listing unless one runs or a deletion is in progress.
+    Q_INVOKABLE void scan();
+    Q_INVOKABLE void selectAll();
+    void toggleSelection(const QUuid &id);
+    Q_INVOKABLE void toggleSelection(const QString &id);
+    Q_INVOKABLE bool isSelected(const QString &id) const;
+    Q_INVOKABLE void clearSelection() { setSelection({}); }
+
+    // --- Deletion
+
+    bool isWorking() const { return m_isWorking; }
+    int deletionDone() const { return m_progress.entriesDone; }
+    int deletionCount() const { return m_progress.entryCount; }
+    qint64 deletionFilesRemoved() const { return m_progress.filesRemoved; }
+    const std::optional<QString> &lastMessage() const { return m_lastMessage; }
+    void setLastMessage(const std::optional<QString> &message);
+    QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
+    void setLastMessageText(const QString &text);
+    bool hasLastMessage() const { return m_lastMessage.has_value(); }
+    bool lastMessageIsError() const { return m_lastMessageIsError; }
+    QStringList failedDeletionURLs() const { return m_failedDeletionURLs; }
+
+    // Deletes the given entries permanently in the background and publishes the outcome,
+    // then lists the Trash again. Nothing for an empty list, while working, or while an
+    // authorization session exists.
+    void permanentlyDelete(const QList<Item> &items);
+    // The same for entries of the current list, by id (unknown ids are left out).
+    Q_INVOKABLE void permanentlyDelete(const QStringList &ids);
+
+    // The one pending confirmation. A request fixes what will be deleted (the chosen entries,
+    // or every entry); it is refused (false) while another is pending, while working or
+    // listing, while a session exists, or when there is nothing to delete. Confirming
+    // deletes exactly that; cancelling forgets it.
+    Q_INVOKABLE bool requestDeleteSelection();
+    Q_INVOKABLE bool requestEmptyTrash();
+    Q_INVOKABLE void confirmPendingAction();
+    Q_INVOKABLE void cancelPendingAction();
+    PendingAction pendingAction() const { return m_pendingAction; }
+    const QList<Item> &pendingItems() const { return m_pendingItems; }
+    int pendingCount() const { return int(m_pendingItems.size()); }
+    qint64 pendingBytes() const;
+
+    // --- Authorization session
+
+    const QList<Item> &authorizationItems() const { return m_authorizationItems; }
+    void setAuthorizationItems(const QList<Item> &items);
+    QVariantList authorizationItemList() const;
+    int authorizationItemCount() const { return int(m_authorizationItems.size()); }
+    Phase authorizationPhase() const { return m_phase; }
+    void setAuthorizationPhase(Phase phase);
+    AuthorizationPhase authorizationPhaseValue() const { return static_cast<AuthorizationPhase>(m_phase); }
+    QString authorizationPhaseMessage() const;
+    const std::optional<AuthorizationSession> &authorizationSession() const { return m_session; }
+    QVariant authorizationSessionValue() const;
+    bool hasAuthorizationSession() const { return m_session.has_value(); }
+    int authorizationStage() const { return m_session ? int(m_session->stage) : -1; }
+    // A privileged run is in progress (the handle the sheet may cancel).
+    bool hasAuthorizationTask() const { return bool(m_cancelRun); }
+
+    // Opens a session in review over the waiting entries.
+    Q_INVOKABLE void reviewAuthorization();
+    void beginAuthorizationReview() { reviewAuthorization(); }
+    // Starts the privileged deletion of the session's entries (or of the waiting entries).
+    Q_INVOKABLE void startAuthorizedDeletion();
+    // Asks the running privileged run to stop; it then ends as cancelled.
+    Q_INVOKABLE void cancelAuthorization();
+    // Closes the session unless a run is in progress.
+    Q_INVOKABLE void dismissAuthorizationSession();
+
+    static bool isPermissionFailure(const PlatformError &error) { return TrashStore::isPermissionFailure(error); }
+
+signals:
+    void trashFolderChanged();
+    void itemsChanged();
+    void isScanningChanged();
+    void hasScannedChanged();
+    void permissionLimitedChanged();
+    void selectionChanged();
+    void isWorkingChanged();
+    void deletionProgressChanged();
+    void lastMessageChanged();
+    void lastMessageIsErrorChanged();
+    void failedDeletionURLsChanged();
+    void pendingActionChanged();
+    void authorizationItemsChanged();
+    void authorizationPhaseChanged();
+    void authorizationSessionChanged();
+    // After a listing was published.
+    void scanFinished();
+    // After a permanent deletion or a privileged run published its outcome.
+    void deletionFinished();
+
+private:
+    void setScanning(bool scanning);
+    void setWorking(bool working);
+    void setLastMessageIsError(bool isError);
+    void setFailedDeletionURLs(const QStringList &urls);
+    void setSession(std::optional<AuthorizationSession> session);
+    void setPending(PendingAction action, QList<Item> items);
+    void setProgress(const TrashStore::RemovalProgress &progress);
+    void finishDeletion(const QList<TrashStore::Removal> &removals);
+    void finishAuthorizedDeletion(const QList<Item> &runItems, const DeletionResult &outcome);
+    // Lists again after a deletion; when a listing runs, once it is published.
+    void relist();
+    AuthorizedDelete defaultAuthorizedDelete();
+
+    Environment m_environment;
+    QString m_trashRoot;
+    TrashItemListModel *m_items;
+    QSet<QUuid> m_selection;
+    bool m_isScanning = false;
+    bool m_hasScanned = false;
+    bool m_permissionLimited = false;
+    bool m_isWorking = false;
+    TrashStore::RemovalProgress m_progress;
+    std::optional<QString> m_lastMessage;
+    bool m_lastMessageIsError = false;
+    QStringList m_failedDeletionURLs;
+    PendingAction m_pendingAction = NoPendingAction;
+    QList<Item> m_pendingItems;
+    QList<Item> m_authorizationItems;
+    Phase m_phase = Phase::idle;
+    std::optional<AuthorizationSession> m_session;
+    std::function<void()> m_cancelRun; // the running privileged run
+    quint64 m_runGeneration = 0;
+    std::function<void(Phase)> m_runProgress; // of the default privileged deletion
+    bool m_rescanAfterListing = false;
+    AuthorizedDelete m_authorizedDelete;
+    PrivilegedOperations *m_operations = nullptr; // made for the default privileged deletion
+    std::shared_ptr<CancellableTask<QList<TrashStore::Removal>, TrashStore::RemovalProgress>> m_deletion;
+};
