@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Models/AppSkin.h"
+#include "Skin/SkinStyle.h"
 
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
-class SkinStyle;
 
 // The Trash page's shapes and tints per skin: tiles and notes, the action and utility
 // buttons, the sheet's entry list, the caution note's colour. Pages read the values:

@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 #include <QMetaProperty>
+
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -207,29 +209,4 @@ void TrashPagePresenter::revealFailedDeletions() const
     const QStringList paths = read("failedDeletionURLs").toStringList();
     if (!paths.isEmpty())
         DesktopActions::revealItems(paths, {});
-}
-
-QString TrashPagePresenter::fileSymbol(const QString &path, bool isDirectory)
-{
-    return TrashPage::fileSymbol(path, isDirectory);
-}
-
-QString TrashPagePresenter::kindText(bool isDirectory)
-{
-    return TrashPage::kindText(isDirectory);
-}
-
-QString TrashPagePresenter::shortModified(const QDateTime &modified)
-{
-    return TrashPage::shortModifiedText(modified);
-}
-
-QString TrashPagePresenter::longModified(const QDateTime &modified)
-{
-    return TrashPage::longModifiedText(modified);
-}
-
-QString TrashPagePresenter::bytesText(double bytes)
-{
-    return formatByteCount(bytes > 0 ? quint64(bytes) : 0);
 }

@@ -114,13 +114,6 @@ public:
     Q_INVOKABLE void reveal(const QString &path) const;
     Q_INVOKABLE void revealFailedDeletions() const;
 
-    // Row texts.
-    Q_INVOKABLE static QString fileSymbol(const QString &path, bool isDirectory);
-    Q_INVOKABLE static QString kindText(bool isDirectory);
-    Q_INVOKABLE static QString shortModified(const QDateTime &modified);
-    Q_INVOKABLE static QString longModified(const QDateTime &modified);
-    Q_INVOKABLE static QString bytesText(double bytes);
-
 signals:
     void modelChanged();
     void scansOnAppearChanged();

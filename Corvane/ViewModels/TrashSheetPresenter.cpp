@@ -8,6 +8,8 @@
 
 #include <QMetaProperty>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char *watchedProperties[] = {"authorizationSession", "authorizationPhase", "isWorking"};

@@ -1,4 +1,5 @@
 #include "Foundation/Formatting.h"
+#include "Skin/SkinStyle.h"
 #include "Skin/TrashDress.h"
 #include "ViewModels/TrashPageLogic.h"
 #include "ViewModels/TrashPagePresenter.h"

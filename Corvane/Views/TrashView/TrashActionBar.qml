@@ -35,7 +35,6 @@ Item {
             font.family: Skin.style.fonts.title
             font.pixelSize: 20
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
             color: Skin.palette.label
         }
         Text {

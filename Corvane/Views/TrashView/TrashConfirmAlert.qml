@@ -11,6 +11,8 @@ Dialog {
     property string message
     property string confirmTitle
     property bool answered: false
+    readonly property alias cancelButton: cancelButton
+    readonly property alias confirmButton: confirmButton
 
     signal cancelled()
     signal confirmed()
@@ -52,6 +54,7 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
+            id: confirmButton
             objectName: "trashView.confirmAlert.confirm"
             text: alert.confirmTitle
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole

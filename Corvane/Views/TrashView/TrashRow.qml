@@ -61,10 +61,7 @@ Item {
             enabled: !row.busy
             checked: row.selected
             Accessible.name: row.name
-            onClicked: {
-                if (checked !== row.selected)
-                    row.toggled(row.entryId)
-            }
+            onClicked: row.toggled(row.entryId)
 
             label: RowLayout {
                 anchors.fill: parent
@@ -73,7 +70,7 @@ Item {
                 TrashIconTile {
                     implicitWidth: 29
                     implicitHeight: 34
-                    symbol: TrashPagePresenter.fileSymbol(row.url, row.isDirectory)
+                    symbol: TrashPageKit.fileSymbol(row.url, row.isDirectory)
                     symbolSize: 17
                     tint: row.isDirectory ? Skin.palette.accent : Skin.palette.secondaryLabel
                     washOpacity: row.isDirectory ? 0.07 : 0.025
@@ -101,8 +98,8 @@ Item {
                         objectName: "trashRow.subtitle"
                         Layout.fillWidth: true
                         elide: Text.ElideRight
-                        readonly property string date: row.isWide ? "" : TrashPagePresenter.shortModified(row.modified)
-                        text: TrashPagePresenter.kindText(row.isDirectory)
+                        readonly property string date: row.isWide ? "" : TrashPageKit.shortModified(row.modified)
+                        text: TrashPageKit.kindText(row.isDirectory)
                               + (date.length > 0 ? "  ·  " + Texts.t("修改时间") + "  " + date : "")
                         font.family: Skin.style.fonts.page
                         font.pixelSize: 11
@@ -113,7 +110,7 @@ Item {
                     objectName: "trashRow.modified"
                     visible: row.isWide
                     Layout.preferredWidth: 112
-                    text: TrashPagePresenter.longModified(row.modified)
+                    text: TrashPageKit.longModified(row.modified)
                     elide: Text.ElideRight
                     font.family: Skin.style.fonts.page
                     font.pixelSize: 11
@@ -123,10 +120,9 @@ Item {
                     objectName: "trashRow.size"
                     Layout.preferredWidth: 78
                     horizontalAlignment: Text.AlignRight
-                    text: TrashPagePresenter.bytesText(row.bytes)
+                    text: TrashPageKit.bytesText(row.bytes)
                     font.family: Skin.style.fonts.page
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
                     color: Skin.palette.label
                 }
             }

@@ -2,14 +2,13 @@ import QtQuick
 import QtQuick.Templates as T
 import Corvane
 
-// The check box of a Trash row: the whole frame, label included, flips it; the box turns to
-// the accent when on.
+// The check box of a Trash row: a click anywhere in its frame, label included, asks for the
+// other value; `checked` follows the model's selection. The box turns to the accent when on.
 T.AbstractButton {
     id: toggle
 
     property alias label: labelSlot.data
 
-    checkable: true
     focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true

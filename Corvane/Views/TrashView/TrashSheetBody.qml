@@ -10,7 +10,7 @@ ScrollView {
 
     required property Item sheet
 
-    readonly property TrashSheetPresenter presenter: sheet.presenter
+    readonly property TrashSheetPresenter presenter: sheet ? sheet.presenter : null
     readonly property SkinPalette colors: Skin.palette
 
     clip: true
@@ -61,7 +61,6 @@ ScrollView {
                     font.family: Skin.style.fonts.page
                     font.pixelSize: 23
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                     color: body.colors.label
                 }
                 Text {
@@ -79,7 +78,6 @@ ScrollView {
                     font.family: Skin.style.fonts.page
                     font.pixelSize: 23
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                     color: body.colors.label
                 }
                 Text {
@@ -124,7 +122,6 @@ ScrollView {
                         text: body.presenter.listTotal
                         font.family: Skin.style.fonts.page
                         font.pixelSize: 11
-                        font.features: { "tnum": 1 }
                         color: body.colors.secondaryLabel
                     }
                 }
@@ -178,7 +175,6 @@ ScrollView {
                                 text: entry.modelData.bytesText
                                 font.family: Skin.style.fonts.page
                                 font.pixelSize: 11
-                                font.features: { "tnum": 1 }
                                 color: body.colors.secondaryLabel
                             }
                         }

@@ -38,7 +38,6 @@ SkinCard {
                     font.family: Skin.style.fonts.title
                     font.pixelSize: 26
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                     color: Skin.palette.label
                 }
                 Text {
@@ -66,7 +65,6 @@ SkinCard {
                 font.family: Skin.style.fonts.page
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
                 color: Skin.palette.label
             }
             Text {
