@@ -107,6 +107,14 @@ void TrashPreview::setState(const QString &state)
     rebuild();
 }
 
+void TrashPreview::setPhase(int phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    rebuild();
+}
+
 void TrashPreview::rebuild()
 {
     delete m_model;

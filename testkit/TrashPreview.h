@@ -32,7 +32,7 @@ class TrashPreview : public QObject
 
     Q_PROPERTY(QString state READ state WRITE setState NOTIFY changed)
     // A TrashModel.AuthorizationPhase value, for the running stage.
-    Q_PROPERTY(int phase MEMBER m_phase NOTIFY changed)
+    Q_PROPERTY(int phase READ phase WRITE setPhase NOTIFY changed)
     Q_PROPERTY(TrashModel *model READ model NOTIFY changed)
     Q_PROPERTY(QString home READ home CONSTANT)
     Q_PROPERTY(QString filesFolder READ filesFolder CONSTANT)
@@ -43,6 +43,8 @@ public:
 
     QString state() const { return m_state; }
     void setState(const QString &state);
+    int phase() const { return m_phase; }
+    void setPhase(int phase);
     TrashModel *model() const { return m_model; }
     QString home() const { return m_home.path(); }
     QString filesFolder() const;
