@@ -71,6 +71,10 @@ ActionBar actionBar(const PageState &state)
     if (unread) {
         bar.figure = t("待读取");
         bar.line = t("授予访问权限后再操作");
+    } else if (state.isWorking && state.deletionCount > 0) {
+        // A long deletion says how far it got.
+        bar.figure = bytesText(state.selectedBytes);
+        bar.line = formatText(t("正在彻底删除 %lld/%lld 项…"), {qint64(state.deletionDone), qint64(state.deletionCount)});
     } else {
         bar.figure = bytesText(state.selectedBytes);
         bar.line = state.selectionCount > 0

@@ -29,6 +29,8 @@ struct PageState
     qsizetype selectedCount = 0;      // listed entries whose id is selected
     qint64 selectedBytes = 0;
     bool selectionMatchesPending = false;
+    int deletionDone = 0;             // entries finished in the running deletion
+    int deletionCount = 0;            // entries in it; 0 when none runs
 };
 
 bool isBusy(const PageState &state);

@@ -18,7 +18,7 @@ constexpr const char *watchedProperties[] = {
     "permissionLimited", "selection",          "selectedCount",     "selectedBytes",
     "isWorking",         "hasLastMessage",     "lastMessageIsError", "failedDeletionURLs",
     "pendingAction",     "pendingCount",       "pendingBytes",      "authorizationItems",
-    "authorizationItemCount", "hasAuthorizationSession", "authorizationPhase",
+    "authorizationItemCount", "hasAuthorizationSession", "authorizationPhase", "deletionDone",
 };
 
 // The phases in which a privileged run has not been sent yet.
@@ -138,6 +138,8 @@ void TrashPagePresenter::refresh()
     state.selectionCount = read("selection").toStringList().size();
     state.selectedCount = read("selectedCount").toInt();
     state.selectedBytes = read("selectedBytes").toLongLong();
+    state.deletionDone = read("deletionDone").toInt();
+    state.deletionCount = read("deletionCount").toInt();
 
     QStringList pending;
     for (const QVariant &item : read("authorizationItems").toList())

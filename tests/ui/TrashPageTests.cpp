@@ -181,6 +181,13 @@ TEST(TrashPageActionBar, SummaryAndButtonsFollowTheSelection)
             EXPECT_EQ(bar.line, QStringLiteral("授予访问权限后再操作"));
     }
 
+    // A running deletion says how far it got.
+    PageState deleting = two;
+    deleting.isWorking = true;
+    deleting.deletionDone = 3;
+    deleting.deletionCount = 10;
+    EXPECT_EQ(actionBar(deleting).line, QStringLiteral("正在彻底删除 3/10 项…"));
+
     PageState empty = none;
     empty.itemCount = 0;
     EXPECT_FALSE(actionBar(empty).emptyEnabled);

@@ -78,10 +78,11 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 3
-                    ToolTip.visible: nameHover.hovered
-                    ToolTip.text: row.url
-                    ToolTip.delay: 600
                     HoverHandler { id: nameHover }
+                    SkinToolTip {
+                        visible: nameHover.hovered
+                        text: row.url
+                    }
                     Text {
                         objectName: "trashRow.name"
                         Layout.fillWidth: true

@@ -159,9 +159,11 @@ ScrollView {
                                     font.pixelSize: 12
                                     font.weight: Font.Medium
                                     color: body.colors.label
-                                    ToolTip.visible: nameHover.hovered
-                                    ToolTip.text: entry.modelData.path
                                     HoverHandler { id: nameHover }
+                                    SkinToolTip {
+                                        visible: nameHover.hovered
+                                        text: entry.modelData.path
+                                    }
                                 }
                                 Text {
                                     objectName: "trashSheet.entryResult"
