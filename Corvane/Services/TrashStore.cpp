@@ -102,8 +102,11 @@ std::optional<QDateTime> modificationDate(const struct stat &info)
 struct RemovalRun
 {
     const TrashStore::ProgressSink &sink;
+    const CancellationToken *cancel = nullptr;
     TrashStore::RemovalProgress progress;
     qint64 sinceReport = 0;
+
+    bool isCancelled() const { return cancel && cancel->isCancelled(); }
 
     void removedOne()
     {
@@ -167,6 +170,11 @@ void emptyFolder(int fd, const QString &path, RemovalRun &run, TreeFailure &fail
     ::closedir(dir);
 
     for (const QByteArray &child : children) {
+        // Stopped (the model went away): what is left stays in the Trash.
+        if (run.isCancelled()) {
+            failure.note(ECANCELED, path);
+            return;
+        }
         const QString childPath = path + QLatin1Char('/') + QFile::decodeName(child);
         struct stat seen{};
         if (::fstatat(fd, child.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -222,6 +230,8 @@ std::optional<PlatformError> removeEntry(int filesFd, const QByteArray &name, co
     emptyFolder(fd.get(), path, run, failure);
     if (failure.error == ESTALE)
         return policyError(UninstallPolicyError::Case::targetChanged);
+    if (failure.error == ECANCELED)
+        return PlatformError::taskCancellation();
     if (failure.error)
         return PlatformError::fromErrno(failure.error, PlatformError::FileOperation::remove, failure.path);
     if (::unlinkat(filesFd, name.constData(), AT_REMOVEDIR) != 0)
@@ -321,7 +331,8 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
     const QString folder = Paths::standardize(filesFolder);
     UniqueFd fd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isValid()) {
-        listing.permissionLimited = true;
+        // No Trash yet (nothing was ever trashed) is an empty Trash, not an unreadable one.
+        listing.permissionLimited = errno != ENOENT;
         return listing;
     }
     struct Found
@@ -391,7 +402,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
 {
     QList<Removal> removals;
     removals.reserve(items.size());
-    RemovalRun run{progress, {}, 0};
+    RemovalRun run{progress, cancel, {}, 0};
     run.progress.entryCount = int(items.size());
 
     int trashRaw = -1;
@@ -414,7 +425,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
 
         if (!inside) {
             removal.error = outsideError(item.url);
-        } else if (cancel && cancel->isCancelled()) {
+        } else if (run.isCancelled()) {
             removal.error = PlatformError::taskCancellation();
         } else if (!files.isValid()) {
             removal.error = PlatformError::fromErrno(openError, PlatformError::FileOperation::remove, item.url);

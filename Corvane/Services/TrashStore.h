@@ -56,7 +56,7 @@ struct Listing
 
 // Lists the first `limit` entries of `filesFolder` (hidden and staging entries included).
 // Entries without a valid info file are listed with their own date. An unreadable folder
-// gives no items and `permissionLimited`.
+// gives no items and `permissionLimited`; a missing one (no Trash yet) is an empty Trash.
 Listing list(const QString &filesFolder, int limit = listingLimit);
 
 // The standardized folder of a path equals the standardized `filesFolder`.

@@ -242,6 +242,7 @@ public:
     // then lists the Trash again. Nothing for an empty list, while working, or while an
     // authorization session exists.
     void permanentlyDelete(const QList<Item> &items);
+    void deletePermanently(const QList<Item> &items) { permanentlyDelete(items); }
     // The same for entries of the current list, by id (unknown ids are left out).
     Q_INVOKABLE void permanentlyDelete(const QStringList &ids);
 
@@ -269,6 +270,9 @@ public:
     AuthorizationPhase authorizationPhaseValue() const { return static_cast<AuthorizationPhase>(m_phase); }
     QString authorizationPhaseMessage() const;
     const std::optional<AuthorizationSession> &authorizationSession() const { return m_session; }
+    // Assigned as published (previews); a running session also needs `isWorking`, which only
+    // a run sets.
+    void setAuthorizationSession(std::optional<AuthorizationSession> session) { setSession(std::move(session)); }
     QVariant authorizationSessionValue() const;
     bool hasAuthorizationSession() const { return m_session.has_value(); }
     int authorizationStage() const { return m_session ? int(m_session->stage) : -1; }

@@ -1,0 +1,641 @@
+#include "ViewModels/TrashModel.h"
+
+#include "Foundation/Formatting.h"
+#include "Services/ErrorText.h"
+#include "support/PlatformFixtures.h"
+#include "support/SablewickRig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Phase = UninstallAuthorizationPhase;
+using Stage = TrashModel::AuthorizationSession::Stage;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 30000);
+}
+
+bool settled(const TrashModel &model)
+{
+    return !model.isScanning() && !model.isWorking();
+}
+
+QStringList namesOf(const QList<TrashItem> &items)
+{
+    QStringList names;
+    for (const TrashItem &item : items)
+        names.append(item.name());
+    return names;
+}
+
+// A privileged deletion that the test answers by hand.
+struct ScriptedAuthorizedDelete
+{
+    int calls = 0;
+    int cancels = 0;
+    QStringList entries;
+    QHash<QString, UninstallIdentity> expected;
+    std::function<void(Phase)> progress;
+    TrashModel::AuthorizedDeleteDone done;
+
+    TrashModel::AuthorizedDelete operation()
+    {
+        return [this](const QStringList &e, const QHash<QString, UninstallIdentity> &x,
+                      const std::function<void(Phase)> &p, TrashModel::AuthorizedDeleteDone d) {
+            ++calls;
+            entries = e;
+            expected = x;
+            progress = p;
+            done = std::move(d);
+            return std::function<void()>([this] { ++cancels; });
+        };
+    }
+};
+
+class TrashModelTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString trash = root.filePath("Trash");
+    QString files = trash + "/files";
+    ScriptedAuthorizedDelete scripted;
+
+    void SetUp() override
+    {
+        QDir().mkpath(files);
+        QDir().mkpath(trash + "/info");
+    }
+
+    QString entry(const QString &relative, const QByteArray &content = "x")
+    {
+        const QString path = files + "/" + relative;
+        EXPECT_TRUE(platformWriteFile(path, content));
+        return path;
+    }
+    std::unique_ptr<TrashModel> makeModel(TrashModel::InitialState initial = {})
+    {
+        TrashModel::Environment environment;
+        environment.trashRoot = files;
+        environment.authorizedDelete = scripted.operation();
+        return std::make_unique<TrashModel>(environment, std::move(initial));
+    }
+    static void scanned(TrashModel &model)
+    {
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    }
+    static const TrashItem *find(const TrashModel &model, const QString &name)
+    {
+        for (const TrashItem &item : model.items()) {
+            if (item.name() == name)
+                return &item;
+        }
+        return nullptr;
+    }
+    // A model whose authorization items wait for review (as after a refused deletion).
+    std::unique_ptr<TrashModel> modelWithOffers(const QStringList &names)
+    {
+        for (const QString &name : names)
+            entry(name, QByteArray(5000, 'o'));
+        auto model = makeModel();
+        scanned(*model);
+        QList<TrashItem> offers = model->items();
+        for (TrashItem &offer : offers)
+            offer.id = QUuid::createUuid();
+        model->setAuthorizationItems(offers);
+        return model;
+    }
+};
+
+} // namespace
+
+TEST_F(TrashModelTest, ListingPublishesAndCarriesTheChoiceAcrossARescanByPlace)
+{
+    entry("a.bin", QByteArray(9000, 'a'));
+    const QString b = entry("b.bin", QByteArray(5000, 'b'));
+    entry("c.bin", QByteArray(100, 'c'));
+    auto model = makeModel();
+    EXPECT_FALSE(model->hasScanned());
+    QSignalSpy finished(model.get(), &TrashModel::scanFinished);
+
+    model->scan();
+    EXPECT_TRUE(model->isScanning());
+    model->scan(); // dropped, not queued
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    QTest::qWait(50);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(model->hasScanned());
+    EXPECT_FALSE(model->permissionLimited());
+    EXPECT_EQ(namesOf(model->items()), (QStringList{"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(model->totalBytes(), model->items()[0].bytes + model->items()[1].bytes + model->items()[2].bytes);
+
+    const QUuid oldA = find(*model, "a.bin")->id;
+    model->toggleSelection(oldA);
+    model->toggleSelection(find(*model, "b.bin")->id);
+    EXPECT_EQ(namesOf(model->selectedItems()), (QStringList{"a.bin", "b.bin"}));
+    ASSERT_EQ(::unlink(QFile::encodeName(b).constData()), 0);
+    scanned(*model);
+    const TrashItem *a = find(*model, "a.bin");
+    ASSERT_TRUE(a);
+    EXPECT_NE(a->id, oldA);
+    EXPECT_EQ(model->selection(), QSet<QUuid>{a->id});
+    EXPECT_EQ(model->selectionIDs().size(), 1);
+
+    // Toggling twice restores the choice; choosing all of an empty list chooses nothing.
+    const QSet<QUuid> before = model->selection();
+    model->toggleSelection(find(*model, "c.bin")->id);
+    model->toggleSelection(find(*model, "c.bin")->id);
+    EXPECT_EQ(model->selection(), before);
+    model->selectAll();
+    EXPECT_EQ(model->selectedCount(), 2);
+}
+
+TEST_F(TrashModelTest, AnUnreadableTrashEmptiesTheListAndLeavesTheMessage)
+{
+    entry("a");
+    auto model = makeModel();
+    scanned(*model);
+    model->selectAll();
+    model->setLastMessage(QStringLiteral("earlier"));
+    // Something that cannot be listed where the folder was (root reads any folder).
+    QDir(files).removeRecursively();
+    platformWriteFile(files, "not a folder");
+    scanned(*model);
+    EXPECT_TRUE(model->permissionLimited());
+    EXPECT_TRUE(model->hasScanned());
+    EXPECT_TRUE(model->items().isEmpty());
+    EXPECT_TRUE(model->selection().isEmpty());
+    EXPECT_EQ(model->lastMessage(), QStringLiteral("earlier"));
+}
+
+TEST_F(TrashModelTest, CreationAppliesTheInitialState)
+{
+    TrashItem item;
+    item.id = QUuid::createUuid();
+    item.url = files + "/x";
+    TrashModel::AuthorizationSession running;
+    running.items = {item};
+    running.stage = Stage::running;
+    auto model = makeModel({{item}, false, false, running, Phase::moving});
+    EXPECT_TRUE(model->hasScanned());
+    EXPECT_TRUE(model->isWorking());
+    EXPECT_EQ(model->authorizationPhase(), Phase::moving);
+    EXPECT_EQ(model->authorizationStage(), int(TrashModel::Running));
+
+    auto limited = makeModel({{}, true, true, std::nullopt, Phase::idle});
+    EXPECT_TRUE(limited->hasScanned());
+    EXPECT_TRUE(limited->isScanning());
+    EXPECT_FALSE(limited->isWorking());
+    EXPECT_FALSE(makeModel()->hasScanned());
+}
+
+TEST_F(TrashModelTest, DeletingTwoEntriesPublishesTheSummaryAndListsAgain)
+{
+    entry("one");
+    entry("two/inner");
+    entry("stays");
+    auto model = makeModel();
+    scanned(*model);
+    QList<TrashItem> items = model->items();
+    for (TrashItem &item : items)
+        item.bytes = item.name() == "stays" ? 10 : 1000000;
+    model->setItems(items);
+    model->selectAll();
+    QSignalSpy listed(model.get(), &TrashModel::scanFinished);
+    QSignalSpy working(model.get(), &TrashModel::isWorkingChanged);
+
+    QList<TrashItem> chosen;
+    for (const TrashItem &item : items) {
+        if (item.name() != "stays")
+            chosen.append(item);
+    }
+    model->permanentlyDelete(chosen);
+    EXPECT_TRUE(model->isWorking());
+    ASSERT_TRUE(waitFor([&] { return listed.count() == 1 && settled(*model); }));
+    EXPECT_EQ(working.count(), 2);
+    EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 2 项 · %1").arg(formatByteCount(2000000)));
+    EXPECT_FALSE(model->lastMessageIsError());
+    EXPECT_TRUE(model->failedDeletionURLs().isEmpty());
+    EXPECT_TRUE(model->authorizationItems().isEmpty());
+    EXPECT_EQ(namesOf(model->items()), QStringList{"stays"});
+    EXPECT_EQ(model->selectedCount(), 1);
+    EXPECT_EQ(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"stays"});
+}
+
+// A deletion that ends while a listing runs lists again once that listing is published, so
+// the list never keeps what the deletion removed.
+TEST_F(TrashModelTest, ADeletionDuringAListingEndsWithTheDiskAsItIs)
+{
+    for (int i = 0; i < 200; ++i)
+        entry(QStringLiteral("folder%1/a/b/c").arg(i));
+    auto model = makeModel();
+    scanned(*model);
+    const QList<TrashItem> all = model->items();
+    QSignalSpy listed(model.get(), &TrashModel::scanFinished);
+    model->scan();
+    ASSERT_TRUE(model->isScanning());
+    model->permanentlyDelete(all.mid(0, 150));
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    EXPECT_EQ(listed.count(), 2);
+    QStringList onDisk = QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList shown = namesOf(model->items());
+    onDisk.sort();
+    shown.sort();
+    EXPECT_EQ(shown.size(), 50);
+    EXPECT_EQ(shown, onDisk);
+}
+
+TEST_F(TrashModelTest, ASwappedEntryIsAFailureNeverCountedAsDeleted)
+{
+    entry("gone.txt");
+    const QString swapped = entry("swapped.txt", "original");
+    auto model = makeModel();
+    scanned(*model);
+    ASSERT_EQ(::unlink(QFile::encodeName(swapped).constData()), 0);
+    entry("swapped.txt", "impostor");
+
+    const qint64 goneBytes = find(*model, "gone.txt")->bytes;
+    model->permanentlyDelete(model->items());
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    const QString description =
+        UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged).toPlatformError().localizedDescription;
+    EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 1 项 · %1，1 项失败\nswapped.txt：%2")
+                                        .arg(formatByteCount(quint64(goneBytes)), description));
+    EXPECT_TRUE(model->lastMessageIsError());
+    EXPECT_EQ(model->failedDeletionURLs(), QStringList{swapped});
+    EXPECT_TRUE(model->authorizationItems().isEmpty());
+    EXPECT_EQ(platformReadFile(swapped), "impostor");
+    EXPECT_EQ(namesOf(model->items()), QStringList{"swapped.txt"});
+}
+
+TEST_F(TrashModelTest, DeletionIsRefusedWhenEmptyWorkingOrInASession)
+{
+    entry("a");
+    auto model = makeModel();
+    scanned(*model);
+    const qint64 bytes = model->items().at(0).bytes;
+    QSignalSpy working(model.get(), &TrashModel::isWorkingChanged);
+    model->permanentlyDelete(QList<TrashItem>{});
+    EXPECT_EQ(working.count(), 0);
+
+    model->setAuthorizationItems(model->items());
+    model->reviewAuthorization();
+    ASSERT_TRUE(model->hasAuthorizationSession());
+    model->permanentlyDelete(model->items());
+    EXPECT_EQ(working.count(), 0);
+    EXPECT_FALSE(model->requestEmptyTrash());
+    model->dismissAuthorizationSession();
+
+    model->permanentlyDelete(model->items());
+    EXPECT_TRUE(model->isWorking());
+    model->permanentlyDelete(model->items()); // while working
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    EXPECT_EQ(working.count(), 2);
+    EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 1 项 · %1").arg(formatByteCount(quint64(bytes))));
+}
+
+TEST_F(TrashModelTest, OnePendingConfirmationThatAChangedChoiceCannotWiden)
+{
+    for (const char *name : {"a", "b", "c"})
+        entry(QString::fromUtf8(name));
+    auto model = makeModel();
+    scanned(*model);
+    EXPECT_FALSE(model->requestDeleteSelection()); // nothing chosen
+    model->toggleSelection(find(*model, "a")->id);
+
+    ASSERT_TRUE(model->requestDeleteSelection());
+    EXPECT_EQ(model->pendingAction(), TrashModel::DeleteSelection);
+    EXPECT_EQ(model->pendingCount(), 1);
+    EXPECT_FALSE(model->requestEmptyTrash());
+    EXPECT_FALSE(model->requestDeleteSelection());
+    model->selectAll(); // the choice grows under the open confirmation
+    model->confirmPendingAction();
+    EXPECT_EQ(model->pendingAction(), TrashModel::NoPendingAction);
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    EXPECT_EQ(namesOf(model->items()), (QStringList{"b", "c"}));
+
+    ASSERT_TRUE(model->requestEmptyTrash());
+    EXPECT_EQ(model->pendingCount(), 2);
+    model->cancelPendingAction();
+    model->confirmPendingAction(); // nothing pending any more
+    EXPECT_FALSE(model->isWorking());
+    EXPECT_EQ(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+
+    model->scan();
+    EXPECT_FALSE(model->requestEmptyTrash()); // not while listing
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+}
+
+TEST_F(TrashModelTest, ALargeEntryIsDeletedOffTheMainThreadWithProgress)
+{
+    const QString big = files + "/big";
+    for (int folder = 0; folder < 30; ++folder) {
+        const QString dir = big + QStringLiteral("/d%1").arg(folder);
+        QDir().mkpath(dir);
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray path = QFile::encodeName(dir + QStringLiteral("/f%1").arg(i));
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+    auto model = makeModel();
+    scanned(*model);
+    QSignalSpy progress(model.get(), &TrashModel::deletionProgressChanged);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (model->isWorking())
+            ++ticks;
+    });
+    timer.start(0);
+    model->permanentlyDelete(model->items());
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
+    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    EXPECT_GT(ticks, 0); // the main thread kept turning while the entry went
+    EXPECT_GT(progress.count(), 2);
+    EXPECT_EQ(model->deletionCount(), 0); // reset once finished
+    EXPECT_FALSE(QFileInfo::exists(big));
+    EXPECT_TRUE(model->items().isEmpty());
+}
+
+TEST_F(TrashModelTest, SessionStagesFollowThePrivilegedOutcome)
+{
+    using Result = UninstallAuthorizationClient::TrashDeletionResult;
+    const PlatformError broken = PlatformError(QStringLiteral("Corvane.AuthorizedUninstall"), 1, "坏了");
+    struct Case
+    {
+        const char *name;
+        std::function<TrashModel::DeletionResult(const QStringList &)> outcome;
+        Phase phaseAtEnd;
+        Stage stage;
+        bool isError;
+        bool outcomeUnknown;
+        int removed;
+    };
+    const std::vector<Case> cases{
+        {"all removed", [](const QStringList &e) { return TrashModel::DeletionResult(Result{e, {}}); }, Phase::moving,
+         Stage::completed, false, false, 2},
+        {"one failed",
+         [](const QStringList &e) { return TrashModel::DeletionResult(Result{{e[1]}, {{e[0], "忙"}}}); },
+         Phase::moving, Stage::partial, true, false, 1},
+        {"none removed",
+         [](const QStringList &e) { return TrashModel::DeletionResult(Result{{}, {{e[0], "甲"}, {e[1], "乙"}}}); },
+         Phase::moving, Stage::failed, true, false, 0},
+        {"error after sending", [&](const QStringList &) { return TrashModel::DeletionResult(Unexpected{broken}); },
+         Phase::moving, Stage::failed, true, true, 0},
+        {"error before sending", [&](const QStringList &) { return TrashModel::DeletionResult(Unexpected{broken}); },
+         Phase::preparing, Stage::failed, true, false, 0},
+        {"cancelled",
+         [](const QStringList &) { return TrashModel::DeletionResult(Unexpected{PlatformError::taskCancellation()}); },
+         Phase::requestingPermission, Stage::cancelled, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(files).removeRecursively();
+        QDir().mkpath(files);
+        scripted = {};
+        auto model = modelWithOffers({"x", "y"});
+        const QList<TrashItem> offers = model->authorizationItems();
+        model->selectAll();
+
+        model->reviewAuthorization();
+        ASSERT_EQ(model->authorizationStage(), int(TrashModel::Review));
+        model->startAuthorizedDeletion();
+        ASSERT_EQ(scripted.calls, 1);
+        EXPECT_EQ(model->authorizationStage(), int(TrashModel::Running));
+        EXPECT_TRUE(model->isWorking());
+        EXPECT_TRUE(model->hasAuthorizationTask());
+        EXPECT_EQ(model->authorizationPhase(), Phase::preparing);
+        EXPECT_EQ(scripted.entries, (QStringList{offers[0].url, offers[1].url}));
+        EXPECT_EQ(scripted.expected.value(offers[0].url), *offers[0].identity);
+
+        // Nothing else starts or closes while the run is on.
+        model->dismissAuthorizationSession();
+        model->startAuthorizedDeletion();
+        model->reviewAuthorization();
+        EXPECT_EQ(scripted.calls, 1);
+        EXPECT_EQ(model->authorizationStage(), int(TrashModel::Running));
+        model->cancelAuthorization();
+        EXPECT_EQ(scripted.cancels, 1);
+
+        scripted.progress(c.phaseAtEnd);
+        EXPECT_EQ(model->authorizationPhase(), c.phaseAtEnd);
+        scripted.done(c.outcome(scripted.entries));
+
+        const auto &session = model->authorizationSession();
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->stage, c.stage);
+        EXPECT_EQ(session->outcomeUnknown, c.outcomeUnknown);
+        EXPECT_EQ(session->removedURLs.size(), c.removed);
+        EXPECT_EQ(model->lastMessageIsError(), c.isError);
+        EXPECT_FALSE(model->isWorking());
+        EXPECT_FALSE(model->hasAuthorizationTask());
+        EXPECT_EQ(model->authorizationPhase(), Phase::idle);
+        EXPECT_TRUE(model->authorizationItems().isEmpty());
+        EXPECT_TRUE(model->isScanning()); // lists again
+        ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+
+        switch (c.stage) {
+        case Stage::completed:
+            EXPECT_EQ(session->removedBytes(), offers[0].bytes + offers[1].bytes);
+            EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 2 项 · %1")
+                                                .arg(formatByteCount(quint64(offers[0].bytes + offers[1].bytes))));
+            break;
+        case Stage::partial:
+            EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 1 项 · %1，1 项失败\n%2：忙")
+                                                .arg(formatByteCount(quint64(offers[1].bytes)), offers[0].name()));
+            EXPECT_EQ(model->failedDeletionURLs(), QStringList{offers[0].url});
+            break;
+        case Stage::failed:
+            if (c.outcomeUnknown || c.phaseAtEnd == Phase::preparing) {
+                EXPECT_EQ(model->lastMessage(), QStringLiteral("坏了"));
+                EXPECT_EQ(session->diagnostic, QStringLiteral("坏了"));
+            } else {
+                EXPECT_EQ(model->lastMessage(),
+                          QStringLiteral("已彻底删除 0 项 · %1，2 项失败\n%2：甲\n%3：乙")
+                              .arg(formatByteCount(0), offers[0].name(), offers[1].name()));
+                EXPECT_EQ(model->failedDeletionURLs(), (QStringList{offers[0].url, offers[1].url}));
+            }
+            break;
+        case Stage::cancelled:
+            EXPECT_EQ(model->lastMessage(), QStringLiteral("已取消授权删除，尚未提交删除请求。"));
+            EXPECT_TRUE(session->diagnostic);
+            break;
+        default:
+            break;
+        }
+        // A finished session cannot be reviewed again; closing it clears a cancelled message.
+        model->reviewAuthorization();
+        EXPECT_EQ(model->authorizationStage(), int(c.stage));
+        const auto message = model->lastMessage();
+        model->dismissAuthorizationSession();
+        EXPECT_FALSE(model->hasAuthorizationSession());
+        EXPECT_EQ(model->lastMessage(), c.stage == Stage::cancelled ? std::nullopt : message);
+    }
+}
+
+TEST_F(TrashModelTest, APrivilegedRunNeedsAnIdentityForEveryEntry)
+{
+    auto model = modelWithOffers({"x", "y"});
+    QList<TrashItem> offers = model->authorizationItems();
+    offers[1].identity.reset();
+    model->setAuthorizationItems(offers);
+    model->startAuthorizedDeletion();
+    EXPECT_EQ(scripted.calls, 0);
+    EXPECT_FALSE(model->hasAuthorizationSession());
+    EXPECT_FALSE(model->isWorking());
+
+    // Without a session the waiting entries run directly.
+    offers[1].identity = offers[0].identity;
+    model->setAuthorizationItems(offers);
+    model->startAuthorizedDeletion();
+    EXPECT_EQ(scripted.calls, 1);
+    EXPECT_EQ(model->authorizationStage(), int(TrashModel::Running));
+}
+
+// What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.
+TEST_F(TrashModelTest, QmlSurface)
+{
+    entry("big.bin", QByteArray(50000, 'b'));
+    entry("folder/inner.txt");
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import Corvane\nTrashModel { trashFolder: \"" + files.toUtf8() + "\" }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto *model = qobject_cast<TrashModel *>(object.get());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->trashRoot(), files);
+    QMetaObject::invokeMethod(model, "scan");
+    ASSERT_TRUE(waitFor([&] { return model->property("hasScanned").toBool() && settled(*model); }));
+
+    auto *rows = model->property("items").value<TrashItemListModel *>();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->count(), 2);
+    const QVariantMap first = rows->get(0);
+    EXPECT_EQ(first.value("name").toString(), QStringLiteral("big.bin"));
+    EXPECT_EQ(first.value("url").toString(), files + "/big.bin");
+    EXPECT_FALSE(first.value("isDirectory").toBool());
+    EXPECT_TRUE(first.value("modified").toDateTime().isValid());
+    EXPECT_TRUE(first.value("hasIdentity").toBool());
+    EXPECT_TRUE(rows->get(1).value("isDirectory").toBool());
+
+    QMetaObject::invokeMethod(model, "toggleSelection", Q_ARG(QString, first.value("id").toString()));
+    EXPECT_TRUE(rows->get(0).value("selected").toBool());
+    EXPECT_EQ(model->property("selection").toStringList(), QStringList{first.value("id").toString()});
+    EXPECT_EQ(model->property("selectedBytes").toLongLong(), first.value("bytes").toLongLong());
+    model->setProperty("selection", QStringList{});
+    EXPECT_EQ(model->property("selectedCount").toInt(), 0);
+    EXPECT_TRUE(model->property("authorizationSession").isNull());
+
+    // A partial session as the sheet reads it.
+    TrashModel::AuthorizationSession session;
+    session.items = model->items();
+    session.stage = Stage::partial;
+    session.removedURLs = {session.items[1].url};
+    session.failures = {{session.items[0].url, QStringLiteral("忙")}};
+    model->setAuthorizationSession(session);
+    EXPECT_EQ(model->property("authorizationStage").toInt(), int(TrashModel::Partial));
+    const QVariantMap map = model->property("authorizationSession").toMap();
+    EXPECT_EQ(map.value("stage").toInt(), int(TrashModel::Partial));
+    EXPECT_EQ(map.value("removedCount").toInt(), 1);
+    EXPECT_EQ(map.value("failureCount").toInt(), 1);
+    EXPECT_EQ(map.value("removedBytes").toLongLong(), session.items[1].bytes);
+    EXPECT_FALSE(map.value("hasDiagnostic").toBool());
+    const QVariantList items = map.value("items").toList();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value("failure").toString(), QStringLiteral("忙"));
+    EXPECT_FALSE(items[0].toMap().value("removed").toBool());
+    EXPECT_TRUE(items[1].toMap().value("removed").toBool());
+    model->setAuthorizationPhase(Phase::moving);
+    EXPECT_EQ(model->property("authorizationPhase").toInt(), int(TrashModel::Moving));
+    EXPECT_FALSE(model->property("authorizationPhaseMessage").toString().isEmpty());
+}
+
+// The whole road against the stand-in daemon: entries the daemon deletes, phases on the way,
+// one entry it cannot delete, and a cancellation from the sheet before anything is sent.
+TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
+{
+    SablewickRig rig;
+    QStringList entries;
+    rig.trashEntries(entries, {"a", "b", "c"});
+    TrashModel::Environment environment;
+    environment.trashRoot = QString::fromStdString(rig.trash());
+    environment.authorization = rig.environment;
+    TrashModel model(environment);
+    std::vector<Phase> phases;
+    QObject::connect(&model, &TrashModel::authorizationPhaseChanged,
+                     [&] { phases.push_back(model.authorizationPhase()); });
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    ASSERT_EQ(model.items().size(), 3);
+
+    rig.standIn.setDeleteReplyFilter([](QList<UninstallReply> replies) {
+        replies[1].error = QStringLiteral("busy");
+        return replies;
+    });
+    model.setAuthorizationItems(model.items());
+    const QList<TrashItem> offered = model.authorizationItems();
+    model.reviewAuthorization();
+    model.startAuthorizedDeletion();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    ASSERT_TRUE(model.authorizationSession());
+    EXPECT_EQ(model.authorizationSession()->stage, Stage::partial);
+    EXPECT_EQ(phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission, Phase::moving, Phase::idle}));
+    EXPECT_EQ(model.lastMessage(),
+              QStringLiteral("已彻底删除 2 项 · %1，1 项失败\n%2：授权删除未完成，请在 Finder 中检查该项。：busy")
+                  .arg(formatByteCount(quint64(offered[0].bytes + offered[2].bytes)), offered[1].name()));
+    EXPECT_EQ(model.failedDeletionURLs(), QStringList{offered[1].url});
+    // The stand-in deleted the entry it reported as failed: the new listing shows the disk.
+    EXPECT_TRUE(model.items().isEmpty());
+    EXPECT_EQ(rig.operationsSent(), 1);
+    model.dismissAuthorizationSession();
+
+    // Cancelled from the sheet while the administrator prompt is open: nothing is sent.
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    rig.environment.acquireAuthorization = [&rig, opened] {
+        opened.wait();
+        return UninstallAdminAuthorization::acquire(rig.environment.authorization);
+    };
+    environment.authorization = rig.environment;
+    QStringList more;
+    rig.trashEntries(more, {"d"});
+    TrashModel second(environment);
+    second.scan();
+    ASSERT_TRUE(waitFor([&] { return settled(second); }));
+    second.setAuthorizationItems(second.items());
+    second.startAuthorizedDeletion();
+    ASSERT_TRUE(waitFor([&] { return second.authorizationPhase() == Phase::requestingPermission; }));
+    second.cancelAuthorization();
+    open.set_value();
+    ASSERT_TRUE(waitFor([&] { return settled(second); }));
+    ASSERT_TRUE(second.authorizationSession());
+    EXPECT_EQ(second.authorizationSession()->stage, Stage::cancelled);
+    EXPECT_FALSE(second.lastMessageIsError());
+    EXPECT_EQ(second.lastMessage(), QStringLiteral("已取消授权删除，尚未提交删除请求。"));
+    EXPECT_EQ(rig.operationsSent(), 1);
+    EXPECT_EQ(second.items().size(), 1);
+}
