@@ -64,6 +64,7 @@ constexpr std::array table{
     Entry{"exclamationmark.triangle.fill", "triangle-alert", false},
     Entry{"externaldrive", "hard-drive", false},
     Entry{"eye", "eye", false},
+    Entry{"film", "film", false},
     Entry{"folder", "folder", false},
     Entry{"folder.badge.gearshape", "folder-cog", false},
     Entry{"folder.badge.plus", "folder-plus", false},

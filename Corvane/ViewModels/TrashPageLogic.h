@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Services/UninstallAuthorizationClient.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <optional>
+
+// The Trash page's decisions and texts, apart from QML so tables of cases can test them:
+// which main section shows, the confirmations, the action bar and message slot, the list's
+// row texts and file symbols.
+namespace TrashPage {
+
+// What the page reads of its model at one moment.
+struct PageState
+{
+    bool scansOnAppear = true;
+    bool isScanning = false;
+    bool hasScanned = false;
+    bool isWorking = false;
+    bool permissionLimited = false;
+    bool lastMessageIsError = false;
+    qsizetype itemCount = 0;
+    qsizetype selectionCount = 0;     // ids in the selection
+    qsizetype selectedCount = 0;      // listed entries whose id is selected
+    qint64 selectedBytes = 0;
+    bool selectionMatchesPending = false;
+    int deletionDone = 0;             // entries finished in the running deletion
+    int deletionCount = 0;            // entries in it; 0 when none runs
+};
+
+bool isBusy(const PageState &state);
+// A first listing (or one of an empty list) shows the loading panel; a re-scan of a listed
+// Trash keeps the list.
+bool showsLoading(const PageState &state);
+
+enum class MainSection { loading, permission, list, empty };
+MainSection mainSection(const PageState &state);
+
+// The selection summary and the two buttons of the action bar.
+struct ActionBar
+{
+    QString figure;  // byte count of the selection, or "待读取"
+    QString line;
+    bool showsAuthorize = false; // "授权并继续删除" instead of the delete-selection button
+    bool authorizeEnabled = false;
+    bool deleteEnabled = false;
+    bool emptyEnabled = false;
+};
+ActionBar actionBar(const PageState &state);
+
+// True when the pending entries and the selected ones are the same set of standardized
+// paths (order and duplicates aside); false without pending entries.
+bool selectionMatchesPendingAuthorization(const QStringList &pendingPaths, const QStringList &selectedPaths);
+
+// The confirmation before a permanent deletion; emptying wins over deleting the selection.
+struct Confirmation
+{
+    QString title;
+    QString message;
+    QString confirmTitle;
+};
+Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selectedCount, qint64 selectedBytes);
+
+// "%lld 项需要管理员权限".
+QString authorizationNoticeTitle(qsizetype pendingCount);
+// "%lld 项", the count under the summary card's figure.
+QString itemCountText(qsizetype count);
+
+// The symbol of one Trash entry: "folder.fill" for a folder, else by the last extension of
+// its name, in lower case.
+QString fileSymbol(const QString &path, bool isDirectory);
+// "文件夹" or "文件".
+QString kindText(bool isDirectory);
+// The row's dates: abbreviated month and day, and the same with the time of day; "—" for an
+// absent date in the long form, empty in the short one.
+QString shortModifiedText(const QDateTime &modified, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                          const std::optional<QString> &language = std::nullopt);
+QString longModifiedText(const QDateTime &modified, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                         const std::optional<QString> &language = std::nullopt);
+// The last path component.
+QString entryName(const QString &path);
+
+// The wide list layout from this page width on.
+inline constexpr double wideLayoutWidth = 700;
+
+} // namespace TrashPage

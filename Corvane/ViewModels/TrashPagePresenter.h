@@ -1,0 +1,143 @@
+#pragma once
+
+#include "ViewModels/TrashPageLogic.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// What the Trash page shows, worked out from its Trash model whenever one of the model's
+// values changes: the main section, the summary, the message slot, the action bar and the
+// confirmation. The model is read through its properties (itemCount, totalBytes, isScanning,
+// hasScanned, permissionLimited, selection, selectedCount, selectedBytes, isWorking,
+// hasLastMessage, lastMessageIsError, failedDeletionURLs, pendingAction, pendingCount,
+// pendingBytes, authorizationItems, authorizationItemCount, hasAuthorizationSession,
+// authorizationPhase, items), so any object with them will do.
+class TrashPagePresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(bool scansOnAppear READ scansOnAppear WRITE setScansOnAppear NOTIFY scansOnAppearChanged)
+    Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth NOTIFY pageWidthChanged)
+
+    Q_PROPERTY(QString section READ section NOTIFY changed) // "loading", "permission", "list", "empty"
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
+    Q_PROPERTY(bool showsLoading READ showsLoading NOTIFY changed)
+    Q_PROPERTY(bool isWide READ isWide NOTIFY pageWidthChanged)
+    Q_PROPERTY(bool showsSubtitle READ showsSubtitle NOTIFY changed)
+    Q_PROPERTY(bool showsSummary READ showsSummary NOTIFY changed)
+    Q_PROPERTY(QString totalBytesText READ totalBytesText NOTIFY changed)
+    Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY changed)
+    Q_PROPERTY(bool selectAllEnabled READ selectAllEnabled NOTIFY changed)
+    Q_PROPERTY(bool clearSelectionEnabled READ clearSelectionEnabled NOTIFY changed)
+
+    // Message slot
+    Q_PROPERTY(bool showsMessageSlot READ showsMessageSlot NOTIFY changed)
+    Q_PROPERTY(bool showsAuthorizationNotice READ showsAuthorizationNotice NOTIFY changed)
+    Q_PROPERTY(QString authorizationNoticeTitle READ authorizationNoticeTitle NOTIFY changed)
+    Q_PROPERTY(bool showsReviewButton READ showsReviewButton NOTIFY changed)
+    Q_PROPERTY(bool showsFinderHint READ showsFinderHint NOTIFY changed)
+
+    // Action bar
+    Q_PROPERTY(QString actionFigure READ actionFigure NOTIFY changed)
+    Q_PROPERTY(QString actionLine READ actionLine NOTIFY changed)
+    Q_PROPERTY(bool showsAuthorize READ showsAuthorize NOTIFY changed)
+    Q_PROPERTY(bool authorizeEnabled READ authorizeEnabled NOTIFY changed)
+    Q_PROPERTY(bool deleteEnabled READ deleteEnabled NOTIFY changed)
+    Q_PROPERTY(bool emptyEnabled READ emptyEnabled NOTIFY changed)
+
+    // The pending confirmation
+    Q_PROPERTY(bool confirmationShown READ confirmationShown NOTIFY changed)
+    Q_PROPERTY(QString confirmationTitle READ confirmationTitle NOTIFY changed)
+    Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
+    Q_PROPERTY(QString confirmationButton READ confirmationButton NOTIFY changed)
+
+    // The authorization sheet is up
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
+
+public:
+    explicit TrashPagePresenter(QObject *parent = nullptr);
+
+    QObject *model() const { return m_model; }
+    void setModel(QObject *model);
+    bool scansOnAppear() const { return m_state.scansOnAppear; }
+    void setScansOnAppear(bool scans);
+    double pageWidth() const { return m_pageWidth; }
+    void setPageWidth(double width);
+
+    QString section() const;
+    bool isBusy() const { return TrashPage::isBusy(m_state); }
+    bool showsLoading() const { return TrashPage::showsLoading(m_state); }
+    bool isWide() const { return m_pageWidth >= TrashPage::wideLayoutWidth; }
+    bool showsSubtitle() const { return !m_state.lastMessageIsError; }
+    bool showsSummary() const;
+    QString totalBytesText() const { return m_totalBytesText; }
+    QString itemCountText() const { return TrashPage::itemCountText(m_state.itemCount); }
+    bool selectAllEnabled() const { return !isBusy(); }
+    bool clearSelectionEnabled() const { return !isBusy() && m_state.selectionCount > 0; }
+
+    bool showsMessageSlot() const { return m_hasMessage && !m_hasSession; }
+    bool showsAuthorizationNotice() const { return m_pendingAuthorization > 0; }
+    QString authorizationNoticeTitle() const { return TrashPage::authorizationNoticeTitle(m_pendingAuthorization); }
+    bool showsReviewButton() const { return !m_state.selectionMatchesPending; }
+    bool showsFinderHint() const { return m_failedCount > 0; }
+
+    QString actionFigure() const { return m_bar.figure; }
+    QString actionLine() const { return m_bar.line; }
+    bool showsAuthorize() const { return m_bar.showsAuthorize; }
+    bool authorizeEnabled() const { return m_bar.authorizeEnabled; }
+    bool deleteEnabled() const { return m_bar.deleteEnabled; }
+    bool emptyEnabled() const { return m_bar.emptyEnabled; }
+
+    bool confirmationShown() const { return m_pendingAction != 0; }
+    QString confirmationTitle() const { return m_confirmation.title; }
+    QString confirmationMessage() const { return m_confirmation.message; }
+    QString confirmationButton() const { return m_confirmation.confirmTitle; }
+
+    bool hasSession() const { return m_hasSession; }
+
+    // The page appeared: a first listing when it scans on appearing.
+    Q_INVOKABLE void appear();
+    // The application became active: lists again while the Trash is unreadable.
+    Q_INVOKABLE void becameActive();
+    // The page went away: a privileged run still waiting for approval or a password is
+    // cancelled; one that was sent is left to finish.
+    Q_INVOKABLE void disappear();
+
+    // Opens the Trash folder, shows entries in the file manager.
+    Q_INVOKABLE void openTrashFolder() const;
+    Q_INVOKABLE void reveal(const QString &path) const;
+    Q_INVOKABLE void revealFailedDeletions() const;
+
+signals:
+    void modelChanged();
+    void scansOnAppearChanged();
+    void pageWidthChanged();
+    void changed();
+
+private slots:
+    void refresh();
+
+private:
+    void watchModel();
+    QVariant read(const char *name) const;
+    QStringList selectedPaths() const;
+
+    QPointer<QObject> m_model;
+    QList<QMetaObject::Connection> m_modelConnections;
+    double m_pageWidth = 820;
+    TrashPage::PageState m_state;
+    TrashPage::ActionBar m_bar;
+    TrashPage::Confirmation m_confirmation;
+    QString m_totalBytesText;
+    bool m_hasMessage = false;
+    bool m_hasSession = false;
+    qsizetype m_pendingAuthorization = 0;
+    qsizetype m_failedCount = 0;
+    int m_pendingAction = 0;
+};

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The selection summary and the two deletion buttons, on one line where they fit, else the
+// buttons on their own line at the trailing edge.
+Item {
+    id: bar
+
+    property TrashPagePresenter presenter
+
+    readonly property bool narrow: summary.implicitWidth + 14 + 8 + buttons.implicitWidth > width
+
+    signal deleteSelection()
+    signal emptyTrash()
+    signal authorize()
+
+    objectName: "trashView.actionBar"
+    implicitHeight: 14 + (narrow ? summary.implicitHeight + 12 + buttons.implicitHeight
+                                 : Math.max(summary.implicitHeight, buttons.implicitHeight))
+
+    TrashDivider {
+        width: parent.width
+    }
+
+    ColumnLayout {
+        id: summary
+        x: 0
+        y: bar.narrow ? 14 : 14 + (Math.max(implicitHeight, buttons.implicitHeight) - implicitHeight) / 2
+        width: bar.narrow ? bar.width : Math.min(implicitWidth, bar.width - buttons.implicitWidth - 22)
+        spacing: 4
+        Text {
+            objectName: "trashView.actionFigure"
+            text: bar.presenter ? bar.presenter.actionFigure : ""
+            font.family: Skin.style.fonts.title
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: Skin.palette.label
+        }
+        Text {
+            objectName: "trashView.actionLine"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: bar.presenter ? bar.presenter.actionLine : ""
+            font.family: Skin.style.fonts.page
+            font.pixelSize: 11
+            color: Skin.palette.secondaryLabel
+        }
+    }
+
+    Row {
+        id: buttons
+        x: bar.width - width
+        y: bar.narrow ? 14 + summary.implicitHeight + 12
+                      : 14 + (Math.max(summary.implicitHeight, implicitHeight) - implicitHeight) / 2
+        spacing: 10
+
+        SkinButton {
+            objectName: "trashView.authorize"
+            visible: bar.presenter && bar.presenter.showsAuthorize
+            anchors.verticalCenter: parent.verticalCenter
+            primary: true
+            symbol: "lock.shield"
+            text: Texts.t("授权并继续删除")
+            enabled: bar.presenter && bar.presenter.authorizeEnabled
+            onClicked: bar.authorize()
+        }
+        TrashActionButton {
+            objectName: "trashView.deleteSelection"
+            visible: !(bar.presenter && bar.presenter.showsAuthorize)
+            primary: true
+            symbol: "trash"
+            text: Texts.t("彻底删除所选")
+            enabled: bar.presenter && bar.presenter.deleteEnabled
+            onClicked: bar.deleteSelection()
+        }
+        TrashActionButton {
+            objectName: "trashView.emptyTrash"
+            symbol: "trash.slash"
+            text: Texts.t("清空废纸篓")
+            enabled: bar.presenter && bar.presenter.emptyEnabled
+            onClicked: bar.emptyTrash()
+        }
+    }
+}

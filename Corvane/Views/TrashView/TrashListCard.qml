@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The entries of the Trash under a column header, each followed by a divider; only the
+// rows in view are built.
+SkinCard {
+    id: card
+
+    property var rows
+    property bool isWide: true
+    property bool busy: false
+    readonly property alias list: list
+
+    signal toggled(string id)
+    signal reveal(string path)
+
+    objectName: "trashView.listCard"
+    cornerRadius: 12
+    frostedTone: "cool"
+    clip: true
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: columns.implicitHeight + 20
+            color: SkinKit.fade(Skin.palette.accent, 0.025)
+            RowLayout {
+                id: columns
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                spacing: 10
+                Text {
+                    Layout.leftMargin: 67
+                    Layout.fillWidth: true
+                    text: Texts.t("名称")
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+                Text {
+                    visible: card.isWide
+                    Layout.preferredWidth: 112
+                    text: Texts.t("修改时间")
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+                Text {
+                    Layout.preferredWidth: 78
+                    horizontalAlignment: Text.AlignRight
+                    text: Texts.t("占用")
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+                Item { implicitWidth: 30; implicitHeight: 1 }
+            }
+        }
+        TrashDivider { Layout.fillWidth: true }
+
+        ListView {
+            id: list
+            objectName: "trashView.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: card.rows
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Column {
+                id: slot
+                required property var model
+                width: list.width
+                TrashRow {
+                    width: parent.width
+                    entryId: slot.model.id
+                    url: slot.model.url
+                    name: slot.model.name
+                    bytes: slot.model.bytes
+                    modified: slot.model.modified
+                    isDirectory: slot.model.isDirectory
+                    selected: slot.model.selected
+                    isWide: card.isWide
+                    busy: card.busy
+                    onToggled: id => card.toggled(id)
+                    onReveal: path => card.reveal(path)
+                }
+                TrashDivider { width: parent.width }
+            }
+        }
+    }
+}

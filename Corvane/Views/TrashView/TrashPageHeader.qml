@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// Title, subtitle (hidden while the last message is an error) and the file manager button.
+RowLayout {
+    id: header
+
+    property bool showsSubtitle: true
+
+    signal openTrashFolder()
+
+    spacing: 14
+
+    ColumnLayout {
+        spacing: 4
+        Layout.fillWidth: true
+        Text {
+            objectName: "trashView.title"
+            text: Texts.t("废纸篓")
+            font.family: Skin.style.fonts.title
+            font.pixelSize: 27
+            font.bold: true
+            color: Skin.palette.label
+        }
+        Text {
+            objectName: "trashView.subtitle"
+            visible: header.showsSubtitle
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: Texts.t("先核对，再决定哪些可以永久删除。")
+            font.family: Skin.style.fonts.page
+            font.pixelSize: 13
+            color: Skin.palette.secondaryLabel
+        }
+    }
+    TrashUtilityButton {
+        objectName: "trashView.openTrashFolder"
+        Layout.leftMargin: 4
+        text: Texts.t("在文件管理器中打开")
+        symbol: "folder"
+        onClicked: header.openTrashFolder()
+    }
+}

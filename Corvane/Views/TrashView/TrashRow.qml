@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// One entry of the Trash: check box, file symbol, name and kind, date (wide layout) and
+// size, and the button that shows it in the file manager.
+Item {
+    id: row
+
+    property string entryId
+    property string url
+    property string name
+    property double bytes
+    property var modified
+    property bool isDirectory
+    property bool selected
+
+    property bool isWide: true
+    property bool busy: false
+
+    readonly property TrashDress dress: TrashSkin.dress(Skin.style)
+
+    signal toggled(string id)
+    signal reveal(string path)
+
+    objectName: "trashRow"
+    implicitHeight: 54
+
+    Rectangle {
+        anchors.fill: parent
+        color: row.selected ? SkinKit.fade(Skin.palette.accent, 0.09) : "transparent"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: menu.popup()
+    }
+    Menu {
+        id: menu
+        MenuItem {
+            text: Texts.t("在文件管理器中显示")
+            onTriggered: row.reveal(row.url)
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 10
+
+        TrashRowToggle {
+            id: toggle
+            objectName: "trashRow.toggle"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            enabled: !row.busy
+            checked: row.selected
+            Accessible.name: row.name
+            onClicked: row.toggled(row.entryId)
+
+            label: RowLayout {
+                anchors.fill: parent
+                spacing: 10
+
+                TrashIconTile {
+                    implicitWidth: 29
+                    implicitHeight: 34
+                    symbol: TrashPageKit.fileSymbol(row.url, row.isDirectory)
+                    symbolSize: 17
+                    tint: row.isDirectory ? Skin.palette.accent : Skin.palette.secondaryLabel
+                    washOpacity: row.isDirectory ? 0.07 : 0.025
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    HoverHandler { id: nameHover }
+                    SkinToolTip {
+                        visible: nameHover.hovered
+                        text: row.url
+                    }
+                    Text {
+                        objectName: "trashRow.name"
+                        Layout.fillWidth: true
+                        text: row.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.family: Skin.style.fonts.page
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Skin.palette.label
+                    }
+                    Text {
+                        objectName: "trashRow.subtitle"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        readonly property string date: row.isWide ? "" : TrashPageKit.shortModified(row.modified)
+                        text: TrashPageKit.kindText(row.isDirectory)
+                              + (date.length > 0 ? "  ·  " + Texts.t("修改时间") + "  " + date : "")
+                        font.family: Skin.style.fonts.page
+                        font.pixelSize: 11
+                        color: Skin.palette.secondaryLabel
+                    }
+                }
+                Text {
+                    objectName: "trashRow.modified"
+                    visible: row.isWide
+                    Layout.preferredWidth: 112
+                    text: TrashPageKit.longModified(row.modified)
+                    elide: Text.ElideRight
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+                Text {
+                    objectName: "trashRow.size"
+                    Layout.preferredWidth: 78
+                    horizontalAlignment: Text.AlignRight
+                    text: TrashPageKit.bytesText(row.bytes)
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 12
+                    color: Skin.palette.label
+                }
+            }
+        }
+        TrashUtilityButton {
+            objectName: "trashRow.reveal"
+            compact: true
+            iconOnly: true
+            implicitWidth: 30
+            implicitHeight: 30
+            symbol: "folder"
+            tip: Texts.t("在文件管理器中显示")
+            Accessible.name: Texts.t("在文件管理器中显示") + " " + row.name
+            onClicked: row.reveal(row.url)
+        }
+    }
+}

@@ -1,0 +1,271 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The scrolling middle of the authorization sheet: the running panel, the summary, the
+// entries with their results, the warning, the completion note and the diagnostics.
+ScrollView {
+    id: body
+
+    required property Item sheet
+
+    readonly property TrashSheetPresenter presenter: sheet ? sheet.presenter : null
+    readonly property SkinPalette colors: Skin.palette
+
+    clip: true
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+    ColumnLayout {
+        width: body.availableWidth - 3
+        spacing: 16
+
+        // Running panel
+        ColumnLayout {
+            objectName: "trashSheet.runningPanel"
+            visible: body.presenter.showsRunningPanel
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 11
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: parent.visible
+                palette.dark: body.colors.accent
+            }
+            Text {
+                objectName: "trashSheet.runningText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: body.presenter.runningText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 12
+                color: body.colors.secondaryLabel
+            }
+        }
+
+        // Summary
+        RowLayout {
+            objectName: "trashSheet.summary"
+            visible: body.presenter.showsSummary
+            Layout.topMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 24
+            ColumnLayout {
+                spacing: 4
+                Text {
+                    objectName: "trashSheet.removedCount"
+                    text: body.presenter.removedCountText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 23
+                    font.weight: Font.DemiBold
+                    color: body.colors.label
+                }
+                Text {
+                    text: Texts.t("已彻底删除")
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: body.colors.secondaryLabel
+                }
+            }
+            ColumnLayout {
+                spacing: 4
+                Text {
+                    objectName: "trashSheet.removedBytes"
+                    text: body.presenter.removedBytesText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 23
+                    font.weight: Font.DemiBold
+                    color: body.colors.label
+                }
+                Text {
+                    text: Texts.t("已删除项目的扫描占用")
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: body.colors.secondaryLabel
+                }
+            }
+        }
+
+        // Entry list
+        Item {
+            objectName: "trashSheet.entryList"
+            Layout.fillWidth: true
+            implicitHeight: entryColumn.implicitHeight
+            SkinSurface {
+                anchors.fill: parent
+                shape: SkinSurface.RoundedRect
+                radius: body.sheet.dress.sessionListRadius
+                fills: [SkinKit.fade(body.colors.accent, 0.035)]
+                stroke: body.colors.glow.a > 0 ? body.colors.glow : body.colors.separator
+                strokeWidth: 1
+                strokeInside: true
+            }
+            Column {
+                id: entryColumn
+                x: 12
+                width: parent.width - 24
+                RowLayout {
+                    width: parent.width
+                    height: implicitHeight + 22
+                    Text {
+                        text: Texts.t("本次确认范围")
+                        font.family: Skin.style.fonts.page
+                        font.pixelSize: 11
+                        color: body.colors.secondaryLabel
+                    }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                    Text {
+                        objectName: "trashSheet.listTotal"
+                        text: body.presenter.listTotal
+                        font.family: Skin.style.fonts.page
+                        font.pixelSize: 11
+                        color: body.colors.secondaryLabel
+                    }
+                }
+                Repeater {
+                    model: body.presenter.entries
+                    delegate: Column {
+                        id: entry
+                        required property var modelData
+                        width: entryColumn.width
+                        TrashDivider { width: parent.width }
+                        RowLayout {
+                            width: parent.width
+                            height: Math.max(34, texts.implicitHeight) + 20
+                            spacing: 10
+                            SkinSymbol {
+                                Layout.preferredWidth: 28
+                                Layout.preferredHeight: 34
+                                size: 18
+                                name: entry.modelData.symbol
+                                color: body.colors.accent
+                                Accessible.ignored: true
+                            }
+                            ColumnLayout {
+                                id: texts
+                                Layout.fillWidth: true
+                                spacing: 3
+                                Text {
+                                    objectName: "trashSheet.entryName"
+                                    Layout.fillWidth: true
+                                    text: entry.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideMiddle
+                                    maximumLineCount: 2
+                                    font.family: Skin.style.fonts.page
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: body.colors.label
+                                    HoverHandler { id: nameHover }
+                                    SkinToolTip {
+                                        visible: nameHover.hovered
+                                        text: entry.modelData.path
+                                    }
+                                }
+                                Text {
+                                    objectName: "trashSheet.entryResult"
+                                    text: entry.modelData.resultText
+                                    font.family: Skin.style.fonts.page
+                                    font.pixelSize: 11
+                                    color: body.sheet.tint(entry.modelData.resultTint)
+                                }
+                            }
+                            Text {
+                                text: entry.modelData.bytesText
+                                font.family: Skin.style.fonts.page
+                                font.pixelSize: 11
+                                color: body.colors.secondaryLabel
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // Review warning
+        RowLayout {
+            objectName: "trashSheet.reviewWarning"
+            visible: body.presenter.showsReviewWarning
+            Layout.fillWidth: true
+            spacing: 6
+            SkinSymbol {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 12
+                implicitHeight: 12
+                size: 12
+                name: "exclamationmark.triangle"
+                color: body.colors.orange
+            }
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: Texts.t("授权后将直接彻底删除，无法恢复。")
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 12
+                color: body.colors.orange
+            }
+        }
+
+        Text {
+            objectName: "trashSheet.completionNote"
+            visible: body.presenter.showsCompletionNote
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: Texts.t("系统可用空间可能稍后更新。其他项目未被删除。")
+            font.family: Skin.style.fonts.page
+            font.pixelSize: 12
+            color: body.colors.secondaryLabel
+        }
+
+        // Diagnostics
+        ColumnLayout {
+            objectName: "trashSheet.diagnostics"
+            visible: body.presenter.showsDiagnostics
+            Layout.fillWidth: true
+            spacing: 0
+            AbstractButton {
+                objectName: "trashSheet.diagnosticsToggle"
+                implicitWidth: toggleRow.implicitWidth
+                implicitHeight: toggleRow.implicitHeight + 4
+                onClicked: body.sheet.showsDiagnostics = !body.sheet.showsDiagnostics
+                Accessible.name: Texts.t("查看诊断")
+                contentItem: Row {
+                    id: toggleRow
+                    spacing: 4
+                    SkinSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 10
+                        height: 10
+                        size: 10
+                        name: body.sheet.showsDiagnostics ? "chevron.down" : "chevron.right"
+                        color: body.colors.secondaryLabel
+                    }
+                    Text {
+                        text: Texts.t("查看诊断")
+                        font.family: Skin.style.fonts.page
+                        font.pixelSize: 11
+                        color: body.colors.label
+                    }
+                }
+                background: Item {}
+            }
+            TextEdit {
+                objectName: "trashSheet.diagnosticsText"
+                visible: body.sheet.showsDiagnostics
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                text: body.presenter.diagnosticsText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 11
+                color: body.colors.secondaryLabel
+            }
+        }
+    }
+}

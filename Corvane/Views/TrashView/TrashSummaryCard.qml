@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The whole Trash at a glance: its total size and its number of entries.
+SkinCard {
+    id: card
+
+    property string totalBytesText
+    property string itemCountText
+
+    objectName: "trashView.summaryCard"
+    cornerRadius: 12
+    frostedTone: "cool"
+
+    contentItem: RowLayout {
+        spacing: 14
+        TrashIconTile {
+            Layout.leftMargin: 18
+            Layout.topMargin: 14
+            Layout.bottomMargin: 14
+            symbol: "trash"
+        }
+        ColumnLayout {
+            spacing: 2
+            Text {
+                text: Texts.t("当前账户的废纸篓")
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+            }
+            Row {
+                spacing: 8
+                Text {
+                    id: total
+                    objectName: "trashView.totalBytes"
+                    text: card.totalBytesText
+                    font.family: Skin.style.fonts.title
+                    font.pixelSize: 26
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                }
+                Text {
+                    anchors.baseline: total.baseline
+                    text: Texts.t("总占用")
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        Rectangle {
+            implicitWidth: 1
+            implicitHeight: 38
+            color: Skin.palette.glow.a > 0 ? Skin.palette.glow : Skin.palette.separator
+        }
+        ColumnLayout {
+            spacing: 3
+            Layout.leftMargin: 8
+            Layout.rightMargin: 18
+            Text {
+                objectName: "trashView.itemCount"
+                text: card.itemCountText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+            }
+            Text {
+                text: Texts.t("待你确认去留")
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+            }
+        }
+    }
+}

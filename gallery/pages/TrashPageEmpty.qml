@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Trash page: the "empty" state.
+TrashPageFixture {
+    trashState: "empty"
+}

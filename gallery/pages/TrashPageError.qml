@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Trash page: the "error" state.
+TrashPageFixture {
+    trashState: "error"
+}

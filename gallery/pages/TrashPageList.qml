@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Trash page: the "list" state.
+TrashPageFixture {
+    trashState: "list"
+}

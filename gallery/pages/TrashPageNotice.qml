@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Trash page: the "notice" state.
+TrashPageFixture {
+    trashState: "notice"
+}

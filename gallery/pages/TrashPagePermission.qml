@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Trash page: the "permission" state.
+TrashPageFixture {
+    trashState: "permission"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Trash page: the "scanning" state.
+TrashPageFixture {
+    trashState: "scanning"
+}

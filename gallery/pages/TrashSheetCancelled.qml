@@ -1,0 +1,6 @@
+import QtQuick
+
+// The authorization sheet: the "cancelled" stage.
+TrashSheetFixture {
+    trashState: "cancelled"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The authorization sheet: the "completed" stage.
+TrashSheetFixture {
+    trashState: "completed"
+}

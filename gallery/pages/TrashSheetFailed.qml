@@ -1,0 +1,6 @@
+import QtQuick
+
+// The authorization sheet: the "failed" stage.
+TrashSheetFixture {
+    trashState: "failed"
+}

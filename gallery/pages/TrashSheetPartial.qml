@@ -1,0 +1,6 @@
+import QtQuick
+
+// The authorization sheet: the "partial" stage.
+TrashSheetFixture {
+    trashState: "partial"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The authorization sheet: the "review" stage.
+TrashSheetFixture {
+    trashState: "review"
+}

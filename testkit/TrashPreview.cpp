@@ -1,0 +1,201 @@
+#include "TrashPreview.h"
+
+#include "Foundation/UuidText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+struct FixtureEntry
+{
+    const char *name;
+    bool folder;
+    qint64 bytes;
+    const char *deleted; // DeletionDate
+};
+
+const FixtureEntry fixtureEntries[] = {
+    {"Project backups", true, 180000, "2026-11-28T09:41:00"},
+    {"holiday-2025.mp4", false, 96000, "2026-12-02T18:05:00"},
+    {"installer.iso", false, 64000, "2026-12-10T11:22:00"},
+    {"sources.tar.gz", false, 24000, "2026-12-12T08:03:00"},
+    {"quarterly report final version with a rather long name.pdf", false, 8000, "2026-12-15T16:40:00"},
+};
+
+void writeFile(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(bytes, 'x'));
+}
+
+TrashItem itemFor(const QString &files, const FixtureEntry &entry)
+{
+    TrashItem item;
+    item.id = QUuid::createUuid();
+    item.url = files + QLatin1Char('/') + QString::fromUtf8(entry.name);
+    item.bytes = entry.bytes;
+    item.modified = QDateTime::fromString(QString::fromLatin1(entry.deleted), Qt::ISODate);
+    item.isDirectory = entry.folder;
+    item.identity = UninstallIdentity{1, quint64(qHash(item.url)), 0, 0};
+    return item;
+}
+
+} // namespace
+
+TrashPreview::TrashPreview(QObject *parent) : QObject(parent)
+{
+    writeTrash(m_home.filePath(QStringLiteral(".local/share/Trash")));
+    rebuild();
+}
+
+TrashPreview::~TrashPreview()
+{
+    delete m_model;
+}
+
+QString TrashPreview::filesFolder() const
+{
+    return m_home.filePath(QStringLiteral(".local/share/Trash/files"));
+}
+
+void TrashPreview::writeTrash(const QString &trashFolder)
+{
+    const QDir trash(trashFolder);
+    trash.mkpath(QStringLiteral("files"));
+    trash.mkpath(QStringLiteral("info"));
+    for (const FixtureEntry &entry : fixtureEntries) {
+        const QString name = QString::fromUtf8(entry.name);
+        const QString path = trash.filePath(QStringLiteral("files/") + name);
+        if (entry.folder) {
+            QDir(path).mkpath(QStringLiteral("2025/archive"));
+            writeFile(path + QStringLiteral("/2025/archive/db.sqlite"), entry.bytes / 2);
+            writeFile(path + QStringLiteral("/notes.txt"), entry.bytes / 2);
+        } else {
+            writeFile(path, entry.bytes);
+        }
+        QFile info(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
+        if (info.open(QIODevice::WriteOnly))
+            info.write("[Trash Info]\nPath=/home/me/" + QUrl::toPercentEncoding(name, "/") + "\nDeletionDate="
+                       + QByteArray(entry.deleted) + "\n");
+    }
+}
+
+bool TrashPreview::contains(const QString &name) const
+{
+    return QFileInfo::exists(filesFolder() + QLatin1Char('/') + name)
+           || QFileInfo(filesFolder() + QLatin1Char('/') + name).isSymLink();
+}
+
+int TrashPreview::entryCount() const
+{
+    return int(QDir(filesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size());
+}
+
+void TrashPreview::setState(const QString &state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    rebuild();
+}
+
+void TrashPreview::setPhase(int phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    rebuild();
+}
+
+void TrashPreview::rebuild()
+{
+    delete m_model;
+    const QString files = filesFolder();
+    QList<TrashItem> items;
+    for (const FixtureEntry &entry : fixtureEntries)
+        items << itemFor(files, entry);
+    std::stable_sort(items.begin(), items.end(), [](const TrashItem &a, const TrashItem &b) { return a.bytes > b.bytes; });
+
+    TrashModel::Environment environment;
+    environment.trashRoot = files;
+    // No daemon here: a privileged run removes the first entry and refuses the others.
+    environment.authorizedDelete = [](const QStringList &entries, const QHash<QString, UninstallIdentity> &,
+                                      const std::function<void(TrashModel::Phase)> &, TrashModel::AuthorizedDeleteDone done) {
+        UninstallAuthorizationClient::TrashDeletionResult result;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (i == 0)
+                result.removed << entries[i];
+            else
+                result.failures.insert(entries[i], QStringLiteral("Operation not permitted"));
+        }
+        QTimer::singleShot(0, [done, result] { done(result); });
+        return std::function<void()>([] { });
+    };
+
+    TrashModel::InitialState initial;
+    using Stage = TrashModel::AuthorizationSession::Stage;
+    const QHash<QString, Stage> stages{{QStringLiteral("review"), Stage::review},
+                                       {QStringLiteral("running"), Stage::running},
+                                       {QStringLiteral("completed"), Stage::completed},
+                                       {QStringLiteral("partial"), Stage::partial},
+                                       {QStringLiteral("failed"), Stage::failed},
+                                       {QStringLiteral("cancelled"), Stage::cancelled}};
+    if (m_state == QLatin1String("scanning")) {
+        initial.isScanning = true;
+    } else if (m_state == QLatin1String("permission")) {
+        initial.permissionLimited = true;
+    } else if (m_state != QLatin1String("live") && m_state != QLatin1String("empty")) {
+        initial.items = items;
+    }
+    if (stages.contains(m_state)) {
+        TrashModel::AuthorizationSession session;
+        session.items = items.mid(0, 3);
+        session.stage = stages.value(m_state);
+        if (session.stage == Stage::completed) {
+            for (const TrashItem &item : session.items)
+                session.removedURLs.insert(item.url);
+        } else if (session.stage == Stage::partial) {
+            session.removedURLs.insert(session.items[0].url);
+            session.failures.insert(session.items[1].url, QStringLiteral("Operation not permitted"));
+            session.failures.insert(session.items[2].url, QStringLiteral("Device or resource busy"));
+        } else if (session.stage == Stage::failed) {
+            session.outcomeUnknown = true;
+            session.diagnostic = QStringLiteral("The helper did not answer after the request was sent.");
+        } else if (session.stage == Stage::cancelled) {
+            session.diagnostic = QStringLiteral("The administrator prompt was dismissed.");
+        }
+        initial.session = session;
+        initial.phase = session.stage == Stage::running ? TrashModel::Phase(m_phase) : TrashModel::Phase::idle;
+    }
+
+    m_model = new TrashModel(environment, initial);
+    QQmlEngine::setObjectOwnership(m_model, QQmlEngine::CppOwnership);
+    if (m_state == QLatin1String("empty")) {
+        // A readable Trash with nothing in it.
+        m_model->setTrashFolder(m_home.filePath(QStringLiteral("empty-trash")));
+        QDir(m_home.path()).mkpath(QStringLiteral("empty-trash"));
+        m_model->scan();
+    } else if (m_state == QLatin1String("list")) {
+        m_model->setSelectionIDs({uuidText(items[1].id), uuidText(items[3].id)});
+    } else if (m_state == QLatin1String("notice") || m_state == QLatin1String("error")) {
+        m_model->setAuthorizationItems(items.mid(1, 2));
+        m_model->setSelectionIDs({uuidText(items[0].id)});
+        if (m_state == QLatin1String("error")) {
+            m_model->reviewAuthorization();
+            m_model->startAuthorizedDeletion();
+            // After the run has published its outcome.
+            QTimer::singleShot(0, m_model, [model = m_model] { model->dismissAuthorizationSession(); });
+        } else {
+            m_model->setLastMessageText(QStringLiteral("已彻底删除 1 项 · 180 KB"));
+        }
+    }
+    emit changed();
+}

@@ -1,0 +1,145 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The Trash page over a fixture Trash in a temporary home: the listing, choosing an entry,
+// the confirmation (a choice widened under it does not widen the deletion), cancelling, and
+// emptying what is left; in the classic alert and in a console skin's dialog.
+TestCase {
+    id: testCase
+    name: "TrashFlow"
+    when: windowShown
+    width: 900
+    height: 760
+
+    Component {
+        id: pageComponent
+        Item {
+            anchors.fill: parent
+            property alias preview: preview
+            property alias view: view
+            TrashPreview {
+                id: preview
+                state: "live"
+            }
+            TrashView {
+                id: view
+                anchors.fill: parent
+                model: preview.model
+            }
+        }
+    }
+
+    function cleanup() {
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
+    function listed() {
+        const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        const model = holder.preview.model
+        tryCompare(model, "hasScanned", true, 20000)
+        tryCompare(model, "isScanning", false, 20000)
+        compare(holder.view.presenter.section, "list")
+        compare(model.itemCount, 5)
+        // Largest first: the folder of nested files leads.
+        compare(model.items.get(0).name, "Project backups")
+        verify(model.items.get(0).isDirectory)
+        compare(model.items.get(4).name, "quarterly report final version with a rather long name.pdf")
+        return holder
+    }
+
+    function control(view, name) {
+        const found = findChild(view, name)
+        verify(found, name)
+        return found
+    }
+
+    function rowToggle(view, row) {
+        const list = control(view, "trashView.list")
+        tryVerify(() => list.itemAtIndex(row) !== null)
+        const toggle = findChild(list.itemAtIndex(row), "trashRow.toggle")
+        verify(toggle)
+        return toggle
+    }
+
+    function test_listingShowsTheFixtureWithDates() {
+        const holder = listed()
+        const view = holder.view
+        compare(control(view, "trashView.actionLine").text, "请自行勾选项目")
+        verify(!control(view, "trashView.deleteSelection").enabled)
+        verify(control(view, "trashView.emptyTrash").enabled)
+        // The info file's deletion date, in the wide layout.
+        const row = control(view, "trashView.list").itemAtIndex(1)
+        compare(findChild(row, "trashRow.name").text, "holiday-2025.mp4")
+        compare(findChild(row, "trashRow.modified").text, TrashPageKit.longModified(holder.preview.model.items.get(1).modified))
+        verify(findChild(row, "trashRow.modified").text.indexOf("12月2日") === 0)
+    }
+
+    function test_deleteSelectionThenEmptyInTheClassicAlert() {
+        const holder = listed()
+        const view = holder.view
+        const model = holder.preview.model
+
+        mouseClick(rowToggle(view, 1))
+        compare(model.selectedCount, 1)
+        compare(control(view, "trashView.actionLine").text, "已选 1 项 · 仅删除所选内容")
+        const remove = control(view, "trashView.deleteSelection")
+        verify(remove.enabled)
+        mouseClick(remove)
+        compare(model.pendingAction, TrashModel.DeleteSelection)
+        tryCompare(view.confirmAlert, "opened", true)
+        compare(view.confirmAlert.title, "彻底删除所选项目？")
+        verify(view.confirmAlert.message.indexOf("将彻底删除所选 1 项") === 0, view.confirmAlert.message)
+
+        // The choice grows while the question is open: the answer still covers one entry.
+        model.selectAll()
+        compare(model.selectedCount, 5)
+        mouseClick(view.confirmAlert.confirmButton)
+        tryCompare(view.confirmAlert, "opened", false)
+        tryCompare(model, "isWorking", false, 20000)
+        tryCompare(model, "itemCount", 4, 20000)
+        verify(!holder.preview.contains("holiday-2025.mp4"))
+        compare(holder.preview.entryCount(), 4)
+        tryVerify(() => model.hasLastMessage)
+        verify(!model.lastMessageIsError)
+        verify(model.lastMessage.indexOf("已彻底删除 1 项") === 0, model.lastMessage)
+        verify(control(view, "trashView.messageSlot").visible)
+
+        // Cancelling the empty deletes nothing.
+        tryCompare(model, "isScanning", false, 20000)
+        mouseClick(control(view, "trashView.emptyTrash"))
+        tryCompare(view.confirmAlert, "opened", true)
+        compare(view.confirmAlert.title, "清空废纸篓？")
+        mouseClick(view.confirmAlert.cancelButton)
+        tryCompare(view.confirmAlert, "opened", false)
+        compare(model.pendingAction, TrashModel.NoPendingAction)
+        compare(holder.preview.entryCount(), 4)
+
+        // Emptying removes the rest; the page shows the empty panel.
+        mouseClick(control(view, "trashView.emptyTrash"))
+        tryCompare(view.confirmAlert, "opened", true)
+        verify(view.confirmAlert.message.indexOf("全部 4 项") > 0, view.confirmAlert.message)
+        mouseClick(view.confirmAlert.confirmButton)
+        tryCompare(model, "itemCount", 0, 20000)
+        tryCompare(view.presenter, "section", "empty", 20000)
+        compare(holder.preview.entryCount(), 0)
+        verify(!holder.preview.contains("Project backups"))
+        verify(!control(view, "trashView.emptyTrash").enabled)
+    }
+
+    function test_consoleSkinAsksInItsOwnDialog() {
+        testCase.Window.window.Skin.skin = "eva"
+        const holder = listed()
+        const view = holder.view
+        const model = holder.preview.model
+        mouseClick(control(view, "trashView.emptyTrash"))
+        tryCompare(view.confirmDialog, "isPresented", true)
+        verify(!view.confirmAlert.opened)
+        // Only one question at a time: the other button asks nothing more.
+        verify(!model.requestDeleteSelection())
+        mouseClick(findChild(view.confirmDialog, "confirmConfirm"))
+        tryCompare(model, "itemCount", 0, 20000)
+        compare(holder.preview.entryCount(), 0)
+    }
+}

@@ -1,0 +1,554 @@
+#include "Foundation/Formatting.h"
+#include "Skin/SkinStyle.h"
+#include "Skin/TrashDress.h"
+#include "ViewModels/TrashPageLogic.h"
+#include "ViewModels/TrashPagePresenter.h"
+#include "ViewModels/TrashSheetLogic.h"
+#include "ViewModels/TrashSheetPresenter.h"
+
+#include <QAbstractListModel>
+#include <QSignalSpy>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+using namespace TrashPage;
+
+namespace {
+
+QString bytes(qint64 count)
+{
+    return formatByteCount(quint64(count));
+}
+
+// The rows of a stand-in Trash: url and selected roles, as the page's comparison reads them.
+class FakeRows : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    struct Row
+    {
+        QString url;
+        bool selected = false;
+    };
+    QList<Row> rows;
+
+    int rowCount(const QModelIndex & = {}) const override { return int(rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const Row &row = rows.at(index.row());
+        return role == Qt::UserRole + 1 ? QVariant(row.url) : QVariant(row.selected);
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole + 1, "url"}, {Qt::UserRole + 2, "selected"}}; }
+    void select(const QStringList &urls)
+    {
+        for (Row &row : rows)
+            row.selected = urls.contains(row.url);
+        emit dataChanged(index(0), index(int(rows.size()) - 1));
+    }
+};
+
+// A stand-in for the Trash model: the properties the page reads, each with a notify
+// signal, and the operations it calls, which it records.
+class FakeTrash : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *items READ items CONSTANT)
+    Q_PROPERTY(int itemCount MEMBER itemCount NOTIFY changed)
+    Q_PROPERTY(qint64 totalBytes MEMBER totalBytes NOTIFY changed)
+    Q_PROPERTY(bool isScanning MEMBER isScanning NOTIFY changed)
+    Q_PROPERTY(bool hasScanned MEMBER hasScanned NOTIFY changed)
+    Q_PROPERTY(bool permissionLimited MEMBER permissionLimited NOTIFY changed)
+    Q_PROPERTY(QStringList selection MEMBER selection NOTIFY changed)
+    Q_PROPERTY(int selectedCount MEMBER selectedCount NOTIFY changed)
+    Q_PROPERTY(qint64 selectedBytes MEMBER selectedBytes NOTIFY changed)
+    Q_PROPERTY(bool isWorking MEMBER isWorking NOTIFY changed)
+    Q_PROPERTY(bool hasLastMessage MEMBER hasLastMessage NOTIFY changed)
+    Q_PROPERTY(bool lastMessageIsError MEMBER lastMessageIsError NOTIFY changed)
+    Q_PROPERTY(QStringList failedDeletionURLs MEMBER failedDeletionURLs NOTIFY changed)
+    Q_PROPERTY(int pendingAction MEMBER pendingAction NOTIFY changed)
+    Q_PROPERTY(int pendingCount MEMBER pendingCount NOTIFY changed)
+    Q_PROPERTY(qint64 pendingBytes MEMBER pendingBytes NOTIFY changed)
+    Q_PROPERTY(QVariantList authorizationItems MEMBER authorizationItems NOTIFY changed)
+    Q_PROPERTY(bool hasAuthorizationSession MEMBER hasAuthorizationSession NOTIFY changed)
+    Q_PROPERTY(QVariant authorizationSession MEMBER authorizationSession NOTIFY changed)
+    Q_PROPERTY(int authorizationPhase MEMBER authorizationPhase NOTIFY changed)
+
+public:
+    FakeRows rowModel;
+    int itemCount = 0;
+    qint64 totalBytes = 0;
+    bool isScanning = false;
+    bool hasScanned = true;
+    bool permissionLimited = false;
+    QStringList selection;
+    int selectedCount = 0;
+    qint64 selectedBytes = 0;
+    bool isWorking = false;
+    bool hasLastMessage = false;
+    bool lastMessageIsError = false;
+    QStringList failedDeletionURLs;
+    int pendingAction = 0;
+    int pendingCount = 0;
+    qint64 pendingBytes = 0;
+    QVariantList authorizationItems;
+    bool hasAuthorizationSession = false;
+    QVariant authorizationSession;
+    int authorizationPhase = 0;
+    QStringList calls;
+
+    QObject *items() { return &rowModel; }
+    void publish() { emit changed(); }
+
+    Q_INVOKABLE void scan() { calls << QStringLiteral("scan"); }
+    Q_INVOKABLE void cancelAuthorization() { calls << QStringLiteral("cancelAuthorization"); }
+    Q_INVOKABLE void startAuthorizedDeletion() { calls << QStringLiteral("startAuthorizedDeletion"); }
+    Q_INVOKABLE void dismissAuthorizationSession() { calls << QStringLiteral("dismissAuthorizationSession"); }
+
+signals:
+    void changed();
+};
+
+} // namespace
+
+TEST(TrashPageSections, FollowTheListingState)
+{
+    struct Case
+    {
+        bool scansOnAppear, isScanning, hasScanned, permissionLimited;
+        int items;
+        MainSection section;
+    };
+    const Case cases[] = {
+        // Before the first listing has been published, even when none is running yet.
+        {true, false, false, false, 0, MainSection::loading},
+        {true, true, false, false, 0, MainSection::loading},
+        // A re-scan of a listed Trash keeps the list; one of an empty Trash shows the panel.
+        {true, true, true, false, 3, MainSection::list},
+        {true, true, true, false, 0, MainSection::loading},
+        {true, false, true, true, 0, MainSection::permission},
+        {true, false, true, false, 2, MainSection::list},
+        {true, false, true, false, 0, MainSection::empty},
+        // A page that does not scan on appearing shows what its model holds.
+        {false, false, false, false, 0, MainSection::empty},
+        {false, false, false, false, 4, MainSection::list},
+    };
+    for (const Case &c : cases) {
+        PageState state;
+        state.scansOnAppear = c.scansOnAppear;
+        state.isScanning = c.isScanning;
+        state.hasScanned = c.hasScanned;
+        state.permissionLimited = c.permissionLimited;
+        state.itemCount = c.items;
+        EXPECT_EQ(mainSection(state), c.section) << c.isScanning << c.hasScanned << c.items;
+    }
+}
+
+TEST(TrashPageActionBar, SummaryAndButtonsFollowTheSelection)
+{
+    PageState none;
+    none.hasScanned = true;
+    none.itemCount = 3;
+    ActionBar bar = actionBar(none);
+    EXPECT_EQ(bar.figure, bytes(0));
+    EXPECT_EQ(bar.line, QStringLiteral("请自行勾选项目"));
+    EXPECT_FALSE(bar.deleteEnabled);
+    EXPECT_TRUE(bar.emptyEnabled);
+    EXPECT_FALSE(bar.showsAuthorize);
+
+    PageState two = none;
+    two.selectionCount = 2;
+    two.selectedCount = 2;
+    two.selectedBytes = 1024;
+    bar = actionBar(two);
+    EXPECT_EQ(bar.figure, bytes(1024));
+    EXPECT_EQ(bar.line, QStringLiteral("已选 2 项 · 仅删除所选内容"));
+    EXPECT_TRUE(bar.deleteEnabled);
+
+    // Busy, unread or not yet listed: no deletion; unread and unlisted read "待读取".
+    for (const auto &[change, readsUnread] : {std::pair{+[](PageState &s) { s.isScanning = true; }, false},
+                                               std::pair{+[](PageState &s) { s.isWorking = true; }, false},
+                                               std::pair{+[](PageState &s) { s.permissionLimited = true; }, true},
+                                               std::pair{+[](PageState &s) { s.hasScanned = false; }, true}}) {
+        PageState state = two;
+        change(state);
+        bar = actionBar(state);
+        EXPECT_FALSE(bar.deleteEnabled);
+        EXPECT_FALSE(bar.emptyEnabled);
+        EXPECT_EQ(bar.figure == QStringLiteral("待读取"), readsUnread);
+        if (readsUnread)
+            EXPECT_EQ(bar.line, QStringLiteral("授予访问权限后再操作"));
+    }
+
+    // A running deletion says how far it got.
+    PageState deleting = two;
+    deleting.isWorking = true;
+    deleting.deletionDone = 3;
+    deleting.deletionCount = 10;
+    EXPECT_EQ(actionBar(deleting).line, QStringLiteral("正在彻底删除 3/10 项…"));
+
+    PageState empty = none;
+    empty.itemCount = 0;
+    EXPECT_FALSE(actionBar(empty).emptyEnabled);
+
+    PageState pending = two;
+    pending.selectionMatchesPending = true;
+    bar = actionBar(pending);
+    EXPECT_TRUE(bar.showsAuthorize);
+    EXPECT_TRUE(bar.authorizeEnabled);
+    pending.isWorking = true;
+    EXPECT_FALSE(actionBar(pending).authorizeEnabled);
+}
+
+TEST(TrashPageActionBar, PendingEntriesMatchTheSelectionAsSets)
+{
+    const QStringList pending{"/h/.local/share/Trash/files/a", "/h/.local/share/Trash/files/b"};
+    EXPECT_TRUE(selectionMatchesPendingAuthorization(pending, {pending[1], pending[0]}));
+    EXPECT_TRUE(selectionMatchesPendingAuthorization(pending, {pending[1], pending[0], pending[0]}));
+    EXPECT_TRUE(selectionMatchesPendingAuthorization(pending, {"/h/.local/share/Trash/files/./a", pending[1]}));
+    EXPECT_FALSE(selectionMatchesPendingAuthorization(pending, {pending[0]}));
+    EXPECT_FALSE(selectionMatchesPendingAuthorization(pending, {pending[0], pending[1], "/h/x"}));
+    EXPECT_FALSE(selectionMatchesPendingAuthorization({}, {}));
+}
+
+TEST(TrashPageConfirmation, EmptyingWinsAndTextsAreFilled)
+{
+    const Confirmation selection = confirmation(false, 9, 3, 1024);
+    EXPECT_EQ(selection.title, QStringLiteral("彻底删除所选项目？"));
+    EXPECT_EQ(selection.message,
+              QStringLiteral("将彻底删除所选 3 项 · %1。此操作无法恢复，也不会进入删除历史。").arg(bytes(1024)));
+    EXPECT_EQ(selection.confirmTitle, QStringLiteral("彻底删除"));
+
+    const Confirmation all = confirmation(true, 9, 3, 1024);
+    EXPECT_EQ(all.title, QStringLiteral("清空废纸篓？"));
+    EXPECT_TRUE(all.message.startsWith(QStringLiteral("会彻底删除废纸篓里的全部 9 项，无法恢复。")));
+    EXPECT_EQ(all.confirmTitle, QStringLiteral("清空废纸篓"));
+}
+
+TEST(TrashPageRows, FileSymbolsByKindAndLastExtension)
+{
+    struct Case
+    {
+        const char *name;
+        bool directory;
+        const char *symbol;
+    };
+    const Case cases[] = {
+        {"clip.MP4", false, "film"},         {"movie.mkv", false, "film"},       {"disk.DMG", false, "externaldrive"},
+        {"image.iso", false, "externaldrive"}, {"src.tar.gz", false, "doc.zipper"}, {"a.7z", false, "doc.zipper"},
+        {"notes", false, "doc"},             {"photo.jpeg", false, "doc"},       {"archive.zip", true, "folder.fill"},
+        {".hidden", false, "doc"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fileSymbol(QStringLiteral("/t/files/") + QString::fromUtf8(c.name), c.directory),
+                  QString::fromLatin1(c.symbol))
+            << c.name;
+    EXPECT_EQ(kindText(true), QStringLiteral("文件夹"));
+    EXPECT_EQ(kindText(false), QStringLiteral("文件"));
+    EXPECT_EQ(entryName(QStringLiteral("/t/files/report final.pdf")), QStringLiteral("report final.pdf"));
+}
+
+TEST(TrashPageRows, DatesInTheNarrowAndWideLayouts)
+{
+    const QTimeZone zone(8 * 3600);
+    const QDateTime moment(QDate(2026, 3, 5), QTime(6, 7), QTimeZone(0)); // 14:07 in zone
+    const QString chinese = QStringLiteral("zh-Hans");
+    EXPECT_EQ(shortModifiedText(moment, zone, chinese), QStringLiteral("3月5日"));
+    EXPECT_EQ(longModifiedText(moment, zone, chinese), QStringLiteral("3月5日 14:07"));
+    EXPECT_EQ(shortModifiedText(QDateTime(), zone, chinese), QString());
+    EXPECT_EQ(longModifiedText(QDateTime(), zone, chinese), QStringLiteral("—"));
+    EXPECT_TRUE(shortModifiedText(moment, zone, QStringLiteral("en")).startsWith(QStringLiteral("Mar 5")));
+}
+
+namespace {
+
+TrashSheet::Session sessionOf(int count, TrashSheet::Stage stage)
+{
+    TrashSheet::Session session;
+    for (int i = 0; i < count; ++i)
+        session.items.append({QStringLiteral("/t/files/item%1").arg(i), 1000 * (i + 1), false});
+    session.stage = stage;
+    return session;
+}
+
+} // namespace
+
+TEST(TrashSheet, PreferredSizeFromTheViewport)
+{
+    using TrashSheet::Stage;
+    const auto size = [](QSizeF viewport, int count, Stage stage) {
+        const TrashSheet::Session session = sessionOf(count, stage);
+        return TrashSheet::preferredSize(viewport, &session);
+    };
+    for (Stage stage : {Stage::review, Stage::running, Stage::completed, Stage::partial, Stage::failed, Stage::cancelled})
+        EXPECT_EQ(size({200, 300}, 1, stage), QSizeF(280, 340));
+    EXPECT_EQ(size({1000, 1000}, 10, Stage::running), QSizeF(490, 600));
+    EXPECT_EQ(size({1000, 1000}, 2, Stage::completed), QSizeF(490, 494));
+    EXPECT_EQ(size({1000, 1000}, 1, Stage::review), QSizeF(490, 382));
+    EXPECT_EQ(size({400, 1000}, 6, Stage::failed), QSizeF(368, 538));
+    EXPECT_EQ(size({400, 500}, 6, Stage::failed), QSizeF(368, 468));
+    EXPECT_EQ(TrashSheet::preferredSize({1000, 1000}, nullptr), QSizeF(490, 330));
+}
+
+TEST(TrashSheet, StepHeadlineAndButtonsByStageAndPhase)
+{
+    using TrashSheet::ButtonRow;
+    using TrashSheet::Phase;
+    using TrashSheet::Stage;
+    struct Case
+    {
+        Stage stage;
+        Phase phase;
+        bool unknown;
+        int step;
+        const char *headline;
+        const char *symbol;
+        ButtonRow buttons;
+        const char *footnote;
+    };
+    const Case cases[] = {
+        {Stage::review, Phase::idle, false, 0, "授权后删除这 3 项？", "lock.shield", ButtonRow::review,
+         "仅删除这些项目，不影响其他文件。"},
+        {Stage::running, Phase::preparing, false, 1, "正在准备授权", "lock.shield", ButtonRow::cancelRun,
+         "本次授权范围保持不变。"},
+        {Stage::running, Phase::waitingForApproval, false, 1, "先批准后台服务", "lock.shield", ButtonRow::cancelRun,
+         "本次授权范围保持不变。"},
+        {Stage::running, Phase::requestingPermission, false, 1, "等待系统授权", "lock.shield", ButtonRow::cancelRun,
+         "本次授权范围保持不变。"},
+        {Stage::running, Phase::moving, false, 2, "正在彻底删除…", "lock.shield", ButtonRow::deleting,
+         "删除开始后不能撤销。"},
+        {Stage::running, Phase::idle, false, 1, "正在准备授权", "lock.shield", ButtonRow::deleting,
+         "本次授权范围保持不变。"},
+        {Stage::completed, Phase::idle, false, 3, "已完成本次删除", "checkmark.circle", ButtonRow::done,
+         "本次授权范围保持不变。"},
+        {Stage::failed, Phase::idle, true, 2, "未能确认删除结果", "exclamationmark.circle", ButtonRow::revealAndDone,
+         "本次授权范围保持不变。"},
+        {Stage::failed, Phase::idle, false, 1, "未能继续删除", "exclamationmark.circle", ButtonRow::revealAndDone,
+         "本次授权范围保持不变。"},
+        {Stage::cancelled, Phase::idle, false, 1, "已取消授权", "minus.circle", ButtonRow::done,
+         "本次授权范围保持不变。"},
+    };
+    for (const Case &c : cases) {
+        TrashSheet::Session session = sessionOf(3, c.stage);
+        session.outcomeUnknown = c.unknown;
+        EXPECT_EQ(TrashSheet::currentStep(c.stage, c.phase, c.unknown), c.step) << c.headline;
+        const TrashSheet::Heading heading = TrashSheet::heading(session, c.phase);
+        EXPECT_EQ(heading.headline, QString::fromUtf8(c.headline));
+        EXPECT_EQ(heading.symbol, QString::fromLatin1(c.symbol)) << c.headline;
+        EXPECT_EQ(TrashSheet::buttonRow(c.stage, c.phase), c.buttons) << c.headline;
+        EXPECT_EQ(TrashSheet::footnote(c.stage, c.phase), QString::fromUtf8(c.footnote)) << c.headline;
+    }
+
+    // Parts by stage; the approval text and its panel only while running.
+    const TrashSheet::Parts waiting = TrashSheet::parts(Stage::running, Phase::waitingForApproval);
+    EXPECT_TRUE(waiting.runningPanel);
+    EXPECT_EQ(TrashSheet::runningText(Stage::running, Phase::waitingForApproval),
+              QStringLiteral("在系统设置中批准后，会自动继续本次操作。"));
+    EXPECT_TRUE(TrashSheet::parts(Stage::review, Phase::idle).reviewWarning);
+    EXPECT_TRUE(TrashSheet::parts(Stage::completed, Phase::idle).completionNote);
+    EXPECT_TRUE(TrashSheet::parts(Stage::partial, Phase::idle).summary);
+    EXPECT_FALSE(TrashSheet::parts(Stage::partial, Phase::idle).completionNote);
+    EXPECT_FALSE(TrashSheet::parts(Stage::failed, Phase::idle).summary);
+    EXPECT_TRUE(TrashSheet::runningText(Stage::review, Phase::idle).isEmpty());
+    EXPECT_FALSE(TrashSheet::cancellablePhase(Phase::moving));
+    EXPECT_FALSE(TrashSheet::cancellablePhase(Phase::idle));
+    EXPECT_TRUE(TrashSheet::cancellablePhase(Phase::requestingPermission));
+}
+
+TEST(TrashSheet, PartialRunResultsAndDiagnosticsInItemOrder)
+{
+    TrashSheet::Session session = sessionOf(3, TrashSheet::Stage::partial);
+    session.removedPaths = {session.items[1].path};
+    session.failures = {{session.items[2].path, QStringLiteral("busy")}, {session.items[0].path, QStringLiteral("gone")}};
+
+    const TrashSheet::Heading heading = TrashSheet::heading(session, TrashSheet::Phase::idle);
+    EXPECT_EQ(heading.headline, QStringLiteral("1 项已删除，2 项待处理"));
+    EXPECT_EQ(heading.tint, QStringLiteral("orange"));
+    EXPECT_EQ(TrashSheet::itemResult(session, session.items[1].path).text, QStringLiteral("已彻底删除"));
+    EXPECT_EQ(TrashSheet::itemResult(session, session.items[1].path).tint, QStringLiteral("green"));
+    EXPECT_EQ(TrashSheet::itemResult(session, session.items[0].path).text, QStringLiteral("未删除"));
+    EXPECT_EQ(TrashSheet::diagnosticsText(session), QStringLiteral("item0：gone\nitem2：busy"));
+    EXPECT_TRUE(TrashSheet::showsDiagnostics(session));
+    EXPECT_EQ(TrashSheet::removedBytes(session), 2000);
+    EXPECT_EQ(TrashSheet::remainingPaths(session), (QStringList{session.items[0].path, session.items[2].path}));
+
+    // The diagnostic alone wins over the failure lines.
+    session.diagnostic = QStringLiteral("daemon refused");
+    EXPECT_EQ(TrashSheet::diagnosticsText(session), QStringLiteral("daemon refused"));
+
+    // Unknown outcome, then cancellation, then nothing known.
+    TrashSheet::Session unknown = sessionOf(2, TrashSheet::Stage::failed);
+    unknown.outcomeUnknown = true;
+    EXPECT_EQ(TrashSheet::itemResult(unknown, unknown.items[0].path).text, QStringLiteral("结果待确认"));
+    TrashSheet::Session cancelled = sessionOf(1, TrashSheet::Stage::cancelled);
+    EXPECT_EQ(TrashSheet::itemResult(cancelled, cancelled.items[0].path).text, QStringLiteral("未提交"));
+    TrashSheet::Session review = sessionOf(1, TrashSheet::Stage::review);
+    EXPECT_EQ(TrashSheet::itemResult(review, review.items[0].path).text, QStringLiteral("仅本次确认的项目"));
+    EXPECT_FALSE(TrashSheet::showsDiagnostics(review));
+    EXPECT_TRUE(TrashSheet::diagnosticsText(review).isEmpty());
+}
+
+TEST(TrashSheet, EntrySymbols)
+{
+    EXPECT_EQ(TrashSheet::entrySymbol(QStringLiteral("/t/files/Tool.APP"), true), QStringLiteral("shippingbox"));
+    EXPECT_EQ(TrashSheet::entrySymbol(QStringLiteral("/t/files/Tool.app"), false), QStringLiteral("shippingbox"));
+    EXPECT_EQ(TrashSheet::entrySymbol(QStringLiteral("/t/files/photos"), true), QStringLiteral("folder"));
+    EXPECT_EQ(TrashSheet::entrySymbol(QStringLiteral("/t/files/a.txt"), false), QStringLiteral("doc"));
+}
+
+TEST(TrashDress, ClassicOwnShapesElseTheControlShape)
+{
+    for (AppSkin skin : {AppSkin::classic, AppSkin::cyberpunk, AppSkin::eva, AppSkin::industrial, AppSkin::precision,
+                         AppSkin::steam, AppSkin::resonance}) {
+        const TrashDress *dress = TrashSkin::dress(skin);
+        const bool classic = skin == AppSkin::classic;
+        EXPECT_EQ(dress->sessionListRadius(), classic ? 10 : 3) << rawValue(skin).toStdString();
+        EXPECT_EQ(dress->brownCaution(), classic);
+        if (classic) {
+            EXPECT_EQ(dress->cardRadius(), 9);
+            EXPECT_EQ(dress->actionRadius(), 8);
+            EXPECT_EQ(dress->utilityRadius(), 9);
+            EXPECT_EQ(dress->compactUtilityRadius(), 6);
+        } else {
+            EXPECT_EQ(dress->cardRadius(), styleRecord(skin).controlShape.radius);
+            EXPECT_EQ(dress->cut(), styleRecord(skin).controlShape.cut);
+        }
+    }
+    EXPECT_EQ(TrashSkin::dress(AppSkin::precision)->utilityRadius(), 5);
+    EXPECT_EQ(TrashSkin::dress(AppSkin::steam)->actionRadius(), 3);
+}
+
+TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSelection)
+{
+    FakeTrash trash;
+    trash.itemCount = 3;
+    trash.rowModel.rows = {{"/t/files/a"}, {"/t/files/b"}, {"/t/files/c"}};
+    TrashPagePresenter presenter;
+    presenter.setModel(&trash);
+    EXPECT_EQ(presenter.section(), QStringLiteral("list"));
+    EXPECT_FALSE(presenter.confirmationShown());
+
+    // The model fixed one entry of 1,024 bytes when the confirmation opened; a selection
+    // that grows afterwards does not change what the confirmation says.
+    trash.pendingAction = 1;
+    trash.pendingCount = 1;
+    trash.pendingBytes = 1024;
+    trash.selection = {"x", "y"};
+    trash.selectedCount = 2;
+    trash.selectedBytes = 9999;
+    trash.publish();
+    EXPECT_TRUE(presenter.confirmationShown());
+    EXPECT_EQ(presenter.confirmationMessage(),
+              QStringLiteral("将彻底删除所选 1 项 · %1。此操作无法恢复，也不会进入删除历史。").arg(bytes(1024)));
+
+    trash.pendingAction = 0;
+    trash.authorizationItems = {QVariantMap{{"url", "/t/files/c"}}, QVariantMap{{"url", "/t/files/a"}}};
+    trash.hasLastMessage = true;
+    trash.publish();
+    EXPECT_TRUE(presenter.showsAuthorizationNotice());
+    EXPECT_EQ(presenter.authorizationNoticeTitle(), QStringLiteral("2 项需要管理员权限"));
+    EXPECT_TRUE(presenter.showsReviewButton());
+    EXPECT_FALSE(presenter.showsAuthorize());
+
+    trash.rowModel.select({"/t/files/a", "/t/files/c"});
+    EXPECT_TRUE(presenter.showsAuthorize());
+    EXPECT_FALSE(presenter.showsReviewButton());
+    trash.rowModel.select({"/t/files/a", "/t/files/b", "/t/files/c"});
+    EXPECT_FALSE(presenter.showsAuthorize());
+
+    // The sheet hides the message slot.
+    EXPECT_TRUE(presenter.showsMessageSlot());
+    trash.hasAuthorizationSession = true;
+    trash.publish();
+    EXPECT_FALSE(presenter.showsMessageSlot());
+}
+
+TEST(TrashPagePresenter, ScansOnAppearingAndCancelsOnlyRunsNotYetSent)
+{
+    FakeTrash trash;
+    TrashPagePresenter presenter;
+    presenter.setModel(&trash);
+    presenter.appear();
+    EXPECT_EQ(trash.calls, QStringList{"scan"});
+
+    trash.calls.clear();
+    presenter.becameActive(); // readable Trash: nothing to do
+    trash.permissionLimited = true;
+    trash.publish();
+    presenter.becameActive();
+    trash.isWorking = true;
+    trash.publish();
+    presenter.becameActive();
+    EXPECT_EQ(trash.calls, QStringList{"scan"});
+
+    trash.calls.clear();
+    trash.hasAuthorizationSession = true;
+    for (UninstallAuthorizationPhase phase :
+         {UninstallAuthorizationPhase::idle, UninstallAuthorizationPhase::preparing,
+          UninstallAuthorizationPhase::waitingForApproval, UninstallAuthorizationPhase::requestingPermission,
+          UninstallAuthorizationPhase::moving}) {
+        trash.authorizationPhase = int(phase);
+        trash.publish();
+        presenter.disappear();
+    }
+    EXPECT_EQ(trash.calls, QStringList(3, QStringLiteral("cancelAuthorization")));
+
+    TrashPagePresenter quiet;
+    quiet.setScansOnAppear(false);
+    FakeTrash other;
+    quiet.setModel(&other);
+    quiet.appear();
+    EXPECT_TRUE(other.calls.isEmpty());
+}
+
+TEST(TrashSheetPresenter, ReadsTheSessionAndDrivesTheModel)
+{
+    FakeTrash trash;
+    TrashSheetPresenter sheet;
+    sheet.setModel(&trash);
+    EXPECT_FALSE(sheet.hasSession());
+    EXPECT_EQ(sheet.sheetHeight(), 330);
+
+    trash.authorizationSession = QVariantMap{
+        {"stage", 0},
+        {"items", QVariantList{QVariantMap{{"url", "/t/files/Tool.app"}, {"bytes", 2048}, {"isDirectory", true}},
+                               QVariantMap{{"url", "/t/files/b.txt"}, {"bytes", 1000}, {"isDirectory", false}}}},
+        {"removedURLs", QVariantList{}},
+        {"failures", QVariantMap{}},
+        {"diagnostic", QString()},
+        {"outcomeUnknown", false}};
+    trash.publish();
+    ASSERT_TRUE(sheet.hasSession());
+    EXPECT_EQ(sheet.stage(), QStringLiteral("review"));
+    EXPECT_EQ(sheet.headline(), QStringLiteral("授权后删除这 2 项？"));
+    EXPECT_EQ(sheet.primaryTitle(), QStringLiteral("授权并删除 2 项"));
+    EXPECT_EQ(sheet.listTotal(), QStringLiteral("2 项 · ") + bytes(3048));
+    const QVariantList entries = sheet.entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].toMap().value("symbol").toString(), QStringLiteral("shippingbox"));
+    EXPECT_EQ(entries[0].toMap().value("name").toString(), QStringLiteral("Tool.app"));
+
+    // Escape dismisses while nothing runs; while running it cancels only early phases.
+    sheet.handleExit();
+    trash.isWorking = true;
+    trash.authorizationPhase = int(UninstallAuthorizationPhase::moving);
+    trash.publish();
+    sheet.handleExit();
+    trash.authorizationPhase = int(UninstallAuthorizationPhase::preparing);
+    trash.publish();
+    sheet.handleExit();
+    EXPECT_EQ(trash.calls, (QStringList{"dismissAuthorizationSession", "cancelAuthorization"}));
+
+    // "Start" only from the review.
+    trash.calls.clear();
+    sheet.start();
+    QVariantMap running = trash.authorizationSession.toMap();
+    running["stage"] = 1;
+    trash.authorizationSession = running;
+    trash.publish();
+    sheet.start();
+    EXPECT_EQ(trash.calls, QStringList{"startAuthorizedDeletion"});
+}
+
+#include "TrashPageTests.moc"
