@@ -140,7 +140,7 @@ ColumnLayout {
                     text: description.detail.summary || ""
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                     color: Skin.palette.secondaryLabel
                     maximumLineCount: 2
                     elide: Text.ElideRight

@@ -23,7 +23,7 @@ Rectangle {
         text: pill.text
         textFormat: Text.PlainText
         font.family: pill.mono ? Fonts.mono : Fonts.sans
-        font.pixelSize: pill.pixelSize
+        font.pixelSize: Math.round(pill.pixelSize)
         font.bold: true
         color: pill.tint
     }
