@@ -104,14 +104,19 @@ ColumnLayout {
                 }
             }
 
-            ColumnLayout {
+            Column {
+                id: titleColumn
                 spacing: 4
+                // Its width comes from the row, never from its own (width-bound) children.
+                Layout.preferredWidth: 0
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
 
-                RowLayout {
+                Row {
                     spacing: 7
-                    Layout.fillWidth: true
+                    width: parent.width
                     Text {
+                        id: nameText
                         objectName: "cliPackageDescription.name"
                         text: description.detail.name || ""
                         textFormat: Text.PlainText
@@ -120,23 +125,26 @@ ColumnLayout {
                         font.bold: true
                         color: Skin.palette.label
                         elide: Text.ElideRight
-                        Layout.maximumWidth: implicitWidth
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignBaseline
+                        width: Math.min(Math.ceil(nameMetrics.advanceWidth) + 2, Math.max(0, parent.width - versionText.width - 7))
+                        // The natural width: an elided text's own implicit width can lag behind.
+                        TextMetrics {
+                            id: nameMetrics
+                            font: nameText.font
+                            text: nameText.text
+                        }
                     }
                     Text {
+                        id: versionText
                         text: description.detail.version || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
                         font.pixelSize: 10
                         color: Skin.palette.secondaryLabel
-                        Layout.alignment: Qt.AlignBaseline
-                    }
-                    Item {
-                        Layout.fillWidth: true
+                        anchors.baseline: nameText.baseline
                     }
                 }
                 Text {
+                    width: parent.width
                     text: description.detail.summary || ""
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
@@ -145,11 +153,10 @@ ColumnLayout {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap
-                    Layout.fillWidth: true
                 }
-                RowLayout {
+                Row {
                     spacing: 5
-                    Layout.topMargin: 2
+                    topPadding: 2
                     CLIPackagePill {
                         text: description.detail.badge || ""
                         tint: description.accent
@@ -161,34 +168,29 @@ ColumnLayout {
                 }
             }
 
-            Item {
+            RowLayout {
                 objectName: "cliPackageDescription.homepage"
                 visible: description.detail.hasHomepage === true
-                implicitWidth: link.implicitWidth
-                implicitHeight: link.implicitHeight
+                spacing: 4
+                Layout.preferredWidth: implicitWidth
                 Layout.alignment: Qt.AlignTop
                 Layout.leftMargin: 8
                 Layout.maximumWidth: 180
 
-                RowLayout {
-                    id: link
-                    anchors.fill: parent
-                    spacing: 4
-                    Text {
-                        text: description.detail.homepageText || ""
-                        textFormat: Text.PlainText
-                        font.family: Fonts.sans
-                        font.pixelSize: 11
-                        font.weight: Font.Medium
-                        color: description.accent
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                    SkinSymbol {
-                        name: "arrow.up.right"
-                        size: 8
-                        color: description.accent
-                    }
+                Text {
+                    text: description.detail.homepageText || ""
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: description.accent
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: 160
+                }
+                SkinSymbol {
+                    name: "arrow.up.right"
+                    size: 8
+                    color: description.accent
                 }
                 HoverHandler {
                     id: linkHover

@@ -96,7 +96,8 @@ Item {
                 spacing: 10
 
                 GridLayout {
-                    readonly property bool fits: width >= titleBlock.implicitWidth + uninstallButton.implicitWidth + 16
+                    id: footerLine
+                    readonly property bool fits: footer.width >= titleBlock.implicitWidth + uninstallButton.implicitWidth + 16
                     columns: fits ? 3 : 1
                     columnSpacing: 12
                     rowSpacing: 10

@@ -76,6 +76,7 @@ Item {
                 Layout.fillWidth: true
 
                 Text {
+                    id: nameText
                     text: row.name
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
@@ -83,8 +84,15 @@ Item {
                     font.weight: Font.Medium
                     color: Skin.palette.label
                     elide: Text.ElideRight
-                    Layout.maximumWidth: implicitWidth
                     Layout.fillWidth: true
+                    Layout.maximumWidth: Math.ceil(nameMetrics.advanceWidth) + 2
+                    Layout.preferredWidth: Math.ceil(nameMetrics.advanceWidth) + 2
+                    // The natural width: an elided text's own implicit width can lag behind.
+                    TextMetrics {
+                        id: nameMetrics
+                        font: nameText.font
+                        text: nameText.text
+                    }
                 }
                 Text {
                     text: row.version
@@ -110,9 +118,6 @@ Item {
                     pixelSize: 8.5
                     radius: 3
                     fillOpacity: 0.12
-                }
-                Item {
-                    Layout.fillWidth: true
                 }
             }
             Text {
