@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -32,8 +33,6 @@ extern "C" {
 extern char **environ;
 
 namespace {
-
-constexpr size_t maximumOutputBytes = 65536;
 
 ProcessRunError makeError(ProcessRunError::Kind kind, int errorNumber, const std::string &what)
 {
@@ -221,9 +220,14 @@ void reapLater(Child child, std::function<void()> release)
     }
 }
 
-std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name)
+std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name, const ProcessRunOptions &options)
 {
-    std::string bytes(maximumOutputBytes, '\0');
+    // Sized by what was written, never past the limit: a large limit costs nothing until used.
+    size_t limit = options.maximumOutputBytes;
+    struct stat status{};
+    if (::fstat(fd, &status) == 0 && status.st_size >= 0)
+        limit = std::min(limit, static_cast<size_t>(status.st_size));
+    std::string bytes(limit, '\0');
     size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
@@ -237,6 +241,8 @@ std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name)
         filled += static_cast<size_t>(n);
     }
     bytes.resize(filled);
+    if (options.rawOutput)
+        return bytes;
     return decodeUtf8Lossy(bytes);
 }
 
@@ -399,10 +405,10 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
         reapLater(child, lease.take());
     }
 
-    auto stdoutText = readOutput(stdoutFd.get(), "standard output");
+    auto stdoutText = readOutput(stdoutFd.get(), "standard output", options);
     if (auto *error = std::get_if<ProcessRunError>(&stdoutText))
         return std::move(*error);
-    auto stderrText = readOutput(stderrFd.get(), "standard error");
+    auto stderrText = readOutput(stderrFd.get(), "standard error", options);
     if (auto *error = std::get_if<ProcessRunError>(&stderrText))
         return std::move(*error);
     result.stdoutText = std::move(std::get<std::string>(stdoutText));

@@ -17,7 +17,8 @@ struct ProcessRunResult
     // Exit status, or the number of the signal that ended the child; -1 when the
     // child was still running after the last wait.
     int32_t status = -1;
-    // The first 65,536 bytes of each output, as UTF-8 with invalid sequences replaced.
+    // The first bytes of each output (65,536 unless the options say otherwise), as UTF-8
+    // with invalid sequences replaced, or as captured when the options ask for raw output.
     std::string stdoutText;
     std::string stderrText;
     // The first wait ran out; stays true when the child was then stopped.
@@ -55,6 +56,10 @@ struct ProcessRunOptions
     ProcessLeaseAcquirer lease;
     // Where the run's private folder is made; empty: $TMPDIR, else /tmp.
     std::string temporaryRoot;
+    // How much of each output is kept; the rest is dropped.
+    size_t maximumOutputBytes = 65536;
+    // Hands the kept bytes back undecoded (the caller judges their encoding).
+    bool rawOutput = false;
 };
 
 // This process's environment with LC_ALL set to "C" (added or replaced).

@@ -66,6 +66,10 @@ inline constexpr GalleryPage galleryPages[] = {
     {"trash-sheet-partial", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetPartial.qml", 560, 0},
     {"trash-sheet-failed", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetFailed.qml", 560, 0},
     {"trash-sheet-cancelled", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetCancelled.qml", 560, 0},
+    {"cli-packages", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesPackagesPage.qml", 1080, 700},
+    {"cli-packages-narrow", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesWarningsPage.qml", 580, 860},
+    {"cli-packages-empty", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesEmptyPage.qml", 880, 560},
+    {"cli-packages-failed", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesFailedPage.qml", 1080, 700},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

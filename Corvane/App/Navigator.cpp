@@ -46,7 +46,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::history, "HistoryView", {historyModel, cleanController}},
         {S::mailAttachments, "MailAttachmentsView", {scanController}},
         {S::trash, "TrashView", {}},
-        {S::uninstaller, "UninstallerView", {scanController}},
+        {S::uninstaller, "CommandLineUninstallerPage", {cleanController}},
         {S::updates, "UpdatesView", {}},
         {S::extensions, "ExtensionsView", {}},
         {S::monitor, "MonitorView", {QStringLiteral("monitor"), settings}},

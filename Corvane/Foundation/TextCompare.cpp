@@ -30,7 +30,24 @@ QCollator &threadCollator()
     return *collator;
 }
 
+// The same without numeric ordering ("file10" before "file2").
+QCollator &threadPlainCollator()
+{
+    thread_local std::unique_ptr<QCollator> collator;
+    const QLocale locale = collationLocale();
+    if (!collator || collator->locale() != locale) {
+        collator = std::make_unique<QCollator>(locale);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *collator;
+}
+
 } // namespace
+
+int localizedCaseInsensitiveCompare(const QString &a, const QString &b)
+{
+    return threadPlainCollator().compare(a, b);
+}
 
 int localizedStandardCompare(const QString &a, const QString &b)
 {

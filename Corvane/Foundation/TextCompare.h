@@ -11,3 +11,6 @@ inline bool localizedStandardLess(const QString &a, const QString &b)
 {
     return localizedStandardCompare(a, b) < 0;
 }
+
+// The user's locale with case ignored, digits compared one by one. Safe from any thread.
+int localizedCaseInsensitiveCompare(const QString &a, const QString &b);

@@ -46,6 +46,7 @@ constexpr std::array table{
     Entry{"clock.arrow.circlepath", "history", false},
     Entry{"clock.badge.exclamationmark", "clock-alert", false},
     Entry{"cpu", "cpu", false},
+    Entry{"curlybraces", "code-xml", false},
     Entry{"cursorarrow", "mouse-pointer-2", false},
     Entry{"cursorarrow.click", "mouse-pointer-click", false},
     Entry{"desktopcomputer", "monitor", false},

@@ -344,7 +344,7 @@ TEST(ShellNavigator, EverySectionHasItsPage)
         {SidebarSection::history, "HistoryView"},
         {SidebarSection::mailAttachments, "MailAttachmentsView"},
         {SidebarSection::trash, "TrashView"},
-        {SidebarSection::uninstaller, "UninstallerView"},
+        {SidebarSection::uninstaller, "CommandLineUninstallerPage"},
         {SidebarSection::updates, "UpdatesView"},
         {SidebarSection::extensions, "ExtensionsView"},
         {SidebarSection::monitor, "MonitorView"},

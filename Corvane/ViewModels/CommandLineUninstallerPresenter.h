@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ViewModels/CLIPackageModel.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class CleanController;
+
+// The rows of the command-line package list: finished texts per package.
+class CLIPackageRowList : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by CommandLineUninstallerPresenter")
+
+public:
+    enum Role {
+        PackageIdRole = Qt::UserRole + 1,
+        NameRole,
+        VersionRole,
+        BadgeRole,
+        SymbolRole,
+        SubtitleRole,
+        SizeTextRole,
+        InstallTextRole,
+        SelectedRole,
+        HasDependentsRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<CLIPackage> &packages() const { return m_packages; }
+    // Replaces the rows (a reset only when the list itself changed) and marks the selected one.
+    void update(const QList<CLIPackage> &packages, const QString &selectedId, const QDateTime &now);
+
+private:
+    QList<CLIPackage> m_packages;
+    QString m_selectedId;
+    QDateTime m_now;
+};
+
+// The command-line mode of the uninstaller page: the source filter, the package list and the
+// detail pane of the selected package, the uninstall confirmation and the outcome line.
+// The page owns the model (a fresh one per page) and hands it in.
+class CommandLineUninstallerPresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(CLIPackageModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(CleanController *cleanController MEMBER m_cleanController NOTIFY modelChanged)
+    Q_PROPERTY(QString source READ source WRITE chooseSource NOTIFY sourceChanged)
+    Q_PROPERTY(QStringList sourceOptions READ sourceOptions CONSTANT)
+    Q_PROPERTY(CLIPackageRowList *rows READ rows CONSTANT)
+    Q_PROPERTY(QString countText READ countText NOTIFY listChanged)
+    // "scanning", "empty", "noMatch" or "list".
+    Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
+    Q_PROPERTY(bool showsWarnings READ showsWarnings NOTIFY listChanged)
+    Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
+    Q_PROPERTY(bool canUninstall READ canUninstall NOTIFY detailChanged)
+    Q_PROPERTY(bool canRescan READ canRescan NOTIFY detailChanged)
+    Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
+    Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY detailChanged)
+
+public:
+    explicit CommandLineUninstallerPresenter(QObject *parent = nullptr);
+
+    CLIPackageModel *model() const { return m_model; }
+    void setModel(CLIPackageModel *model);
+    QString source() const { return m_source; }
+    QStringList sourceOptions() const;
+    CLIPackageRowList *rows() { return &m_rows; }
+    QString countText() const;
+    QString listState() const;
+    bool showsWarnings() const;
+    QVariantMap detail() const;
+    bool canUninstall() const;
+    bool canRescan() const;
+    bool confirming() const { return m_confirming; }
+    QString confirmationMessage() const;
+
+    // The visible packages of the model narrowed to the chosen source.
+    QList<CLIPackage> filteredPackages() const;
+
+    // Picks a source ("" for all); a change keeps the selection inside the narrowed list.
+    Q_INVOKABLE void chooseSource(const QString &source);
+    Q_INVOKABLE QString sourceTitle(const QString &source) const;
+    Q_INVOKABLE QString sortTitle(const QString &sort) const;
+    Q_INVOKABLE void selectRow(int row);
+    // Scans on the page's first showing unless the model has scanned or is scanning.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void rescan();
+    // Opens the selected package's home page; only http and https addresses are opened.
+    Q_INVOKABLE bool openHomepage();
+    Q_INVOKABLE void copyLocation();
+    Q_INVOKABLE void requestUninstall();
+    Q_INVOKABLE void cancelUninstall();
+    // Closes the confirmation and uninstalls through the model; the operation goes to the
+    // clean controller's history.
+    Q_INVOKABLE void confirmUninstall();
+
+    // Texts of one package, as the list and the detail pane show them.
+    static QString rowSubtitle(const CLIPackage &package);
+    static QString sizeText(qint64 bytes);
+    static QString locationText(const CLIPackage &package);
+    static QString displayedCommand(const CLIPackage &package);
+    static bool isOpenableLink(const QUrl &url);
+
+signals:
+    void modelChanged();
+    void sourceChanged();
+    void listChanged();
+    void detailChanged();
+    void confirmingChanged();
+
+private:
+    void refreshList();
+    void syncSelectionWithSource();
+
+    QPointer<CLIPackageModel> m_model;
+    QPointer<CleanController> m_cleanController;
+    QString m_source;
+    CLIPackageRowList m_rows;
+    bool m_confirming = false;
+};

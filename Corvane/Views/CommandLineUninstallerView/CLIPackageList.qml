@@ -1,0 +1,203 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The list pane: search field, count and sort, the scan warnings, then the rows or a state
+// message (scanning, nothing installed, nothing matching).
+Item {
+    id: pane
+
+    required property CommandLineUninstallerPresenter presenter
+
+    readonly property CLIPackageModel model: presenter.model
+    readonly property color accent: Skin.palette.accent
+    readonly property color divider: Skin.style.isClassic ? Skin.palette.separator : Skin.palette.glow
+
+    objectName: "cliPackageList"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            spacing: 10
+            Layout.margins: 12
+            Layout.fillWidth: true
+
+            Rectangle {
+                implicitHeight: search.implicitHeight + 12
+                radius: 6
+                color: Skin.style.isClassic ? Skin.palette.controlBackground : SkinKit.fade(Skin.palette.panelBackground, 0.78)
+                border.width: 0.8
+                border.color: Skin.style.isClassic ? SkinKit.fade(Skin.palette.label, 0.15) : Skin.palette.glow
+                Layout.fillWidth: true
+
+                TextInput {
+                    id: search
+                    objectName: "cliPackageList.search"
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    verticalAlignment: TextInput.AlignVCenter
+                    text: pane.model ? pane.model.query : ""
+                    onTextEdited: if (pane.model) pane.model.query = text
+                    font.family: Fonts.sans
+                    font.pixelSize: 13
+                    color: Skin.palette.label
+                    selectionColor: SkinKit.fade(pane.accent, 0.4)
+                    clip: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: Texts.t("搜索包名或描述")
+
+                    Text {
+                        anchors.fill: parent
+                        verticalAlignment: Text.AlignVCenter
+                        visible: search.text.length === 0
+                        text: Texts.t("搜索包名或描述")
+                        textFormat: Text.PlainText
+                        font: search.font
+                        color: Skin.palette.tertiaryLabel
+                    }
+                }
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+
+                Text {
+                    objectName: "cliPackageList.count"
+                    text: pane.presenter.countText
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 8
+                }
+                SkinSegmentedControl {
+                    objectName: "cliPackageList.sort"
+                    label: Texts.t("排序")
+                    options: ["name", "installedAt"]
+                    selection: pane.model ? pane.model.sort : "name"
+                    titleFor: option => pane.presenter.sortTitle(option)
+                    onActivated: option => { if (pane.model) pane.model.sort = option }
+                    Layout.preferredWidth: 160
+                }
+            }
+
+            Text {
+                objectName: "cliPackageList.warnings"
+                visible: pane.presenter.showsWarnings
+                text: pane.model ? pane.model.note : ""
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 10
+                color: Skin.palette.orange
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+
+        Rectangle {
+            implicitHeight: 1
+            color: pane.divider
+            Layout.fillWidth: true
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            RowLayout {
+                objectName: "cliPackageList.scanning"
+                visible: pane.presenter.listState === "scanning"
+                anchors.centerIn: parent
+                spacing: 10
+
+                BusyIndicator {
+                    running: parent.visible
+                    implicitWidth: 18
+                    implicitHeight: 18
+                    palette.dark: pane.accent
+                }
+                Text {
+                    text: Texts.t("正在扫描命令行软件…")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 14
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+
+            ColumnLayout {
+                objectName: "cliPackageList.empty"
+                visible: pane.presenter.listState === "empty"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 8
+
+                SkinSymbol {
+                    name: "shippingbox"
+                    size: 28
+                    color: Skin.palette.secondaryLabel
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Text {
+                    text: Texts.t("没有安装命令行软件")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Text {
+                    text: Texts.t("通过 Homebrew、npm、pipx 或 Cargo 安装的软件会显示在这里。")
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: 11
+                    color: Skin.palette.secondaryLabel
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            Text {
+                objectName: "cliPackageList.noMatch"
+                visible: pane.presenter.listState === "noMatch"
+                anchors.centerIn: parent
+                text: Texts.t("没有匹配的软件")
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: 12
+                color: Skin.palette.secondaryLabel
+            }
+
+            ListView {
+                id: rows
+                objectName: "cliPackageList.rows"
+                visible: pane.presenter.listState === "list"
+                anchors.fill: parent
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: pane.presenter.rows
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+
+                delegate: CLIPackageRow {
+                    width: rows.width
+                    divider: pane.divider
+                    onChosen: pane.presenter.selectRow(index)
+                }
+            }
+        }
+    }
+}

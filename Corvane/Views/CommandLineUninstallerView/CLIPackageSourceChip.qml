@@ -1,0 +1,50 @@
+import QtQuick
+import Corvane
+
+// One source filter chip: the accent when chosen, the panel fill otherwise, in the skin's
+// control shape (a 10-point rounded rectangle under classic).
+Item {
+    id: chip
+
+    property string title
+    property bool selected: false
+
+    readonly property color accent: Skin.palette.accent
+
+    signal clicked()
+
+    implicitWidth: label.implicitWidth + 22
+    implicitHeight: label.implicitHeight + 14
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.selected: selected
+
+    SkinSurface {
+        anchors.fill: parent
+        shape: Skin.style.isClassic ? SkinSurface.RoundedRect : Skin.style.controlShape
+        radius: Skin.style.isClassic ? 10 : Skin.style.controlRadius
+        cut: Skin.style.controlCut
+        fills: [chip.selected ? SkinKit.fade(chip.accent, 0.1) : Skin.palette.panelBackground]
+        stroke: chip.selected ? SkinKit.fade(chip.accent, 0.55) : Skin.palette.glow
+        strokeWidth: 1
+        strokeInside: true
+    }
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: chip.title
+        textFormat: Text.PlainText
+        font.family: Fonts.sans
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        color: chip.selected ? chip.accent : Skin.palette.secondaryLabel
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: chip.clicked()
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import Corvane
+import CorvaneTestKit
+
+// The uninstaller's command-line packages over the "empty" fixture.
+Item {
+    ShellPreview {
+        id: preview
+        content: "junk"
+    }
+
+    CLIPackagesPreview {
+        id: packages
+        fixture: "empty"
+    }
+
+    CommandLineUninstallerPage {
+        anchors.fill: parent
+        cleanController: preview.shell.cleanController
+        packageModel: packages.model
+        scansOnAppear: false
+    }
+}

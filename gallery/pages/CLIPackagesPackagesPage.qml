@@ -1,0 +1,23 @@
+import QtQuick
+import Corvane
+import CorvaneTestKit
+
+// The uninstaller's command-line packages over the "packages" fixture.
+Item {
+    ShellPreview {
+        id: preview
+        content: "junk"
+    }
+
+    CLIPackagesPreview {
+        id: packages
+        fixture: "packages"
+    }
+
+    CommandLineUninstallerPage {
+        anchors.fill: parent
+        cleanController: preview.shell.cleanController
+        packageModel: packages.model
+        scansOnAppear: false
+    }
+}

@@ -1,0 +1,121 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The command-line packages page over fixture packages: a click in the list pane shows the
+// package in the detail pane, a source chip narrows the list and moves the selection, and the
+// uninstall asks first, then removes the package and records it in the history.
+TestCase {
+    id: testCase
+    name: "CommandLineUninstaller"
+    when: windowShown
+    width: 1080
+    height: 700
+
+    Component {
+        id: pageComponent
+        Item {
+            id: host
+            width: testCase.width
+            height: testCase.height
+            property alias page: page
+            property alias packages: packages
+            property alias preview: preview
+
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            CLIPackagesPreview {
+                id: packages
+                fixture: "packages"
+            }
+            CommandLineUninstallerPage {
+                id: page
+                anchors.fill: parent
+                cleanController: preview.shell.cleanController
+                packageModel: packages.model
+                scansOnAppear: false
+            }
+        }
+    }
+
+    function makePage() {
+        const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        verify(host)
+        waitForRendering(host.page)
+        return host
+    }
+
+    function row(host, name) {
+        const list = findChild(host.page, "cliPackageList.rows")
+        verify(list)
+        for (let i = 0; i < list.count; ++i) {
+            list.positionViewAtIndex(i, ListView.Contain)
+            const item = list.itemAtIndex(i)
+            if (item && item.name === name)
+                return item
+        }
+        return null
+    }
+
+    function text(host, objectName) {
+        const item = findChild(host.page, objectName)
+        verify(item, objectName)
+        return item.text
+    }
+
+    function test_listSelectsAndDetailFollows() {
+        const host = makePage()
+        compare(text(host, "cliPackageDescription.name"), "openssl@3")
+        const ripgrep = row(host, "ripgrep")
+        verify(ripgrep)
+        mouseClick(ripgrep)
+        tryCompare(host.page.presenter.detail, "name", "ripgrep")
+        compare(text(host, "cliPackageDescription.command"), "cargo uninstall ripgrep")
+        compare(text(host, "cliPackageDescription.location"), "/home/ada/.cargo/bin/rg")
+        verify(!findChild(host.page, "cliPackageDescription.impact").visible)
+        verify(row(host, "ripgrep").selected)
+        verify(!row(host, "wget").selected)
+
+        // A formula shows who depends on it.
+        mouseClick(row(host, "openssl@3"))
+        tryVerify(() => findChild(host.page, "cliPackageDescription.impact").visible)
+        verify(text(host, "cliPackageDescription.impactLabel").indexOf("2") >= 0)
+    }
+
+    function test_sourceChipNarrowsTheList() {
+        const host = makePage()
+        mouseClick(findChild(host.page, "commandLineUninstallerView.source.npm"))
+        compare(host.page.presenter.rows.rowCount(), 2)
+        compare(host.page.presenter.detail.name, "@vue/cli")
+        mouseClick(findChild(host.page, "commandLineUninstallerView.source.all"))
+        compare(host.page.presenter.rows.rowCount(), 11)
+        compare(host.page.presenter.detail.name, "@vue/cli")
+
+        // A search that matches nothing: the note, and the placeholder on the right.
+        host.page.model.query = "no-such-package"
+        mouseClick(findChild(host.page, "commandLineUninstallerView.source.Cargo"))
+        verify(findChild(host.page, "cliPackageList.noMatch").visible)
+        verify(findChild(host.page, "cliPackageDetail.placeholder").visible)
+    }
+
+    function test_uninstallAsksThenRecords() {
+        const host = makePage()
+        mouseClick(row(host, "black"))
+        tryCompare(host.page.presenter.detail, "name", "black")
+        const shell = host.preview.shell
+        const before = shell.cleanController.hasLastOperation
+        mouseClick(findChild(host.page, "cliPackageDetail.uninstall"))
+        verify(host.page.presenter.confirming)
+        verify(host.page.presenter.confirmationMessage.indexOf("pipx uninstall black") >= 0)
+        host.page.presenter.confirmUninstall()
+        tryCompare(host.packages, "uninstallCount", 1)
+        tryVerify(() => !host.page.model.isScanning && !host.page.model.isWorking)
+        verify(shell.cleanController.hasLastOperation)
+        verify(findChild(host.page, "commandLineUninstallerPage.outcome").visible)
+        verify(!row(host, "black"))
+        compare(host.page.presenter.rows.rowCount(), 10)
+    }
+}
