@@ -42,6 +42,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
+    {"menu-bar-panel", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelPage.qml", 664, 0},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},
