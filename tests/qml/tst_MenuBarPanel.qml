@@ -97,6 +97,9 @@ TestCase {
             const progressRow = byName(shell, "menuBarPanel.scanLog.PROGRESS")
             const total = shell.scanController.totalRules
             tryVerify(() => findChild(progressRow, "value").text.endsWith("/" + total))
+            // The button toggles the log closed again.
+            mouseClick(byName(shell, "menuBarPanel.log"))
+            tryVerify(() => !progressRow.visible)
         }
 
         mouseClick(cancel)
