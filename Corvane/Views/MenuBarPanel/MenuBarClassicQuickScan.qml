@@ -126,8 +126,10 @@ ColumnLayout {
                     text: Texts.t("取消")
                     font.pixelSize: 11
                     onClicked: scan.model.cancelScan()
-                    ToolTip.visible: hovered
-                    ToolTip.text: Texts.t("取消扫描")
+                    SkinToolTip {
+                        visible: parent.hovered
+                        text: Texts.t("取消扫描")
+                    }
                 }
             }
         }
