@@ -70,6 +70,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"cli-packages-narrow", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesWarningsPage.qml", 580, 860},
     {"cli-packages-empty", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesEmptyPage.qml", 880, 560},
     {"cli-packages-failed", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesFailedPage.qml", 1080, 700},
+    {"menu-bar-panel", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelPage.qml", 664, 0},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

@@ -12,7 +12,9 @@
 #include "ViewModels/ResultsPageState.h"
 #include "ViewModels/ScanController.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QRect>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
@@ -45,6 +47,8 @@ class AppShell : public QObject
     Q_PROPERTY(OnboardingModel *onboarding READ onboarding CONSTANT)
     Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
     Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
+    // The drop-down panel's window while it is open; null otherwise.
+    Q_PROPERTY(QQuickWindow *panelWindow READ panelWindow NOTIFY panelWindowChanged)
     // Raw value of the last Full Disk Access probe ("granted", "denied", "unknown").
     Q_PROPERTY(QString fullDiskAccessState READ fullDiskAccessStateText NOTIFY fullDiskAccessStateChanged)
 
@@ -99,6 +103,20 @@ public:
 
     // Re-probes Full Disk Access (through the onboarding model); also runs whenever the
     // application becomes active while a main window exists.
+    // The drop-down panel: opened against `anchor` (the tray icon; an invalid rectangle
+    // stands for the pointer), or closed when it is open. The main window's menu opens it at
+    // the pointer.
+    Q_INVOKABLE void togglePanel();
+    void togglePanelAt(const QRect &anchor);
+    void showPanel(const QRect &anchor);
+    Q_INVOKABLE void closePanel();
+    QQuickWindow *panelWindow() const { return m_panelWindow && m_panelWindow->isVisible() ? m_panelWindow.data() : nullptr; }
+    // The panel footer's window and settings buttons: open, then bring the application forward.
+    Q_INVOKABLE void openMainWindowFromPanel();
+    Q_INVOKABLE void openSettingsFromPanel();
+
+    // Re-probes Full Disk Access; also runs whenever the application becomes active while a
+    // main window exists.
     Q_INVOKABLE void refreshFullDiskAccess();
     // A main window's first appearance: starts onboarding and monitoring where they exist.
     Q_INVOKABLE void startWindowServices();
@@ -114,6 +132,7 @@ public:
 
 signals:
     void hasTrayChanged();
+    void panelWindowChanged();
     void fullDiskAccessStateChanged();
 
 private:
@@ -122,6 +141,7 @@ private:
     // The tray item stands in for the menu-bar label: it copies the alert settings into the
     // monitor, now and on every change.
     void syncDiskAlertSettings();
+    void placePanel();
 
     QQmlEngine *m_engine;
     Options m_options;
@@ -146,5 +166,10 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
+    QPointer<QQuickWindow> m_panelWindow;
+    QRect m_panelAnchor;
+    // When the panel last closed (monotonic): a tray click that took the focus from the
+    // panel must not open it again at once.
+    QElapsedTimer m_panelClosed;
     QString m_windowError;
 };

@@ -397,3 +397,38 @@ TEST(ShellOnboardingScan, QuickScanDropsTheSlowStages)
     expected.customScanRules.clear();
     EXPECT_EQ(AppShell::quickScanSettings(settings), expected);
 }
+
+namespace {
+
+// The drop-down panel: placed against the anchor inside the screen, toggled closed, not
+// reopened by the click that closed it, and closed when its footer opens another window.
+TEST_F(ShellWindowTest, PanelOpensAgainstItsAnchorAndCloses)
+{
+    launch();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect tray(available.right() - 30, available.top(), 22, 22);
+
+    shell->togglePanelAt(tray);
+    QQuickWindow *panel = shell->panelWindow();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->width(), 300);
+    EXPECT_TRUE(available.contains(panel->geometry())) << panel->geometry().x() << "," << panel->geometry().y();
+    EXPECT_TRUE(find("menuBarPanel.footer", panel));
+
+    shell->togglePanelAt(tray);
+    EXPECT_EQ(shell->panelWindow(), nullptr);
+    // The same click arriving as a tray activation right after does not reopen it.
+    shell->togglePanelAt(tray);
+    EXPECT_EQ(shell->panelWindow(), nullptr);
+
+    QTest::qWait(400);
+    shell->togglePanelAt(tray);
+    ASSERT_TRUE(shell->panelWindow());
+    shell->openSettingsFromPanel();
+    EXPECT_EQ(shell->panelWindow(), nullptr);
+    ASSERT_TRUE(shell->settingsWindow());
+    EXPECT_TRUE(shell->settingsWindow()->isVisible());
+}
+
+} // namespace
