@@ -101,8 +101,6 @@ public:
     Q_INVOKABLE void showAbout();
     Q_INVOKABLE void quit();
 
-    // Re-probes Full Disk Access (through the onboarding model); also runs whenever the
-    // application becomes active while a main window exists.
     // The drop-down panel: opened against `anchor` (the tray icon; an invalid rectangle
     // stands for the pointer), or closed when it is open. The main window's menu opens it at
     // the pointer.
@@ -115,8 +113,8 @@ public:
     Q_INVOKABLE void openMainWindowFromPanel();
     Q_INVOKABLE void openSettingsFromPanel();
 
-    // Re-probes Full Disk Access; also runs whenever the application becomes active while a
-    // main window exists.
+    // Re-probes Full Disk Access (through the onboarding model); also runs whenever the
+    // application becomes active while a main window exists.
     Q_INVOKABLE void refreshFullDiskAccess();
     // A main window's first appearance: starts onboarding and monitoring where they exist.
     Q_INVOKABLE void startWindowServices();
