@@ -42,6 +42,10 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
+    {"settings", "qrc:/qt/qml/CorvaneGallery/pages/SettingsPage.qml", 560, 0},
+    {"settings-window", "qrc:/qt/qml/CorvaneGallery/pages/SettingsWindowPage.qml", 560, 640},
+    {"skin-settings", "qrc:/qt/qml/CorvaneGallery/pages/SkinSettingsPage.qml", 864, 0},
+    {"scan-rules", "qrc:/qt/qml/CorvaneGallery/pages/ScanRulesPage.qml", 864, 0},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},
