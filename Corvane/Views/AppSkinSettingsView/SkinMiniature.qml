@@ -79,9 +79,9 @@ Item {
                 spacing: 4
                 Layout.fillWidth: true
                 Text { text: mini.facts.glyph; font.pixelSize: 9; color: mini.accent }
-                MiniText { text: "CORVANE"; font.pixelSize: 6.5; font.weight: Font.Black; color: mini.accent }
+                MiniText { text: "CORVANE"; font.pixelSize: 7; font.weight: Font.Black; color: mini.accent }
                 MiniText { text: "//"; font.pixelSize: 6; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
-                MiniText { text: mini.facts.status; font.pixelSize: 5.5; font.bold: true; color: mini.labelTone }
+                MiniText { text: mini.facts.status; font.pixelSize: 6; font.bold: true; color: mini.labelTone }
                 Item { Layout.fillWidth: true }
                 Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: Skin.palette.green }
             }
@@ -105,8 +105,8 @@ Item {
                             y: 5
                             width: tile.width - 10
                             spacing: 2
-                            MiniText { text: tile.modelData[0]; font.pixelSize: 5.5; font.bold: true; color: mini.labelTone }
-                            MiniText { text: tile.modelData[1]; font.pixelSize: 8.5; font.bold: true; color: mini.valueTone }
+                            MiniText { text: tile.modelData[0]; font.pixelSize: 6; font.bold: true; color: mini.labelTone }
+                            MiniText { text: tile.modelData[1]; font.pixelSize: 9; font.bold: true; color: mini.valueTone }
                             Capsule {
                                 Layout.fillWidth: true
                                 implicitHeight: 2.5
@@ -142,7 +142,7 @@ Item {
                             width: chip.width - 10
                             spacing: 4
                             Rectangle { implicitWidth: 3.5; implicitHeight: 3.5; radius: 1.75; color: SkinKit.fade(mini.accent, 0.7) }
-                            MiniText { text: chip.modelData[0]; font.pixelSize: 5.5; font.weight: Font.DemiBold; color: mini.labelTone }
+                            MiniText { text: chip.modelData[0]; font.pixelSize: 6; font.weight: Font.DemiBold; color: mini.labelTone }
                             Item { Layout.fillWidth: true }
                             MiniText { text: chip.modelData[1]; font.pixelSize: 6; font.bold: true; color: mini.valueTone }
                         }

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvane
 
 // The four console counters: the user's folders, exclusions, switched-off rules and the
-// rules of the table.
-RowLayout {
+// rules of the table, in equal shares of the width.
+Item {
     id: counters
 
     property int custom
@@ -12,41 +11,48 @@ RowLayout {
     property int disabled
     property int total
 
-    spacing: 8
+    readonly property var cells: [["CUSTOM", custom], ["EXCLUDE", excluded], ["DISABLED", disabled], ["TOTAL", total]]
 
-    Repeater {
-        model: [["CUSTOM", counters.custom], ["EXCLUDE", counters.excluded],
-                ["DISABLED", counters.disabled], ["TOTAL", counters.total]]
-        delegate: Rectangle {
-            id: cell
-            required property var modelData
-            objectName: "scanRules.counter." + modelData[0]
-            radius: 7
-            color: SkinKit.fade(Skin.palette.panelBackground, 0.65)
-            border.width: 1
-            border.color: SkinKit.fade(Skin.palette.accent, 0.18)
-            implicitHeight: cellColumn.implicitHeight + 14
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            ColumnLayout {
-                id: cellColumn
-                x: 10
-                y: 7
-                spacing: 2
-                Text {
-                    text: cell.modelData[0]
-                    font.family: Fonts.mono
-                    font.pixelSize: 9
-                    font.bold: true
-                    color: Skin.palette.secondaryLabel
-                }
-                Text {
-                    objectName: "scanRules.counter.value"
-                    text: String(cell.modelData[1])
-                    font.family: Fonts.mono
-                    font.pixelSize: 16
-                    font.bold: true
-                    color: Skin.palette.accent
+    implicitWidth: 400
+    implicitHeight: 50
+
+    Row {
+        id: row
+        width: counters.width
+        spacing: 8
+
+        Repeater {
+            model: 4
+            delegate: Rectangle {
+                id: cell
+                required property int index
+                readonly property var entry: counters.cells[index]
+                objectName: "scanRules.counter." + entry[0]
+                width: (row.width - 3 * row.spacing) / 4
+                height: counters.height
+                radius: 7
+                color: SkinKit.fade(Skin.palette.panelBackground, 0.65)
+                border.width: 1
+                border.color: SkinKit.fade(Skin.palette.accent, 0.18)
+                Column {
+                    x: 10
+                    y: 7
+                    spacing: 2
+                    Text {
+                        text: cell.entry[0]
+                        font.family: Fonts.mono
+                        font.pixelSize: 9
+                        font.bold: true
+                        color: Skin.palette.secondaryLabel
+                    }
+                    Text {
+                        objectName: "scanRules.counter.value"
+                        text: String(cell.entry[1])
+                        font.family: Fonts.mono
+                        font.pixelSize: 16
+                        font.bold: true
+                        color: Skin.palette.accent
+                    }
                 }
             }
         }

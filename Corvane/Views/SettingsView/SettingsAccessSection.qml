@@ -18,18 +18,25 @@ SettingsSection {
     title: "权限与隐私"
     code: "ACCESS"
 
-    RowLayout {
-        spacing: 9
+    Item {
+        implicitHeight: Math.max(stateSymbol.height, stateColumn.implicitHeight)
         Layout.fillWidth: true
         SkinSymbol {
+            id: stateSymbol
             objectName: "settings.access.symbol"
+            anchors.verticalCenter: parent.verticalCenter
             name: section.granted ? "checkmark.shield.fill" : "lock.shield.fill"
             size: 15
             color: section.granted ? Skin.palette.green : Skin.palette.orange
         }
-        ColumnLayout {
+        Column {
+            id: stateColumn
+            anchors.left: stateSymbol.right
+            anchors.leftMargin: 9
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            Layout.fillWidth: true
             Text {
                 objectName: "settings.access.title"
                 text: section.granted ? Texts.t("已授权")
@@ -40,12 +47,12 @@ SettingsSection {
                 color: Skin.palette.label
             }
             Text {
+                width: parent.width
                 text: Texts.t("完全磁盘访问用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
                 font.pixelSize: 11
                 color: Skin.palette.secondaryLabel
-                Layout.fillWidth: true
             }
         }
     }
