@@ -1,6 +1,7 @@
 #include "Foundation/UuidText.h"
 #include "Models/AppSettings.h"
 #include "Platform/UserDefaults.h"
+#include "ViewModels/DuplicatePageFolderBrowser.h"
 #include "ViewModels/SettingsEditor.h"
 
 #include <QDir>
@@ -223,6 +224,36 @@ TEST(SettingsEditorPaths, OnlyLocalFilesBecomePaths)
     const QVariantList urls = {QUrl::fromLocalFile("/home/x/Music"), QUrl("https://example.org/a"),
                                QUrl::fromLocalFile("/tmp/a b")};
     EXPECT_EQ(SettingsKit::localPaths(urls), (QStringList{"/home/x/Music", "/tmp/a b"}));
+}
+
+// The exclusion picker lists files after the folders; only folders can be entered.
+TEST(SettingsEditorPaths, ExclusionPickerListsFilesAfterFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("b-folder");
+    for (const char *name : {"a.txt", "C.log"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    DuplicatePageFolderBrowser browser;
+    browser.setFolder(dir.path());
+    EXPECT_EQ(browser.entries(), QStringList{"b-folder"});
+    browser.setIncludesFiles(true);
+    EXPECT_EQ(browser.entries(), (QStringList{"b-folder", "a.txt", "C.log"}));
+    EXPECT_TRUE(browser.isFolder("b-folder"));
+    EXPECT_FALSE(browser.isFolder("a.txt"));
+    browser.toggle(browser.pathOf("a.txt"));
+    browser.toggle(browser.pathOf("b-folder"));
+
+    UserDefaults store;
+    AppSettings settings(store);
+    SettingsEditor editor;
+    editor.setSettings(&settings);
+    editor.addExclusions(browser.chosen());
+    ASSERT_EQ(settings.scanExclusions().size(), 2);
+    EXPECT_FALSE(settings.scanExclusions()[0].includesSubdirectories);
+    EXPECT_TRUE(settings.scanExclusions()[1].includesSubdirectories);
 }
 
 // Each section's values as the settings window reads them back after a restart, from good

@@ -155,6 +155,7 @@ Item {
         id: exclusionPicker
         objectName: "scanRules.exclusionPicker"
         title: Texts.t("选择要排除的文件或目录")
+        Component.onCompleted: browser.includesFiles = true
         onChosen: paths => rulesEditor.addExclusions(paths)
     }
 }
