@@ -71,6 +71,12 @@ inline constexpr GalleryPage galleryPages[] = {
     {"cli-packages-empty", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesEmptyPage.qml", 880, 560},
     {"cli-packages-failed", "qrc:/qt/qml/CorvaneGallery/pages/CLIPackagesFailedPage.qml", 1080, 700},
     {"menu-bar-panel", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelPage.qml", 664, 0},
+    {"settings", "qrc:/qt/qml/CorvaneGallery/pages/SettingsPage.qml", 560, 0},
+    {"settings-window", "qrc:/qt/qml/CorvaneGallery/pages/SettingsWindowPage.qml", 560, 640},
+    {"skin-settings", "qrc:/qt/qml/CorvaneGallery/pages/SkinSettingsPage.qml", 864, 0},
+    {"scan-rules", "qrc:/qt/qml/CorvaneGallery/pages/ScanRulesPage.qml", 864, 0},
+    {"window-rules-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowRulesPage.qml", 1000, 690},
+    {"window-skin-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowSkinPage.qml", 1000, 690},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

@@ -21,6 +21,33 @@ SkinPalette *SkinKit::paletteOf(const QString &skin, bool dark)
     return SkinPalette::shared(appSkinFromStored(skin), dark);
 }
 
+SkinStyle *SkinKit::styleOf(const QString &skin)
+{
+    return SkinStyle::shared(appSkinFromStored(skin));
+}
+
+QVariantMap SkinKit::miniature(const QString &skin)
+{
+    const AppSkin value = appSkinFromStored(skin);
+    const SkinStyle *style = SkinStyle::shared(value);
+    const char *decoration = "sheen";
+    switch (value) {
+    case AppSkin::classic: decoration = "sheen"; break;
+    case AppSkin::cyberpunk: decoration = "grid"; break;
+    case AppSkin::eva: decoration = "hazardFrame"; break;
+    case AppSkin::industrial: decoration = "hazardRivets"; break;
+    case AppSkin::precision: decoration = "ticks"; break;
+    case AppSkin::steam: decoration = "dial"; break;
+    case AppSkin::resonance: decoration = "waveform"; break;
+    }
+    return {
+        {QStringLiteral("glyph"), style->statusGlyph()},
+        {QStringLiteral("status"), style->stateWord()},
+        {QStringLiteral("decoration"), QString::fromLatin1(decoration)},
+        {QStringLiteral("systemText"), value == AppSkin::classic || value == AppSkin::precision},
+    };
+}
+
 QString SkinKit::localized(const QString &key)
 {
     return localizedText(key);

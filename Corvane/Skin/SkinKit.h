@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Skin/SkinPalette.h"
+#include "Skin/SkinStyle.h"
 
 // Small helpers that skinned components call from QML; each is a pure function of its
 // arguments (the scope badge reads the home folder).
@@ -27,6 +28,12 @@ public:
 
     // The palette of a named skin, for decorations that take their skin from the caller.
     Q_INVOKABLE static SkinPalette *paletteOf(const QString &skin, bool dark);
+    // The constants of a named skin, likewise.
+    Q_INVOKABLE static SkinStyle *styleOf(const QString &skin);
+    // What the skin page's miniature of a skin draws: {glyph, status, decoration ("sheen",
+    // "grid", "hazardFrame", "hazardRivets", "ticks", "dial", "waveform"), systemText (labels
+    // in the system's text colours rather than white)}.
+    Q_INVOKABLE static QVariantMap miniature(const QString &skin);
 
     Q_INVOKABLE static QString localized(const QString &key);
 

@@ -37,16 +37,36 @@ void DuplicatePageFolderBrowser::setShowsHidden(bool shows)
     emit folderChanged();
 }
 
+void DuplicatePageFolderBrowser::setIncludesFiles(bool includes)
+{
+    if (m_includesFiles == includes)
+        return;
+    m_includesFiles = includes;
+    list();
+    emit folderChanged();
+}
+
+bool DuplicatePageFolderBrowser::isFolder(const QString &name) const
+{
+    return QFileInfo(pathOf(name)).isDir();
+}
+
 void DuplicatePageFolderBrowser::list()
 {
     QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
     if (m_showsHidden)
         filters |= QDir::Hidden;
-    m_entries = QDir(m_folder).entryList(filters, QDir::NoSort);
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const QString &a, const QString &b) {
+    const auto byName = [](const QString &a, const QString &b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
-    });
+    };
+    m_entries = QDir(m_folder).entryList(filters, QDir::NoSort);
+    std::stable_sort(m_entries.begin(), m_entries.end(), byName);
+    if (m_includesFiles) {
+        QStringList files = QDir(m_folder).entryList((filters & ~QDir::Dirs) | QDir::Files | QDir::System, QDir::NoSort);
+        std::stable_sort(files.begin(), files.end(), byName);
+        m_entries << files;
+    }
 }
 
 void DuplicatePageFolderBrowser::goUp()

@@ -16,6 +16,8 @@ class DuplicatePageFolderBrowser : public QObject
     // The subfolder names of `folder`, sorted by name, ignoring case.
     Q_PROPERTY(QStringList entries READ entries NOTIFY folderChanged)
     Q_PROPERTY(bool showsHidden READ showsHidden WRITE setShowsHidden NOTIFY folderChanged)
+    // Lists (and lets the user tick) files too, after the folders; off by default.
+    Q_PROPERTY(bool includesFiles READ includesFiles WRITE setIncludesFiles NOTIFY folderChanged)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY folderChanged)
     Q_PROPERTY(QStringList chosen READ chosen NOTIFY chosenChanged)
 
@@ -28,12 +30,16 @@ public:
     QStringList entries() const { return m_entries; }
     bool showsHidden() const { return m_showsHidden; }
     void setShowsHidden(bool shows);
+    bool includesFiles() const { return m_includesFiles; }
+    void setIncludesFiles(bool includes);
     bool canGoUp() const { return m_folder != QLatin1String("/"); }
     QStringList chosen() const { return m_chosen; }
 
     Q_INVOKABLE void goUp();
     Q_INVOKABLE void enter(const QString &name);
     Q_INVOKABLE QString pathOf(const QString &name) const;
+    // Whether an entry of the current folder is a folder (following links), so it can be entered.
+    Q_INVOKABLE bool isFolder(const QString &name) const;
     // Ticks or unticks a folder path.
     Q_INVOKABLE void toggle(const QString &path);
     Q_INVOKABLE bool isChosen(const QString &path) const { return m_chosen.contains(path); }
@@ -49,5 +55,6 @@ private:
     QString m_folder;
     QStringList m_entries;
     bool m_showsHidden = false;
+    bool m_includesFiles = false;
     QStringList m_chosen;
 };

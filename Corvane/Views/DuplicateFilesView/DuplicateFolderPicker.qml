@@ -63,9 +63,10 @@ Dialog {
                 required property string modelData
                 readonly property string path: browser.pathOf(modelData)
                 readonly property bool ticked: browser.chosen.indexOf(path) >= 0
+                readonly property bool isFolder: browser.isFolder(modelData)
                 width: folders.width
                 height: 28
-                onDoubleClicked: browser.enter(modelData)
+                onDoubleClicked: if (isFolder) browser.enter(modelData)
                 contentItem: RowLayout {
                     spacing: 8
                     DuplicateIconButton {
@@ -74,7 +75,11 @@ Dialog {
                         tint: entry.ticked ? Skin.palette.accent : Skin.palette.secondaryLabel
                         onClicked: browser.toggle(entry.path)
                     }
-                    SkinSymbol { name: "folder.fill"; size: 13; color: Skin.palette.accent }
+                    SkinSymbol {
+                        name: entry.isFolder ? "folder.fill" : "doc"
+                        size: 13
+                        color: entry.isFolder ? Skin.palette.accent : Skin.palette.secondaryLabel
+                    }
                     Text {
                         Layout.fillWidth: true
                         text: entry.modelData
@@ -85,6 +90,7 @@ Dialog {
                         color: Skin.palette.label
                     }
                     DuplicateIconButton {
+                        visible: entry.isFolder
                         symbol: "chevron.right"
                         symbolSize: 11
                         onClicked: browser.enter(entry.modelData)

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Corvane
+
+// One skin's card: its miniature, name and description. The shapes and colours depend only
+// on the card's skin and whether it is selected.
+T.AbstractButton {
+    id: card
+
+    required property string skin
+    property bool selected: false
+
+    signal chosen()
+
+    readonly property color accent: SkinKit.paletteOf(skin, Skin.dark).accent
+
+    objectName: "skinCard." + skin
+    focusPolicy: Qt.StrongFocus
+    padding: 12
+    implicitWidth: 10
+    implicitHeight: column.implicitHeight + topPadding + bottomPadding
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: SkinKit.skinTitle(skin)
+    Accessible.checked: selected
+    onClicked: chosen()
+    Keys.onSpacePressed: chosen()
+
+    background: Rectangle {
+        radius: 12
+        color: card.selected ? SkinKit.fade(card.accent, 0.1) : SkinKit.fade(Skin.palette.label, 0.03)
+        border.width: card.selected ? 2 : 1
+        border.color: card.selected ? card.accent : SkinKit.fade(Skin.palette.label, 0.08)
+    }
+
+    contentItem: ColumnLayout {
+        id: column
+        spacing: 10
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 118
+            Rectangle {
+                id: frame
+                anchors.fill: parent
+                radius: 8
+                color: "transparent"
+                clip: true
+                SkinMiniature {
+                    anchors.fill: parent
+                    skin: card.skin
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: "transparent"
+                border.width: 0.8
+                border.color: SkinKit.fade(card.accent, 0.28)
+            }
+            SkinSymbol {
+                objectName: "skinCard.check"
+                visible: card.selected
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 7
+                name: "checkmark.circle.fill"
+                size: 17
+                color: card.accent
+            }
+        }
+        Text {
+            text: SkinKit.skinTitle(card.skin)
+            font.family: Skin.style.fonts.page
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Skin.palette.label
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+        }
+        Text {
+            text: SkinKit.skinSummary(card.skin)
+            wrapMode: Text.Wrap
+            font.family: Skin.style.fonts.page
+            font.pixelSize: 12
+            color: Skin.palette.secondaryLabel
+            Layout.fillWidth: true
+        }
+    }
+}

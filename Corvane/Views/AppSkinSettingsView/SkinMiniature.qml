@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// A small picture of the application in `skin`: sidebar strip, banner line, three gauge
+// tiles, two chips and the skin's decoration, from fixed demonstration values. Its colours
+// are the shown skin's; only the classic and precision labels follow the appearance in force.
+Item {
+    id: mini
+
+    required property string skin
+
+    readonly property var facts: SkinKit.miniature(skin)
+    readonly property SkinPalette pal: SkinKit.paletteOf(skin, Skin.dark)
+    readonly property SkinPalette lightPal: SkinKit.paletteOf(skin, false)
+    readonly property color accent: pal.accent
+    readonly property color labelTone: facts.systemText ? Skin.palette.secondaryLabel : Qt.rgba(1, 1, 1, 0.55)
+    readonly property color valueTone: facts.systemText ? Skin.palette.label : Qt.rgba(1, 1, 1, 0.92)
+
+    objectName: "skinMiniature." + skin
+    clip: true
+
+    component MiniText: Text {
+        font.family: Fonts.mono
+        textFormat: Text.PlainText
+    }
+    component Capsule: Rectangle {
+        radius: height / 2
+    }
+
+    // Sidebar strip.
+    Rectangle {
+        id: strip
+        width: 48
+        height: parent.height
+        gradient: Gradient {
+            GradientStop { position: 0; color: mini.pal.gradientTop }
+            GradientStop { position: 1; color: mini.pal.gradientBottom }
+        }
+        Column {
+            x: 7
+            y: 7
+            spacing: 5
+            Text { text: mini.facts.glyph; font.pixelSize: 10; font.bold: true; color: mini.accent }
+            Capsule { width: 22; height: 4; color: mini.accent }
+            Capsule { width: 18; height: 3; color: SkinKit.fade(mini.accent, 0.35) }
+            Capsule { width: 20; height: 3; color: SkinKit.fade(mini.accent, 0.25) }
+        }
+        Rectangle {
+            x: 7
+            y: parent.height - 7 - height
+            width: 26
+            height: 8
+            radius: 3
+            color: SkinKit.fade(mini.accent, 0.8)
+        }
+    }
+
+    // Content area.
+    Item {
+        id: area
+        x: strip.width
+        width: parent.width - strip.width
+        height: parent.height
+        clip: true
+
+        Rectangle {
+            anchors.fill: parent
+            color: mini.lightPal.pageBackground
+        }
+
+        ColumnLayout {
+            x: 9
+            y: 9
+            width: area.width - 18
+            spacing: 6
+
+            RowLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Text { text: mini.facts.glyph; font.pixelSize: 9; color: mini.accent }
+                MiniText { text: "CORVANE"; font.pixelSize: 7; font.weight: Font.Black; color: mini.accent }
+                MiniText { text: "//"; font.pixelSize: 6; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
+                MiniText { text: mini.facts.status; font.pixelSize: 6; font.bold: true; color: mini.labelTone }
+                Item { Layout.fillWidth: true }
+                Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: Skin.palette.green }
+            }
+
+            RowLayout {
+                spacing: 5
+                Layout.fillWidth: true
+                Repeater {
+                    model: [["CPU", "24%", 0.24], ["MEM", "61%", 0.61], ["DISK", "47G", 0.72]]
+                    delegate: Rectangle {
+                        id: tile
+                        required property var modelData
+                        radius: 4
+                        color: SkinKit.fade(Skin.palette.label, 0.045)
+                        implicitHeight: tileColumn.implicitHeight + 10
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        ColumnLayout {
+                            id: tileColumn
+                            x: 5
+                            y: 5
+                            width: tile.width - 10
+                            spacing: 2
+                            MiniText { text: tile.modelData[0]; font.pixelSize: 6; font.bold: true; color: mini.labelTone }
+                            MiniText { text: tile.modelData[1]; font.pixelSize: 9; font.bold: true; color: mini.valueTone }
+                            Capsule {
+                                Layout.fillWidth: true
+                                implicitHeight: 2.5
+                                color: SkinKit.fade(Skin.palette.secondaryLabel, 0.14)
+                                Capsule {
+                                    height: parent.height
+                                    width: Math.max(2, parent.width * tile.modelData[2])
+                                    color: SkinKit.fade(mini.accent, 0.8)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Repeater {
+                    model: [["CACHE", "2.4G"], ["LOGS", "840M"]]
+                    delegate: Rectangle {
+                        id: chip
+                        required property var modelData
+                        radius: 3
+                        color: SkinKit.fade(Skin.palette.label, 0.03)
+                        implicitHeight: chipRow.implicitHeight + 6
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        RowLayout {
+                            id: chipRow
+                            x: 5
+                            y: 3
+                            width: chip.width - 10
+                            spacing: 4
+                            Rectangle { implicitWidth: 3.5; implicitHeight: 3.5; radius: 1.75; color: SkinKit.fade(mini.accent, 0.7) }
+                            MiniText { text: chip.modelData[0]; font.pixelSize: 6; font.weight: Font.DemiBold; color: mini.labelTone }
+                            Item { Layout.fillWidth: true }
+                            MiniText { text: chip.modelData[1]; font.pixelSize: 6; font.bold: true; color: mini.valueTone }
+                        }
+                    }
+                }
+            }
+        }
+
+        SkinMiniatureDecoration {
+            anchors.fill: parent
+            decoration: mini.facts.decoration
+            accent: mini.accent
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import Corvane
+
+// The four console counters: the user's folders, exclusions, switched-off rules and the
+// rules of the table, in equal shares of the width.
+Item {
+    id: counters
+
+    property int custom
+    property int excluded
+    property int disabled
+    property int total
+
+    readonly property var cells: [["CUSTOM", custom], ["EXCLUDE", excluded], ["DISABLED", disabled], ["TOTAL", total]]
+
+    implicitWidth: 400
+    implicitHeight: 50
+
+    Row {
+        id: row
+        width: counters.width
+        spacing: 8
+
+        Repeater {
+            model: 4
+            delegate: Rectangle {
+                id: cell
+                required property int index
+                readonly property var entry: counters.cells[index]
+                objectName: "scanRules.counter." + entry[0]
+                width: (row.width - 3 * row.spacing) / 4
+                height: counters.height
+                radius: 7
+                color: SkinKit.fade(Skin.palette.panelBackground, 0.65)
+                border.width: 1
+                border.color: SkinKit.fade(Skin.palette.accent, 0.18)
+                Column {
+                    x: 10
+                    y: 7
+                    spacing: 2
+                    Text {
+                        text: cell.entry[0]
+                        font.family: Fonts.mono
+                        font.pixelSize: 9
+                        font.bold: true
+                        color: Skin.palette.secondaryLabel
+                    }
+                    Text {
+                        objectName: "scanRules.counter.value"
+                        text: String(cell.entry[1])
+                        font.family: Fonts.mono
+                        font.pixelSize: 16
+                        font.bold: true
+                        color: Skin.palette.accent
+                    }
+                }
+            }
+        }
+    }
+}

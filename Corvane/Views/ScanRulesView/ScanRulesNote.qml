@@ -1,0 +1,13 @@
+import QtQuick
+import Corvane
+
+// A secondary 12-pt line of the scan rules page.
+Text {
+    property string key
+
+    text: Texts.t(key)
+    wrapMode: Text.Wrap
+    font.family: Skin.style.fonts.page
+    font.pixelSize: 12
+    color: Skin.palette.secondaryLabel
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// 07 ACCESS: whether the application can read the user's files, a re-check, and the way
+// back into the guide. File permissions are the only gate here, so there is no system
+// settings pane to open.
+SettingsSection {
+    id: section
+
+    // Null outside the application (gallery): then the state reads granted.
+    property AppShell shell: null
+
+    readonly property string state: shell ? shell.fullDiskAccessState : "granted"
+    readonly property bool granted: state === "granted"
+
+    number: "07"
+    title: "权限与隐私"
+    code: "ACCESS"
+
+    Item {
+        implicitHeight: Math.max(stateSymbol.height, stateColumn.implicitHeight)
+        Layout.fillWidth: true
+        SkinSymbol {
+            id: stateSymbol
+            objectName: "settings.access.symbol"
+            anchors.verticalCenter: parent.verticalCenter
+            name: section.granted ? "checkmark.shield.fill" : "lock.shield.fill"
+            size: 15
+            color: section.granted ? Skin.palette.green : Skin.palette.orange
+        }
+        Column {
+            id: stateColumn
+            anchors.left: stateSymbol.right
+            anchors.leftMargin: 9
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: "settings.access.title"
+                text: section.granted ? Texts.t("已授权")
+                    : section.state === "denied" ? Texts.t("未授权") : Texts.t("未检测到权限")
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+            }
+            Text {
+                width: parent.width
+                text: Texts.t("完全磁盘访问用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
+                wrapMode: Text.Wrap
+                font.family: Skin.style.fonts.page
+                font.pixelSize: 11
+                color: Skin.palette.secondaryLabel
+            }
+        }
+    }
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        SkinButton {
+            objectName: "settings.access.recheck"
+            text: Texts.t("重新检测")
+            enabled: section.shell !== null
+            onClicked: section.shell.refreshFullDiskAccess()
+        }
+        Item { Layout.fillWidth: true }
+        SettingsTextButton {
+            objectName: "settings.access.reopenGuide"
+            visible: section.shell !== null && section.shell.onboarding !== null
+            text: Texts.t("重新查看引导")
+            textColor: Skin.palette.accent
+            pixelSize: 11
+            onClicked: section.shell.onboarding.reopen()
+        }
+    }
+}

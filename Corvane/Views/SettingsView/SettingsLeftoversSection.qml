@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// 06 LEFTOVERS: leftovers of removed apps, and whether their containers are searched too.
+SettingsSection {
+    id: section
+
+    required property AppSettings settings
+
+    number: "06"
+    title: "应用残留"
+    code: "LEFTOVERS"
+
+    SettingsSwitchBlock {
+        objectName: "settings.scanAppLeftovers"
+        title: "扫描已卸载 App 的残留"
+        checked: section.settings.scanAppLeftovers
+        onToggled: on => section.settings.scanAppLeftovers = on
+        Layout.fillWidth: true
+    }
+    SettingsSwitchBlock {
+        objectName: "settings.includeContainers"
+        enabled: section.settings.scanAppLeftovers
+        title: "同时检查 Containers（较慢，可能弹权限）"
+        checked: section.settings.includeContainers
+        onToggled: on => section.settings.includeContainers = on
+        Layout.fillWidth: true
+    }
+    SettingsNote {
+        key: "只识别形如 com.example.app 的目录，并跳过 com.apple.* 与仍安装在 /Applications 里的 App。"
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import Corvane
+
+// The small explanatory line under a control; "// " in front under the console skins.
+Text {
+    property string key
+
+    objectName: "settingsNote"
+    text: (Skin.style.isClassic ? "" : "// ") + Texts.t(key)
+    textFormat: Text.PlainText
+    wrapMode: Text.Wrap
+    font.family: Skin.style.fonts.page
+    font.pixelSize: Skin.style.size.caption
+    color: Skin.palette.secondaryLabel
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane
+
+// A borderless text button in the secondary colour (row actions such as "移除").
+T.AbstractButton {
+    id: button
+
+    property color textColor: Skin.palette.secondaryLabel
+    property int pixelSize: 10
+
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: label.implicitWidth + 4
+    implicitHeight: label.implicitHeight + 4
+    Accessible.name: text
+    Keys.onSpacePressed: clicked()
+
+    contentItem: Text {
+        id: label
+        text: button.text
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.family: Fonts.mono
+        font.pixelSize: button.pixelSize
+        font.weight: Font.Medium
+        color: button.pressed ? SkinKit.fade(button.textColor, 0.6) : button.textColor
+    }
+}

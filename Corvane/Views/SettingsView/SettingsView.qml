@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The settings window's content: the title block and the seven numbered sections, with the
+// telemetry strip and the status footer under the console skins. Every control writes its
+// setting at once; the next scan reads them from the settings.
+Item {
+    id: page
+
+    required property AppSettings settings
+    // The running application (access state, the guide); null in the gallery.
+    property AppShell shell: null
+    property string appVersion: Qt.application.version.length > 0 ? Qt.application.version : "1.0"
+
+    readonly property bool console: !Skin.style.isClassic
+    readonly property alias editor: settingsEditor
+
+    objectName: "settingsView"
+    // The whole content, for pictures; the window and the pages scroll instead.
+    implicitHeight: content.implicitHeight + 48
+    implicitWidth: 560
+
+    SettingsEditor {
+        id: settingsEditor
+        settings: page.settings
+        scanController: page.shell ? page.shell.scanController : null
+    }
+
+    ThemedPageBackground {
+        anchors.fill: parent
+        showsHazard: Skin.style.hasHazardStripes
+    }
+
+    ScrollView {
+        id: scroll
+        objectName: "settingsView.scroll"
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        ColumnLayout {
+            id: content
+            x: 22
+            y: 22
+            width: Math.min(560, scroll.availableWidth) - 44
+            spacing: 16
+
+            SettingsTelemetryStrip {
+                visible: page.console
+                Layout.fillWidth: true
+            }
+            SettingsTitleBlock {
+                Layout.fillWidth: true
+            }
+            SettingsGeneralSection {
+                settings: page.settings
+                Layout.fillWidth: true
+            }
+            SettingsMenuBarSection {
+                settings: page.settings
+                Layout.fillWidth: true
+            }
+            SettingsAlertSection {
+                settings: page.settings
+                Layout.fillWidth: true
+            }
+            SettingsLargeFilesSection {
+                settings: page.settings
+                editor: settingsEditor
+                Layout.fillWidth: true
+            }
+            SettingsDuplicatesSection {
+                settings: page.settings
+                editor: settingsEditor
+                Layout.fillWidth: true
+            }
+            SettingsLeftoversSection {
+                settings: page.settings
+                Layout.fillWidth: true
+            }
+            SettingsAccessSection {
+                shell: page.shell
+                Layout.fillWidth: true
+            }
+            SettingsStatusFooter {
+                visible: page.console
+                version: page.appVersion
+                Layout.fillWidth: true
+            }
+            Item { implicitHeight: 22 }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Corvane
+import CorvaneTestKit
+
+// The main window on the skin page, reached through the sidebar's route.
+Item {
+    ShellPreview {
+        id: preview
+    }
+
+    GalleryWindowFrame {
+        anchors.fill: parent
+        shell: preview.shell
+        section: "skin"
+    }
+}
