@@ -4,6 +4,7 @@
 #include "Foundation/TextFormat.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -70,7 +71,10 @@ QLocale displayLocale(const std::optional<QString> &language)
     return wanted;
 }
 
-QString formatByteCount(quint64 count, const std::optional<QString> &language)
+namespace {
+
+// The byte-count text in units of `base` (1,000 or 1,024); every unit stays below 1,000.
+QString byteCountText(quint64 count, quint64 base, const std::optional<QString> &language)
 {
     const QString lang = resolvedLanguage(language);
     const quint64 value = std::min<quint64>(count, quint64(std::numeric_limits<qint64>::max()));
@@ -78,12 +82,12 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
         return localizedText(QStringLiteral("零 KB"), lang);
     if (value == 1)
         return localizedText(QStringLiteral("1 字节"), lang);
-    if (value < 1000) {
+    if (value < std::min<quint64>(base, 1000)) {
         return formatText(localizedText(QStringLiteral("%lld 字节"), lang), {qint64(value)});
     }
 
     int unit = 1;
-    while (unit + 1 < int(byteUnits.size()) && value >= powerOf(1000, unit + 1))
+    while (unit + 1 < int(byteUnits.size()) && value >= powerOf(base, unit + 1))
         ++unit;
     quint64 whole = 0;
     quint64 fraction = 0;
@@ -91,7 +95,11 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
     for (;;) {
         decimals = byteUnits[std::size_t(unit)].decimals;
         const quint64 scale = powerOf(10, decimals);
-        const quint64 scaled = divideRounded(value, powerOf(1000, unit) / scale);
+        const quint64 unitSize = powerOf(base, unit);
+        // Large units in 1,024 steps do not divide by the decimal scale: round in two steps
+        // that cannot overflow (the count is at most 2^63 − 1).
+        const quint64 scaled = base == 1000 ? divideRounded(value, unitSize / scale)
+                                            : quint64(std::llround(double(value) / double(unitSize) * double(scale)));
         whole = scaled / scale;
         fraction = scaled % scale;
         // 999,999 bytes round to 1,000 KB: say 1 MB instead.
@@ -100,7 +108,6 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
         ++unit;
     }
 
-    // Every unit stays below 1,000, so the number never needs grouping.
     QString number = QString::number(whole);
     if (fraction != 0) {
         QString digits = QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
@@ -109,6 +116,18 @@ QString formatByteCount(quint64 count, const std::optional<QString> &language)
         number += QLatin1Char('.') + digits;
     }
     return number + QLatin1Char(' ') + QLatin1String(byteUnits[std::size_t(unit)].name);
+}
+
+} // namespace
+
+QString formatByteCount(quint64 count, const std::optional<QString> &language)
+{
+    return byteCountText(count, 1000, language);
+}
+
+QString formatMemoryByteCount(quint64 count, const std::optional<QString> &language)
+{
+    return byteCountText(count, 1024, language);
 }
 
 QString formatTime(const QDateTime &date, const QTimeZone &zone, const std::optional<QString> &language)
