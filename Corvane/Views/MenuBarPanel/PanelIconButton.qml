@@ -12,7 +12,8 @@ AbstractButton {
     property string help
 
     readonly property bool classic: Skin.style.isClassic
-    readonly property var outline: PanelTexts.iconOutline(Skin.skin)
+    // Cut corners where the skin's controls have them (cyberpunk), with the panel's smaller cut.
+    readonly property bool chamfered: Skin.style.controlShape === SkinSurface.Chamfer
 
     implicitWidth: 30
     implicitHeight: classic ? 30 : 21
@@ -21,8 +22,8 @@ AbstractButton {
 
     background: SkinSurface {
         visible: !button.classic
-        shape: button.outline.chamfer ? SkinSurface.Chamfer : SkinSurface.Rectangle
-        cut: button.outline.cut
+        shape: button.chamfered ? SkinSurface.Chamfer : SkinSurface.Rectangle
+        cut: 5
         fills: [Skin.palette.panelBackground]
         stroke: SkinKit.fade(Skin.palette.accent, 0.4)
         strokeWidth: 0.8
