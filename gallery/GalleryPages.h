@@ -50,6 +50,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"panel-cyberpunk", "qrc:/qt/qml/CorvaneGallery/pages/PanelCyberpunkPage.qml", 740, 0},
     {"panel-eva", "qrc:/qt/qml/CorvaneGallery/pages/PanelEvaPage.qml", 740, 0},
     {"panel-style-settings", "qrc:/qt/qml/CorvaneGallery/pages/PanelStyleSettingsPage.qml", 864, 900},
+    {"menu-bar-panel", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelPage.qml", 664, 0},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

@@ -43,6 +43,11 @@ MenuBar {
         }
         MenuSeparator { }
         MenuItem {
+            objectName: "menu.panel"
+            text: Texts.t("菜单栏面板")
+            onTriggered: bar.shell.togglePanel()
+        }
+        MenuItem {
             objectName: "menu.settings"
             text: Texts.t("设置")
             onTriggered: bar.shell.showSettings()

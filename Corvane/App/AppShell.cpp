@@ -3,14 +3,17 @@
 #include "Platform/Gui/AppIconProvider.h"
 
 #include "App/PreviewCopies.h"
+#include "App/PanelPlacement.h"
 #include "App/TrayItem.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -18,6 +21,8 @@ namespace {
 const QString moduleRoot = QStringLiteral("qrc:/qt/qml/Corvane/Corvane/App/");
 
 // Windows that the deferred closing never takes: tool windows and popups (panels).
+constexpr int panelReopenGuardMs = 300;
+
 bool isPanel(const QWindow *window)
 {
     const Qt::WindowType type = window->type();
@@ -67,6 +72,7 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
 AppShell::~AppShell()
 {
     // Windows first: their bindings read the models.
+    delete m_panelWindow.data();
     delete m_aboutWindow.data();
     delete m_settingsWindow.data();
     delete m_mainWindow.data();
@@ -84,8 +90,8 @@ bool AppShell::launch()
         emit hasTrayChanged();
         connect(m_settings.get(), &AppSettings::diskAlertEnabledChanged, this, &AppShell::syncDiskAlertSettings);
         connect(m_settings.get(), &AppSettings::diskAlertThresholdGBChanged, this, &AppShell::syncDiskAlertSettings);
-        syncDiskAlertSettings();
         m_monitorModel->start();
+        syncDiskAlertSettings();
     }
     showMainWindow();
     if (!m_mainWindow)
@@ -185,6 +191,88 @@ void AppShell::showAbout()
 void AppShell::quit()
 {
     QCoreApplication::quit();
+}
+
+void AppShell::togglePanel()
+{
+    togglePanelAt(m_tray ? m_tray->geometry() : QRect());
+}
+
+void AppShell::togglePanelAt(const QRect &anchor)
+{
+    if (m_panelWindow && m_panelWindow->isVisible()) {
+        closePanel();
+        return;
+    }
+    // The click that took the focus away from the panel closed it just now.
+    if (m_panelClosed.isValid() && m_panelClosed.elapsed() < panelReopenGuardMs)
+        return;
+    showPanel(anchor);
+}
+
+void AppShell::showPanel(const QRect &anchor)
+{
+    m_panelAnchor = anchor;
+    if (!m_panelWindow || !m_panelWindow->isVisible()) {
+        QScreen *screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const double screenHeight = screen ? screen->availableGeometry().height() : -1;
+        m_panelWindow = createWindow(QStringLiteral("MenuBarPanelWindow.qml"),
+                                     {{QStringLiteral("screenHeight"), screenHeight}});
+        if (!m_panelWindow)
+            return;
+        QQuickWindow *window = m_panelWindow;
+        connect(window, &QWindow::heightChanged, this, &AppShell::placePanel);
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) {
+                m_panelClosed.start();
+                emit panelWindowChanged();
+            }
+        });
+        connect(window, &QObject::destroyed, this, &AppShell::panelWindowChanged);
+    }
+    placePanel();
+    m_panelWindow->show();
+    m_panelWindow->raise();
+    m_panelWindow->requestActivate();
+    emit panelWindowChanged();
+}
+
+void AppShell::placePanel()
+{
+    if (!m_panelWindow)
+        return;
+    const QPoint pointer = QCursor::pos();
+    QScreen *screen = m_panelAnchor.isValid() ? QGuiApplication::screenAt(m_panelAnchor.center()) : QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    m_panelWindow->setPosition(
+        PanelPlacement::position(m_panelAnchor, pointer, m_panelWindow->size(), screen->availableGeometry()));
+}
+
+void AppShell::closePanel()
+{
+    if (m_panelWindow)
+        m_panelWindow->close();
+}
+
+void AppShell::openMainWindowFromPanel()
+{
+    closePanel();
+    showMainWindow();
+    if (ApplicationAdapter *application = SystemAdapters::application())
+        application->activateIgnoringOtherApps();
+}
+
+void AppShell::openSettingsFromPanel()
+{
+    closePanel();
+    showSettings();
+    if (ApplicationAdapter *application = SystemAdapters::application())
+        application->activateIgnoringOtherApps();
 }
 
 void AppShell::refreshFullDiskAccess()

@@ -11,7 +11,9 @@
 #include "ViewModels/ResultsPageState.h"
 #include "ViewModels/ScanController.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QRect>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
@@ -44,6 +46,8 @@ class AppShell : public QObject
     Q_PROPERTY(QObject *onboarding READ onboarding CONSTANT)
     Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
     Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
+    // The drop-down panel's window while it is open; null otherwise.
+    Q_PROPERTY(QQuickWindow *panelWindow READ panelWindow NOTIFY panelWindowChanged)
     // Raw value of the last Full Disk Access probe ("granted", "denied", "unknown").
     Q_PROPERTY(QString fullDiskAccessState READ fullDiskAccessStateText NOTIFY fullDiskAccessStateChanged)
 
@@ -96,6 +100,18 @@ public:
     Q_INVOKABLE void showAbout();
     Q_INVOKABLE void quit();
 
+    // The drop-down panel: opened against `anchor` (the tray icon; an invalid rectangle
+    // stands for the pointer), or closed when it is open. The main window's menu opens it at
+    // the pointer.
+    Q_INVOKABLE void togglePanel();
+    void togglePanelAt(const QRect &anchor);
+    void showPanel(const QRect &anchor);
+    Q_INVOKABLE void closePanel();
+    QQuickWindow *panelWindow() const { return m_panelWindow && m_panelWindow->isVisible() ? m_panelWindow.data() : nullptr; }
+    // The panel footer's window and settings buttons: open, then bring the application forward.
+    Q_INVOKABLE void openMainWindowFromPanel();
+    Q_INVOKABLE void openSettingsFromPanel();
+
     // Re-probes Full Disk Access; also runs whenever the application becomes active while a
     // main window exists.
     Q_INVOKABLE void refreshFullDiskAccess();
@@ -113,6 +129,7 @@ public:
 
 signals:
     void hasTrayChanged();
+    void panelWindowChanged();
     void fullDiskAccessStateChanged();
 
 private:
@@ -121,6 +138,7 @@ private:
     // The tray item stands in for the menu-bar label: it copies the alert settings into the
     // monitor, now and on every change.
     void syncDiskAlertSettings();
+    void placePanel();
 
     QQmlEngine *m_engine;
     Options m_options;
@@ -145,5 +163,10 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
+    QPointer<QQuickWindow> m_panelWindow;
+    QRect m_panelAnchor;
+    // When the panel last closed (monotonic): a tray click that took the focus from the
+    // panel must not open it again at once.
+    QElapsedTimer m_panelClosed;
     QString m_windowError;
 };

@@ -1,38 +1,28 @@
 #include "App/TrayItem.h"
 
 #include "App/AppShell.h"
+#include "App/MenuBarLabelImage.h"
 #include "Foundation/Localization.h"
-#include "Skin/SkinSymbol.h"
+#include "Platform/Gui/Appearance.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
 namespace {
 
-QIcon trayIcon()
+// Trays that give the icon a wide slot (StatusNotifierItem hosts) show the label at their
+// height; square slots scale it down to fit.
+QIcon labelIcon(const QImage &label)
 {
-    QIcon icon;
-    const QByteArray svg = SkinSymbol::tintedSvg(QStringLiteral("sparkles"), QColor(236, 236, 236));
-    QSvgRenderer renderer(svg);
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(0, 0, size, size));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(QPixmap::fromImage(label));
 }
 
 } // namespace
 
-TrayItem::TrayItem(AppShell *shell) : QObject(shell), m_menu(std::make_unique<QMenu>())
+TrayItem::TrayItem(AppShell *shell) : QObject(shell), m_shell(shell), m_menu(std::make_unique<QMenu>())
 {
     const auto add = [this](const char *key, auto slot) {
         QAction *action = m_menu->addAction(localizedText(QString::fromUtf8(key)));
@@ -44,13 +34,27 @@ TrayItem::TrayItem(AppShell *shell) : QObject(shell), m_menu(std::make_unique<QM
     m_menu->addSeparator();
     add("退出 Corvane", [shell] { shell->quit(); });
 
-    m_icon = new QSystemTrayIcon(trayIcon(), this);
+    m_icon = new QSystemTrayIcon(this);
     m_icon->setToolTip(QStringLiteral("Corvane"));
     m_icon->setContextMenu(m_menu.get());
-    connect(m_icon, &QSystemTrayIcon::activated, this, [shell](QSystemTrayIcon::ActivationReason reason) {
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            shell->showMainWindow();
+            m_shell->togglePanelAt(geometry());
     });
+
+    // The label follows every announcement of the monitor and the settings it reads.
+    MonitorModel *monitor = shell->monitorModel();
+    for (const auto signal : {&MonitorModel::cpuIdleChanged, &MonitorModel::downloadRateChanged,
+                              &MonitorModel::uploadRateChanged, &MonitorModel::memoryChanged,
+                              &MonitorModel::storageChanged, &MonitorModel::powerDrawChanged,
+                              &MonitorModel::vpnChanged, &MonitorModel::isDiskLowChanged})
+        connect(monitor, signal, this, &TrayItem::refreshLabel);
+    connect(shell->settings(), &AppSettings::menuBarMetricChanged, this, &TrayItem::refreshLabel);
+    connect(Appearance::instance(), &Appearance::systemDarkChanged, this, [this] {
+        m_signature.clear();
+        refreshLabel();
+    });
+    refreshLabel();
     m_icon->show();
 }
 
@@ -63,4 +67,23 @@ bool TrayItem::isAvailable()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
         && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QRect TrayItem::geometry() const
+{
+    return m_icon ? m_icon->geometry() : QRect();
+}
+
+void TrayItem::refreshLabel()
+{
+    const QList<MenuBarLabelItem> items =
+        MenuBarLabel::items(MenuBarLabelInputs::from(*m_shell->monitorModel(), *m_shell->settings()));
+    const QString signature = MenuBarLabel::signature(items);
+    if (signature == m_signature)
+        return;
+    m_signature = signature;
+    m_dark = Appearance::instance()->systemDark();
+    m_labelImage = MenuBarLabelImage::render(items, MenuBarLabelImage::trayColor(m_dark));
+    ++m_renders;
+    m_icon->setIcon(labelIcon(m_labelImage));
 }

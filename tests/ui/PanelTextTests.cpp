@@ -147,7 +147,7 @@ TEST(PanelText, TrimLeavesOtherImagesAlone)
 
     // Empty bitmap.
     const QImage empty(0, 0, QImage::Format_ARGB32);
-    EXPECT_EQ(trimMenuBarImage(empty).size(), QSize());
+    EXPECT_TRUE(trimMenuBarImage(empty).isNull());
 }
 
 TEST(PanelText, TrimOfDrawnTextKeepsAntialiasedEdgesAboveThreshold)

@@ -1,0 +1,35 @@
+import QtQuick
+import Corvane
+
+// The drop-down panel's window: frameless, above other windows, placed by the shell against
+// the tray icon. It closes when it loses the focus or on Escape.
+Window {
+    id: window
+
+    required property AppShell shell
+    property real screenHeight: -1
+
+    objectName: "MenuBarPanel"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    Skin.skin: shell.settings.appSkin
+    color: Skin.palette.windowBackground
+    width: panel.width
+    height: Math.max(1, panel.height)
+    visible: false
+
+    onActiveChanged: {
+        if (!active && visible)
+            close();
+    }
+
+    Shortcut {
+        sequence: "Esc"
+        onActivated: window.close()
+    }
+
+    MenuBarPanel {
+        id: panel
+        shell: window.shell
+        screenHeight: window.screenHeight
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The drop-down panel's content: 300 wide, as tall as its content up to `maxHeight`, taller
+// content scrolling without scroll bars. Under the cards style the cyberpunk and eva skins
+// show their own panels; every other case shows the standard panel.
+//
+// Parts built elsewhere are loaded by file name from the module (MenuBarPanelPart), each
+// with these properties; a missing part leaves its place empty or drawn by the fallback:
+//   CyberpunkPanel, EVAPanel        shell, monitor, settings, scanModel
+//   PanelCardsMetrics, PanelRingMetrics, PanelListMetrics, PanelCompactMetrics
+//                                   shell, monitor, settings
+//   VPNStatusRow                    monitor
+//   PanelModuleList                 monitor, settings, modules (raw module names)
+//   PanelSkinBackdrop               (reads the skin)
+Item {
+    id: panel
+
+    required property AppShell shell
+    // The screen's available height; negative without a screen.
+    property real screenHeight: -1
+
+    readonly property alias model: panelModel
+    readonly property real maxHeight: panelModel.maxPanelHeight(screenHeight)
+    readonly property real contentHeight: body.implicitHeight
+
+    objectName: "menuBarPanel"
+    implicitWidth: 300
+    implicitHeight: Math.min(contentHeight, maxHeight)
+    width: implicitWidth
+    height: implicitHeight
+
+    MenuBarPanelModel {
+        id: panelModel
+        monitor: panel.shell.monitor
+        settings: panel.shell.settings
+        scanModel: panel.shell.scanController
+        skinStyle: Skin.style
+    }
+
+    Component.onCompleted: panelModel.start()
+
+    Flickable {
+        id: flick
+        objectName: "menuBarPanel.scroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: body.implicitHeight
+        interactive: panel.contentHeight > panel.maxHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Item {
+            id: body
+            width: flick.width
+            implicitHeight: skinned.active && skinned.item ? skinned.item.implicitHeight : standard.implicitHeight
+
+            MenuBarPanelPart {
+                id: skinned
+                objectName: "menuBarPanel.skinned"
+                width: parent.width
+                name: panelModel.variant === "cyberpunk" ? "CyberpunkPanel"
+                    : panelModel.variant === "eva" ? "EVAPanel" : ""
+                properties: ({
+                    shell: panel.shell,
+                    monitor: panel.shell.monitor,
+                    settings: panel.shell.settings,
+                    scanModel: panel.shell.scanController
+                })
+            }
+
+            MenuBarStandardPanel {
+                id: standard
+                width: parent.width
+                visible: !(skinned.active && skinned.item)
+                shell: panel.shell
+                model: panelModel
+            }
+        }
+    }
+}

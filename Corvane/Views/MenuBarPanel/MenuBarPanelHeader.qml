@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The panel's header: the classic "sparkles · Corvane · status" row, or the skinned
+// "glyph CORVANE // PANEL · LIVE" row.
+Item {
+    id: header
+
+    required property MenuBarPanelModel model
+    property string fontFamily: Fonts.sans
+
+    objectName: "menuBarPanel.header"
+    implicitHeight: Skin.style.isClassic ? classic.implicitHeight : skinned.implicitHeight
+
+    RowLayout {
+        id: classic
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: Skin.style.isClassic
+        spacing: 8
+
+        SkinSymbol {
+            name: "sparkles"
+            size: 15
+            color: Skin.palette.accent
+        }
+        Text {
+            text: "Corvane"
+            textFormat: Text.PlainText
+            font.family: header.fontFamily
+            font.pixelSize: Skin.style.size.headline
+            font.weight: Font.DemiBold
+            color: Skin.palette.label
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Text {
+            objectName: "menuBarPanel.header.status"
+            text: header.model.headerStatus
+            textFormat: Text.PlainText
+            font.family: header.fontFamily
+            font.pixelSize: Skin.style.size.micro
+            color: Skin.palette.secondaryLabel
+        }
+    }
+
+    RowLayout {
+        id: skinned
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: !Skin.style.isClassic
+        spacing: 6
+
+        Text {
+            text: header.model.glyph
+            textFormat: Text.PlainText
+            font.family: header.fontFamily
+            font.pixelSize: 13
+            color: Skin.palette.accent
+        }
+        Text {
+            text: "CORVANE"
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 13
+            font.weight: Font.Black
+            color: Skin.palette.label
+        }
+        Text {
+            text: "//"
+            textFormat: Text.PlainText
+            font.family: header.fontFamily
+            font.pixelSize: 13
+            color: SkinKit.fade(Skin.palette.accent, 0.5)
+        }
+        Text {
+            objectName: "menuBarPanel.header.tag"
+            text: header.model.styleTag
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 10
+            font.bold: true
+            color: Skin.palette.accent
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Rectangle {
+            implicitWidth: 5
+            implicitHeight: 5
+            radius: 2.5
+            color: Skin.palette.green
+        }
+        Text {
+            text: "LIVE"
+            textFormat: Text.PlainText
+            font.family: Fonts.mono
+            font.pixelSize: 9
+            font.bold: true
+            color: Skin.palette.green
+        }
+    }
+}
