@@ -51,6 +51,9 @@ inline constexpr GalleryPage galleryPages[] = {
     {"panel-eva", "qrc:/qt/qml/CorvaneGallery/pages/PanelEvaPage.qml", 740, 0},
     {"panel-style-settings", "qrc:/qt/qml/CorvaneGallery/pages/PanelStyleSettingsPage.qml", 864, 900},
     {"menu-bar-panel", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelPage.qml", 664, 0},
+    {"monitor", "qrc:/qt/qml/CorvaneGallery/pages/MonitorPage.qml", 880, 2600},
+    {"monitor-compact", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModulesCompactPage.qml", 420, 0},
+    {"monitor-controls", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModuleControlsPage.qml", 780, 0},
     // The main window at its minimum size and at a common laptop size.
     {"window-overview-1000x690", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1000, 690},
     {"window-overview-1440x900", "qrc:/qt/qml/CorvaneGallery/pages/WindowOverviewPage.qml", 1440, 900},

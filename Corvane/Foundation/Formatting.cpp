@@ -4,7 +4,6 @@
 #include "Foundation/TextFormat.h"
 
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -73,7 +72,7 @@ QLocale displayLocale(const std::optional<QString> &language)
 
 namespace {
 
-// The byte-count text in units of `base` (1,000 or 1,024); every unit stays below 1,000.
+// The byte-count text with units of `base` bytes (1,000 for files, 1,024 for memory).
 QString byteCountText(quint64 count, quint64 base, const std::optional<QString> &language)
 {
     const QString lang = resolvedLanguage(language);
@@ -82,7 +81,7 @@ QString byteCountText(quint64 count, quint64 base, const std::optional<QString> 
         return localizedText(QStringLiteral("零 KB"), lang);
     if (value == 1)
         return localizedText(QStringLiteral("1 字节"), lang);
-    if (value < std::min<quint64>(base, 1000)) {
+    if (value < base) {
         return formatText(localizedText(QStringLiteral("%lld 字节"), lang), {qint64(value)});
     }
 
@@ -95,11 +94,7 @@ QString byteCountText(quint64 count, quint64 base, const std::optional<QString> 
     for (;;) {
         decimals = byteUnits[std::size_t(unit)].decimals;
         const quint64 scale = powerOf(10, decimals);
-        const quint64 unitSize = powerOf(base, unit);
-        // Large units in 1,024 steps do not divide by the decimal scale: round in two steps
-        // that cannot overflow (the count is at most 2^63 − 1).
-        const quint64 scaled = base == 1000 ? divideRounded(value, unitSize / scale)
-                                            : quint64(std::llround(double(value) / double(unitSize) * double(scale)));
+        const quint64 scaled = divideRounded(value, powerOf(base, unit) / scale);
         whole = scaled / scale;
         fraction = scaled % scale;
         // 999,999 bytes round to 1,000 KB: say 1 MB instead.
@@ -108,6 +103,7 @@ QString byteCountText(quint64 count, quint64 base, const std::optional<QString> 
         ++unit;
     }
 
+    // Every unit stays below 1,000, so the number never needs grouping.
     QString number = QString::number(whole);
     if (fraction != 0) {
         QString digits = QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));

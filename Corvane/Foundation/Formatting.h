@@ -14,7 +14,8 @@
 // "12 KB", "1.5 MB", "1.23 GB" … up to EB. Whole numbers drop the decimal point; the point is
 // always ".". Values above the largest signed 64-bit value are clamped to it first.
 QString formatByteCount(quint64 count, const std::optional<QString> &language = std::nullopt);
-// The same in memory style: 1,024-based units with the same names ("16 GB" for 16 × 2^30).
+// The same in memory style: units of 1,024 bytes ("1 KB" is 1,024 bytes), 1,000 to 1,023 bytes
+// written as bytes.
 QString formatMemoryByteCount(quint64 count, const std::optional<QString> &language = std::nullopt);
 
 // "今天 14:05" and "昨天 23:59" for dates on today's and yesterday's calendar day in `zone`;

@@ -25,6 +25,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(1, 1, 1),
         .progressWarning = C::standard(NamedColor::orange),
         .cardFitting = C::clear(),
+        .criticalAlert = C::standard(NamedColor::orange),
         // Native segmented picker: a grey track and a raised chosen segment.
         .segmentTrackTop = C::adaptive(QColor::fromRgbF(0, 0, 0, 0.06f), QColor::fromRgbF(1, 1, 1, 0.1f)),
         .segmentTrackBottom = C::adaptive(QColor::fromRgbF(0, 0, 0, 0.06f), QColor::fromRgbF(1, 1, 1, 0.1f)),
@@ -52,6 +53,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.18, 0.58),
         .cardFitting = C::clear(),
+        .criticalAlert = C::srgb(1.0, 0.18, 0.58),
         .segmentTrackTop = C::srgb(0.02, 0.025, 0.04, 0.8),
         .segmentTrackBottom = C::srgb(0.02, 0.025, 0.04, 0.8),
         .segmentSelectedTop = C::srgb(0, 0.9, 1.0),
@@ -78,6 +80,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.2, 0.12),
         .cardFitting = C::clear(),
+        .criticalAlert = C::srgb(1.0, 0.2, 0.12),
         .segmentTrackTop = C::srgb(0.035, 0.03, 0.022, 0.8),
         .segmentTrackBottom = C::srgb(0.035, 0.03, 0.022, 0.8),
         .segmentSelectedTop = C::srgb(1.0, 0.42, 0),
@@ -104,6 +107,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(0.949, 0.761, 0.0),
         .cardFitting = C::srgb(1.0, 0.478, 0, 0.65),
+        .criticalAlert = C::srgb(1.0, 0.2, 0.12),
         .segmentTrackTop = C::srgb(0.137, 0.153, 0.165, 0.9),
         .segmentTrackBottom = C::srgb(0, 0, 0, 0.35),
         .segmentSelectedTop = C::srgb(1.0, 0.478, 0),
@@ -130,6 +134,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(1, 1, 1),
         .progressWarning = C::srgb(0.69, 0.23, 0.12),
         .cardFitting = C::srgb(0.32, 0.35, 0.37),
+        .criticalAlert = C::srgb(1.0, 0.2, 0.12),
         .segmentTrackTop = C::srgb(0, 0, 0, 0.1),
         .segmentTrackBottom = C::srgb(1, 1, 1, 0.25),
         .segmentSelectedTop = C::srgb(1, 1, 1, 0.95),
@@ -156,6 +161,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.62, 0.24),
         .cardFitting = C::srgb(1.0, 0.698, 0.29, 0.55),
+        .criticalAlert = C::srgb(1.0, 0.2, 0.12),
         .segmentTrackTop = C::srgb(0, 0, 0, 0.35),
         .segmentTrackBottom = C::srgb(1.0, 0.698, 0.29, 0.09),
         .segmentSelectedTop = C::srgb(0.94, 0.79, 0.49),
@@ -182,6 +188,7 @@ const SkinPaletteRecord &record(AppSkin skin)
         .onAccent = C::srgb(0, 0, 0),
         .progressWarning = C::srgb(1.0, 0.68, 0.28),
         .cardFitting = C::clear(),
+        .criticalAlert = C::srgb(1.0, 0.2, 0.12),
         .segmentTrackTop = C::srgb(0.018, 0.028, 0.038, 0.8),
         .segmentTrackBottom = C::srgb(0.018, 0.028, 0.038, 0.8),
         .segmentSelectedTop = C::srgb(0.38, 0.96, 0.92, 0.2),
@@ -381,9 +388,9 @@ QColor resolve(const SkinColor &color, const SystemColors &system)
     return {};
 }
 
-const std::array<SkinColorToken, 24> &skinColorTokens()
+const std::array<SkinColorToken, 25> &skinColorTokens()
 {
-    static const std::array<SkinColorToken, 24> tokens{{
+    static const std::array<SkinColorToken, 25> tokens{{
         {"accent", &SkinPaletteRecord::accent},
         {"secondaryAccent", &SkinPaletteRecord::secondaryAccent},
         {"gradientTop", &SkinPaletteRecord::gradientTop},
@@ -395,6 +402,7 @@ const std::array<SkinColorToken, 24> &skinColorTokens()
         {"onAccent", &SkinPaletteRecord::onAccent},
         {"progressWarning", &SkinPaletteRecord::progressWarning},
         {"cardFitting", &SkinPaletteRecord::cardFitting},
+        {"criticalAlert", &SkinPaletteRecord::criticalAlert},
         {"segmentTrackTop", &SkinPaletteRecord::segmentTrackTop},
         {"segmentTrackBottom", &SkinPaletteRecord::segmentTrackBottom},
         {"segmentSelectedTop", &SkinPaletteRecord::segmentSelectedTop},

@@ -87,6 +87,7 @@ struct SkinPaletteRecord
     SkinColor onAccent;            // text on an accent fill
     SkinColor progressWarning;     // warning tone of progress bars
     SkinColor cardFitting;         // rivets and screws on card corners
+    SkinColor criticalAlert;       // a reading past its limit (the nearly full startup disk)
 
     // The skinned segmented control: track and chosen-segment gradients (top, bottom),
     // chosen outline, chosen text and the selection marker.
@@ -115,7 +116,7 @@ struct SkinColorToken
 };
 
 // Every entry of the record by its token name, in declaration order.
-const std::array<SkinColorToken, 24> &skinColorTokens();
+const std::array<SkinColorToken, 25> &skinColorTokens();
 
 const SkinPaletteRecord &paletteRecord(AppSkin skin);
 
@@ -145,6 +146,7 @@ class SkinPalette : public QObject
     Q_PROPERTY(QColor glow READ glow NOTIFY changed)
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
     Q_PROPERTY(QColor progressWarning READ progressWarning NOTIFY changed)
+    Q_PROPERTY(QColor criticalAlert READ criticalAlert NOTIFY changed)
     Q_PROPERTY(QColor cardFitting READ cardFitting NOTIFY changed)
     Q_PROPERTY(QColor segmentTrackTop READ segmentTrackTop NOTIFY changed)
     Q_PROPERTY(QColor segmentTrackBottom READ segmentTrackBottom NOTIFY changed)
@@ -190,6 +192,7 @@ public:
     QColor glow() const { return token(&SkinPaletteRecord::glow); }
     QColor onAccent() const { return token(&SkinPaletteRecord::onAccent); }
     QColor progressWarning() const { return token(&SkinPaletteRecord::progressWarning); }
+    QColor criticalAlert() const { return token(&SkinPaletteRecord::criticalAlert); }
     QColor cardFitting() const { return token(&SkinPaletteRecord::cardFitting); }
     QColor segmentTrackTop() const { return token(&SkinPaletteRecord::segmentTrackTop); }
     QColor segmentTrackBottom() const { return token(&SkinPaletteRecord::segmentTrackBottom); }

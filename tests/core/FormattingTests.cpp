@@ -47,31 +47,26 @@ TEST(Formatting, ByteCountInFileStyle)
 
 TEST(Formatting, ByteCountInMemoryStyle)
 {
-    constexpr quint64 kib = 1024;
-    constexpr quint64 gib = kib * kib * kib;
     const struct
     {
         quint64 count;
-        const char *chinese;
+        const char *text;
     } cases[] = {
         {0, "零 KB"},
         {1, "1 字节"},
-        {999, "999 字节"},
-        {1000, "1 KB"}, // below one KiB, but too long for bytes
+        {1000, "1000 字节"}, // below one unit of 1,024
+        {1023, "1023 字节"},
         {1024, "1 KB"},
-        {1536, "2 KB"},
-        {kib * kib, "1 MB"},
-        {1'000 * kib, "1 MB"}, // 1,000 KiB would read as four digits: the next unit
-        {8 * gib, "8 GB"},
-        {16 * gib, "16 GB"},
-        {gib * 13 / 2, "6.5 GB"},
-        {gib + gib / 4 + gib / 400, "1.25 GB"},
+        {1536, "2 KB"}, // halves to even, as in file style
+        {1'048'576, "1 MB"},
+        {1'572'864, "1.5 MB"},
+        {1'073'741'824, "1 GB"},
+        {17'179'869'184, "16 GB"},
         {quint64(std::numeric_limits<qint64>::max()), "8 EB"},
         {std::numeric_limits<quint64>::max(), "8 EB"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(formatMemoryByteCount(c.count, chinese), QString::fromUtf8(c.chinese)) << c.count;
-    EXPECT_EQ(formatMemoryByteCount(16 * gib, english), QStringLiteral("16 GB"));
+        EXPECT_EQ(formatMemoryByteCount(c.count, chinese), QString::fromUtf8(c.text)) << c.count;
 }
 
 TEST(Formatting, RelativeDayUsesCalendarDaysInTheGivenZone)

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// One metric card of the monitor page: symbol, title and (outside classic) a status word
+// over the caller's body, on the skin's card. The body goes in as the card's children.
+SkinCard {
+    id: card
+
+    property string title
+    property string symbol
+    property color tint: Skin.palette.accent
+    // Short fixed status word ("LIVE", "N/A" …); empty shows none.
+    property string status
+    default property alias body: bodyColumn.data
+
+    cornerRadius: 12
+    frostedTone: "cool"
+    implicitHeight: column.implicitHeight + 32
+    implicitWidth: column.implicitWidth + 32
+
+    contentItem: Item {
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 10
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+
+                SkinSymbol {
+                    name: card.symbol
+                    size: 16
+                    color: card.tint
+                }
+                Text {
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.headline
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "metricCard.status"
+                    visible: card.status.length > 0 && !Skin.style.isClassic
+                    text: card.status
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: 8
+                    font.bold: true
+                    font.letterSpacing: 0.6
+                    color: card.tint
+                    opacity: 0.8
+                }
+            }
+
+            ColumnLayout {
+                id: bodyColumn
+                spacing: 4
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+    }
+}

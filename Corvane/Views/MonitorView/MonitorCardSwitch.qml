@@ -1,0 +1,25 @@
+import QtQuick
+import Corvane
+
+// The switch under a monitor card that puts its module into the drop-down panels.
+SkinSwitch {
+    id: toggle
+
+    required property string module
+    required property AppSettings settings
+
+    objectName: "monitor.toggle." + module
+    text: Texts.t("在菜单栏面板显示")
+    font.pixelSize: 11
+    leftPadding: 4
+    rightPadding: 4
+    checked: shown
+    // The setting stays the one truth: a click writes it and the switch follows it again.
+    readonly property bool shown: settings !== null && settings.menuBarMonitorModules.indexOf(module) >= 0
+    onToggled: {
+        if (!settings)
+            return
+        settings.menuBarMonitorModules = MonitorModuleCatalog.toggled(settings.menuBarMonitorModules, module, checked)
+        checked = Qt.binding(() => toggle.shown)
+    }
+}
