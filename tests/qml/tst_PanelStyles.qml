@@ -92,7 +92,6 @@ TestCase {
                 id: row
                 width: 340
                 monitor: readings.monitor
-                onResetRequested: readings.monitor.resetVPNStatistics()
             }
         }
     }

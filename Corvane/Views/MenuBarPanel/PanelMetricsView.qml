@@ -9,6 +9,7 @@ Loader {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
+    property var shell: null
     property string style: settings ? settings.panelStyle : "cards"
 
     signal openMainWindowRequested()
@@ -23,7 +24,8 @@ Loader {
     readonly property string layoutFile: layouts[style] !== undefined ? layouts[style] : layouts.cards
 
     function reload() {
-        setSource(layoutFile, { monitor: view.monitor, settings: view.settings, scanModel: view.scanModel })
+        setSource(layoutFile, { monitor: view.monitor, settings: view.settings, scanModel: view.scanModel,
+                               shell: view.shell })
     }
 
     objectName: "panelMetricsView"

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Corvane
 
 // The VPN card: a header line (state, interfaces, reset link) and, while connected or with
-// totals kept, the totals table and the start of the statistics period.
+// totals kept, the totals table and the start of the statistics period. The reset link
+// starts a new statistics period at once.
 Item {
     id: row
 
@@ -17,8 +18,6 @@ Item {
     readonly property bool connected: monitor ? monitor.vpnConnected : false
     readonly property color stateColor: connected ? Skin.palette.green : Skin.palette.secondaryLabel
     readonly property string family: Skin.style.fonts.monospacedPage ? Fonts.mono : Fonts.sans
-
-    signal resetRequested()
 
     objectName: "vpnStatusRow"
     implicitHeight: column.implicitHeight + 18
@@ -71,7 +70,7 @@ Item {
                 hoverEnabled: true
                 implicitWidth: resetText.implicitWidth
                 implicitHeight: resetText.implicitHeight
-                onClicked: row.resetRequested()
+                onClicked: row.monitor.resetVPNStatistics()
                 contentItem: Caption {
                     id: resetText
                     text: Texts.t("清除统计")

@@ -12,6 +12,8 @@ Item {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
+    // The application shell, whose window actions the panel's buttons call when it is set.
+    property var shell: null
 
     readonly property color bg: Qt.rgba(0.02, 0.025, 0.04, 1)
     readonly property color panelColor: Qt.rgba(0.04, 0.06, 0.09, 1)
@@ -37,6 +39,10 @@ Item {
     signal openMainWindowRequested()
     signal openSettingsRequested()
     signal quitRequested()
+
+    onOpenMainWindowRequested: if (shell) shell.openMainWindowFromPanel()
+    onOpenSettingsRequested: if (shell) shell.openSettingsFromPanel()
+    onQuitRequested: if (shell) shell.quit()
 
     objectName: "cyberpunkPanel"
     implicitWidth: 340

@@ -13,6 +13,8 @@ Item {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
+    // The application shell, whose window actions the panel's buttons call when it is set.
+    property var shell: null
 
     readonly property color bg: Qt.rgba(0.035, 0.03, 0.022, 1)
     readonly property color panelColor: Qt.rgba(0.075, 0.06, 0.04, 1)
@@ -43,6 +45,10 @@ Item {
     signal openMainWindowRequested()
     signal openSettingsRequested()
     signal quitRequested()
+
+    onOpenMainWindowRequested: if (shell) shell.openMainWindowFromPanel()
+    onOpenSettingsRequested: if (shell) shell.openSettingsFromPanel()
+    onQuitRequested: if (shell) shell.quit()
 
     objectName: "evaPanel"
     implicitWidth: 340
