@@ -49,8 +49,7 @@ Item {
                 required property var modelData
                 Layout.preferredWidth: 340
                 Layout.alignment: Qt.AlignTop
-                Component.onCompleted: setSource(sample.kind === "eva" ? "qrc:/qt/qml/Corvane/Corvane/Views/SkinnedPanels/EVAPanel.qml"
-                                                                       : "qrc:/qt/qml/Corvane/Corvane/Views/SkinnedPanels/CyberpunkPanel.qml",
+                Component.onCompleted: setSource(PanelTexts.partUrl(sample.kind === "eva" ? "EVAPanel" : "CyberpunkPanel"),
                                                  { monitor: modelData, settings: preview.shell.settings,
                                                    scanModel: preview.shell.scanController })
             }

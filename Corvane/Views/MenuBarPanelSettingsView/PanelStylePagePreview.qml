@@ -62,7 +62,7 @@ Item {
             Mono {
                 objectName: "panelStylePagePreview.kind"
                 text: preview.style === "cards" ? "SYS.PANEL" : "PANEL"
-                font.pixelSize: 6.5
+                font.pixelSize: 7
                 font.bold: true
                 color: preview.secondary
             }
@@ -96,7 +96,7 @@ Item {
                         anchors.margins: 5
                         spacing: 3
                         SkinSymbol { name: miniCard.modelData.icon; size: 8; color: preview.accent }
-                        Plain { text: miniCard.modelData.label; font.pixelSize: 6.5; font.weight: Font.DemiBold; color: preview.secondary }
+                        Plain { text: miniCard.modelData.label; font.pixelSize: 7; font.weight: Font.DemiBold; color: preview.secondary }
                         Mono { text: miniCard.modelData.value; font.pixelSize: 11; font.bold: true; color: preview.primary }
                         MiniBar { Layout.fillWidth: true; fraction: miniCard.modelData.fraction }
                     }
@@ -124,7 +124,7 @@ Item {
                 Column {
                     anchors.centerIn: parent
                     Mono { anchors.horizontalCenter: parent.horizontalCenter; text: "24%"; font.pixelSize: 12; font.bold: true; color: preview.primary }
-                    Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: 5.5; color: preview.secondary }
+                    Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: 6; color: preview.secondary }
                 }
             }
             ColumnLayout {
@@ -141,9 +141,9 @@ Item {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 5
-                        Plain { Layout.preferredWidth: 24; text: sideRow.modelData.label; font.pixelSize: 6.5; color: preview.secondary }
+                        Plain { Layout.preferredWidth: 24; text: sideRow.modelData.label; font.pixelSize: 7; color: preview.secondary }
                         MiniBar { Layout.fillWidth: true; fraction: sideRow.modelData.fraction }
-                        Mono { Layout.preferredWidth: 30; horizontalAlignment: Text.AlignRight; text: sideRow.modelData.value; font.pixelSize: 6.5; font.weight: Font.DemiBold; color: preview.primary }
+                        Mono { Layout.preferredWidth: 30; horizontalAlignment: Text.AlignRight; text: sideRow.modelData.value; font.pixelSize: 7; font.weight: Font.DemiBold; color: preview.primary }
                     }
                 }
             }
@@ -174,7 +174,7 @@ Item {
                     }
                     Plain { Layout.preferredWidth: 34; text: listRow.modelData.label; font.pixelSize: 7; font.weight: Font.Medium; color: preview.primary }
                     MiniBar { Layout.fillWidth: true; fraction: listRow.modelData.fraction }
-                    Mono { text: listRow.modelData.value; font.pixelSize: 6.5; color: preview.secondary }
+                    Mono { text: listRow.modelData.value; font.pixelSize: 7; color: preview.secondary }
                 }
             }
         }
