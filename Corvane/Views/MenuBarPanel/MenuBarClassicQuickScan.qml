@@ -189,7 +189,7 @@ ColumnLayout {
                     text: Texts.t("上次扫描")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 10.5
+                    font.pixelSize: 11
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -7,7 +7,8 @@ import Corvane
 Item {
     id: backdrop
 
-    required property string skin
+    // The skin whose machinery or resonance layer is drawn; the item's own skin by default.
+    property string skin: Skin.palette.skin
 
     readonly property int design: Skin.style.backdrop
     readonly property color accent: Skin.palette.accent
