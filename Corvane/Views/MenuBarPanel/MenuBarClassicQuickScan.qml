@@ -122,12 +122,15 @@ ColumnLayout {
                     }
                 }
                 Button {
+                    id: cancelButton
                     objectName: "menuBarPanel.cancel"
                     text: Texts.t("取消")
                     font.pixelSize: 11
                     onClicked: scan.model.cancelScan()
-                    ToolTip.visible: hovered
-                    ToolTip.text: Texts.t("取消扫描")
+                    SkinToolTip {
+                        visible: cancelButton.hovered
+                        text: Texts.t("取消扫描")
+                    }
                 }
             }
         }
