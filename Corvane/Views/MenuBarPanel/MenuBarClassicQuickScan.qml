@@ -122,12 +122,13 @@ ColumnLayout {
                     }
                 }
                 Button {
+                    id: cancelButton
                     objectName: "menuBarPanel.cancel"
                     text: Texts.t("取消")
                     font.pixelSize: 11
                     onClicked: scan.model.cancelScan()
                     SkinToolTip {
-                        visible: parent.hovered
+                        visible: cancelButton.hovered
                         text: Texts.t("取消扫描")
                     }
                 }

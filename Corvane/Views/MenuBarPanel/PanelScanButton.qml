@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The quick-scan start under the console skins: an accent play tile with cut corners, the
+// title over "CLEAN.ENGINE", in a chamfered outline that brightens while hovered.
+AbstractButton {
+    id: button
+
+    property string title
+    readonly property color tint: Skin.palette.accent
+
+    implicitHeight: 32
+    implicitWidth: row.implicitWidth + 16
+    hoverEnabled: true
+    opacity: enabled ? 1 : 0.45
+
+    background: SkinSurface {
+        shape: SkinSurface.Chamfer
+        cut: 6
+        fills: [SkinKit.fade(button.tint, button.hovered ? 0.09 : 0.035)]
+        stroke: SkinKit.fade(button.tint, button.hovered ? 1.0 : 0.8)
+        strokeWidth: button.hovered ? 1.5 : 1.2
+        Behavior on strokeWidth {
+            enabled: !Skin.reduceMotion
+            NumberAnimation { duration: 140; easing.type: Easing.OutCubic }
+        }
+    }
+
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.verticalCenter: parent.verticalCenter
+            x: 8
+            spacing: 7
+
+            SkinSurface {
+                width: 25
+                height: 25
+                shape: SkinSurface.Chamfer
+                cut: 4
+                fills: [button.tint]
+
+                SkinSymbol {
+                    anchors.centerIn: parent
+                    name: "play.fill"
+                    size: 9
+                    // White on precision's light accent, black elsewhere.
+                    color: Skin.style.lightOnAccent ? "white" : "black"
+                }
+            }
+
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0
+
+                Text {
+                    text: button.title
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: 10
+                    font.bold: true
+                    color: button.tint
+                }
+                Text {
+                    text: "CLEAN.ENGINE"
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: 6
+                    font.bold: true
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+        }
+    }
+}

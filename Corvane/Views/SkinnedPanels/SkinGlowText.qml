@@ -1,0 +1,34 @@
+import QtQuick
+import Corvane
+
+// Monospaced bold text with a soft halo of its own colour: faint copies around it stand in
+// for a blurred shadow (no effects module here). Texts shown are the panel's own figures.
+Text {
+    id: label
+
+    property real pixelSize: 12
+    property real glowOpacity: 0.5
+    property real glowRadius: 4
+    property int weight: Font.Bold
+
+    textFormat: Text.PlainText
+    font.family: Fonts.mono
+    font.pixelSize: pixelSize
+    font.weight: weight
+
+    Repeater {
+        model: [[-1, 0], [1, 0], [0, -1], [0, 1], [-0.7, -0.7], [0.7, 0.7], [0.7, -0.7], [-0.7, 0.7]]
+
+        delegate: Text {
+            required property var modelData
+            z: -1
+            x: modelData[0] * label.glowRadius / 2
+            y: modelData[1] * label.glowRadius / 2
+            text: label.text
+            textFormat: Text.PlainText
+            font: label.font
+            color: label.color
+            opacity: label.glowOpacity / 4
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The panel's compact layout over fixture readings.
+PanelStyleSample {
+    style: "compact"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The panel's list layout over fixture readings.
+PanelStyleSample {
+    style: "list"
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+import CorvaneTestKit
+
+// A skinned panel (`kind`: "cyberpunk" or "eva") over fixture readings: every module with a
+// connected VPN (left), and a low disk with no CPU, temperature or power reading and a
+// disconnected VPN with kept totals (right).
+Item {
+    id: sample
+
+    property string kind: "cyberpunk"
+
+    implicitHeight: row.implicitHeight + 40
+
+    ShellPreview { id: preview }
+
+    PanelMonitorSample {
+        id: readings
+        Component.onCompleted: fill()
+    }
+
+    PanelMonitorSample {
+        id: missing
+        hasCPU: false
+        temperature: -1
+        power: -1
+        vpnConnected: false
+        storageAvailable: 8000000000
+        diskAlertGB: 20
+        Component.onCompleted: fill()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#202024"
+    }
+
+    RowLayout {
+        id: row
+        x: 20
+        y: 20
+        spacing: 20
+
+        Repeater {
+            model: [readings.monitor, missing.monitor]
+
+            delegate: Loader {
+                required property var modelData
+                Layout.preferredWidth: 340
+                Layout.alignment: Qt.AlignTop
+                Component.onCompleted: setSource(PanelTexts.partUrl(sample.kind === "eva" ? "EVAPanel" : "CyberpunkPanel"),
+                                                 { monitor: modelData, settings: preview.shell.settings,
+                                                   scanModel: preview.shell.scanController })
+            }
+        }
+    }
+}
