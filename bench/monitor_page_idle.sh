@@ -24,9 +24,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb openbox xdotool)" >&2; exit 1; }
-done
+source bench/x_session.sh
 [ -x "$binary" ] || { echo "no application at $binary (build the Corvane target)" >&2; exit 1; }
 
 # An empty fixture home; only this folder's own home is ever replaced.
@@ -35,35 +33,12 @@ home="$folder/home"
 rm -rf "$home"
 mkdir -p "$home/share" "$home/config" "$home/.cache"
 
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+start_x_session
 
-if [ -e "/tmp/.X11-unix/X${display#:}" ]; then
-  echo "display $display is taken; stop its server first" >&2
-  exit 1
-fi
-Xvfb "$display" -screen 0 1440x900x24 >"$folder/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-openbox >"$folder/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-mkdir -p "$folder/runtime"
-chmod 700 "$folder/runtime"
-env -u DBUS_SESSION_BUS_ADDRESS CORVANE_FIXTURE_HOME="$home" HOME="$home" XDG_DATA_HOME="$home/share" \
-    XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$folder/runtime" \
-    "$binary" >"$folder/app.log" 2>&1 &
+"${app_env[@]}" "$binary" >"$folder/app.log" 2>&1 &
 app=$!
 pids+=("$app")
 
-main_window() { xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1 || true; }
 for _ in $(seq 300); do [ -n "$(main_window)" ] && break; sleep 0.2; done
 main=$(main_window)
 [ -n "$main" ] || { echo "the main window did not appear; see $folder/app.log" >&2; exit 1; }

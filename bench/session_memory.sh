@@ -26,9 +26,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb openbox xdotool)" >&2; exit 1; }
-done
+source bench/x_session.sh
 [ "$heaptrack" = 0 ] || command -v heaptrack >/dev/null || { echo "missing heaptrack" >&2; exit 1; }
 [ -x "$binary" ] || { echo "no application at $binary (build the Corvane target)" >&2; exit 1; }
 
@@ -46,30 +44,9 @@ for i in $(seq 1 150); do
 done
 for i in $(seq 1 20); do head -c 3000 /dev/urandom > "$home/Library/Logs/Editor/log$i.log"; done
 
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+start_x_session
 
-if [ -e "/tmp/.X11-unix/X${display#:}" ]; then
-  echo "display $display is taken; stop its server first" >&2
-  exit 1
-fi
-Xvfb "$display" -screen 0 1440x900x24 >"$folder/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-openbox >"$folder/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-run=(env -u DBUS_SESSION_BUS_ADDRESS CORVANE_FIXTURE_HOME="$home" HOME="$home" XDG_DATA_HOME="$home/share"
-     XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$folder/runtime")
-mkdir -p "$folder/runtime"
-chmod 700 "$folder/runtime"
+run=("${app_env[@]}")
 if [ "$heaptrack" = 1 ]; then
   rm -f "$folder"/heaptrack.*
   "${run[@]}" heaptrack -o "$folder/heaptrack.corvane" "$binary" >"$folder/app.log" 2>&1 &
@@ -79,7 +56,6 @@ fi
 launcher=$!
 pids+=("$launcher")
 
-main_window() { xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1 || true; }
 # Slow under heaptrack on a busy machine: up to two minutes.
 for _ in $(seq 600); do [ -n "$(main_window)" ] && break; sleep 0.2; done
 main=$(main_window)

@@ -80,7 +80,7 @@ AppShell::~AppShell()
 bool AppShell::launch()
 {
     const bool trayAvailable = m_options.allowTray && !m_options.preview && TrayItem::isAvailable();
-    const bool menuBarOnly = LaunchPlan::userDefaultsBool(m_settings->defaults().object(QStringLiteral("settings.menuBarOnly")));
+    const bool menuBarOnly = m_settings->defaults().boolValue(QStringLiteral("settings.menuBarOnly"));
     m_decision = LaunchPlan::decide(m_options.preview, menuBarOnly, trayAvailable);
     QGuiApplication::setQuitOnLastWindowClosed(m_decision.quitsOnLastWindowClosed);
 

@@ -31,11 +31,6 @@ struct Decision
 // the setting then changes nothing.
 Decision decide(bool preview, bool menuBarOnly, bool trayAvailable);
 
-// A Boolean user default read the ordinary way: a Boolean as itself, a number as non-zero,
-// a text as "YES"/"true" (any case) or a non-zero integer; anything else, or a missing key,
-// is false.
-bool userDefaultsBool(const QVariant &value);
-
 inline constexpr int closingDelayMs = 300;
 
 struct WindowFacts

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace {
 const QString dataTag = QStringLiteral("$data");
 
@@ -238,4 +240,32 @@ QString UserDefaults::lastWriteError() const
 {
     QMutexLocker locker(&m_lock);
     return m_writeError;
+}
+
+bool UserDefaults::boolFromValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        return value.toLongLong() != 0;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return std::isfinite(number) && number != 0;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        return ok && number != 0;
+    }
+    default:
+        return false;
+    }
 }

@@ -34,6 +34,11 @@ public:
     // double, data as QByteArray, arrays as QVariantList, dictionaries as QVariantMap.
     QVariant object(const QString &key) const;
     bool contains(const QString &key) const;
+    // A Boolean read the ordinary way (see `boolFromValue`); false when the key is missing.
+    bool boolValue(const QString &key) const { return boolFromValue(object(key)); }
+    // A Boolean as itself, a number as non-zero, a text as "YES"/"true" (any case) or a
+    // non-zero integer; anything else, or an invalid value, is false.
+    static bool boolFromValue(const QVariant &value);
 
     void setInteger(const QString &key, qint64 value);
     void setBool(const QString &key, bool value);

@@ -3,43 +3,13 @@
 #include "Foundation/Localization.h"
 #include "Platform/UserDefaults.h"
 
-#include <cmath>
-
 OnboardingModel::OnboardingModel(UserDefaults &defaults, FullDiskAccessProbe probe, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_probe(std::move(probe))
-    , m_permissionCardDismissed(storedBool(defaults.object(cardDismissedKey)))
-    , m_completed(storedBool(defaults.object(completedKey)))
+    , m_permissionCardDismissed(defaults.boolValue(cardDismissedKey))
+    , m_completed(defaults.boolValue(completedKey))
 {
-}
-
-bool OnboardingModel::storedBool(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        return value.toLongLong() != 0;
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        return std::isfinite(number) && number != 0;
-    }
-    case QMetaType::QString: {
-        const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
-            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
-        return ok && number != 0;
-    }
-    default:
-        return false;
-    }
 }
 
 bool OnboardingModel::showsPermissionCard() const

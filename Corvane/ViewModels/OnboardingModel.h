@@ -92,9 +92,6 @@ public:
     // Hides the permission card for good (stored).
     Q_INVOKABLE void dismissPermissionCard();
 
-    // Reads a stored Boolean the way the platform's defaults do; absent or unreadable: false.
-    static bool storedBool(const QVariant &value);
-
 signals:
     void stepChanged();
     void fdaStateChanged();

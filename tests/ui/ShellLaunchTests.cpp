@@ -1,6 +1,7 @@
 #include "App/LaunchPlan.h"
 #include "App/PreviewCopies.h"
 #include "App/TerminationSignals.h"
+#include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,7 +66,7 @@ TEST(ShellLaunchPlan, UserDefaultsBoolReading)
     };
     for (const auto &[value, expected] : cases) {
         SCOPED_TRACE(value.toString().toStdString());
-        EXPECT_EQ(LaunchPlan::userDefaultsBool(value), expected);
+        EXPECT_EQ(UserDefaults::boolFromValue(value), expected);
     }
 }
 
