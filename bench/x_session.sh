@@ -29,6 +29,11 @@ start_x_session() {
   sleep 1
   mkdir -p "$folder/runtime"
   chmod 700 "$folder/runtime"
+  # The first-run guide counts as done, so the session starts on the overview.
+  if [ ! -e "$folder/home/config/Corvane/defaults.json" ]; then
+    mkdir -p "$folder/home/config/Corvane"
+    echo '{"onboarding.completed": true}' >"$folder/home/config/Corvane/defaults.json"
+  fi
 }
 
 app_env=(env -u DBUS_SESSION_BUS_ADDRESS CORVANE_FIXTURE_HOME="$folder/home" HOME="$folder/home"
