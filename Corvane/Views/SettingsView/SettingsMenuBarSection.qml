@@ -27,14 +27,12 @@ SettingsSection {
             color: Skin.palette.label
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
-        ComboBox {
+        SkinComboBox {
             objectName: "settings.menuBarMetric"
             Layout.preferredWidth: 200
             model: section.choices
             textRole: "title"
             currentIndex: section.chosenIndex
-            font.family: Skin.style.fonts.page
-            font.pixelSize: 12
             Accessible.name: Texts.t("状态栏显示")
             onActivated: index => section.settings.menuBarMetric = section.choices[index].name
         }
