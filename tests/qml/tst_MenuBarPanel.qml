@@ -80,7 +80,11 @@ TestCase {
 
         const start = byName(shell, "menuBarPanel.start")
         tryVerify(() => start.visible)
-        compare(byName(shell, "menuBarPanel.start.title").text, "开始扫描")
+        // Classic draws its own label in the gradient button; the other skins the scan button's title.
+        if (data.skin === "classic")
+            compare(byName(shell, "menuBarPanel.start.title").text, "开始扫描")
+        else
+            compare(start.title, "开始扫描")
         mouseClick(start)
         compare(shell.scanController.phase, ScanController.Scanning)
         const cancel = byName(shell, "menuBarPanel.cancel")

@@ -3,15 +3,19 @@ import QtQuick.Controls
 import Corvane
 
 // The quick-scan start under classic: a full-width blue gradient button with a faint white
-// rim and a soft blue shadow, brighter while hovered, shrinking slightly while pressed.
+// rim and a soft blue shadow, brighter while hovered, shrinking slightly while pressed. The
+// label is `text` unless the caller sets its own `contentItem`, drawn in `labelColor`.
 AbstractButton {
     id: button
 
     readonly property bool dark: Skin.dark
     readonly property bool motion: !Skin.reduceMotion
+    readonly property color labelColor: dark ? Qt.rgba(0.06, 0.16, 0.28, 1) : "white"
 
-    implicitHeight: 42
-    implicitWidth: label.implicitWidth + 22
+    leftPadding: 11
+    rightPadding: 11
+    implicitHeight: Math.max(42, implicitContentHeight + topPadding + bottomPadding)
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     hoverEnabled: true
     opacity: enabled ? 1 : 0.4
     scale: down && motion ? 0.985 : 1
@@ -38,16 +42,13 @@ AbstractButton {
     }
 
     contentItem: Text {
-        id: label
         text: button.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        leftPadding: 11
-        rightPadding: 11
         font.family: Fonts.sans
         font.pixelSize: 13
         font.weight: Font.Medium
-        color: button.dark ? Qt.rgba(0.06, 0.16, 0.28, 1) : "white"
+        color: button.labelColor
     }
 }

@@ -103,7 +103,6 @@ Item {
 
         MenuBarPanelFooter {
             shell: standard.shell
-            model: standard.model
             Layout.fillWidth: true
         }
     }
