@@ -25,20 +25,24 @@ AbstractButton {
         NumberAnimation { duration: 140; easing.type: Easing.OutCubic }
     }
 
-    background: SkinSurface {
-        shape: SkinSurface.RoundedRect
-        radius: 11
-        inset: 8
-        anchors.margins: -8
-        fills: [{
-            stops: button.dark ? [0, Qt.rgba(0.64, 0.79, 1.0, 1), 1, Qt.rgba(0.49, 0.67, 0.98, 1)]
-                               : [0, Qt.rgba(0.22, 0.53, 0.96, 1), 1, Qt.rgba(0.1, 0.39, 0.84, 1)],
-            direction: SkinSurface.Vertical
-        }, button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.025) : "transparent"]
-        stroke: Qt.rgba(1, 1, 1, button.dark ? 0.12 : 0.25)
-        strokeWidth: 0.7
-        strokeInside: true
-        shadows: button.enabled ? [{ color: Qt.rgba(0.0, 0.48, 1.0, 0.16), radius: 5, x: 0, y: 2 }] : []
+    // The shape keeps its size; the shadow draws beyond it.
+    background: Item {
+        SkinSurface {
+            anchors.fill: parent
+            shape: SkinSurface.RoundedRect
+            radius: 11
+            inset: 8
+            anchors.margins: -8
+            fills: [{
+                stops: button.dark ? [0, Qt.rgba(0.64, 0.79, 1.0, 1), 1, Qt.rgba(0.49, 0.67, 0.98, 1)]
+                                   : [0, Qt.rgba(0.22, 0.53, 0.96, 1), 1, Qt.rgba(0.1, 0.39, 0.84, 1)],
+                direction: SkinSurface.Vertical
+            }, button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.025) : "transparent"]
+            stroke: Qt.rgba(1, 1, 1, button.dark ? 0.12 : 0.25)
+            strokeWidth: 0.7
+            strokeInside: true
+            shadows: button.enabled ? [{ color: Qt.rgba(0.0, 0.48, 1.0, 0.16), radius: 5, x: 0, y: 2 }] : []
+        }
     }
 
     contentItem: Text {
