@@ -5,7 +5,6 @@
 #include "Models/MonitorEnums.h"
 #include "Services/ScanTypes.h"
 #include "ViewModels/MonitorModel.h"
-#include "ViewModels/PanelText.h"
 #include "ViewModels/ScanController.h"
 
 #include <QDateTime>
