@@ -5,7 +5,6 @@
 #include "Models/MonitorEnums.h"
 #include "Services/ScanTypes.h"
 #include "ViewModels/MonitorModel.h"
-#include "ViewModels/PanelText.h"
 #include "ViewModels/ScanController.h"
 
 #include <QDateTime>
@@ -125,8 +124,6 @@ class MenuBarPanelModel : public QObject
     Q_PROPERTY(bool showsVPNRow READ showsVPNRow NOTIFY changed)
     Q_PROPERTY(QStringList extraModules READ extraModules NOTIFY changed)
     // Outline of the footer's icon buttons under the skins other than classic.
-    Q_PROPERTY(bool iconChamfer READ iconChamfer NOTIFY changed)
-    Q_PROPERTY(double iconCut READ iconCut NOTIFY changed)
 
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
     Q_PROPERTY(bool canStartScan READ canStartScan NOTIFY changed)
@@ -161,8 +158,6 @@ public:
     void setSkinText(const QString &skin);
     QObject *skinStyle() const { return m_skinStyle; }
     void setSkinStyle(QObject *style);
-    bool iconChamfer() const { return PanelText::panelIconOutline(m_skin).chamfer; }
-    double iconCut() const { return PanelText::panelIconOutline(m_skin).cut; }
 
     // Starts the monitor (a no-op while it samples).
     Q_INVOKABLE void start();

@@ -93,6 +93,8 @@ void MonitorModel::start()
         m_previousNetwork.reset();
     m_networkAvailable = m_previousNetwork.has_value();
     emit networkAvailableChanged();
+    // The energy counter's first reading is the power baseline.
+    m_sensors.sample(now);
     m_memory = SystemMetrics::memoryUsage(m_env.sources);
     emit memoryChanged();
     m_storage = readVolume();

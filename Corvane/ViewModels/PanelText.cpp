@@ -2,8 +2,6 @@
 
 #include "Foundation/MonitorFormat.h"
 
-#include <QDirIterator>
-#include <QHash>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -129,23 +127,4 @@ QVariantMap PanelTexts::iconOutline(const QString &skin) const
     const PanelText::IconOutline outline = PanelText::panelIconOutline(
         fromRawValue<AppSkin>(skin).value_or(AppSkin::classic));
     return {{QStringLiteral("chamfer"), outline.chamfer}, {QStringLiteral("cut"), outline.cut}};
-}
-
-QUrl PanelTexts::partUrl(const QString &name) const
-{
-    // The module's files do not change while the program runs.
-    static const QHash<QString, QString> files = [] {
-        QHash<QString, QString> found;
-        QDirIterator it(QStringLiteral(":/qt/qml/Corvane"), {QStringLiteral("*.qml")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            found.insert(it.fileInfo().completeBaseName(), path);
-        }
-        return found;
-    }();
-    const auto it = files.find(name);
-    if (it == files.end())
-        return {};
-    return QUrl(QStringLiteral("qrc") + *it);
 }

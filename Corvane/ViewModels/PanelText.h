@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -62,9 +61,6 @@ public:
     Q_INVOKABLE QString compactBytes(double bytes) const;
     // {chamfer: bool, cut: real} for a skin's raw value ("cyberpunk", …).
     Q_INVOKABLE QVariantMap iconOutline(const QString &skin) const;
-    // The panel part `name` ("CyberpunkPanel", …): the URL of NAME.qml anywhere in the
-    // application's QML module, or an empty URL when there is none.
-    Q_INVOKABLE QUrl partUrl(const QString &name) const;
 
     // An optional double from a QML value: undefined, null or a non-number is absent.
     static std::optional<double> optionalNumber(const QVariant &value);

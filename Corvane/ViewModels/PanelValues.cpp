@@ -173,17 +173,6 @@ QStringList layoutParts(PanelStyle style, const QSet<MonitorModule> &modules)
     return parts;
 }
 
-QString skinnedPanelName(PanelStyle style, AppSkin skin)
-{
-    if (style != PanelStyle::cards)
-        return {};
-    switch (skin) {
-    case AppSkin::cyberpunk: return QStringLiteral("CyberpunkPanel");
-    case AppSkin::eva: return QStringLiteral("EVAPanel");
-    default: return {};
-    }
-}
-
 bool vpnHasTotals(const VPNMetrics &vpn)
 {
     return vpn.received > 0 || vpn.sent > 0;
@@ -440,12 +429,6 @@ QString PanelKit::styleTitle(const QString &style) const
 QString PanelKit::styleSubtitle(const QString &style) const
 {
     return subtitle(fromRawValue<PanelStyle>(style).value_or(PanelStyle::cards));
-}
-
-QString PanelKit::skinnedPanel(const QString &style, const QString &skin) const
-{
-    return PanelValues::skinnedPanelName(fromRawValue<PanelStyle>(style).value_or(PanelStyle::cards),
-                                         fromRawValue<AppSkin>(skin).value_or(AppSkin::classic));
 }
 
 QStringList PanelKit::extraModules(const QStringList &modules) const

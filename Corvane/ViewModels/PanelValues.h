@@ -55,10 +55,6 @@ int litSegments(double fraction, int count);
 // "network" (compact).
 QStringList layoutParts(PanelStyle style, const QSet<MonitorModule> &modules);
 
-// The complete panel that replaces the standard one: "CyberpunkPanel" or "EVAPanel" with the
-// cards style under those two skins; empty (the standard panel) otherwise.
-QString skinnedPanelName(PanelStyle style, AppSkin skin);
-
 // The VPN row: status word, interface summary ("utun3", "utun3 等 3 个", "" when none or
 // not connected) and whether the totals, reset and start line show.
 bool vpnHasTotals(const VPNMetrics &vpn);
@@ -138,8 +134,6 @@ public:
     Q_INVOKABLE QStringList styles() const;
     Q_INVOKABLE QString styleTitle(const QString &style) const;
     Q_INVOKABLE QString styleSubtitle(const QString &style) const;
-    // skinnedPanelName for raw values.
-    Q_INVOKABLE QString skinnedPanel(const QString &style, const QString &skin) const;
     // The chosen modules outside the metric set, in declaration order.
     Q_INVOKABLE QStringList extraModules(const QStringList &modules) const;
 

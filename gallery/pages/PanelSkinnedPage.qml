@@ -46,12 +46,28 @@ Item {
             model: [readings.monitor, missing.monitor]
 
             delegate: Loader {
+                id: slot
                 required property var modelData
                 Layout.preferredWidth: 340
                 Layout.alignment: Qt.AlignTop
-                Component.onCompleted: setSource(PanelTexts.partUrl(sample.kind === "eva" ? "EVAPanel" : "CyberpunkPanel"),
-                                                 { monitor: modelData, settings: preview.shell.settings,
-                                                   scanModel: preview.shell.scanController })
+                sourceComponent: sample.kind === "eva" ? evaPanel : cyberpunkPanel
+
+                Component {
+                    id: cyberpunkPanel
+                    CyberpunkPanel {
+                        monitor: slot.modelData
+                        settings: preview.shell.settings
+                        scanModel: preview.shell.scanController
+                    }
+                }
+                Component {
+                    id: evaPanel
+                    EVAPanel {
+                        monitor: slot.modelData
+                        settings: preview.shell.settings
+                        scanModel: preview.shell.scanController
+                    }
+                }
             }
         }
     }

@@ -80,7 +80,11 @@ TestCase {
 
         const start = byName(shell, "menuBarPanel.start")
         tryVerify(() => start.visible)
-        compare(byName(shell, "menuBarPanel.start.title").text, "开始扫描")
+        // Classic draws its own label in the gradient button; the other skins the scan button's title.
+        if (data.skin === "classic")
+            compare(byName(shell, "menuBarPanel.start.title").text, "开始扫描")
+        else
+            compare(start.title, "开始扫描")
         mouseClick(start)
         compare(shell.scanController.phase, ScanController.Scanning)
         const cancel = byName(shell, "menuBarPanel.cancel")
@@ -127,25 +131,36 @@ TestCase {
         settings.panelStyle = "ring"
         tryCompare(tag, "text", "PANEL")
         const metrics = byName(shell, "menuBarPanel.metrics")
-        compare(metrics.name, "PanelRingMetrics")
+        compare(metrics.item.objectName, "panelRingMetrics")
         settings.panelStyle = "compact"
-        compare(metrics.name, "PanelCompactMetrics")
+        compare(metrics.item.objectName, "panelCompactMetrics")
+        settings.panelStyle = "list"
+        compare(metrics.item.objectName, "panelListMetrics")
 
-        // Cards under cyberpunk asks for the skinned panel; the standard one stays until
-        // that panel exists.
+        // Cards under cyberpunk or eva replaces the standard panel by the skin's own.
+        const skinned = byName(shell, "menuBarPanel.skinned")
+        const standard = byName(shell, "menuBarPanel.standard")
+        verify(!skinned.item)
         settings.appSkin = "cyberpunk"
         settings.panelStyle = "cards"
-        const skinned = byName(shell, "menuBarPanel.skinned")
-        compare(skinned.name, "CyberpunkPanel")
-        compare(byName(shell, "menuBarPanel.standard").visible, !skinned.item)
+        compare(skinned.item.objectName, "cyberpunkPanel")
+        verify(!standard.visible)
+        settings.appSkin = "eva"
+        compare(skinned.item.objectName, "evaPanel")
+        verify(!standard.visible)
         settings.panelStyle = "list"
-        compare(skinned.name, "")
-        verify(byName(shell, "menuBarPanel.standard").visible)
+        verify(!skinned.item)
+        verify(standard.visible)
+        settings.appSkin = "industrial"
+        settings.panelStyle = "cards"
+        verify(!skinned.item)
+        compare(metrics.item.objectName, "panelCardsMetrics")
 
         // Only vpn: no metric section.
         settings.menuBarMonitorModules = ["vpn"]
-        compare(metrics.name, "")
-        compare(byName(shell, "menuBarPanel.vpn").name, "VPNStatusRow")
+        verify(!metrics.item)
+        verify(!metrics.visible)
+        compare(byName(shell, "menuBarPanel.vpn").item.objectName, "vpnStatusRow")
 
         // Classic: the sparkles header with the sampling status.
         settings.appSkin = "classic"

@@ -85,6 +85,8 @@ TEST(MonitorModel, StartTakesBaselinesOnceAndTheFirstStepComputes)
     EXPECT_FALSE(model.cpuIdle());
     EXPECT_EQ(model.cpuUsage(), 0.0); // 0 before the first comparison
 
+    const std::string energy = "sys/class/powercap/intel-rapl:0/energy_uj";
+    rig.tree.write(energy, "1000000\n");
     model.start();
     EXPECT_TRUE(model.isSampling());
     EXPECT_TRUE(model.networkAvailable());
@@ -98,6 +100,7 @@ TEST(MonitorModel, StartTakesBaselinesOnceAndTheFirstStepComputes)
     rig.advance(1.0);
     rig.tree.writeCPU(200, 0, 200, 1000); // +100 busy +100 busy +200 idle from the first baseline
     rig.tree.writeNetDev({{"eth0", 3'000, 1'500}});
+    rig.tree.write(energy, "13000000\n"); // 12 J in one second
     QSignalSpy storage(&model, &MonitorModel::storageChanged);
     model.sample();
     EXPECT_EQ(storage.count(), 1); // every assignment notifies
@@ -106,6 +109,9 @@ TEST(MonitorModel, StartTakesBaselinesOnceAndTheFirstStepComputes)
     EXPECT_DOUBLE_EQ(model.downloadRate(), 2'000);
     EXPECT_DOUBLE_EQ(model.uploadRate(), 1'000);
     EXPECT_EQ(model.networkReceived(), 2'000u);
+    // The energy counter was read at the start too, so the first step has a power draw.
+    ASSERT_TRUE(model.powerDraw());
+    EXPECT_DOUBLE_EQ(*model.powerDraw(), 12.0);
     ASSERT_EQ(model.history().size(), 1);
     EXPECT_DOUBLE_EQ(*model.history()[0].cpu, 0.5);
     EXPECT_DOUBLE_EQ(*model.history()[0].memory, 0.75);

@@ -292,11 +292,3 @@ TEST(PanelItems, RingSpanAndSparklinePoints)
     EXPECT_DOUBLE_EQ(line[1].x(), 62.0 / 7);
 }
 
-TEST(PanelValues, SkinnedPanelsReplaceOnlyTheCardsStyle)
-{
-    EXPECT_EQ(skinnedPanelName(PanelStyle::cards, AppSkin::cyberpunk), QStringLiteral("CyberpunkPanel"));
-    EXPECT_EQ(skinnedPanelName(PanelStyle::cards, AppSkin::eva), QStringLiteral("EVAPanel"));
-    EXPECT_EQ(skinnedPanelName(PanelStyle::ring, AppSkin::cyberpunk), QString());
-    EXPECT_EQ(skinnedPanelName(PanelStyle::cards, AppSkin::classic), QString());
-    EXPECT_EQ(skinnedPanelName(PanelStyle::cards, AppSkin::resonance), QString());
-}

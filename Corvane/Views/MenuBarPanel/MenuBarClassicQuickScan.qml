@@ -14,55 +14,45 @@ ColumnLayout {
     spacing: 12
 
     // Slot 1, not scanning: the gradient start button.
-    AbstractButton {
+    ClassicPanelScanButton {
         id: start
         objectName: "menuBarPanel.start"
         visible: !scan.model.isScanning
         enabled: scan.model.canStartScan
-        hoverEnabled: true
-        implicitHeight: startRow.implicitHeight + 16
+        text: scan.model.classicStartTitle
         Layout.fillWidth: true
         onClicked: scan.model.startQuickScan()
 
-        background: Rectangle {
-            radius: 10
-            opacity: start.enabled ? 1 : 0.5
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Skin.palette.accent }
-                GradientStop { position: 1; color: Qt.lighter(Skin.palette.accent, start.hovered ? 1.35 : 1.2) }
-            }
-        }
         contentItem: RowLayout {
-            id: startRow
             spacing: 9
 
             Rectangle {
                 implicitWidth: 26
                 implicitHeight: 26
                 radius: 7
-                color: SkinKit.fade(Skin.palette.onAccent, 0.1)
+                color: SkinKit.fade(start.labelColor, 0.1)
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: "viewfinder"
                     size: 14
-                    color: Skin.palette.onAccent
+                    color: start.labelColor
                 }
             }
             Text {
                 objectName: "menuBarPanel.start.title"
-                text: scan.model.classicStartTitle
+                text: start.text
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                color: Skin.palette.onAccent
+                color: start.labelColor
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             SkinSymbol {
                 name: "arrow.right"
                 size: 12
-                color: SkinKit.fade(Skin.palette.onAccent, 0.8)
+                color: SkinKit.fade(start.labelColor, 0.8)
             }
         }
     }

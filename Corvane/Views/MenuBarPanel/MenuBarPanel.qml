@@ -5,15 +5,6 @@ import Corvane
 // The drop-down panel's content: 300 wide, as tall as its content up to `maxHeight`, taller
 // content scrolling without scroll bars. Under the cards style the cyberpunk and eva skins
 // show their own panels; every other case shows the standard panel.
-//
-// Parts built elsewhere are loaded by file name from the module (MenuBarPanelPart), each
-// with these properties; a missing part leaves its place empty or drawn by the fallback:
-//   CyberpunkPanel, EVAPanel        shell, monitor, settings, scanModel
-//   PanelCardsMetrics, PanelRingMetrics, PanelListMetrics, PanelCompactMetrics
-//                                   shell, monitor, settings
-//   VPNStatusRow                    monitor
-//   PanelModuleList                 monitor, settings, modules (raw module names)
-//   PanelSkinBackdrop               (reads the skin)
 Item {
     id: panel
 
@@ -54,29 +45,42 @@ Item {
         Item {
             id: body
             width: flick.width
-            implicitHeight: skinned.active && skinned.item ? skinned.item.implicitHeight : standard.implicitHeight
+            implicitHeight: skinned.item ? skinned.item.implicitHeight : standard.implicitHeight
 
-            MenuBarPanelPart {
+            Loader {
                 id: skinned
                 objectName: "menuBarPanel.skinned"
                 width: parent.width
-                name: panelModel.variant === "cyberpunk" ? "CyberpunkPanel"
-                    : panelModel.variant === "eva" ? "EVAPanel" : ""
-                properties: ({
-                    shell: panel.shell,
-                    monitor: panel.shell.monitor,
-                    settings: panel.shell.settings,
-                    scanModel: panel.shell.scanController
-                })
+                active: panelModel.variant !== "standard"
+                sourceComponent: panelModel.variant === "eva" ? evaPanel : cyberpunkPanel
             }
 
             MenuBarStandardPanel {
                 id: standard
                 width: parent.width
-                visible: !(skinned.active && skinned.item)
+                visible: !skinned.item
                 shell: panel.shell
                 model: panelModel
             }
+        }
+    }
+
+    Component {
+        id: cyberpunkPanel
+        CyberpunkPanel {
+            shell: panel.shell
+            monitor: panel.shell.monitor
+            settings: panel.shell.settings
+            scanModel: panel.shell.scanController
+        }
+    }
+    Component {
+        id: evaPanel
+        EVAPanel {
+            shell: panel.shell
+            monitor: panel.shell.monitor
+            settings: panel.shell.settings
+            scanModel: panel.shell.scanController
         }
     }
 }

@@ -23,42 +23,16 @@ ColumnLayout {
         spacing: 10
         Layout.fillWidth: true
 
-        AbstractButton {
+        PanelScanButton {
             id: start
             objectName: "menuBarPanel.start"
             visible: !scan.model.isScanning
             enabled: scan.model.canStartScan
-            hoverEnabled: true
-            implicitWidth: startText.implicitWidth + 28
-            implicitHeight: 30
+            title: scan.model.skinnedStartTitle
             onClicked: scan.model.startQuickScan()
 
-            background: SkinSurface {
-                shape: SkinSurface.Chamfer
-                cut: 6
-                opacity: start.enabled ? 1 : 0.45
-                fills: [SkinKit.fade(Skin.palette.accent, start.hovered ? 0.3 : 0.18)]
-                stroke: Skin.palette.accent
-                strokeWidth: 1
-                strokeInside: true
-            }
-            contentItem: Text {
-                id: startText
-                objectName: "menuBarPanel.start.title"
-                text: scan.model.skinnedStartTitle
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.family: scan.fontFamily
-                font.pixelSize: 12
-                font.bold: true
-                color: Skin.palette.accent
-            }
-            HoverHandler {
-                id: startHover
-            }
             SkinToolTip {
-                visible: startHover.hovered
+                visible: start.hovered
                 text: Texts.t("[EXECUTE] 开始扫描")
             }
         }

@@ -12,10 +12,10 @@ Item {
 
     readonly property string fontFamily: Fonts.family(model.monospaced ? "monospaced" : "default")
     readonly property var metricParts: ({
-        cards: "PanelCardsMetrics",
-        ring: "PanelRingMetrics",
-        list: "PanelListMetrics",
-        compact: "PanelCompactMetrics"
+        cards: cardsMetrics,
+        ring: ringMetrics,
+        list: listMetrics,
+        compact: compactMetrics
     })
 
     objectName: "menuBarPanel.standard"
@@ -26,15 +26,10 @@ Item {
         anchors.fill: parent
         visible: Skin.style.isClassic && !Skin.dark
     }
-    MenuBarPanelPart {
-        id: backdrop
+    Loader {
         anchors.fill: parent
-        name: Skin.style.isClassic ? "" : "PanelSkinBackdrop"
-    }
-    Rectangle {
-        anchors.fill: parent
-        visible: !Skin.style.isClassic && !backdrop.item
-        color: Skin.palette.panelBackground
+        active: !Skin.style.isClassic
+        sourceComponent: PanelSkinBackdrop {}
     }
 
     ColumnLayout {
@@ -57,35 +52,29 @@ Item {
             Layout.fillWidth: true
         }
 
-        MenuBarPanelPart {
+        Loader {
             objectName: "menuBarPanel.metrics"
-            name: standard.model.showsMetrics ? standard.metricParts[standard.model.panelStyle] : ""
+            active: standard.model.showsMetrics
             visible: active
-            properties: ({
-                shell: standard.shell,
-                monitor: standard.shell.monitor,
-                settings: standard.shell.settings
-            })
+            sourceComponent: standard.metricParts[standard.model.panelStyle] ?? null
             Layout.fillWidth: true
         }
 
-        MenuBarPanelPart {
+        Loader {
             objectName: "menuBarPanel.vpn"
-            name: standard.model.showsVPNRow ? "VPNStatusRow" : ""
+            active: standard.model.showsVPNRow
             visible: active
-            properties: ({ monitor: standard.shell.monitor })
+            sourceComponent: VPNStatusRow {
+                monitor: standard.shell.monitor
+            }
             Layout.fillWidth: true
         }
 
-        MenuBarPanelPart {
+        PanelModuleList {
             objectName: "menuBarPanel.modules"
-            name: "PanelModuleList"
-            visible: active
-            properties: ({
-                monitor: standard.shell.monitor,
-                settings: standard.shell.settings,
-                modules: standard.model.extraModules
-            })
+            monitor: standard.shell.monitor
+            settings: standard.shell.settings
+            modules: standard.model.extraModules
             Layout.fillWidth: true
         }
 
@@ -103,7 +92,6 @@ Item {
 
         MenuBarPanelFooter {
             shell: standard.shell
-            model: standard.model
             Layout.fillWidth: true
         }
     }
@@ -119,6 +107,38 @@ Item {
         MenuBarSkinnedQuickScan {
             model: standard.model
             fontFamily: standard.fontFamily
+        }
+    }
+    Component {
+        id: cardsMetrics
+        PanelCardsMetrics {
+            shell: standard.shell
+            monitor: standard.shell.monitor
+            settings: standard.shell.settings
+        }
+    }
+    Component {
+        id: ringMetrics
+        PanelRingMetrics {
+            shell: standard.shell
+            monitor: standard.shell.monitor
+            settings: standard.shell.settings
+        }
+    }
+    Component {
+        id: listMetrics
+        PanelListMetrics {
+            shell: standard.shell
+            monitor: standard.shell.monitor
+            settings: standard.shell.settings
+        }
+    }
+    Component {
+        id: compactMetrics
+        PanelCompactMetrics {
+            shell: standard.shell
+            monitor: standard.shell.monitor
+            settings: standard.shell.settings
         }
     }
 }

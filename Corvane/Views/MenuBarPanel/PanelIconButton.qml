@@ -12,8 +12,8 @@ AbstractButton {
     property string help
 
     readonly property bool classic: Skin.style.isClassic
-    // Cut corners where the skin's controls have them (cyberpunk), with the panel's smaller cut.
-    readonly property bool chamfered: Skin.style.controlShape === SkinSurface.Chamfer
+    // {chamfer, cut}: cut corners under cyberpunk, a plain rectangle elsewhere.
+    readonly property var outline: PanelTexts.iconOutline(Skin.palette.skin)
 
     implicitWidth: 30
     implicitHeight: classic ? 30 : 21
@@ -22,8 +22,8 @@ AbstractButton {
 
     background: SkinSurface {
         visible: !button.classic
-        shape: button.chamfered ? SkinSurface.Chamfer : SkinSurface.Rectangle
-        cut: 5
+        shape: button.outline.chamfer ? SkinSurface.Chamfer : SkinSurface.Rectangle
+        cut: button.outline.cut
         fills: [Skin.palette.panelBackground]
         stroke: SkinKit.fade(Skin.palette.accent, 0.4)
         strokeWidth: 0.8
