@@ -129,13 +129,29 @@ void AppShell::closeWindows(LaunchPlan::Closing closing)
 
 QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &properties)
 {
-    QQmlComponent component(m_engine, QUrl(moduleRoot + file));
+    const QUrl folder = m_options.windowFolder.isEmpty() ? QUrl(moduleRoot) : m_options.windowFolder;
+    const QUrl url = folder.resolved(QUrl(file));
+    if (!m_engine) {
+        m_windowError = QStringLiteral("%1: no QML engine").arg(url.toString());
+        qWarning("Corvane: %s", qPrintable(m_windowError));
+        return nullptr;
+    }
+    QQmlComponent component(m_engine, url);
+    if (!component.isReady()) {
+        m_windowError = component.isError() ? component.errorString().trimmed()
+                                            : QStringLiteral("%1: the component is not ready").arg(url.toString());
+        qWarning("Corvane: %s", qPrintable(m_windowError));
+        return nullptr;
+    }
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("shell"), QVariant::fromValue(this));
     QObject *object = component.createWithInitialProperties(initial);
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {
-        m_windowError = component.errorString();
+        m_windowError = component.isError() ? component.errorString().trimmed()
+                        : object          ? QStringLiteral("%1: the root object is not a window").arg(url.toString())
+                                          : QStringLiteral("%1: the window could not be created").arg(url.toString());
+        qWarning("Corvane: %s", qPrintable(m_windowError));
         delete object;
         return nullptr;
     }

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QRect>
 #include <QPointer>
+#include <QUrl>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -63,6 +64,7 @@ public:
         bool preview = false;                                  // a design-time preview run
         bool allowTray = true;                                 // tests keep the desktop's tray out
         bool endPreviewCopies = true;                          // tests leave other processes alone
+        QUrl windowFolder;                                     // none: the application's own window files
 
         static Options standard();
     };

@@ -1,7 +1,9 @@
 #include "App/SingleInstance.h"
 
 #include "Platform/FileLock.h"
+#include "Platform/Paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -17,14 +19,10 @@ constexpr int answerTimeoutMs = 3000;
 const QByteArray showRequest = QByteArrayLiteral("show\n");
 const QByteArray showAnswer = QByteArrayLiteral("ok\n");
 
-QString userTag()
-{
-    return QStringLiteral("corvane-%1").arg(::getuid());
-}
-
 } // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
+SingleInstance::SingleInstance(QString folder, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_tag(instanceTag())
 {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
@@ -44,20 +42,32 @@ QString SingleInstance::runtimeFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.startsWith(QLatin1Char('/')) && isPrivateFolder(runtime))
         return runtime;
-    const QString fallback = QDir::tempPath() + QLatin1Char('/') + userTag();
+    const QString fallback = QDir::tempPath() + QStringLiteral("/corvane-%1").arg(::getuid());
     if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
         return {};
     return isPrivateFolder(fallback) ? fallback : QString();
 }
 
+QString SingleInstance::instanceTag()
+{
+    const QString user = QStringLiteral("corvane-%1").arg(::getuid());
+    const QByteArray fixture = qgetenv("CORVANE_FIXTURE_HOME");
+    if (fixture.isEmpty())
+        return user;
+    const QString absolute = QDir::current().absoluteFilePath(QString::fromLocal8Bit(fixture));
+    const QByteArray home = QFile::encodeName(Paths::standardize(absolute));
+    const QByteArray digest = QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16);
+    return user + QLatin1Char('-') + QString::fromLatin1(digest);
+}
+
 QString SingleInstance::socketPath() const
 {
-    return m_folder + QLatin1Char('/') + userTag() + QStringLiteral(".socket");
+    return m_folder + QLatin1Char('/') + m_tag + QStringLiteral(".socket");
 }
 
 QString SingleInstance::lockPath() const
 {
-    return m_folder + QLatin1Char('/') + userTag() + QStringLiteral(".lock");
+    return m_folder + QLatin1Char('/') + m_tag + QStringLiteral(".lock");
 }
 
 SingleInstance::Role SingleInstance::claim()

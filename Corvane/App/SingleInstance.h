@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-// One running copy of the application per user. The first copy listens on a local socket in
+// One running copy of the application per user (and per fixture home). The first copy listens on a local socket in
 // the user's runtime folder; a later launch finds it there, asks it to show its window and
 // exits. Launches that start together take turns through a lock file beside the socket, and
 // a socket left behind by a crashed copy (nobody answers) is taken over.
@@ -29,7 +29,10 @@ public:
     // Whether the folder is a real folder of this user with mode 0700 or stricter.
     static bool isPrivateFolder(const QString &folder);
 
-    // "<folder>/corvane-<uid>.socket" and ".lock".
+    // "corvane-<uid>"; a run over a fixture home (CORVANE_FIXTURE_HOME) adds a digest of that
+    // home, so it neither hands over to nor takes launches from the user's ordinary copy.
+    static QString instanceTag();
+    // "<folder>/<instance tag>.socket" and ".lock".
     QString socketPath() const;
     QString lockPath() const;
 
@@ -43,5 +46,6 @@ private:
     void acceptConnection();
 
     QString m_folder;
+    QString m_tag;
     QLocalServer m_server;
 };

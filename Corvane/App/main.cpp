@@ -33,8 +33,10 @@ int main(int argc, char *argv[])
     // One copy per user: a second launch shows the running copy's window and ends here,
     // before it reads the settings or the history. Preview runs stay out of it.
     SingleInstance instance;
-    if (!PreviewCopies::isPlaygroundPreview() && instance.claim() == SingleInstance::Role::secondary)
+    if (!PreviewCopies::isPlaygroundPreview() && instance.claim() == SingleInstance::Role::secondary) {
+        std::fprintf(stderr, "Corvane: already running; its window was brought forward.\n");
         return 0;
+    }
     Fonts::installApplicationFont();
 
     // The scene graph draws in software unless the user chose a backend: the pages are flat

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,7 +16,9 @@
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,27 @@ bool processEnds(pid_t pid, std::chrono::milliseconds patience = 5s)
         std::this_thread::sleep_for(20ms);
     }
     return false;
+}
+
+// The text's lines without their ends; a last line without an end counts too.
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool hasLine(const std::string &text, const std::string &line)
+{
+    const auto lines = linesOf(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 pid_t pidFromFile(const std::string &path)
@@ -312,9 +336,10 @@ TEST_F(ProcessRunnerTest, ChildEnvironmentForcesTheCLocaleAndKeepsTheRest)
         EXPECT_EQ(std::count(environment.begin(), environment.end(), "CORVANE_RUNNER_PROBE=a b=c"), 1);
 
         const auto &result = resultOf(runProcess("/usr/bin/env", {}, 10, options()));
-        EXPECT_NE(result.stdoutText.find("\nLC_ALL=C\n"), std::string::npos) << result.stdoutText;
+        const auto lines = linesOf(result.stdoutText);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "LC_ALL=C"), 1) << result.stdoutText;
         EXPECT_EQ(result.stdoutText.find("de_DE"), std::string::npos);
-        EXPECT_NE(result.stdoutText.find("CORVANE_RUNNER_PROBE=a b=c\n"), std::string::npos);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "CORVANE_RUNNER_PROBE=a b=c"), 1) << result.stdoutText;
     }
     {
         const ScopedEnvironmentVariable locale("LC_ALL", std::nullopt);
@@ -354,8 +379,8 @@ TEST_F(ProcessRunnerTest, ChildStartsWithDefaultSignalsNothingBlockedAndStdinFro
     ::sigaction(SIGTERM, &previousTerm, nullptr);
 
     const std::string text = resultOf(status).stdoutText;
-    EXPECT_NE(text.find("\nSigIgn:\t0000000000000000\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nSigBlk:\t0000000000000000\n"), std::string::npos) << text;
+    EXPECT_TRUE(hasLine(text, "SigIgn:\t0000000000000000")) << text;
+    EXPECT_TRUE(hasLine(text, "SigBlk:\t0000000000000000")) << text;
     EXPECT_EQ(resultOf(stdinLink).stdoutText, "/dev/null\n");
     EXPECT_EQ(resultOf(terminated).status, SIGTERM);
 }
@@ -388,15 +413,11 @@ TEST_F(ProcessRunnerTest, ChildHoldsNoneOfTheRunnersDescriptors)
     const auto result = resultOf(runProcess(script, {}, 10, options()));
     other.join();
     std::vector<std::string> intoRuns;
-    size_t start = 0;
-    while (start < result.stdoutText.size()) {
-        const auto end = result.stdoutText.find('\n', start);
-        const auto line = result.stdoutText.substr(start, end - start);
+    for (const auto &line : linesOf(result.stdoutText)) {
         if (line.find(runs) != std::string::npos)
             intoRuns.push_back(line.substr(0, line.find(' ')) + " " + line.substr(line.rfind('/') + 1));
         if (line.starts_with("0 "))
             EXPECT_EQ(line, "0 /dev/null");
-        start = end == std::string::npos ? result.stdoutText.size() : end + 1;
     }
     EXPECT_EQ(intoRuns, (std::vector<std::string>{"1 stdout", "2 stderr"})) << result.stdoutText;
 }

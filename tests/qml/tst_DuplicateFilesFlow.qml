@@ -64,7 +64,7 @@ TestCase {
         waitForRendering(view)
         compare(view.presenter.resultArea, "stateCard")
         compare(button(view, "duplicateFilesView.stateLabel").text, "准备扫描")
-        const start = button(view, "duplicateFilesView.startScan")
+        const start = settledIn(view, "duplicateFilesView.startScan")
         verify(start.enabled)
         mouseClick(start)
         tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
@@ -74,9 +74,46 @@ TestCase {
         return holder
     }
 
+    // True when `item` is shown with a size, wholly inside `viewport`, and where it was at the
+    // last look (`last` keeps that place between looks).
+    function restsInside(item, viewport, last) {
+        if (!item || !item.visible || item.width <= 0 || item.height <= 0 || isPolishScheduled(viewport)) {
+            last.at = null
+            return false
+        }
+        const at = item.mapToItem(viewport, 0, 0)
+        const inside = at.x >= 0 && at.y >= 0 && at.x + item.width <= viewport.width && at.y + item.height <= viewport.height
+        const still = last.at !== null && last.at.x === at.x && last.at.y === at.y
+        last.at = at
+        return inside && still
+    }
+
+    // A click lands where the item stays: the list has laid out its rows and finished the
+    // moves that follow a new result.
+    function settledIn(view, name) {
+        const last = { at: null }
+        tryVerify(() => restsInside(findChild(view.list, name), view.list, last), 10000, name + " at rest in the list")
+        return findChild(view.list, name)
+    }
+
     function firstCheckbox(view) {
-        tryVerify(() => findChild(view.list, "duplicateGroupCard.checkbox") !== null)
-        return findChild(view.list, "duplicateGroupCard.checkbox")
+        return settledIn(view, "duplicateGroupCard.checkbox")
+    }
+
+    // Scrolls to the end as the user would, again while the rows still change the list's
+    // length, until the unlock button rests in view.
+    function unlockButtonAtTheEnd(view) {
+        const last = { at: null }
+        view.list.keepsTop = false
+        tryVerify(() => {
+            const unlock = findChild(view.list, "duplicateFilesView.unlock")
+            if (restsInside(unlock, view.list, last))
+                return true
+            if (!view.list.atYEnd)
+                view.list.positionViewAtEnd()
+            return false
+        }, 10000, "the unlock button at rest at the end of the list")
+        return findChild(view.list, "duplicateFilesView.unlock")
     }
 
     function test_cleanThenRestoreFromTheHistory() {
@@ -140,10 +177,7 @@ TestCase {
         const protectedCopy = model.protectedGroups.get(0).copies[0]
 
         // The protected section sits below the groups; scrolled there as by the user.
-        view.list.keepsTop = false
-        view.list.positionViewAtEnd()
-        waitForRendering(view)
-        mouseClick(button(view, "duplicateFilesView.unlock"))
+        mouseClick(unlockButtonAtTheEnd(view))
         tryCompare(view.unlockSheet, "opened", true)
         const sheet = view.unlockSheet.content
         verify(sheet)
@@ -167,10 +201,7 @@ TestCase {
 
         // Opened again, the sheet starts afresh.
         if (model.protectedCount > 0) {
-            view.list.keepsTop = false
-            view.list.positionViewAtEnd()
-            waitForRendering(view)
-            mouseClick(button(view, "duplicateFilesView.unlock"))
+            mouseClick(unlockButtonAtTheEnd(view))
             tryCompare(view.unlockSheet, "opened", true)
             compare(view.unlockSheet.content.session.selectedCount, 0)
             compare(view.unlockSheet.content.session.phrase, "")

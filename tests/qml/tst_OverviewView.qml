@@ -63,12 +63,24 @@ TestCase {
         return item
     }
 
-    // Scrolls the page so that `item` is inside the window.
+    // Scrolls the page so that `item` is inside the window, again while a new result still
+    // changes the page's length, until the item rests there: a click lands where it stays.
     function reveal(host, item) {
         const flick = byName(host, "overviewView.scroll")
-        const top = item.mapToItem(flick.contentItem, 0, 0).y
-        flick.contentY = Math.max(0, Math.min(top - 40, flick.contentHeight - flick.height))
-        waitForRendering(host)
+        let last = null
+        tryVerify(() => {
+            if (!item.visible || item.width <= 0 || item.height <= 0) {
+                last = null
+                return false
+            }
+            const top = item.mapToItem(flick.contentItem, 0, 0).y
+            flick.contentY = Math.max(0, Math.min(top - 40, flick.contentHeight - flick.height))
+            const at = item.mapToItem(flick, 0, 0)
+            const inside = at.y >= 0 && at.y + item.height <= flick.height
+            const still = last !== null && last.x === at.x && last.y === at.y
+            last = at
+            return inside && still
+        }, 10000, "item at rest in the page")
     }
 
     function test_returnStartsTheFirstScan() {

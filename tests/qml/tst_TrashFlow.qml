@@ -31,6 +31,15 @@ TestCase {
         }
     }
 
+    // The page alone, with no model given; it does not scan, so the user's Trash is not read.
+    Component {
+        id: bareComponent
+        TrashView {
+            anchors.fill: parent
+            scansOnAppear: false
+        }
+    }
+
     function cleanup() {
         testCase.Window.window.Skin.skin = "classic"
     }
@@ -61,6 +70,20 @@ TestCase {
         const toggle = findChild(list.itemAtIndex(row), "trashRow.toggle")
         verify(toggle)
         return toggle
+    }
+
+    function test_pageMakesItsOwnModelOnlyWhenNoneIsGiven() {
+        const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        verify(holder.preview.model)
+        compare(holder.view.trashModel, holder.preview.model)
+        compare(holder.view.presenter.model, holder.preview.model)
+        compare(findChild(holder.view, "trashView.ownModel"), null)
+
+        const bare = createTemporaryObject(bareComponent, testCase.Window.window.contentItem)
+        const own = findChild(bare, "trashView.ownModel")
+        verify(own)
+        compare(bare.trashModel, own)
+        compare(bare.presenter.model, own)
     }
 
     function test_listingShowsTheFixtureWithDates() {

@@ -5,12 +5,14 @@
 #include "Platform/UserDefaults.h"
 #include "support/ShellFixtures.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void launch()
+    AppShell::Options options()
     {
         JunkEnvironment env;
         env.rulesPath = fixture.rulesPath();
@@ -62,7 +64,12 @@ protected:
         options.endPreviewCopies = false;
         if (!firstLaunch)
             defaults.setBool(OnboardingModel::completedKey, true);
-        shell = std::make_unique<AppShell>(&engine, options);
+        return options;
+    }
+
+    void launch()
+    {
+        shell = std::make_unique<AppShell>(&engine, options());
         ASSERT_TRUE(shell->launch()) << shell->windowError().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->mainWindow()));
         QCoreApplication::processEvents(); // finishes launching
@@ -112,6 +119,61 @@ protected:
 };
 
 } // namespace
+
+// A window file that does not load, or whose root is no window, leaves no window and says
+// why; the shell goes on (another window opens as before).
+TEST_F(ShellWindowTest, BrokenWindowFileIsReportedWithoutAWindow)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray text; // empty: no such file
+        const char *error;
+    };
+    const Case cases[] = {
+        {"missing file", {}, "MainWindow.qml"},
+        {"syntax error", "import QtQuick\nWindow {\n    width: \n", "MainWindow.qml"},
+        {"unknown type", "import QtQuick\nNoSuchWindow {}\n", "NoSuchWindow"},
+        {"no window", "import QtQuick\nItem { property QtObject shell }\n", "not a window"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath(QStringLiteral("MainWindow.qml")));
+        if (!c.text.isEmpty())
+            write(QStringLiteral("MainWindow.qml"), c.text);
+        engine.clearComponentCache();
+        AppShell::Options broken = options();
+        broken.windowFolder = QUrl::fromLocalFile(folder.path() + QLatin1Char('/'));
+        shell = std::make_unique<AppShell>(&engine, broken);
+        EXPECT_FALSE(shell->launch());
+        EXPECT_EQ(shell->mainWindow(), nullptr);
+        EXPECT_TRUE(shell->windowError().contains(QLatin1String(c.error))) << shell->windowError().toStdString();
+        // Asked again (a second launch hands over to this one): still no window, no crash.
+        shell->showMainWindow();
+        EXPECT_EQ(shell->mainWindow(), nullptr);
+        EXPECT_FALSE(shell->windowError().isEmpty());
+        shell->showSettings();
+        EXPECT_EQ(shell->settingsWindow(), nullptr);
+        shell.reset();
+    }
+
+    // Without an engine there is nothing to build windows with.
+    shell = std::make_unique<AppShell>(nullptr, options());
+    EXPECT_FALSE(shell->launch());
+    EXPECT_FALSE(shell->windowError().isEmpty());
+    shell.reset();
+
+    // The shell's own files build as before, and a success clears the last error.
+    launch();
+    EXPECT_TRUE(shell->windowError().isEmpty());
+}
 
 TEST_F(ShellWindowTest, MainWindowSizesAndFirstPage)
 {

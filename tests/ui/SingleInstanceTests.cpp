@@ -1,9 +1,11 @@
 #include "App/SingleInstance.h"
+#include "support/PlatformFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -64,6 +67,52 @@ TEST(SingleInstance, ASecondLaunchHandsOverToTheRunningCopy)
     QFile::remove(first.socketPath()); // the server's own cleanup comes with its object
     SingleInstance next(folder.path());
     EXPECT_EQ(next.claim(), SingleInstance::Role::primary);
+}
+
+// A run over a fixture home is a copy of its own: it neither hands over to the user's ordinary
+// copy nor to a run over another fixture home; a second launch over the same home does.
+TEST(SingleInstance, AFixtureHomeHasAnInstanceOfItsOwn)
+{
+    PrivateFolder folder;
+    const QString user = QStringLiteral("corvane-%1").arg(::getuid());
+    PlatformScopedEnvironment ordinary("CORVANE_FIXTURE_HOME", QString());
+    EXPECT_EQ(SingleInstance::instanceTag(), user);
+    SingleInstance first(folder.path());
+    QSignalSpy firstShown(&first, &SingleInstance::activationRequested);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+
+    const QString homeA = folder.path() + QStringLiteral("/home-a");
+    std::optional<PlatformScopedEnvironment> fixture;
+    fixture.emplace("CORVANE_FIXTURE_HOME", homeA);
+    const QString tagA = SingleInstance::instanceTag();
+    EXPECT_TRUE(tagA.startsWith(user + QLatin1Char('-'))) << tagA.toStdString();
+    SingleInstance overA(folder.path());
+    QSignalSpy aShown(&overA, &SingleInstance::activationRequested);
+    ASSERT_EQ(overA.claim(), SingleInstance::Role::primary);
+    EXPECT_NE(overA.socketPath(), first.socketPath());
+
+    struct Case
+    {
+        const char *name;
+        QString home; // empty: no fixture home
+        SingleInstance::Role role;
+    };
+    const Case cases[] = {
+        {"same fixture home", homeA, SingleInstance::Role::secondary},
+        {"same home, spelt with a trailing slash", homeA + QLatin1Char('/'), SingleInstance::Role::secondary},
+        {"another fixture home", folder.path() + QStringLiteral("/home-b"), SingleInstance::Role::primary},
+        {"no fixture home", QString(), SingleInstance::Role::secondary},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.reset();
+        fixture.emplace("CORVANE_FIXTURE_HOME", c.home);
+        EXPECT_EQ(claimElsewhere(folder.path()), c.role);
+    }
+    // Each hand-over reached the copy of its own home.
+    QTest::qWaitFor([&] { return aShown.size() >= 2 && !firstShown.isEmpty(); }, 5000);
+    EXPECT_EQ(aShown.size(), 2);
+    EXPECT_EQ(firstShown.size(), 1);
 }
 
 // A socket left behind by a copy that crashed answers nobody: the next launch takes it over.

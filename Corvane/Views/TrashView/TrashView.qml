@@ -10,7 +10,10 @@ import Corvane
 Item {
     id: page
 
-    property TrashModel model: ownModel
+    // The Trash model given to the page; without one, the page makes its own when it is built.
+    property TrashModel model: null
+    property TrashModel ownModel: null
+    readonly property TrashModel trashModel: model ? model : ownModel
     property bool scansOnAppear: true
 
     readonly property alias presenter: presenter
@@ -21,18 +24,25 @@ Item {
 
     objectName: "trashView"
 
-    TrashModel {
-        id: ownModel
+    Component {
+        id: ownModelComponent
+        TrashModel {
+            objectName: "trashView.ownModel"
+        }
     }
 
     TrashPagePresenter {
         id: presenter
-        model: page.model
+        model: page.trashModel
         scansOnAppear: page.scansOnAppear
         pageWidth: page.width
     }
 
-    Component.onCompleted: presenter.appear()
+    Component.onCompleted: {
+        if (!model)
+            ownModel = ownModelComponent.createObject(page)
+        presenter.appear()
+    }
     Component.onDestruction: presenter.disappear()
     onVisibleChanged: if (!visible) presenter.disappear()
 
@@ -87,18 +97,18 @@ Item {
             Layout.fillWidth: true
             selectAllEnabled: presenter.selectAllEnabled
             clearEnabled: presenter.clearSelectionEnabled
-            onSelectAll: page.model.selectAll()
-            onClearSelection: page.model.clearSelection()
+            onSelectAll: page.trashModel.selectAll()
+            onClearSelection: page.trashModel.clearSelection()
         }
         TrashListCard {
             visible: presenter.section === "list"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 0
-            rows: page.model.items
+            rows: page.trashModel ? page.trashModel.items : null
             isWide: presenter.isWide
             busy: presenter.isBusy
-            onToggled: id => page.model.toggleSelection(id)
+            onToggled: id => page.trashModel.toggleSelection(id)
             onReveal: path => presenter.reveal(path)
         }
 
@@ -106,18 +116,18 @@ Item {
             visible: presenter.showsMessageSlot
             Layout.fillWidth: true
             presenter: presenter
-            message: page.model.lastMessage
-            isError: page.model.lastMessageIsError
-            onReviewAuthorization: page.model.reviewAuthorization()
+            message: page.trashModel ? page.trashModel.lastMessage : ""
+            isError: page.trashModel ? page.trashModel.lastMessageIsError : false
+            onReviewAuthorization: page.trashModel.reviewAuthorization()
             onRevealFailed: presenter.revealFailedDeletions()
         }
 
         TrashActionBar {
             Layout.fillWidth: true
             presenter: presenter
-            onDeleteSelection: page.model.requestDeleteSelection()
-            onEmptyTrash: page.model.requestEmptyTrash()
-            onAuthorize: page.model.reviewAuthorization()
+            onDeleteSelection: page.trashModel.requestDeleteSelection()
+            onEmptyTrash: page.trashModel.requestEmptyTrash()
+            onAuthorize: page.trashModel.reviewAuthorization()
         }
     }
 
@@ -131,8 +141,8 @@ Item {
         message: presenter.confirmationMessage
         confirmTitle: presenter.confirmationButton
         destructive: true
-        onCancel: page.model.cancelPendingAction()
-        onConfirm: page.model.confirmPendingAction()
+        onCancel: page.trashModel.cancelPendingAction()
+        onConfirm: page.trashModel.confirmPendingAction()
     }
     TrashConfirmAlert {
         id: confirmAlert
@@ -140,8 +150,8 @@ Item {
         title: presenter.confirmationTitle
         message: presenter.confirmationMessage
         confirmTitle: presenter.confirmationButton
-        onCancelled: page.model.cancelPendingAction()
-        onConfirmed: page.model.confirmPendingAction()
+        onCancelled: page.trashModel.cancelPendingAction()
+        onConfirmed: page.trashModel.confirmPendingAction()
     }
 
     Popup {
@@ -159,7 +169,7 @@ Item {
             active: sheetPopup.visible
             focus: true
             sourceComponent: TrashAuthorizationSheet {
-                model: page.model
+                model: page.trashModel
                 viewport: Qt.size(page.width, page.height)
                 Component.onCompleted: forceActiveFocus()
             }
