@@ -26,6 +26,19 @@ QString comparable(const QString &path)
     return path.normalized(QString::NormalizationForm_C);
 }
 
+// Applies `edit` to the row whose id is `id`; false when no row has it.
+template <typename Row, typename Edit>
+bool editRow(QList<Row> &rows, const QUuid &id, Edit edit)
+{
+    for (Row &row : rows) {
+        if (row.id == id) {
+            edit(row);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SettingsEditor::SettingsEditor(QObject *parent) : QObject(parent) { }
@@ -114,13 +127,10 @@ void SettingsEditor::stepFolderRule(const QString &id, bool up)
     if (!m_settings || !uuid)
         return;
     QList<CustomScanRule> rules = m_settings->customScanRules();
-    for (CustomScanRule &rule : rules) {
-        if (rule.id == *uuid) {
+    if (editRow(rules, *uuid, [up](CustomScanRule &rule) {
             rule.minAgeDays = SettingsKit::steppedValue(rule.minAgeDays, 0, ruleAgeMax, ruleAgeStep, up);
-            m_settings->setCustomScanRules(rules);
-            return;
-        }
-    }
+        }))
+        m_settings->setCustomScanRules(rules);
 }
 
 void SettingsEditor::setFolderRuleEnabled(const QString &id, bool enabled)
@@ -129,13 +139,8 @@ void SettingsEditor::setFolderRuleEnabled(const QString &id, bool enabled)
     if (!m_settings || !uuid)
         return;
     QList<CustomScanRule> rules = m_settings->customScanRules();
-    for (CustomScanRule &rule : rules) {
-        if (rule.id == *uuid) {
-            rule.enabled = enabled;
-            m_settings->setCustomScanRules(rules);
-            return;
-        }
-    }
+    if (editRow(rules, *uuid, [enabled](CustomScanRule &rule) { rule.enabled = enabled; }))
+        m_settings->setCustomScanRules(rules);
 }
 
 void SettingsEditor::removeFolderRule(const QString &id)
@@ -164,13 +169,8 @@ void SettingsEditor::setExclusionIncludesSubdirectories(const QString &id, bool 
     if (!m_settings || !uuid)
         return;
     QList<ScanExclusion> exclusions = m_settings->scanExclusions();
-    for (ScanExclusion &exclusion : exclusions) {
-        if (exclusion.id == *uuid) {
-            exclusion.includesSubdirectories = includes;
-            m_settings->setScanExclusions(exclusions);
-            return;
-        }
-    }
+    if (editRow(exclusions, *uuid, [includes](ScanExclusion &exclusion) { exclusion.includesSubdirectories = includes; }))
+        m_settings->setScanExclusions(exclusions);
 }
 
 void SettingsEditor::removeExclusion(const QString &id)
