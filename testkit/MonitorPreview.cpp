@@ -46,7 +46,11 @@ MonitorPreview::MonitorPreview(QObject *parent)
     m_monitor = std::make_unique<MonitorModel>(m_defaults, std::move(env));
 }
 
-MonitorPreview::~MonitorPreview() = default;
+MonitorPreview::~MonitorPreview()
+{
+    // The monitor waits for its detail task, whose sampler reads this preview.
+    m_monitor.reset();
+}
 
 QStringList MonitorPreview::requestedModules() const
 {

@@ -50,7 +50,10 @@ MonitorModel::MonitorModel(UserDefaults &defaults, Environment environment, QObj
         connect(app, &QCoreApplication::aboutToQuit, this, &MonitorModel::handleTermination);
 }
 
-MonitorModel::~MonitorModel() = default;
+MonitorModel::~MonitorModel()
+{
+    m_detailTask.waitForFinished();
+}
 
 double MonitorModel::monotonicNow() const
 {
@@ -354,7 +357,7 @@ void MonitorModel::updateDetailSampling()
     std::function<MonitorDetailsSnapshot(const QSet<MonitorModule> &)> sampler = m_env.detailSampler;
     if (!sampler)
         sampler = [sources = m_env.sources](const QSet<MonitorModule> &set) { return monitorDetailSample(set, sources); };
-    Background::runInBackground(
+    m_detailTask = Background::runInBackground(
         this, [sampler = std::move(sampler), modules] { return sampler(modules); },
         [this, generation](const MonitorDetailsSnapshot &snapshot) {
             if (generation != m_detailGeneration || !m_detailRunning)

@@ -8,6 +8,7 @@
 #include "Services/DiskAlertNotifier.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -242,6 +243,9 @@ private:
     // Other state.
     QHash<QUuid, QSet<MonitorModule>> m_detailConsumers;
     bool m_detailRunning = false;
+    // The last detail snapshot handed to the pool; waited for at tear-down, since its sampler
+    // may read what the model's creator owns.
+    QFuture<MonitorDetailsSnapshot> m_detailTask;
     quint64 m_detailGeneration = 0;
     std::optional<MonitorDetailsSnapshot> m_previousDetails;
     std::optional<CPUSample> m_previousCPU;
