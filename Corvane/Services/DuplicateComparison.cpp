@@ -1,0 +1,200 @@
+#include "Services/DuplicateComparison.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+using DuplicateScanner::Digest;
+using DuplicateScanner::DigestHash;
+using DuplicateScanner::Digests;
+using DuplicateScanner::FileEntry;
+
+// Size groups of two or more, in the order of their first file.
+std::vector<std::vector<qsizetype>> sizeGroups(const QList<FileEntry> &files)
+{
+    std::vector<std::vector<qsizetype>> groups;
+    std::unordered_map<qint64, std::size_t> groupOf;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto [it, inserted] = groupOf.try_emplace(files[i].size, groups.size());
+        if (inserted)
+            groups.emplace_back();
+        groups[it->second].push_back(i);
+    }
+    std::erase_if(groups, [](const std::vector<qsizetype> &group) { return group.size() < 2; });
+    return groups;
+}
+
+// Lists of indices with equal digests, in the order of their first member; only lists
+// of two or more.
+std::vector<std::vector<qsizetype>> splitByDigest(const std::vector<qsizetype> &members,
+                                                  const std::vector<std::optional<Digest>> &digestOf)
+{
+    std::vector<std::vector<qsizetype>> lists;
+    std::unordered_map<Digest, std::size_t, DigestHash> listOf;
+    for (const qsizetype member : members) {
+        const std::optional<Digest> &digest = digestOf[std::size_t(member)];
+        if (!digest)
+            continue; // unreadable: takes no further part
+        const auto [it, inserted] = listOf.try_emplace(*digest, lists.size());
+        if (inserted)
+            lists.emplace_back();
+        lists[it->second].push_back(member);
+    }
+    std::erase_if(lists, [](const std::vector<qsizetype> &list) { return list.size() < 2; });
+    return lists;
+}
+
+// Files with equal prefix digests, grouped, per size group.
+std::vector<std::vector<qsizetype>> prefixCandidates(const QList<FileEntry> &files, const Digests &digests)
+{
+    std::vector<std::vector<qsizetype>> candidates;
+    for (const auto &group : sizeGroups(files)) {
+        auto lists = splitByDigest(group, digests.prefix);
+        std::move(lists.begin(), lists.end(), std::back_inserter(candidates));
+    }
+    return candidates;
+}
+
+} // namespace
+
+namespace DuplicateScanner {
+
+QList<QList<FileEntry>> groupBySize(const QList<FileEntry> &entries)
+{
+    QList<QList<FileEntry>> groups;
+    std::unordered_map<qint64, qsizetype> groupOf;
+    for (const FileEntry &entry : entries) {
+        const auto [it, inserted] = groupOf.try_emplace(entry.size, groups.size());
+        if (inserted)
+            groups.emplace_back();
+        groups[it->second].append(entry);
+    }
+    return groups;
+}
+
+bool digestPassByPass(const QList<FileEntry> &files, Digests &digests, const ScanHooks &hooks)
+{
+    digests.resize(std::size_t(files.size()));
+    std::vector<qsizetype> jobs;
+    for (const auto &group : sizeGroups(files))
+        jobs.insert(jobs.end(), group.begin(), group.end());
+    std::vector<std::optional<Digest>> results;
+    if (!digestInOrder(files, jobs, prefixLength, results, hooks))
+        return false;
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        digests.prefix[std::size_t(jobs[k])] = results[k];
+
+    jobs.clear();
+    for (const auto &candidate : prefixCandidates(files, digests)) {
+        for (const qsizetype member : candidate) {
+            if (files[member].size > prefixLength)
+                jobs.push_back(member);
+            else
+                digests.whole[std::size_t(member)] = digests.prefix[std::size_t(member)];
+        }
+    }
+    if (!digestInOrder(files, jobs, -1, results, hooks))
+        return false;
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        digests.whole[std::size_t(jobs[k])] = results[k];
+    return true;
+}
+
+QList<DuplicateSet> buildSets(const QList<FileEntry> &files, const Digests &digests)
+{
+    QList<DuplicateSet> sets;
+    for (const auto &candidate : prefixCandidates(files, digests)) {
+        for (const auto &list : splitByDigest(candidate, digests.whole)) {
+            DuplicateSet set;
+            set.reserve(qsizetype(list.size()));
+            for (const qsizetype member : list)
+                set.append(files[member]);
+            // Oldest first; equal dates keep the walk's order.
+            std::stable_sort(set.begin(), set.end(), keeperOrder);
+            sets.append(std::move(set));
+        }
+    }
+    return sets;
+}
+
+Pipeline::Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int threads)
+    : m_files(files), m_hooks(hooks), m_pool(threads)
+{
+}
+
+void Pipeline::collected(const FileEntry &entry)
+{
+    const qsizetype index = m_files.size() - 1;
+    m_digests.resize(std::size_t(m_files.size()));
+    auto &group = m_bySize[entry.size];
+    group.push_back(index);
+    if (group.size() == 2)
+        submit(group.front(), prefixLength);
+    if (group.size() >= 2)
+        submit(index, prefixLength);
+}
+
+void Pipeline::pump()
+{
+    if (m_pool.hasDone()) {
+        m_pool.takeDone(m_done);
+        for (const auto &done : m_done) {
+            if (done.whole)
+                m_digests.whole[std::size_t(done.index)] = done.digest;
+            else
+                prefixDone(done.index, done.digest);
+        }
+    }
+    // After the digests: every piece of a job taken in is counted by now.
+    for (quint64 reads = m_pool.takeReads(); reads > 0; --reads) {
+        if (m_hooks.heartbeat)
+            m_hooks.heartbeat();
+    }
+}
+
+bool Pipeline::finish()
+{
+    for (;;) {
+        pump();
+        if (m_hooks.cancelled()) {
+            m_pool.stop();
+            return false;
+        }
+        if (m_pool.outstanding() == 0)
+            break;
+        m_pool.waitForDone(std::chrono::milliseconds(5));
+    }
+    m_pool.stop();
+    m_digests.resize(std::size_t(m_files.size()));
+    return true;
+}
+
+void Pipeline::submit(qsizetype index, qint64 limit)
+{
+    m_pool.submit({index, FileRef::of(m_files[index]), limit});
+}
+
+void Pipeline::prefixDone(qsizetype index, const std::optional<Digest> &digest)
+{
+    m_digests.prefix[std::size_t(index)] = digest;
+    if (!digest)
+        return;
+    auto &list = m_byPrefix[{m_files[index].size, *digest}];
+    list.push_back(index);
+    if (list.size() == 2)
+        needWhole(list.front());
+    if (list.size() >= 2)
+        needWhole(index);
+}
+
+void Pipeline::needWhole(qsizetype index)
+{
+    // A file no longer than the prefix was read whole already.
+    if (m_files[index].size <= prefixLength)
+        m_digests.whole[std::size_t(index)] = m_digests.prefix[std::size_t(index)];
+    else
+        submit(index, -1);
+}
+
+} // namespace DuplicateScanner

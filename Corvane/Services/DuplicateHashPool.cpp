@@ -1,0 +1,87 @@
+#include "Services/DuplicateHashPool.h"
+
+namespace DuplicateScanner {
+
+void HashPool::submit(Job job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        // Prefixes first (each may unlock a whole-file job), then whole files largest
+        // first, so that the longest reads do not start last and leave the others idle.
+        if (job.limit < 0)
+            m_wholeQueue.emplace(job.file.size, std::move(job));
+        else
+            m_queue.push_back(std::move(job));
+        ++m_outstanding;
+    }
+    m_jobReady.notify_one();
+    if (m_workers.size() < std::size_t(m_threads) && m_workers.size() < m_outstanding)
+        m_workers.emplace_back([this] { work(); });
+}
+
+void HashPool::takeDone(std::vector<Done> &out)
+{
+    out.clear();
+    const std::lock_guard lock(m_mutex);
+    out.swap(m_done);
+    m_doneCount.store(0, std::memory_order_relaxed);
+    m_outstanding -= out.size();
+}
+
+void HashPool::waitForDone(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait_for(lock, timeout, [this] { return !m_done.empty(); });
+}
+
+void HashPool::stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stop.store(true);
+    m_jobReady.notify_all();
+    m_workers.clear(); // joins
+}
+
+void HashPool::work()
+{
+    Sha256Reader reader;
+    const std::function<bool()> beforeRead = [this] {
+        if (m_stop.load(std::memory_order_relaxed))
+            return false;
+        m_reads.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    };
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_jobReady.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_wholeQueue.empty(); });
+            if (m_stopping)
+                return;
+            if (!m_queue.empty()) {
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            } else {
+                const auto largest = m_wholeQueue.begin();
+                job = std::move(largest->second);
+                m_wholeQueue.erase(largest);
+            }
+        }
+        Digest digest;
+        const auto result = reader.digest(job.file, job.limit, digest, beforeRead);
+        if (result == Sha256Reader::Result::stopped)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done.push_back({job.index, job.limit < 0,
+                              result == Sha256Reader::Result::ok ? std::optional(digest) : std::nullopt});
+            m_doneCount.store(m_done.size(), std::memory_order_release);
+        }
+        m_jobDone.notify_one();
+    }
+}
+
+} // namespace DuplicateScanner
