@@ -4,6 +4,7 @@
 #include "Platform/FileIO.h"
 #include "Platform/NoFollowPath.h"
 #include "Platform/Paths.h"
+#include "Platform/TreeRemover.h"
 #include "Foundation/UniqueFd.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
@@ -22,7 +23,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -237,64 +237,6 @@ PlatformError noTrashError(const QString &path, PlatformError cause)
                         formatText(localizedText(noTrashFormat), {Paths::lastComponent(path)}));
     error.filePath = path;
     return error.wrapping(std::move(cause));
-}
-
-struct RemoveFailure
-{
-    int error = 0;
-    QString path;
-};
-
-// Deletes `name` below `parentFd`, descending into folders through descriptors and never
-// following links. Folders of this user that lack owner rights get them first, so read-only
-// trees can be removed. Stops at the first failure.
-RemoveFailure removeTree(int parentFd, const QByteArray &name, const QString &path)
-{
-    struct stat st {};
-    if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return {errno, path};
-    if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(parentFd, name.constData(), 0) != 0)
-            return {errno, path};
-        return {};
-    }
-    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return {errno, path};
-    struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && opened.st_uid == ::geteuid()
-        && (opened.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(fd, (opened.st_mode | S_IRWXU) & 07777);
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        return {error, path};
-    }
-    std::vector<QByteArray> children;
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            children.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    if (errno != 0) {
-        const int error = errno;
-        ::closedir(dir);
-        return {error, path};
-    }
-    for (const auto &child : children) {
-        const RemoveFailure failure =
-            removeTree(::dirfd(dir), child, path + QLatin1Char('/') + QFile::decodeName(child));
-        if (failure.error) {
-            ::closedir(dir);
-            return failure;
-        }
-    }
-    ::closedir(dir);
-    if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0)
-        return {errno, path};
-    return {};
 }
 
 QString unescapeMountField(const QByteArray &field)
@@ -542,9 +484,9 @@ std::optional<PlatformError> Trash::permanentlyDelete(const QString &trashedPath
 
     const QByteArray name = encoded(location->name);
     const QString itemPath = Paths::join(location->trashFolder, QStringLiteral("files/") + location->name);
-    const RemoveFailure failure = removeTree(files.get(), name, itemPath);
-    if (failure.error)
-        return PlatformError::fromErrno(failure.error, Op::remove, failure.path);
+    const TreeRemover::Result removal = TreeRemover::removeEntry(files.get(), name, itemPath);
+    if (!removal.complete())
+        return PlatformError::fromErrno(removal.failures.front().error, Op::remove, removal.failures.front().path);
     UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);

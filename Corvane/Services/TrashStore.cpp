@@ -7,6 +7,7 @@
 #include "Foundation/UniqueFd.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
+#include "Platform/TreeRemover.h"
 #include "Services/FileSize.h"
 
 #include <QFile>
@@ -36,11 +37,6 @@ UninstallIdentity identityOf(const struct stat &info)
     const auto device = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev)));
     return UninstallIdentity{device, static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_ctim.tv_sec),
                              static_cast<int64_t>(info.st_ctim.tv_nsec)};
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool sameEntry(const UninstallIdentity &identity, const struct stat &info)
@@ -122,122 +118,28 @@ struct RemovalRun
     }
 };
 
-// The first failure inside an entry; the walk goes on with what else can go.
-struct TreeFailure
-{
-    int error = 0;        // errno, or ESTALE for a swapped folder
-    QString path;
-
-    void note(int code, const QString &where)
-    {
-        if (!error) {
-            error = code;
-            path = where;
-        }
-    }
-};
-
-// Empties the folder open as `fd` (already checked to be the folder that was seen), never
-// following links: every child folder is opened with O_NOFOLLOW | O_DIRECTORY and must be the
-// one the status read just before saw. Folders of this user without owner rights get them
-// first, so read-only trees can be emptied.
-void emptyFolder(int fd, const QString &path, RemovalRun &run, TreeFailure &failure)
-{
-    struct stat self{};
-    if (::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(fd, (self.st_mode | S_IRWXU) & 07777);
-
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        failure.note(errno, path);
-        return;
-    }
-    DIR *dir = ::fdopendir(listFd);
-    if (!dir) {
-        failure.note(errno, path);
-        ::close(listFd);
-        return;
-    }
-    std::vector<QByteArray> children;
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            children.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    if (errno != 0)
-        failure.note(errno, path);
-    ::closedir(dir);
-
-    for (const QByteArray &child : children) {
-        // Stopped (the model went away): what is left stays in the Trash.
-        if (run.isCancelled()) {
-            failure.note(ECANCELED, path);
-            return;
-        }
-        const QString childPath = path + QLatin1Char('/') + QFile::decodeName(child);
-        struct stat seen{};
-        if (::fstatat(fd, child.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                failure.note(errno, childPath);
-            continue;
-        }
-        if (S_ISDIR(seen.st_mode)) {
-            UniqueFd childFd(::openat(fd, child.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!childFd.isValid()) {
-                failure.note(errno == ELOOP || errno == ENOTDIR ? ESTALE : errno, childPath);
-                continue;
-            }
-            struct stat opened{};
-            if (::fstat(childFd.get(), &opened) != 0 || !sameFile(seen, opened)) {
-                failure.note(ESTALE, childPath);
-                continue;
-            }
-            emptyFolder(childFd.get(), childPath, run, failure);
-            if (::unlinkat(fd, child.constData(), AT_REMOVEDIR) == 0)
-                run.removedOne();
-            else if (errno != ENOTEMPTY || !failure.error)
-                failure.note(errno, childPath);
-        } else if (::unlinkat(fd, child.constData(), 0) == 0) {
-            run.removedOne();
-        } else if (errno != ENOENT) {
-            failure.note(errno, childPath);
-        }
-    }
-}
-
-// Removes the entry `name` of the files folder, which must still be `seen` (device and inode).
+// Removes the entry `name` of the files folder, which must still be `seen` (device and inode),
+// going on with whatever else inside can go after a failure.
 std::optional<PlatformError> removeEntry(int filesFd, const QByteArray &name, const QString &path,
                                          const struct stat &seen, RemovalRun &run)
 {
-    if (!S_ISDIR(seen.st_mode)) {
-        if (::unlinkat(filesFd, name.constData(), 0) != 0)
-            return PlatformError::fromErrno(errno, PlatformError::FileOperation::remove, path);
-        run.removedOne();
+    TreeRemover::Options options;
+    options.continueOnError = true;
+    options.cancel = run.cancel;
+    options.removed = [&run](qint64) { run.removedOne(); };
+    const TreeRemover::Result removal = TreeRemover::removeEntry(filesFd, name, seen, path, options);
+    if (removal.complete())
         return std::nullopt;
-    }
-    UniqueFd fd(::openat(filesFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.isValid()) {
-        if (errno == ELOOP || errno == ENOTDIR)
-            return policyError(UninstallPolicyError::Case::targetChanged);
-        return PlatformError::fromErrno(errno, PlatformError::FileOperation::remove, path);
-    }
-    struct stat opened{};
-    if (::fstat(fd.get(), &opened) != 0 || !sameFile(seen, opened))
+    const TreeRemover::Failure &first = removal.failures.front();
+    switch (first.kind) {
+    case TreeRemover::Failure::Kind::changed:
         return policyError(UninstallPolicyError::Case::targetChanged);
-
-    TreeFailure failure;
-    emptyFolder(fd.get(), path, run, failure);
-    if (failure.error == ESTALE)
-        return policyError(UninstallPolicyError::Case::targetChanged);
-    if (failure.error == ECANCELED)
+    case TreeRemover::Failure::Kind::cancelled:
         return PlatformError::taskCancellation();
-    if (failure.error)
-        return PlatformError::fromErrno(failure.error, PlatformError::FileOperation::remove, failure.path);
-    if (::unlinkat(filesFd, name.constData(), AT_REMOVEDIR) != 0)
-        return PlatformError::fromErrno(errno, PlatformError::FileOperation::remove, path);
-    run.removedOne();
-    return std::nullopt;
+    case TreeRemover::Failure::Kind::failed:
+        break;
+    }
+    return PlatformError::fromErrno(first.error, PlatformError::FileOperation::remove, first.path);
 }
 
 // Drops the lines of removed folders from the Trash's "directorysizes" cache, when it exists

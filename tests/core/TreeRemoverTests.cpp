@@ -1,0 +1,275 @@
+#include "Platform/TreeRemover.h"
+
+#include "support/ProcessFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Kind = TreeRemover::Failure::Kind;
+
+bool exists(const std::string &path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+void makeFolder(const std::string &path)
+{
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
+}
+
+int openFolder(const std::string &path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR *dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir))
+            ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// A scratch folder and a descriptor of it, the parent of the entry under test.
+struct Place
+{
+    ScratchFolder scratch;
+    int fd = openFolder(scratch.path());
+    ~Place() { ::close(fd); }
+
+    std::string operator()(const std::string &relative) const { return scratch.file(relative); }
+    TreeRemover::Result remove(const std::string &name, const TreeRemover::Options &options = {}) const
+    {
+        return TreeRemover::removeEntry(fd, QByteArray::fromStdString(name), QString::fromStdString(scratch.file(name)),
+                                        options);
+    }
+};
+
+} // namespace
+
+TEST(TreeRemover, RemovesFilesLinksAndFoldersWithoutFollowingLinks)
+{
+    Place place;
+    makeFolder(place("outside"));
+    writeWholeFile(place("outside/keep.txt"), "keep");
+    makeFolder(place("tree"));
+    makeFolder(place("tree/sub"));
+    writeWholeFile(place("tree/sub/a.txt"), "a");
+    ASSERT_EQ(::symlink(place("outside").c_str(), place("tree/to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink(place("outside/keep.txt").c_str(), place("tree/sub/to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", place("tree/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(place("outside").c_str(), place("top-link").c_str()), 0);
+    writeWholeFile(place("plain.txt"), "x");
+
+    struct Case
+    {
+        const char *entry;
+        qint64 removed;
+    };
+    // tree: sub/a.txt, sub/to-file, sub, to-folder, dangling, tree itself.
+    for (const Case &c : {Case{"tree", 6}, Case{"top-link", 1}, Case{"plain.txt", 1}}) {
+        const TreeRemover::Result result = place.remove(c.entry);
+        EXPECT_TRUE(result.complete()) << c.entry;
+        EXPECT_EQ(result.removedCount, c.removed) << c.entry;
+        EXPECT_FALSE(exists(place(c.entry))) << c.entry;
+    }
+    EXPECT_EQ(readWholeFile(place("outside/keep.txt")), "keep");
+
+    const TreeRemover::Result missing = place.remove("tree");
+    ASSERT_EQ(missing.failures.size(), 1u);
+    EXPECT_EQ(missing.failures[0], (TreeRemover::Failure{Kind::failed, ENOENT, QString::fromStdString(place("tree"))}));
+}
+
+TEST(TreeRemover, ProgressCountsEachRemovalInOrder)
+{
+    Place place;
+    makeFolder(place("tree"));
+    for (const char *folder : {"tree/a", "tree/b", "tree/b/c"})
+        makeFolder(place(folder));
+    for (const char *file : {"tree/1", "tree/a/2", "tree/b/3", "tree/b/c/4", "tree/b/c/5"})
+        writeWholeFile(place(file), "x");
+
+    std::vector<qint64> seen;
+    TreeRemover::Options options;
+    options.removed = [&](qint64 soFar) {
+        seen.push_back(soFar);
+        // The entry itself goes last.
+        EXPECT_EQ(exists(place("tree")), soFar < 9);
+    };
+    const TreeRemover::Result result = place.remove("tree", options);
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.removedCount, 9);
+    EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// A folder that gains an entry while it is being emptied cannot go. Going on, the rest goes
+// and the entry stays with what could not go; stopping, the rest stays untouched.
+TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
+{
+    for (const bool continueOnError : {true, false}) {
+        SCOPED_TRACE(continueOnError ? "continue" : "stop");
+        Place place;
+        makeFolder(place("tree"));
+        makeFolder(place("tree/first"));
+        makeFolder(place("tree/second"));
+        writeWholeFile(place("tree/first/f"), "x");
+        writeWholeFile(place("tree/second/f"), "x");
+
+        std::string busy; // the folder emptied first, whichever the listing gives first
+        TreeRemover::Options options;
+        options.continueOnError = continueOnError;
+        options.removed = [&](qint64 soFar) {
+            if (soFar != 1)
+                return;
+            busy = exists(place("tree/first/f")) ? "tree/second" : "tree/first";
+            writeWholeFile(place(busy + "/late"), "late");
+        };
+        const TreeRemover::Result result = place.remove("tree", options);
+        const std::string other = busy == "tree/first" ? "tree/second" : "tree/first";
+
+        ASSERT_EQ(result.failures.size(), 1u);
+        EXPECT_EQ(result.failures[0], (TreeRemover::Failure{Kind::failed, ENOTEMPTY, QString::fromStdString(place(busy))}));
+        EXPECT_TRUE(exists(place(busy + "/late")));
+        EXPECT_TRUE(exists(place("tree")));
+        EXPECT_EQ(exists(place(other)), !continueOnError);
+        EXPECT_EQ(result.removedCount, continueOnError ? 3 : 1);
+    }
+}
+
+TEST(TreeRemover, ASwappedFolderIsChangedAndNotEntered)
+{
+    Place place;
+    makeFolder(place("tree"));
+    makeFolder(place("elsewhere"));
+    writeWholeFile(place("elsewhere/keep"), "keep");
+    struct stat before{};
+    ASSERT_EQ(::lstat(place("tree").c_str(), &before), 0);
+    // Replaced after its status was read: first by another folder, then by a link.
+    ASSERT_EQ(::rmdir(place("tree").c_str()), 0);
+    ASSERT_EQ(::rename(place("elsewhere").c_str(), place("tree").c_str()), 0);
+
+    const auto removeSeen = [&] {
+        return TreeRemover::removeEntry(place.fd, "tree", before, QString::fromStdString(place("tree")));
+    };
+    TreeRemover::Result result = removeSeen();
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].kind, Kind::changed);
+    EXPECT_EQ(result.removedCount, 0);
+    EXPECT_TRUE(exists(place("tree/keep")));
+
+    ASSERT_EQ(::rename(place("tree").c_str(), place("elsewhere").c_str()), 0);
+    ASSERT_EQ(::symlink(place("elsewhere").c_str(), place("tree").c_str()), 0);
+    result = removeSeen();
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].kind, Kind::changed);
+    EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree")));
+    EXPECT_TRUE(exists(place("elsewhere/keep")));
+}
+
+TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
+{
+    Place place;
+    makeFolder(place("tree"));
+    for (const char *file : {"tree/a", "tree/b", "tree/c"})
+        writeWholeFile(place(file), "x");
+    CancellationToken token;
+    TreeRemover::Options options;
+    options.continueOnError = true;
+    options.cancel = &token;
+    options.removed = [&](qint64) { token.cancel(); };
+
+    const TreeRemover::Result result = place.remove("tree", options);
+    EXPECT_EQ(result.removedCount, 1);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0], (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
+    EXPECT_EQ(folderEntries(place("tree")).size(), 2u);
+}
+
+// Deeper than the descriptor bound and longer than PATH_MAX: every level is made and
+// removed relative to descriptors.
+TEST(TreeRemover, DeepTreeWithBoundedDescriptors)
+{
+    Place place;
+    constexpr int depth = 400;
+    const std::string level(20, 'd');
+    {
+        int fd = ::dup(place.fd);
+        ASSERT_EQ(::mkdirat(fd, "deep", 0755), 0);
+        int next = ::openat(fd, "deep", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        for (int i = 0; i < depth; ++i) {
+            ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0) << i;
+            const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(file, 0);
+            ::close(file);
+            next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            ASSERT_GE(next, 0) << i;
+            fd = next;
+        }
+        ::close(fd);
+    }
+    ASSERT_GT(depth * (level.size() + 1), size_t(PATH_MAX));
+
+    const int baseline = openDescriptors();
+    int most = 0;
+    TreeRemover::Options options;
+    options.removed = [&](qint64) { most = std::max(most, openDescriptors() - baseline); };
+    const TreeRemover::Result result = place.remove("deep", options);
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.removedCount, 2 * depth + 1);
+    EXPECT_FALSE(exists(place("deep")));
+    EXPECT_LE(most, TreeRemover::maximumOpenFolders);
+    EXPECT_GT(most, TreeRemover::maximumOpenFolders / 2); // the bound was reached for, not avoided
+    EXPECT_EQ(openDescriptors(), baseline);
+}
+
+// A subtree moved away while its descriptors were let go is finished where it now is, but
+// the walk does not climb from it into its new parent.
+TEST(TreeRemover, ASubtreeMovedAwayIsNotFollowedUpward)
+{
+    Place place;
+    constexpr int depth = 2 * TreeRemover::maximumOpenFolders;
+    std::string path = "tree";
+    makeFolder(place(path));
+    std::string movedLevel;
+    for (int i = 0; i < depth; ++i) {
+        path += "/l" + std::to_string(i);
+        makeFolder(place(path));
+        if (i == 2)
+            movedLevel = path;
+    }
+    writeWholeFile(place(path + "/leaf"), "x");
+    makeFolder(place("newhome"));
+    writeWholeFile(place("newhome/keep"), "keep");
+
+    TreeRemover::Options options;
+    options.removed = [&](qint64 soFar) {
+        // The leaf: every descriptor near the top has been let go by now.
+        if (soFar == 1) {
+            ASSERT_EQ(::rename(place(movedLevel).c_str(), place("newhome/moved").c_str()), 0);
+        }
+    };
+    const TreeRemover::Result result = place.remove("tree", options);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].kind, Kind::changed);
+    EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree/l0/l1")));
+    // Emptied where it went, then left there with the new parent's other content.
+    EXPECT_EQ(folderEntries(place("newhome")), (std::vector<std::string>{"keep", "moved"}));
+    EXPECT_TRUE(folderEntries(place("newhome/moved")).empty());
+    EXPECT_TRUE(exists(place("tree/l0/l1")));
+    EXPECT_EQ(result.removedCount, depth - 2);
+}
