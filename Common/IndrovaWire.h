@@ -1,14 +1,12 @@
 #pragma once
 
-// What passes between the application and the index daemon: one length-prefixed
-// request frame and one reply frame on a Unix stream socket.
+// What passes between the application and the index daemon: one request frame and one
+// reply frame (Frames.h) on a Unix stream socket.
 //
-// Frame: 4-byte big-endian payload length, then the payload.
 // Request payload: 8-byte big-endian signed protocol version.
 // Reply payload: 8-byte code, 8-byte byte count (both big-endian signed), then the
 // diagnostics text (UTF-8) up to the end of the frame.
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +17,6 @@ inline constexpr const char *indrovaServiceName = "com.quellmarch.corva.indrova"
 inline constexpr const char *indrovaSocketUnit = "com.quellmarch.corva.indrova.socket";
 inline constexpr const char *indrovaServiceUnit = "com.quellmarch.corva.indrova.service";
 inline constexpr const char *indrovaSocketPath = "/run/corvane/indrova.sock";
-inline constexpr uint32_t indrovaMaxFrameBytes = 1u << 20;
 
 struct IndrovaReadRequest
 {
@@ -37,10 +34,3 @@ std::string encodeIndrovaRequest(const IndrovaReadRequest &request);
 std::optional<IndrovaReadRequest> decodeIndrovaRequest(std::string_view payload);
 std::string encodeIndrovaReply(const IndrovaReadReply &reply);
 std::optional<IndrovaReadReply> decodeIndrovaReply(std::string_view payload);
-
-enum class FrameStatus { ok, closed, timedOut, tooLarge, ioError };
-
-// Both wait at most until `deadline` (monotonic) in total; the fd may be blocking.
-FrameStatus writeFrame(int fd, std::string_view payload, std::chrono::steady_clock::time_point deadline);
-FrameStatus readFrame(int fd, std::string &payload, std::chrono::steady_clock::time_point deadline,
-                      uint32_t maxBytes = indrovaMaxFrameBytes);

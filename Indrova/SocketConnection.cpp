@@ -2,6 +2,7 @@
 
 #include "SpotlightReadService.h"
 
+#include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 
 #include <algorithm>
@@ -82,9 +83,9 @@ void SocketConnection::send(int64_t code, int64_t bytes, const std::string &diag
 {
     std::lock_guard guard(m_writeLock);
     std::string payload = encodeIndrovaReply({code, bytes, diagnostics});
-    if (payload.size() > indrovaMaxFrameBytes) {
+    if (payload.size() > maxFrameBytes) {
         // Diagnostics are bounded by the reader; cut rather than send nothing.
-        payload.resize(indrovaMaxFrameBytes);
+        payload.resize(maxFrameBytes);
     }
     if (writeFrame(m_fd, payload, after(m_timing.replySeconds)) != FrameStatus::ok) {
         // A half-written frame leaves the stream unusable.

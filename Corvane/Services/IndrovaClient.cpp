@@ -1,17 +1,11 @@
 #include "Services/IndrovaClient.h"
 
+#include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
-#include "Foundation/UniqueFd.h"
-#include "Services/RootSocket.h"
+#include "Common/RootSocket.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -43,6 +37,7 @@ const char *frameProblem(FrameStatus status)
     case FrameStatus::ioError:
         return "i/o error";
     case FrameStatus::timedOut:
+    case FrameStatus::cancelled:
     case FrameStatus::ok:
         break;
     }
@@ -83,36 +78,25 @@ SpotlightIndexReadResult mapHelperReply(int64_t code, int64_t bytes, const QStri
 
 SpotlightIndexReadResult sendIndrovaRequest(const IndrovaClientOptions &options)
 {
-    const Clock::time_point deadline = Clock::now() + options.deadline;
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.isValid())
-        return Unexpected{connectionFailure(options, RootSocket::errnoText("socket", errno))};
-    std::string what;
+    using Stage = RootSocket::ExchangeFailure::Stage;
     const RootSocket::Target target{options.socketPath, options.expectedPeerUid, options.folderIsProtected};
-    switch (RootSocket::connectChecked(socket.get(), target, deadline, what)) {
-    case RootSocket::Status::ok:
-        break;
-    case RootSocket::Status::timedOut:
-        return Unexpected{timeoutFailure()};
-    case RootSocket::Status::failed:
-        return Unexpected{connectionFailure(options, what)};
+    const RootSocket::Exchange exchange = RootSocket::exchange(
+        target, encodeIndrovaRequest({indrovaProtocolVersion}), Clock::now() + options.deadline);
+    if (const auto &failure = exchange.failure) {
+        if (failure->status == FrameStatus::timedOut)
+            return Unexpected{timeoutFailure()};
+        switch (failure->stage) {
+        case Stage::connect:
+            return Unexpected{connectionFailure(options, failure->what)};
+        case Stage::send:
+            return Unexpected{connectionFailure(options, std::string("send: ") + frameProblem(failure->status))};
+        case Stage::reply:
+            return Unexpected{connectionFailure(options, std::string("reply: ") + frameProblem(failure->status))};
+        }
     }
-
-    const FrameStatus sent = writeFrame(socket.get(), encodeIndrovaRequest({indrovaProtocolVersion}), deadline);
-    if (sent == FrameStatus::timedOut)
-        return Unexpected{timeoutFailure()};
-    if (sent != FrameStatus::ok)
-        return Unexpected{connectionFailure(options, std::string("send: ") + frameProblem(sent))};
-
-    std::string payload;
-    const FrameStatus received = readFrame(socket.get(), payload, deadline);
-    if (received == FrameStatus::timedOut)
-        return Unexpected{timeoutFailure()};
-    if (received != FrameStatus::ok)
-        return Unexpected{connectionFailure(options, std::string("reply: ") + frameProblem(received))};
-    const auto reply = decodeIndrovaReply(payload);
+    const auto reply = decodeIndrovaReply(exchange.reply);
     if (!reply)
-        return Unexpected{connectionFailure(options, "reply invalid: " + std::to_string(payload.size()) + " bytes")};
+        return Unexpected{connectionFailure(options, "reply invalid: " + std::to_string(exchange.reply.size()) + " bytes")};
     return mapHelperReply(reply->code, reply->bytes, QString::fromUtf8(reply->diagnostics));
 }
 

@@ -1,14 +1,14 @@
 #include "Services/UninstallAuthorizationClient.h"
 
+#include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 #include "Common/PeerCredentials.h"
+#include "Common/RootSocket.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
-#include "Foundation/UniqueFd.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Platform/AppLocations.h"
 #include "Platform/Trash.h"
-#include "Services/RootSocket.h"
 #include "Services/RunningApplications.h"
 
 #include <QDir>
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/random.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -90,49 +89,38 @@ Expected<QByteArray, PlatformError> callDaemon(const UninstallAuthorizationClien
                                                CallKind kind, const QByteArray &request,
                                                const QByteArray &authorization, std::chrono::milliseconds limit)
 {
+    using Stage = RootSocket::ExchangeFailure::Stage;
     const Clock::time_point deadline = Clock::now() + limit;
     if (authorization.size() != 0 && authorization.size() != 32)
         return Unexpected{XpcError::make(XpcError::replyInvalid)};
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.isValid())
-        return Unexpected{transportError(XpcError::invalid, RootSocket::errnoText("socket", errno))};
-    std::string what;
-    const RootSocket::Target target{environment.socketPath, environment.expectedPeerUid,
-                                    environment.folderIsProtected};
-    switch (RootSocket::connectChecked(socket.get(), target, deadline, what)) {
-    case RootSocket::Status::ok:
-        break;
-    case RootSocket::Status::timedOut:
-        return Unexpected{transportError(XpcError::interrupted, "connect: deadline passed")};
-    case RootSocket::Status::failed:
-        return Unexpected{transportError(XpcError::invalid, what)};
-    }
-
-    // Only now, with the peer checked, do the authorization bytes leave the process.
     std::string payload;
     payload.reserve(2 + static_cast<size_t>(authorization.size() + request.size()));
     payload += static_cast<char>(kind);
     payload += static_cast<char>(authorization.size());
     payload.append(authorization.constData(), static_cast<size_t>(authorization.size()));
     payload.append(request.constData(), static_cast<size_t>(request.size()));
-    const FrameStatus sent = writeFrame(socket.get(), payload, deadline);
-    std::fill(payload.begin(), payload.end(), '\0');
-    if (sent != FrameStatus::ok)
-        return Unexpected{transportError(XpcError::interrupted, sent == FrameStatus::timedOut ? "send: deadline passed"
-                                                                                            : "send: connection lost")};
-
-    std::string reply;
-    switch (readFrame(socket.get(), reply, deadline)) {
-    case FrameStatus::ok:
-        return QByteArray(reply.data(), static_cast<qsizetype>(reply.size()));
-    case FrameStatus::timedOut:
-        return Unexpected{transportError(XpcError::interrupted, "reply: deadline passed")};
-    case FrameStatus::tooLarge:
-        return Unexpected{transportError(XpcError::replyInvalid, "reply: frame too large")};
-    case FrameStatus::closed:
-    case FrameStatus::ioError:
+    const RootSocket::Target target{environment.socketPath, environment.expectedPeerUid,
+                                    environment.folderIsProtected};
+    const RootSocket::Exchange exchange = RootSocket::exchange(target, payload, deadline);
+    ::explicit_bzero(payload.data(), payload.size());
+    if (!exchange.failure)
+        return QByteArray(exchange.reply.data(), static_cast<qsizetype>(exchange.reply.size()));
+    const RootSocket::ExchangeFailure &failure = *exchange.failure;
+    const bool timedOut = failure.status == FrameStatus::timedOut;
+    switch (failure.stage) {
+    case Stage::connect:
+        if (timedOut)
+            return Unexpected{transportError(XpcError::interrupted, "connect: deadline passed")};
+        return Unexpected{transportError(XpcError::invalid, failure.what)};
+    case Stage::send:
+        return Unexpected{transportError(XpcError::interrupted, timedOut ? "send: deadline passed" : "send: connection lost")};
+    case Stage::reply:
         break;
     }
+    if (timedOut)
+        return Unexpected{transportError(XpcError::interrupted, "reply: deadline passed")};
+    if (failure.status == FrameStatus::tooLarge)
+        return Unexpected{transportError(XpcError::replyInvalid, "reply: frame too large")};
     return Unexpected{transportError(XpcError::interrupted, "reply: connection lost")};
 }
 

@@ -1,5 +1,6 @@
 #include "Services/IndrovaClient.h"
 
+#include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 
 #include <QTemporaryDir>

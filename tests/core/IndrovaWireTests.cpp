@@ -1,43 +1,8 @@
-// The daemon's wire: the exact bytes of requests and replies, and frames over a real
-// socket with their size bound, closes and deadlines.
+// The index daemon's wire: the exact bytes of requests and replies.
 
 #include "Common/IndrovaWire.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
-
-namespace {
-
-using namespace std::chrono_literals;
-
-std::chrono::steady_clock::time_point soon()
-{
-    return std::chrono::steady_clock::now() + 20s;
-}
-
-struct SocketPair
-{
-    int ends[2] = {-1, -1};
-    SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0); }
-    ~SocketPair()
-    {
-        closeEnd(0);
-        closeEnd(1);
-    }
-    void closeEnd(int which)
-    {
-        if (ends[which] >= 0)
-            ::close(ends[which]);
-        ends[which] = -1;
-    }
-    void sendRaw(const std::string &bytes)
-    {
-        ASSERT_EQ(::send(ends[0], bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-    }
-};
 
 TEST(IndrovaWire, RequestAndReplyBytesAreBigEndian)
 {
@@ -67,62 +32,3 @@ TEST(IndrovaWire, DecodingRoundTripsAndRejectsWrongSizes)
     EXPECT_TRUE(decodeIndrovaReply(std::string(16, '\0'))) << "empty diagnostics are fine";
     EXPECT_FALSE(decodeIndrovaReply(std::string(15, '\0')));
 }
-
-TEST(IndrovaWire, FramesCrossASocketWhole)
-{
-    SocketPair pair;
-    // Larger than a socket buffer: the writer must wait for the reader.
-    const std::string big(600 * 1024, 'x');
-    std::thread writer([&] {
-        EXPECT_EQ(writeFrame(pair.ends[0], "first", soon()), FrameStatus::ok);
-        EXPECT_EQ(writeFrame(pair.ends[0], "", soon()), FrameStatus::ok);
-        EXPECT_EQ(writeFrame(pair.ends[0], big, soon()), FrameStatus::ok);
-    });
-    std::string payload;
-    EXPECT_EQ(readFrame(pair.ends[1], payload, soon()), FrameStatus::ok);
-    EXPECT_EQ(payload, "first");
-    EXPECT_EQ(readFrame(pair.ends[1], payload, soon()), FrameStatus::ok);
-    EXPECT_EQ(payload, "");
-    EXPECT_EQ(readFrame(pair.ends[1], payload, soon()), FrameStatus::ok);
-    EXPECT_EQ(payload, big);
-    writer.join();
-}
-
-TEST(IndrovaWire, BadFramesAreToldApart)
-{
-    {
-        SocketPair pair;
-        pair.sendRaw(std::string("\0\x10\0\1", 4)); // 1 MiB + 1
-        std::string payload;
-        EXPECT_EQ(readFrame(pair.ends[1], payload, soon()), FrameStatus::tooLarge);
-    }
-    {
-        SocketPair pair;
-        pair.sendRaw(std::string("\0\0\0\x10", 4) + "short");
-        pair.closeEnd(0);
-        std::string payload;
-        EXPECT_EQ(readFrame(pair.ends[1], payload, soon()), FrameStatus::closed) << "cut off mid-frame";
-    }
-    {
-        SocketPair pair;
-        pair.closeEnd(0);
-        std::string payload;
-        EXPECT_EQ(readFrame(pair.ends[1], payload, soon()), FrameStatus::closed);
-        EXPECT_EQ(writeFrame(pair.ends[1], "x", soon()), FrameStatus::closed);
-    }
-    {
-        SocketPair pair;
-        pair.sendRaw(std::string("\0\0", 2));
-        std::string payload;
-        EXPECT_EQ(readFrame(pair.ends[1], payload, std::chrono::steady_clock::now() + 50ms), FrameStatus::timedOut);
-    }
-    {
-        SocketPair pair;
-        pair.sendRaw(std::string("\0\0\0\5", 4) + "12345");
-        std::string payload;
-        EXPECT_EQ(readFrame(pair.ends[1], payload, soon(), 4), FrameStatus::tooLarge) << "the caller's bound";
-    }
-    EXPECT_EQ(writeFrame(-1, std::string(indrovaMaxFrameBytes + 1, 'x'), soon()), FrameStatus::tooLarge);
-}
-
-} // namespace

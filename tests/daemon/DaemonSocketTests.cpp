@@ -3,6 +3,7 @@
 
 #include "DaemonFixtures.h"
 
+#include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 #include "Indrova/HelperListener.h"
 #include "Indrova/PeerAdmission.h"

@@ -1,5 +1,6 @@
 #include "support/SablewickStandIn.h"
 
+#include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 #include "Common/PeerCredentials.h"
 

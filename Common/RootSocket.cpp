@@ -1,6 +1,6 @@
-#include "Services/RootSocket.h"
+#include "RootSocket.h"
 
-#include "Common/PeerCredentials.h"
+#include "PeerCredentials.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace RootSocket {
 
@@ -109,6 +110,44 @@ Status connectChecked(int fd, const Target &target, Clock::time_point deadline, 
         return Status::failed;
     }
     return Status::ok;
+}
+
+Exchange exchange(const Target &target, std::string_view request, Clock::time_point deadline,
+                  uint32_t maxReplyBytes, const FrameCancel &cancel)
+{
+    using Stage = ExchangeFailure::Stage;
+    Exchange result;
+    const auto failed = [&result](Stage stage, FrameStatus status, std::string what) {
+        result.failure = ExchangeFailure{stage, status, std::move(what)};
+        return std::move(result);
+    };
+    if (cancel && cancel())
+        return failed(Stage::connect, FrameStatus::cancelled, "cancelled");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return failed(Stage::connect, FrameStatus::ioError, errnoText("socket", errno));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    std::string what;
+    switch (connectChecked(fd, target, deadline, what)) {
+    case Status::ok:
+        break;
+    case Status::timedOut:
+        return failed(Stage::connect, FrameStatus::timedOut, "deadline passed");
+    case Status::failed:
+        return failed(Stage::connect, FrameStatus::ioError, what);
+    }
+    // Only now, with the peer checked, does the request leave the process.
+    if (const FrameStatus sent = writeFrame(fd, request, deadline, cancel); sent != FrameStatus::ok)
+        return failed(Stage::send, sent, {});
+    if (const FrameStatus received = readFrame(fd, result.reply, deadline, maxReplyBytes, cancel);
+        received != FrameStatus::ok)
+        return failed(Stage::reply, received, {});
+    return result;
 }
 
 } // namespace RootSocket
