@@ -46,9 +46,11 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     UserDefaults &defaults = m_options.defaults ? *m_options.defaults : UserDefaults::standard();
     m_settings = std::make_unique<AppSettings>(defaults);
     const JunkEnvironment junk = m_options.junkEnvironment.value_or(JunkEnvironment::standard());
+    m_cleanGuard = std::make_unique<CleanGuard>();
     m_scanController = std::make_unique<ScanController>(junk);
-    m_historyModel = std::make_unique<HistoryModel>(junk);
-    m_cleanController = std::make_unique<CleanController>(m_scanController.get(), m_historyModel.get(), junk);
+    m_historyModel = std::make_unique<HistoryModel>(m_cleanGuard.get(), junk);
+    m_cleanController = std::make_unique<CleanController>(m_scanController.get(), m_historyModel.get(),
+                                                          m_cleanGuard.get(), junk);
     m_resultsState = std::make_unique<ResultsPageState>();
     m_resultsState->follow(m_scanController.get());
     m_duplicateModel = m_options.duplicateEnvironment

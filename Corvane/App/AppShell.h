@@ -147,7 +147,9 @@ private:
     Options m_options;
     std::unique_ptr<AppSettings> m_settings;
     // In this order, so the clean controller goes first: it records a clean still running
-    // into the history.
+    // into the history. The guard goes last: it is the one for every clean, restore and
+    // uninstall.
+    std::unique_ptr<CleanGuard> m_cleanGuard;
     std::unique_ptr<ScanController> m_scanController;
     std::unique_ptr<HistoryModel> m_historyModel;
     std::unique_ptr<CleanController> m_cleanController;

@@ -21,14 +21,14 @@ constexpr int shownSkips = 5;
 
 // --- Creation
 
-CleanController::CleanController(ScanController *scan, HistoryModel *history, QObject *parent)
-    : CleanController(scan, history, Environment::standard(), parent)
+CleanController::CleanController(ScanController *scan, HistoryModel *history, CleanGuard *guard, QObject *parent)
+    : CleanController(scan, history, guard, Environment::standard(), parent)
 {
 }
 
-CleanController::CleanController(ScanController *scan, HistoryModel *history, Environment environment,
-                                 QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_scan(scan), m_history(history)
+CleanController::CleanController(ScanController *scan, HistoryModel *history, CleanGuard *guard,
+                                 Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_scan(scan), m_history(history), m_guard(guard)
 {
     if (!m_environment.runningApps)
         m_environment.runningApps = [] { return runningApplicationBundleIDs(true); };
@@ -36,7 +36,8 @@ CleanController::CleanController(ScanController *scan, HistoryModel *history, En
         m_environment.makeCleaner = [](const QString &home) { return CleanerEngine(home); };
     m_cleaner = std::make_unique<CleanerEngine>(m_environment.makeCleaner(HomeFolder::real()));
 
-    m_history->setCleanController(this);
+    // An uninstall elsewhere takes the guard as well: no clean may start meanwhile.
+    connect(m_guard, &CleanGuard::busyChanged, this, &CleanController::publishCanClean);
     connect(m_scan, &ScanController::selectionChanged, this, &CleanController::publishCanClean);
     connect(m_scan, &ScanController::itemCountChanged, this, &CleanController::publishCanClean);
     // A new scan takes the last clean's report away.
@@ -63,13 +64,17 @@ CleanController::~CleanController()
             }
         }
     }
+    // Freed while this object is still whole, and without telling it.
+    if (m_guard)
+        disconnect(m_guard, nullptr, this, nullptr);
+    m_lease.release();
 }
 
 // --- Publishing
 
 bool CleanController::canClean() const
 {
-    return m_scan && !m_scan->selection().isEmpty() && !m_isCleaning && !m_scan->items().isEmpty();
+    return m_scan && !m_scan->selection().isEmpty() && !isGuardBusy() && !m_scan->items().isEmpty();
 }
 
 void CleanController::publishCanClean()
@@ -137,7 +142,7 @@ void CleanController::prepareClean()
 
 void CleanController::prepareCleanItem(const JunkItem &item)
 {
-    if (m_isCleaning || !m_scan)
+    if (isGuardBusy() || !m_scan)
         return;
     const QList<JunkItem> &items = m_scan->items();
     const bool found = std::any_of(items.cbegin(), items.cend(),
@@ -200,10 +205,13 @@ QString CleanController::cleanConfirmationMessage(const CleanPlan &plan)
 bool CleanController::begin(Job job, std::function<QList<CleanOperation>()> work,
                             void (CleanController::*finish)(const QList<CleanOperation> &))
 {
-    if (m_isCleaning)
+    if (!m_guard)
         return false;
+    CleanGuard::Lease lease = m_guard->begin();
+    if (!lease)
+        return false;
+    m_lease = std::move(lease);
     setCleaning(true);
-    ++m_jobGeneration;
     m_job = job;
     m_jobFuture = Background::runInBackground(
         this, std::move(work),
@@ -215,14 +223,26 @@ bool CleanController::begin(Job job, std::function<QList<CleanOperation>()> work
     return true;
 }
 
+void CleanController::endJob()
+{
+    setCleaning(false);
+    m_lease.release();
+}
+
+bool CleanController::isGuardBusy() const
+{
+    return !m_guard || m_guard->isBusy();
+}
+
 // --- Clean
 
 void CleanController::confirmClean()
 {
     if (!m_pendingPlan)
         return;
-    // A restore started while the question was open: keep asking until it is over.
-    if (m_isCleaning)
+    // A restore or an uninstall started while the question was open: keep asking until it
+    // is over.
+    if (isGuardBusy())
         return;
     const CleanPlan plan = *m_pendingPlan;
     setPendingPlan(std::nullopt);
@@ -262,7 +282,7 @@ void CleanController::finishClean(const QList<CleanOperation> &result)
     m_lastOperation = operation;
     m_lastCleanMessage = cleanOutcomeMessage(operation).value_or(QString());
     emit lastOperationChanged();
-    setCleaning(false);
+    endJob();
     emit cleanFinished();
 }
 
@@ -285,7 +305,7 @@ void CleanController::finishRestore(const QList<CleanOperation> &updated)
         m_history->mergeUpdated(updated);
     if (!updated.isEmpty())
         setLastOperation(updated.last());
-    setCleaning(false);
+    endJob();
     emit restoreFinished();
 }
 
@@ -312,7 +332,7 @@ void CleanController::restoreRecords(const QUuid &operationID, const QSet<QUuid>
 
 void CleanController::restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs)
 {
-    if (m_isCleaning)
+    if (isGuardBusy())
         return;
     const auto operation = currentOperation(operationID);
     if (!operation || !operation->hasTrashedRecords())
@@ -334,7 +354,7 @@ void CleanController::restoreAll()
                 targets.append(operation);
         }
     }
-    if (m_isCleaning || targets.isEmpty())
+    if (isGuardBusy() || targets.isEmpty())
         return;
     const CleanerEngine cleaner = *m_cleaner;
     begin(Job::restore, [cleaner, targets] { return cleaner.restoreAll(targets); }, &CleanController::finishRestore);

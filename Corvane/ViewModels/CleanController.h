@@ -4,6 +4,7 @@
 #include "Models/JunkItem.h"
 #include "Services/CleanPlan.h"
 #include "Services/CleanerEngine.h"
+#include "ViewModels/CleanGuard.h"
 #include "ViewModels/JunkEnvironment.h"
 
 #include <QFuture>
@@ -27,11 +28,11 @@ class ScanController;
 // pool ahead of ordinary work and finishes here, where the scan's list and the history are
 // brought up to date.
 //
-// Cleans and restores are serialised by `isCleaning`, which only this controller sets: every
-// entry point (confirmClean, undoLastOperation, restoreOperation, restoreRecords,
-// restoreAll) tests and sets it before any work starts, so a second press while one runs is
-// ignored. The history model asks the same flag before a refresh or a record removal. A clean
-// or restore still running when the controller is destroyed is waited for and recorded.
+// Cleans and restores take the shared clean guard: every entry point (confirmClean,
+// undoLastOperation, restoreOperation, restoreRecords, restoreAll) begins a lease before any
+// work starts, so a second press while a clean, restore or uninstall runs is ignored.
+// `isCleaning`, which only this controller sets, is true while its own lease is held. A
+// clean or restore still running when the controller is destroyed is waited for and recorded.
 class CleanController : public QObject
 {
     Q_OBJECT
@@ -39,7 +40,7 @@ class CleanController : public QObject
     QML_UNCREATABLE("The application creates the clean controller.")
 
     Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
-    // Something is selected among found items and no clean or restore runs.
+    // Something is selected among found items and no clean, restore or uninstall runs.
     Q_PROPERTY(bool canClean READ canClean NOTIFY canCleanChanged)
     Q_PROPERTY(bool hasPendingPlan READ hasPendingPlan NOTIFY pendingPlanChanged)
     Q_PROPERTY(bool pendingPlanAllowsItems READ pendingPlanAllowsItems NOTIFY pendingPlanChanged)
@@ -56,16 +57,17 @@ class CleanController : public QObject
 public:
     using Environment = JunkEnvironment;
 
-    // Cleans the items of `scan` and records in `history`; both must outlive the controller.
-    CleanController(ScanController *scan, HistoryModel *history, QObject *parent = nullptr);
-    CleanController(ScanController *scan, HistoryModel *history, Environment environment,
+    // Cleans the items of `scan` and records in `history`, one job at a time under `guard`;
+    // all three must outlive the controller.
+    CleanController(ScanController *scan, HistoryModel *history, CleanGuard *guard, QObject *parent = nullptr);
+    CleanController(ScanController *scan, HistoryModel *history, CleanGuard *guard, Environment environment,
                     QObject *parent = nullptr);
     ~CleanController() override;
 
     bool isCleaning() const { return m_isCleaning; }
-    // Counts the cleans and restores begun, so a refresh sees whether one began meanwhile.
-    quint64 jobGeneration() const { return m_jobGeneration; }
     bool canClean() const;
+    // The guard this controller's jobs take, for pages that start jobs of their own.
+    CleanGuard *guard() const { return m_guard; }
 
     // --- Plan
 
@@ -106,8 +108,8 @@ public:
     bool hasLastOperation() const { return m_lastOperation.has_value(); }
     QString lastCleanMessage() const { return m_lastCleanMessage; }
 
-    // --- Restore: each does nothing while a clean or restore runs, or when nothing of the
-    // operation is in the Trash. The operation is taken from the history by its id.
+    // --- Restore: each does nothing while a clean, restore or uninstall runs, or when nothing
+    // of the operation is in the Trash. The operation is taken from the history by its id.
 
     // Undo of the last operation (the after-clean banner).
     Q_INVOKABLE void undoLastOperation();
@@ -138,10 +140,14 @@ private:
     void setPendingPlan(std::optional<CleanPlan> plan);
     void setLastOperation(std::optional<CleanOperation> operation);
     void publishCanClean();
-    // The one guarded entry of every clean and restore: tests and sets isCleaning, then runs
-    // `work` on the pool and hands its result to `finish`.
+    // The one guarded entry of every clean and restore: takes the guard and sets isCleaning,
+    // then runs `work` on the pool and hands its result to `finish`.
     bool begin(Job job, std::function<QList<CleanOperation>()> work,
                void (CleanController::*finish)(const QList<CleanOperation> &));
+    // Clears isCleaning and frees the guard.
+    void endJob();
+    // True while any clean, restore or uninstall runs (or without a guard: then nothing may).
+    bool isGuardBusy() const;
     void finishClean(const QList<CleanOperation> &result);
     // One operation's restore: every trashed record, or those named.
     void restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs);
@@ -153,9 +159,11 @@ private:
     Environment m_environment;
     QPointer<ScanController> m_scan;
     QPointer<HistoryModel> m_history;
+    QPointer<CleanGuard> m_guard;
     std::unique_ptr<CleanerEngine> m_cleaner;
 
     bool m_isCleaning = false;
+    CleanGuard::Lease m_lease; // held while a clean or restore of this controller runs
     bool m_publishedCanClean = false;
     std::optional<CleanPlan> m_pendingPlan;
     std::optional<CleanOperation> m_lastOperation;
@@ -166,6 +174,5 @@ private:
     Job m_job = Job::clean;
     QFuture<QList<CleanOperation>> m_jobFuture;
     std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's write-ahead record
-    quint64 m_jobGeneration = 0;
     QString m_historyBlock;
 };

@@ -85,14 +85,29 @@ void CLIPackageRowList::update(const QList<CLIPackage> &packages, const QString 
 
 CommandLineUninstallerPresenter::CommandLineUninstallerPresenter(QObject *parent) : QObject(parent), m_rows(this) { }
 
+CommandLineUninstallerPresenter::~CommandLineUninstallerPresenter()
+{
+    // An uninstall still running goes on without the page; the guard is free again.
+    if (m_guard)
+        disconnect(m_guard, nullptr, this, nullptr);
+    m_uninstallLease.release();
+}
+
 void CommandLineUninstallerPresenter::setModel(CLIPackageModel *model)
 {
     if (m_model == model)
         return;
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
+    m_uninstallLease.release();
     m_model = model;
     if (m_model) {
+        // First, so that the list and the detail see the guard free again.
+        connect(m_model, &CLIPackageModel::stateChanged, this, [this] {
+            if (!m_model->isWorking())
+                m_uninstallLease.release();
+        });
+        connect(m_model, &QObject::destroyed, this, [this] { m_uninstallLease.release(); });
         const auto refresh = [this] { refreshList(); };
         connect(m_model, &CLIPackageModel::packagesChanged, this, refresh);
         connect(m_model, &CLIPackageModel::queryChanged, this, refresh);
@@ -103,6 +118,25 @@ void CommandLineUninstallerPresenter::setModel(CLIPackageModel *model)
     }
     emit modelChanged();
     refreshList();
+}
+
+CleanController *CommandLineUninstallerPresenter::cleanController() const
+{
+    return m_cleanController;
+}
+
+void CommandLineUninstallerPresenter::setCleanController(CleanController *controller)
+{
+    if (m_cleanController == controller)
+        return;
+    if (m_guard)
+        disconnect(m_guard, nullptr, this, nullptr);
+    m_cleanController = controller;
+    m_guard = controller ? controller->guard() : nullptr;
+    if (m_guard)
+        connect(m_guard, &CleanGuard::busyChanged, this, &CommandLineUninstallerPresenter::detailChanged);
+    emit modelChanged();
+    emit detailChanged();
 }
 
 QStringList CommandLineUninstallerPresenter::sourceOptions() const
@@ -268,7 +302,8 @@ QVariantMap CommandLineUninstallerPresenter::detail() const
 
 bool CommandLineUninstallerPresenter::canUninstall() const
 {
-    return m_model && m_model->selected() && !m_model->isWorking() && !m_model->isScanning();
+    return m_model && m_model->selected() && !m_model->isWorking() && !m_model->isScanning()
+           && !(m_guard && m_guard->isBusy());
 }
 
 bool CommandLineUninstallerPresenter::canRescan() const
@@ -339,11 +374,14 @@ void CommandLineUninstallerPresenter::cancelUninstall()
 void CommandLineUninstallerPresenter::confirmUninstall()
 {
     cancelUninstall();
-    if (!m_model)
+    if (!canUninstall())
         return;
+    CleanGuard::Lease lease = m_guard ? m_guard->begin() : CleanGuard::Lease();
     QPointer<CleanController> history = m_cleanController;
     m_model->uninstallSelected([history](const CleanOperation &operation) {
         if (history)
             history->recordOperation(operation);
     });
+    if (m_model->isWorking())
+        m_uninstallLease = std::move(lease);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/CLIPackageModel.h"
+#include "ViewModels/CleanGuard.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -47,14 +48,16 @@ private:
 
 // The command-line mode of the uninstaller page: the source filter, the package list and the
 // detail pane of the selected package, the uninstall confirmation and the outcome line.
-// The page owns the model (a fresh one per page) and hands it in.
+// The page owns the model (a fresh one per page) and hands it in. An uninstall records into
+// the clean controller's history and runs under its clean guard: not while a clean or restore
+// runs, and none of those while it does.
 class CommandLineUninstallerPresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(CLIPackageModel *model READ model WRITE setModel NOTIFY modelChanged)
-    Q_PROPERTY(CleanController *cleanController MEMBER m_cleanController NOTIFY modelChanged)
+    Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelChanged)
     Q_PROPERTY(QString source READ source WRITE chooseSource NOTIFY sourceChanged)
     Q_PROPERTY(QStringList sourceOptions READ sourceOptions CONSTANT)
     Q_PROPERTY(CLIPackageRowList *rows READ rows CONSTANT)
@@ -70,9 +73,12 @@ class CommandLineUninstallerPresenter : public QObject
 
 public:
     explicit CommandLineUninstallerPresenter(QObject *parent = nullptr);
+    ~CommandLineUninstallerPresenter() override;
 
     CLIPackageModel *model() const { return m_model; }
     void setModel(CLIPackageModel *model);
+    CleanController *cleanController() const;
+    void setCleanController(CleanController *controller);
     QString source() const { return m_source; }
     QStringList sourceOptions() const;
     CLIPackageRowList *rows() { return &m_rows; }
@@ -101,8 +107,9 @@ public:
     Q_INVOKABLE void copyLocation();
     Q_INVOKABLE void requestUninstall();
     Q_INVOKABLE void cancelUninstall();
-    // Closes the confirmation and uninstalls through the model; the operation goes to the
-    // clean controller's history.
+    // Closes the confirmation and uninstalls through the model unless canUninstall says no;
+    // the operation goes to the clean controller's history. The guard is held until the
+    // model stops working.
     Q_INVOKABLE void confirmUninstall();
 
     // Texts of one package, as the list and the detail pane show them.
@@ -125,6 +132,8 @@ private:
 
     QPointer<CLIPackageModel> m_model;
     QPointer<CleanController> m_cleanController;
+    QPointer<CleanGuard> m_guard; // the clean controller's
+    CleanGuard::Lease m_uninstallLease;
     QString m_source;
     CLIPackageRowList m_rows;
     bool m_confirming = false;

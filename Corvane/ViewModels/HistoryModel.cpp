@@ -4,7 +4,6 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/Trash.h"
-#include "ViewModels/CleanController.h"
 
 namespace {
 
@@ -20,10 +19,13 @@ QString joinedProblems(const OperationStore &store)
 
 } // namespace
 
-HistoryModel::HistoryModel(QObject *parent) : HistoryModel(Environment::standard(), parent) { }
+HistoryModel::HistoryModel(CleanGuard *guard, QObject *parent) : HistoryModel(guard, Environment::standard(), parent)
+{
+}
 
-HistoryModel::HistoryModel(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_operationModel(new OperationListModel(this))
+HistoryModel::HistoryModel(CleanGuard *guard, Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_operationModel(new OperationListModel(this)),
+      m_guard(guard)
 {
     m_store = std::make_unique<OperationStore>(
         m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL() : m_environment.historyFileURL,
@@ -84,19 +86,14 @@ std::optional<QString> HistoryModel::cleanRecordingProblem()
 
 HistoryModel::~HistoryModel() = default;
 
-void HistoryModel::setCleanController(CleanController *controller)
+bool HistoryModel::isGuardBusy() const
 {
-    m_clean = controller;
+    return m_guard && m_guard->isBusy();
 }
 
-bool HistoryModel::isCleaning() const
+quint64 HistoryModel::guardGeneration() const
 {
-    return m_clean && m_clean->isCleaning();
-}
-
-quint64 HistoryModel::jobGeneration() const
-{
-    return m_clean ? m_clean->jobGeneration() : 0;
+    return m_guard ? m_guard->generation() : 0;
 }
 
 void HistoryModel::setRefreshingHistory(bool refreshing)
@@ -151,11 +148,11 @@ void HistoryModel::mergeUpdated(const QList<CleanOperation> &updated)
 
 void HistoryModel::refreshHistory()
 {
-    if (isCleaning() || m_isRefreshingHistory)
+    if (isGuardBusy() || m_isRefreshingHistory)
         return;
     setRefreshingHistory(true);
     const QList<CleanOperation> snapshot = m_store->operations();
-    const quint64 generation = jobGeneration();
+    const quint64 generation = guardGeneration();
     const OperationStore::AttributeProbe probe = m_environment.historyProbe;
     Background::runInBackground(
         this, [snapshot, probe] { return OperationStore::refreshedOperations(snapshot, probe); },
@@ -168,7 +165,7 @@ void HistoryModel::finishRefresh(const QList<CleanOperation> &snapshot, const QL
                                  quint64 generation)
 {
     // A clean or restore that began meanwhile may have changed what was checked.
-    if (!isCleaning() && generation == jobGeneration()) {
+    if (!isGuardBusy() && generation == guardGeneration()) {
         m_store->applyRefreshedOperations(snapshot, refreshed);
         publishOperations();
     }
@@ -178,7 +175,7 @@ void HistoryModel::finishRefresh(const QList<CleanOperation> &snapshot, const QL
 
 std::optional<PlatformError> HistoryModel::removeHistoryRecord(const QUuid &recordID, const QUuid &operationID)
 {
-    if (isCleaning()) {
+    if (isGuardBusy()) {
         return PlatformError(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::userCancelled,
                              localizedText(QStringLiteral("操作已取消。")));
     }

@@ -5,6 +5,7 @@
 #include "Foundation/Expected.h"
 #include "Services/CleanJournal.h"
 #include "Services/OperationStore.h"
+#include "ViewModels/CleanGuard.h"
 #include "ViewModels/JunkEnvironment.h"
 #include "ViewModels/ScanListModels.h"
 
@@ -18,16 +19,14 @@
 #include <memory>
 #include <optional>
 
-class CleanController;
-
 // The history of cleans: the operation store and its list, the re-check against the Trash,
 // record removal and the retry of an unsaved history. Lives on the main thread; a refresh
 // runs on the pool and finishes here.
 //
-// Destructive work goes through the clean controller attached to it, whose `isCleaning`
-// guards the history as well: a refresh never runs during a clean or restore, and its
-// result is dropped when one began meanwhile; it is merged into the history by operation
-// id, so operations recorded meanwhile are kept. A record is never removed during one.
+// Destructive work (cleans, restores, uninstalls) runs under the clean guard handed in, which
+// guards the history as well: a refresh never runs while one of them does, and its result is
+// dropped when one began meanwhile; it is merged into the history by operation id, so
+// operations recorded meanwhile are kept. A record is never removed during one.
 //
 // Cleans are written ahead (see CleanJournal): a clean starts only with a journal from
 // beginCleanJournal(), which is removed once the history file holds its operation. When the
@@ -47,8 +46,9 @@ class HistoryModel : public QObject
 public:
     using Environment = JunkEnvironment;
 
-    explicit HistoryModel(QObject *parent = nullptr);
-    explicit HistoryModel(Environment environment, QObject *parent = nullptr);
+    // `guard` must outlive the model (none: nothing ever runs).
+    explicit HistoryModel(CleanGuard *guard, QObject *parent = nullptr);
+    HistoryModel(CleanGuard *guard, Environment environment, QObject *parent = nullptr);
     ~HistoryModel() override;
 
     OperationStore &store() { return *m_store; }
@@ -61,10 +61,10 @@ public:
     QString historyProblem() const { return m_historyProblem; }
 
     // Re-checks the history against the Trash in the background. Returns at once, and does
-    // nothing while a clean, restore or refresh runs.
+    // nothing while a clean, restore, uninstall or refresh runs.
     Q_INVOKABLE void refreshHistory();
     // Removes one record from the history (never the file). Fails with the user-cancelled
-    // error while a clean or restore runs, or with the store's save error.
+    // error while a clean, restore or uninstall runs, or with the store's save error.
     std::optional<PlatformError> removeHistoryRecord(const QUuid &recordID, const QUuid &operationID);
     // Writes an unsaved history again; true when the file now holds it.
     Q_INVOKABLE bool retryHistorySave();
@@ -81,9 +81,6 @@ public:
     void append(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal = {});
     void mergeUpdated(const QList<CleanOperation> &updated);
 
-    // The controller whose `isCleaning` guards refreshes and removals (none: nothing runs).
-    void setCleanController(CleanController *controller);
-
 signals:
     void isRefreshingHistoryChanged();
     void historyProblemChanged();
@@ -96,8 +93,8 @@ private:
     // Moves a damaged history aside when needed; the translated reason when that fails.
     std::optional<QString> prepareHistoryForWrite();
 
-    bool isCleaning() const;
-    quint64 jobGeneration() const;
+    bool isGuardBusy() const;
+    quint64 guardGeneration() const;
     void setRefreshingHistory(bool refreshing);
     // Publishes the store's operations and its problem text.
     void publishOperations();
@@ -111,7 +108,7 @@ private:
     Environment m_environment;
     OperationListModel *m_operationModel;
     std::unique_ptr<OperationStore> m_store;
-    QPointer<CleanController> m_clean;
+    QPointer<CleanGuard> m_guard;
     bool m_isRefreshingHistory = false;
     QString m_historyProblem;
     QStringList m_unsettledJournals; // paths of journals whose operations are not yet saved
