@@ -19,14 +19,6 @@ QString riskCaption(Risk risk, AppSkin skin);
 // The chip's help text, the same under every skin.
 QString riskTooltip(Risk risk);
 
-struct ScopeBadgeText
-{
-    QString symbol;
-    QString title;
-    QString help;
-};
-ScopeBadgeText scopeBadge(bool sandboxed);
-
 // The console status bar's name for a page ("SYS.OVERVIEW", "OP.LOG" …).
 QString moduleCode(SidebarSection section);
 

@@ -51,7 +51,6 @@ GalleryPageFrame {
                 PanelIconButton { systemImage: "power"; help: "退出 Corvane" }
                 PanelScanButton { visible: !Skin.style.isClassic; title: Texts.t("快速扫描") }
                 PanelScanButton { visible: !Skin.style.isClassic; title: Texts.t("快速扫描"); enabled: false }
-                PanelSecondaryButton { text: Texts.t("取消") }
             }
 
             ClassicPanelScanButton {

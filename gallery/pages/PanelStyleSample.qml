@@ -71,12 +71,11 @@ Item {
                     width: parent.width - 28
                     spacing: 12
 
-                    PanelMetricsView {
+                    // The metric part the standard panel shows for this style.
+                    Loader {
                         Layout.fillWidth: true
-                        monitor: panel.modelData
-                        settings: preview.shell.settings
-                        scanModel: preview.shell.scanController
-                        style: sample.style
+                        sourceComponent: ({ cards: cardsPart, ring: ringPart, list: listPart,
+                                            compact: compactPart })[sample.style]
                     }
                     VPNStatusRow {
                         Layout.fillWidth: true
@@ -86,6 +85,39 @@ Item {
                         Layout.fillWidth: true
                         monitor: panel.modelData
                         settings: preview.shell.settings
+                    }
+                }
+
+                Component {
+                    id: cardsPart
+                    PanelCardsMetrics {
+                        monitor: panel.modelData
+                        settings: preview.shell.settings
+                        scanModel: preview.shell.scanController
+                    }
+                }
+                Component {
+                    id: ringPart
+                    PanelRingMetrics {
+                        monitor: panel.modelData
+                        settings: preview.shell.settings
+                        scanModel: preview.shell.scanController
+                    }
+                }
+                Component {
+                    id: listPart
+                    PanelListMetrics {
+                        monitor: panel.modelData
+                        settings: preview.shell.settings
+                        scanModel: preview.shell.scanController
+                    }
+                }
+                Component {
+                    id: compactPart
+                    PanelCompactMetrics {
+                        monitor: panel.modelData
+                        settings: preview.shell.settings
+                        scanModel: preview.shell.scanController
                     }
                 }
             }

@@ -29,12 +29,51 @@ TestCase {
                 id: readings
                 Component.onCompleted: fill()
             }
-            PanelMetricsView {
+            // The panel's presenter, whose style picks the metric part as the standard
+            // panel does.
+            MenuBarPanelModel {
+                id: panelModel
+                settings: preview.shell.settings
+                monitor: readings.monitor
+                scanModel: preview.shell.scanController
+            }
+            Loader {
                 id: metrics
                 width: 340
-                monitor: readings.monitor
-                settings: preview.shell.settings
-                scanModel: preview.shell.scanController
+                sourceComponent: ({ cards: cardsPart, ring: ringPart, list: listPart,
+                                    compact: compactPart })[panelModel.panelStyle] ?? null
+            }
+            Component {
+                id: cardsPart
+                PanelCardsMetrics {
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+            }
+            Component {
+                id: ringPart
+                PanelRingMetrics {
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+            }
+            Component {
+                id: listPart
+                PanelListMetrics {
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+            }
+            Component {
+                id: compactPart
+                PanelCompactMetrics {
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
             }
             MenuBarPanelSettingsView {
                 id: page

@@ -85,17 +85,13 @@ TEST(ConsoleStatusTexts, CodesLinesAndLabels)
     EXPECT_TRUE(clock.contains(QStringLiteral("05:07")) || clock.contains(QStringLiteral("5:07"))) << clock.toStdString();
 }
 
-TEST(ConsoleStatusTexts, RiskAndScope)
+TEST(ConsoleStatusTexts, Risk)
 {
     EXPECT_EQ(SkinTexts::riskCaption(Risk::caution, AppSkin::classic), QString::fromUtf8("注意"));
     EXPECT_EQ(SkinTexts::riskCaption(Risk::caution, AppSkin::steam), QStringLiteral("[REVIEW]"));
     EXPECT_EQ(SkinTexts::riskCaption(Risk::safe, AppSkin::eva), QStringLiteral("[SAFE]"));
     EXPECT_EQ(SkinTexts::riskCaption(Risk::danger, AppSkin::cyberpunk), QStringLiteral("[RISK]"));
     EXPECT_EQ(SkinTexts::riskTooltip(Risk::danger), QString::fromUtf8("可能包含你的数据，默认不勾选，请逐项确认。"));
-    EXPECT_EQ(SkinTexts::scopeBadge(true).symbol, QStringLiteral("lock.shield"));
-    EXPECT_EQ(SkinTexts::scopeBadge(true).title, QString::fromUtf8("沙盒版 · 仅用户目录"));
-    EXPECT_EQ(SkinTexts::scopeBadge(false).symbol, QStringLiteral("internaldrive"));
-    EXPECT_EQ(SkinTexts::scopeBadge(false).title, QString::fromUtf8("直发版 · 可扫全盘"));
 }
 
 TEST(ConsoleStatusModel, KeepsTheTenLatestFinishedRules)
