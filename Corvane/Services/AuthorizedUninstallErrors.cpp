@@ -5,14 +5,107 @@
 
 namespace AuthorizedUninstall {
 
-PlatformError XpcError::make(int code)
+namespace {
+
+// The transport failures as the records number them (Cocoa domain).
+struct TransportRecord
 {
-    const char *text = "The connection to the helper service was invalidated.";
-    if (code == interrupted)
-        text = "The connection to the helper service was interrupted.";
-    else if (code == replyInvalid)
-        text = "The helper service's reply was invalid.";
-    return PlatformError(QString::fromLatin1(ErrorDomain::cocoa), code, QString::fromLatin1(text));
+    int code;
+    const char *text;
+};
+
+TransportRecord transportRecord(TransportFailure failure)
+{
+    switch (failure) {
+    case TransportFailure::interrupted:
+        return {4097, "The connection to the helper service was interrupted."};
+    case TransportFailure::invalid:
+        break;
+    case TransportFailure::replyInvalid:
+        return {4101, "The helper service's reply was invalid."};
+    }
+    return {4099, "The connection to the helper service was invalidated."};
+}
+
+} // namespace
+
+PlatformError transportError(TransportFailure failure)
+{
+    const TransportRecord record = transportRecord(failure);
+    return PlatformError(QString::fromLatin1(ErrorDomain::cocoa), record.code, QString::fromLatin1(record.text));
+}
+
+int transportErrorCode(TransportFailure failure)
+{
+    return transportRecord(failure).code;
+}
+
+PlatformError unreadableReply(const std::string &account)
+{
+    // Cocoa's "data in the wrong format".
+    constexpr int wrongFormatCode = 4864;
+    PlatformError error(QString::fromLatin1(ErrorDomain::cocoa), wrongFormatCode,
+                        QStringLiteral("The data couldn’t be read because it isn’t in the correct format."));
+    error.debugDescription = QString::fromStdString(account);
+    return error;
+}
+
+PolkitAnswer polkitAnswerOfExit(int status)
+{
+    switch (status) {
+    case 0:
+        return PolkitAnswer::authorized;
+    case 1:
+        return PolkitAnswer::notAuthorized;
+    case 2:
+        return PolkitAnswer::noAgent;
+    case 3:
+        return PolkitAnswer::dismissed;
+    default:
+        return PolkitAnswer::failed;
+    }
+}
+
+int polkitErrorCode(PolkitAnswer answer)
+{
+    // The authorization status codes the records carry (OSStatus domain).
+    switch (answer) {
+    case PolkitAnswer::authorized:
+        return 0;
+    case PolkitAnswer::notAuthorized:
+        return -60005;
+    case PolkitAnswer::dismissed:
+        return -60006;
+    case PolkitAnswer::noAgent:
+        return -60007;
+    case PolkitAnswer::failed:
+        break;
+    }
+    return -60008;
+}
+
+PlatformError polkitError(PolkitAnswer answer, const QString &debug)
+{
+    const int code = polkitErrorCode(answer);
+    PlatformError error(QString::fromLatin1(ErrorDomain::osStatus), code,
+                        QStringLiteral("The operation couldn’t be completed. (OSStatus error %1.)").arg(code));
+    error.debugDescription = debug;
+    return error;
+}
+
+PlatformError toPlatformError(const UninstallPolicyError &policy)
+{
+    const int code = static_cast<int>(policy.kind);
+    PlatformError error(QString::fromLatin1(policyErrorDomain), code,
+                        QStringLiteral("The operation couldn’t be completed. (Corvane.UninstallPolicyError error %1.)")
+                            .arg(code));
+    if (policy.kind == UninstallPolicyError::Case::posix)
+        return error.wrapping(PlatformError::posix(policy.errorNumber));
+    if (policy.kind == UninstallPolicyError::Case::deletionFailed)
+        error.debugDescription = QString::fromStdString(policy.reason)
+            + (policy.recoveryPath ? QStringLiteral(" (") + QString::fromStdString(*policy.recoveryPath) + QLatin1Char(')')
+                                   : QString());
+    return error;
 }
 
 PlatformError failure(const char *message, const std::optional<QString> &debugText)

@@ -2,8 +2,12 @@
 
 // The privileged helper client's own errors: domain "Corvane.AuthorizedUninstall", code 1 a
 // fixed message (with an optional debug text), code 2 a message and a detail joined by
-// "%@：%@". Errors of the services the client calls pass through unchanged. Pure; any thread.
+// "%@：%@". Also the records the transport, polkit and the privileged path's policy errors
+// become; their domains and codes are what histories and error texts have always carried, so
+// they are kept, each named once here. Errors of the services the client calls pass through
+// unchanged. Pure; any thread.
 
+#include "Common/SablewickWire.h"
 #include "Platform/PlatformError.h"
 
 #include <QString>
@@ -13,12 +17,39 @@
 namespace AuthorizedUninstall {
 
 inline constexpr char errorDomain[] = "Corvane.AuthorizedUninstall";
+inline constexpr char policyErrorDomain[] = "Corvane.UninstallPolicyError";
 
-// The transport's outcomes, as the platform's XPC layer numbers them (Cocoa domain).
-namespace XpcError {
-enum : int { interrupted = 4097, invalid = 4099, replyInvalid = 4101 };
-PlatformError make(int code);
-} // namespace XpcError
+// How a call to the daemon ended without a reply.
+enum class TransportFailure {
+    interrupted,  // the connection broke or the deadline passed after it was made
+    invalid,      // no connection, or the peer failed its check
+    replyInvalid, // the reply is unusable (unreadable, too large) or the call was malformed
+};
+PlatformError transportError(TransportFailure failure);
+// The record's code of a transport failure.
+int transportErrorCode(TransportFailure failure);
+
+// A reply that reached us but does not decode; the decoder's account is the debug text.
+PlatformError unreadableReply(const std::string &account);
+
+// What pkcheck (or pkexec) answered about the administrator right.
+enum class PolkitAnswer {
+    authorized,
+    notAuthorized, // pkcheck 1
+    noAgent,       // pkcheck 2: no authentication agent, no interaction possible
+    dismissed,     // pkcheck 3, pkexec 126: the user closed the prompt (a cancellation)
+    failed,        // anything else: a time-out, a failed start, an unreadable process
+};
+// The answer of pkcheck's exit status (not timed out).
+PolkitAnswer polkitAnswerOfExit(int status);
+// The record of an answer other than `authorized`, with the diagnostics as its debug text.
+PlatformError polkitError(PolkitAnswer answer, const QString &debug);
+// The record's code of an answer.
+int polkitErrorCode(PolkitAnswer answer);
+
+// Domain "Corvane.UninstallPolicyError", the case's position as code; `posix` wraps the
+// POSIX record of its errno, so permission checks see it.
+PlatformError toPlatformError(const UninstallPolicyError &error);
 
 // Code 1: the message looked up; the debug text unchanged when given.
 PlatformError failure(const char *message, const std::optional<QString> &debugText = std::nullopt);

@@ -8,6 +8,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Platform/TreeRemover.h"
+#include "Services/AuthorizedUninstallErrors.h"
 #include "Services/FileSize.h"
 
 #include <QFile>
@@ -53,7 +54,7 @@ bool isPlainName(const QString &name)
 
 PlatformError policyError(UninstallPolicyError::Case kind)
 {
-    return UninstallPolicyError::of(kind).toPlatformError();
+    return AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(kind));
 }
 
 // The Cocoa write-permission error alone, for entries outside the Trash folder.
@@ -336,7 +337,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
             if (::fstatat(files.get(), bytes.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
                 const int error = errno;
                 removal.error = item.identity
-                    ? UninstallPolicyError::posix(error).toPlatformError()
+                    ? AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(error))
                     : PlatformError::fromErrno(error, PlatformError::FileOperation::remove, item.url);
             } else if (item.identity && identityOf(seen) != *item.identity) {
                 removal.error = policyError(UninstallPolicyError::Case::targetChanged);
@@ -384,7 +385,7 @@ bool TrashStore::isPermissionFailure(const PlatformError &error)
         if (current->domain == QLatin1String(ErrorDomain::posix) && (current->code == EACCES || current->code == EPERM))
             return true;
         // The privileged path's own errors carry their cause for diagnostics only.
-        if (current->domain == QLatin1String("Corvane.UninstallPolicyError"))
+        if (current->domain == QLatin1String(AuthorizedUninstall::policyErrorDomain))
             return false;
         current = current->underlying.get();
     }

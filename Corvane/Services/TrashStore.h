@@ -11,7 +11,7 @@
 // inside it) right before each removal.
 
 #include "Foundation/CancellationToken.h"
-#include "Models/SablewickWire.h"
+#include "Common/SablewickWire.h"
 #include "Platform/PlatformError.h"
 
 #include <QDateTime>

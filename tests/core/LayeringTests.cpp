@@ -193,3 +193,16 @@ TEST(Layering, ModuleLookupFindsGuiHeaders)
     EXPECT_EQ(layerOf(QStringLiteral("Corvane/Platform/Gui/Appearance.h")), QStringLiteral("Platform/Gui"));
     EXPECT_EQ(layerOf(QStringLiteral("Corvane/Platform/Trash.h")), QStringLiteral("Platform"));
 }
+
+// The daemons link Common and nothing of the application: no Qt there at all.
+TEST(Layering, DaemonSideIsPlainCpp)
+{
+    const auto includes = includesUnder({QStringLiteral("Common"), QStringLiteral("Indrova")});
+    ASSERT_FALSE(includes.isEmpty());
+    QStringList wrong;
+    for (const Include &include : includes) {
+        if (include.system && !qtModuleOf(include.target).isEmpty())
+            wrong << QStringLiteral("%1:%2 <%3>").arg(include.file).arg(include.line).arg(include.target);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << "Qt headers on the daemon side:\n" << wrong.join(QLatin1Char('\n')).toStdString();
+}

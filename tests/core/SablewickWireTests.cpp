@@ -1,4 +1,4 @@
-#include "Models/SablewickWire.h"
+#include "Common/SablewickWire.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 
@@ -7,16 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 
-const QUuid someId = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+const WireId someId = *WireId::fromText("0f8fad5b-d9cb-469f-a165-70867728950e");
 const char *const identityJson = R"({"device":-5,"inode":42,"changed":1700000000,"changedNanos":15})";
 
-UninstallRequest sampleRequest(const QString &path = QStringLiteral("/Applications/Foo.app"))
+UninstallRequest sampleRequest(const std::string &path = "/Applications/Foo.app")
 {
-    return UninstallRequest{2, someId, path, QStringLiteral("com.example.foo"), {-5, 42, 1700000000, 15}};
+    return UninstallRequest{2, someId, path, "com.example.foo", {-5, 42, 1700000000, 15}};
 }
 
 struct DecodeCase
@@ -31,43 +32,44 @@ struct DecodeCase
 TEST(SablewickWire, EncodingIsCompactInDeclarationOrder)
 {
     EXPECT_EQ(sampleRequest().encoded(),
-              QByteArray(R"({"version":2,"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/Applications/Foo.app",)"
-                         R"("bundleID":"com.example.foo","identity":)") + identityJson + "}");
+              std::string(R"({"version":2,"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/Applications/Foo.app",)"
+                          R"("bundleID":"com.example.foo","identity":)") + identityJson + "}");
 
-    const TrashDeleteBatch batch{2, {{someId, QStringLiteral("a \"b\"\n"), {1, 2, 3, 4}}}};
-    EXPECT_EQ(batch.encoded(), QByteArray(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
-                                          R"("name":"a \"b\"\n","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})"));
+    const TrashDeleteBatch batch{2, {{someId, "a \"b\"\n\x01", {1, 2, 3, 4}}}};
+    EXPECT_EQ(batch.encoded(), std::string(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
+                                          R"("name":"a \"b\"\n\u0001","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})"));
 
     // Absent optionals leave no member at all.
-    EXPECT_EQ(UninstallReply{}.encoded(), QByteArray("{}"));
-    EXPECT_EQ((UninstallReply{someId, QStringLiteral("/t"), std::nullopt}.encoded()),
-              QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","destination":"/t"})"));
-    EXPECT_EQ((SablewickCapabilities{2, {QStringLiteral("moveApplication")}, 30.0}.encoded()),
-              QByteArray(R"({"protocolVersion":2,"operations":["moveApplication"],"idleExitSeconds":30})"));
-    EXPECT_EQ((SablewickCapabilities{2, {}, std::nullopt}.encoded()),
-              QByteArray(R"({"protocolVersion":2,"operations":[]})"));
+    EXPECT_EQ(UninstallReply{}.encoded(), "{}");
+    EXPECT_EQ((UninstallReply{someId, "/t", std::nullopt}.encoded()),
+              R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","destination":"/t"})");
+    EXPECT_EQ((SablewickCapabilities{2, {"moveApplication"}, 30.0}.encoded()),
+              R"({"protocolVersion":2,"operations":["moveApplication"],"idleExitSeconds":30})");
+    EXPECT_EQ((SablewickCapabilities{2, {}, 0.1}.encoded()),
+              R"({"protocolVersion":2,"operations":[],"idleExitSeconds":0.10000000000000001})");
+    EXPECT_EQ((SablewickCapabilities{2, {}, std::nullopt}.encoded()), R"({"protocolVersion":2,"operations":[]})");
 
     // The largest inode survives as an unsigned number.
     EXPECT_EQ(SablewickWire::encodeIdentity({0, UINT64_MAX, 0, 0}),
-              QByteArray(R"({"device":0,"inode":18446744073709551615,"changed":0,"changedNanos":0})"));
+              R"({"device":0,"inode":18446744073709551615,"changed":0,"changedNanos":0})");
 }
 
 TEST(SablewickWire, RecordsRoundTrip)
 {
     const auto request = UninstallRequest::decode(sampleRequest().encoded());
-    ASSERT_TRUE(request) << request.error().toStdString();
+    ASSERT_TRUE(request) << request.error();
     EXPECT_EQ(request->id, someId);
     EXPECT_EQ(request->identity, (UninstallIdentity{-5, 42, 1700000000, 15}));
     EXPECT_EQ(request->expectedTrashName(), sampleRequest().expectedTrashName());
 
-    const TrashDeleteBatch batch{2, {{someId, QStringLiteral("名字"), {1, 2, 3, 4}}, {QUuid::createUuid(), QStringLiteral("x"), {}}}};
+    const TrashDeleteBatch batch{2, {{someId, "名字", {1, 2, 3, 4}}, {WireId::random(), "x", {}}}};
     const auto decoded = TrashDeleteBatch::decode(batch.encoded());
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->items.size(), 2);
-    EXPECT_EQ(decoded->items[0].name, QStringLiteral("名字"));
+    EXPECT_EQ(decoded->items[0].name, "名字");
     EXPECT_EQ(decoded->items[1].id, batch.items[1].id);
 
-    const QList<UninstallReply> replies{{someId, std::nullopt, QStringLiteral("busy")}, {}};
+    const std::vector<UninstallReply> replies{{someId, std::nullopt, "busy"}, {}};
     const auto list = UninstallReply::decodeList(UninstallReply::encodeList(replies));
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, replies);
@@ -105,7 +107,7 @@ TEST(SablewickWire, RequestDecodingTable)
         {"", false},
     };
     for (const auto &[json, decodes] : cases) {
-        const auto result = UninstallRequest::decode(QByteArray::fromStdString(json));
+        const auto result = UninstallRequest::decode(json);
         EXPECT_EQ(result.hasValue(), decodes) << json;
     }
 }
@@ -114,7 +116,7 @@ TEST(SablewickWire, MissingMemberIsNamedLikeTheDaemonNamesIt)
 {
     const auto result = UninstallRequest::decode(SablewickCapabilities::probeRequest());
     ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().startsWith(QStringLiteral("keyNotFound("))) << result.error().toStdString();
+    EXPECT_EQ(result.error().rfind("keyNotFound(", 0), 0u) << result.error();
 }
 
 TEST(SablewickWire, ReplyAndListDecodingTable)
@@ -136,7 +138,7 @@ TEST(SablewickWire, ReplyAndListDecodingTable)
     const auto nullId = UninstallReply::decode(R"({"id":null,"error":"x"})");
     ASSERT_TRUE(nullId);
     EXPECT_FALSE(nullId->id);
-    EXPECT_EQ(nullId->error, QStringLiteral("x"));
+    EXPECT_EQ(nullId->error, "x");
 
     const std::vector<DecodeCase> lists = {
         {"empty array", "[]", true},
@@ -181,11 +183,76 @@ TEST(SablewickWire, BatchAndCapabilitiesDecodingTable)
     EXPECT_FALSE(noIdle->idleExitSeconds);
 }
 
+TEST(SablewickWire, FailuresAreDescribedLikeTheDaemonDescribesThem)
+{
+    const std::string identity = identityJson;
+    const std::string id = R"("id":"0F8FAD5B-D9CB-469F-A165-70867728950E")";
+    const std::string deep = std::string(1100, '[') + std::string(1100, ']');
+    const std::vector<std::pair<std::string, std::string>> requests = {
+        {"{" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity + "}", R"(keyNotFound("version"))"},
+        {R"({"version":null,)" + id + "}", R"(keyNotFound("version"))"},
+        {R"({"version":2.5})", R"(typeMismatch("version"))"},
+        {R"({"version":9223372036854775808})", R"(typeMismatch("version"))"},
+        {R"({"version":2,"id":"nope"})", R"(dataCorrupted("id": invalid UUID string))"},
+        {R"({"version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":-2,"changed":3,"changedNanos":0}})",
+         R"(typeMismatch("identity.inode"))"},
+        {R"({"version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":2,"changed":3}})",
+         R"(keyNotFound("identity.changedNanos"))"},
+        {R"({"version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":7})", R"(typeMismatch("identity"))"},
+        {"[]", R"(typeMismatch("": expected an object))"},
+        {R"("text")", "dataCorrupted(The given data was not valid JSON: illegal value)"},
+        {deep, "dataCorrupted(The given data was not valid JSON: too deeply nested document)"},
+    };
+    for (const auto &[json, description] : requests) {
+        const auto result = UninstallRequest::decode(json);
+        ASSERT_FALSE(result) << json.substr(0, 80);
+        EXPECT_EQ(result.error(), description) << json.substr(0, 80);
+    }
+    for (const char *broken : {"{", "", "{\"version\":1e400}", "{\"a\":\"\xff\"}", "{} x"}) {
+        const auto notJson = UninstallRequest::decode(broken);
+        ASSERT_FALSE(notJson) << broken;
+        EXPECT_EQ(notJson.error().rfind("dataCorrupted(The given data was not valid JSON: ", 0), 0u) << notJson.error();
+    }
+
+    EXPECT_EQ(UninstallReply::decodeList(R"([{},1])").error(), R"(typeMismatch("[1]"))");
+    EXPECT_EQ(UninstallReply::decodeList(R"([{},{"error":5}])").error(), R"(typeMismatch("[1].error"))");
+    EXPECT_EQ(UninstallReply::decodeList("{}").error(), R"(typeMismatch("": expected an array))");
+    EXPECT_EQ(TrashDeleteBatch::decode(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"}]})").error(),
+              R"(keyNotFound("items[0].name"))");
+    EXPECT_EQ(SablewickCapabilities::decode(R"({"protocolVersion":2,"operations":[1]})").error(),
+              R"(typeMismatch("operations[]"))");
+    // Whole numbers may be written with a fraction; a nested document just inside the bound reads.
+    EXPECT_TRUE(UninstallRequest::decode(R"({"version":2.0,)" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity
+                                         + R"(,"x":)" + std::string(1000, '[') + std::string(1000, ']') + "}"));
+}
+
+TEST(SablewickWire, IdsAreWrittenUpperCaseAndReadInEitherCase)
+{
+    const auto lower = WireId::fromText("0f8fad5b-d9cb-469f-a165-70867728950e");
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->text(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
+    EXPECT_EQ(WireId::fromText(lower->text()), lower);
+    for (const char *bad : {"0f8fad5b-d9cb-469f-a165-70867728950", "{0f8fad5b-d9cb-469f-a165-70867728950e}",
+                            "0f8fad5bd9cb469fa16570867728950e", "0g8fad5b-d9cb-469f-a165-70867728950e",
+                            "0f8fad5b-d9cb-469f-a165-70867728950e0", "0f8fad5b-d9cb4-69f-a165-70867728950e"})
+        EXPECT_FALSE(WireId::fromText(bad)) << bad;
+    const WireId fresh = WireId::random();
+    EXPECT_NE(fresh, WireId::random());
+    EXPECT_EQ(fresh.text()[14], '4') << "version 4";
+}
+
+TEST(SablewickWire, RequestPayloadCarriesCallAuthorizationAndJson)
+{
+    EXPECT_EQ(SablewickWire::requestPayload(SablewickCall::move, {}, "{}"), std::string("\x01\x00{}", 4));
+    EXPECT_EQ(SablewickWire::requestPayload(SablewickCall::deleteTrash, std::string(32, 'k'), "[]"),
+              std::string("\x02\x20", 2) + std::string(32, 'k') + "[]");
+}
+
 TEST(SablewickWire, ProbeRequestIsTheFixedText)
 {
-    const QByteArray &probe = SablewickCapabilities::probeRequest();
-    EXPECT_EQ(probe.size(), 28);
-    EXPECT_EQ(probe, QByteArray("{\"corvaneCapabilityProbe\":1}"));
+    const std::string &probe = SablewickCapabilities::probeRequest();
+    EXPECT_EQ(probe.size(), 28u);
+    EXPECT_EQ(probe, "{\"corvaneCapabilityProbe\":1}");
     EXPECT_EQ(&probe, &SablewickCapabilities::probeRequest());
 }
 
@@ -209,7 +276,8 @@ TEST(SablewickWire, ExpectedTrashName)
         {QStringLiteral("/Applications/") + fortyOneEmoji + QStringLiteral(".app"), fortyOneEmoji.left(80)},
     };
     for (const auto &[path, kept] : cases)
-        EXPECT_EQ(sampleRequest(path).expectedTrashName(), kept + QLatin1Char('-') + idText + QStringLiteral(".app"))
+        EXPECT_EQ(sampleRequest(path.toStdString()).expectedTrashName(),
+                  (kept + QLatin1Char('-') + idText + QStringLiteral(".app")).toStdString())
             << path.toStdString();
 }
 
@@ -222,13 +290,13 @@ TEST(SablewickWire, IdentityCapture)
     const std::string link = scratch.file("link");
     ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
 
-    const auto missing = UninstallIdentity::capture(QString::fromStdString(scratch.file("missing")));
+    const auto missing = UninstallIdentity::capture(scratch.file("missing"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), UninstallPolicyError::posix(ENOENT));
 
     struct stat linkInfo{};
     ASSERT_EQ(::lstat(link.c_str(), &linkInfo), 0);
-    const auto ofLink = UninstallIdentity::capture(QString::fromStdString(link));
+    const auto ofLink = UninstallIdentity::capture(link);
     ASSERT_TRUE(ofLink);
     EXPECT_EQ(ofLink->inode, linkInfo.st_ino);
     EXPECT_EQ(ofLink->changed, linkInfo.st_ctim.tv_sec);
@@ -236,11 +304,11 @@ TEST(SablewickWire, IdentityCapture)
 
     const auto invalid = UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget);
     for (const std::string &path : {link, file}) {
-        const auto result = UninstallIdentity::captureDirectory(QString::fromStdString(path));
+        const auto result = UninstallIdentity::captureDirectory(path);
         ASSERT_FALSE(result) << path;
         EXPECT_EQ(result.error(), invalid) << path;
     }
-    EXPECT_TRUE(UninstallIdentity::captureDirectory(QString::fromStdString(folder)));
+    EXPECT_TRUE(UninstallIdentity::captureDirectory(folder));
 
     UninstallIdentity a{1, 2, 3, 4};
     UninstallIdentity b = a;
@@ -250,11 +318,15 @@ TEST(SablewickWire, IdentityCapture)
 
 TEST(SablewickWire, PolicyErrorKeepsItsErrnoVisible)
 {
-    const PlatformError denied = UninstallPolicyError::posix(EACCES).toPlatformError();
+    const PlatformError denied = AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(EACCES));
     EXPECT_EQ(denied.domain, QStringLiteral("Corvane.UninstallPolicyError"));
     EXPECT_EQ(denied.code, 0);
     EXPECT_TRUE(isPermissionDenied(denied));
-    EXPECT_EQ(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget).toPlatformError().code, 2);
+    EXPECT_EQ(AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget)).code, 2);
+    UninstallPolicyError failed = UninstallPolicyError::of(UninstallPolicyError::Case::deletionFailed);
+    failed.reason = "busy";
+    failed.recoveryPath = "/t/x";
+    EXPECT_EQ(AuthorizedUninstall::toPlatformError(failed).debugDescription, QStringLiteral("busy (/t/x)"));
 }
 
 TEST(AuthorizedUninstallErrors, FailureAndWrappedFailure)
@@ -274,4 +346,31 @@ TEST(AuthorizedUninstallErrors, FailureAndWrappedFailure)
               QStringLiteral("无法确认辅助服务版本，尚未提交操作。请重新启动 App 后再试。：detail"));
     EXPECT_EQ(wrapped.debugDescription, QStringLiteral("detail"));
     EXPECT_FALSE(wrapped.underlying);
+}
+
+// The records keep the domains and codes that histories and error texts carry.
+TEST(AuthorizedUninstallErrors, StoredCodesOfTransportAndPolkit)
+{
+    using AuthorizedUninstall::PolkitAnswer;
+    using AuthorizedUninstall::TransportFailure;
+    const std::vector<std::pair<TransportFailure, int>> transport = {
+        {TransportFailure::interrupted, 4097}, {TransportFailure::invalid, 4099}, {TransportFailure::replyInvalid, 4101}};
+    for (const auto &[failure, code] : transport) {
+        const PlatformError error = AuthorizedUninstall::transportError(failure);
+        EXPECT_EQ(error.domain, QStringLiteral("NSCocoaErrorDomain"));
+        EXPECT_EQ(error.code, code);
+    }
+    const std::vector<std::tuple<int, PolkitAnswer, int>> polkit = {
+        {0, PolkitAnswer::authorized, 0},         {1, PolkitAnswer::notAuthorized, -60005},
+        {2, PolkitAnswer::noAgent, -60007},       {3, PolkitAnswer::dismissed, -60006},
+        {126, PolkitAnswer::failed, -60008},      {-1, PolkitAnswer::failed, -60008},
+    };
+    for (const auto &[exit, answer, code] : polkit) {
+        EXPECT_EQ(AuthorizedUninstall::polkitAnswerOfExit(exit), answer) << exit;
+        EXPECT_EQ(AuthorizedUninstall::polkitErrorCode(answer), code) << exit;
+    }
+    const PlatformError dismissed = AuthorizedUninstall::polkitError(PolkitAnswer::dismissed, QStringLiteral("d"));
+    EXPECT_EQ(dismissed.domain, QStringLiteral("NSOSStatusErrorDomain"));
+    EXPECT_TRUE(isUserCancellation(dismissed));
+    EXPECT_EQ(AuthorizedUninstall::unreadableReply("keyNotFound(\"x\")").code, 4864);
 }

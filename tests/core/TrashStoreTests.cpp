@@ -3,6 +3,7 @@
 #include "Common/ProcessRunner.h"
 
 #include "Foundation/Formatting.h"
+#include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "Services/FileSize.h"
 #include "support/PlatformFixtures.h"
@@ -130,7 +131,7 @@ TEST_F(TrashStoreTest, ListsEntriesWithSizesDatesAndIdentities)
     EXPECT_EQ(report.bytes, qint64(lstatOf(file).st_blocks) * 512);
     EXPECT_EQ(report.modified, QDateTime::fromString("2026-03-04T05:06:07", Qt::ISODate));
     ASSERT_TRUE(report.identity);
-    EXPECT_EQ(report.identity, *UninstallIdentity::capture(file));
+    EXPECT_EQ(report.identity, *UninstallIdentity::capture(encoded(file).toStdString()));
 
     // Without an info file the entry's own modification date stands in.
     const TrashItem noInfo = listed("no-info.txt");
@@ -358,7 +359,7 @@ TEST_F(TrashStoreTest, PermissionFailuresAsNobody)
                 + QByteArray::number(int(r.offer.has_value()));
             if (r.offer)
                 out += "," + QByteArray::number(int(r.offer->id != r.item.id)) + ","
-                    + QByteArray::number(int(r.offer->identity == *UninstallIdentity::capture(r.item.url)));
+                    + QByteArray::number(int(r.offer->identity == *UninstallIdentity::capture(encoded(r.item.url).toStdString())));
             out += ";";
         }
         return out;
@@ -442,8 +443,8 @@ TEST(TrashStoreErrors, PermissionFailuresFollowTheChainWithinItsBound)
         {"remove EACCES", PlatformError::fromErrno(EACCES, PlatformError::FileOperation::remove, "/x"), true},
         {"underlying at the 8th record", nested(PlatformError::posix(EACCES), 7), true},
         {"underlying at the 9th record", nested(PlatformError::posix(EACCES), 8), false},
-        {"policy posix EACCES", UninstallPolicyError::posix(EACCES).toPlatformError(), false},
-        {"policy target changed", UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged).toPlatformError(),
+        {"policy posix EACCES", AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(EACCES)), false},
+        {"policy target changed", AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged)),
          false},
         {"OSStatus -5000", PlatformError(ErrorDomain::osStatus, -5000, "s"), false},
     };

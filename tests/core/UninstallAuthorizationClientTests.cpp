@@ -17,6 +17,8 @@ using namespace UninstallAuthorizationClient;
 using Phase = UninstallAuthorizationPhase;
 
 using Rig = SablewickRig;
+using AuthorizedUninstall::TransportFailure;
+using AuthorizedUninstall::transportErrorCode;
 
 TEST(SablewickProbe, ClassificationTable)
 {
@@ -46,7 +48,7 @@ TEST(SablewickProbe, ClassificationTable)
             EXPECT_EQ(*result, *expected) << reply;
         } else {
             ASSERT_FALSE(result) << reply;
-            EXPECT_EQ(result.error().code, AuthorizedUninstall::XpcError::replyInvalid) << reply;
+            EXPECT_EQ(result.error().code, transportErrorCode(TransportFailure::replyInvalid)) << reply;
         }
     }
 }
@@ -70,7 +72,7 @@ TEST(SablewickProbe, AgainstTheStandIn)
 
     // An unreadable answer is final: no pause, no second probe.
     rig.standIn.setMode(SablewickStandIn::Mode::serve);
-    rig.standIn.setProbeReply(QByteArray("nonsense"));
+    rig.standIn.setProbeReply("nonsense");
     const int before = rig.standIn.probes();
     result = probeCapabilities(rig.environment, nullptr);
     ASSERT_FALSE(result);
@@ -90,14 +92,14 @@ TEST(SablewickProbe, TransportFailuresAreRetriedOnce)
     EXPECT_TRUE(result.error().localizedDescription.startsWith(
         QStringLiteral("无法确认辅助服务版本，尚未提交操作。请重新启动 App 后再试。：")));
     ASSERT_TRUE(result.error().underlying);
-    EXPECT_EQ(result.error().underlying->code, AuthorizedUninstall::XpcError::interrupted);
+    EXPECT_EQ(result.error().underlying->code, transportErrorCode(TransportFailure::interrupted));
 
     // A daemon that never answers ends at the deadline as interrupted.
     rig.standIn.setMode(SablewickStandIn::Mode::silent);
     rig.environment.probeDeadline = std::chrono::milliseconds(200);
     result = probeCapabilitiesOnce(rig.environment);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().underlying->code, AuthorizedUninstall::XpcError::interrupted);
+    EXPECT_EQ(result.error().underlying->code, transportErrorCode(TransportFailure::interrupted));
 
     // Cancelled during the pause: no second attempt.
     rig.standIn.setMode(SablewickStandIn::Mode::closeAtOnce);
@@ -117,13 +119,13 @@ TEST(SablewickTransport, PeerCheckComesBeforeAnyByte)
     const QByteArray secret(32, 'k');
     // The socket's folder is not protected: nothing is sent.
     rig.environment.folderIsProtected = [](const std::string &) { return false; };
-    auto reply = xpcMoveApplication(rig.environment, QByteArray("{}"), secret);
+    auto reply = callMoveApplication(rig.environment, "{}", secret);
     ASSERT_FALSE(reply);
-    EXPECT_EQ(reply.error().code, AuthorizedUninstall::XpcError::invalid);
+    EXPECT_EQ(reply.error().code, transportErrorCode(TransportFailure::invalid));
     // Another user on the other end: nothing is sent either.
     rig.environment.folderIsProtected = [](const std::string &) { return true; };
     rig.environment.expectedPeerUid = ::geteuid() + 1;
-    reply = xpcMoveApplication(rig.environment, QByteArray("{}"), secret);
+    reply = callMoveApplication(rig.environment, "{}", secret);
     ASSERT_FALSE(reply);
     EXPECT_FALSE(reply.error().debugDescription->contains(QStringLiteral("kkkk")));
     EXPECT_TRUE(rig.standIn.received().empty());
@@ -134,9 +136,9 @@ TEST(SablewickTransport, SilentDaemonEndsAsInterrupted)
     Rig rig;
     rig.standIn.setMode(SablewickStandIn::Mode::silent);
     rig.environment.operationDeadline = std::chrono::milliseconds(300);
-    const auto replies = xpcDeleteTrashItems(rig.environment, TrashDeleteBatch{}.encoded(), QByteArray(32, 'a'));
+    const auto replies = callDeleteTrashItems(rig.environment, TrashDeleteBatch{}.encoded(), QByteArray(32, 'a'));
     ASSERT_FALSE(replies);
-    EXPECT_EQ(replies.error().code, AuthorizedUninstall::XpcError::interrupted);
+    EXPECT_EQ(replies.error().code, transportErrorCode(TransportFailure::interrupted));
 }
 
 TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
@@ -257,7 +259,7 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
     // An id matching no request, and nothing moved: a failure naming an invalid reply.
     rig.standIn.setDropMoveReply(false);
     rig.standIn.setMoveReplyFilter([](UninstallReply reply) {
-        reply.id = QUuid::createUuid();
+        reply.id = WireId::random();
         return reply;
     });
     result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
@@ -285,8 +287,8 @@ TEST(AuthorizedDeletion, DeletesAndReportsPerEntry)
     QStringList entries;
     const auto expected = rig.trashEntries(entries, {"a", "b", "c"});
     // The daemon answers in another order and fails the second entry.
-    rig.standIn.setDeleteReplyFilter([](QList<UninstallReply> replies) {
-        replies[1].error = QStringLiteral("busy");
+    rig.standIn.setDeleteReplyFilter([](std::vector<UninstallReply> replies) {
+        replies[1].error = "busy";
         std::reverse(replies.begin(), replies.end());
         return replies;
     });
@@ -343,20 +345,20 @@ TEST(AuthorizedDeletion, RefusedBeforeSending)
 
 TEST(AuthorizedDeletion, ReplyMatchingTable)
 {
-    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
-    const QList<TrashDeleteRequest> requests{{a, QStringLiteral("a"), {}}, {b, QStringLiteral("b"), {}}};
+    const WireId a = WireId::random(), b = WireId::random();
+    const std::vector<TrashDeleteRequest> requests{{a, "a", {}}, {b, "b", {}}};
     const QStringList entries{QStringLiteral("/t/a"), QStringLiteral("/t/b")};
     const QString incomplete = QStringLiteral("未收到完整删除结果，请检查废纸篓后重新读取；不要重复提交。");
     struct Case
     {
         const char *name;
-        QList<UninstallReply> replies;
+        std::vector<UninstallReply> replies;
         int code;
     };
     const std::vector<Case> cases = {
-        {"refusal of the batch", {{std::nullopt, std::nullopt, QStringLiteral("no")}}, 2},
+        {"refusal of the batch", {{std::nullopt, std::nullopt, "no"}}, 2},
         {"one reply without id or error", {{}}, 1},
-        {"reply for no request", {{a, {}, {}}, {QUuid::createUuid(), {}, {}}}, 1},
+        {"reply for no request", {{a, {}, {}}, {WireId::random(), {}, {}}}, 1},
         {"duplicate id", {{a, {}, {}}, {a, {}, {}}}, 1},
         {"missing reply", {{a, {}, {}}}, 1},
         {"extra reply", {{a, {}, {}}, {b, {}, {}}, {b, {}, {}}}, 1},
@@ -369,7 +371,8 @@ TEST(AuthorizedDeletion, ReplyMatchingTable)
             EXPECT_EQ(result.error().localizedDescription, incomplete) << c.name;
         }
     }
-    const auto interrupted = trashDeletionResult(Unexpected{AuthorizedUninstall::XpcError::make(4097)}, requests, entries);
+    const auto interrupted = trashDeletionResult(
+        Unexpected{AuthorizedUninstall::transportError(TransportFailure::interrupted)}, requests, entries);
     EXPECT_EQ(interrupted.error().code, 2);
     EXPECT_TRUE(interrupted.error().localizedDescription.startsWith(incomplete + QStringLiteral("：")));
 }

@@ -65,7 +65,7 @@ struct SablewickRig
             const std::string path = trash() + "/" + name;
             writeWholeFile(path, "x");
             entries.append(QString::fromStdString(path));
-            expected.insert(entries.back(), *UninstallIdentity::capture(entries.back()));
+            expected.insert(entries.back(), *UninstallIdentity::capture(path));
         }
         return expected;
     }

@@ -3,6 +3,7 @@
 #include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 #include "Common/PeerCredentials.h"
+#include "Platform/TreeRemover.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -19,10 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool plainName(const QString &name)
+bool plainName(const std::string &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
 }
 
 UninstallIdentity identityOf(const struct stat &info)
@@ -47,31 +48,12 @@ int openTrash(const std::string &home)
     return fd;
 }
 
-// Removes `name` inside `dirFd` and everything below it, never following a link.
-bool removeTree(int dirFd, const char *name)
+// Removes `name` inside `dirFd` with everything below it, never following a link.
+TreeRemover::Result removeTree(int dirFd, const std::string &name)
 {
-    struct stat info{};
-    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (S_ISDIR(info.st_mode)) {
-        const int child = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (child < 0)
-            return false;
-        DIR *dir = ::fdopendir(child);
-        if (!dir) {
-            ::close(child);
-            return false;
-        }
-        bool ok = true;
-        while (dirent *entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            ok = removeTree(::dirfd(dir), entry->d_name) && ok;
-        }
-        ::closedir(dir);
-        return ok && ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
-    }
-    return ::unlinkat(dirFd, name, 0) == 0;
+    TreeRemover::Options options;
+    options.continueOnError = true;
+    return TreeRemover::removeEntry(dirFd, QByteArray::fromStdString(name), QString::fromStdString(name), options);
 }
 
 } // namespace
@@ -122,7 +104,7 @@ void SablewickStandIn::setDropMoveReply(bool drop)
     m_dropMoveReply = drop;
 }
 
-void SablewickStandIn::setProbeReply(std::optional<QByteArray> reply)
+void SablewickStandIn::setProbeReply(std::optional<std::string> reply)
 {
     std::lock_guard guard(m_lock);
     m_probeReply = std::move(reply);
@@ -134,7 +116,7 @@ void SablewickStandIn::setMoveReplyFilter(std::function<UninstallReply(Uninstall
     m_moveFilter = std::move(filter);
 }
 
-void SablewickStandIn::setDeleteReplyFilter(std::function<QList<UninstallReply>(QList<UninstallReply>)> filter)
+void SablewickStandIn::setDeleteReplyFilter(std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> filter)
 {
     std::lock_guard guard(m_lock);
     m_deleteFilter = std::move(filter);
@@ -198,7 +180,7 @@ void SablewickStandIn::handle(int client)
         ::close(client);
         return;
     }
-    const QByteArray request = QByteArray::fromStdString(payload.substr(2 + static_cast<size_t>(authorizationBytes)));
+    const std::string request = payload.substr(2 + static_cast<size_t>(authorizationBytes));
     {
         std::lock_guard guard(m_lock);
         m_received.push_back({call, authorizationBytes, request});
@@ -210,22 +192,20 @@ void SablewickStandIn::handle(int client)
     }
     // The user is the peer's, never anything the message says.
     const auto peer = peerIdentity(client);
-    QByteArray reply;
+    std::string reply;
     if (!peer) {
-        reply = UninstallReply{std::nullopt, std::nullopt, QStringLiteral("peer unknown")}.encoded();
+        reply = UninstallReply{std::nullopt, std::nullopt, "peer unknown"}.encoded();
     } else if (call == 1) {
-        std::optional<QByteArray> probeReply;
+        std::optional<std::string> probeReply;
         {
             std::lock_guard guard(m_lock);
             probeReply = m_probeReply;
         }
         if (request == SablewickCapabilities::probeRequest() && mode == Mode::serve) {
-            reply = probeReply.value_or(SablewickCapabilities{2, {QStringLiteral("moveApplication"),
-                                                                  QStringLiteral("deleteTrashItems")}, 30.0}
-                                            .encoded());
+            reply = probeReply.value_or(SablewickCapabilities{2, {"moveApplication", "deleteTrashItems"}, 30.0}.encoded());
         } else if (const auto decoded = UninstallRequest::decode(request)) {
             reply = authorizationBytes == 32 ? answerMove(*decoded, peer->uid)
-                                             : UninstallReply{decoded->id, std::nullopt, QStringLiteral("not authorized")}.encoded();
+                                             : UninstallReply{decoded->id, std::nullopt, "not authorized"}.encoded();
             std::lock_guard guard(m_lock);
             if (m_dropMoveReply) {
                 ::close(client);
@@ -239,20 +219,20 @@ void SablewickStandIn::handle(int client)
         if (!batch)
             reply = UninstallReply::encodeList({{std::nullopt, std::nullopt, batch.error()}});
         else if (authorizationBytes != 32)
-            reply = UninstallReply::encodeList({{std::nullopt, std::nullopt, QStringLiteral("not authorized")}});
+            reply = UninstallReply::encodeList({{std::nullopt, std::nullopt, "not authorized"}});
         else
             reply = answerDelete(*batch, peer->uid);
     }
-    writeFrame(client, reply.toStdString(), deadline);
+    writeFrame(client, reply, deadline);
     ::close(client);
 }
 
-QByteArray SablewickStandIn::answerMove(const UninstallRequest &request, uid_t uid)
+std::string SablewickStandIn::answerMove(const UninstallRequest &request, uid_t uid)
 {
     UninstallReply reply{request.id, std::nullopt, std::nullopt};
     const std::string home = m_homeOfUid(uid);
     const std::string trash = trashFolderOf(home);
-    const QString name = request.expectedTrashName();
+    const std::string name = request.expectedTrashName();
     struct stat info{};
     bool dryRun;
     {
@@ -261,18 +241,18 @@ QByteArray SablewickStandIn::answerMove(const UninstallRequest &request, uid_t u
     }
     const int trashFd = openTrash(home);
     if (dryRun) {
-        reply.destination = QString::fromStdString(trash) + QLatin1Char('/') + name;
+        reply.destination = trash + '/' + name;
     } else if (trashFd < 0) {
-        reply.error = QStringLiteral("invalid trash");
-    } else if (::lstat(request.path.toStdString().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+        reply.error = "invalid trash";
+    } else if (::lstat(request.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
                || identityOf(info) != request.identity) {
-        reply.error = QStringLiteral("target changed");
-    } else if (::renameat2(AT_FDCWD, request.path.toStdString().c_str(), trashFd, name.toStdString().c_str(),
+        reply.error = "target changed";
+    } else if (::renameat2(AT_FDCWD, request.path.c_str(), trashFd, name.c_str(),
                            RENAME_NOREPLACE)
                != 0) {
-        reply.error = QString::fromUtf8(std::strerror(errno));
+        reply.error = std::strerror(errno);
     } else {
-        reply.destination = QString::fromStdString(trash) + QLatin1Char('/') + name;
+        reply.destination = trash + '/' + name;
     }
     if (trashFd >= 0)
         ::close(trashFd);
@@ -284,21 +264,21 @@ QByteArray SablewickStandIn::answerMove(const UninstallRequest &request, uid_t u
     return (filter ? filter(reply) : reply).encoded();
 }
 
-QByteArray SablewickStandIn::answerDelete(const TrashDeleteBatch &batch, uid_t uid)
+std::string SablewickStandIn::answerDelete(const TrashDeleteBatch &batch, uid_t uid)
 {
     const int trashFd = openTrash(m_homeOfUid(uid));
     if (trashFd < 0)
-        return UninstallReply::encodeList({{std::nullopt, std::nullopt, QStringLiteral("invalid trash")}});
+        return UninstallReply::encodeList({{std::nullopt, std::nullopt, "invalid trash"}});
     for (const TrashDeleteRequest &item : batch.items) {
         if (!plainName(item.name)) {
             ::close(trashFd);
-            return UninstallReply::encodeList({{std::nullopt, std::nullopt, QStringLiteral("invalid name")}});
+            return UninstallReply::encodeList({{std::nullopt, std::nullopt, "invalid name"}});
         }
     }
-    QList<UninstallReply> replies;
+    std::vector<UninstallReply> replies;
     for (const TrashDeleteRequest &item : batch.items) {
         UninstallReply reply{item.id, std::nullopt, std::nullopt};
-        const std::string name = item.name.toStdString();
+        const std::string &name = item.name;
         struct stat info{};
         std::unique_lock guard(m_lock);
         const bool dryRun = m_dryRun;
@@ -306,15 +286,15 @@ QByteArray SablewickStandIn::answerDelete(const TrashDeleteBatch &batch, uid_t u
         if (dryRun)
             ;
         else if (::fstatat(trashFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            reply.error = QString::fromUtf8(std::strerror(errno));
+            reply.error = std::strerror(errno);
         else if (identityOf(info) != item.identity)
-            reply.error = QStringLiteral("target changed");
-        else if (!removeTree(trashFd, name.c_str()))
-            reply.error = QString::fromUtf8(std::strerror(errno));
-        replies.append(reply);
+            reply.error = "target changed";
+        else if (const auto removal = removeTree(trashFd, name); !removal.complete())
+            reply.error = std::strerror(removal.failures.front().error);
+        replies.push_back(reply);
     }
     ::close(trashFd);
-    std::function<QList<UninstallReply>(QList<UninstallReply>)> filter;
+    std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> filter;
     {
         std::lock_guard guard(m_lock);
         filter = m_deleteFilter;

@@ -7,7 +7,7 @@
 // re-checks each identity right before acting, moves with renameat2(RENAME_NOREPLACE) and
 // deletes without following links.
 
-#include "Models/SablewickWire.h"
+#include "Common/SablewickWire.h"
 
 #include <atomic>
 #include <functional>
@@ -40,18 +40,18 @@ public:
     // Acts on a move, then closes the connection without a reply.
     void setDropMoveReply(bool drop);
     // Replaces the probe answer (raw bytes) when set.
-    void setProbeReply(std::optional<QByteArray> reply);
+    void setProbeReply(std::optional<std::string> reply);
     // Rewrites each move reply before it is sent.
     void setMoveReplyFilter(std::function<UninstallReply(UninstallReply)> filter);
     // Rewrites each delete reply list before it is sent.
-    void setDeleteReplyFilter(std::function<QList<UninstallReply>(QList<UninstallReply>)> filter);
+    void setDeleteReplyFilter(std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> filter);
 
     // What arrived, in order: the call byte and the authorization length of each request.
     struct Received
     {
         int call = 0;
         int authorizationBytes = 0;
-        QByteArray request;
+        std::string request;
     };
     std::vector<Received> received() const;
     int probes() const;
@@ -62,8 +62,8 @@ public:
 private:
     void serve();
     void handle(int client);
-    QByteArray answerMove(const UninstallRequest &request, uid_t uid);
-    QByteArray answerDelete(const TrashDeleteBatch &batch, uid_t uid);
+    std::string answerMove(const UninstallRequest &request, uid_t uid);
+    std::string answerDelete(const TrashDeleteBatch &batch, uid_t uid);
 
     std::string m_socketPath;
     std::function<std::string(uid_t)> m_homeOfUid;
@@ -72,11 +72,11 @@ private:
     std::atomic<bool> m_stopping{false};
     mutable std::mutex m_lock;
     Mode m_mode = Mode::serve;
-    std::optional<QByteArray> m_probeReply;
+    std::optional<std::string> m_probeReply;
     bool m_dryRun = false;
     bool m_dropMoveReply = false;
     std::function<UninstallReply(UninstallReply)> m_moveFilter;
-    std::function<QList<UninstallReply>(QList<UninstallReply>)> m_deleteFilter;
+    std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> m_deleteFilter;
     std::vector<Received> m_received;
     std::vector<int> m_held;
     std::thread m_thread;

@@ -1,6 +1,7 @@
 #include "ViewModels/TrashModel.h"
 
 #include "Foundation/Formatting.h"
+#include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/PlatformFixtures.h"
 #include "support/SablewickRig.h"
@@ -278,7 +279,8 @@ TEST_F(TrashModelTest, ASwappedEntryIsAFailureNeverCountedAsDeleted)
     ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
     ASSERT_TRUE(waitFor([&] { return settled(*model); }));
     const QString description =
-        UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged).toPlatformError().localizedDescription;
+        AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged))
+            .localizedDescription;
     EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 1 项 · %1，1 项失败\nswapped.txt：%2")
                                         .arg(formatByteCount(quint64(goneBytes)), description));
     EXPECT_TRUE(model->lastMessageIsError());
@@ -592,8 +594,8 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     ASSERT_TRUE(waitFor([&] { return settled(model); }));
     ASSERT_EQ(model.items().size(), 3);
 
-    rig.standIn.setDeleteReplyFilter([](QList<UninstallReply> replies) {
-        replies[1].error = QStringLiteral("busy");
+    rig.standIn.setDeleteReplyFilter([](std::vector<UninstallReply> replies) {
+        replies[1].error = "busy";
         return replies;
     });
     model.setAuthorizationItems(model.items());

@@ -1,0 +1,197 @@
+#pragma once
+
+// What passes between the application and the privileged daemon Sablewick, in both
+// directions (the daemon, the client and the tests' stand-in use these declarations).
+//
+// Transport: one request frame and one reply frame (Frames.h) per call, over the daemon's
+// socket (RootSocket.h):
+//   request payload: 1 byte call (`SablewickCall`), 1 byte authorization length (0 or 32),
+//                    the authorization bytes, then the request's JSON
+//   reply payload:   the reply's JSON
+//
+// JSON form: compact, members in the order the encoders below write them; a reader accepts
+// any order, ignores members it does not know, treats a missing or null optional member as
+// absent, and fails the whole message on a missing required member, a wrong JSON type or a
+// text that is no UUID (8-4-4-4-12 hexadecimal, either case; written upper-case).
+// Decoding failures are described the way the daemon describes them, e.g.
+// `keyNotFound("version")`, `typeMismatch("identity.inode")`, `dataCorrupted(...)`.
+//
+// Texts are UTF-8. Pure, except the identity capture (lstat); any thread.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+inline constexpr const char *sablewickServiceName = "com.quellmarch.corva.sablewick";
+inline constexpr const char *sablewickSocketUnit = "com.quellmarch.corva.sablewick.socket";
+inline constexpr const char *sablewickServiceUnit = "com.quellmarch.corva.sablewick.service";
+inline constexpr const char *sablewickSocketPath = "/run/corvane/sablewick.sock";
+// The polkit action whose administrator right each call carries.
+inline constexpr const char *sablewickPolkitAction = "com.quellmarch.corva.manage";
+
+inline constexpr int64_t sablewickRequestVersion = 2;
+inline constexpr int64_t sablewickProtocolVersion = 2;
+inline constexpr size_t sablewickAuthorizationBytes = 32;
+
+// The first byte of a request payload.
+enum class SablewickCall : unsigned char { move = 1, deleteTrash = 2 };
+
+// A failure, for `WireResult`.
+template <typename E>
+struct WireError
+{
+    E error;
+};
+
+template <typename E>
+WireError(E) -> WireError<E>;
+
+// A decoded value, or the decoder's account of why there is none.
+template <typename T, typename E = std::string>
+class WireResult
+{
+public:
+    WireResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
+    WireResult(WireError<E> failure) : m_data(std::in_place_index<1>, std::move(failure.error)) {}
+
+    bool hasValue() const { return m_data.index() == 0; }
+    explicit operator bool() const { return hasValue(); }
+
+    // Callers check hasValue() first.
+    const T &value() const { return std::get<0>(m_data); }
+    const E &error() const { return std::get<1>(m_data); }
+    const T &operator*() const { return value(); }
+    const T *operator->() const { return &value(); }
+
+private:
+    std::variant<T, E> m_data;
+};
+
+// A record's id: a UUID, written as upper-case 8-4-4-4-12 hexadecimal.
+struct WireId
+{
+    std::array<uint8_t, 16> bytes{};
+
+    bool operator==(const WireId &) const = default;
+
+    std::string text() const;
+    // Exactly the 8-4-4-4-12 form, in either case; anything else gives nothing.
+    static std::optional<WireId> fromText(std::string_view text);
+    // A new random (version 4) id.
+    static WireId random();
+};
+
+// The error of the privileged path; carries no text of its own and never crosses the wire.
+struct UninstallPolicyError
+{
+    enum class Case {
+        posix,
+        deletionFailed,
+        invalidTarget,
+        targetChanged,
+        invalidTrash,
+        differentVolume,
+        invalidAuthorization,
+        notRoot,
+    };
+
+    Case kind = Case::invalidTarget;
+    int32_t errorNumber = 0;                  // posix
+    std::string reason;                       // deletionFailed
+    std::optional<std::string> recoveryPath;  // deletionFailed
+
+    static UninstallPolicyError posix(int32_t errorNumber) { return {Case::posix, errorNumber, {}, {}}; }
+    static UninstallPolicyError of(Case kind) { return {kind, 0, {}, {}}; }
+
+    bool operator==(const UninstallPolicyError &) const = default;
+};
+
+// The identity of one entry as lstat reports it (a link describes itself).
+struct UninstallIdentity
+{
+    int64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changed = 0;
+    int64_t changedNanos = 0;
+
+    bool operator==(const UninstallIdentity &) const = default;
+
+    // lstat of `path` (bytes); fails with `posix` and errno.
+    static WireResult<UninstallIdentity, UninstallPolicyError> capture(const std::string &path);
+    // As capture; an entry that is no directory (a link to one included) fails with
+    // `invalidTarget`.
+    static WireResult<UninstallIdentity, UninstallPolicyError> captureDirectory(const std::string &path);
+};
+
+struct UninstallRequest
+{
+    int64_t version = sablewickRequestVersion;
+    WireId id;
+    std::string path;
+    std::string bundleID;
+    UninstallIdentity identity;
+
+    // The name the daemon gives the moved bundle in the Trash: the bundle's name without its
+    // last extension, cut to 40 Unicode scalars, "-", the upper-case id, ".app".
+    std::string expectedTrashName() const;
+
+    std::string encoded() const;
+    static WireResult<UninstallRequest> decode(std::string_view json);
+};
+
+struct UninstallReply
+{
+    std::optional<WireId> id;
+    std::optional<std::string> destination;
+    std::optional<std::string> error;
+
+    bool operator==(const UninstallReply &) const = default;
+
+    std::string encoded() const;
+    static WireResult<UninstallReply> decode(std::string_view json);
+    // A JSON array of replies.
+    static std::string encodeList(const std::vector<UninstallReply> &replies);
+    static WireResult<std::vector<UninstallReply>> decodeList(std::string_view json);
+};
+
+struct TrashDeleteRequest
+{
+    WireId id;
+    std::string name;
+    UninstallIdentity identity;
+};
+
+struct TrashDeleteBatch
+{
+    int64_t version = sablewickRequestVersion;
+    std::vector<TrashDeleteRequest> items;
+
+    std::string encoded() const;
+    static WireResult<TrashDeleteBatch> decode(std::string_view json);
+};
+
+struct SablewickCapabilities
+{
+    int64_t protocolVersion = sablewickProtocolVersion;
+    std::vector<std::string> operations;
+    std::optional<double> idleExitSeconds;
+
+    std::string encoded() const;
+    static WireResult<SablewickCapabilities> decode(std::string_view json);
+
+    // {"corvaneCapabilityProbe":1}, 28 bytes, made once.
+    static const std::string &probeRequest();
+};
+
+namespace SablewickWire {
+// Compact JSON of one identity (used inside the records; exposed for the tests).
+std::string encodeIdentity(const UninstallIdentity &identity);
+// A request payload: the call, the authorization's length and bytes, the request's JSON.
+// The authorization must be empty or `sablewickAuthorizationBytes` long.
+std::string requestPayload(SablewickCall call, std::string_view authorization, std::string_view json);
+} // namespace SablewickWire

@@ -1,0 +1,86 @@
+#include "Services/PolkitAuthorization.h"
+
+#include "Common/SablewickWire.h"
+#include "Services/AuthorizedUninstallErrors.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/random.h>
+#include <unistd.h>
+
+using AuthorizedUninstall::PolkitAnswer;
+using AuthorizedUninstall::polkitError;
+
+std::optional<std::string> UninstallAdminAuthorization::processSubject(pid_t pid, const std::string &statText)
+{
+    // "PID (comm) S ppid …": the name may hold spaces and parentheses, so count from the
+    // last ')'. The start time is field 22, the 20th after the name.
+    const auto close = statText.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::string rest = statText.substr(close + 1);
+    size_t position = 0;
+    std::string field;
+    for (int index = 3; index <= 22; ++index) {
+        const auto start = rest.find_first_not_of(' ', position);
+        if (start == std::string::npos)
+            return std::nullopt;
+        const auto end = rest.find_first_of(" \n", start);
+        field = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        position = end == std::string::npos ? rest.size() : end;
+    }
+    if (field.empty() || field.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::to_string(pid) + "," + field;
+}
+
+Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> UninstallAdminAuthorization::acquire(
+    const Environment &environment)
+{
+    const pid_t pid = environment.pid > 0 ? environment.pid : ::getpid();
+    QFile stat(QString::fromStdString(environment.statPath));
+    if (!stat.open(QIODevice::ReadOnly))
+        return Unexpected{polkitError(PolkitAnswer::failed, QStringLiteral("cannot read ") + stat.fileName())};
+    const auto subject = processSubject(pid, stat.readAll().toStdString());
+    if (!subject)
+        return Unexpected{
+            polkitError(PolkitAnswer::failed, QStringLiteral("cannot read the start time in ") + stat.fileName())};
+    if (!environment.run)
+        return Unexpected{polkitError(PolkitAnswer::failed, QStringLiteral("no process runner"))};
+
+    const std::vector<std::string> arguments = {"--action-id", sablewickPolkitAction, "--process", *subject,
+                                                "--allow-user-interaction"};
+    std::string label = environment.pkcheckPath;
+    for (const std::string &argument : arguments)
+        label += " " + argument;
+    const ProcessRun run = environment.run(environment.pkcheckPath, arguments, environment.timeoutSeconds, {});
+    if (const auto *error = std::get_if<ProcessRunError>(&run))
+        return Unexpected{polkitError(PolkitAnswer::failed, QString::fromStdString(label + "\n" + error->description))};
+    const auto &result = std::get<ProcessRunResult>(run);
+    const QString diagnostics = QString::fromStdString(processDiagnosticsText(label, result));
+    const PolkitAnswer answer = result.timedOut ? PolkitAnswer::failed : AuthorizedUninstall::polkitAnswerOfExit(result.status);
+    if (answer != PolkitAnswer::authorized)
+        return Unexpected{polkitError(answer, diagnostics)};
+
+    std::shared_ptr<UninstallAdminAuthorization> authorization(new UninstallAdminAuthorization);
+    authorization->m_externalForm = QByteArray(static_cast<qsizetype>(sablewickAuthorizationBytes), '\0');
+    char *bytes = authorization->m_externalForm.data();
+    size_t filled = 0;
+    while (filled < sablewickAuthorizationBytes) {
+        const ssize_t n = ::getrandom(bytes + filled, sablewickAuthorizationBytes - filled, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Unexpected{polkitError(PolkitAnswer::failed, QStringLiteral("getrandom failed"))};
+        filled += static_cast<size_t>(n);
+    }
+    return authorization;
+}
+
+UninstallAdminAuthorization::~UninstallAdminAuthorization()
+{
+    if (!m_externalForm.isEmpty())
+        ::explicit_bzero(m_externalForm.data(), static_cast<size_t>(m_externalForm.size()));
+}

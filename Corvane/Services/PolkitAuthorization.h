@@ -1,0 +1,51 @@
+#pragma once
+
+// The administrator right for one call to the privileged daemon. Acquiring asks polkit
+// (pkcheck, with the desktop's prompt) whether this process may use the daemon's action; the
+// 32 bytes sent with the call are random and say nothing by themselves: the daemon asks
+// polkit about its peer itself. The bytes are never logged, never put into diagnostics, and
+// wiped when the object goes.
+//
+// Blocks while the prompt is open: call it from a background task.
+
+#include "Foundation/Expected.h"
+#include "Platform/PlatformError.h"
+#include "Services/SystemdUnits.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+class UninstallAdminAuthorization
+{
+public:
+    struct Environment
+    {
+        std::string pkcheckPath = "/usr/bin/pkcheck";
+        SystemdUnits::Runner run;
+        pid_t pid = 0;                             // 0: this process
+        std::string statPath = "/proc/self/stat";  // its start time (field 22)
+        double timeoutSeconds = 300.0;             // the prompt may stay open a while
+    };
+
+    // pkcheck's answer as an `AuthorizedUninstall::PolkitAnswer`: exit 0 authorized, 1 not
+    // authorized, 2 no authentication agent, 3 the prompt was dismissed (a cancellation);
+    // anything else, a time-out, a failed start or an unreadable process fails.
+    static Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> acquire(const Environment &environment);
+
+    // "<pid>,<start time>" from a /proc/PID/stat text; nothing when it cannot be read.
+    static std::optional<std::string> processSubject(pid_t pid, const std::string &statText);
+
+    UninstallAdminAuthorization(const UninstallAdminAuthorization &) = delete;
+    UninstallAdminAuthorization &operator=(const UninstallAdminAuthorization &) = delete;
+    ~UninstallAdminAuthorization();
+
+    const QByteArray &externalForm() const { return m_externalForm; }
+
+private:
+    UninstallAdminAuthorization() = default;
+    QByteArray m_externalForm;
+};
