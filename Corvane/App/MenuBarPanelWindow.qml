@@ -29,7 +29,12 @@ Window {
 
     MenuBarPanel {
         id: panel
-        shell: window.shell
+        monitor: window.shell.monitor
+        settings: window.shell.settings
+        scanController: window.shell.scanController
         screenHeight: window.screenHeight
+        onOpenMainWindowRequested: window.shell.openMainWindowFromPanel()
+        onOpenSettingsRequested: window.shell.openSettingsFromPanel()
+        onQuitRequested: window.shell.quit()
     }
 }

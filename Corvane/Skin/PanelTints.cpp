@@ -82,3 +82,33 @@ QColor PanelTints::yellow(SkinPalette *palette) const
 {
     return PanelTint::systemYellow(palette && palette->dark());
 }
+
+QColor PanelTints::scanButtonLabel(bool dark) const
+{
+    return dark ? QColor::fromRgbF(0.06f, 0.16f, 0.28f) : QColor(Qt::white);
+}
+
+QColor PanelTints::scanButtonTop(bool dark) const
+{
+    return dark ? QColor::fromRgbF(0.64f, 0.79f, 1.0f) : QColor::fromRgbF(0.22f, 0.53f, 0.96f);
+}
+
+QColor PanelTints::scanButtonBottom(bool dark) const
+{
+    return dark ? QColor::fromRgbF(0.49f, 0.67f, 0.98f) : QColor::fromRgbF(0.1f, 0.39f, 0.84f);
+}
+
+QColor PanelTints::scanButtonRim(bool dark) const
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, dark ? 0.12f : 0.25f);
+}
+
+QColor PanelTints::scanButtonHover() const
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.025f);
+}
+
+QColor PanelTints::scanButtonShadow() const
+{
+    return QColor::fromRgbF(0.0f, 0.48f, 1.0f, 0.16f);
+}

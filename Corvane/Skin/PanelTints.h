@@ -41,4 +41,13 @@ public:
     Q_INVOKABLE QColor temperature(const QVariant &celsius, SkinPalette *palette) const;
     Q_INVOKABLE QColor warning(SkinPalette *palette, const QColor &base, bool warning) const;
     Q_INVOKABLE QColor yellow(SkinPalette *palette) const;
+
+    // The classic quick-scan button in the light or the dark appearance: its label, the top and
+    // bottom of its gradient, its rim, the wash while hovered and its shadow.
+    Q_INVOKABLE QColor scanButtonLabel(bool dark) const;
+    Q_INVOKABLE QColor scanButtonTop(bool dark) const;
+    Q_INVOKABLE QColor scanButtonBottom(bool dark) const;
+    Q_INVOKABLE QColor scanButtonRim(bool dark) const;
+    Q_INVOKABLE QColor scanButtonHover() const;
+    Q_INVOKABLE QColor scanButtonShadow() const;
 };

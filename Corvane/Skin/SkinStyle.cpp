@@ -82,31 +82,32 @@ constexpr PageDress resonanceDress{"LOCAL NODE / RESONANCE", "RESONANCE TERMINAL
 
 using SD = SkinDecor::Sidebar;
 using OD = SkinDecor::Overview;
+using PD = SkinDecor::Panel;
 } // namespace
 
 const SkinStyleRecord &styleRecord(AppSkin skin)
 {
     static const SkinStyleRecord classic{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "READY", B::None, false, classicCard,
                                          classicSegments, classicOverview, classicType, sizes, classicDress,
-                                         {SD::plain, OD::themed, false, true}};
+                                         {SD::plain, OD::themed, false, true, PD::plain}};
     static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6}, "▸", true, 26, 4, "◢", "ONLINE", B::Cyberpunk, true,
                                            cyberpunkCard, cyberpunkSegments, cyberpunkOverview, consoleType, sizes,
-                                           cyberpunkDress, {SD::neon, OD::neon, true, false}};
+                                           cyberpunkDress, {SD::neon, OD::neon, true, false, PD::neon}};
     static const SkinStyleRecord eva{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "NOMINAL", B::Eva, true, evaCard,
                                      evaSegments, evaOverview, evaType, sizes, evaDress,
-                                     {SD::syncTerminal, OD::syncTerminal, true, false}};
+                                     {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal}};
     static const SkinStyleRecord industrial{{K::rectangle, 0, 0}, "▶", false, 32, 5, "▣", "NOMINAL", B::Mechanical, false,
                                             industrialCard, industrialSegments, industrialOverview, consoleType, sizes,
-                                            industrialDress, {SD::console, OD::themed, true, false}};
+                                            industrialDress, {SD::console, OD::themed, true, false, PD::console}};
     static const SkinStyleRecord precision{{K::roundedRect, 5, 0}, "▶", false, 42, 3, "◇", "CALIBRATED", B::Mechanical,
                                            false, precisionCard, precisionSegments, precisionOverview, precisionType,
-                                           sizes, precisionDress, {SD::console, OD::themed, true, true}};
+                                           sizes, precisionDress, {SD::console, OD::themed, true, true, PD::console}};
     static const SkinStyleRecord steam{{K::roundedRect, 3, 0}, "▶", false, 24, 6, "◉", "PRESSURIZED", B::Mechanical, false,
                                        steamCard, steamSegments, steamOverview, consoleType, sizes, steamDress,
-                                       {SD::console, OD::brass, true, false}};
+                                       {SD::console, OD::brass, true, false, PD::console}};
     static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6}, "◈", true, 40, 3, "◈", "SYNCED", B::Resonance, true,
                                            resonanceCard, resonanceSegments, resonanceOverview, resonanceType, sizes,
-                                           resonanceDress, {SD::console, OD::resonance, true, false}};
+                                           resonanceDress, {SD::console, OD::resonance, true, false, PD::console}};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 

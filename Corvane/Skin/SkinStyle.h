@@ -72,15 +72,19 @@ struct PageDress
     qreal tileRadius;
 };
 
-// Decoration designs a skin chooses for the sidebar and the overview page.
+// Decoration designs a skin chooses for the sidebar, the overview page and the drop-down
+// panel (plain and console dress the standard panel; neon and sync terminal have panels of
+// their own under the cards style).
 struct SkinDecor
 {
     enum class Sidebar { plain, console, neon, syncTerminal };
     enum class Overview { themed, brass, neon, syncTerminal, resonance };
+    enum class Panel { plain, console, neon, syncTerminal };
     Sidebar sidebar;
     Overview overview;
     bool console; // console chrome: rails, kickers, "//" captions, status lines
     bool lightOnAccent; // white labels on accent-filled overview buttons
+    Panel panel;
 };
 
 // The custom segmented control (classic shows the native picker instead).
@@ -286,6 +290,7 @@ class SkinStyle : public QObject
     Q_PROPERTY(qreal tileRadius READ tileRadius CONSTANT)
     Q_PROPERTY(SidebarDesign sidebarDesign READ sidebarDesign CONSTANT)
     Q_PROPERTY(OverviewDesign overviewDesign READ overviewDesign CONSTANT)
+    Q_PROPERTY(PanelDesign panelDesign READ panelDesign CONSTANT)
     Q_PROPERTY(bool console READ console CONSTANT)
     Q_PROPERTY(bool lightOnAccent READ lightOnAccent CONSTANT)
     Q_PROPERTY(bool sectionMarks READ sectionMarks CONSTANT)
@@ -303,6 +308,8 @@ public:
     Q_ENUM(SidebarDesign)
     enum OverviewDesign { ThemedOverview, BrassOverview, NeonOverview, SyncTerminalOverview, ResonanceOverview };
     Q_ENUM(OverviewDesign)
+    enum PanelDesign { PlainPanel, ConsolePanel, NeonPanel, SyncTerminalPanel };
+    Q_ENUM(PanelDesign)
 
     explicit SkinStyle(AppSkin skin, QObject *parent = nullptr);
 
@@ -367,6 +374,7 @@ public:
     qreal tileRadius() const { return styleRecord(m_skin).dress.tileRadius; }
     SidebarDesign sidebarDesign() const { return SidebarDesign(int(styleRecord(m_skin).decor.sidebar)); }
     OverviewDesign overviewDesign() const { return OverviewDesign(int(styleRecord(m_skin).decor.overview)); }
+    PanelDesign panelDesign() const { return PanelDesign(int(styleRecord(m_skin).decor.panel)); }
     bool console() const { return styleRecord(m_skin).decor.console; }
     bool lightOnAccent() const { return styleRecord(m_skin).decor.lightOnAccent; }
     // The neon and sync-terminal designs number their sections and mark rows along the

@@ -24,15 +24,6 @@ double maxPanelHeight(std::optional<double> screenHeight)
     return std::min(limit, 680.0);
 }
 
-Variant variant(PanelStyle style, AppSkin skin)
-{
-    if (style == PanelStyle::cards && skin == AppSkin::cyberpunk)
-        return Variant::cyberpunk;
-    if (style == PanelStyle::cards && skin == AppSkin::eva)
-        return Variant::eva;
-    return Variant::standard;
-}
-
 QString skinGlyph(AppSkin skin)
 {
     static const QString glyphs[] = {QString(),           QStringLiteral("◢"), QStringLiteral("◤"),
@@ -220,16 +211,6 @@ double MenuBarPanelModel::maxPanelHeight(double screenHeight)
 PanelStyle MenuBarPanelModel::style() const
 {
     return m_settings ? m_settings->panelStyle() : PanelStyle::cards;
-}
-
-QString MenuBarPanelModel::variantText() const
-{
-    switch (MenuBarPanel::variant(style(), m_skin)) {
-    case MenuBarPanel::Variant::cyberpunk: return QStringLiteral("cyberpunk");
-    case MenuBarPanel::Variant::eva: return QStringLiteral("eva");
-    case MenuBarPanel::Variant::standard: break;
-    }
-    return QStringLiteral("standard");
 }
 
 QString MenuBarPanelModel::panelStyleText() const

@@ -20,17 +20,14 @@
 
 
 
-// The drop-down panel's decisions as plain functions: which variant, which sections, the
-// header, and the quick scan's texts.
+// The drop-down panel's decisions as plain functions: which sections, the header, and the
+// quick scan's texts. Whether a skin shows a panel of its own is its panel design's matter.
 namespace MenuBarPanel {
 
 inline constexpr double width = 300;
 
 // Screen's available height − 80, at least 240; 720 without a screen; at most 680.
 double maxPanelHeight(std::optional<double> screenHeight);
-
-enum class Variant { standard, cyberpunk, eva };
-Variant variant(PanelStyle style, AppSkin skin);
 
 // The header glyph of a skin other than classic ("◢", "◤", …); empty for classic.
 QString skinGlyph(AppSkin skin);
@@ -111,7 +108,6 @@ class MenuBarPanelModel : public QObject
     // The skin in effect: its record (`Skin.style`), read for its name only here.
     Q_PROPERTY(QObject *skinStyle READ skinStyle WRITE setSkinStyle NOTIFY changed)
 
-    Q_PROPERTY(QString variant READ variantText NOTIFY changed)
     Q_PROPERTY(QString panelStyle READ panelStyleText NOTIFY changed)
     Q_PROPERTY(QString glyph READ glyph NOTIFY changed)
     Q_PROPERTY(QString styleTag READ styleTag NOTIFY changed)
@@ -168,7 +164,6 @@ public:
     // The limit for a screen's available height; a negative height stands for no screen.
     Q_INVOKABLE static double maxPanelHeight(double screenHeight);
 
-    QString variantText() const;
     QString panelStyleText() const;
     QString glyph() const { return MenuBarPanel::skinGlyph(m_skin); }
     QString styleTag() const { return MenuBarPanel::styleTag(style()); }

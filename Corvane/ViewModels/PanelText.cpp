@@ -78,13 +78,6 @@ QImage trimMenuBarImage(const QImage &image)
     return cropped;
 }
 
-IconOutline panelIconOutline(AppSkin skin)
-{
-    if (skin == AppSkin::cyberpunk)
-        return {true, 5};
-    return {false, 0};
-}
-
 } // namespace PanelText
 
 std::optional<double> PanelTexts::optionalNumber(const QVariant &value)
@@ -122,9 +115,3 @@ QString PanelTexts::compactBytes(double bytes) const
     return compactByteString(quint64(bytes));
 }
 
-QVariantMap PanelTexts::iconOutline(const QString &skin) const
-{
-    const PanelText::IconOutline outline = PanelText::panelIconOutline(
-        fromRawValue<AppSkin>(skin).value_or(AppSkin::classic));
-    return {{QStringLiteral("chamfer"), outline.chamfer}, {QStringLiteral("cut"), outline.cut}};
-}

@@ -31,16 +31,6 @@ QString panelTemperatureString(std::optional<double> celsius);
 QImage trimMenuBarImage(const QImage &image);
 inline constexpr int menuBarAlphaThreshold = 24;
 
-// Background and outline of the panel's icon buttons under the skins other than classic:
-// cut corners of 5 under cyberpunk, a plain rectangle otherwise.
-struct IconOutline
-{
-    bool chamfer = false;
-    double cut = 0;
-    bool operator==(const IconOutline &) const = default;
-};
-IconOutline panelIconOutline(AppSkin skin);
-
 } // namespace PanelText
 
 // The helpers above for QML: `PanelTexts.cpuPercent(monitor.cpuIdle)`; an undefined value
@@ -59,8 +49,6 @@ public:
     Q_INVOKABLE QString temperature(const QVariant &celsius) const;
     // compactByteString of a signed count, negative counts as 0.
     Q_INVOKABLE QString compactBytes(double bytes) const;
-    // {chamfer: bool, cut: real} for a skin's raw value ("cyberpunk", …).
-    Q_INVOKABLE QVariantMap iconOutline(const QString &skin) const;
 
     // An optional double from a QML value: undefined, null or a non-number is absent.
     static std::optional<double> optionalNumber(const QVariant &value);

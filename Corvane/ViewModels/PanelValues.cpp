@@ -288,6 +288,39 @@ QString scanStatusText(const ScanStatus &status, ScanStatusWording wording)
            + formatByteCount(quint64(std::max<qint64>(status.totalBytes, 0)));
 }
 
+ScanStatusWording wordingNamed(const QString &wording)
+{
+    return wording == QLatin1String("eva") ? ScanStatusWording::eva : ScanStatusWording::cyberpunk;
+}
+
+SkinnedFigures skinnedFigures(const SkinnedReadings &readings, ScanStatusWording wording, const QString &version)
+{
+    SkinnedFigures out;
+    out.temperatureAlert = readings.celsius && *readings.celsius >= 80;
+    if (wording == ScanStatusWording::eva) {
+        out.cpu = evaCpuValue(readings.idle);
+        out.temperature = evaTemperatureValue(readings.celsius);
+        out.memory = evaMemoryValue(readings.memoryAvailable);
+        out.memoryNote = evaMemoryTotal(readings.memoryTotal);
+        out.disk = evaDiskValue(readings.diskAvailable);
+        out.diskNote = evaDiskTotal(readings.diskTotal);
+        out.power = evaPowerValue(readings.watts);
+        out.headerLine = evaPatternText(readings.diskLow, readings.idle);
+        out.headerNote = evaSyncText(readings.idle);
+        return out;
+    }
+    out.cpu = PanelText::cpuPercentString(readings.idle);
+    out.temperature = PanelText::panelTemperatureString(readings.celsius);
+    out.memory = cyberpunkMemoryText(readings.memoryAvailable);
+    out.memoryNote = cyberpunkMemoryText(readings.memoryTotal);
+    out.disk = cyberpunkDiskText(readings.diskAvailable);
+    out.diskNote = cyberpunkDiskText(readings.diskTotal);
+    out.power = powerText(readings.watts);
+    out.headerLine = QStringLiteral("UPLINK ") + PanelText::compactRateString(readings.downloadRate) + QStringLiteral("/s");
+    out.headerNote = readings.diskLow ? QStringLiteral("DISK // LOW") : QLatin1Char('v') + version;
+    return out;
+}
+
 } // namespace PanelValues
 
 namespace {
@@ -469,33 +502,33 @@ QVariantMap PanelKit::vpn(bool connected, const QStringList &interfaces, double 
     };
 }
 
-QString PanelKit::cyberpunkMemory(double bytes) const
+QVariantMap PanelKit::skinnedFigures(const QString &wording, const QVariant &idle, const QVariant &celsius,
+                                     double memoryAvailable, double memoryTotal, double diskAvailable, double diskTotal,
+                                     const QVariant &watts, bool diskLow, double downloadRate) const
 {
-    return PanelValues::cyberpunkMemoryText(byteCount(bytes));
-}
-
-QString PanelKit::cyberpunkDisk(double bytes) const
-{
-    return PanelValues::cyberpunkDiskText(byteCount(bytes));
-}
-
-QVariantMap PanelKit::eva(const QVariant &idle, const QVariant &celsius, double memoryAvailable, double memoryTotal,
-                          double diskAvailable, double diskTotal, const QVariant &watts, bool diskLow) const
-{
-    using namespace PanelValues;
-    const auto load = optionalNumber(idle);
-    const auto temperature = optionalNumber(celsius);
+    PanelValues::SkinnedReadings readings;
+    readings.idle = optionalNumber(idle);
+    readings.celsius = optionalNumber(celsius);
+    readings.watts = optionalNumber(watts);
+    readings.memoryAvailable = byteCount(memoryAvailable);
+    readings.memoryTotal = byteCount(memoryTotal);
+    readings.diskAvailable = byteCount(diskAvailable);
+    readings.diskTotal = byteCount(diskTotal);
+    readings.downloadRate = downloadRate;
+    readings.diskLow = diskLow;
+    const PanelValues::SkinnedFigures figures =
+        PanelValues::skinnedFigures(readings, PanelValues::wordingNamed(wording), versionText());
     return {
-        {QStringLiteral("cpu"), evaCpuValue(load)},
-        {QStringLiteral("temperature"), evaTemperatureValue(temperature)},
-        {QStringLiteral("memory"), evaMemoryValue(byteCount(memoryAvailable))},
-        {QStringLiteral("memoryTotal"), evaMemoryTotal(byteCount(memoryTotal))},
-        {QStringLiteral("disk"), evaDiskValue(byteCount(diskAvailable))},
-        {QStringLiteral("diskTotal"), evaDiskTotal(byteCount(diskTotal))},
-        {QStringLiteral("power"), evaPowerValue(optionalNumber(watts))},
-        {QStringLiteral("sync"), evaSyncText(load)},
-        {QStringLiteral("pattern"), evaPatternText(diskLow, load)},
-        {QStringLiteral("temperatureAlert"), temperature && *temperature >= 80},
+        {QStringLiteral("cpu"), figures.cpu},
+        {QStringLiteral("temperature"), figures.temperature},
+        {QStringLiteral("temperatureAlert"), figures.temperatureAlert},
+        {QStringLiteral("memory"), figures.memory},
+        {QStringLiteral("memoryNote"), figures.memoryNote},
+        {QStringLiteral("disk"), figures.disk},
+        {QStringLiteral("diskNote"), figures.diskNote},
+        {QStringLiteral("power"), figures.power},
+        {QStringLiteral("headerLine"), figures.headerLine},
+        {QStringLiteral("headerNote"), figures.headerNote},
     };
 }
 
@@ -509,8 +542,7 @@ QString PanelKit::scanStatus(const QString &wording, bool scanning, bool hasProg
     status.hasLastScan = lastScanDate.canConvert<QDateTime>() && lastScanDate.toDateTime().isValid();
     status.itemCount = byteCount(itemCount);
     status.totalBytes = byteCount(totalBytes);
-    return PanelValues::scanStatusText(status, wording == QLatin1String("eva") ? PanelValues::ScanStatusWording::eva
-                                                                                : PanelValues::ScanStatusWording::cyberpunk);
+    return PanelValues::scanStatusText(status, PanelValues::wordingNamed(wording));
 }
 
 void PanelKit::toggleQuickScan(ScanController *scan, AppSettings *settings) const

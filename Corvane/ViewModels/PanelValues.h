@@ -79,6 +79,42 @@ QString evaPowerValue(std::optional<double> watts);          // "012.3", "000.0"
 QString evaSyncText(std::optional<double> idle);             // "SYNC 87.4%"
 QString evaPatternText(bool diskLow, std::optional<double> idle);
 
+// The scan line's and the figures' wording of the skinned panels.
+enum class ScanStatusWording { cyberpunk, eva };
+ScanStatusWording wordingNamed(const QString &wording); // "eva", else cyberpunk
+
+// What a skinned panel reads of the monitor; absent readings stay absent.
+struct SkinnedReadings
+{
+    std::optional<double> idle;
+    std::optional<double> celsius;
+    std::optional<double> watts;
+    qint64 memoryAvailable = 0;
+    qint64 memoryTotal = 0;
+    qint64 diskAvailable = 0;
+    qint64 diskTotal = 0;
+    double downloadRate = 0;
+    bool diskLow = false;
+};
+// The texts of a skinned panel: the metric figures with their notes, and the header's second
+// line (eva: the pattern and the sync share; cyberpunk: the uplink rate and the version, or
+// the low-disk warning).
+struct SkinnedFigures
+{
+    QString cpu;
+    QString temperature;
+    bool temperatureAlert = false; // 80 °C or more
+    QString memory;
+    QString memoryNote;
+    QString disk;
+    QString diskNote;
+    QString power;
+    QString headerLine;
+    QString headerNote;
+    bool operator==(const SkinnedFigures &) const = default;
+};
+SkinnedFigures skinnedFigures(const SkinnedReadings &readings, ScanStatusWording wording, const QString &version);
+
 // The scan line of the skinned panels.
 struct ScanStatus
 {
@@ -89,7 +125,6 @@ struct ScanStatus
     qint64 itemCount = 0;
     qint64 totalBytes = 0;
 };
-enum class ScanStatusWording { cyberpunk, eva };
 QString scanStatusText(const ScanStatus &status, ScanStatusWording wording);
 
 // `value` as C's "%0W.Df" (W = width, D = decimals) with a "." whatever the locale.
@@ -140,11 +175,12 @@ public:
     Q_INVOKABLE QVariantMap vpn(bool connected, const QStringList &interfaces, double received, double sent,
                                 double downloadRate, double uploadRate, const QVariant &startedAt) const;
 
-    Q_INVOKABLE QString cyberpunkMemory(double bytes) const;
-    Q_INVOKABLE QString cyberpunkDisk(double bytes) const;
-    Q_INVOKABLE QVariantMap eva(const QVariant &idle, const QVariant &celsius, double memoryAvailable,
-                                double memoryTotal, double diskAvailable, double diskTotal, const QVariant &watts,
-                                bool diskLow) const;
+    // SkinnedFigures as {cpu, temperature, temperatureAlert, memory, memoryNote, disk, diskNote,
+    // power, headerLine, headerNote}; wording: "cyberpunk" or "eva".
+    Q_INVOKABLE QVariantMap skinnedFigures(const QString &wording, const QVariant &idle, const QVariant &celsius,
+                                           double memoryAvailable, double memoryTotal, double diskAvailable,
+                                           double diskTotal, const QVariant &watts, bool diskLow,
+                                           double downloadRate) const;
     // wording: "cyberpunk" or "eva".
     Q_INVOKABLE QString scanStatus(const QString &wording, bool scanning, bool hasProgress, const QString &ruleTitle,
                                    const QVariant &lastScanDate, double itemCount, double totalBytes) const;

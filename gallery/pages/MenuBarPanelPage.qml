@@ -33,12 +33,16 @@ Item {
 
         MenuBarPanel {
             id: fresh
-            shell: freshShell.shell
+            monitor: freshShell.shell.monitor
+            settings: freshShell.shell.settings
+            scanController: freshShell.shell.scanController
             screenHeight: 900
         }
         MenuBarPanel {
             id: scanned
-            shell: scannedShell.shell
+            monitor: scannedShell.shell.monitor
+            settings: scannedShell.shell.settings
+            scanController: scannedShell.shell.scanController
             screenHeight: 900
         }
     }

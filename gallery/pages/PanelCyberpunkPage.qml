@@ -1,6 +1,7 @@
 import QtQuick
+import Corvane
 
 // The cyberpunk skin's own panel over fixture readings.
 PanelSkinnedPage {
-    kind: "cyberpunk"
+    design: SkinStyle.NeonPanel
 }

@@ -1,6 +1,7 @@
 import QtQuick
+import Corvane
 
 // The eva skin's own panel over fixture readings.
 PanelSkinnedPage {
-    kind: "eva"
+    design: SkinStyle.SyncTerminalPanel
 }

@@ -3,13 +3,14 @@ import QtQuick.Layouts
 import Corvane
 import CorvaneTestKit
 
-// A skinned panel (`kind`: "cyberpunk" or "eva") over fixture readings: every module with a
+// A skin's own panel (`design`: a SkinStyle panel design with a panel of its own) over fixture
+// readings: every module with a
 // connected VPN (left), and a low disk with no CPU, temperature or power reading and a
 // disconnected VPN with kept totals (right).
 Item {
     id: sample
 
-    property string kind: "cyberpunk"
+    property int design: SkinStyle.NeonPanel
 
     implicitHeight: row.implicitHeight + 40
 
@@ -45,29 +46,14 @@ Item {
         Repeater {
             model: [readings.monitor, missing.monitor]
 
-            delegate: Loader {
-                id: slot
+            delegate: SkinnedPanel {
                 required property var modelData
                 Layout.preferredWidth: 340
                 Layout.alignment: Qt.AlignTop
-                sourceComponent: sample.kind === "eva" ? evaPanel : cyberpunkPanel
-
-                Component {
-                    id: cyberpunkPanel
-                    CyberpunkPanel {
-                        monitor: slot.modelData
-                        settings: preview.shell.settings
-                        scanModel: preview.shell.scanController
-                    }
-                }
-                Component {
-                    id: evaPanel
-                    EVAPanel {
-                        monitor: slot.modelData
-                        settings: preview.shell.settings
-                        scanModel: preview.shell.scanController
-                    }
-                }
+                look: SkinnedPanelLooks.look(sample.design)
+                monitor: modelData
+                settings: preview.shell.settings
+                scanModel: preview.shell.scanController
             }
         }
     }

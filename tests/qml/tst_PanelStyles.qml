@@ -99,17 +99,19 @@ TestCase {
                 id: readings
                 Component.onCompleted: fill()
             }
-            CyberpunkPanel {
+            SkinnedPanel {
                 id: cyberpunk
                 width: 340
+                look: SkinnedPanelLooks.look(SkinStyle.NeonPanel)
                 monitor: readings.monitor
                 settings: preview.shell.settings
                 scanModel: preview.shell.scanController
             }
-            EVAPanel {
+            SkinnedPanel {
                 id: eva
                 y: 900
                 width: 340
+                look: SkinnedPanelLooks.look(SkinStyle.SyncTerminalPanel)
                 monitor: readings.monitor
                 settings: preview.shell.settings
                 scanModel: preview.shell.scanController
@@ -274,8 +276,8 @@ TestCase {
         compare(findChild(findChild(eva, "evaPanel.cpu"), "evaMetricCard.value").text, "038.0")
         compare(findChild(findChild(eva, "evaPanel.memory"), "evaMetricCard.value").text, "006.50")
         compare(findChild(findChild(eva, "evaPanel.temperature"), "evaMetricCard.state").text, "NOMINAL")
-        compare(text(eva, "evaPanel.sync"), "SYNC 62.0%")
-        compare(text(eva, "evaPanel.pattern"), "PATTERN: GREEN")
+        compare(text(eva, "evaPanel.headerNote"), "SYNC 62.0%")
+        compare(text(eva, "evaPanel.headerLine"), "PATTERN: GREEN")
         compare(text(eva, "evaPanel.scanStatus"), "待命")
 
         // The scan button starts a quick scan and, while it runs, cancels it.

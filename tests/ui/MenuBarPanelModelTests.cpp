@@ -40,18 +40,8 @@ TEST(MenuBarPanel, MaxHeight)
     EXPECT_EQ(MenuBarPanelModel::maxPanelHeight(-1), 680);
 }
 
-TEST(MenuBarPanel, VariantByStyleAndSkin)
+TEST(MenuBarPanel, HeaderBySkinAndStyle)
 {
-    for (const AppSkin skin : allCases<AppSkin>()) {
-        for (const PanelStyle style : allCases<PanelStyle>()) {
-            Variant expected = Variant::standard;
-            if (style == PanelStyle::cards && skin == AppSkin::cyberpunk)
-                expected = Variant::cyberpunk;
-            if (style == PanelStyle::cards && skin == AppSkin::eva)
-                expected = Variant::eva;
-            EXPECT_EQ(variant(style, skin), expected) << rawValue(skin).toStdString() << rawValue(style).toStdString();
-        }
-    }
     EXPECT_EQ(styleTag(PanelStyle::cards), QStringLiteral("SYS.PANEL"));
     EXPECT_EQ(styleTag(PanelStyle::ring), QStringLiteral("PANEL"));
     EXPECT_EQ(skinGlyph(AppSkin::precision), QStringLiteral("◇"));

@@ -69,17 +69,6 @@ TEST(PanelText, QmlAccessTreatsUndefinedAsAbsent)
     EXPECT_EQ(texts.temperature(QVariant::fromValue(nullptr)), QStringLiteral("—"));
     EXPECT_EQ(texts.temperature(QVariant(41.6)), QStringLiteral("42°C"));
     EXPECT_EQ(texts.compactBytes(-5), texts.compactBytes(0));
-    EXPECT_EQ(texts.iconOutline(QStringLiteral("cyberpunk")).value(QStringLiteral("cut")).toDouble(), 5.0);
-    EXPECT_FALSE(texts.iconOutline(QStringLiteral("eva")).value(QStringLiteral("chamfer")).toBool());
-}
-
-TEST(PanelText, IconOutlineIsCutOnlyUnderCyberpunk)
-{
-    for (const AppSkin skin : allCases<AppSkin>()) {
-        const PanelText::IconOutline expected = skin == AppSkin::cyberpunk ? PanelText::IconOutline{true, 5}
-                                                                           : PanelText::IconOutline{false, 0};
-        EXPECT_EQ(PanelText::panelIconOutline(skin), expected) << rawValue(skin).toStdString();
-    }
 }
 
 // A transparent image of `width` × `height` pixels at `ratio`, with the given pixels set to

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 using namespace PanelValues;
 
@@ -30,6 +31,16 @@ QSet<MonitorModule> modules(std::initializer_list<MonitorModule> list)
 }
 
 } // namespace
+
+namespace PanelValues {
+void PrintTo(const SkinnedFigures &f, std::ostream *os)
+{
+    *os << QStringList{f.cpu, f.temperature, f.temperatureAlert ? QStringLiteral("alert") : QStringLiteral("-"), f.memory,
+                       f.memoryNote, f.disk, f.diskNote, f.power, f.headerLine, f.headerNote}
+               .join(QStringLiteral(" | "))
+               .toStdString();
+}
+} // namespace PanelValues
 
 TEST_F(PanelValuesTest, TemperatureStatusAndLevel)
 {
@@ -225,6 +236,50 @@ TEST(PanelValues, EvaFigures)
     EXPECT_EQ(evaPatternText(true, none), QStringLiteral("PATTERN: ORANGE"));
     EXPECT_EQ(evaPatternText(false, none), QStringLiteral("PATTERN: STANDBY"));
     EXPECT_EQ(evaPatternText(false, 0.5), QStringLiteral("PATTERN: GREEN"));
+}
+
+// Each wording fills every figure of the one skinned panel; the header's second line follows
+// the disk and, under eva, the load.
+TEST(PanelValues, SkinnedFiguresByWording)
+{
+    SkinnedReadings readings;
+    readings.idle = 0.62;
+    readings.celsius = 81.0;
+    readings.watts = 12.34;
+    readings.memoryAvailable = gib * 13 / 2;
+    readings.memoryTotal = 16 * gib;
+    readings.diskAvailable = 123'456'789'012;
+    readings.diskTotal = 500'000'000'000;
+    readings.downloadRate = 12'345;
+    SkinnedReadings low = readings;
+    low.diskLow = true;
+    SkinnedReadings empty;
+
+    const struct
+    {
+        const char *name;
+        SkinnedReadings readings;
+        ScanStatusWording wording;
+        SkinnedFigures expected;
+    } cases[] = {
+        {"eva", readings, ScanStatusWording::eva,
+         {"038.0", "081.0", true, "006.50", "16G", "123.5", "500G", "012.3", "PATTERN: GREEN", "SYNC 62.0%"}},
+        {"eva, disk low", low, ScanStatusWording::eva,
+         {"038.0", "081.0", true, "006.50", "16G", "123.5", "500G", "012.3", "PATTERN: ORANGE", "SYNC 62.0%"}},
+        {"eva, no readings", empty, ScanStatusWording::eva,
+         {"000.0", "-----", false, "000.00", "0G", "000.0", "0G", "000.0", "PATTERN: STANDBY", "SYNC 100.0%"}},
+        {"cyberpunk", readings, ScanStatusWording::cyberpunk,
+         {"38%", "81°C", true, "6.5G", "16G", "123G", "500G", "12.3W", "UPLINK 12K/s", "v2.5"}},
+        {"cyberpunk, disk low", low, ScanStatusWording::cyberpunk,
+         {"38%", "81°C", true, "6.5G", "16G", "123G", "500G", "12.3W", "UPLINK 12K/s", "DISK // LOW"}},
+        {"cyberpunk, no readings", empty, ScanStatusWording::cyberpunk,
+         {"—", "—", false, "0.0G", "0.0G", "0.0G", "0.0G", "—", "UPLINK 0/s", "v2.5"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(skinnedFigures(c.readings, c.wording, QStringLiteral("2.5")), c.expected) << c.name;
+    EXPECT_EQ(wordingNamed(QStringLiteral("eva")), ScanStatusWording::eva);
+    EXPECT_EQ(wordingNamed(QStringLiteral("cyberpunk")), ScanStatusWording::cyberpunk);
+    EXPECT_EQ(wordingNamed(QString()), ScanStatusWording::cyberpunk);
 }
 
 TEST_F(PanelValuesTest, ScanStatusOfTheSkinnedPanels)

@@ -10,7 +10,7 @@ AbstractButton {
 
     readonly property bool dark: Skin.dark
     readonly property bool motion: !Skin.reduceMotion
-    readonly property color labelColor: dark ? Qt.rgba(0.06, 0.16, 0.28, 1) : "white"
+    readonly property color labelColor: PanelTints.scanButtonLabel(dark)
 
     leftPadding: 11
     rightPadding: 11
@@ -34,14 +34,13 @@ AbstractButton {
             inset: 8
             anchors.margins: -8
             fills: [{
-                stops: button.dark ? [0, Qt.rgba(0.64, 0.79, 1.0, 1), 1, Qt.rgba(0.49, 0.67, 0.98, 1)]
-                                   : [0, Qt.rgba(0.22, 0.53, 0.96, 1), 1, Qt.rgba(0.1, 0.39, 0.84, 1)],
+                stops: [0, PanelTints.scanButtonTop(button.dark), 1, PanelTints.scanButtonBottom(button.dark)],
                 direction: SkinSurface.Vertical
-            }, button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.025) : "transparent"]
-            stroke: Qt.rgba(1, 1, 1, button.dark ? 0.12 : 0.25)
+            }, button.hovered && button.enabled ? PanelTints.scanButtonHover() : "transparent"]
+            stroke: PanelTints.scanButtonRim(button.dark)
             strokeWidth: 0.7
             strokeInside: true
-            shadows: button.enabled ? [{ color: Qt.rgba(0.0, 0.48, 1.0, 0.16), radius: 5, x: 0, y: 2 }] : []
+            shadows: button.enabled ? [{ color: PanelTints.scanButtonShadow(), radius: 5, x: 0, y: 2 }] : []
         }
     }
 
@@ -51,7 +50,7 @@ AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: Fonts.sans
-        font.pixelSize: 13
+        font.pixelSize: Skin.style.size.callout
         font.weight: Font.Medium
         color: button.labelColor
     }

@@ -43,7 +43,7 @@ ColumnLayout {
                 text: start.text
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 font.weight: Font.Medium
                 color: start.labelColor
                 elide: Text.ElideRight
@@ -85,7 +85,7 @@ ColumnLayout {
                             text: Texts.t("正在扫描…")
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: 12
+                            font.pixelSize: Skin.style.size.body
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -99,7 +99,7 @@ ColumnLayout {
                             text: scan.model.percentText
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: 12
+                            font.pixelSize: Skin.style.size.body
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -115,7 +115,7 @@ ColumnLayout {
                     id: cancelButton
                     objectName: "menuBarPanel.cancel"
                     text: Texts.t("取消")
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     onClicked: scan.model.cancelScan()
                     SkinToolTip {
                         visible: cancelButton.hovered
@@ -182,7 +182,7 @@ ColumnLayout {
                     text: Texts.t("上次扫描")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -191,7 +191,7 @@ ColumnLayout {
                 text: scan.model.lastScanText
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 font.weight: Font.Medium
                 color: Skin.palette.label
 

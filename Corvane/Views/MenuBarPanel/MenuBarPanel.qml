@@ -3,18 +3,31 @@ import QtQuick.Layouts
 import Corvane
 
 // The drop-down panel's content: 300 wide, as tall as its content up to `maxHeight`, taller
-// content scrolling without scroll bars. Under the cards style the cyberpunk and eva skins
-// show their own panels; every other case shows the standard panel.
+// content scrolling without scroll bars. Under the cards style a skin whose panel design has
+// a panel of its own shows that; every other case shows the standard panel. Window actions go upward
+// as requests; the panel's window carries them out.
 Item {
     id: panel
 
-    required property AppShell shell
+    required property MonitorModel monitor
+    required property AppSettings settings
+    required property ScanController scanController
     // The screen's available height; negative without a screen.
     property real screenHeight: -1
 
     readonly property alias model: panelModel
     readonly property real maxHeight: panelModel.maxPanelHeight(screenHeight)
     readonly property real contentHeight: body.implicitHeight
+    // The skin's own panel in effect, or null for the standard panel.
+    readonly property SkinnedPanelLook skinnedLook: SkinnedPanelLooks.shown(Skin.style.panelDesign, panelModel.panelStyle)
+    // The last look shown, kept while the skinned panel goes so its bindings never read null.
+    property SkinnedPanelLook shownLook: skinnedLook
+
+    onSkinnedLookChanged: if (skinnedLook) shownLook = skinnedLook
+
+    signal openMainWindowRequested()
+    signal openSettingsRequested()
+    signal quitRequested()
 
     objectName: "menuBarPanel"
     implicitWidth: 300
@@ -24,9 +37,9 @@ Item {
 
     MenuBarPanelModel {
         id: panelModel
-        monitor: panel.shell.monitor
-        settings: panel.shell.settings
-        scanModel: panel.shell.scanController
+        monitor: panel.monitor
+        settings: panel.settings
+        scanModel: panel.scanController
         skinStyle: Skin.style
     }
 
@@ -51,36 +64,34 @@ Item {
                 id: skinned
                 objectName: "menuBarPanel.skinned"
                 width: parent.width
-                active: panelModel.variant !== "standard"
-                sourceComponent: panelModel.variant === "eva" ? evaPanel : cyberpunkPanel
+                active: panel.skinnedLook !== null
+                sourceComponent: skinnedPanel
             }
 
             MenuBarStandardPanel {
                 id: standard
                 width: parent.width
                 visible: !skinned.item
-                shell: panel.shell
+                monitor: panel.monitor
+                settings: panel.settings
                 model: panelModel
+                onOpenMainWindowRequested: panel.openMainWindowRequested()
+                onOpenSettingsRequested: panel.openSettingsRequested()
+                onQuitRequested: panel.quitRequested()
             }
         }
     }
 
     Component {
-        id: cyberpunkPanel
-        CyberpunkPanel {
-            shell: panel.shell
-            monitor: panel.shell.monitor
-            settings: panel.shell.settings
-            scanModel: panel.shell.scanController
-        }
-    }
-    Component {
-        id: evaPanel
-        EVAPanel {
-            shell: panel.shell
-            monitor: panel.shell.monitor
-            settings: panel.shell.settings
-            scanModel: panel.shell.scanController
+        id: skinnedPanel
+        SkinnedPanel {
+            look: panel.shownLook
+            monitor: panel.monitor
+            settings: panel.settings
+            scanModel: panel.scanController
+            onOpenMainWindowRequested: panel.openMainWindowRequested()
+            onOpenSettingsRequested: panel.openSettingsRequested()
+            onQuitRequested: panel.quitRequested()
         }
     }
 }

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The footer: open the main window, open the settings, and quit.
+// The footer: open the main window, open the settings, and quit, each as a request upward.
 RowLayout {
     id: footer
 
-    required property AppShell shell
+    signal openMainWindowRequested()
+    signal openSettingsRequested()
+    signal quitRequested()
 
     objectName: "menuBarPanel.footer"
     spacing: 8
@@ -15,13 +17,13 @@ RowLayout {
         objectName: "menuBarPanel.openMain"
         systemImage: "macwindow"
         help: Texts.t("打开主窗口")
-        onClicked: footer.shell.openMainWindowFromPanel()
+        onClicked: footer.openMainWindowRequested()
     }
     PanelIconButton {
         objectName: "menuBarPanel.openSettings"
         systemImage: "gearshape"
         help: Texts.t("设置")
-        onClicked: footer.shell.openSettingsFromPanel()
+        onClicked: footer.openSettingsRequested()
     }
     Item {
         Layout.fillWidth: true
@@ -30,6 +32,6 @@ RowLayout {
         objectName: "menuBarPanel.quit"
         systemImage: "power"
         help: Texts.t("退出 Corvane")
-        onClicked: footer.shell.quit()
+        onClicked: footer.quitRequested()
     }
 }

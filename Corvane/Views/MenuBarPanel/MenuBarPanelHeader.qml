@@ -11,13 +11,13 @@ Item {
     property string fontFamily: Fonts.sans
 
     objectName: "menuBarPanel.header"
-    implicitHeight: Skin.style.isClassic ? classic.implicitHeight : skinned.implicitHeight
+    implicitHeight: Skin.style.panelDesign === SkinStyle.PlainPanel ? classic.implicitHeight : skinned.implicitHeight
 
     RowLayout {
         id: classic
         anchors.left: parent.left
         anchors.right: parent.right
-        visible: Skin.style.isClassic
+        visible: Skin.style.panelDesign === SkinStyle.PlainPanel
         spacing: 8
 
         SkinSymbol {
@@ -50,21 +50,21 @@ Item {
         id: skinned
         anchors.left: parent.left
         anchors.right: parent.right
-        visible: !Skin.style.isClassic
+        visible: Skin.style.panelDesign !== SkinStyle.PlainPanel
         spacing: 6
 
         Text {
             text: header.model.glyph
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: Skin.palette.accent
         }
         Text {
             text: "CORVANE"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             font.weight: Font.Black
             color: Skin.palette.label
         }
@@ -72,7 +72,7 @@ Item {
             text: "//"
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: SkinKit.fade(Skin.palette.accent, 0.5)
         }
         Text {
@@ -80,7 +80,7 @@ Item {
             text: header.model.styleTag
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             color: Skin.palette.accent
         }
@@ -97,7 +97,7 @@ Item {
             text: "LIVE"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             color: Skin.palette.green
         }

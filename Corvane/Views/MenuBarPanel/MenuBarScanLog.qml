@@ -22,7 +22,7 @@ Item {
             text: Texts.t("SCAN.LOG")
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             font.letterSpacing: 0.8
             color: Skin.palette.accent
@@ -37,7 +37,7 @@ Item {
             text: Texts.t("SCANNING…")
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             color: Skin.palette.secondaryLabel
         }
         Repeater {
@@ -52,7 +52,7 @@ Item {
                     text: row.modelData.label
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 9
+                    font.pixelSize: Skin.style.size.tag
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -63,7 +63,7 @@ Item {
                     text: row.modelData.value
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 9
+                    font.pixelSize: Skin.style.size.tag
                     color: Skin.palette.accent
                     elide: Text.ElideRight
                     maximumLineCount: 1

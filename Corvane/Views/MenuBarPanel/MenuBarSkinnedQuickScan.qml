@@ -79,7 +79,7 @@ ColumnLayout {
                     text: Texts.t("取消扫描")
                     textFormat: Text.PlainText
                     font.family: scan.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.label
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -115,7 +115,7 @@ ColumnLayout {
                 text: Texts.t("[LOG]")
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 font.bold: true
                 color: Skin.palette.accent
             }

@@ -3,12 +3,18 @@ import QtQuick.Layouts
 import Corvane
 
 // The standard panel: header, low-storage note, metrics, VPN row, module list, quick scan
-// and footer, 14 from every edge and 12 apart, on the skin's panel backdrop.
+// and footer, 14 from every edge and 12 apart, on the skin's panel backdrop. The footer's and
+// the metrics' window actions go upward as requests.
 Item {
     id: standard
 
-    required property AppShell shell
+    required property MonitorModel monitor
+    required property AppSettings settings
     required property MenuBarPanelModel model
+
+    signal openMainWindowRequested()
+    signal openSettingsRequested()
+    signal quitRequested()
 
     readonly property string fontFamily: Fonts.family(model.monospaced ? "monospaced" : "default")
     readonly property var metricParts: ({
@@ -24,11 +30,11 @@ Item {
     // Classic: the themed page in the light appearance, the window's own colour in the dark.
     ThemedPageBackground {
         anchors.fill: parent
-        visible: Skin.style.isClassic && !Skin.dark
+        visible: Skin.style.panelDesign === SkinStyle.PlainPanel && !Skin.dark
     }
     Loader {
         anchors.fill: parent
-        active: !Skin.style.isClassic
+        active: Skin.style.panelDesign !== SkinStyle.PlainPanel
         sourceComponent: PanelSkinBackdrop {}
     }
 
@@ -65,15 +71,15 @@ Item {
             active: standard.model.showsVPNRow
             visible: active
             sourceComponent: VPNStatusRow {
-                monitor: standard.shell.monitor
+                monitor: standard.monitor
             }
             Layout.fillWidth: true
         }
 
         PanelModuleList {
             objectName: "menuBarPanel.modules"
-            monitor: standard.shell.monitor
-            settings: standard.shell.settings
+            monitor: standard.monitor
+            settings: standard.settings
             modules: standard.model.extraModules
             Layout.fillWidth: true
         }
@@ -86,13 +92,15 @@ Item {
 
         Loader {
             objectName: "menuBarPanel.quickScan"
-            sourceComponent: Skin.style.isClassic ? classicScan : skinnedScan
+            sourceComponent: Skin.style.panelDesign === SkinStyle.PlainPanel ? classicScan : skinnedScan
             Layout.fillWidth: true
         }
 
         MenuBarPanelFooter {
-            shell: standard.shell
             Layout.fillWidth: true
+            onOpenMainWindowRequested: standard.openMainWindowRequested()
+            onOpenSettingsRequested: standard.openSettingsRequested()
+            onQuitRequested: standard.quitRequested()
         }
     }
 
@@ -112,33 +120,33 @@ Item {
     Component {
         id: cardsMetrics
         PanelCardsMetrics {
-            shell: standard.shell
-            monitor: standard.shell.monitor
-            settings: standard.shell.settings
+            monitor: standard.monitor
+            settings: standard.settings
+            onOpenMainWindowRequested: standard.openMainWindowRequested()
         }
     }
     Component {
         id: ringMetrics
         PanelRingMetrics {
-            shell: standard.shell
-            monitor: standard.shell.monitor
-            settings: standard.shell.settings
+            monitor: standard.monitor
+            settings: standard.settings
+            onOpenMainWindowRequested: standard.openMainWindowRequested()
         }
     }
     Component {
         id: listMetrics
         PanelListMetrics {
-            shell: standard.shell
-            monitor: standard.shell.monitor
-            settings: standard.shell.settings
+            monitor: standard.monitor
+            settings: standard.settings
+            onOpenMainWindowRequested: standard.openMainWindowRequested()
         }
     }
     Component {
         id: compactMetrics
         PanelCompactMetrics {
-            shell: standard.shell
-            monitor: standard.shell.monitor
-            settings: standard.shell.settings
+            monitor: standard.monitor
+            settings: standard.settings
+            onOpenMainWindowRequested: standard.openMainWindowRequested()
         }
     }
 }

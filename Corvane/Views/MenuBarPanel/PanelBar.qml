@@ -24,7 +24,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         value: bar.value
         total: 1
-        tone: !Skin.style.isClassic && bar.warningTone ? "warning" : "accent"
-        tint: Skin.style.isClassic ? (bar.hasTint ? bar.tint : Skin.palette.accent) : undefined
+        tone: Skin.style.panelDesign !== SkinStyle.PlainPanel && bar.warningTone ? "warning" : "accent"
+        tint: Skin.style.panelDesign === SkinStyle.PlainPanel ? (bar.hasTint ? bar.tint : Skin.palette.accent) : undefined
     }
 }

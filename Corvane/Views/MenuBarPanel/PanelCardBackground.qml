@@ -8,7 +8,7 @@ Item {
 
     property real cornerRadius: 10
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.panelDesign === SkinStyle.PlainPanel
 
     FrostedClassicCardBackground {
         anchors.fill: parent

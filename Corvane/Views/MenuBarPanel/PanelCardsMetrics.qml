@@ -10,16 +10,11 @@ ColumnLayout {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
-    // The application shell, whose window actions the panel's buttons call when it is set.
-    property var shell: null
 
     readonly property var parts: PanelKit.layoutParts("cards", settings ? settings.menuBarMonitorModules : [])
-    readonly property bool classic: Skin.style.isClassic
     readonly property bool diskLow: monitor ? monitor.isDiskLow : false
 
     signal openMainWindowRequested()
-
-    onOpenMainWindowRequested: if (shell) shell.openMainWindowFromPanel()
 
     objectName: "panelCardsMetrics"
     spacing: 10

@@ -10,15 +10,11 @@ ColumnLayout {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
-    // The application shell, whose window actions the panel's buttons call when it is set.
-    property var shell: null
 
     readonly property var parts: PanelKit.layoutParts("compact", settings ? settings.menuBarMonitorModules : [])
     readonly property string family: Skin.style.fonts.monospacedPage ? Fonts.mono : Fonts.sans
 
     signal openMainWindowRequested()
-
-    onOpenMainWindowRequested: if (shell) shell.openMainWindowFromPanel()
 
     objectName: "panelCompactMetrics"
     spacing: 12

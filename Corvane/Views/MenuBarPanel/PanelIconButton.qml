@@ -3,17 +3,17 @@ import QtQuick.Controls
 import Corvane
 
 // A footer icon button. Classic: an 18-pt symbol, faint, on a 30 × 30 hit area. Other skins:
-// an 11-pt accent symbol on the skin's panel fill, outlined in the accent, in the panel's
-// icon outline (cut corners under cyberpunk, a rectangle elsewhere).
+// an 11-pt accent symbol on the skin's panel fill, outlined in the accent, with the corners
+// of the skin's own panel's footer buttons (a rectangle without one).
 AbstractButton {
     id: button
 
     property string systemImage
     property string help
 
-    readonly property bool classic: Skin.style.isClassic
-    // {chamfer, cut}: cut corners under cyberpunk, a plain rectangle elsewhere.
-    readonly property var outline: PanelTexts.iconOutline(Skin.palette.skin)
+    readonly property bool classic: Skin.style.panelDesign === SkinStyle.PlainPanel
+    readonly property SkinnedPanelLook look: SkinnedPanelLooks.look(Skin.style.panelDesign)
+    readonly property real cut: look ? look.footerCut : 0
 
     implicitWidth: 30
     implicitHeight: classic ? 30 : 21
@@ -22,8 +22,8 @@ AbstractButton {
 
     background: SkinSurface {
         visible: !button.classic
-        shape: button.outline.chamfer ? SkinSurface.Chamfer : SkinSurface.Rectangle
-        cut: button.outline.cut
+        shape: button.cut > 0 ? SkinSurface.Chamfer : SkinSurface.Rectangle
+        cut: button.cut
         fills: [Skin.palette.panelBackground]
         stroke: SkinKit.fade(Skin.palette.accent, 0.4)
         strokeWidth: 0.8

@@ -10,16 +10,12 @@ ColumnLayout {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
-    // The application shell, whose window actions the panel's buttons call when it is set.
-    property var shell: null
 
     readonly property var parts: PanelKit.layoutParts("list", settings ? settings.menuBarMonitorModules : [])
     readonly property var idle: monitor ? monitor.cpuIdle : undefined
     readonly property var celsius: monitor ? monitor.cpuTemperature : undefined
 
     signal openMainWindowRequested()
-
-    onOpenMainWindowRequested: if (shell) shell.openMainWindowFromPanel()
 
     objectName: "panelListMetrics"
     spacing: 0

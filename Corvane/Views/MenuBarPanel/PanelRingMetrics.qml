@@ -10,18 +10,14 @@ ColumnLayout {
     required property MonitorModel monitor
     required property AppSettings settings
     property ScanController scanModel: null
-    // The application shell, whose window actions the panel's buttons call when it is set.
-    property var shell: null
 
     readonly property var parts: PanelKit.layoutParts("ring", settings ? settings.menuBarMonitorModules : [])
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.panelDesign === SkinStyle.PlainPanel
     readonly property string family: Skin.style.fonts.monospacedPage ? Fonts.mono : Fonts.sans
     readonly property var idle: monitor ? monitor.cpuIdle : undefined
     readonly property color networkTint: PanelTints.metric("network", Skin.palette, false)
 
     signal openMainWindowRequested()
-
-    onOpenMainWindowRequested: if (shell) shell.openMainWindowFromPanel()
 
     objectName: "panelRingMetrics"
     spacing: 10

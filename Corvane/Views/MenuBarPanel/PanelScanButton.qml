@@ -58,7 +58,7 @@ AbstractButton {
                     text: button.title
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     font.bold: true
                     color: button.tint
                 }

@@ -49,13 +49,18 @@ Item {
     }
 
     Item {
+        id: eva
+
+        // The sync terminal's scan lines and hazard colour.
+        readonly property SkinnedPanelLook terminal: SkinnedPanelLooks.look(SkinStyle.SyncTerminalPanel)
+
         anchors.fill: parent
         visible: backdrop.design === SkinBackdrop.Eva
 
         PanelLines {
             anchors.fill: parent
             rowStep: 4
-            color: Qt.rgba(0, 0, 0, 0.16)
+            color: eva.terminal.scanLineColor
             lineWidth: 1
         }
 
@@ -64,7 +69,7 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             height: 3
-            ground: Qt.rgba(1.0, 0.83, 0.0, 1)
+            ground: eva.terminal.hazard
             stripe: "black"
             period: 9
             stripeWidth: 3

@@ -2,11 +2,12 @@ import QtQuick
 import Corvane
 
 // Monospaced bold text with a soft halo of its own colour: faint copies around it stand in
-// for a blurred shadow (no effects module here). Texts shown are the panel's own figures.
+// for a blurred shadow (no effects module here); no halo at a glow opacity of 0. Texts shown
+// are the panel's own figures.
 Text {
     id: label
 
-    property real pixelSize: 12
+    property real pixelSize: Skin.style.size.body
     property real glowOpacity: 0.5
     property real glowRadius: 4
     property int weight: Font.Bold
@@ -17,7 +18,7 @@ Text {
     font.weight: weight
 
     Repeater {
-        model: [[-1, 0], [1, 0], [0, -1], [0, 1], [-0.7, -0.7], [0.7, 0.7], [0.7, -0.7], [-0.7, 0.7]]
+        model: label.glowOpacity > 0 ? [[-1, 0], [1, 0], [0, -1], [0, 1], [-0.7, -0.7], [0.7, 0.7], [0.7, -0.7], [-0.7, 0.7]] : []
 
         delegate: Text {
             required property var modelData
