@@ -510,6 +510,22 @@ QColor SkinPalette::riskColor(const QString &risk) const
     return namedColor(r ? ::riskColor(*r) : NamedColor::gray, m_dark);
 }
 
+QColor SkinPalette::desktopAccent() const
+{
+    return resolve(SkinColor::accent(), systemColors());
+}
+
+SkinFixedColors *SkinPalette::fixed() const
+{
+    static SkinFixedColors *colors = nullptr;
+    if (!colors) {
+        colors = new SkinFixedColors(QCoreApplication::instance());
+        QQmlEngine::setObjectOwnership(colors, QQmlEngine::CppOwnership);
+        QObject::connect(colors, &QObject::destroyed, [] { colors = nullptr; });
+    }
+    return colors;
+}
+
 SkinPalette *SkinPalette::shared(AppSkin skin, bool dark)
 {
     static std::map<std::pair<int, bool>, SkinPalette *> palettes;

@@ -124,6 +124,62 @@ const SkinPaletteRecord &paletteRecord(AppSkin skin);
 // in dark (they differ only for classic).
 QColor pageBackground(AppSkin skin, const SystemColors &system);
 
+// Fixed colours that are the same in every skin and scheme, as QML sees them
+// (Skin.palette.fixed): plain black and white to fade, the overviews' metals, the
+// miniatures' mark and the onboarding's own colours.
+class SkinFixedColors : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.palette.fixed")
+
+    Q_PROPERTY(QColor black MEMBER m_black CONSTANT)
+    Q_PROPERTY(QColor white MEMBER m_white CONSTANT)
+    Q_PROPERTY(QColor plateTop MEMBER m_plateTop CONSTANT)
+    Q_PROPERTY(QColor plateBottom MEMBER m_plateBottom CONSTANT)
+    Q_PROPERTY(QColor brass MEMBER m_brass CONSTANT)
+    Q_PROPERTY(QColor gold MEMBER m_gold CONSTANT)
+    Q_PROPERTY(QColor miniaturePink MEMBER m_miniaturePink CONSTANT)
+    Q_PROPERTY(QColor onboardingDeep MEMBER m_onboardingDeep CONSTANT)
+    Q_PROPERTY(QColor onboardingBlue MEMBER m_onboardingBlue CONSTANT)
+    Q_PROPERTY(QColor onboardingTeal MEMBER m_onboardingTeal CONSTANT)
+    Q_PROPERTY(QColor onboardingAccent MEMBER m_onboardingAccent CONSTANT)
+    Q_PROPERTY(QColor onboardingSky MEMBER m_onboardingSky CONSTANT)
+    Q_PROPERTY(QColor onboardingGreen MEMBER m_onboardingGreen CONSTANT)
+    Q_PROPERTY(QColor onboardingOrange MEMBER m_onboardingOrange CONSTANT)
+    Q_PROPERTY(QColor onboardingMist MEMBER m_onboardingMist CONSTANT)
+    Q_PROPERTY(QColor onboardingFrost MEMBER m_onboardingFrost CONSTANT)
+    Q_PROPERTY(QColor onboardingNightTop MEMBER m_onboardingNightTop CONSTANT)
+    Q_PROPERTY(QColor onboardingNightBottom MEMBER m_onboardingNightBottom CONSTANT)
+    Q_PROPERTY(QColor onboardingDayTop MEMBER m_onboardingDayTop CONSTANT)
+    Q_PROPERTY(QColor onboardingDayBottom MEMBER m_onboardingDayBottom CONSTANT)
+
+public:
+    using QObject::QObject;
+
+private:
+    QColor m_black = QColor::fromRgbF(0, 0, 0); // shadows, scrims and dark ink, faded as needed
+    QColor m_white = QColor::fromRgbF(1, 1, 1); // highlights and light ink on coloured grounds, faded as needed
+    QColor m_plateTop = QColor::fromRgbF(0.10f, 0.12f, 0.14f); // the dark plate behind the resonance overview, top
+    QColor m_plateBottom = QColor::fromRgbF(0.05f, 0.06f, 0.07f); // and bottom
+    QColor m_brass = QColor::fromRgbF(0.63f, 0.54f, 0.35f); // the brass overview's watermark
+    QColor m_gold = QColor::fromRgbF(0.84f, 0.76f, 0.54f); // the resonance overview's gold rule
+    QColor m_miniaturePink = QColor::fromRgbF(1.0f, 0.12f, 0.55f); // the neon mark of the skin miniatures
+    QColor m_onboardingDeep = QColor::fromRgbF(0.035f, 0.20f, 0.46f); // the welcome mark's gradient: deep blue
+    QColor m_onboardingBlue = QColor::fromRgbF(0.06f, 0.45f, 0.82f); // middle blue
+    QColor m_onboardingTeal = QColor::fromRgbF(0.10f, 0.66f, 0.78f); // and teal
+    QColor m_onboardingAccent = QColor::fromRgbF(0.10f, 0.44f, 0.92f); // the onboarding's accent
+    QColor m_onboardingSky = QColor::fromRgbF(0.26f, 0.70f, 0.98f); // its second blue
+    QColor m_onboardingGreen = QColor::fromRgbF(0.12f, 0.62f, 0.40f); // its green
+    QColor m_onboardingOrange = QColor::fromRgbF(0.93f, 0.48f, 0.10f); // its orange (permission notes)
+    QColor m_onboardingMist = QColor::fromRgbF(0.94f, 0.97f, 1.0f); // light fill of the scan step's figure card
+    QColor m_onboardingFrost = QColor::fromRgbF(0.96f, 0.98f, 1.0f); // light fill of the permission step's card
+    QColor m_onboardingNightTop = QColor::fromRgbF(0.04f, 0.08f, 0.14f); // the onboarding background in the dark scheme, top
+    QColor m_onboardingNightBottom = QColor::fromRgbF(0.06f, 0.12f, 0.20f); // and bottom
+    QColor m_onboardingDayTop = QColor::fromRgbF(0.95f, 0.97f, 1.0f); // in the light scheme, top
+    QColor m_onboardingDayBottom = QColor::fromRgbF(0.89f, 0.94f, 1.0f); // and bottom
+};
+
 // The resolved palette of one skin in one scheme, as QML sees it (Skin.palette).
 class SkinPalette : public QObject
 {
@@ -172,6 +228,9 @@ class SkinPalette : public QObject
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor cyan READ cyan CONSTANT)
     Q_PROPERTY(QColor green READ green CONSTANT)
+    // The desktop's own accent colour, whatever the skin (the scanning dot of the sidebar).
+    Q_PROPERTY(QColor desktopAccent READ desktopAccent NOTIFY changed)
+    Q_PROPERTY(SkinFixedColors *fixed READ fixed CONSTANT)
 
 public:
     SkinPalette(AppSkin skin, bool dark, QObject *parent = nullptr);
@@ -220,6 +279,8 @@ public:
     QColor indigo() const { return namedColor(NamedColor::indigo, m_dark); }
     QColor cyan() const { return namedColor(NamedColor::cyan, m_dark); }
     QColor green() const { return namedColor(NamedColor::green, m_dark); }
+    QColor desktopAccent() const;
+    SkinFixedColors *fixed() const;
 
     // A palette entry by its token name; invalid for an unknown name.
     Q_INVOKABLE QColor color(const QString &token) const;

@@ -65,6 +65,14 @@ constexpr SkinTypography resonanceType{"default", "monospaced", "monospaced", "m
 
 // One scale for every skin.
 constexpr TextSizes sizes{8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 27};
+constexpr DisplaySizes display{5, 6, 7, 7.5, 8.5, 16, 18, 19, 21, 23, 25, 26, 28, 30, 32};
+// margin, list margin, form margin, maximum width, title, compact title, prominent title
+constexpr PageLayout page{24, 20, 22, 900, 27, 26, 28};
+
+using CD = PageControls::Design;
+// controls, confirmation
+constexpr PageControls desktopControls{CD::desktop, CD::desktop};
+constexpr PageControls consoleControls{CD::console, CD::console};
 
 // rail, kicker, heading, heading trailing, extra bottom padding, tile radius
 constexpr PageDress classicDress{"", "", "", false, 0, 7.5};
@@ -88,26 +96,26 @@ using PD = SkinDecor::Panel;
 const SkinStyleRecord &styleRecord(AppSkin skin)
 {
     static const SkinStyleRecord classic{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "READY", B::None, false, classicCard,
-                                         classicSegments, classicOverview, classicType, sizes, classicDress,
-                                         {SD::plain, OD::themed, false, true, PD::plain}};
+                                         classicSegments, classicOverview, classicType, sizes, display, page, classicDress,
+                                         {SD::plain, OD::themed, false, true, PD::plain}, desktopControls};
     static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6}, "▸", true, 26, 4, "◢", "ONLINE", B::Cyberpunk, true,
-                                           cyberpunkCard, cyberpunkSegments, cyberpunkOverview, consoleType, sizes,
-                                           cyberpunkDress, {SD::neon, OD::neon, true, false, PD::neon}};
+                                           cyberpunkCard, cyberpunkSegments, cyberpunkOverview, consoleType, sizes, display, page,
+                                           cyberpunkDress, {SD::neon, OD::neon, true, false, PD::neon}, consoleControls};
     static const SkinStyleRecord eva{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "NOMINAL", B::Eva, true, evaCard,
-                                     evaSegments, evaOverview, evaType, sizes, evaDress,
-                                     {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal}};
+                                     evaSegments, evaOverview, evaType, sizes, display, page, evaDress,
+                                     {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal}, consoleControls};
     static const SkinStyleRecord industrial{{K::rectangle, 0, 0}, "▶", false, 32, 5, "▣", "NOMINAL", B::Mechanical, false,
-                                            industrialCard, industrialSegments, industrialOverview, consoleType, sizes,
-                                            industrialDress, {SD::console, OD::themed, true, false, PD::console}};
+                                            industrialCard, industrialSegments, industrialOverview, consoleType, sizes, display, page,
+                                            industrialDress, {SD::console, OD::themed, true, false, PD::console}, consoleControls};
     static const SkinStyleRecord precision{{K::roundedRect, 5, 0}, "▶", false, 42, 3, "◇", "CALIBRATED", B::Mechanical,
                                            false, precisionCard, precisionSegments, precisionOverview, precisionType,
-                                           sizes, precisionDress, {SD::console, OD::themed, true, true, PD::console}};
+                                           sizes, display, page, precisionDress, {SD::console, OD::themed, true, true, PD::console}, consoleControls};
     static const SkinStyleRecord steam{{K::roundedRect, 3, 0}, "▶", false, 24, 6, "◉", "PRESSURIZED", B::Mechanical, false,
-                                       steamCard, steamSegments, steamOverview, consoleType, sizes, steamDress,
-                                       {SD::console, OD::brass, true, false, PD::console}};
+                                       steamCard, steamSegments, steamOverview, consoleType, sizes, display, page, steamDress,
+                                       {SD::console, OD::brass, true, false, PD::console}, consoleControls};
     static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6}, "◈", true, 40, 3, "◈", "SYNCED", B::Resonance, true,
-                                           resonanceCard, resonanceSegments, resonanceOverview, resonanceType, sizes,
-                                           resonanceDress, {SD::console, OD::resonance, true, false, PD::console}};
+                                           resonanceCard, resonanceSegments, resonanceOverview, resonanceType, sizes, display, page,
+                                           resonanceDress, {SD::console, OD::resonance, true, false, PD::console}, consoleControls};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
@@ -143,7 +151,9 @@ bool SkinFonts::monospacedPage() const
 
 SkinStyle::SkinStyle(AppSkin skin, QObject *parent)
     : QObject(parent), m_skin(skin), m_size(new SkinTextSizes(styleRecord(skin).sizes, this)),
-      m_fonts(new SkinFonts(styleRecord(skin).typography, this))
+      m_fonts(new SkinFonts(styleRecord(skin).typography, this)),
+      m_display(new SkinDisplaySizes(styleRecord(skin).display, this)),
+      m_page(new SkinPageLayout(styleRecord(skin).page, this))
 {
 }
 

@@ -48,6 +48,41 @@ struct TextSizes
     int largeTitle;  // 27: page titles
 };
 
+// Sizes in pixels of single displays that sit outside the role scale, by name: the miniatures
+// of the skin and panel pickers, package tags, large figures and a few titles of their own.
+// Reals, since a few tags sit between two whole sizes.
+struct DisplaySizes
+{
+    qreal miniatureFine;  // 5: fine print of the skin miniatures
+    qreal miniatureSmall; // 6: labels of the miniatures
+    qreal miniature;      // 7: texts of the miniatures
+    qreal badge;          // 7.5: a package row's source badge
+    qreal pill;           // 8.5: small tags
+    qreal figureSmall;    // 16: counters, a card's second figure, the history date
+    qreal sheetHeading;   // 18: headings of state panels and sheets
+    qreal chipFigure;     // 19: the history statistics' figures
+    qreal detailTitle;    // 21: the package detail's name
+    qreal sheetFigure;    // 23: figures of the deletion sheet
+    qreal stepTitle;      // 25: the permission step's title
+    qreal figure;         // 26: large figures, the scan step's title
+    qreal figureLarge;    // 28: the capacity figure, the closing step's title
+    qreal welcomeTitle;   // 30: the welcome step's title
+    qreal aboutTitle;     // 32: the product name in the about window
+};
+
+// The page frame: margins around the content and the size of the page title. Most pages
+// use the plain values; the named ones keep the pages that were laid out with them.
+struct PageLayout
+{
+    qreal margin;           // 24: scrolling pages
+    qreal listMargin;       // 20: pages whose list fills the window (history, packages)
+    qreal formMargin;       // 22: the settings form and the Trash
+    qreal maximumWidth;     // 900: the column of scrolling pages
+    int titleSize;          // 27
+    int compactTitleSize;   // 26: the monitor and the settings
+    int prominentTitleSize; // 28: the results list
+};
+
 // Type designs ("default", "rounded", "monospaced", "serif") by text role.
 struct SkinTypography
 {
@@ -85,6 +120,16 @@ struct SkinDecor
     bool console; // console chrome: rails, kickers, "//" captions, status lines
     bool lightOnAccent; // white labels on accent-filled overview buttons
     Panel panel;
+};
+
+// How pages draw their controls and confirmations: the desktop's own look (rounded controls,
+// steppers, plain menus, an alert for a confirmation) or the console look (cut shapes, status
+// lines, the skinned confirmation dialog).
+struct PageControls
+{
+    enum class Design { desktop, console };
+    Design controls;
+    Design confirmation;
 };
 
 // The custom segmented control (classic shows the native picker instead).
@@ -137,8 +182,11 @@ struct SkinStyleRecord
     OverviewStyle overview;
     SkinTypography typography;
     TextSizes sizes;
+    DisplaySizes display;
+    PageLayout page;
     PageDress dress;
     SkinDecor decor;
+    PageControls pageControls;
 };
 
 const SkinStyleRecord &styleRecord(AppSkin skin);
@@ -188,6 +236,74 @@ public:
 
 private:
     TextSizes m_sizes;
+};
+
+// One-off display sizes as QML sees them: `font.pixelSize: Skin.style.display.figure`.
+class SkinDisplaySizes : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.display")
+
+    Q_PROPERTY(qreal miniatureFine MEMBER m_miniatureFine CONSTANT)
+    Q_PROPERTY(qreal miniatureSmall MEMBER m_miniatureSmall CONSTANT)
+    Q_PROPERTY(qreal miniature MEMBER m_miniature CONSTANT)
+    Q_PROPERTY(qreal badge MEMBER m_badge CONSTANT)
+    Q_PROPERTY(qreal pill MEMBER m_pill CONSTANT)
+    Q_PROPERTY(qreal figureSmall MEMBER m_figureSmall CONSTANT)
+    Q_PROPERTY(qreal sheetHeading MEMBER m_sheetHeading CONSTANT)
+    Q_PROPERTY(qreal chipFigure MEMBER m_chipFigure CONSTANT)
+    Q_PROPERTY(qreal detailTitle MEMBER m_detailTitle CONSTANT)
+    Q_PROPERTY(qreal sheetFigure MEMBER m_sheetFigure CONSTANT)
+    Q_PROPERTY(qreal stepTitle MEMBER m_stepTitle CONSTANT)
+    Q_PROPERTY(qreal figure MEMBER m_figure CONSTANT)
+    Q_PROPERTY(qreal figureLarge MEMBER m_figureLarge CONSTANT)
+    Q_PROPERTY(qreal welcomeTitle MEMBER m_welcomeTitle CONSTANT)
+    Q_PROPERTY(qreal aboutTitle MEMBER m_aboutTitle CONSTANT)
+
+public:
+    SkinDisplaySizes(const DisplaySizes &sizes, QObject *parent)
+        : QObject(parent), m_miniatureFine(sizes.miniatureFine), m_miniatureSmall(sizes.miniatureSmall),
+          m_miniature(sizes.miniature), m_badge(sizes.badge), m_pill(sizes.pill), m_figureSmall(sizes.figureSmall),
+          m_sheetHeading(sizes.sheetHeading), m_chipFigure(sizes.chipFigure), m_detailTitle(sizes.detailTitle),
+          m_sheetFigure(sizes.sheetFigure), m_stepTitle(sizes.stepTitle), m_figure(sizes.figure),
+          m_figureLarge(sizes.figureLarge), m_welcomeTitle(sizes.welcomeTitle), m_aboutTitle(sizes.aboutTitle)
+    {
+    }
+
+private:
+    qreal m_miniatureFine, m_miniatureSmall, m_miniature, m_badge, m_pill, m_figureSmall, m_sheetHeading, m_chipFigure,
+        m_detailTitle, m_sheetFigure, m_stepTitle, m_figure, m_figureLarge, m_welcomeTitle, m_aboutTitle;
+};
+
+// The page frame as QML sees it (Skin.style.page), read by SkinPage.
+class SkinPageLayout : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.page")
+
+    Q_PROPERTY(qreal margin READ margin CONSTANT)
+    Q_PROPERTY(qreal listMargin READ listMargin CONSTANT)
+    Q_PROPERTY(qreal formMargin READ formMargin CONSTANT)
+    Q_PROPERTY(qreal maximumWidth READ maximumWidth CONSTANT)
+    Q_PROPERTY(int titleSize READ titleSize CONSTANT)
+    Q_PROPERTY(int compactTitleSize READ compactTitleSize CONSTANT)
+    Q_PROPERTY(int prominentTitleSize READ prominentTitleSize CONSTANT)
+
+public:
+    SkinPageLayout(const PageLayout &layout, QObject *parent) : QObject(parent), m_layout(layout) { }
+
+    qreal margin() const { return m_layout.margin; }
+    qreal listMargin() const { return m_layout.listMargin; }
+    qreal formMargin() const { return m_layout.formMargin; }
+    qreal maximumWidth() const { return m_layout.maximumWidth; }
+    int titleSize() const { return m_layout.titleSize; }
+    int compactTitleSize() const { return m_layout.compactTitleSize; }
+    int prominentTitleSize() const { return m_layout.prominentTitleSize; }
+
+private:
+    PageLayout m_layout;
 };
 
 // Font families by text role as QML sees them: `font.family: Skin.style.fonts.page`.
@@ -282,6 +398,10 @@ class SkinStyle : public QObject
     Q_PROPERTY(qreal overviewHistoryCut READ overviewHistoryCut CONSTANT)
     Q_PROPERTY(SkinTextSizes *size READ size CONSTANT)
     Q_PROPERTY(SkinFonts *fonts READ fonts CONSTANT)
+    Q_PROPERTY(SkinDisplaySizes *display READ display CONSTANT)
+    Q_PROPERTY(SkinPageLayout *page READ page CONSTANT)
+    Q_PROPERTY(PageDesign controlDesign READ controlDesign CONSTANT)
+    Q_PROPERTY(PageDesign confirmationStyle READ confirmationStyle CONSTANT)
     Q_PROPERTY(QString railText READ railText CONSTANT)
     Q_PROPERTY(QString kickerText READ kickerText CONSTANT)
     Q_PROPERTY(QString panelHeading READ panelHeading CONSTANT)
@@ -310,6 +430,8 @@ public:
     Q_ENUM(OverviewDesign)
     enum PanelDesign { PlainPanel, ConsolePanel, NeonPanel, SyncTerminalPanel };
     Q_ENUM(PanelDesign)
+    enum PageDesign { DesktopDesign, ConsoleDesign };
+    Q_ENUM(PageDesign)
 
     explicit SkinStyle(AppSkin skin, QObject *parent = nullptr);
 
@@ -366,6 +488,11 @@ public:
     qreal overviewHistoryCut() const { return overviewStyle(m_skin).history.cut; }
     SkinTextSizes *size() const { return m_size; }
     SkinFonts *fonts() const { return m_fonts; }
+    SkinDisplaySizes *display() const { return m_display; }
+    SkinPageLayout *page() const { return m_page; }
+    // The look of a page's controls (steppers, menus, chips, rows) and of its confirmations.
+    PageDesign controlDesign() const { return PageDesign(int(styleRecord(m_skin).pageControls.controls)); }
+    PageDesign confirmationStyle() const { return PageDesign(int(styleRecord(m_skin).pageControls.confirmation)); }
     QString railText() const { return QString::fromUtf8(styleRecord(m_skin).dress.rail); }
     QString kickerText() const { return QString::fromUtf8(styleRecord(m_skin).dress.kicker); }
     QString panelHeading() const { return QString::fromUtf8(styleRecord(m_skin).dress.heading); }
@@ -388,4 +515,6 @@ private:
     AppSkin m_skin;
     SkinTextSizes *m_size;
     SkinFonts *m_fonts;
+    SkinDisplaySizes *m_display;
+    SkinPageLayout *m_page;
 };

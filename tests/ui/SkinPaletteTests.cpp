@@ -3,6 +3,7 @@
 #include "Skin/SkinPalette.h"
 
 #include <QGuiApplication>
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -112,6 +113,42 @@ TEST(SkinPalette, ClassicFollowsTheDesktop)
     otherAccent.accent = QColor(200, 30, 30);
     EXPECT_EQ(resolve(r.accent, otherAccent), QColor(200, 30, 30));
     EXPECT_EQ(resolve(r.panelBackground, darkSystem), darkSystem.window);
+}
+
+// The sidebar's scanning dot keeps the desktop's accent under every skin, and follows it.
+TEST(SkinPalette, DesktopAccentIsTheClassicAccentInEverySkin)
+{
+    for (bool dark : {false, true}) {
+        const SkinPalette classic(AppSkin::classic, dark);
+        for (AppSkin skin : allCases<AppSkin>()) {
+            SCOPED_TRACE(rawValue(skin).toStdString());
+            const SkinPalette palette(skin, dark);
+            EXPECT_EQ(palette.desktopAccent(), classic.accent());
+        }
+    }
+}
+
+// Pages fade the fixed colours to the opacity they need, so each is opaque, and the same
+// object answers under every skin and scheme.
+TEST(SkinPalette, FixedColoursAreOpaqueAndShared)
+{
+    const SkinPalette light(AppSkin::classic, false);
+    const SkinPalette dark(AppSkin::steam, true);
+    ASSERT_NE(light.fixed(), nullptr);
+    EXPECT_EQ(light.fixed(), dark.fixed());
+    const QMetaObject *meta = light.fixed()->metaObject();
+    int colours = 0;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        SCOPED_TRACE(property.name());
+        const QColor colour = property.read(light.fixed()).value<QColor>();
+        EXPECT_TRUE(colour.isValid());
+        EXPECT_EQ(colour.alpha(), 255);
+        ++colours;
+    }
+    EXPECT_GE(colours, 10);
+    EXPECT_EQ(light.fixed()->property("black").value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(light.fixed()->property("white").value<QColor>(), QColor(Qt::white));
 }
 
 TEST(SkinPalette, PageBackgroundPerScheme)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -95,4 +96,52 @@ TEST(SkinStyle, ExposesRolesToQml)
         EXPECT_EQ(style.markColor().alpha(), marks ? 255 : 0);
     }
     EXPECT_NE(SkinStyle(AppSkin::cyberpunk).markColor(), SkinStyle(AppSkin::eva).markColor());
+}
+
+// Display sizes sit outside the role scale (else a page should ask for the role), and the page
+// frame's named margins and titles differ from the plain ones (else they should go).
+TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
+{
+    for (const auto &[skin, name] : EnumTraits<AppSkin>::cases) {
+        SCOPED_TRACE(name);
+        const SkinStyleRecord &r = styleRecord(skin);
+        const TextSizes &t = r.sizes;
+        const int scale[] = {t.micro, t.tag,      t.caption, t.footnote, t.body,  t.callout,
+                             t.subheadline, t.headline, t.title3, t.title2, t.title, t.largeTitle};
+        const DisplaySizes &d = r.display;
+        const qreal display[] = {d.miniatureFine, d.miniatureSmall, d.miniature,   d.badge,      d.pill,
+                                 d.figureSmall,   d.sheetHeading,   d.chipFigure,  d.detailTitle, d.sheetFigure,
+                                 d.stepTitle,     d.figure,         d.figureLarge, d.welcomeTitle, d.aboutTitle};
+        for (size_t i = 0; i < std::size(display); ++i) {
+            EXPECT_GT(display[i], 0) << "display " << i;
+            EXPECT_EQ(std::count(std::begin(scale), std::end(scale), display[i]), 0) << "display " << i;
+            if (i > 0)
+                EXPECT_LT(display[i - 1], display[i]) << "display " << i;
+        }
+
+        const PageLayout &page = r.page;
+        EXPECT_EQ(page.titleSize, t.largeTitle);
+        EXPECT_NE(page.compactTitleSize, page.titleSize);
+        EXPECT_NE(page.prominentTitleSize, page.titleSize);
+        EXPECT_NE(page.listMargin, page.margin);
+        EXPECT_NE(page.formMargin, page.margin);
+        EXPECT_GT(page.maximumWidth, 2 * page.margin);
+    }
+}
+
+// Classic draws the desktop's own controls and confirmations; every console skin its own.
+TEST(SkinStyle, ControlAndConfirmationDesigns)
+{
+    for (const auto &[skin, name] : EnumTraits<AppSkin>::cases) {
+        SCOPED_TRACE(name);
+        SkinStyle style(skin);
+        const SkinStyle::PageDesign expected = style.console() ? SkinStyle::ConsoleDesign : SkinStyle::DesktopDesign;
+        EXPECT_EQ(style.controlDesign(), expected);
+        EXPECT_EQ(style.confirmationStyle(), expected);
+        EXPECT_EQ(style.display()->property("figure").toReal(), styleRecord(skin).display.figure);
+        EXPECT_EQ(style.display()->property("badge").toReal(), 7.5);
+        EXPECT_EQ(style.page()->margin(), styleRecord(skin).page.margin);
+        EXPECT_EQ(style.page()->titleSize(), style.size()->largeTitle());
+    }
+    EXPECT_EQ(SkinStyle(AppSkin::classic).controlDesign(), SkinStyle::DesktopDesign);
 }

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The frame of a scrolling page: the skin's page background, a scrolling column set in by
+// the page margin and no wider than the page's maximum, and the title size, all from the
+// skin's record (Skin.style.page). Pages fill the column; sheets and pickers go beside it
+// through `overlays`.
+Item {
+    id: page
+
+    property real margin: Skin.style.page.margin
+    property real maximumWidth: Skin.style.page.maximumWidth
+    property bool showsHazard: true
+    // For the page's title in its header.
+    property int titleSize: Skin.style.page.titleSize
+    property alias spacing: column.spacing
+    property alias scroll: scroll
+    property alias column: column
+    default property alias content: column.data
+    // Items laid over the whole page (dialogs, pickers), outside the scrolling column.
+    property alias overlays: overlayLayer.data
+
+    // The whole content, for pictures; the window and the pages scroll instead.
+    implicitHeight: column.implicitHeight + 2 * margin
+
+    ThemedPageBackground {
+        anchors.fill: parent
+        showsHazard: page.showsHazard
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        ColumnLayout {
+            id: column
+            x: page.margin
+            y: page.margin
+            width: Math.min(page.maximumWidth, scroll.availableWidth - 2 * page.margin)
+        }
+    }
+
+    Item {
+        id: overlayLayer
+        anchors.fill: parent
+    }
+}
