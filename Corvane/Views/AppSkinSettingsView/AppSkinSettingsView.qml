@@ -5,80 +5,59 @@ import Corvane
 
 // The skin page: one card per skin with a live miniature; a click makes that skin the
 // current one at once (the settings store it and every window follows).
-Item {
+SkinPage {
     id: page
 
     required property AppSettings settings
 
     objectName: "appSkinSettingsView"
-    // The whole content, for pictures; the window and the pages scroll instead.
-    implicitHeight: content.implicitHeight + 48
+    spacing: 18
 
-    ThemedPageBackground {
-        anchors.fill: parent
-        showsHazard: true
-    }
-
-    ScrollView {
-        id: scroll
-        anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-
-        ColumnLayout {
-            id: content
-            x: 24
-            y: 24
-            width: Math.min(900, scroll.availableWidth - 48)
-            spacing: 18
-
-            ColumnLayout {
-                spacing: 4
-                Text {
-                    objectName: "appSkinSettingsView.title"
-                    text: Texts.t("皮肤")
-                    font.family: Skin.style.fonts.title
-                    font.pixelSize: 27
-                    font.bold: true
-                    color: Skin.palette.label
-                }
-                Text {
-                    text: Texts.t("为整个应用选择视觉主题。")
-                    font.family: Skin.style.fonts.page
-                    font.pixelSize: 14
-                    color: Skin.palette.secondaryLabel
-                }
-            }
-
-            GridLayout {
-                columns: 3
-                columnSpacing: 16
-                rowSpacing: 16
-                Layout.fillWidth: true
-                Repeater {
-                    model: SkinKit.skins()
-                    delegate: SkinChoiceCard {
-                        required property string modelData
-                        skin: modelData
-                        selected: page.settings.appSkin === modelData
-                        onChosen: page.settings.appSkin = modelData
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.minimumWidth: 10
-                        Layout.alignment: Qt.AlignTop
-                    }
-                }
-            }
-
-            Text {
-                text: Texts.t("皮肤会应用到主窗口、侧边栏与菜单栏面板。赛博朋克 / 同步终端使用各自专属面板；默认皮肤、三种机械皮肤与共鸣协议沿用侧边栏「菜单栏面板」里的四种排版。")
-                wrapMode: Text.Wrap
-                font.family: Skin.style.fonts.page
-                font.pixelSize: 11
-                color: Skin.palette.secondaryLabel
-                Layout.fillWidth: true
-            }
-            Item { implicitHeight: 8 }
+    ColumnLayout {
+        spacing: 4
+        Text {
+            objectName: "appSkinSettingsView.title"
+            text: Texts.t("皮肤")
+            font.family: Skin.style.fonts.title
+            font.pixelSize: page.titleSize
+            font.bold: true
+            color: Skin.palette.label
+        }
+        Text {
+            text: Texts.t("为整个应用选择视觉主题。")
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.subheadline
+            color: Skin.palette.secondaryLabel
         }
     }
+
+    GridLayout {
+        columns: 3
+        columnSpacing: 16
+        rowSpacing: 16
+        Layout.fillWidth: true
+        Repeater {
+            model: SkinKit.skins()
+            delegate: SkinChoiceCard {
+                required property string modelData
+                skin: modelData
+                selected: page.settings.appSkin === modelData
+                onChosen: page.settings.appSkin = modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.minimumWidth: 10
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+    }
+
+    Text {
+        text: Texts.t("皮肤会应用到主窗口、侧边栏与菜单栏面板。赛博朋克 / 同步终端使用各自专属面板；默认皮肤、三种机械皮肤与共鸣协议沿用侧边栏「菜单栏面板」里的四种排版。")
+        wrapMode: Text.Wrap
+        font.family: Skin.style.fonts.page
+        font.pixelSize: Skin.style.size.footnote
+        color: Skin.palette.secondaryLabel
+        Layout.fillWidth: true
+    }
+    Item { implicitHeight: 8 }
 }

@@ -72,7 +72,7 @@ T.AbstractButton {
         Text {
             text: SkinKit.skinTitle(card.skin)
             font.family: Skin.style.fonts.page
-            font.pixelSize: 14
+            font.pixelSize: Skin.style.size.subheadline
             font.weight: Font.DemiBold
             color: Skin.palette.label
             Layout.fillWidth: true
@@ -82,7 +82,7 @@ T.AbstractButton {
             text: SkinKit.skinSummary(card.skin)
             wrapMode: Text.Wrap
             font.family: Skin.style.fonts.page
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
         }

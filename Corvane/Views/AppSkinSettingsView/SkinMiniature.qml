@@ -14,8 +14,8 @@ Item {
     readonly property SkinPalette pal: SkinKit.paletteOf(skin, Skin.dark)
     readonly property SkinPalette lightPal: SkinKit.paletteOf(skin, false)
     readonly property color accent: pal.accent
-    readonly property color labelTone: facts.systemText ? Skin.palette.secondaryLabel : Qt.rgba(1, 1, 1, 0.55)
-    readonly property color valueTone: facts.systemText ? Skin.palette.label : Qt.rgba(1, 1, 1, 0.92)
+    readonly property color labelTone: facts.systemText ? Skin.palette.secondaryLabel : SkinKit.fade(Skin.palette.fixed.white, 0.55)
+    readonly property color valueTone: facts.systemText ? Skin.palette.label : SkinKit.fade(Skin.palette.fixed.white, 0.92)
 
     objectName: "skinMiniature." + skin
     clip: true
@@ -41,7 +41,7 @@ Item {
             x: 7
             y: 7
             spacing: 5
-            Text { text: mini.facts.glyph; font.pixelSize: 10; font.bold: true; color: mini.accent }
+            Text { text: mini.facts.glyph; font.pixelSize: Skin.style.size.caption; font.bold: true; color: mini.accent }
             Capsule { width: 22; height: 4; color: mini.accent }
             Capsule { width: 18; height: 3; color: SkinKit.fade(mini.accent, 0.35) }
             Capsule { width: 20; height: 3; color: SkinKit.fade(mini.accent, 0.25) }
@@ -78,10 +78,10 @@ Item {
             RowLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Text { text: mini.facts.glyph; font.pixelSize: 9; color: mini.accent }
-                MiniText { text: "CORVANE"; font.pixelSize: 7; font.weight: Font.Black; color: mini.accent }
-                MiniText { text: "//"; font.pixelSize: 6; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
-                MiniText { text: mini.facts.status; font.pixelSize: 6; font.bold: true; color: mini.labelTone }
+                Text { text: mini.facts.glyph; font.pixelSize: Skin.style.size.tag; color: mini.accent }
+                MiniText { text: "CORVANE"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Black; color: mini.accent }
+                MiniText { text: "//"; font.pixelSize: Skin.style.display.miniatureSmall; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
+                MiniText { text: mini.facts.status; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.labelTone }
                 Item { Layout.fillWidth: true }
                 Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: Skin.palette.green }
             }
@@ -105,8 +105,8 @@ Item {
                             y: 5
                             width: tile.width - 10
                             spacing: 2
-                            MiniText { text: tile.modelData[0]; font.pixelSize: 6; font.bold: true; color: mini.labelTone }
-                            MiniText { text: tile.modelData[1]; font.pixelSize: 9; font.bold: true; color: mini.valueTone }
+                            MiniText { text: tile.modelData[0]; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.labelTone }
+                            MiniText { text: tile.modelData[1]; font.pixelSize: Skin.style.size.tag; font.bold: true; color: mini.valueTone }
                             Capsule {
                                 Layout.fillWidth: true
                                 implicitHeight: 2.5
@@ -142,9 +142,9 @@ Item {
                             width: chip.width - 10
                             spacing: 4
                             Rectangle { implicitWidth: 3.5; implicitHeight: 3.5; radius: 1.75; color: SkinKit.fade(mini.accent, 0.7) }
-                            MiniText { text: chip.modelData[0]; font.pixelSize: 6; font.weight: Font.DemiBold; color: mini.labelTone }
+                            MiniText { text: chip.modelData[0]; font.pixelSize: Skin.style.display.miniatureSmall; font.weight: Font.DemiBold; color: mini.labelTone }
                             Item { Layout.fillWidth: true }
-                            MiniText { text: chip.modelData[1]; font.pixelSize: 6; font.bold: true; color: mini.valueTone }
+                            MiniText { text: chip.modelData[1]; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.valueTone }
                         }
                     }
                 }

@@ -48,7 +48,7 @@ Item {
         radius: 8
         gradient: Gradient {
             orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.35) }
+            GradientStop { position: 0; color: SkinKit.fade(Skin.palette.fixed.white, 0.35) }
             GradientStop { position: 0.5; color: "transparent" }
         }
     }
@@ -71,13 +71,13 @@ Item {
                 anchors.right: parent.right
                 spacing: 2
                 Rectangle { width: 24; height: 1; color: SkinKit.fade(deco.accent, 0.75) }
-                Rectangle { width: 12; height: 1; color: Qt.rgba(1.0, 0.12, 0.55, 0.8) }
+                Rectangle { width: 12; height: 1; color: SkinKit.fade(Skin.palette.fixed.miniaturePink, 0.8) }
             }
             Text {
                 anchors.right: parent.right
                 text: "SYS.01"
                 font.family: Fonts.mono
-                font.pixelSize: 5
+                font.pixelSize: Skin.style.display.miniatureFine
                 font.bold: true
                 color: SkinKit.fade(deco.accent, 0.65)
             }
@@ -103,7 +103,7 @@ Item {
             anchors.margins: 8
             text: "SYNC.01"
             font.family: Fonts.mono
-            font.pixelSize: 5
+            font.pixelSize: Skin.style.display.miniatureFine
             font.bold: true
             color: SkinKit.fade(deco.accent, 0.65)
         }

@@ -19,7 +19,7 @@ ColumnLayout {
     component SectionTitle: Text {
         textFormat: Text.PlainText
         font.family: Fonts.sans
-        font.pixelSize: 10
+        font.pixelSize: Skin.style.size.caption
         font.weight: Font.DemiBold
         color: Skin.palette.secondaryLabel
     }
@@ -39,7 +39,7 @@ ColumnLayout {
             text: parent.title
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             font.weight: Font.Medium
             color: Skin.palette.secondaryLabel
         }
@@ -47,7 +47,7 @@ ColumnLayout {
             text: parent.value
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.figure
-            font.pixelSize: 14
+            font.pixelSize: Skin.style.size.subheadline
             font.weight: Font.DemiBold
             color: Skin.palette.label
             elide: Text.ElideRight
@@ -70,7 +70,7 @@ ColumnLayout {
             text: parent.text
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -121,7 +121,7 @@ ColumnLayout {
                         text: description.detail.name || ""
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.title
-                        font.pixelSize: 21
+                        font.pixelSize: Skin.style.display.detailTitle
                         font.bold: true
                         color: Skin.palette.label
                         elide: Text.ElideRight
@@ -138,7 +138,7 @@ ColumnLayout {
                         text: description.detail.version || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         color: Skin.palette.secondaryLabel
                         anchors.baseline: nameText.baseline
                     }
@@ -148,7 +148,7 @@ ColumnLayout {
                     text: description.detail.summary || ""
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -181,7 +181,7 @@ ColumnLayout {
                     text: description.detail.homepageText || ""
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     font.weight: Font.Medium
                     color: description.accent
                     elide: Text.ElideRight
@@ -264,7 +264,7 @@ ColumnLayout {
                                                            : Texts.t("没有被其他已安装包依赖")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     font.weight: Font.Medium
                     color: description.detail.hasDependents ? Skin.palette.orange : Skin.palette.green
                 }
@@ -274,7 +274,7 @@ ColumnLayout {
                 text: description.detail.dependentsNames || ""
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -286,7 +286,7 @@ ColumnLayout {
                 text: Texts.t("卸载不会自动移除共享依赖；如果其他软件仍在使用这些依赖，它们会保留。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.topMargin: 5
@@ -322,7 +322,7 @@ ColumnLayout {
                         text: description.detail.locationText || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
@@ -371,7 +371,7 @@ ColumnLayout {
                     Text {
                         text: "$"
                         font.family: Fonts.mono
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         color: description.accent
                     }
                     Text {
@@ -379,7 +379,7 @@ ColumnLayout {
                         text: description.detail.commandText || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         color: Skin.palette.label
                         elide: Text.ElideRight
                         Layout.fillWidth: true

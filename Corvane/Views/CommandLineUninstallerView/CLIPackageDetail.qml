@@ -14,7 +14,7 @@ Item {
     readonly property var detail: presenter.detail
     readonly property bool hasSelection: detail.hasSelection === true
     readonly property color accent: Skin.palette.accent
-    readonly property color divider: Skin.style.isClassic ? Skin.palette.separator : Skin.palette.glow
+    readonly property color divider: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
     readonly property CLIPackageModel model: presenter.model
 
     objectName: "cliPackageDetail"
@@ -36,7 +36,7 @@ Item {
             text: Texts.t("选择一个命令行软件")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 15
+            font.pixelSize: Skin.style.size.headline
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -44,7 +44,7 @@ Item {
             text: Texts.t("查看安装位置、依赖和实际卸载命令。")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -112,7 +112,7 @@ Item {
                             text: pane.detail.footerTitle || ""
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: 13
+                            font.pixelSize: Skin.style.size.callout
                             font.weight: Font.DemiBold
                             color: Skin.palette.label
                         }
@@ -120,7 +120,7 @@ Item {
                             text: pane.detail.managerName || ""
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: 11
+                            font.pixelSize: Skin.style.size.footnote
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -165,7 +165,7 @@ Item {
                         text: Texts.t("包管理器会直接删除文件，不进入废纸篓，也无法恢复。")
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.orange
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true

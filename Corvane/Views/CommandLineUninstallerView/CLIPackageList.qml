@@ -12,7 +12,7 @@ Item {
 
     readonly property CLIPackageModel model: presenter.model
     readonly property color accent: Skin.palette.accent
-    readonly property color divider: Skin.style.isClassic ? Skin.palette.separator : Skin.palette.glow
+    readonly property color divider: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
 
     objectName: "cliPackageList"
 
@@ -28,9 +28,9 @@ Item {
             Rectangle {
                 implicitHeight: search.implicitHeight + 12
                 radius: 6
-                color: Skin.style.isClassic ? Skin.palette.controlBackground : SkinKit.fade(Skin.palette.panelBackground, 0.78)
+                color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.controlBackground : SkinKit.fade(Skin.palette.panelBackground, 0.78)
                 border.width: 0.8
-                border.color: Skin.style.isClassic ? SkinKit.fade(Skin.palette.label, 0.15) : Skin.palette.glow
+                border.color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinKit.fade(Skin.palette.label, 0.15) : Skin.palette.glow
                 Layout.fillWidth: true
 
                 TextInput {
@@ -43,7 +43,7 @@ Item {
                     text: pane.model ? pane.model.query : ""
                     onTextEdited: if (pane.model) pane.model.query = text
                     font.family: Fonts.sans
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     color: Skin.palette.label
                     selectionColor: SkinKit.fade(pane.accent, 0.4)
                     clip: true
@@ -71,7 +71,7 @@ Item {
                     text: pane.presenter.countText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -95,7 +95,7 @@ Item {
                 text: pane.model ? pane.model.note : ""
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.orange
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -130,7 +130,7 @@ Item {
                     text: Texts.t("正在扫描命令行软件…")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -152,7 +152,7 @@ Item {
                     text: Texts.t("没有安装命令行软件")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     Layout.alignment: Qt.AlignHCenter
@@ -161,7 +161,7 @@ Item {
                     text: Texts.t("通过 Homebrew、npm、pipx 或 Cargo 安装的软件会显示在这里。")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -176,7 +176,7 @@ Item {
                 text: Texts.t("没有匹配的软件")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.secondaryLabel
             }
 

@@ -8,7 +8,7 @@ Rectangle {
     property string text
     property color tint: Skin.palette.accent
     property bool mono: true
-    property real pixelSize: 8.5
+    property real pixelSize: Skin.style.display.pill
     property real horizontalPadding: 5
     property real fillOpacity: 0.1
 

@@ -80,7 +80,7 @@ Item {
                     text: row.name
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     font.weight: Font.Medium
                     color: Skin.palette.label
                     elide: Text.ElideRight
@@ -98,7 +98,7 @@ Item {
                     text: row.version
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                     Layout.maximumWidth: 90
@@ -106,7 +106,7 @@ Item {
                 CLIPackagePill {
                     text: row.badge
                     tint: row.accent
-                    pixelSize: 7.5
+                    pixelSize: Skin.style.display.badge
                     horizontalPadding: 4
                     radius: 3
                 }
@@ -115,7 +115,7 @@ Item {
                     text: Texts.t("被依赖")
                     tint: Skin.palette.orange
                     mono: false
-                    pixelSize: 8.5
+                    pixelSize: Skin.style.display.pill
                     radius: 3
                     fillOpacity: 0.12
                 }
@@ -124,7 +124,7 @@ Item {
                 text: row.subtitle
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -139,7 +139,7 @@ Item {
                 text: row.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.label
                 Layout.alignment: Qt.AlignRight
             }
@@ -147,7 +147,7 @@ Item {
                 text: row.installText
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignRight
             }

@@ -22,8 +22,8 @@ Item {
 
     SkinSurface {
         anchors.fill: parent
-        shape: Skin.style.isClassic ? SkinSurface.RoundedRect : Skin.style.controlShape
-        radius: Skin.style.isClassic ? 10 : Skin.style.controlRadius
+        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.RoundedRect : Skin.style.controlShape
+        radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 10 : Skin.style.controlRadius
         cut: Skin.style.controlCut
         fills: [chip.selected ? SkinKit.fade(chip.accent, 0.1) : Skin.palette.panelBackground]
         stroke: chip.selected ? SkinKit.fade(chip.accent, 0.55) : Skin.palette.glow
@@ -37,7 +37,7 @@ Item {
         text: chip.title
         textFormat: Text.PlainText
         font.family: Fonts.sans
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         font.weight: Font.Medium
         color: chip.selected ? chip.accent : Skin.palette.secondaryLabel
     }

@@ -5,7 +5,7 @@ import Corvane
 // The uninstaller page in its command-line mode: title, the rescan button, the packages, the
 // outcome of the last uninstall and the confirmation before one. The page owns its package
 // model (a new page scans afresh); pictures and tests may hand in a prepared one.
-Item {
+SkinFixedPage {
     id: page
 
     required property CleanController cleanController
@@ -17,6 +17,7 @@ Item {
     readonly property CLIPackageModel model: presenter.model
 
     objectName: "commandLineUninstallerPage"
+    margin: Skin.style.page.listMargin
 
     CLIPackageModel {
         id: ownModel
@@ -30,14 +31,8 @@ Item {
 
     Component.onCompleted: if (scansOnAppear) presenter.appear()
 
-    ThemedPageBackground {
-        anchors.fill: parent
-        showsHazard: true
-    }
-
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 20
         spacing: 14
 
         RowLayout {
@@ -51,7 +46,7 @@ Item {
                     text: Texts.t("卸载器")
                     textFormat: Text.PlainText
                     font.family: page.titleFont
-                    font.pixelSize: 27
+                    font.pixelSize: page.titleSize
                     font.bold: true
                     color: Skin.palette.label
                 }
@@ -59,7 +54,7 @@ Item {
                     text: Texts.t("把应用和命令行软件，移除得清楚、可控。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 13
+                    font.pixelSize: Skin.style.size.callout
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -98,14 +93,14 @@ Item {
                 text: page.model ? page.model.lastMessage : ""
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: parent.tone
                 wrapMode: Text.Wrap
             }
         }
     }
 
-    SkinConfirmDialog {
+    overlays: SkinConfirmDialog {
         objectName: "commandLineUninstallerPage.confirm"
         anchors.fill: parent
         isPresented: presenter.confirming

@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.3)
+        color: SkinKit.fade(Skin.palette.fixed.black, 0.3)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons

@@ -12,7 +12,7 @@ SkinCard {
 
     readonly property var detail: presenter.detail
     readonly property alias recordView: records
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property color dividerColor: classic ? Skin.palette.separator : Skin.palette.glow
     readonly property string pageFont: Skin.style.fonts.page
 
@@ -69,7 +69,7 @@ SkinCard {
                             text: pane.detail.date || ""
                             textFormat: Text.PlainText
                             font.family: pane.pageFont
-                            font.pixelSize: 16
+                            font.pixelSize: Skin.style.display.figureSmall
                             font.weight: Font.DemiBold
                             color: Skin.palette.label
                         }

@@ -25,7 +25,7 @@ RowLayout {
             text: Texts.t("删除历史")
             textFormat: Text.PlainText
             font.family: header.titleFont
-            font.pixelSize: Skin.style.size.largeTitle
+            font.pixelSize: Skin.style.page.titleSize
             font.bold: true
             color: Skin.palette.label
         }

@@ -15,7 +15,7 @@ Item {
 
     signal triggered()
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property color tint: destructive ? Skin.palette.red : Skin.palette.accent
     readonly property bool hovering: area.containsMouse
 

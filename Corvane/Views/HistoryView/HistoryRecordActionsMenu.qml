@@ -17,7 +17,7 @@ FocusScope {
     signal reveal(string path)
     signal clear()
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property string rowFont: Skin.style.fonts.page
     readonly property string nameFont: Skin.style.fonts.title
 

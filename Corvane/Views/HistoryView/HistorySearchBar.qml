@@ -8,7 +8,7 @@ RowLayout {
 
     required property HistoryPresenter presenter
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
 
     objectName: "historySearchBar"
     spacing: 10

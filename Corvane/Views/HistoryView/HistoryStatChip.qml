@@ -57,7 +57,7 @@ SkinCard {
                     text: chip.value
                     textFormat: Text.PlainText
                     font.family: chip.figureFont
-                    font.pixelSize: 19
+                    font.pixelSize: Skin.style.display.chipFigure
                     font.bold: true
                     color: Skin.palette.label
                 }

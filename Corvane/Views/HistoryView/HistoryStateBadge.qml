@@ -11,7 +11,7 @@ Item {
     property string caption
     property string tone: "secondaryLabel"
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property color tint: Skin.palette[tone] || Skin.palette.secondaryLabel
 
     objectName: "historyStateBadge"

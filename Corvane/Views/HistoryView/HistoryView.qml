@@ -7,7 +7,7 @@ import Corvane
 // the chosen operation's records; restore dialogs, the clear confirmation and its alert.
 // Every value comes from the presenter; the page checks the history when it appears, every
 // 5 s while shown and when the application becomes active.
-Item {
+SkinFixedPage {
     id: page
 
     required property HistoryModel historyModel
@@ -17,6 +17,9 @@ Item {
     readonly property bool monoPage: Skin.style.fonts.monospacedPage
 
     objectName: "historyView"
+    margin: Skin.style.page.listMargin
+    frame.objectName: "historyView.content"
+    frame.visible: presenter.hasHistory
 
     HistoryPresenter {
         id: presenter
@@ -27,143 +30,133 @@ Item {
 
     Component.onCompleted: presenter.appear()
 
-    ThemedPageBackground {
-        anchors.fill: parent
-        showsHazard: true
-    }
+    ColumnLayout {
+        width: Math.min(parent.width, 1180)
+        height: parent.height
+        spacing: 14
 
-    HistoryEmptyState {
-        anchors.fill: parent
-        visible: !presenter.hasHistory
-    }
+        HistoryHeader {
+            presenter: page.presenter
+            Layout.fillWidth: true
+        }
 
-    Item {
-        objectName: "historyView.content"
-        visible: presenter.hasHistory
-        anchors.fill: parent
-        anchors.margins: 20
+        RowLayout {
+            objectName: "historyView.statistics"
+            spacing: 10
+            Layout.fillWidth: true
 
-        ColumnLayout {
-            width: Math.min(parent.width, 1180)
-            height: parent.height
-            spacing: 14
+            HistoryStatChip {
+                objectName: "historyView.recoverableChip"
+                symbol: "arrow.uturn.backward.circle"
+                tint: Skin.palette.accent
+                title: Texts.t("可恢复")
+                value: presenter.recoverableValue
+                detail: presenter.recoverableBytes
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+            }
+            HistoryStatChip {
+                objectName: "historyView.expiringChip"
+                symbol: "clock.badge.exclamationmark"
+                tint: Skin.palette.orange
+                title: Texts.t("7 天内到期")
+                value: presenter.expiringValue
+                detail: Texts.t("保留 30 天")
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+            }
+            HistoryStatChip {
+                objectName: "historyView.failedChip"
+                symbol: "exclamationmark.triangle"
+                tint: Skin.palette.red
+                title: Texts.t("失败待处理")
+                value: presenter.failedValue
+                detail: Texts.t("查看原因后手动定位")
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+            }
+        }
 
-            HistoryHeader {
+        HistorySearchBar {
+            presenter: page.presenter
+            Layout.fillWidth: true
+        }
+
+        SplitView {
+            id: split
+            objectName: "historyView.split"
+            orientation: Qt.Horizontal
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            // The list 310 to 430 wide (350 by choice), the detail at least 460. Where
+            // the room holds less, the list gives way first (down to 220), then the
+            // detail, so both panes always lie whole inside the page.
+            readonly property real room: Math.max(0, width - 10)
+            readonly property real detailMinimum: Math.max(0, Math.min(460, room - 220))
+            readonly property real listMinimum: Math.max(0, Math.min(310, room - detailMinimum))
+
+            handle: Item {
+                implicitWidth: 10
+            }
+
+            HistoryOperationList {
                 presenter: page.presenter
-                Layout.fillWidth: true
+                SplitView.minimumWidth: split.listMinimum
+                SplitView.preferredWidth: Math.max(split.listMinimum, Math.min(350, split.room - split.detailMinimum))
+                SplitView.maximumWidth: Math.max(split.listMinimum, Math.min(430, split.room - split.detailMinimum))
             }
 
-            RowLayout {
-                objectName: "historyView.statistics"
-                spacing: 10
-                Layout.fillWidth: true
-
-                HistoryStatChip {
-                    objectName: "historyView.recoverableChip"
-                    symbol: "arrow.uturn.backward.circle"
-                    tint: Skin.palette.accent
-                    title: Texts.t("可恢复")
-                    value: presenter.recoverableValue
-                    detail: presenter.recoverableBytes
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                }
-                HistoryStatChip {
-                    objectName: "historyView.expiringChip"
-                    symbol: "clock.badge.exclamationmark"
-                    tint: Skin.palette.orange
-                    title: Texts.t("7 天内到期")
-                    value: presenter.expiringValue
-                    detail: Texts.t("保留 30 天")
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                }
-                HistoryStatChip {
-                    objectName: "historyView.failedChip"
-                    symbol: "exclamationmark.triangle"
-                    tint: Skin.palette.red
-                    title: Texts.t("失败待处理")
-                    value: presenter.failedValue
-                    detail: Texts.t("查看原因后手动定位")
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                }
-            }
-
-            HistorySearchBar {
+            HistoryDetail {
                 presenter: page.presenter
-                Layout.fillWidth: true
-            }
-
-            SplitView {
-                id: split
-                objectName: "historyView.split"
-                orientation: Qt.Horizontal
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-
-                // The list 310 to 430 wide (350 by choice), the detail at least 460. Where
-                // the room holds less, the list gives way first (down to 220), then the
-                // detail, so both panes always lie whole inside the page.
-                readonly property real room: Math.max(0, width - 10)
-                readonly property real detailMinimum: Math.max(0, Math.min(460, room - 220))
-                readonly property real listMinimum: Math.max(0, Math.min(310, room - detailMinimum))
-
-                handle: Item {
-                    implicitWidth: 10
-                }
-
-                HistoryOperationList {
-                    presenter: page.presenter
-                    SplitView.minimumWidth: split.listMinimum
-                    SplitView.preferredWidth: Math.max(split.listMinimum, Math.min(350, split.room - split.detailMinimum))
-                    SplitView.maximumWidth: Math.max(split.listMinimum, Math.min(430, split.room - split.detailMinimum))
-                }
-
-                HistoryDetail {
-                    presenter: page.presenter
-                    SplitView.minimumWidth: split.detailMinimum
-                    SplitView.fillWidth: true
-                }
+                SplitView.minimumWidth: split.detailMinimum
+                SplitView.fillWidth: true
             }
         }
     }
 
-    HistoryRestoringCard {
-        anchors.centerIn: parent
-        visible: presenter.isCleaning
-        z: 90
-    }
+    overlays: [
+        HistoryEmptyState {
+            anchors.fill: parent
+            visible: !presenter.hasHistory
+        },
 
-    SkinConfirmDialog {
-        objectName: "historyView.restoreAllDialog"
-        anchors.fill: parent
-        isPresented: presenter.restoreAllConfirmShown
-        title: "恢复全部历史？"
-        message: presenter.restoreAllMessage
-        confirmTitle: "全部恢复"
-        destructive: false
-        onCancel: presenter.cancelRestoreAll()
-        onConfirm: presenter.confirmRestoreAll()
-    }
+        HistoryRestoringCard {
+            anchors.centerIn: parent
+            visible: presenter.isCleaning
+            z: 90
+        },
 
-    SkinConfirmDialog {
-        objectName: "historyView.clearDialog"
-        anchors.fill: parent
-        isPresented: presenter.removalPending
-        title: Texts.t("清除这条历史记录？")
-        message: presenter.removalMessage
-        confirmTitle: Texts.t("清除记录")
-        destructive: true
-        onCancel: presenter.cancelHistoryRemoval()
-        onConfirm: presenter.confirmHistoryRemoval()
-    }
+        SkinConfirmDialog {
+            objectName: "historyView.restoreAllDialog"
+            anchors.fill: parent
+            isPresented: presenter.restoreAllConfirmShown
+            title: "恢复全部历史？"
+            message: presenter.restoreAllMessage
+            confirmTitle: "全部恢复"
+            destructive: false
+            onCancel: presenter.cancelRestoreAll()
+            onConfirm: presenter.confirmRestoreAll()
+        },
 
-    HistoryAlert {
-        anchors.fill: parent
-        isPresented: presenter.hasRemovalError
-        title: Texts.t("无法清除历史记录")
-        message: presenter.removalError
-        onDismissed: presenter.dismissRemovalError()
-    }
+        SkinConfirmDialog {
+            objectName: "historyView.clearDialog"
+            anchors.fill: parent
+            isPresented: presenter.removalPending
+            title: Texts.t("清除这条历史记录？")
+            message: presenter.removalMessage
+            confirmTitle: Texts.t("清除记录")
+            destructive: true
+            onCancel: presenter.cancelHistoryRemoval()
+            onConfirm: presenter.confirmHistoryRemoval()
+        },
+
+        HistoryAlert {
+            anchors.fill: parent
+            isPresented: presenter.hasRemovalError
+            title: Texts.t("无法清除历史记录")
+            message: presenter.removalError
+            onDismissed: presenter.dismissRemovalError()
+        }
+    ]
 }

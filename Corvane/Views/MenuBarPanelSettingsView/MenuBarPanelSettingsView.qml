@@ -47,7 +47,7 @@ Item {
                     text: Texts.t("菜单栏面板")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.title
-                    font.pixelSize: 27
+                    font.pixelSize: Skin.style.page.titleSize
                     font.bold: true
                     color: Skin.palette.label
                 }
@@ -57,7 +57,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: page.family
-                    font.pixelSize: 14
+                    font.pixelSize: Skin.style.size.subheadline
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -95,7 +95,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: page.family
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
 

@@ -67,7 +67,7 @@ AbstractButton {
                 text: PanelKit.styleTitle(card.style)
                 textFormat: Text.PlainText
                 font.family: card.family
-                font.pixelSize: 14
+                font.pixelSize: Skin.style.size.subheadline
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -78,7 +78,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: card.family
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -57,17 +57,17 @@ Item {
             Layout.fillWidth: true
             spacing: 5
             Rectangle { width: 5; height: 5; radius: 2.5; color: preview.accent }
-            Mono { text: "CORVANE"; font.pixelSize: 7; font.weight: Font.Black; color: preview.accent }
-            Plain { text: "//"; font.pixelSize: 7; color: SkinKit.fade(preview.secondary, 0.5) }
+            Mono { text: "CORVANE"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Black; color: preview.accent }
+            Plain { text: "//"; font.pixelSize: Skin.style.display.miniature; color: SkinKit.fade(preview.secondary, 0.5) }
             Mono {
                 objectName: "panelStylePagePreview.kind"
                 text: preview.style === "cards" ? "SYS.PANEL" : "PANEL"
-                font.pixelSize: 7
+                font.pixelSize: Skin.style.display.miniature
                 font.bold: true
                 color: preview.secondary
             }
             Item { Layout.fillWidth: true }
-            Mono { text: "LIVE"; font.pixelSize: 6; font.bold: true; color: preview.green }
+            Mono { text: "LIVE"; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: preview.green }
             Rectangle { width: 4; height: 4; radius: 2; color: preview.green }
         }
 
@@ -96,8 +96,8 @@ Item {
                         anchors.margins: 5
                         spacing: 3
                         SkinSymbol { name: miniCard.modelData.icon; size: 8; color: preview.accent }
-                        Plain { text: miniCard.modelData.label; font.pixelSize: 7; font.weight: Font.DemiBold; color: preview.secondary }
-                        Mono { text: miniCard.modelData.value; font.pixelSize: 11; font.bold: true; color: preview.primary }
+                        Plain { text: miniCard.modelData.label; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.secondary }
+                        Mono { text: miniCard.modelData.value; font.pixelSize: Skin.style.size.footnote; font.bold: true; color: preview.primary }
                         MiniBar { Layout.fillWidth: true; fraction: miniCard.modelData.fraction }
                     }
                 }
@@ -123,8 +123,8 @@ Item {
                 }
                 Column {
                     anchors.centerIn: parent
-                    Mono { anchors.horizontalCenter: parent.horizontalCenter; text: "24%"; font.pixelSize: 12; font.bold: true; color: preview.primary }
-                    Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: 6; color: preview.secondary }
+                    Mono { anchors.horizontalCenter: parent.horizontalCenter; text: "24%"; font.pixelSize: Skin.style.size.body; font.bold: true; color: preview.primary }
+                    Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: Skin.style.display.miniatureSmall; color: preview.secondary }
                 }
             }
             ColumnLayout {
@@ -141,9 +141,9 @@ Item {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 5
-                        Plain { Layout.preferredWidth: 24; text: sideRow.modelData.label; font.pixelSize: 7; color: preview.secondary }
+                        Plain { Layout.preferredWidth: 24; text: sideRow.modelData.label; font.pixelSize: Skin.style.display.miniature; color: preview.secondary }
                         MiniBar { Layout.fillWidth: true; fraction: sideRow.modelData.fraction }
-                        Mono { Layout.preferredWidth: 30; horizontalAlignment: Text.AlignRight; text: sideRow.modelData.value; font.pixelSize: 7; font.weight: Font.DemiBold; color: preview.primary }
+                        Mono { Layout.preferredWidth: 30; horizontalAlignment: Text.AlignRight; text: sideRow.modelData.value; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.primary }
                     }
                 }
             }
@@ -172,9 +172,9 @@ Item {
                         implicitHeight: 8
                         SkinSymbol { anchors.centerIn: parent; name: listRow.modelData.icon; size: 7; color: preview.accent }
                     }
-                    Plain { Layout.preferredWidth: 34; text: listRow.modelData.label; font.pixelSize: 7; font.weight: Font.Medium; color: preview.primary }
+                    Plain { Layout.preferredWidth: 34; text: listRow.modelData.label; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Medium; color: preview.primary }
                     MiniBar { Layout.fillWidth: true; fraction: listRow.modelData.fraction }
-                    Mono { text: listRow.modelData.value; font.pixelSize: 7; color: preview.secondary }
+                    Mono { text: listRow.modelData.value; font.pixelSize: Skin.style.display.miniature; color: preview.secondary }
                 }
             }
         }
@@ -198,8 +198,8 @@ Item {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 3
-                        Mono { anchors.verticalCenter: parent.verticalCenter; text: chip.modelData[0]; font.pixelSize: 6; font.weight: Font.DemiBold; color: preview.secondary }
-                        Mono { anchors.verticalCenter: parent.verticalCenter; text: chip.modelData[1]; font.pixelSize: 7; font.bold: true; color: preview.primary }
+                        Mono { anchors.verticalCenter: parent.verticalCenter; text: chip.modelData[0]; font.pixelSize: Skin.style.display.miniatureSmall; font.weight: Font.DemiBold; color: preview.secondary }
+                        Mono { anchors.verticalCenter: parent.verticalCenter; text: chip.modelData[1]; font.pixelSize: Skin.style.display.miniature; font.bold: true; color: preview.primary }
                     }
                 }
             }
@@ -212,9 +212,9 @@ Item {
             Layout.fillWidth: true
             spacing: 6
             SkinSymbol { name: "arrow.down"; size: 6; color: preview.green }
-            Mono { text: "1.2 MB/s"; font.pixelSize: 7; font.weight: Font.DemiBold; color: preview.green }
+            Mono { text: "1.2 MB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.green }
             SkinSymbol { name: "arrow.up"; size: 6; color: preview.accent }
-            Mono { text: "240 KB/s"; font.pixelSize: 7; font.weight: Font.DemiBold; color: preview.accent }
+            Mono { text: "240 KB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.accent }
             Item { Layout.fillWidth: true }
             PanelSparkline {
                 Layout.preferredWidth: 62

@@ -47,11 +47,11 @@ SkinCard {
                 }
                 Text {
                     objectName: "metricCard.status"
-                    visible: card.status.length > 0 && !Skin.style.isClassic
+                    visible: card.status.length > 0 && Skin.style.console
                     text: card.status
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 8
+                    font.pixelSize: Skin.style.size.micro
                     font.bold: true
                     font.letterSpacing: 0.6
                     color: card.tint

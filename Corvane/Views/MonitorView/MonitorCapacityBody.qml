@@ -20,7 +20,7 @@ ColumnLayout {
         text: body.available
         textFormat: Text.PlainText
         font.family: Fonts.rounded
-        font.pixelSize: 28
+        font.pixelSize: Skin.style.display.figureLarge
         font.bold: true
         color: Skin.palette.label
     }
@@ -31,7 +31,7 @@ ColumnLayout {
     SkinProgressBar {
         objectName: "monitorCapacity.bar"
         value: body.fraction
-        tint: Skin.style.isClassic ? body.barTint : undefined
+        tint: Skin.style.controlDesign === SkinStyle.DesktopDesign ? body.barTint : undefined
         Layout.fillWidth: true
     }
 }

@@ -10,7 +10,7 @@ SkinSwitch {
 
     objectName: "monitor.toggle." + module
     text: Texts.t("在菜单栏面板显示")
-    font.pixelSize: 11
+    font.pixelSize: Skin.style.size.footnote
     leftPadding: 4
     rightPadding: 4
     checked: shown

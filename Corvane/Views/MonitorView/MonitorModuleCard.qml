@@ -37,9 +37,9 @@ SkinCard {
                     text: MonitorModuleCatalog.title(card.module)
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: card.compact ? 12 : 14
+                    font.pixelSize: card.compact ? Skin.style.size.body : Skin.style.size.subheadline
                     font.weight: Font.DemiBold
-                    color: Skin.style.isClassic ? Skin.palette.label : Skin.palette.accent
+                    color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.label : Skin.palette.accent
                 }
             }
 

@@ -47,7 +47,7 @@ SkinCard {
                         text: MonitorModuleCatalog.countText(controls.settings.menuBarMonitorModules)
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         font.weight: Font.Medium
                         color: Skin.palette.accent
                     }
@@ -56,7 +56,7 @@ SkinCard {
                     text: Texts.t("仅影响菜单栏面板，系统状态页仍显示完整信息。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -96,7 +96,7 @@ SkinCard {
                                 text: group.modelData.title
                                 textFormat: Text.PlainText
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: 12
+                                font.pixelSize: Skin.style.size.body
                                 font.weight: Font.DemiBold
                                 color: Skin.palette.label
                                 wrapMode: Text.Wrap
@@ -106,7 +106,7 @@ SkinCard {
                                 text: group.modelData.subtitle
                                 textFormat: Text.PlainText
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: 11
+                                font.pixelSize: Skin.style.size.footnote
                                 color: Skin.palette.secondaryLabel
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
@@ -145,7 +145,7 @@ SkinCard {
                                         text: MonitorModuleCatalog.title(toggleRow.modelData)
                                         textFormat: Text.PlainText
                                         font.family: Skin.style.fonts.page
-                                        font.pixelSize: 12
+                                        font.pixelSize: Skin.style.size.body
                                         color: Skin.palette.label
                                         elide: Text.ElideRight
                                         Layout.fillWidth: true

@@ -51,7 +51,7 @@ ColumnLayout {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 font.family: Fonts.mono
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 selectionColor: Skin.palette.accent
                 Layout.fillWidth: true

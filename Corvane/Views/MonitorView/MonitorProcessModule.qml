@@ -63,7 +63,7 @@ ColumnLayout {
                     text: processRow.modelData.pidText
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                 }
             }

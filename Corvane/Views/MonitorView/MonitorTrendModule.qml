@@ -51,7 +51,7 @@ ColumnLayout {
             text: Texts.t("当前") + " " + module.presenter.trendCurrentText
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.label
         }
         Item { Layout.fillWidth: true }
@@ -60,7 +60,7 @@ ColumnLayout {
             text: Texts.t("峰值") + " " + module.presenter.trendPeakText
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.label
         }
     }
@@ -77,7 +77,7 @@ ColumnLayout {
                 text: Texts.t("下载")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.label
             }
         }
@@ -88,7 +88,7 @@ ColumnLayout {
                 text: Texts.t("上传")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.label
             }
         }
@@ -102,7 +102,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: Skin.style.fonts.page
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         color: Skin.palette.secondaryLabel
         Layout.fillWidth: true
         Layout.minimumHeight: module.compact ? 65 : 115

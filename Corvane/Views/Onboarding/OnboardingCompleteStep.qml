@@ -47,7 +47,7 @@ OnboardingPane {
             text: Texts.t("已经准备好了")
             textFormat: Text.PlainText
             font.family: step.sheet.titleFont
-            font.pixelSize: 28
+            font.pixelSize: Skin.style.display.figureLarge
             font.bold: true
             color: step.sheet.primaryText
         }
@@ -56,7 +56,7 @@ OnboardingPane {
             text: Texts.t("现在可以开始第一次扫描，所有结果都会先展示，再逐项确认。")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: step.sheet.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -106,7 +106,7 @@ OnboardingPane {
             text: Texts.t("之后可在设置里重新查看权限状态")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: step.sheet.secondaryText
         }
     }

@@ -32,7 +32,7 @@ Row {
             text: row.title
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             font.weight: Font.DemiBold
             color: row.sheet.primaryText
         }
@@ -40,7 +40,7 @@ Row {
             text: row.subtitle
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: row.sheet.secondaryText
         }
     }

@@ -55,7 +55,7 @@ Item {
         anchors.rightMargin: 24
         y: 20
         text: Texts.t("跳过")
-        pixelSize: 11
+        pixelSize: Skin.style.size.footnote
         textColor: header.sheet.secondaryText
         onClicked: header.sheet.finishWithoutScan()
     }

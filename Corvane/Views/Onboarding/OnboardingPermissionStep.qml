@@ -22,7 +22,7 @@ Item {
         edge: "leading"
         width: 300
         height: parent.height
-        fills: [step.sheet.dark ? Qt.rgba(1, 1, 1, 0.035) : Qt.rgba(0.96, 0.98, 1.0, 1)]
+        fills: [step.sheet.dark ? SkinKit.fade(Skin.palette.fixed.white, 0.035) : Skin.palette.fixed.onboardingFrost]
 
         Repeater {
             model: [[260, 0.14], [195, 0.2]]
@@ -67,7 +67,7 @@ Item {
             text: "SYSTEM.ACCESS // LOCAL"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: 8
+            font.pixelSize: Skin.style.size.micro
             font.bold: true
             color: step.sheet.secondaryText
         }
@@ -96,7 +96,7 @@ Item {
                 text: Texts.t("授予完全磁盘访问")
                 textFormat: Text.PlainText
                 font.family: step.sheet.titleFont
-                font.pixelSize: 25
+                font.pixelSize: Skin.style.display.stepTitle
                 font.bold: true
                 color: step.sheet.primaryText
             }
@@ -104,7 +104,7 @@ Item {
                 text: Texts.t("用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: step.sheet.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -134,7 +134,7 @@ Item {
                         text: step.model.accessTitle
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         font.weight: Font.DemiBold
                         color: step.stateColor
                     }
@@ -149,7 +149,7 @@ Item {
                         text: Texts.t("基础功能仍可用")
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: 10
+                        font.pixelSize: Skin.style.size.caption
                         color: step.sheet.secondaryText
                     }
                 }
@@ -187,7 +187,7 @@ Item {
                                 text: Texts.t(item.modelData[1])
                                 textFormat: Text.PlainText
                                 font.family: Fonts.sans
-                                font.pixelSize: 10
+                                font.pixelSize: Skin.style.size.caption
                                 font.weight: Font.Medium
                                 color: step.sheet.primaryText
                             }
@@ -207,7 +207,7 @@ Item {
                 text: Texts.t("不授权仍可使用基础扫描、清理和恢复；系统级内容会被跳过。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: step.sheet.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -218,7 +218,7 @@ Item {
                 text: Texts.t("如果刚授权后状态没有更新，请退出并重新打开 Corvane。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 color: Skin.palette.orange
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -245,7 +245,7 @@ Item {
                 OnboardingTextButton {
                     objectName: "onboardingPermission.later"
                     text: Texts.t("稍后")
-                    pixelSize: 11
+                    pixelSize: Skin.style.size.footnote
                     textColor: step.sheet.secondaryText
                     onClicked: step.model.advance()
                 }

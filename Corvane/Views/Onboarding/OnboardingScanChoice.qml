@@ -46,7 +46,7 @@ T.AbstractButton {
                     text: control.text
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     font.weight: Font.DemiBold
                     color: control.sheet.primaryText
                 }
@@ -54,7 +54,7 @@ T.AbstractButton {
                     text: control.subtitle
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: control.sheet.secondaryText
                 }
             }

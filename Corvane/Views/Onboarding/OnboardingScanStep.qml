@@ -29,7 +29,7 @@ Item {
                 text: Texts.t("开始第一次扫描")
                 textFormat: Text.PlainText
                 font.family: step.sheet.titleFont
-                font.pixelSize: 26
+                font.pixelSize: Skin.style.display.figure
                 font.bold: true
                 color: step.sheet.primaryText
             }
@@ -37,7 +37,7 @@ Item {
                 text: Texts.t("先看看能回收多少空间，再逐项决定。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: step.sheet.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -79,7 +79,7 @@ Item {
                     text: Texts.t("扫描结果只会展示，不会自动删除")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     color: step.sheet.secondaryText
                 }
             }
@@ -92,7 +92,7 @@ Item {
                 OnboardingTextButton {
                     objectName: "onboardingScan.overview"
                     text: Texts.t("先看看总览")
-                    pixelSize: 11
+                    pixelSize: Skin.style.size.footnote
                     textColor: step.sheet.secondaryText
                     onClicked: step.sheet.finishWithoutScan()
                 }
@@ -115,7 +115,7 @@ Item {
         x: textColumn.width
         width: 280
         height: parent.height
-        fills: [step.sheet.dark ? Qt.rgba(1, 1, 1, 0.035) : Qt.rgba(0.94, 0.97, 1.0, 1)]
+        fills: [step.sheet.dark ? SkinKit.fade(Skin.palette.fixed.white, 0.035) : Skin.palette.fixed.onboardingMist]
 
         Column {
             anchors.centerIn: parent
@@ -130,7 +130,7 @@ Item {
                     text: Texts.t("扫描预览")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     font.bold: true
                     color: step.sheet.primaryText
                 }
@@ -140,7 +140,7 @@ Item {
                     text: Texts.t("示意")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 9
+                    font.pixelSize: Skin.style.size.tag
                     color: step.sheet.secondaryText
                 }
             }
@@ -172,7 +172,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "—"
                         font.family: Fonts.rounded
-                        font.pixelSize: 26
+                        font.pixelSize: Skin.style.display.figure
                         font.bold: true
                         color: step.sheet.secondaryText
                     }
@@ -181,7 +181,7 @@ Item {
                         text: Texts.t("扫描后显示")
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: 9
+                        font.pixelSize: Skin.style.size.tag
                         color: step.sheet.secondaryText
                     }
                 }
@@ -209,7 +209,7 @@ Item {
                             text: Texts.t(stat.modelData[1])
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: 10
+                            font.pixelSize: Skin.style.size.caption
                             color: step.sheet.secondaryText
                         }
                         Text {
@@ -218,7 +218,7 @@ Item {
                             text: Texts.t("扫描后统计")
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: 9
+                            font.pixelSize: Skin.style.size.tag
                             color: step.sheet.secondaryText
                         }
                     }

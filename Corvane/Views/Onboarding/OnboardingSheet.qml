@@ -53,8 +53,8 @@ Popup {
             inset: 30
             shape: SkinSurface.RoundedRect
             radius: 12
-            fills: [Qt.rgba(0, 0, 0, 0.01)]
-            shadows: [{ color: Qt.rgba(0, 0, 0, 0.35), radius: 24, x: 0, y: 10 }]
+            fills: [SkinKit.fade(Skin.palette.fixed.black, 0.01)]
+            shadows: [{ color: SkinKit.fade(Skin.palette.fixed.black, 0.35), radius: 24, x: 0, y: 10 }]
         }
     }
 

@@ -32,7 +32,7 @@ Rectangle {
             text: row.title
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             font.weight: Font.DemiBold
             color: row.sheet.primaryText
         }
@@ -42,7 +42,7 @@ Rectangle {
             text: row.value
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             color: row.sheet.secondaryText
         }
     }

@@ -11,24 +11,24 @@ Item {
     required property OnboardingModel model
 
     // The guide's own colours: the same in every skin.
-    readonly property color accent: Qt.rgba(0.10, 0.44, 0.92, 1)
-    readonly property color sky: Qt.rgba(0.26, 0.70, 0.98, 1)
-    readonly property color green: Qt.rgba(0.12, 0.62, 0.40, 1)
-    readonly property color orange: Qt.rgba(0.93, 0.48, 0.10, 1)
+    readonly property color accent: Skin.palette.fixed.onboardingAccent
+    readonly property color sky: Skin.palette.fixed.onboardingSky
+    readonly property color green: Skin.palette.fixed.onboardingGreen
+    readonly property color orange: Skin.palette.fixed.onboardingOrange
     readonly property bool dark: Skin.dark
     readonly property bool reduceMotion: Skin.reduceMotion
     // Large step titles: rounded, monospaced or the default design, by skin.
     readonly property string titleFont: Skin.style.fonts.title
-    readonly property color primaryText: dark ? Qt.rgba(1, 1, 1, 0.92) : Qt.rgba(0, 0, 0, 0.86)
-    readonly property color secondaryText: dark ? Qt.rgba(1, 1, 1, 0.58) : Qt.rgba(0, 0, 0, 0.5)
+    readonly property color primaryText: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.92) : SkinKit.fade(Skin.palette.fixed.black, 0.86)
+    readonly property color secondaryText: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.58) : SkinKit.fade(Skin.palette.fixed.black, 0.5)
     // The text columns' ground and the fill of small rows.
-    readonly property color columnWhite: dark ? Qt.rgba(1, 1, 1, 0.065) : "white"
-    readonly property color rowFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.035)
+    readonly property color columnWhite: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.065) : "white"
+    readonly property color rowFill: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.09) : SkinKit.fade(Skin.palette.fixed.black, 0.035)
     readonly property Item stepItem: steps.currentItem
 
     // A colour at another opacity.
     function tint(c, alpha) {
-        return Qt.rgba(c.r, c.g, c.b, alpha)
+        return Qt.alpha(c, alpha)
     }
 
     signal startScanRequested()
@@ -54,8 +54,8 @@ Item {
         anchors.fill: parent
         shape: SkinSurface.RoundedRect
         radius: 12
-        fills: [{ stops: onboardingView.dark ? [0, Qt.rgba(0.04, 0.08, 0.14, 1), 1, Qt.rgba(0.06, 0.12, 0.20, 1)]
-                                    : [0, Qt.rgba(0.95, 0.97, 1.0, 1), 1, Qt.rgba(0.89, 0.94, 1.0, 1)],
+        fills: [{ stops: onboardingView.dark ? [0, Skin.palette.fixed.onboardingNightTop, 1, Skin.palette.fixed.onboardingNightBottom]
+                                    : [0, Skin.palette.fixed.onboardingDayTop, 1, Skin.palette.fixed.onboardingDayBottom],
                   direction: SkinSurface.Diagonal }]
     }
 

@@ -16,8 +16,8 @@ Item {
         edge: "leading"
         width: 300
         height: parent.height
-        fills: [{ stops: [0, Qt.rgba(0.035, 0.20, 0.46, 1), 0.5, Qt.rgba(0.06, 0.45, 0.82, 1),
-                          1, Qt.rgba(0.10, 0.66, 0.78, 1)],
+        fills: [{ stops: [0, Skin.palette.fixed.onboardingDeep, 0.5, Skin.palette.fixed.onboardingBlue,
+                          1, Skin.palette.fixed.onboardingTeal],
                   direction: SkinSurface.Diagonal }]
 
         Repeater {
@@ -30,7 +30,7 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, modelData[1])
+                border.color: SkinKit.fade(Skin.palette.fixed.white, modelData[1])
             }
         }
 
@@ -49,7 +49,7 @@ Item {
                 text: "CORVANE"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: 14
+                font.pixelSize: Skin.style.size.subheadline
                 font.weight: Font.Black
                 font.letterSpacing: 2.2
                 color: "white"
@@ -59,8 +59,8 @@ Item {
                 text: Texts.t("清单式 Mac 清理")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.68)
+                font.pixelSize: Skin.style.size.footnote
+                color: SkinKit.fade(Skin.palette.fixed.white, 0.68)
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -70,16 +70,16 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "lock.fill"
                     size: 8
-                    color: Qt.rgba(1, 1, 1, 0.58)
+                    color: SkinKit.fade(Skin.palette.fixed.white, 0.58)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: Texts.t("本地处理")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 9
+                    font.pixelSize: Skin.style.size.tag
                     font.weight: Font.DemiBold
-                    color: Qt.rgba(1, 1, 1, 0.58)
+                    color: SkinKit.fade(Skin.palette.fixed.white, 0.58)
                 }
             }
         }
@@ -102,7 +102,7 @@ Item {
                 text: Texts.t("先认识一下 Corvane")
                 textFormat: Text.PlainText
                 font.family: step.sheet.titleFont
-                font.pixelSize: 30
+                font.pixelSize: Skin.style.display.welcomeTitle
                 font.bold: true
                 color: step.sheet.primaryText
             }
@@ -110,7 +110,7 @@ Item {
                 text: Texts.t("不是一键加速，而是一份你能看懂、能核对、能反悔的清理清单。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 color: step.sheet.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -143,7 +143,7 @@ Item {
                 OnboardingTextButton {
                     objectName: "onboardingWelcome.overview"
                     text: Texts.t("先看看总览")
-                    pixelSize: 12
+                    pixelSize: Skin.style.size.body
                     textColor: step.sheet.secondaryText
                     onClicked: step.sheet.finishWithoutScan()
                 }

@@ -10,14 +10,14 @@ Rectangle {
     id: card
 
     required property OnboardingModel model
-    readonly property color orange: Qt.rgba(0.93, 0.48, 0.10, 1)
+    readonly property color orange: Skin.palette.fixed.onboardingOrange
 
     objectName: "permissionGuideCard"
     implicitHeight: row.implicitHeight + 22
     radius: 10
-    color: Qt.rgba(orange.r, orange.g, orange.b, 0.055)
+    color: Qt.alpha(orange, 0.055)
     border.width: 1
-    border.color: Qt.rgba(orange.r, orange.g, orange.b, 0.18)
+    border.color: Qt.alpha(orange, 0.18)
 
     RowLayout {
         id: row
@@ -29,7 +29,7 @@ Rectangle {
             implicitWidth: 34
             implicitHeight: 34
             radius: 8
-            color: Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1)
+            color: Qt.alpha(card.orange, 0.1)
             SkinSymbol {
                 anchors.centerIn: parent
                 name: "lock.shield.fill"
@@ -44,7 +44,7 @@ Rectangle {
                 text: Texts.t("需要完全磁盘访问")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -52,7 +52,7 @@ Rectangle {
                 text: Texts.t("系统缓存、邮件、Safari 记录与废纸篓需要它。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -66,7 +66,7 @@ Rectangle {
             objectName: "permissionGuideCard.open"
             visible: card.model.hasAccessSettingsPane
             text: Texts.t("去授权")
-            pixelSize: 10
+            pixelSize: Skin.style.size.caption
             weight: Font.DemiBold
             textColor: "white"
             leftPadding: 10
@@ -80,7 +80,7 @@ Rectangle {
         OnboardingTextButton {
             objectName: "permissionGuideCard.recheck"
             text: Texts.t("重新检测")
-            pixelSize: 10
+            pixelSize: Skin.style.size.caption
             textColor: Skin.palette.accent
             onClicked: card.model.recheck()
         }

@@ -89,7 +89,7 @@ Item {
         visible: page.design === SkinStyle.ResonanceOverview
         anchors.fill: parent
         enabled: false
-        fills: [{ stops: [0, Qt.rgba(0.10, 0.12, 0.14, 1), 1, Qt.rgba(0.05, 0.06, 0.07, 1)],
+        fills: [{ stops: [0, Skin.palette.fixed.plateTop, 1, Skin.palette.fixed.plateBottom],
                   direction: SkinSurface.Diagonal }]
     }
     ThemedPageBackground {
@@ -115,7 +115,7 @@ Item {
         objectName: "overviewView.brassWatermark"
         visible: page.design === SkinStyle.BrassOverview
         watermark: true
-        brass: Qt.rgba(0.63, 0.54, 0.35, 1)
+        brass: Skin.palette.fixed.brass
         width: Math.min(500, Math.max(0, page.width - 16))
         height: 130
         anchors.right: parent.right
@@ -291,7 +291,7 @@ Item {
                 visible: page.design === SkinStyle.ResonanceOverview
                 width: column.width
                 height: 105
-                gold: Qt.rgba(0.84, 0.76, 0.54, 1)
+                gold: Skin.palette.fixed.gold
             }
         }
     }

@@ -33,7 +33,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 font.weight: Font.Medium
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -41,7 +41,7 @@ ColumnLayout {
             Text {
                 text: row.rule.categoryTitle
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
             }
         }

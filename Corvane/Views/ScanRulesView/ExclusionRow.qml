@@ -24,7 +24,7 @@ ScanRuleRowFrame {
         elide: Text.ElideMiddle
         maximumLineCount: 1
         font.family: Fonts.mono
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.label
         Layout.fillWidth: true
         Layout.minimumWidth: 40

@@ -41,7 +41,7 @@ Item {
                     Text {
                         text: cell.entry[0]
                         font.family: Fonts.mono
-                        font.pixelSize: 9
+                        font.pixelSize: Skin.style.size.tag
                         font.bold: true
                         color: Skin.palette.secondaryLabel
                     }
@@ -49,7 +49,7 @@ Item {
                         objectName: "scanRules.counter.value"
                         text: String(cell.entry[1])
                         font.family: Fonts.mono
-                        font.pixelSize: 16
+                        font.pixelSize: Skin.style.display.figureSmall
                         font.bold: true
                         color: Skin.palette.accent
                     }

@@ -7,13 +7,13 @@ ColumnLayout {
     spacing: 4
 
     RowLayout {
-        visible: !Skin.style.isClassic
+        visible: Skin.style.console
         spacing: 6
         Layout.fillWidth: true
         Text {
             text: "◢ CORVANE // RULE.ENGINE"
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.accent
@@ -22,7 +22,7 @@ ColumnLayout {
         Text {
             text: "CONFIG.LOCAL"
             font.family: Fonts.mono
-            font.pixelSize: 10
+            font.pixelSize: Skin.style.size.caption
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.secondaryLabel
@@ -32,7 +32,7 @@ ColumnLayout {
         objectName: "scanRulesView.title"
         text: Texts.t("扫描规则")
         font.family: Skin.style.fonts.title
-        font.pixelSize: 27
+        font.pixelSize: Skin.style.page.titleSize
         font.bold: true
         color: Skin.palette.label
     }

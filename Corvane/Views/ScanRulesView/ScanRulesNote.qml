@@ -8,6 +8,6 @@ Text {
     text: Texts.t(key)
     wrapMode: Text.Wrap
     font.family: Skin.style.fonts.page
-    font.pixelSize: 12
+    font.pixelSize: Skin.style.size.body
     color: Skin.palette.secondaryLabel
 }

@@ -33,10 +33,10 @@ SkinCard {
                 spacing: 7
                 Layout.fillWidth: true
                 Text {
-                    visible: !Skin.style.isClassic
+                    visible: Skin.style.console
                     text: section.number
                     font.family: Fonts.mono
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     font.bold: true
                     color: SkinKit.fade(Skin.palette.accent, 0.7)
                 }
@@ -48,7 +48,7 @@ SkinCard {
                 Text {
                     text: Texts.t(section.title)
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 15
+                    font.pixelSize: Skin.style.size.headline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -64,7 +64,7 @@ SkinCard {
     }
 
     HUDCorners {
-        visible: !Skin.style.isClassic
+        visible: Skin.style.console
         anchors.fill: parent
         z: 2
         inset: 4

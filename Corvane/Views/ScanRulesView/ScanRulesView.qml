@@ -6,18 +6,17 @@ import Corvane
 // The scan rules page: the user's own scan folders, the exclusions and the switches of the
 // built-in rules. Every change is written to the settings at once and counts from the next
 // scan on.
-Item {
+SkinPage {
     id: page
 
     required property AppSettings settings
     required property ScanController scanController
 
-    readonly property bool console: !Skin.style.isClassic
+    readonly property bool console: Skin.style.console
     readonly property alias editor: rulesEditor
 
     objectName: "scanRulesView"
-    // The whole content, for pictures; the window and the pages scroll instead.
-    implicitHeight: content.implicitHeight + 48
+    spacing: 16
 
     SettingsEditor {
         id: rulesEditor
@@ -25,137 +24,119 @@ Item {
         scanController: page.scanController
     }
 
-    ThemedPageBackground {
-        anchors.fill: parent
-        showsHazard: true
+    ScanRulesHeader {
+        Layout.fillWidth: true
+    }
+    ScanRulesCounters {
+        visible: page.console
+        custom: page.settings.customScanRules.length
+        excluded: page.settings.scanExclusions.length
+        disabled: page.settings.disabledBuiltinRules.length
+        total: rulesEditor.builtinRuleCount
+        Layout.fillWidth: true
     }
 
-    ScrollView {
-        id: scroll
-        anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    ScanRulesSection {
+        objectName: "scanRules.folders"
+        number: "[01]"
+        title: "自定义扫描"
+        symbol: "folder.badge.plus"
+        addTitle: "添加目录"
+        Layout.fillWidth: true
+        onAddClicked: folderPicker.open()
 
-        ColumnLayout {
-            id: content
-            x: 24
-            y: 24
-            width: Math.min(900, scroll.availableWidth - 48)
-            spacing: 16
-
-            ScanRulesHeader {
+        ScanRulesNote {
+            visible: page.settings.customScanRules.length === 0
+            key: "还没有自定义扫描目录。"
+            Layout.fillWidth: true
+        }
+        Repeater {
+            model: page.settings.customScanRules
+            delegate: FolderRuleRow {
+                required property var modelData
+                rule: modelData
+                editor: rulesEditor
                 Layout.fillWidth: true
             }
-            ScanRulesCounters {
-                visible: page.console
-                custom: page.settings.customScanRules.length
-                excluded: page.settings.scanExclusions.length
-                disabled: page.settings.disabledBuiltinRules.length
-                total: rulesEditor.builtinRuleCount
-                Layout.fillWidth: true
-            }
-
-            ScanRulesSection {
-                objectName: "scanRules.folders"
-                number: "[01]"
-                title: "自定义扫描"
-                symbol: "folder.badge.plus"
-                addTitle: "添加目录"
-                Layout.fillWidth: true
-                onAddClicked: folderPicker.open()
-
-                ScanRulesNote {
-                    visible: page.settings.customScanRules.length === 0
-                    key: "还没有自定义扫描目录。"
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: page.settings.customScanRules
-                    delegate: FolderRuleRow {
-                        required property var modelData
-                        rule: modelData
-                        editor: rulesEditor
-                        Layout.fillWidth: true
-                    }
-                }
-                ScanRulesNote {
-                    key: "只扫描这些目录下超过指定天数的文件；仍需在「清理清单」中逐项确认。"
-                    Layout.fillWidth: true
-                }
-            }
-
-            ScanRulesSection {
-                objectName: "scanRules.exclusions"
-                number: "[02]"
-                title: "排除路径"
-                symbol: "nosign"
-                addTitle: "添加排除路径"
-                Layout.fillWidth: true
-                onAddClicked: exclusionPicker.open()
-
-                ScanRulesNote {
-                    visible: page.settings.scanExclusions.length === 0
-                    key: "还没有排除路径。"
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: page.settings.scanExclusions
-                    delegate: ExclusionRow {
-                        required property var modelData
-                        exclusion: modelData
-                        editor: rulesEditor
-                        Layout.fillWidth: true
-                    }
-                }
-                ScanRulesNote {
-                    key: "排除路径不会出现在扫描结果中；右侧开关决定是否包含子目录。"
-                    Layout.fillWidth: true
-                }
-            }
-
-            ScanRulesSection {
-                objectName: "scanRules.builtin"
-                number: "[03]"
-                title: "内置规则"
-                symbol: "list.bullet"
-                itemSpacing: 8
-                Layout.fillWidth: true
-
-                ScanRulesNote {
-                    key: "停用后下次扫描不再执行该规则。"
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: rulesEditor.builtinRules
-                    delegate: BuiltinRuleRow {
-                        required property var modelData
-                        rule: modelData
-                        editor: rulesEditor
-                        disabledIds: page.settings.disabledBuiltinRules
-                        Layout.fillWidth: true
-                    }
-                }
-            }
-
-            ScanRulesStatusLine {
-                visible: page.console
-                Layout.fillWidth: true
-            }
-            Item { implicitHeight: 8 }
+        }
+        ScanRulesNote {
+            key: "只扫描这些目录下超过指定天数的文件；仍需在「清理清单」中逐项确认。"
+            Layout.fillWidth: true
         }
     }
 
-    DuplicateFolderPicker {
-        id: folderPicker
-        objectName: "scanRules.folderPicker"
-        title: Texts.t("选择要加入自定义扫描的目录")
-        onChosen: paths => rulesEditor.addFolderRules(paths)
+    ScanRulesSection {
+        objectName: "scanRules.exclusions"
+        number: "[02]"
+        title: "排除路径"
+        symbol: "nosign"
+        addTitle: "添加排除路径"
+        Layout.fillWidth: true
+        onAddClicked: exclusionPicker.open()
+
+        ScanRulesNote {
+            visible: page.settings.scanExclusions.length === 0
+            key: "还没有排除路径。"
+            Layout.fillWidth: true
+        }
+        Repeater {
+            model: page.settings.scanExclusions
+            delegate: ExclusionRow {
+                required property var modelData
+                exclusion: modelData
+                editor: rulesEditor
+                Layout.fillWidth: true
+            }
+        }
+        ScanRulesNote {
+            key: "排除路径不会出现在扫描结果中；右侧开关决定是否包含子目录。"
+            Layout.fillWidth: true
+        }
     }
-    DuplicateFolderPicker {
-        id: exclusionPicker
-        objectName: "scanRules.exclusionPicker"
-        title: Texts.t("选择要排除的文件或目录")
-        Component.onCompleted: browser.includesFiles = true
-        onChosen: paths => rulesEditor.addExclusions(paths)
+
+    ScanRulesSection {
+        objectName: "scanRules.builtin"
+        number: "[03]"
+        title: "内置规则"
+        symbol: "list.bullet"
+        itemSpacing: 8
+        Layout.fillWidth: true
+
+        ScanRulesNote {
+            key: "停用后下次扫描不再执行该规则。"
+            Layout.fillWidth: true
+        }
+        Repeater {
+            model: rulesEditor.builtinRules
+            delegate: BuiltinRuleRow {
+                required property var modelData
+                rule: modelData
+                editor: rulesEditor
+                disabledIds: page.settings.disabledBuiltinRules
+                Layout.fillWidth: true
+            }
+        }
     }
+
+    ScanRulesStatusLine {
+        visible: page.console
+        Layout.fillWidth: true
+    }
+    Item { implicitHeight: 8 }
+
+    overlays: [
+        DuplicateFolderPicker {
+            id: folderPicker
+            objectName: "scanRules.folderPicker"
+            title: Texts.t("选择要加入自定义扫描的目录")
+            onChosen: paths => rulesEditor.addFolderRules(paths)
+        },
+        DuplicateFolderPicker {
+            id: exclusionPicker
+            objectName: "scanRules.exclusionPicker"
+            title: Texts.t("选择要排除的文件或目录")
+            Component.onCompleted: browser.includesFiles = true
+            onChosen: paths => rulesEditor.addExclusions(paths)
+        }
+    ]
 }

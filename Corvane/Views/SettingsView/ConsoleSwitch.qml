@@ -14,7 +14,7 @@ Item {
 
     signal toggled(bool on)
 
-    readonly property bool classicLook: Skin.style.isClassic
+    readonly property bool classicLook: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property color accent: Skin.palette.accent
     readonly property color onColor: Skin.palette.onAccent
 
@@ -82,7 +82,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.checked ? "ON" : "OFF"
                 font.family: Fonts.mono
-                font.pixelSize: 9
+                font.pixelSize: Skin.style.size.tag
                 font.bold: true
                 font.letterSpacing: 0.5
                 color: control.checked ? control.onColor : control.accent

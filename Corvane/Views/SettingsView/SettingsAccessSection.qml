@@ -42,7 +42,7 @@ SettingsSection {
                 text: section.granted ? Texts.t("已授权")
                     : section.state === "denied" ? Texts.t("未授权") : Texts.t("未检测到权限")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -51,7 +51,7 @@ SettingsSection {
                 text: Texts.t("完全磁盘访问用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -71,7 +71,7 @@ SettingsSection {
             visible: section.shell !== null && section.shell.onboarding !== null
             text: Texts.t("重新查看引导")
             textColor: Skin.palette.accent
-            pixelSize: 11
+            pixelSize: Skin.style.size.footnote
             onClicked: section.shell.onboarding.reopen()
         }
     }

@@ -9,7 +9,7 @@ SettingsSection {
     required property AppSettings settings
     required property SettingsEditor editor
 
-    readonly property bool console: !Skin.style.isClassic
+    readonly property bool console: Skin.style.console
 
     number: "05"
     title: "重复文件"
@@ -36,7 +36,7 @@ SettingsSection {
                     visible: section.console
                     text: ">"
                     font.family: Fonts.mono
-                    font.pixelSize: 10
+                    font.pixelSize: Skin.style.size.caption
                     font.bold: true
                     color: SkinKit.fade(Skin.palette.accent, 0.6)
                 }
@@ -46,7 +46,7 @@ SettingsSection {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     font.family: Fonts.mono
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.label
                     Layout.fillWidth: true
                     Layout.minimumWidth: 40

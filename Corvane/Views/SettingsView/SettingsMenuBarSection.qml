@@ -22,7 +22,7 @@ SettingsSection {
         Text {
             text: Texts.t("状态栏显示")
             font.family: Skin.style.fonts.page
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             font.weight: Font.Medium
             color: Skin.palette.label
         }

@@ -6,7 +6,7 @@ Text {
     property string key
 
     objectName: "settingsNote"
-    text: (Skin.style.isClassic ? "" : "// ") + Texts.t(key)
+    text: (Skin.style.console ? "// " : "") + Texts.t(key)
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     font.family: Skin.style.fonts.page

@@ -39,19 +39,19 @@ ColumnLayout {
         }
 
         Text {
-            visible: !Skin.style.isClassic
+            visible: Skin.style.console
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 7
             z: 2
             text: section.number
             font.family: Fonts.mono
-            font.pixelSize: 8
+            font.pixelSize: Skin.style.size.micro
             font.bold: true
             color: SkinKit.fade(Skin.palette.accent, 0.4)
         }
         HUDCorners {
-            visible: !Skin.style.isClassic
+            visible: Skin.style.console
             anchors.fill: parent
             z: 2
             inset: 3

@@ -11,7 +11,7 @@ RowLayout {
     property string title
     property string code
 
-    readonly property bool console: !Skin.style.isClassic
+    readonly property bool console: Skin.style.console
 
     spacing: 7
 
@@ -19,7 +19,7 @@ RowLayout {
         visible: header.console
         text: "[" + header.number + "]"
         font.family: Fonts.mono
-        font.pixelSize: 9
+        font.pixelSize: Skin.style.size.tag
         font.bold: true
         color: Skin.palette.accent
     }
@@ -32,7 +32,7 @@ RowLayout {
         objectName: "settingsSection.title"
         text: Texts.t(header.title)
         font.family: Skin.style.fonts.title
-        font.pixelSize: 11
+        font.pixelSize: Skin.style.size.footnote
         font.bold: true
         color: Skin.palette.secondaryLabel
     }
@@ -40,7 +40,7 @@ RowLayout {
         visible: header.console
         text: header.code
         font.family: Fonts.mono
-        font.pixelSize: 8
+        font.pixelSize: Skin.style.size.micro
         font.weight: Font.Medium
         font.letterSpacing: 0.5
         color: SkinKit.fade(Skin.palette.accent, 0.55)
@@ -52,7 +52,7 @@ RowLayout {
         visible: header.console
         text: "SEC." + header.number
         font.family: Fonts.mono
-        font.pixelSize: 8
+        font.pixelSize: Skin.style.size.micro
         color: SkinKit.fade(Skin.palette.secondaryLabel, 0.7)
     }
 }

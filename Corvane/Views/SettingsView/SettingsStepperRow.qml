@@ -47,32 +47,32 @@ RowLayout {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.family: Fonts.mono
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             font.bold: true
             color: button.enabled ? row.accent : SkinKit.fade(Skin.palette.secondaryLabel, 0.35)
         }
         background: Rectangle {
-            color: Skin.style.isClassic && button.pressed ? SkinKit.fade(Skin.palette.label, 0.1) : "transparent"
+            color: Skin.style.controlDesign === SkinStyle.DesktopDesign && button.pressed ? SkinKit.fade(Skin.palette.label, 0.1) : "transparent"
         }
     }
 
     // Classic: one label "title：value" beside a compact stepper.
     Text {
         objectName: row.objectName + ".label"
-        visible: Skin.style.isClassic
+        visible: Skin.style.controlDesign === SkinStyle.DesktopDesign
         text: SettingsKit.stepperLabel(Texts.t(row.title), row.valueText(row.value))
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: 13
+        font.pixelSize: Skin.style.size.callout
         font.weight: Font.Medium
         color: Skin.palette.label
     }
     Text {
-        visible: !Skin.style.isClassic
+        visible: Skin.style.controlDesign === SkinStyle.ConsoleDesign
         text: Texts.t(row.title)
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         font.weight: Font.Medium
         color: Skin.palette.label
     }
@@ -83,10 +83,10 @@ RowLayout {
     Rectangle {
         implicitWidth: box.implicitWidth
         implicitHeight: box.implicitHeight
-        color: Skin.style.isClassic ? Skin.palette.controlBackground : Skin.palette.panelBackground
-        radius: Skin.style.isClassic ? 5 : 0
+        color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.controlBackground : Skin.palette.panelBackground
+        radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 5 : 0
         border.width: 1
-        border.color: Skin.style.isClassic ? SkinKit.fade(Skin.palette.label, 0.15) : SkinKit.fade(row.accent, 0.35)
+        border.color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinKit.fade(Skin.palette.label, 0.15) : SkinKit.fade(row.accent, 0.35)
         Row {
             id: box
             StepButton {
@@ -97,7 +97,7 @@ RowLayout {
             }
             Text {
                 objectName: row.objectName + ".value"
-                visible: !Skin.style.isClassic
+                visible: Skin.style.controlDesign === SkinStyle.ConsoleDesign
                 width: Math.max(92, implicitWidth)
                 height: 24
                 topPadding: 4
@@ -107,12 +107,12 @@ RowLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.family: Fonts.mono
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.DemiBold
                 color: row.accent
             }
             Rectangle {
-                visible: Skin.style.isClassic
+                visible: Skin.style.controlDesign === SkinStyle.DesktopDesign
                 width: 1
                 height: 24
                 color: SkinKit.fade(Skin.palette.label, 0.15)

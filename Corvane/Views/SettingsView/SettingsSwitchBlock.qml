@@ -33,7 +33,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 13
+                font.pixelSize: Skin.style.size.callout
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }

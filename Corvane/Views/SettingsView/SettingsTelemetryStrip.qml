@@ -29,7 +29,7 @@ Rectangle {
 
         component StripText: Text {
             font.family: Fonts.mono
-            font.pixelSize: 9
+            font.pixelSize: Skin.style.size.tag
             font.weight: Font.DemiBold
             font.letterSpacing: 0.5
         }

@@ -7,7 +7,7 @@ T.AbstractButton {
     id: button
 
     property color textColor: Skin.palette.secondaryLabel
-    property int pixelSize: 10
+    property int pixelSize: Skin.style.size.caption
 
     focusPolicy: Qt.StrongFocus
     implicitWidth: label.implicitWidth + 4

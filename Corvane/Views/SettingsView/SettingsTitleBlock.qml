@@ -6,7 +6,7 @@ import Corvane
 ColumnLayout {
     id: block
 
-    readonly property bool console: !Skin.style.isClassic
+    readonly property bool console: Skin.style.console
 
     spacing: 5
 
@@ -17,7 +17,7 @@ ColumnLayout {
             objectName: "settings.title"
             text: Texts.t("设置")
             font.family: Skin.style.fonts.title
-            font.pixelSize: 26
+            font.pixelSize: Skin.style.page.compactTitleSize
             font.bold: true
             color: Skin.palette.label
         }
@@ -26,7 +26,7 @@ ColumnLayout {
             visible: block.console
             text: "SYS.CONFIG // 07"
             font.family: Fonts.mono
-            font.pixelSize: 8
+            font.pixelSize: Skin.style.size.micro
             font.weight: Font.DemiBold
             font.letterSpacing: 0.6
             color: SkinKit.fade(Skin.palette.accent, 0.7)

@@ -14,7 +14,7 @@ Item {
     property AppShell shell: null
     property string appVersion: Qt.application.version.length > 0 ? Qt.application.version : "1.0"
 
-    readonly property bool console: !Skin.style.isClassic
+    readonly property bool console: Skin.style.console
     readonly property alias editor: settingsEditor
 
     objectName: "settingsView"
