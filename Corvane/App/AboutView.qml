@@ -121,7 +121,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Texts.t("Corvane")
             font.family: Skin.style.fonts.title
-            font.pixelSize: 32
+            font.pixelSize: Skin.style.display.aboutTitle
             font.bold: true
             color: Skin.palette.label
         }
@@ -196,8 +196,8 @@ Item {
                 inset: 14
                 shape: SkinSurface.Capsule
                 fills: [{ stops: [0, about.brand, 1, SkinKit.fade(about.brand, 0.82)], direction: SkinSurface.Vertical },
-                        Qt.rgba(0, 0, 0, website.down ? 0.05 : 0)]
-                stroke: Qt.rgba(1, 1, 1, about.dark ? 0.18 : 0.35)
+                        SkinKit.fade(Skin.palette.fixed.black, website.down ? 0.05 : 0)]
+                stroke: SkinKit.fade(Skin.palette.fixed.white, about.dark ? 0.18 : 0.35)
                 strokeWidth: 0.8
                 strokeInside: true
                 shadows: [{ color: SkinKit.fade(about.brand, 0.28), radius: 12, x: 0, y: 6 }]

@@ -19,10 +19,10 @@ Item {
         shape: SkinSurface.RoundedRect
         radius: mark.width * 24 / 106
         fills: [{ stops: [0, Qt.lighter(mark.brand, 1.25), 1, Qt.darker(mark.brand, 1.35)], direction: SkinSurface.Diagonal }]
-        stroke: { "stops": [0, Qt.rgba(1, 1, 1, 0.6), 1, Qt.rgba(1, 1, 1, 0.06)], "direction": SkinSurface.Diagonal }
+        stroke: { "stops": [0, SkinKit.fade(Skin.palette.fixed.white, 0.6), 1, SkinKit.fade(Skin.palette.fixed.white, 0.06)], "direction": SkinSurface.Diagonal }
         strokeWidth: 1
         strokeInside: true
-        shadows: [{ color: Qt.rgba(0, 0, 0, 0.26), radius: 18, x: 0, y: 10 }]
+        shadows: [{ color: SkinKit.fade(Skin.palette.fixed.black, 0.26), radius: 18, x: 0, y: 10 }]
     }
 
     SkinSymbol {

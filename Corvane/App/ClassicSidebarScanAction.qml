@@ -107,7 +107,7 @@ Column {
             stroke: SkinKit.fade(action.accent, button.strokeOpacity)
             strokeWidth: 1
             strokeInside: true
-            shadows: [{ color: Qt.rgba(0, 0, 0, action.dark ? 0.12 : 0.035), radius: 5, x: 0, y: 2 }]
+            shadows: [{ color: SkinKit.fade(Skin.palette.fixed.black, action.dark ? 0.12 : 0.035), radius: 5, x: 0, y: 2 }]
 
             Rectangle {
                 objectName: "sidebar.scan-action.focusRing"

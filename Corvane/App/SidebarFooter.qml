@@ -15,7 +15,7 @@ Item {
 
     readonly property int design: Skin.style.sidebarDesign
     readonly property color dotColor: sidebarModel.status === SidebarModel.Scanning
-                                      ? SkinKit.paletteOf("classic", Skin.dark).accent
+                                      ? Skin.palette.desktopAccent
                                       : sidebarModel.status === SidebarModel.NeverScanned
                                         ? Skin.palette.secondaryLabel : Skin.palette.green
 
@@ -76,7 +76,7 @@ Item {
                 background: Rectangle {
                     objectName: "open-settings.focusRing"
                     visible: settingsButton.visualFocus
-                    radius: Skin.style.isClassic ? 5 : Skin.style.controlRadius
+                    radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 5 : Skin.style.controlRadius
                     color: "transparent"
                     border.width: 2
                     border.color: SkinKit.fade(Skin.palette.accent, 0.5)

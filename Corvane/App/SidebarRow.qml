@@ -30,9 +30,9 @@ Item {
     readonly property real sidePadding: cyberpunk || eva ? 5 : 0
     readonly property color labelColor: isCyberpunkSelected ? "black"
                                        : isEvaSelected ? OverviewPalette.evaOrange
-                                       : cyberpunk || eva ? Qt.rgba(1, 1, 1, 0.85)
+                                       : cyberpunk || eva ? SkinKit.fade(Skin.palette.fixed.white, 0.85)
                                        : Skin.palette.label
-    readonly property color codeColor: isCyberpunkSelected ? Qt.rgba(0, 0, 0, 0.75)
+    readonly property color codeColor: isCyberpunkSelected ? SkinKit.fade(Skin.palette.fixed.black, 0.75)
                                       : eva ? OverviewPalette.evaGreen
                                       : SkinKit.fade(cyberpunk ? OverviewPalette.cyberpunkPink : Skin.palette.accent, 0.65)
 
