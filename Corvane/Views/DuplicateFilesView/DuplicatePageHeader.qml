@@ -35,7 +35,7 @@ Column {
                 objectName: "duplicateFilesView.title"
                 text: Texts.t("重复文件")
                 font.family: Skin.style.fonts.title
-                font.pixelSize: Skin.style.size.largeTitle
+                font.pixelSize: Skin.style.page.titleSize
                 font.bold: true
                 color: Skin.palette.label
             }

@@ -92,7 +92,7 @@ ConsoleSheetChrome {
                 SkinSymbol { name: "lock.shield.fill"; size: 16; color: Skin.palette.orange }
                 Text {
                     text: Texts.t("高级清理")
-                    font.family: sheet.bodyFont; font.pixelSize: 18; font.bold: true
+                    font.family: sheet.bodyFont; font.pixelSize: Skin.style.display.sheetHeading; font.bold: true
                     color: Skin.palette.label
                 }
                 Text {

@@ -13,7 +13,7 @@ Item {
     // How much of the height the fill covers; set without animation when first shown.
     property real progress: 0
 
-    readonly property var look: DuplicatePageKit.connectorLook(done, active, Skin.style.isClassic)
+    readonly property var look: DuplicatePageKit.connectorLook(done, active, Skin.style.controlDesign === SkinStyle.DesktopDesign)
     property bool shown: false
 
     objectName: "timelineConnector"

@@ -11,7 +11,7 @@ T.Button {
     property string symbol: ""
 
     readonly property color tint: emphasized ? Skin.palette.accent : Skin.palette.label
-    readonly property real radius: Skin.style.isClassic ? 8 : 4
+    readonly property real radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 8 : 4
 
     objectName: "cleanSelectionButton"
     leftPadding: 12

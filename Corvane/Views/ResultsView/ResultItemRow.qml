@@ -33,7 +33,7 @@ Item {
     signal toggleSelection()
     signal contextRequested()
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property color accent: Skin.palette.accent
 
     objectName: "resultItemRow"

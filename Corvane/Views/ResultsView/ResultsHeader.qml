@@ -11,7 +11,7 @@ Item {
     required property ResultsPresenter presenter
     property string pageFont: Fonts.sans
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property string titleFont: Skin.style.fonts.title
 
     objectName: "resultsHeader"
@@ -47,7 +47,7 @@ Item {
                     objectName: "resultsHeader.title"
                     text: Texts.t("清理清单")
                     font.family: header.titleFont
-                    font.pixelSize: 28
+                    font.pixelSize: Skin.style.page.prominentTitleSize
                     font.bold: true
                     color: Skin.palette.label
                 }

@@ -39,7 +39,7 @@ Item {
             leftPadding: 26
             background: Rectangle {
                 implicitHeight: 28
-                radius: Skin.style.isClassic ? 6 : 3
+                radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 6 : 3
                 color: SkinKit.fade(Skin.palette.label, 0.05)
                 border.width: 1
                 border.color: search.activeFocus ? SkinKit.fade(Skin.palette.accent, 0.7) : Skin.palette.separator

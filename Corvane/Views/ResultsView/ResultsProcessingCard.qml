@@ -23,7 +23,7 @@ Item {
         inset: 40
         shape: SkinSurface.RoundedRect
         radius: 14
-        shadows: [{ color: Qt.rgba(0, 0, 0, 0.33), radius: 12, x: 0, y: 0 }]
+        shadows: [{ color: SkinKit.fade(Skin.palette.fixed.black, 0.33), radius: 12, x: 0, y: 0 }]
     }
 
     SkinCard {

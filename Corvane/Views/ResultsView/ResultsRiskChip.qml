@@ -15,7 +15,7 @@ Item {
     signal pressed()
 
     readonly property bool active: entry.active === true
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
 
     objectName: "resultsRiskChip." + entry.risk
     implicitWidth: content.implicitWidth + 24

@@ -11,7 +11,7 @@ Item {
     property real symbolSize: 13
     property real textSize: 11
 
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
 
     implicitWidth: classic ? symbol.implicitWidth : label.implicitWidth
     implicitHeight: classic ? symbol.implicitHeight : label.implicitHeight

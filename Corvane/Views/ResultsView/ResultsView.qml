@@ -17,7 +17,7 @@ Item {
     required property var shell
 
     readonly property alias presenter: presenter
-    readonly property bool classic: Skin.style.isClassic
+    readonly property bool classic: Skin.style.confirmationStyle === SkinStyle.DesktopDesign
     // The page's type design: default under classic and precision, monospaced elsewhere.
     readonly property string pageFont: Skin.style.fonts.page
 

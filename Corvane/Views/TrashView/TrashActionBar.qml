@@ -33,7 +33,7 @@ Item {
             objectName: "trashView.actionFigure"
             text: bar.presenter ? bar.presenter.actionFigure : ""
             font.family: Skin.style.fonts.title
-            font.pixelSize: 20
+            font.pixelSize: Skin.style.size.title2
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -43,7 +43,7 @@ Item {
             wrapMode: Text.Wrap
             text: bar.presenter ? bar.presenter.actionLine : ""
             font.family: Skin.style.fonts.page
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
         }
     }

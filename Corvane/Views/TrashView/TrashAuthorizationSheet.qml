@@ -84,7 +84,7 @@ ConsoleSheetChrome {
                         wrapMode: Text.Wrap
                         text: presenter.headline
                         font.family: Skin.style.fonts.title
-                        font.pixelSize: 20
+                        font.pixelSize: Skin.style.size.title2
                         font.weight: Font.DemiBold
                         color: sheet.colors.label
                     }
@@ -94,7 +94,7 @@ ConsoleSheetChrome {
                         wrapMode: Text.Wrap
                         text: presenter.explanation
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 12
+                        font.pixelSize: Skin.style.size.body
                         color: sheet.colors.secondaryLabel
                     }
                 }
@@ -134,7 +134,7 @@ ConsoleSheetChrome {
                         wrapMode: Text.Wrap
                         text: presenter.footnote
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: sheet.colors.secondaryLabel
                     }
                 }
@@ -176,7 +176,7 @@ ConsoleSheetChrome {
                         visible: presenter.buttonRow === "deleting"
                         text: Texts.t("正在彻底删除…")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 12
+                        font.pixelSize: Skin.style.size.body
                         color: sheet.colors.secondaryLabel
                     }
                     SkinButton {

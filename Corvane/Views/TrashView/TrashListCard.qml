@@ -39,7 +39,7 @@ SkinCard {
                     Layout.fillWidth: true
                     text: Texts.t("名称")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -47,7 +47,7 @@ SkinCard {
                     Layout.preferredWidth: 112
                     text: Texts.t("修改时间")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -55,7 +55,7 @@ SkinCard {
                     horizontalAlignment: Text.AlignRight
                     text: Texts.t("占用")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 Item { implicitWidth: 30; implicitHeight: 1 }

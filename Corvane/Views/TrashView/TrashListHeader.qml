@@ -18,7 +18,7 @@ RowLayout {
         Layout.leftMargin: 2
         text: Texts.t("废纸篓项目")
         font.family: Skin.style.fonts.page
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         font.weight: Font.DemiBold
         color: Skin.palette.label
     }
@@ -53,7 +53,7 @@ RowLayout {
         Text {
             text: Texts.t("按占用排列")
             font.family: Skin.style.fonts.page
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
         }
     }

@@ -52,7 +52,7 @@ Item {
                 objectName: "trashView.authorizationNoticeTitle"
                 text: slot.presenter ? slot.presenter.authorizationNoticeTitle : ""
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -61,7 +61,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: Texts.t("文件仍在废纸篓中，可授权后继续删除。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -95,7 +95,7 @@ Item {
                 textFormat: TextEdit.PlainText
                 text: slot.message
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: slot.isError ? Skin.palette.red : Skin.palette.green
             }
         }
@@ -108,7 +108,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: Texts.t("若提示没有访问许可，请在文件管理器中删除，并按系统提示授权。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
             TrashUtilityButton {

@@ -19,7 +19,7 @@ RowLayout {
             objectName: "trashView.title"
             text: Texts.t("废纸篓")
             font.family: Skin.style.fonts.title
-            font.pixelSize: 27
+            font.pixelSize: Skin.style.page.titleSize
             font.bold: true
             color: Skin.palette.label
         }
@@ -30,7 +30,7 @@ RowLayout {
             wrapMode: Text.Wrap
             text: Texts.t("先核对，再决定哪些可以永久删除。")
             font.family: Skin.style.fonts.page
-            font.pixelSize: 13
+            font.pixelSize: Skin.style.size.callout
             color: Skin.palette.secondaryLabel
         }
     }

@@ -31,7 +31,7 @@ Row {
         verticalAlignment: Text.AlignVCenter
         text: label.title
         font.family: Skin.style.fonts.page
-        font.pixelSize: 12
+        font.pixelSize: Skin.style.size.body
         font.weight: Font.DemiBold
         color: label.enabled ? "white" : Skin.palette.secondaryLabel
         Accessible.ignored: true

@@ -91,7 +91,7 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 12
+                        font.pixelSize: Skin.style.size.body
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -103,7 +103,7 @@ Item {
                         text: TrashPageKit.kindText(row.isDirectory)
                               + (date.length > 0 ? "  ·  " + Texts.t("修改时间") + "  " + date : "")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -114,7 +114,7 @@ Item {
                     text: TrashPageKit.longModified(row.modified)
                     elide: Text.ElideRight
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -123,7 +123,7 @@ Item {
                     horizontalAlignment: Text.AlignRight
                     text: TrashPageKit.bytesText(row.bytes)
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 12
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.label
                 }
             }

@@ -41,7 +41,7 @@ ScrollView {
                 wrapMode: Text.Wrap
                 text: body.presenter.runningText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: body.colors.secondaryLabel
             }
         }
@@ -59,14 +59,14 @@ ScrollView {
                     objectName: "trashSheet.removedCount"
                     text: body.presenter.removedCountText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 23
+                    font.pixelSize: Skin.style.display.sheetFigure
                     font.weight: Font.DemiBold
                     color: body.colors.label
                 }
                 Text {
                     text: Texts.t("已彻底删除")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: body.colors.secondaryLabel
                 }
             }
@@ -76,14 +76,14 @@ ScrollView {
                     objectName: "trashSheet.removedBytes"
                     text: body.presenter.removedBytesText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 23
+                    font.pixelSize: Skin.style.display.sheetFigure
                     font.weight: Font.DemiBold
                     color: body.colors.label
                 }
                 Text {
                     text: Texts.t("已删除项目的扫描占用")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: body.colors.secondaryLabel
                 }
             }
@@ -113,7 +113,7 @@ ScrollView {
                     Text {
                         text: Texts.t("本次确认范围")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: body.colors.secondaryLabel
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
@@ -121,7 +121,7 @@ ScrollView {
                         objectName: "trashSheet.listTotal"
                         text: body.presenter.listTotal
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: body.colors.secondaryLabel
                     }
                 }
@@ -156,7 +156,7 @@ ScrollView {
                                     elide: Text.ElideMiddle
                                     maximumLineCount: 2
                                     font.family: Skin.style.fonts.page
-                                    font.pixelSize: 12
+                                    font.pixelSize: Skin.style.size.body
                                     font.weight: Font.Medium
                                     color: body.colors.label
                                     HoverHandler { id: nameHover }
@@ -169,14 +169,14 @@ ScrollView {
                                     objectName: "trashSheet.entryResult"
                                     text: entry.modelData.resultText
                                     font.family: Skin.style.fonts.page
-                                    font.pixelSize: 11
+                                    font.pixelSize: Skin.style.size.footnote
                                     color: body.sheet.tint(entry.modelData.resultTint)
                                 }
                             }
                             Text {
                                 text: entry.modelData.bytesText
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: 11
+                                font.pixelSize: Skin.style.size.footnote
                                 color: body.colors.secondaryLabel
                             }
                         }
@@ -204,7 +204,7 @@ ScrollView {
                 wrapMode: Text.Wrap
                 text: Texts.t("授权后将直接彻底删除，无法恢复。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: body.colors.orange
             }
         }
@@ -216,7 +216,7 @@ ScrollView {
             wrapMode: Text.Wrap
             text: Texts.t("系统可用空间可能稍后更新。其他项目未被删除。")
             font.family: Skin.style.fonts.page
-            font.pixelSize: 12
+            font.pixelSize: Skin.style.size.body
             color: body.colors.secondaryLabel
         }
 
@@ -246,7 +246,7 @@ ScrollView {
                     Text {
                         text: Texts.t("查看诊断")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: 11
+                        font.pixelSize: Skin.style.size.footnote
                         color: body.colors.label
                     }
                 }
@@ -263,7 +263,7 @@ ScrollView {
                 textFormat: TextEdit.PlainText
                 text: body.presenter.diagnosticsText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: body.colors.secondaryLabel
             }
         }

@@ -42,7 +42,7 @@ RowLayout {
                 anchors.centerIn: parent
                 text: step.index + 1
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 10
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.Medium
                 color: step.tint
             }
@@ -51,7 +51,7 @@ RowLayout {
             anchors.verticalCenter: parent.verticalCenter
             text: step.title
             font.family: Skin.style.fonts.page
-            font.pixelSize: 11
+            font.pixelSize: Skin.style.size.footnote
             color: step.tint
         }
     }

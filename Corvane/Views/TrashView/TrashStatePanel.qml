@@ -46,7 +46,7 @@ SkinCard {
                     : panel.kind === "empty" ? Texts.t("废纸篓是空的")
                     : Texts.t("允许访问后，再查看废纸篓")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 18
+                font.pixelSize: Skin.style.display.sheetHeading
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -59,7 +59,7 @@ SkinCard {
                 text: panel.kind === "empty" ? Texts.t("没有可清理的项目。")
                     : Texts.t("系统拒绝读取废纸篓。请检查废纸篓文件夹的访问权限；当前无法读取，不代表里面没有文件。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 12
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.secondaryLabel
             }
             Item {

@@ -26,7 +26,7 @@ SkinCard {
             Text {
                 text: Texts.t("当前账户的废纸篓")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
             Row {
@@ -36,7 +36,7 @@ SkinCard {
                     objectName: "trashView.totalBytes"
                     text: card.totalBytesText
                     font.family: Skin.style.fonts.title
-                    font.pixelSize: 26
+                    font.pixelSize: Skin.style.display.figure
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -44,7 +44,7 @@ SkinCard {
                     anchors.baseline: total.baseline
                     text: Texts.t("总占用")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: 11
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -63,14 +63,14 @@ SkinCard {
                 objectName: "trashView.itemCount"
                 text: card.itemCountText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 16
+                font.pixelSize: Skin.style.display.figureSmall
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
             Text {
                 text: Texts.t("待你确认去留")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: 11
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -63,7 +63,7 @@ Item {
         id: content
         objectName: "trashView.content"
         anchors.fill: parent
-        anchors.margins: 22
+        anchors.margins: Skin.style.page.formMargin
         spacing: 14
         enabled: !page.sheetShown
         clip: true
@@ -136,7 +136,7 @@ Item {
         id: confirmDialog
         objectName: "trashView.confirmDialog"
         anchors.fill: parent
-        isPresented: presenter.confirmationShown && !Skin.style.isClassic
+        isPresented: presenter.confirmationShown && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
         title: presenter.confirmationTitle
         message: presenter.confirmationMessage
         confirmTitle: presenter.confirmationButton
@@ -146,7 +146,7 @@ Item {
     }
     TrashConfirmAlert {
         id: confirmAlert
-        presented: presenter.confirmationShown && Skin.style.isClassic
+        presented: presenter.confirmationShown && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
         title: presenter.confirmationTitle
         message: presenter.confirmationMessage
         confirmTitle: presenter.confirmationButton
