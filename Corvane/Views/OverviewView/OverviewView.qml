@@ -130,7 +130,7 @@ Item {
         objectName: "overviewView.scroll"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 48 + page.extraBottomPadding
+        contentHeight: column.implicitHeight + 2 * Skin.style.page.margin + page.extraBottomPadding
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -141,9 +141,9 @@ Item {
         Column {
             id: column
             objectName: "overviewView.column"
-            x: 24
-            y: 24
-            width: Math.max(0, Math.min(920, flick.width - 48))
+            x: Skin.style.page.margin
+            y: Skin.style.page.margin
+            width: Math.max(0, Math.min(920, flick.width - 2 * Skin.style.page.margin))
             spacing: 18
 
             OverviewHeader {

@@ -42,9 +42,9 @@ Item {
 
         ColumnLayout {
             id: content
-            x: 22
-            y: 22
-            width: Math.min(560, scroll.availableWidth) - 44
+            x: Skin.style.page.formMargin
+            y: Skin.style.page.formMargin
+            width: Math.min(560, scroll.availableWidth) - 2 * Skin.style.page.formMargin
             spacing: 16
 
             SettingsTelemetryStrip {
