@@ -115,8 +115,9 @@ TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
         for (size_t i = 0; i < std::size(display); ++i) {
             EXPECT_GT(display[i], 0) << "display " << i;
             EXPECT_EQ(std::count(std::begin(scale), std::end(scale), display[i]), 0) << "display " << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(display[i - 1], display[i]) << "display " << i;
+            }
         }
 
         const PageLayout &page = r.page;
