@@ -116,6 +116,23 @@ std::optional<int64_t> wholeNumber(const Json &value)
     return std::nullopt;
 }
 
+// A JSON integer from 0 to 2^64 - 1, read from its digits (never through a double).
+std::optional<uint64_t> wholeUnsigned(const Json &value)
+{
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>();
+    if (value.is_number_integer())
+        return std::nullopt; // negative
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // Exact only below 2^53; a fraction or a larger float is no inode.
+        if (!std::isfinite(number) || std::trunc(number) != number || number < 0 || number >= 9007199254740992.0)
+            return std::nullopt;
+        return static_cast<uint64_t>(number);
+    }
+    return std::nullopt;
+}
+
 // Nothing for a missing member; the failure for a present member of the wrong type.
 template <typename T>
 using Field = WireResult<std::optional<T>>;
@@ -184,7 +201,18 @@ struct Reader
             return Failure{missing(where(key))};
         return *field.value();
     }
+    Field<uint64_t> unsignedInteger(const char *key) const
+    {
+        const Json *value = present(key);
+        if (!value)
+            return std::optional<uint64_t>{};
+        const auto number = wholeUnsigned(*value);
+        if (!number)
+            return Failure{mismatch(where(key))};
+        return std::optional<uint64_t>{*number};
+    }
     WireResult<int64_t> requiredInteger(const char *key) const { return required(key, integer(key)); }
+    WireResult<uint64_t> requiredUnsigned(const char *key) const { return required(key, unsignedInteger(key)); }
     WireResult<std::string> requiredText(const char *key) const { return required(key, text(key)); }
     WireResult<WireId> requiredUuid(const char *key) const { return required(key, uuid(key)); }
     // The member itself (present, not null), or the failure.
@@ -260,18 +288,16 @@ WireResult<UninstallIdentity> identityFrom(const Json &value, const std::string 
     const auto device = r.requiredInteger("device");
     if (!device)
         return Failure{device.error()};
-    const auto inode = r.requiredInteger("inode");
+    const auto inode = r.requiredUnsigned("inode");
     if (!inode)
         return Failure{inode.error()};
-    if (*inode < 0)
-        return Failure{mismatch(r.where("inode"))};
     const auto changed = r.requiredInteger("changed");
     if (!changed)
         return Failure{changed.error()};
     const auto nanos = r.requiredInteger("changedNanos");
     if (!nanos)
         return Failure{nanos.error()};
-    return UninstallIdentity{*device, static_cast<uint64_t>(*inode), *changed, *nanos};
+    return UninstallIdentity{*device, *inode, *changed, *nanos};
 }
 
 // The required "identity" member of the reader's object.
@@ -305,10 +331,7 @@ WireResult<UninstallIdentity, UninstallPolicyError> lstatIdentity(const std::str
         return WireError{UninstallPolicyError::posix(errno)};
     if (directory && !S_ISDIR(info.st_mode))
         return WireError{UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget)};
-    // The device number as a 32-bit value, sign-extended.
-    const auto device = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev)));
-    return UninstallIdentity{device, static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_ctim.tv_sec),
-                             static_cast<int64_t>(info.st_ctim.tv_nsec)};
+    return UninstallIdentity::of(info);
 }
 
 int hexDigit(char c)
@@ -395,6 +418,14 @@ WireId WireId::random()
 }
 
 // ---- identity
+
+UninstallIdentity UninstallIdentity::of(const struct stat &info)
+{
+    // The device number as a 32-bit value, sign-extended.
+    const auto device = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev)));
+    return UninstallIdentity{device, static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_ctim.tv_sec),
+                             static_cast<int64_t>(info.st_ctim.tv_nsec)};
+}
 
 WireResult<UninstallIdentity, UninstallPolicyError> UninstallIdentity::capture(const std::string &path)
 {

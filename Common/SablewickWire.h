@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -121,6 +122,8 @@ struct UninstallIdentity
 
     bool operator==(const UninstallIdentity &) const = default;
 
+    // The identity a status read (lstat, fstatat without following) describes.
+    static UninstallIdentity of(const struct stat &info);
     // lstat of `path` (bytes); fails with `posix` and errno.
     static WireResult<UninstallIdentity, UninstallPolicyError> capture(const std::string &path);
     // As capture; an entry that is no directory (a link to one included) fails with

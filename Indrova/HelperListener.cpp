@@ -15,10 +15,10 @@ HelperListener::HelperListener(std::shared_ptr<SpotlightReadGate> gate, std::sha
 {
 }
 
-bool HelperListener::acceptConnection(int fd)
+bool HelperListener::acceptConnection(int fd, uint64_t acceptedAtTicks)
 {
     // Checked before the lease, so that a stranger does not even delay the idle exit.
-    if (checkPeer(fd, m_policy) != PeerVerdict::admitted) {
+    if (checkPeer(fd, m_policy, acceptedAtTicks) != PeerVerdict::admitted) {
         ::close(fd);
         return false;
     }

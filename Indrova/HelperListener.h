@@ -3,7 +3,7 @@
 // Takes each accepted connection: admits only the installed application, gives the
 // connection its lease and its service object, and serves it on a thread of its own.
 
-#include "PeerAdmission.h"
+#include "Common/PeerAdmission.h"
 #include "SocketConnection.h"
 #include "SpotlightReadService.h"
 
@@ -16,9 +16,10 @@ public:
                    std::shared_ptr<const ReadServiceEnvironment> environment, PeerPolicy policy,
                    ConnectionTiming timing = {});
 
-    // Takes `fd`. Returns whether the connection is served. A peer that is not the client,
-    // or a connection while the daemon is stopping, is closed without a word.
-    bool acceptConnection(int fd);
+    // Takes `fd`, accepted at `acceptedAtTicks` (bootClockTicks). Returns whether the
+    // connection is served. A peer that is not the client, or a connection while the daemon
+    // is stopping, is closed without a word.
+    bool acceptConnection(int fd, uint64_t acceptedAtTicks = bootClockTicks());
 
 private:
     const std::shared_ptr<SpotlightReadGate> m_gate;

@@ -8,7 +8,7 @@
 // Lock order: the peer's lock may be held while the lifetime's lock is taken, never the
 // other way round; every other release happens after the peer's lock is given up.
 
-#include "HelperLifetime.h"
+#include "Common/HelperLifetime.h"
 
 #include <functional>
 #include <map>

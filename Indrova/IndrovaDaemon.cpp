@@ -1,7 +1,7 @@
 #include "IndrovaDaemon.h"
 
 #include "HelperListener.h"
-#include "TerminationSignal.h"
+#include "Common/TerminationSignal.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -49,7 +49,7 @@ int runDaemon(const DaemonConfig &config, int listenFd)
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
-                listener.acceptConnection(fd);
+                listener.acceptConnection(fd, bootClockTicks());
                 continue;
             }
             if (errno == EINTR || errno == ECONNABORTED)

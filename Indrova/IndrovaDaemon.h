@@ -3,7 +3,7 @@
 // The daemon's loop: the lifetime with its idle exit, the shared read gate, and the
 // listener fed from the socket systemd handed over.
 
-#include "PeerAdmission.h"
+#include "Common/PeerAdmission.h"
 #include "SocketConnection.h"
 
 #include "Common/IndexSizeReader.h"

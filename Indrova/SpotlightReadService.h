@@ -6,7 +6,7 @@
 // Every call that reaches `handleIndexSizeRead` gets exactly one reply: refusals at once
 // on the caller's thread, an admitted read from the read's own thread.
 
-#include "HelperLifetime.h"
+#include "Common/HelperLifetime.h"
 #include "HelperPeerLifetime.h"
 #include "SpotlightReadGate.h"
 

@@ -3,7 +3,7 @@
 // exits when idle. No arguments, no configuration.
 
 #include "IndrovaDaemon.h"
-#include "SocketActivation.h"
+#include "Common/SocketActivation.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 
-// Removing one entry of a folder with everything inside it, for permanent deletion.
+// Removing one entry of a folder with everything inside it, for permanent deletion: the
+// application's face of Common/TreeRemoval (the same walk, with Qt texts and tokens).
 //
 // The walk is iterative and works relative to folder descriptors (openat, fstatat,
 // unlinkat); it never follows a link: a link inside is removed as a link, every folder is
@@ -24,7 +25,7 @@
 
 namespace TreeRemover {
 
-inline constexpr int maximumOpenFolders = 16;
+inline constexpr int maximumOpenFolders = 16; // as TreeRemoval::maximumOpenFolders
 
 struct Failure
 {

@@ -65,6 +65,8 @@ Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> UninstallA
         return Unexpected{polkitError(answer, diagnostics)};
 
     std::shared_ptr<UninstallAdminAuthorization> authorization(new UninstallAdminAuthorization);
+    authorization->m_pkcheckPath = environment.pkcheckPath;
+    authorization->m_run = environment.run;
     authorization->m_externalForm = QByteArray(static_cast<qsizetype>(sablewickAuthorizationBytes), '\0');
     char *bytes = authorization->m_externalForm.data();
     size_t filled = 0;
@@ -83,4 +85,8 @@ UninstallAdminAuthorization::~UninstallAdminAuthorization()
 {
     if (!m_externalForm.isEmpty())
         ::explicit_bzero(m_externalForm.data(), static_cast<size_t>(m_externalForm.size()));
+    // The right ends with the object: polkit drops what it kept for this session. A failure
+    // leaves polkit's own expiry, which is all there is left to do.
+    if (m_run)
+        (void)m_run(m_pkcheckPath, {"--revoke-temp"}, 30.0, {});
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 // The administrator right for one call to the privileged daemon. Acquiring asks polkit
-// (pkcheck, with the desktop's prompt) whether this process may use the daemon's action; the
-// 32 bytes sent with the call are random and say nothing by themselves: the daemon asks
-// polkit about its peer itself. The bytes are never logged, never put into diagnostics, and
-// wiped when the object goes.
+// (pkcheck, with the desktop's prompt) whether this process may use the daemon's action;
+// polkit keeps that answer for this process as a temporary authorization, which the daemon
+// finds when it asks polkit about its peer (without interaction). When the object goes, the
+// temporary authorization is revoked (`pkcheck --revoke-temp`), so the right ends with it.
+// The 32 bytes sent with the call are a random per-call value that says nothing by itself
+// (the daemon checks its length only); they are never logged, never put into diagnostics,
+// and wiped when the object goes.
 //
-// Blocks while the prompt is open: call it from a background task.
+// Acquiring blocks while the prompt is open, and letting the object go runs pkcheck: do both
+// in a background task.
 
 #include "Foundation/Expected.h"
 #include "Platform/PlatformError.h"
@@ -48,4 +52,7 @@ public:
 private:
     UninstallAdminAuthorization() = default;
     QByteArray m_externalForm;
+    // How the temporary authorization is revoked when the object goes.
+    std::string m_pkcheckPath;
+    SystemdUnits::Runner m_run;
 };

@@ -1,5 +1,8 @@
 #include "ViewModels/PrivilegedOperations.h"
 
+#include <QCoreApplication>
+#include <QFuture>
+
 #include <utility>
 
 PrivilegedOperations::PrivilegedOperations(QObject *parent)
@@ -15,6 +18,10 @@ PrivilegedOperations::PrivilegedOperations(UninstallAuthorizationClient::Environ
 // A running task is cancelled and waited for; its result goes nowhere.
 PrivilegedOperations::~PrivilegedOperations()
 {
+    // Never waits for a prompt or a call that is still open: the work goes on with its own
+    // copies, its late answer is dropped, and its task goes once it has ended.
+    if (m_task && m_abandon)
+        m_abandon();
     m_task.reset();
     m_finishedTasks.clear();
 }
@@ -62,6 +69,17 @@ bool PrivilegedOperations::start(Flow flow, std::function<void(const Result &)> 
 
     auto task = std::make_shared<Task<Result>>(this);
     m_task = task;
+    m_abandon = [weak = std::weak_ptr<Task<Result>>(task)] {
+        const auto running = weak.lock();
+        if (!running)
+            return;
+        running->detach();
+        running->cancel();
+        // Kept by the continuation until the work has ended; released on the application's
+        // thread, where waiting for a finished future costs nothing.
+        QFuture<Result> future = running->future();
+        future.then(QCoreApplication::instance(), [running](QFuture<Result>) {});
+    };
     m_cancel = task->token();
     m_running = true;
     emit busyChanged();
@@ -72,6 +90,7 @@ bool PrivilegedOperations::start(Flow flow, std::function<void(const Result &)> 
     });
     task->onFinished([this, done = std::move(done)](const Result &result) {
         m_finishedTasks.push_back(std::exchange(m_task, {}));
+        m_abandon = {};
         QMetaObject::invokeMethod(this, [this] { m_finishedTasks.clear(); }, Qt::QueuedConnection);
         m_cancel.reset();
         finish(result ? std::nullopt : std::optional<PlatformError>(result.error()));

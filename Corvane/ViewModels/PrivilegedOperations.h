@@ -42,7 +42,9 @@ public:
     ~PrivilegedOperations() override;
 
     // False when refused as busy; `done` then gets the busy failure. Otherwise `done` gets
-    // the operation's result once, on this object's thread, unless the object went first.
+    // the operation's result once, on this object's thread, unless the object went first:
+    // then the operation is cancelled at its next check, its result dropped, and the object's
+    // destruction does not wait for it (a prompt or a call may stay open a while).
     bool moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
                          std::function<void(const MoveResult &)> done);
     bool deleteTrash(const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
@@ -85,5 +87,7 @@ private:
     // The running task, and finished ones until the event loop is back (a result handler may
     // start the next operation while its own task is still on the stack).
     std::shared_ptr<void> m_task;
+    // Lets the running task go on by itself when this object goes first.
+    std::function<void()> m_abandon;
     std::vector<std::shared_ptr<void>> m_finishedTasks;
 };

@@ -25,7 +25,7 @@ QString layerOf(const QString &path)
         QStringLiteral("Corvane/Services"),     QStringLiteral("Corvane/ViewModels"),
         QStringLiteral("Corvane/Skin"),         QStringLiteral("Corvane/Views"),
         QStringLiteral("Corvane/App"),          QStringLiteral("Common"),
-        QStringLiteral("Indrova"),
+        QStringLiteral("Indrova"),              QStringLiteral("Sablewick"),
     };
     for (const QString &layer : layers) {
         if (path.startsWith(layer + QLatin1Char('/')))
@@ -40,6 +40,7 @@ const QHash<QString, QSet<QString>> &allowed()
     static const QHash<QString, QSet<QString>> table = {
         {QStringLiteral("Common"), {}},
         {QStringLiteral("Indrova"), {QStringLiteral("Common")}},
+        {QStringLiteral("Sablewick"), {QStringLiteral("Common")}},
         {QStringLiteral("Foundation"), {}},
         {QStringLiteral("Platform"), {QStringLiteral("Foundation"), QStringLiteral("Common")}},
         {QStringLiteral("Models"), {QStringLiteral("Foundation"), QStringLiteral("Platform")}},
@@ -69,7 +70,8 @@ bool isCore(const QString &layer)
 {
     static const QSet<QString> core = {QStringLiteral("Foundation"), QStringLiteral("Platform"),
                                        QStringLiteral("Models"), QStringLiteral("Services"),
-                                       QStringLiteral("Common"), QStringLiteral("Indrova")};
+                                       QStringLiteral("Common"), QStringLiteral("Indrova"),
+                                       QStringLiteral("Sablewick")};
     return core.contains(layer);
 }
 
@@ -146,7 +148,8 @@ QList<Include> includesUnder(const QStringList &folders)
 
 TEST(Layering, IncludesPointDownward)
 {
-    const auto includes = includesUnder({QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova")});
+    const auto includes = includesUnder({QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova"),
+                                    QStringLiteral("Sablewick")});
     ASSERT_FALSE(includes.isEmpty());
     QStringList wrong;
     for (const Include &include : includes) {
@@ -171,7 +174,8 @@ TEST(Layering, IncludesPointDownward)
 
 TEST(Layering, CoreStaysHeadless)
 {
-    const auto includes = includesUnder({QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova")});
+    const auto includes = includesUnder({QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova"),
+                                    QStringLiteral("Sablewick")});
     QStringList wrong;
     for (const Include &include : includes) {
         if (!include.system || !isCore(layerOf(include.file)))
@@ -197,7 +201,8 @@ TEST(Layering, ModuleLookupFindsGuiHeaders)
 // The daemons link Common and nothing of the application: no Qt there at all.
 TEST(Layering, DaemonSideIsPlainCpp)
 {
-    const auto includes = includesUnder({QStringLiteral("Common"), QStringLiteral("Indrova")});
+    const auto includes
+        = includesUnder({QStringLiteral("Common"), QStringLiteral("Indrova"), QStringLiteral("Sablewick")});
     ASSERT_FALSE(includes.isEmpty());
     QStringList wrong;
     for (const Include &include : includes) {

@@ -54,6 +54,27 @@ TEST(SablewickWire, EncodingIsCompactInDeclarationOrder)
               R"({"device":0,"inode":18446744073709551615,"changed":0,"changedNanos":0})");
 }
 
+TEST(SablewickWire, InodesRoundTripOverTheWholeUnsignedRange)
+{
+    // Inodes above 2^63 occur on some file systems (overlay, network); they must come back
+    // exactly, not through a double.
+    for (const uint64_t inode : {uint64_t{0}, uint64_t{1} << 53, (uint64_t{1} << 53) + 1, uint64_t{INT64_MAX},
+                                 uint64_t{1} << 63, UINT64_MAX - 1, UINT64_MAX}) {
+        SCOPED_TRACE(inode);
+        const TrashDeleteBatch batch{2, {{someId, "a", {-1, inode, 5, 6}}}};
+        const auto decoded = TrashDeleteBatch::decode(batch.encoded());
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(decoded->items[0].identity, (UninstallIdentity{-1, inode, 5, 6}));
+    }
+    // Past the range, negative, or a fraction: no inode.
+    for (const char *inode : {"18446744073709551616", "-1", "2.5", "1e30"}) {
+        SCOPED_TRACE(inode);
+        const std::string json = std::string(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a","identity":{"device":1,"inode":)")
+            + inode + R"(,"changed":3,"changedNanos":4}}]})";
+        EXPECT_FALSE(TrashDeleteBatch::decode(json));
+    }
+}
+
 TEST(SablewickWire, RecordsRoundTrip)
 {
     const auto request = UninstallRequest::decode(sampleRequest().encoded());

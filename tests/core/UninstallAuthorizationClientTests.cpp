@@ -160,6 +160,9 @@ TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
               std::string::npos);
     const auto received = rig.standIn.received();
     EXPECT_EQ(received.back().authorizationBytes, 32);
+    // ...and the right ended with the operation.
+    const std::string pkcheckCalls = rig.calls("pkcheck");
+    EXPECT_TRUE(pkcheckCalls.ends_with("--revoke-temp\n")) << pkcheckCalls;
 }
 
 TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
@@ -451,6 +454,25 @@ TEST(HelperRegistration, ReplacesAnOldDaemonOnce)
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// The unit files shipped in Resources/systemd, as the install step configures them, pass the
+// client's own check; a hardening line added there must be one the check knows.
+TEST(HelperTrust, TheProjectsOwnUnitsAreTrusted)
+{
+    Rig rig;
+    const std::string source = std::string(CORVANE_SOURCE_DIR) + "/Resources/systemd/";
+    const auto socket = readWholeFile(source + sablewickSocketUnit);
+    auto service = readWholeFile(source + sablewickServiceUnit + ".in");
+    ASSERT_TRUE(socket && service);
+    const std::string placeholder = "@CMAKE_INSTALL_FULL_LIBEXECDIR@/Sablewick";
+    const auto at = service->find(placeholder);
+    ASSERT_NE(at, std::string::npos);
+    service->replace(at, placeholder.size(), rig.daemon);
+    writeWholeFile(rig.units + "/" + sablewickSocketUnit, *socket);
+    writeWholeFile(rig.units + "/" + sablewickServiceUnit, *service);
+    rig.environment.socketPath = sablewickSocketPath;
+    EXPECT_TRUE(isHelperTrusted(rig.environment));
+}
+
 TEST(HelperTrust, ReadsTheInstalledUnitsStrictly)
 {
     Rig rig;
@@ -479,9 +501,17 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
 {
     ScratchFolder scratch;
     UninstallAdminAuthorization::Environment environment;
-    environment.pkcheckPath = scratch.script("pkcheck", "exit $(cat " + scratch.file("code") + ")");
+    environment.pkcheckPath = scratch.script("pkcheck", "echo \"$@\" >> " + scratch.file("calls") + "\nexit $(cat "
+                                                            + scratch.file("code") + ")");
     environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
                          const ProcessRunOptions &options) { return runProcess(executable, arguments, timeout, options); };
+    const auto revocations = [&] {
+        const std::string calls = readWholeFile(scratch.file("calls")).value_or("");
+        int count = 0;
+        for (size_t at = calls.find("--revoke-temp"); at != std::string::npos; at = calls.find("--revoke-temp", at + 1))
+            ++count;
+        return count;
+    };
     const std::vector<std::pair<int, int>> cases = {{1, -60005}, {2, -60007}, {3, -60006}, {126, -60008}, {127, -60008}};
     for (const auto &[exit, status] : cases) {
         writeWholeFile(scratch.file("code"), std::to_string(exit));
@@ -496,6 +526,14 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
     ASSERT_TRUE(first && second);
     EXPECT_EQ((*first)->externalForm().size(), 32);
     EXPECT_NE((*first)->externalForm(), (*second)->externalForm());
+    // A refused right leaves nothing to revoke; a granted one is revoked when its last
+    // holder lets go, not before.
+    EXPECT_EQ(revocations(), 0);
+    {
+        const std::shared_ptr<UninstallAdminAuthorization> held = *UninstallAdminAuthorization::acquire(environment);
+        EXPECT_EQ(revocations(), 0);
+    }
+    EXPECT_EQ(revocations(), 1);
 
     EXPECT_EQ(UninstallAdminAuthorization::processSubject(
                   7, "7 (a) b) c) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 9999 20 21\n"),

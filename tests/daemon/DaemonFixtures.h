@@ -3,7 +3,7 @@
 // A hand-driven clock and timer queue for the daemon's lifetime and gate, and a lifetime
 // whose exit and protection calls are counted instead of acted on.
 
-#include "Indrova/HelperLifetime.h"
+#include "Common/HelperLifetime.h"
 #include "Indrova/HelperPeerLifetime.h"
 
 #include <functional>

@@ -1,12 +1,13 @@
 // The daemon on real sockets: the listener and its peer check in-process over a socket
 // pair, then the test build of the daemon as a child through an inherited listening socket.
 
+#include "ChildDaemon.h"
 #include "DaemonFixtures.h"
 
 #include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 #include "Indrova/HelperListener.h"
-#include "Indrova/PeerAdmission.h"
+#include "Common/PeerAdmission.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ public:
 private:
     int m_fd;
 };
+
+// An accept a tick from now: this test process surely started before it.
+uint64_t afterNow()
+{
+    return bootClockTicks() + 1;
+}
 
 std::chrono::steady_clock::time_point soon()
 {
@@ -222,7 +229,7 @@ TEST_F(HelperListenerTest, StrangersAreClosedWithoutAWordAndHoldNothing)
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         const Fd server(ends[0]);
         const Fd client(ends[1]);
-        EXPECT_EQ(checkPeer(server.get(), stranger.policy), stranger.verdict) << stranger.name;
+        EXPECT_EQ(checkPeer(server.get(), stranger.policy, afterNow()), stranger.verdict) << stranger.name;
 
         auto [connection, accepted] = connect(stranger.policy);
         EXPECT_FALSE(accepted) << stranger.name;
@@ -240,13 +247,47 @@ TEST_F(HelperListenerTest, PeerCheckAdmitsThisProgramAndNeedsASocket)
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
     const Fd server(ends[0]);
     const Fd client(ends[1]);
-    EXPECT_EQ(checkPeer(server.get(), self), PeerVerdict::admitted);
+    PeerProcess admitted;
+    EXPECT_EQ(checkPeer(server.get(), self, afterNow(), &admitted), PeerVerdict::admitted);
+    EXPECT_EQ(admitted.pid, ::getpid());
+    EXPECT_EQ(admitted.uid, ::geteuid());
+    EXPECT_GT(admitted.startTicks, 0u);
+    // A process that started at or after the accept is not the one that connected: its id
+    // was reused in between.
+    EXPECT_EQ(checkPeer(server.get(), self, admitted.startTicks), PeerVerdict::notThePeer);
 
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
     const Fd readEnd(pipeEnds[0]);
     const Fd writeEnd(pipeEnds[1]);
-    EXPECT_EQ(checkPeer(readEnd.get(), self), PeerVerdict::noCredentials);
+    EXPECT_EQ(checkPeer(readEnd.get(), self, afterNow()), PeerVerdict::noCredentials);
+}
+
+TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
+{
+    struct Case
+    {
+        std::string stat;
+        bool readable;
+        uint64_t ticks;
+    };
+    const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 987654 4096 12 18446744073709551615\n";
+    for (const Case &c : {Case{"42 (bash) S" + tail, true, 987654},
+                          Case{"42 (a) b (c) ) S" + tail, true, 987654}, // a name with spaces and parentheses
+                          Case{"42 (bash) S 1 2 3\n", false, 0},
+                          Case{"42 bash S" + tail, false, 0},
+                          Case{"42 (bash) S 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 -5 1\n", false, 0}}) {
+        uint64_t ticks = 0;
+        EXPECT_EQ(processStartTicks(c.stat, ticks), c.readable) << c.stat;
+        if (c.readable) {
+            EXPECT_EQ(ticks, c.ticks) << c.stat;
+        }
+    }
+    uid_t uid = 0;
+    EXPECT_TRUE(processEffectiveUid("Name:\tx\nUid:\t1000\t0\t0\t0\nGid:\t1\n", uid));
+    EXPECT_EQ(uid, 0u) << "the effective uid, not the real one";
+    EXPECT_FALSE(processEffectiveUid("Name:\tx\nGid:\t1\n", uid));
+    EXPECT_FALSE(processEffectiveUid("Uid:\t1000\n", uid));
 }
 
 TEST_F(HelperListenerTest, StoppingDaemonRefusesNewConnections)
@@ -290,96 +331,6 @@ TEST_F(HelperListenerTest, ClientGoneDuringTheReadReleasesEverythingWhenTheReadE
 }
 
 // --- the daemon's test build as a child process
-
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "indrova-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-class ChildDaemon
-{
-public:
-    // Starts the daemon with `listenFd` at fd 3 and LISTEN_PID naming the child itself.
-    ChildDaemon(int listenFd, const std::vector<std::string> &environment)
-    {
-        std::vector<std::string> strings = environment;
-        strings.push_back("LISTEN_FDS=1");
-        std::vector<char *> envp;
-        for (std::string &entry : strings)
-            envp.push_back(entry.data());
-        // Filled in by the child with its own id; only async-signal-safe work after fork.
-        char listenPid[32] = "LISTEN_PID=";
-        envp.push_back(listenPid);
-        envp.push_back(nullptr);
-        const char *path = INDROVA_TESTABLE;
-        char *const argv[] = {const_cast<char *>(path), nullptr};
-
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            char digits[16];
-            int count = 0;
-            for (pid_t value = ::getpid(); value > 0; value /= 10)
-                digits[count++] = static_cast<char>('0' + value % 10);
-            char *out = listenPid + 11;
-            while (count > 0)
-                *out++ = digits[--count];
-            *out = '\0';
-            if (listenFd == 3) {
-                const int flags = ::fcntl(3, F_GETFD);
-                ::fcntl(3, F_SETFD, flags & ~FD_CLOEXEC);
-            } else if (::dup2(listenFd, 3) != 3) {
-                ::_exit(126);
-            }
-            ::execve(path, argv, envp.data());
-            ::_exit(127);
-        }
-    }
-    ~ChildDaemon()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    pid_t pid() const { return m_pid; }
-
-    // The exit status, once the child has ended (at most 30 s); nothing if it still runs.
-    std::optional<int> exitStatus()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_reaped = false;
-};
 
 struct IndrovaProcessTest : ::testing::Test
 {
@@ -430,7 +381,7 @@ struct IndrovaProcessTest : ::testing::Test
 
 TEST_F(IndrovaProcessTest, AnswersTheClientRefusesBadFramesAndExitsWhenIdle)
 {
-    ChildDaemon daemon(listening.get(), environment(selfExecutable(), 2.0));
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 2.0));
     ASSERT_GT(daemon.pid(), 0);
     {
         const Fd client = connectClient();
@@ -457,7 +408,7 @@ TEST_F(IndrovaProcessTest, AnswersTheClientRefusesBadFramesAndExitsWhenIdle)
 
 TEST_F(IndrovaProcessTest, AnotherProgramGetsNoReplyAndDoesNotKeepTheDaemonUp)
 {
-    ChildDaemon daemon(listening.get(), environment("/usr/bin/true", 1.0));
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment("/usr/bin/true", 1.0));
     ASSERT_GT(daemon.pid(), 0);
     const Fd client = connectClient();
     (void)writeFrame(client.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
@@ -467,7 +418,7 @@ TEST_F(IndrovaProcessTest, AnotherProgramGetsNoReplyAndDoesNotKeepTheDaemonUp)
 
 TEST_F(IndrovaProcessTest, TerminationWhileOnlyConnectedExitsAtOnce)
 {
-    ChildDaemon daemon(listening.get(), environment(selfExecutable(), 600.0));
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 600.0));
     ASSERT_GT(daemon.pid(), 0);
     const Fd client = connectClient();
     sendRequest(client.get(), 2);
@@ -485,7 +436,7 @@ TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
     const std::string release = folder.path() + "/release";
     std::ofstream(du) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << release
                       << "' ]; do sleep 0.02; done\nprintf '42\\t%s\\n' \"$2\"\n";
-    ChildDaemon daemon(listening.get(), environment(selfExecutable(), 600.0));
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 600.0));
     ASSERT_GT(daemon.pid(), 0);
     const Fd reading = connectClient();
     sendRequest(reading.get(), 3);
@@ -520,7 +471,7 @@ TEST_F(IndrovaProcessTest, WithoutAListeningSocketAtFdThreeItRefusesToStart)
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     const Fd readEnd(ends[0]);
     const Fd writeEnd(ends[1]);
-    ChildDaemon daemon(readEnd.get(), environment(selfExecutable(), 600.0));
+    ChildDaemon daemon(INDROVA_TESTABLE, readEnd.get(), environment(selfExecutable(), 600.0));
     EXPECT_EQ(daemon.exitStatus(), std::optional<int>(1));
 }
 

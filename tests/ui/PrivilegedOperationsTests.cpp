@@ -209,7 +209,10 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         EXPECT_FALSE(BusyLease::isBusy());
     }
 
-    // Destroyed while running: the work is waited for, its result goes nowhere, the lease is back.
+    // Destroyed while the prompt is open: the destruction does not wait for the prompt (were
+    // it to wait, this would never end: the prompt is answered only afterwards); the work is
+    // cancelled at its next check, nothing is sent, its result goes nowhere, the lease comes
+    // back once it has ended.
     {
         PromptGate gate;
         gate.install(rig);
@@ -217,10 +220,12 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         auto operations = std::make_unique<PrivilegedOperations>(rig.environment);
         ASSERT_TRUE(operations->deleteTrash(entries, expected, [&](const auto &) { ++results; }));
         ASSERT_TRUE(waitFor([&] { return operations->phase() == Phase::requestingPermission; }));
-        gate.open.set_value();
         operations.reset();
-        EXPECT_FALSE(BusyLease::isBusy());
+        EXPECT_TRUE(BusyLease::isBusy()) << "the prompt is still open";
+        gate.open.set_value();
+        ASSERT_TRUE(waitFor([] { return !BusyLease::isBusy(); }));
         QTest::qWait(50);
         EXPECT_EQ(results, 0);
+        EXPECT_EQ(rig.operationsSent(), 0);
     }
 }

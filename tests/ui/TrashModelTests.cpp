@@ -4,6 +4,7 @@
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/PlatformFixtures.h"
+#include "support/SablewickProcess.h"
 #include "support/SablewickRig.h"
 
 #include <QDir>
@@ -639,5 +640,79 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     EXPECT_FALSE(second.lastMessageIsError());
     EXPECT_EQ(second.lastMessage(), QStringLiteral("已取消授权删除，尚未提交删除请求。"));
     EXPECT_EQ(rig.operationsSent(), 1);
+    EXPECT_EQ(second.items().size(), 1);
+}
+
+// The same road against the real daemon's test build: the client's checks, the prompt, the
+// daemon's own polkit question about this process, the deletion confined to the Trash, and
+// the right revoked at the end.
+TEST(TrashModelAuthorization, AgainstTheRealDaemon)
+{
+    SablewickRig rig;
+    const std::string outside = rig.root.folder("outside");
+    writeWholeFile(outside + "/keep", "keep");
+    QStringList entries;
+    rig.trashEntries(entries, {"a", "c"});
+    const std::string folder = rig.trash() + "/b";
+    ::mkdir(folder.c_str(), 0755);
+    ::mkdir((folder + "/locked").c_str(), 0755);
+    writeWholeFile(folder + "/locked/file", "x");
+    ::chmod((folder + "/locked").c_str(), 0500);
+    ::symlink((outside + "/keep").c_str(), (folder + "/link").c_str());
+    ::symlink(outside.c_str(), (rig.trash() + "/d").c_str());
+
+    const std::string socket = rig.run + "/real.sock";
+    const SablewickProcess daemon(socket, rig.home, rig.applications, rig.root.file("pkcheck"));
+    ASSERT_TRUE(daemon.isListening());
+    TrashModel::Environment environment;
+    environment.trashRoot = QString::fromStdString(rig.trash());
+    rig.environment.socketPath = socket;
+    writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
+                   "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
+    environment.authorization = rig.environment;
+    TrashModel model(environment);
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    ASSERT_EQ(model.items().size(), 4);
+
+    model.setAuthorizationItems(model.items());
+    model.reviewAuthorization();
+    model.startAuthorizedDeletion();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    ASSERT_TRUE(model.authorizationSession());
+    EXPECT_EQ(model.authorizationSession()->stage, Stage::completed) << model.lastMessage().value_or("").toStdString();
+    EXPECT_FALSE(model.lastMessageIsError()) << model.lastMessage().value_or("").toStdString();
+    EXPECT_TRUE(model.items().isEmpty());
+    EXPECT_EQ(readWholeFile(outside + "/keep").value_or(""), "keep");
+
+    // The client asked with the prompt; the daemon asked about this process without one;
+    // the right was revoked last.
+    const std::string asked = rig.calls("pkcheck");
+    const std::string subject = "--process " + std::to_string(::getpid()) + ",";
+    const auto prompt = asked.find(subject);
+    ASSERT_NE(prompt, std::string::npos) << asked;
+    EXPECT_NE(asked.find("--allow-user-interaction"), std::string::npos) << asked;
+    EXPECT_NE(asked.find(subject, prompt + 1), std::string::npos) << "the daemon's own question\n" << asked;
+    EXPECT_TRUE(asked.ends_with("--revoke-temp\n")) << asked;
+
+    // Refused by polkit: the daemon deletes nothing and the page says the batch was refused.
+    QStringList more;
+    rig.trashEntries(more, {"e"});
+    TrashModel second(environment);
+    second.scan();
+    ASSERT_TRUE(waitFor([&] { return settled(second); }));
+    rig.setExit("pkcheck", 0);
+    rig.environment.acquireAuthorization = {};
+    // The client's prompt succeeds (exit 0) but the daemon's question is answered no: a
+    // pkcheck that says yes only when asked with interaction.
+    rig.root.script("pkcheck", "echo \"$@\" >> " + rig.state + "/pkcheck-calls\n"
+                               "case \"$*\" in *allow-user-interaction*|*revoke-temp*) exit 0;; esac\nexit 1");
+    second.setAuthorizationItems(second.items());
+    second.startAuthorizedDeletion();
+    ASSERT_TRUE(waitFor([&] { return settled(second); }));
+    ASSERT_TRUE(second.authorizationSession());
+    EXPECT_EQ(second.authorizationSession()->stage, Stage::failed);
+    EXPECT_TRUE(second.lastMessage().value_or("").contains(QStringLiteral("辅助服务拒绝本次删除，尚未执行删除。")))
+        << second.lastMessage().value_or("").toStdString();
     EXPECT_EQ(second.items().size(), 1);
 }

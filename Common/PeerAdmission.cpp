@@ -1,0 +1,208 @@
+#include "PeerAdmission.h"
+
+#include "PeerCredentials.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef SO_PEERPIDFD
+#define SO_PEERPIDFD 77
+#endif
+
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A pidfd of the socket's peer: from the socket itself (Linux 6.5), else opened by id.
+int peerPidFd(int socketFd, pid_t pid)
+{
+    int pidFd = -1;
+    socklen_t size = sizeof pidFd;
+    if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERPIDFD, &pidFd, &size) == 0 && size == sizeof pidFd && pidFd >= 0)
+        return pidFd;
+#ifdef SYS_pidfd_open
+    const long opened = ::syscall(SYS_pidfd_open, pid, 0);
+    if (opened >= 0)
+        return static_cast<int>(opened);
+#endif
+    return -1;
+}
+
+bool stillAlive(int pidFd)
+{
+#ifdef SYS_pidfd_send_signal
+    if (pidFd >= 0)
+        return ::syscall(SYS_pidfd_send_signal, pidFd, 0, nullptr, 0) == 0 || errno == EPERM;
+#endif
+    (void)pidFd;
+    return true;
+}
+
+// A small /proc file, read through the process folder.
+bool readSmall(int folderFd, const char *name, std::string &text)
+{
+    const Fd file(::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.get() < 0)
+        return false;
+    text.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > 65536)
+            return false;
+    }
+}
+
+template <typename Number>
+bool parseDecimal(std::string_view text, Number &value)
+{
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+uint64_t bootClockTicks()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const long hertz = ::sysconf(_SC_CLK_TCK);
+    const uint64_t perSecond = hertz > 0 ? static_cast<uint64_t>(hertz) : 100;
+    return static_cast<uint64_t>(now.tv_sec) * perSecond
+        + static_cast<uint64_t>(now.tv_nsec) / (1000000000ull / perSecond);
+}
+
+bool processStartTicks(const std::string &statText, uint64_t &ticks)
+{
+    const auto close = statText.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    // After the name: field 3 (state) onwards; the start time is field 22.
+    size_t position = close + 1;
+    std::string_view field;
+    for (int index = 3; index <= 22; ++index) {
+        const auto start = statText.find_first_not_of(' ', position);
+        if (start == std::string::npos)
+            return false;
+        auto end = statText.find_first_of(" \n", start);
+        if (end == std::string::npos)
+            end = statText.size();
+        field = std::string_view(statText).substr(start, end - start);
+        position = end;
+    }
+    return parseDecimal(field, ticks);
+}
+
+bool processEffectiveUid(const std::string &statusText, uid_t &uid)
+{
+    size_t line = 0;
+    while (line < statusText.size()) {
+        size_t end = statusText.find('\n', line);
+        if (end == std::string::npos)
+            end = statusText.size();
+        const std::string_view text = std::string_view(statusText).substr(line, end - line);
+        if (text.starts_with("Uid:")) {
+            // Real, effective, saved, file system; separated by tabs.
+            size_t at = 4;
+            for (int index = 0; index < 2; ++index) {
+                const auto start = text.find_first_not_of(" \t", at);
+                if (start == std::string_view::npos)
+                    return false;
+                auto stop = text.find_first_of(" \t", start);
+                if (stop == std::string_view::npos)
+                    stop = text.size();
+                if (index == 1)
+                    return parseDecimal(text.substr(start, stop - start), uid);
+                at = stop;
+            }
+        }
+        line = end + 1;
+    }
+    return false;
+}
+
+PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedAtTicks, PeerProcess *admitted)
+{
+    const auto identity = peerIdentity(socketFd);
+    if (!identity || identity->pid <= 0)
+        return PeerVerdict::noCredentials;
+    if (policy.clientPath.empty() || policy.clientPath.front() != '/')
+        return PeerVerdict::notClient;
+
+    const Fd pidFd(peerPidFd(socketFd, identity->pid));
+    // Opened before anything is read: should the id be reused meanwhile, reads through this
+    // folder fail instead of describing the newcomer.
+    const std::string procFolder = "/proc/" + std::to_string(identity->pid);
+    const Fd process(::open(procFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (process.get() < 0)
+        return PeerVerdict::gone;
+
+    // The process behind the id must be the one that connected: same user, started before
+    // the accept. Without a pidfd from the socket (Linux before 6.5) this is what tells a
+    // reused id apart; with one it costs two small reads.
+    std::string stat;
+    std::string status;
+    uint64_t startTicks = 0;
+    uid_t processUid = 0;
+    if (!readSmall(process.get(), "stat", stat) || !readSmall(process.get(), "status", status)
+        || !processStartTicks(stat, startTicks) || !processEffectiveUid(status, processUid))
+        return PeerVerdict::gone;
+    if (processUid != identity->uid || startTicks >= acceptedAtTicks)
+        return PeerVerdict::notThePeer;
+
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(process.get(), "exe", target, sizeof target);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof target))
+        return PeerVerdict::gone;
+    if (std::string_view(target, static_cast<size_t>(length)) != policy.clientPath)
+        return PeerVerdict::notClient;
+
+    // The running image must be the file now at that path, not one it replaced.
+    struct stat running{};
+    struct stat installed{};
+    if (::fstatat(process.get(), "exe", &running, 0) != 0 || ::lstat(policy.clientPath.c_str(), &installed) != 0)
+        return PeerVerdict::gone;
+    if (!S_ISREG(installed.st_mode) || running.st_dev != installed.st_dev || running.st_ino != installed.st_ino)
+        return PeerVerdict::notClient;
+
+    if (!isOwnedAndProtected(policy.clientPath, policy.clientOwner))
+        return PeerVerdict::unprotected;
+
+    if (!stillAlive(pidFd.get()))
+        return PeerVerdict::gone;
+    if (admitted)
+        *admitted = {identity->pid, identity->uid, startTicks};
+    return PeerVerdict::admitted;
+}

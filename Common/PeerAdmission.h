@@ -1,0 +1,51 @@
+#pragma once
+
+// Who may talk to a root daemon: only the installed application. The peer's process must run
+// exactly the installed executable, and that file (and every folder above it) must be one
+// that only its owner could have put in place. Shared by both daemons.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+struct PeerPolicy
+{
+    std::string clientPath; // the installed application, absolute
+    uid_t clientOwner = 0;  // who must own it and the folders above it
+};
+
+enum class PeerVerdict {
+    admitted,
+    noCredentials, // the socket has no peer credentials
+    gone,          // the peer ended (its process id may name another process now)
+    notClient,     // the peer runs another executable
+    unprotected,   // the client file could have been replaced by someone else
+    notThePeer,    // the process now at the peer's id is another user's or started after the accept
+};
+
+// The process that was admitted, pinned for the connection's checks (polkit's subject).
+struct PeerProcess
+{
+    pid_t pid = 0;
+    uid_t uid = 0;              // SO_PEERCRED's, equal to the process's effective uid
+    uint64_t startTicks = 0;    // /proc/PID/stat field 22, clock ticks since boot
+};
+
+// Clock ticks (sysconf _SC_CLK_TCK) of the boot clock now, the clock of a process's start time.
+uint64_t bootClockTicks();
+
+// Checks the peer of a connected Unix socket accepted at `acceptedAtTicks` (bootClockTicks).
+// The process id is pinned by a pidfd from the socket where the kernel offers one (else
+// opened from the id), and everything is read through the process's /proc folder opened
+// first. Where the pidfd had to be opened from the id, the id may have been reused before:
+// the process must have the SO_PEERCRED uid and have started strictly before the accept's
+// tick. The verdict is "gone" unless the same process is still alive after all reads.
+// On admission `admitted`, when given, describes the process.
+PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedAtTicks,
+                      PeerProcess *admitted = nullptr);
+
+// Field 22 (start time) of a /proc/PID/stat text; nothing when it cannot be read. The name
+// may hold spaces and parentheses, so fields are counted from the last ')'.
+bool processStartTicks(const std::string &statText, uint64_t &ticks);
+// The effective uid of a /proc/PID/status text ("Uid:" real, effective, saved, fs).
+bool processEffectiveUid(const std::string &statusText, uid_t &uid);

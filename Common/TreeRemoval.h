@@ -1,0 +1,83 @@
+#pragma once
+
+// Removing one entry of a folder with everything inside it, for permanent deletion; the one
+// remover of the application (through Platform/TreeRemover) and of the privileged daemon.
+//
+// The walk is iterative and works relative to folder descriptors (openat2, fstatat,
+// unlinkat); it never follows a link: a link inside is removed as a link, every folder is
+// opened beneath its parent without following any link (openat2 RESOLVE_BENEATH |
+// RESOLVE_NO_SYMLINKS, and RESOLVE_NO_XDEV on request) and must be the one the status read
+// just before described (device and inode). At most `maximumOpenFolders` descriptors are open
+// at once whatever the depth: a folder whose descriptor was let go is opened again through
+// ".." of its child and checked against its recorded identity, so a subtree moved away
+// meanwhile is not followed into its new surroundings. Names are bytes from listing to
+// removal. Plain C++ and POSIX.
+//
+// Blocks on the file system; safe from any thread (touches no shared state).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace TreeRemoval {
+
+inline constexpr int maximumOpenFolders = 16;
+
+struct Failure
+{
+    enum class Kind {
+        failed,    // a system call failed with `error`
+        changed,   // a folder was not the one seen (swapped, replaced by a link, moved away,
+                   // or another file system where the walk stays on one)
+        cancelled, // `cancelled` said so (`error` ECANCELED)
+    };
+    Kind kind = Kind::failed;
+    int error = 0;
+    std::string path; // bytes
+
+    bool operator==(const Failure &) const = default;
+};
+
+struct Options
+{
+    // Go on with whatever else can go after a failure, collecting the failures; else stop at
+    // the first. A cancellation or a folder that cannot be found again always stops.
+    bool continueOnError = false;
+    // Asked before each entry inside a folder; true stops the walk as `cancelled`.
+    std::function<bool()> cancelled;
+    // After each file or folder removed (the entry itself included), with the count so far.
+    std::function<void(int64_t removedSoFar)> removed;
+    // A folder on another file system (a mount point inside) is not entered.
+    bool stayOnFileSystem = false;
+    // Folders of the effective user that lack owner rights get them first, so read-only
+    // trees of that user can be removed (root needs none).
+    bool grantOwnerRights = true;
+};
+
+struct Result
+{
+    int64_t removedCount = 0;
+    // In the order met. A folder with a failure inside stays, and is not a failure itself.
+    std::vector<Failure> failures;
+
+    bool complete() const { return failures.empty(); }
+};
+
+// Removes the entry `name` of the folder open as `parentFd` (its path `path`, for the
+// failures). A missing entry fails; what vanishes inside meanwhile does not.
+Result removeEntry(int parentFd, const std::string &name, const std::string &path, const Options &options = {});
+
+// The same for an entry whose status (not following a link) the caller has just read as
+// `seen`: a folder must still be that folder when it is opened, else the removal fails as
+// `changed` and nothing goes.
+Result removeEntry(int parentFd, const std::string &name, const struct stat &seen, const std::string &path,
+                   const Options &options = {});
+
+// Opens the folder `name` beneath `dirFd` without following any link on the way (openat2
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, plus RESOLVE_NO_XDEV when `sameFileSystem`);
+// `name` may hold several components but no "..". -1 with errno on failure.
+int openFolderBeneath(int dirFd, const std::string &name, bool sameFileSystem);
+
+} // namespace TreeRemoval

@@ -1,0 +1,61 @@
+#pragma once
+
+// The daemon's answer to one request payload (Common/SablewickWire.h) from an admitted peer:
+// the capability probe, the move and the deletion. The daemon decides the authorization
+// itself: it asks polkit whether the peer process holds the action, without interaction;
+// the 32 bytes on the wire are a per-call value checked for form only (length), never
+// logged or kept.
+//
+// Refusals: a move answers one reply echoing the request's id with "error"; a deletion
+// refused as a whole answers one reply without id. A payload that is no request at all gets
+// no reply (the connection is closed).
+//
+// Blocks on polkit and the file system; one call per thread at a time.
+
+#include "UserTrash.h"
+
+#include "Common/PeerAdmission.h"
+#include "Common/SablewickWire.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct ServiceConfig
+{
+    double idleSeconds = 30.0;
+    // Time one call may work; what is left after it stays undeleted (and says so).
+    double callSeconds = 240.0;
+    size_t maximumBatchItems = 1000;
+    std::string applicationsFolder = "/Applications";
+    std::string pkcheckPath = "/usr/bin/pkcheck";
+    // Stands in for the user database's home of every uid (test build only).
+    std::optional<std::string> homeOverride;
+};
+
+struct ServiceEnvironment
+{
+    // Whether polkit says the peer process holds the daemon's action (no interaction).
+    std::function<bool(const PeerProcess &)> isAuthorized;
+    std::function<std::optional<UserAccount>(uid_t)> accountOf;
+    // The peer's $XDG_DATA_HOME (empty when unset or unreadable).
+    std::function<std::string(const PeerProcess &)> dataHomeOf;
+
+    // polkit through `pkcheck --action-id … --process PID,START,UID`, the user database, and
+    // the peer's environment read through its /proc folder.
+    static ServiceEnvironment system(const ServiceConfig &config);
+};
+
+// The `pkcheck` arguments for `peer`.
+std::vector<std::string> polkitArguments(const PeerProcess &peer);
+
+// The reply payload, or nothing: close without a reply.
+std::optional<std::string> answerRequest(const std::string &payload, const PeerProcess &peer,
+                                         const ServiceConfig &config, const ServiceEnvironment &environment);
+
+// The capability probe (answered at any time, without authorization).
+bool isProbe(const std::string &payload);
+
+// The refusal of a request while the same user has a call in progress (nothing for a
+// payload that is no request).
+std::optional<std::string> busyReply(const std::string &payload);

@@ -1,0 +1,353 @@
+#include "UserTrash.h"
+
+#include "Common/RunFolder.h"
+#include "Common/TreeRemoval.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string errorText(const std::string &what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// Runs with the user's file-system ids on this thread, root's again afterwards.
+class UserFileIds
+{
+public:
+    explicit UserFileIds(const UserAccount &account)
+        : m_oldGid(static_cast<gid_t>(::setfsgid(account.gid)))
+        , m_oldUid(static_cast<uid_t>(::setfsuid(account.uid)))
+    {
+        // setfsuid reports no failure; asking again tells what is in force.
+        m_active = static_cast<uid_t>(::setfsuid(account.uid)) == account.uid
+            && static_cast<gid_t>(::setfsgid(account.gid)) == account.gid;
+    }
+    ~UserFileIds()
+    {
+        ::setfsuid(m_oldUid);
+        ::setfsgid(m_oldGid);
+    }
+    UserFileIds(const UserFileIds &) = delete;
+    UserFileIds &operator=(const UserFileIds &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    gid_t m_oldGid;
+    uid_t m_oldUid;
+    bool m_active = false;
+};
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A folder beneath `dirFd` that belongs to `uid`; -1 with errno (EPERM for another owner).
+int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
+{
+    const int fd = TreeRemoval::openFolderBeneath(dirFd, name, true);
+    if (fd < 0)
+        return -1;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || info.st_uid != uid) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::optional<UserAccount> accountOfUid(uid_t uid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || found->pw_dir[0] != '/')
+        return std::nullopt;
+    return UserAccount{found->pw_uid, found->pw_gid, found->pw_dir};
+}
+
+std::string dataFolderBeneathHome(const std::string &home, const std::string &xdgDataHome)
+{
+    const std::string fallback = ".local/share";
+    std::string base = home;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (xdgDataHome.empty() || xdgDataHome.front() != '/' || !xdgDataHome.starts_with(base + "/"))
+        return fallback;
+    std::string rest = xdgDataHome.substr(base.size() + 1);
+    while (!rest.empty() && rest.back() == '/')
+        rest.pop_back();
+    if (rest.empty())
+        return fallback;
+    // No "." or ".." components and no empty ones.
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = rest.find('/', start);
+        const std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return fallback;
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return rest;
+}
+
+std::string trashInfoText(const std::string &originalPath, time_t when)
+{
+    std::string encoded;
+    for (const unsigned char c : originalPath) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
+            || c == '-' || c == '_' || c == '.' || c == '~';
+        if (keep) {
+            encoded += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    tm local{};
+    ::localtime_r(&when, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + date + "\n";
+}
+
+bool UserTrash::plainName(const std::string &name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos && !name.starts_with(stagingPrefix);
+}
+
+std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account, const std::string &dataFolder)
+{
+    // The home as the system has it; below it nothing is followed.
+    const int homeFd = ::open(account.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (homeFd < 0)
+        return errorText("cannot open the home folder", errno);
+    struct stat home{};
+    if (::fstat(homeFd, &home) != 0 || home.st_uid != account.uid) {
+        ::close(homeFd);
+        return std::string("the home folder is not the user's");
+    }
+    const int trashFd = openOwnedFolder(homeFd, dataFolder + "/Trash", account.uid);
+    ::close(homeFd);
+    if (trashFd < 0)
+        return errorText("no Trash of the user's", errno);
+    const int filesFd = openOwnedFolder(trashFd, "files", account.uid);
+    if (filesFd < 0) {
+        const int error = errno;
+        ::close(trashFd);
+        return errorText("no Trash files folder of the user's", error);
+    }
+    int infoFd = openOwnedFolder(trashFd, "info", account.uid);
+    if (infoFd < 0 && errno == ENOENT) {
+        const UserFileIds asUser(account);
+        if (asUser.active())
+            (void)::mkdirat(trashFd, "info", 0700);
+        infoFd = openOwnedFolder(trashFd, "info", account.uid);
+    }
+    if (infoFd < 0) {
+        const int error = errno;
+        ::close(filesFd);
+        ::close(trashFd);
+        return errorText("no Trash info folder of the user's", error);
+    }
+    std::string base = account.home;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return UserTrash(account, trashFd, filesFd, infoFd, base + "/" + dataFolder + "/Trash/files");
+}
+
+UserTrash::UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, std::string filesPath)
+    : m_account(std::move(account))
+    , m_trashFd(trashFd)
+    , m_filesFd(filesFd)
+    , m_infoFd(infoFd)
+    , m_filesPath(std::move(filesPath))
+{
+}
+
+UserTrash::UserTrash(UserTrash &&other) noexcept
+    : m_account(std::move(other.m_account))
+    , m_trashFd(std::exchange(other.m_trashFd, -1))
+    , m_filesFd(std::exchange(other.m_filesFd, -1))
+    , m_infoFd(std::exchange(other.m_infoFd, -1))
+    , m_filesPath(std::move(other.m_filesPath))
+{
+}
+
+UserTrash::~UserTrash()
+{
+    for (const int fd : {m_trashFd, m_filesFd, m_infoFd}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+std::optional<std::string> UserTrash::removeStaged(const std::string &stagingName, const struct stat &seen,
+                                                   const std::function<bool()> &cancelled)
+{
+    TreeRemoval::Options options;
+    options.continueOnError = true;
+    options.stayOnFileSystem = true;
+    options.grantOwnerRights = false;
+    options.cancelled = cancelled;
+    const auto result = TreeRemoval::removeEntry(m_filesFd, stagingName, seen, m_filesPath + "/" + stagingName, options);
+    if (result.complete())
+        return std::nullopt;
+    const TreeRemoval::Failure &first = result.failures.front();
+    if (first.kind == TreeRemoval::Failure::Kind::cancelled)
+        return std::string("time limit reached; the rest is removed on the next call");
+    if (first.kind == TreeRemoval::Failure::Kind::changed)
+        return std::string("a folder inside changed or lies on another file system; the rest is removed on the next call");
+    return errorText("removal incomplete, the rest is removed on the next call", first.error);
+}
+
+void UserTrash::finishStaged(const std::function<bool()> &cancelled)
+{
+    const int listFd = ::openat(m_filesFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    std::vector<std::string> staged;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        if (name.starts_with(stagingPrefix))
+            staged.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string &name : staged) {
+        struct stat seen{};
+        if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0)
+            (void)removeStaged(name, seen, cancelled);
+    }
+}
+
+std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const UninstallIdentity &expected,
+                                                  const std::function<bool()> &cancelled)
+{
+    if (!plainName(name))
+        return std::string("not an entry name of the Trash");
+    struct stat seen{};
+    if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return errorText("cannot read the entry", errno);
+    if (UninstallIdentity::of(seen) != expected)
+        return std::string("the entry changed since it was confirmed; nothing deleted");
+    struct stat files{};
+    if (::fstat(m_filesFd, &files) != 0 || files.st_dev != seen.st_dev)
+        return std::string("the entry lies on another file system; nothing deleted");
+
+    // Out of the way under a staging name first: from here on an interruption leaves only
+    // a leftover that the next call finishes.
+    const std::string staging = stagingPrefix + newUuidText();
+    if (::renameat2(m_filesFd, name.c_str(), m_filesFd, staging.c_str(), RENAME_NOREPLACE) != 0)
+        return errorText("cannot set the entry aside", errno);
+    struct stat staged{};
+    if (::fstatat(m_filesFd, staging.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(staged, seen)) {
+        // Swapped between the check and the rename: put back what was taken.
+        (void)::renameat2(m_filesFd, staging.c_str(), m_filesFd, name.c_str(), RENAME_NOREPLACE);
+        return std::string("the entry changed since it was confirmed; nothing deleted");
+    }
+    const std::string info = name + ".trashinfo";
+    struct stat infoSeen{};
+    if (::fstatat(m_infoFd, info.c_str(), &infoSeen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(infoSeen.st_mode))
+        (void)::unlinkat(m_infoFd, info.c_str(), 0);
+    return removeStaged(staging, staged, cancelled);
+}
+
+bool UserTrash::writeInfoFile(const std::string &trashName, const std::string &originalPath)
+{
+    const UserFileIds asUser(m_account);
+    if (!asUser.active())
+        return false;
+    const std::string info = trashName + ".trashinfo";
+    const int fd = ::openat(m_infoFd, info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string text = trashInfoText(originalPath, ::time(nullptr));
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool complete = written == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!complete)
+        (void)::unlinkat(m_infoFd, info.c_str(), 0);
+    return complete;
+}
+
+std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path, const UninstallIdentity &expected,
+                                                         const std::string &trashName,
+                                                         const std::string &applicationsFolder)
+{
+    using Outcome = std::variant<std::string, std::string>;
+    const auto refuse = [](std::string text) { return Outcome(std::in_place_index<1>, std::move(text)); };
+    const auto slash = path.find_last_of('/');
+    if (path.empty() || path.front() != '/' || slash == std::string::npos || applicationsFolder.size() < 2)
+        return refuse("not an application in the applications folder");
+    const std::string parent = path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    if (parent != applicationsFolder || !plainName(name) || !name.ends_with(".app") || !plainName(trashName))
+        return refuse("not an application in the applications folder");
+
+    const int rootFd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parentFd = rootFd >= 0 ? TreeRemoval::openFolderBeneath(rootFd, parent.substr(1), false) : -1;
+    const int openError = errno;
+    if (rootFd >= 0)
+        ::close(rootFd);
+    if (parentFd < 0)
+        return refuse(errorText("cannot open the applications folder", openError));
+    struct stat seen{};
+    std::optional<std::string> failure;
+    struct stat files{};
+    if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        failure = errorText("cannot read the application", errno);
+    else if (!S_ISDIR(seen.st_mode) || UninstallIdentity::of(seen) != expected)
+        failure = "the application changed since it was confirmed; nothing moved";
+    else if (::fstat(m_filesFd, &files) != 0 || files.st_dev != seen.st_dev)
+        failure = "the application and the Trash are on different file systems; nothing moved (no copy is made)";
+    else if (!writeInfoFile(trashName, path))
+        failure = "cannot write the Trash info file; nothing moved";
+    else if (::renameat2(parentFd, name.c_str(), m_filesFd, trashName.c_str(), RENAME_NOREPLACE) != 0) {
+        failure = errorText("cannot move the application", errno);
+        (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
+    } else {
+        struct stat moved{};
+        if (::fstatat(m_filesFd, trashName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(moved, seen)) {
+            (void)::renameat2(m_filesFd, trashName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE);
+            (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
+            failure = "the application changed since it was confirmed; nothing moved";
+        }
+    }
+    ::close(parentFd);
+    if (failure)
+        return refuse(*failure);
+    return Outcome(std::in_place_index<0>, m_filesPath + "/" + trashName);
+}

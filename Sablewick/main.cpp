@@ -1,0 +1,57 @@
+// Sablewick: moves an application into the calling user's Trash and deletes entries of that
+// Trash with administrator rights, for the installed application only. Started by systemd on
+// the first connection to its socket; exits when idle. No arguments, no configuration.
+
+#include "SablewickDaemon.h"
+
+#include "Common/SocketActivation.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#ifndef SABLEWICK_CLIENT_PATH
+#error "SABLEWICK_CLIENT_PATH names the installed application"
+#endif
+
+#ifdef SABLEWICK_TEST_HOOKS
+namespace {
+
+// The test build takes its client, idle time, home folder, applications folder and polkit
+// from the environment.
+void applyTestHooks(SablewickConfig &config)
+{
+    if (const char *client = std::getenv("SABLEWICK_TEST_CLIENT_PATH")) {
+        config.peerPolicy.clientPath = client;
+        config.peerPolicy.clientOwner = ::getuid();
+    }
+    if (const char *idle = std::getenv("SABLEWICK_TEST_IDLE_SECONDS")) {
+        const double seconds = std::strtod(idle, nullptr);
+        if (seconds > 0)
+            config.service.idleSeconds = seconds;
+    }
+    if (const char *seconds = std::getenv("SABLEWICK_TEST_CALL_SECONDS"))
+        config.service.callSeconds = std::strtod(seconds, nullptr);
+    if (const char *home = std::getenv("SABLEWICK_TEST_HOME"))
+        config.service.homeOverride = home;
+    if (const char *applications = std::getenv("SABLEWICK_TEST_APPLICATIONS"))
+        config.service.applicationsFolder = applications;
+    if (const char *pkcheck = std::getenv("SABLEWICK_TEST_PKCHECK"))
+        config.service.pkcheckPath = pkcheck;
+}
+
+} // namespace
+#endif
+
+int main()
+{
+    SablewickConfig config;
+    config.peerPolicy.clientPath = SABLEWICK_CLIENT_PATH;
+    config.peerPolicy.clientOwner = 0;
+#ifdef SABLEWICK_TEST_HOOKS
+    applyTestHooks(config);
+#endif
+    const int listenFd = takeActivationSocket();
+    if (listenFd < 0)
+        return 1;
+    return runSablewick(config, ServiceEnvironment::system(config.service), listenFd);
+}

@@ -1,0 +1,570 @@
+// The privileged daemon's test build as a child process through an inherited listening
+// socket, with a fake polkit (a script whose exit status is the answer), a scratch home with
+// a Trash, and files outside it that must never change.
+
+#include "daemon/ChildDaemon.h"
+
+#include "Common/Frames.h"
+#include "Common/SablewickWire.h"
+#include "Sablewick/UserTrash.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string selfExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeAll(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+UninstallIdentity identityOf(const std::string &path)
+{
+    const auto identity = UninstallIdentity::capture(path);
+    EXPECT_TRUE(identity);
+    return identity ? *identity : UninstallIdentity{};
+}
+
+std::string authorization()
+{
+    return std::string(sablewickAuthorizationBytes, '\x5a');
+}
+
+// Everything below `root`, as path → kind and content, to show nothing changed.
+std::string snapshot(const std::string &root)
+{
+    std::string out;
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
+        struct stat info{};
+        ::lstat(entry.path().c_str(), &info);
+        out += entry.path().string() + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " "
+            + std::to_string(info.st_size);
+        if (S_ISREG(info.st_mode))
+            out += " " + readAll(entry.path());
+        out += "\n";
+    }
+    return out;
+}
+
+struct SablewickProcessTest : ::testing::Test
+{
+    TemporaryFolder folder;
+    std::string home = folder.path() + "/home";
+    std::string trash = home + "/.local/share/Trash";
+    std::string files = trash + "/files";
+    std::string info = trash + "/info";
+    std::string outside = folder.path() + "/outside";
+    std::string applications = folder.path() + "/Applications";
+    std::string pkcheck = folder.path() + "/pkcheck";
+    std::string polkitAnswer = folder.path() + "/polkit-answer";
+    std::string polkitCalls = folder.path() + "/polkit-calls";
+    std::string socketPath = folder.path() + "/sablewick.sock";
+    int listening = -1;
+    std::unique_ptr<ChildDaemon> daemon;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.path().empty());
+        fs::create_directories(files);
+        fs::create_directories(info);
+        fs::create_directories(outside + "/folder");
+        fs::create_directories(applications);
+        writeAll(outside + "/secret", "keep me");
+        writeAll(outside + "/folder/inner", "keep me too");
+        writeAll(polkitAnswer, "0");
+        writeAll(pkcheck, "#!/bin/sh\necho \"$@\" >> '" + polkitCalls + "'\nsleep \"$(cat '" + folder.path()
+                              + "/polkit-delay' 2>/dev/null || echo 0)\"\nexit \"$(cat '" + polkitAnswer + "')\"\n");
+        ASSERT_EQ(::chmod(pkcheck.c_str(), 0755), 0);
+
+        listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listening, 16), 0);
+    }
+    void TearDown() override
+    {
+        daemon.reset();
+        if (listening >= 0)
+            ::close(listening);
+    }
+
+    void start(const std::string &client = selfExecutable(), double idleSeconds = 600.0)
+    {
+        daemon = std::make_unique<ChildDaemon>(
+            SABLEWICK_TESTABLE, listening,
+            std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder.path(),
+                                     "SABLEWICK_TEST_CLIENT_PATH=" + client,
+                                     "SABLEWICK_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
+                                     "SABLEWICK_TEST_HOME=" + home, "SABLEWICK_TEST_APPLICATIONS=" + applications,
+                                     "SABLEWICK_TEST_PKCHECK=" + pkcheck});
+    }
+
+    // One exchange; nothing when the daemon closed without a reply.
+    std::optional<std::string> call(SablewickCall which, const std::string &auth, const std::string &json) const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        std::optional<std::string> reply;
+        if (writeFrame(fd, SablewickWire::requestPayload(which, auth, json), deadline) == FrameStatus::ok) {
+            std::string payload;
+            if (readFrame(fd, payload, deadline) == FrameStatus::ok)
+                reply = payload;
+        }
+        ::close(fd);
+        return reply;
+    }
+
+    // Deletes `names` (identities read now unless given); the replies.
+    std::vector<UninstallReply> deleteEntries(const std::vector<std::string> &names,
+                                              std::vector<UninstallIdentity> identities = {},
+                                              const std::string &auth = authorization())
+    {
+        TrashDeleteBatch batch;
+        for (size_t i = 0; i < names.size(); ++i)
+            batch.items.push_back({WireId::random(), names[i],
+                                   i < identities.size() ? identities[i] : identityOf(files + "/" + names[i])});
+        const auto reply = call(SablewickCall::deleteTrash, auth, batch.encoded());
+        if (!reply)
+            return {};
+        const auto list = UninstallReply::decodeList(*reply);
+        EXPECT_TRUE(list) << *reply;
+        if (!list)
+            return {};
+        const bool refusedWhole = list->size() == 1 && !list->front().id;
+        if (list->size() == batch.items.size() && !refusedWhole) {
+            for (size_t i = 0; i < list->size(); ++i)
+                EXPECT_EQ((*list)[i].id, batch.items[i].id);
+        }
+        return *list;
+    }
+
+    std::string polkitLog() const { return exists(polkitCalls) ? readAll(polkitCalls) : std::string(); }
+};
+
+TEST_F(SablewickProcessTest, ProbeAnswersTheCapabilitiesAndTheDaemonExitsWhenIdle)
+{
+    start(selfExecutable(), 1.0);
+    const auto reply = call(SablewickCall::move, {}, SablewickCapabilities::probeRequest());
+    ASSERT_TRUE(reply);
+    const auto capabilities = SablewickCapabilities::decode(*reply);
+    ASSERT_TRUE(capabilities) << *reply;
+    EXPECT_EQ(capabilities->protocolVersion, 2);
+    EXPECT_EQ(capabilities->operations, (std::vector<std::string>{"moveApplication", "deleteTrashItems"}));
+    ASSERT_TRUE(capabilities->idleExitSeconds);
+    EXPECT_EQ(*capabilities->idleExitSeconds, 1.0);
+    EXPECT_TRUE(polkitLog().empty()) << "the probe needs no authorization";
+    EXPECT_EQ(daemon->exitStatus(), 0);
+}
+
+TEST_F(SablewickProcessTest, StrangersAndMalformedRequestsAreClosedWithoutAReply)
+{
+    writeAll(files + "/entry", "x");
+    start("/usr/bin/true");
+    EXPECT_FALSE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+    EXPECT_TRUE(deleteEntries({"entry"}).empty());
+    EXPECT_TRUE(exists(files + "/entry"));
+    EXPECT_TRUE(polkitLog().empty());
+
+    daemon.reset();
+    start();
+    for (const std::string &payload : {std::string("\x01"), std::string("\x07\x00{}", 4), std::string("\x02\x05xxxxx{}")}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        ASSERT_EQ(writeFrame(fd, payload, deadline), FrameStatus::ok);
+        std::string reply;
+        EXPECT_EQ(readFrame(fd, reply, deadline), FrameStatus::closed);
+        ::close(fd);
+    }
+}
+
+TEST_F(SablewickProcessTest, UnauthorizedCallsAreRefusedBeforeAnythingIsTouched)
+{
+    writeAll(files + "/entry", "x");
+    fs::create_directories(applications + "/Tool.app");
+    start();
+    struct Case
+    {
+        const char *name;
+        std::string polkit;
+        std::string auth;
+        bool asksPolkit;
+    };
+    for (const Case &c : {Case{"polkit says no", "1", authorization(), true},
+                          Case{"no authorization bytes", "0", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        writeAll(polkitAnswer, c.polkit);
+        ::unlink(polkitCalls.c_str());
+        const auto replies = deleteEntries({"entry"}, {}, c.auth);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_FALSE(replies[0].id) << "the whole batch is refused";
+        EXPECT_TRUE(replies[0].error);
+
+        UninstallRequest request{2, WireId::random(), applications + "/Tool.app", "com.example.tool",
+                                 identityOf(applications + "/Tool.app")};
+        const auto moved = call(SablewickCall::move, c.auth, request.encoded());
+        ASSERT_TRUE(moved);
+        const auto reply = UninstallReply::decode(*moved);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->id, request.id);
+        EXPECT_TRUE(reply->error);
+        EXPECT_FALSE(reply->destination);
+
+        EXPECT_TRUE(exists(files + "/entry"));
+        EXPECT_TRUE(exists(applications + "/Tool.app"));
+        EXPECT_EQ(!polkitLog().empty(), c.asksPolkit);
+    }
+    // polkit is asked about the calling process itself, by id, start time and uid.
+    writeAll(polkitAnswer, "1");
+    deleteEntries({"entry"});
+    const std::string asked = polkitLog();
+    EXPECT_NE(asked.find("--action-id com.quellmarch.corva.manage --process " + std::to_string(::getpid()) + ","),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("," + std::to_string(::geteuid()) + "\n"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("allow-user-interaction"), std::string::npos);
+}
+
+TEST_F(SablewickProcessTest, DeletesEntriesOfEveryKindAndNothingOutsideTheTrash)
+{
+    // A folder with links to an outside file and folder, and a hard link to an outside file.
+    fs::create_directories(files + "/links/deeper");
+    ASSERT_EQ(::symlink((outside + "/secret").c_str(), (files + "/links/to-file").c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "/folder").c_str(), (files + "/links/deeper/to-folder").c_str()), 0);
+    ASSERT_EQ(::link((outside + "/secret").c_str(), (files + "/links/hard").c_str()), 0);
+    // A link at the top, a FIFO, a read-only tree; and a name that is no UTF-8, which the
+    // wire's text cannot carry: it arrives changed and names nothing.
+    ASSERT_EQ(::symlink((outside + "/folder").c_str(), (files + "/top-link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((files + "/pipe").c_str(), 0600), 0);
+    const std::string latin1 = "caf\xe9-\xff";
+    writeAll(files + "/" + latin1, "bytes");
+    fs::create_directories(files + "/locked/inside");
+    writeAll(files + "/locked/inside/file", "x");
+    ASSERT_EQ(::chmod((files + "/locked/inside").c_str(), 0500), 0);
+    ASSERT_EQ(::chmod((files + "/locked").c_str(), 0500), 0);
+    for (const char *name : {"links", "top-link", "pipe", "locked"})
+        writeAll(info + "/" + name + ".trashinfo", "[Trash Info]\n");
+    writeAll(files + "/kept", "not asked for");
+    const std::string before = snapshot(outside);
+
+    start();
+    const std::vector<std::string> names{"links", "top-link", "pipe", "locked", latin1};
+    const auto replies = deleteEntries(names);
+    ASSERT_EQ(replies.size(), names.size());
+    EXPECT_TRUE(replies.back().error);
+    EXPECT_EQ(readAll(files + "/" + latin1), "bytes");
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        EXPECT_FALSE(replies[i].error) << names[i] << ": " << replies[i].error.value_or("");
+        EXPECT_FALSE(exists(files + "/" + names[i])) << names[i];
+        EXPECT_FALSE(exists(info + "/" + names[i] + ".trashinfo")) << names[i];
+    }
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_TRUE(exists(files + "/kept"));
+    EXPECT_EQ(fs::hard_link_count(outside + "/secret"), 1u);
+    for (const auto &entry : fs::directory_iterator(files))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(stagingPrefix)) << "no staging leftover";
+}
+
+TEST_F(SablewickProcessTest, ChangedOrForeignEntriesAreRefusedOneByOne)
+{
+    fs::create_directories(files + "/swapped/inner");
+    writeAll(files + "/swapped/inner/file", "x");
+    const UninstallIdentity confirmed = identityOf(files + "/swapped");
+    // Between the listing and the deletion the folder is moved away and a link to an outside
+    // folder takes its name.
+    fs::rename(files + "/swapped", folder.path() + "/moved-away");
+    ASSERT_EQ(::symlink((outside + "/folder").c_str(), (files + "/swapped").c_str()), 0);
+    writeAll(files + "/touched", "x");
+    UninstallIdentity stale = identityOf(files + "/touched");
+    stale.changedNanos += 1;
+    writeAll(files + "/fine", "x");
+    const std::string before = snapshot(outside);
+
+    start();
+    const auto replies = deleteEntries({"swapped", "touched", "missing", "fine"},
+                                       {confirmed, stale, UninstallIdentity{}, identityOf(files + "/fine")});
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(replies[0].error);
+    EXPECT_TRUE(replies[1].error);
+    EXPECT_TRUE(replies[2].error);
+    EXPECT_FALSE(replies[3].error);
+    EXPECT_TRUE(exists(files + "/swapped"));
+    EXPECT_TRUE(exists(files + "/touched"));
+    EXPECT_FALSE(exists(files + "/fine"));
+    EXPECT_TRUE(exists(folder.path() + "/moved-away/inner/file"));
+    EXPECT_EQ(snapshot(outside), before);
+}
+
+TEST_F(SablewickProcessTest, BatchesThatNameNoPlainEntryOrBreakTheBoundsAreRefusedWhole)
+{
+    writeAll(files + "/entry", "x");
+    writeAll(outside + "/victim", "x");
+    start();
+    const UninstallIdentity entry = identityOf(files + "/entry");
+    struct Case
+    {
+        const char *name;
+        TrashDeleteBatch batch;
+    };
+    TrashDeleteBatch tooMany;
+    for (int i = 0; i < 1001; ++i)
+        tooMany.items.push_back({WireId::random(), "e" + std::to_string(i), entry});
+    const WireId twice = WireId::random();
+    const std::vector<Case> cases{
+        {"leaves the Trash", {2, {{WireId::random(), "../../../../outside/victim", identityOf(outside + "/victim")}}}},
+        {"dot-dot", {2, {{WireId::random(), "..", entry}}}},
+        {"empty name", {2, {{WireId::random(), "", entry}}}},
+        {"a staging name", {2, {{WireId::random(), std::string(stagingPrefix) + "x", entry}}}},
+        {"no entries", {2, {}}},
+        {"1001 entries", tooMany},
+        {"the same entry twice", {2, {{twice, "entry", entry}, {WireId::random(), "entry", entry}}}},
+        {"another version", {3, {{WireId::random(), "entry", entry}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = call(SablewickCall::deleteTrash, authorization(), c.batch.encoded());
+        ASSERT_TRUE(reply);
+        const auto list = UninstallReply::decodeList(*reply);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), 1u);
+        EXPECT_FALSE((*list)[0].id);
+        EXPECT_TRUE((*list)[0].error);
+    }
+    EXPECT_TRUE(exists(files + "/entry"));
+    EXPECT_TRUE(exists(outside + "/victim"));
+    EXPECT_TRUE(polkitLog().empty()) << "refused before polkit was asked";
+}
+
+TEST_F(SablewickProcessTest, AHomeWithoutATrashIsRefused)
+{
+    fs::remove_all(home + "/.local");
+    start();
+    const auto replies = deleteEntries({"entry"}, {UninstallIdentity{}});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].id);
+    EXPECT_TRUE(replies[0].error);
+
+    // A Trash reached through a link is no Trash of the user's.
+    fs::create_directories(outside + "/Trash/files");
+    fs::create_directories(home + "/.local/share");
+    ASSERT_EQ(::symlink((outside + "/Trash").c_str(), (home + "/.local/share/Trash").c_str()), 0);
+    writeAll(outside + "/Trash/files/entry", "x");
+    const auto viaLink = deleteEntries({"entry"}, {identityOf(outside + "/Trash/files/entry")});
+    ASSERT_EQ(viaLink.size(), 1u);
+    EXPECT_FALSE(viaLink[0].id);
+    EXPECT_TRUE(exists(outside + "/Trash/files/entry"));
+}
+
+TEST_F(SablewickProcessTest, AHugeDeepTreeIsDeleted)
+{
+    // 30,000 files over a chain of 3,000 nested folders: far deeper than the descriptors and
+    // the stack a recursive walk would need.
+    fs::create_directories(files + "/huge");
+    int folderFd = ::open((files + "/huge").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int made = 0;
+    for (int depth = 0; depth < 3000; ++depth) {
+        // Paths this deep pass PATH_MAX: made relative to the folder above.
+        ASSERT_EQ(::mkdirat(folderFd, "d", 0755), 0) << depth;
+        const int next = ::openat(folderFd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folderFd);
+        folderFd = next;
+        ASSERT_GE(folderFd, 0);
+        for (int i = 0; i < 10; ++i, ++made) {
+            const int fd = ::openat(folderFd, ("f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+    ::close(folderFd);
+    ASSERT_EQ(made, 30000);
+    start();
+    const auto replies = deleteEntries({"huge"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].error) << replies[0].error.value_or("");
+    EXPECT_FALSE(exists(files + "/huge"));
+}
+
+TEST_F(SablewickProcessTest, AnInterruptedDeletionIsFinishedOnTheNextCall)
+{
+    // What a daemon killed mid-deletion leaves: the entry under its staging name, half gone.
+    const std::string leftover = files + "/" + stagingPrefix + "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    fs::create_directories(leftover + "/a/b");
+    writeAll(leftover + "/a/b/file", "x");
+    writeAll(files + "/next", "x");
+    start();
+    const auto replies = deleteEntries({"next"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].error);
+    EXPECT_FALSE(exists(leftover));
+    EXPECT_FALSE(exists(files + "/next"));
+}
+
+TEST_F(SablewickProcessTest, AKilledDaemonLeavesNoHalfDeletedEntryUnderItsName)
+{
+    std::string path = files + "/big";
+    fs::create_directories(path);
+    for (int depth = 0; depth < 500; ++depth) {
+        path += "/d";
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        for (int i = 0; i < 40; ++i)
+            writeAll(path + "/f" + std::to_string(i), "");
+    }
+    start();
+    const UninstallIdentity identity = identityOf(files + "/big");
+    std::thread caller([&] { (void)deleteEntries({"big"}, {identity}); });
+    // Kill it once the entry has been set aside (or the deletion ended).
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (exists(files + "/big") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    daemon.reset();
+    caller.join();
+    EXPECT_FALSE(exists(files + "/big")) << "either gone or set aside, never half there";
+
+    writeAll(files + "/next", "x");
+    start();
+    const auto replies = deleteEntries({"next"});
+    ASSERT_EQ(replies.size(), 1u);
+    for (const auto &entry : fs::directory_iterator(files))
+        ADD_FAILURE() << "left in the Trash: " << entry.path();
+}
+
+TEST_F(SablewickProcessTest, MovesAnApplicationBundleIntoTheTrashWithItsInfoFile)
+{
+    fs::create_directories(applications + "/My Tool.app/Contents/MacOS");
+    writeAll(applications + "/My Tool.app/Contents/MacOS/tool", "binary");
+    fs::create_directories(applications + "/Other.app");
+    fs::create_directories(outside + "/Elsewhere.app");
+    start();
+
+    UninstallRequest request{2, WireId::random(), applications + "/My Tool.app", "com.example.tool",
+                             identityOf(applications + "/My Tool.app")};
+    const auto reply = call(SablewickCall::move, authorization(), request.encoded());
+    ASSERT_TRUE(reply);
+    const auto decoded = UninstallReply::decode(*reply);
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->error) << decoded->error.value_or("");
+    EXPECT_EQ(decoded->id, request.id);
+    const std::string destination = files + "/" + request.expectedTrashName();
+    EXPECT_EQ(decoded->destination, destination);
+    EXPECT_EQ(readAll(destination + "/Contents/MacOS/tool"), "binary");
+    EXPECT_FALSE(exists(applications + "/My Tool.app"));
+    const std::string infoFile = info + "/" + request.expectedTrashName() + ".trashinfo";
+    EXPECT_NE(readAll(infoFile).find("Path=" + applications + "/My%20Tool.app\n"), std::string::npos);
+    struct stat infoStatus{};
+    ASSERT_EQ(::stat(infoFile.c_str(), &infoStatus), 0);
+    EXPECT_EQ(infoStatus.st_uid, ::getuid()) << "made with the user's file-system uid";
+
+    struct Case
+    {
+        const char *name;
+        std::string path;
+        UninstallIdentity identity;
+    };
+    UninstallIdentity stale = identityOf(applications + "/Other.app");
+    stale.changed -= 1;
+    for (const Case &c : {Case{"changed since confirmation", applications + "/Other.app", stale},
+                          Case{"not in the applications folder", outside + "/Elsewhere.app",
+                               identityOf(outside + "/Elsewhere.app")},
+                          Case{"through dot-dot", applications + "/../outside/Elsewhere.app",
+                               identityOf(outside + "/Elsewhere.app")}}) {
+        SCOPED_TRACE(c.name);
+        const UninstallRequest refused{2, WireId::random(), c.path, "x", c.identity};
+        const auto answer = call(SablewickCall::move, authorization(), refused.encoded());
+        ASSERT_TRUE(answer);
+        const auto refusal = UninstallReply::decode(*answer);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->id, refused.id);
+        EXPECT_TRUE(refusal->error);
+        EXPECT_FALSE(refusal->destination);
+    }
+    EXPECT_TRUE(exists(applications + "/Other.app"));
+    EXPECT_TRUE(exists(outside + "/Elsewhere.app"));
+}
+
+TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
+{
+    writeAll(files + "/a", "x");
+    writeAll(files + "/b", "x");
+    writeAll(folder.path() + "/polkit-delay", "1");
+    start();
+    std::vector<UninstallReply> first;
+    std::thread slow([&] { first = deleteEntries({"a"}); });
+    // The first call is inside polkit for a second.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (polkitLog().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    const auto second = deleteEntries({"b"});
+    slow.join();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_FALSE(second[0].id);
+    EXPECT_TRUE(second[0].error);
+    EXPECT_TRUE(exists(files + "/b"));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].error);
+    // The probe is answered meanwhile all the same.
+    EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+}
+
+TEST(SablewickTrashRules, DataFolderAndInfoText)
+{
+    struct Case
+    {
+        const char *xdg;
+        const char *folder;
+    };
+    for (const Case &c : {Case{"", ".local/share"}, Case{"/home/u/data", "data"}, Case{"/home/u/a/b/", "a/b"},
+                          Case{"/elsewhere/data", ".local/share"}, Case{"/home/user2/data", ".local/share"},
+                          Case{"/home/u/../x", ".local/share"}, Case{"relative", ".local/share"},
+                          Case{"/home/u", ".local/share"}})
+        EXPECT_EQ(dataFolderBeneathHome("/home/u", c.xdg), c.folder) << c.xdg;
+    const std::string text = trashInfoText("/Applications/A b%\xe9.app", 0);
+    EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=/Applications/A%20b%25%E9.app\nDeletionDate=")) << text;
+    for (const char *name : {"a", "名字", "caf\xe9"})
+        EXPECT_TRUE(UserTrash::plainName(name)) << name;
+    for (const std::string &name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+                                   std::string("a\0b", 3), std::string(".Corvane-delete-x")})
+        EXPECT_FALSE(UserTrash::plainName(name)) << name;
+}
+
+} // namespace
