@@ -22,7 +22,7 @@ namespace {
 class Fd
 {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1) : m_fd(fd) { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -101,7 +101,7 @@ uint64_t bootClockTicks()
     const long hertz = ::sysconf(_SC_CLK_TCK);
     const uint64_t perSecond = hertz > 0 ? static_cast<uint64_t>(hertz) : 100;
     return static_cast<uint64_t>(now.tv_sec) * perSecond
-        + static_cast<uint64_t>(now.tv_nsec) / (1000000000ull / perSecond);
+           + static_cast<uint64_t>(now.tv_nsec) / (1000000000ull / perSecond);
 }
 
 bool processStartTicks(const std::string &statText, uint64_t &ticks)
@@ -190,8 +190,10 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
         return PeerVerdict::notClient;
 
     // The running image must be the file now at that path, not one it replaced.
-    struct stat running{};
-    struct stat installed{};
+    struct stat running
+    { };
+    struct stat installed
+    { };
     if (::fstatat(process.get(), "exe", &running, 0) != 0 || ::lstat(policy.clientPath.c_str(), &installed) != 0)
         return PeerVerdict::gone;
     if (!S_ISREG(installed.st_mode) || running.st_dev != installed.st_dev || running.st_ino != installed.st_ino)

@@ -27,8 +27,8 @@ enum class PeerVerdict {
 struct PeerProcess
 {
     pid_t pid = 0;
-    uid_t uid = 0;              // SO_PEERCRED's, equal to the process's effective uid
-    uint64_t startTicks = 0;    // /proc/PID/stat field 22, clock ticks since boot
+    uid_t uid = 0;           // SO_PEERCRED's, equal to the process's effective uid
+    uint64_t startTicks = 0; // /proc/PID/stat field 22, clock ticks since boot
 };
 
 // Clock ticks (sysconf _SC_CLK_TCK) of the boot clock now, the clock of a process's start time.

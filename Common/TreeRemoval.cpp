@@ -25,7 +25,8 @@ bool sameFile(const struct stat &a, const struct stat &b)
 struct Folder
 {
     int fd = -1;
-    struct stat identity{};
+    struct stat identity
+    { };
     std::string name;
     std::string path;
     bool listed = false;
@@ -37,7 +38,7 @@ struct Folder
 class Walk
 {
 public:
-    Walk(int parentFd, const Options &options) : m_parentFd(parentFd), m_options(options) {}
+    Walk(int parentFd, const Options &options) : m_parentFd(parentFd), m_options(options) { }
     ~Walk()
     {
         for (Folder &folder : m_stack)
@@ -86,7 +87,8 @@ private:
     // Removes a file or link at once; opens a folder and goes down into it.
     void removeChild(int fd, const std::string &name, const std::string &path)
     {
-        struct stat seen{};
+        struct stat seen
+        { };
         if (::fstatat(fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 fail(Failure::Kind::failed, errno, path);
@@ -113,7 +115,8 @@ private:
             fail(changed ? Failure::Kind::changed : Failure::Kind::failed, error, path);
             return false;
         }
-        struct stat now{};
+        struct stat now
+        { };
         if (::fstat(opened, &now) != 0 || !sameFile(now, seen)) {
             ::close(opened);
             fail(Failure::Kind::changed, ESTALE, path);
@@ -206,7 +209,8 @@ private:
         if (parent.fd >= 0)
             return parent.fd;
         const int opened = ::openat(child.fd, "..", folderFlags);
-        struct stat now{};
+        struct stat now
+        { };
         if (opened < 0 || ::fstat(opened, &now) != 0 || !sameFile(now, parent.identity)) {
             const int error = opened < 0 ? errno : ESTALE;
             if (opened >= 0)
@@ -250,7 +254,8 @@ int openFolderBeneath(int dirFd, const std::string &name, bool sameFileSystem)
 {
     open_how how{};
     how.flags = static_cast<uint64_t>(folderFlags);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (sameFileSystem ? RESOLVE_NO_XDEV : 0);
+    how.resolve =
+        RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (sameFileSystem ? RESOLVE_NO_XDEV : 0);
     const long opened = ::syscall(SYS_openat2, dirFd, name.c_str(), &how, sizeof how);
     if (opened >= 0 || errno != ENOSYS)
         return static_cast<int>(opened);
@@ -264,7 +269,8 @@ int openFolderBeneath(int dirFd, const std::string &name, bool sameFileSystem)
 
 Result removeEntry(int parentFd, const std::string &name, const std::string &path, const Options &options)
 {
-    struct stat seen{};
+    struct stat seen
+    { };
     if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
         return Result{0, {{Failure::Kind::failed, errno, path}}};
     return removeEntry(parentFd, name, seen, path, options);

@@ -21,7 +21,7 @@ namespace {
 std::chrono::steady_clock::time_point after(double seconds)
 {
     return std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // What every connection thread shares.
@@ -40,10 +40,8 @@ class Lease
 {
 public:
     Lease(std::shared_ptr<HelperLifetime> lifetime, HelperLifetime::Kind kind)
-        : m_lifetime(std::move(lifetime))
-        , m_id(m_lifetime->acquireLease(kind))
-    {
-    }
+        : m_lifetime(std::move(lifetime)), m_id(m_lifetime->acquireLease(kind))
+    { }
     ~Lease()
     {
         if (m_id)

@@ -25,7 +25,8 @@ std::optional<Parsed> parse(const std::string &payload)
         return std::nullopt;
     const auto call = static_cast<unsigned char>(payload[0]);
     const auto length = static_cast<size_t>(static_cast<unsigned char>(payload[1]));
-    if (call != static_cast<unsigned char>(SablewickCall::move) && call != static_cast<unsigned char>(SablewickCall::deleteTrash))
+    if (call != static_cast<unsigned char>(SablewickCall::move)
+        && call != static_cast<unsigned char>(SablewickCall::deleteTrash))
         return std::nullopt;
     if ((length != 0 && length != sablewickAuthorizationBytes) || payload.size() < 2 + length)
         return std::nullopt;
@@ -96,7 +97,8 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
     UserTrash &trash = std::get<UserTrash>(opened);
 
     const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(config.callSeconds));
+                          + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(config.callSeconds));
     const auto overdue = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
     trash.finishStaged(overdue);
     std::vector<UninstallReply> replies;
@@ -199,7 +201,7 @@ bool isProbe(const std::string &payload)
 {
     const auto request = parse(payload);
     return request && request->call == SablewickCall::move && request->authorizationBytes == 0
-        && request->json == SablewickCapabilities::probeRequest();
+           && request->json == SablewickCapabilities::probeRequest();
 }
 
 std::optional<std::string> busyReply(const std::string &payload)

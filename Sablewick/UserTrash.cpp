@@ -26,12 +26,11 @@ class UserFileIds
 {
 public:
     explicit UserFileIds(const UserAccount &account)
-        : m_oldGid(static_cast<gid_t>(::setfsgid(account.gid)))
-        , m_oldUid(static_cast<uid_t>(::setfsuid(account.uid)))
+        : m_oldGid(static_cast<gid_t>(::setfsgid(account.gid))), m_oldUid(static_cast<uid_t>(::setfsuid(account.uid)))
     {
         // setfsuid reports no failure; asking again tells what is in force.
         m_active = static_cast<uid_t>(::setfsuid(account.uid)) == account.uid
-            && static_cast<gid_t>(::setfsgid(account.gid)) == account.gid;
+                   && static_cast<gid_t>(::setfsgid(account.gid)) == account.gid;
     }
     ~UserFileIds()
     {
@@ -59,7 +58,8 @@ int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
     const int fd = TreeRemoval::openFolderBeneath(dirFd, name, true);
     if (fd < 0)
         return -1;
-    struct stat info{};
+    struct stat info
+    { };
     if (::fstat(fd, &info) != 0 || info.st_uid != uid) {
         ::close(fd);
         errno = EPERM;
@@ -115,7 +115,7 @@ std::string trashInfoText(const std::string &originalPath, time_t when)
     std::string encoded;
     for (const unsigned char c : originalPath) {
         const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
-            || c == '-' || c == '_' || c == '.' || c == '~';
+                          || c == '-' || c == '_' || c == '.' || c == '~';
         if (keep) {
             encoded += static_cast<char>(c);
         } else {
@@ -134,7 +134,7 @@ std::string trashInfoText(const std::string &originalPath, time_t when)
 bool UserTrash::plainName(const std::string &name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\0') == std::string::npos && !name.starts_with(stagingPrefix);
+           && name.find('\0') == std::string::npos && !name.starts_with(stagingPrefix);
 }
 
 std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account, const std::string &dataFolder)
@@ -143,7 +143,8 @@ std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account,
     const int homeFd = ::open(account.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (homeFd < 0)
         return errorText("cannot open the home folder", errno);
-    struct stat home{};
+    struct stat home
+    { };
     if (::fstat(homeFd, &home) != 0 || home.st_uid != account.uid) {
         ::close(homeFd);
         return std::string("the home folder is not the user's");
@@ -178,22 +179,20 @@ std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account,
 }
 
 UserTrash::UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, std::string filesPath)
-    : m_account(std::move(account))
-    , m_trashFd(trashFd)
-    , m_filesFd(filesFd)
-    , m_infoFd(infoFd)
-    , m_filesPath(std::move(filesPath))
-{
-}
+    : m_account(std::move(account)),
+      m_trashFd(trashFd),
+      m_filesFd(filesFd),
+      m_infoFd(infoFd),
+      m_filesPath(std::move(filesPath))
+{ }
 
 UserTrash::UserTrash(UserTrash &&other) noexcept
-    : m_account(std::move(other.m_account))
-    , m_trashFd(std::exchange(other.m_trashFd, -1))
-    , m_filesFd(std::exchange(other.m_filesFd, -1))
-    , m_infoFd(std::exchange(other.m_infoFd, -1))
-    , m_filesPath(std::move(other.m_filesPath))
-{
-}
+    : m_account(std::move(other.m_account)),
+      m_trashFd(std::exchange(other.m_trashFd, -1)),
+      m_filesFd(std::exchange(other.m_filesFd, -1)),
+      m_infoFd(std::exchange(other.m_infoFd, -1)),
+      m_filesPath(std::move(other.m_filesPath))
+{ }
 
 UserTrash::~UserTrash()
 {
@@ -211,14 +210,16 @@ std::optional<std::string> UserTrash::removeStaged(const std::string &stagingNam
     options.stayOnFileSystem = true;
     options.grantOwnerRights = false;
     options.cancelled = cancelled;
-    const auto result = TreeRemoval::removeEntry(m_filesFd, stagingName, seen, m_filesPath + "/" + stagingName, options);
+    const auto result =
+        TreeRemoval::removeEntry(m_filesFd, stagingName, seen, m_filesPath + "/" + stagingName, options);
     if (result.complete())
         return std::nullopt;
     const TreeRemoval::Failure &first = result.failures.front();
     if (first.kind == TreeRemoval::Failure::Kind::cancelled)
         return std::string("time limit reached; the rest is removed on the next call");
     if (first.kind == TreeRemoval::Failure::Kind::changed)
-        return std::string("a folder inside changed or lies on another file system; the rest is removed on the next call");
+        return std::string(
+            "a folder inside changed or lies on another file system; the rest is removed on the next call");
     return errorText("removal incomplete, the rest is removed on the next call", first.error);
 }
 
@@ -239,7 +240,8 @@ void UserTrash::finishStaged(const std::function<bool()> &cancelled)
     }
     ::closedir(dir);
     for (const std::string &name : staged) {
-        struct stat seen{};
+        struct stat seen
+        { };
         if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0)
             (void)removeStaged(name, seen, cancelled);
     }
@@ -250,12 +252,14 @@ std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const
 {
     if (!plainName(name))
         return std::string("not an entry name of the Trash");
-    struct stat seen{};
+    struct stat seen
+    { };
     if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
         return errorText("cannot read the entry", errno);
     if (UninstallIdentity::of(seen) != expected)
         return std::string("the entry changed since it was confirmed; nothing deleted");
-    struct stat files{};
+    struct stat files
+    { };
     if (::fstat(m_filesFd, &files) != 0 || files.st_dev != seen.st_dev)
         return std::string("the entry lies on another file system; nothing deleted");
 
@@ -264,14 +268,16 @@ std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const
     const std::string staging = stagingPrefix + newUuidText();
     if (::renameat2(m_filesFd, name.c_str(), m_filesFd, staging.c_str(), RENAME_NOREPLACE) != 0)
         return errorText("cannot set the entry aside", errno);
-    struct stat staged{};
+    struct stat staged
+    { };
     if (::fstatat(m_filesFd, staging.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(staged, seen)) {
         // Swapped between the check and the rename: put back what was taken.
         (void)::renameat2(m_filesFd, staging.c_str(), m_filesFd, name.c_str(), RENAME_NOREPLACE);
         return std::string("the entry changed since it was confirmed; nothing deleted");
     }
     const std::string info = name + ".trashinfo";
-    struct stat infoSeen{};
+    struct stat infoSeen
+    { };
     if (::fstatat(m_infoFd, info.c_str(), &infoSeen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(infoSeen.st_mode))
         (void)::unlinkat(m_infoFd, info.c_str(), 0);
     return removeStaged(staging, staged, cancelled);
@@ -324,9 +330,11 @@ std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path
         ::close(rootFd);
     if (parentFd < 0)
         return refuse(errorText("cannot open the applications folder", openError));
-    struct stat seen{};
+    struct stat seen
+    { };
     std::optional<std::string> failure;
-    struct stat files{};
+    struct stat files
+    { };
     if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
         failure = errorText("cannot read the application", errno);
     else if (!S_ISDIR(seen.st_mode) || UninstallIdentity::of(seen) != expected)
@@ -339,7 +347,8 @@ std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path
         failure = errorText("cannot move the application", errno);
         (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
     } else {
-        struct stat moved{};
+        struct stat moved
+        { };
         if (::fstatat(m_filesFd, trashName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(moved, seen)) {
             (void)::renameat2(m_filesFd, trashName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE);
             (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);

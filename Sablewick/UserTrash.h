@@ -71,8 +71,7 @@ public:
     // ending in ".app") into "files" as `trashName` if its identity still is `expected`,
     // with an info file; the destination's absolute path, or the failure text.
     std::variant<std::string, std::string> moveIn(const std::string &path, const UninstallIdentity &expected,
-                                                  const std::string &trashName,
-                                                  const std::string &applicationsFolder);
+                                                  const std::string &trashName, const std::string &applicationsFolder);
 
     // A name that may stand for an entry: not empty, ".", "..", no "/" or NUL, and not one
     // of the staging names.

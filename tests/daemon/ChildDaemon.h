@@ -102,4 +102,3 @@ private:
     pid_t m_pid = -1;
     bool m_reaped = false;
 };
-

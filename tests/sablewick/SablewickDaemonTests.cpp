@@ -45,7 +45,8 @@ void writeAll(const std::string &path, const std::string &text)
 
 bool exists(const std::string &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -66,10 +67,11 @@ std::string snapshot(const std::string &root)
 {
     std::string out;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        struct stat info{};
+        struct stat info
+        { };
         ::lstat(entry.path().c_str(), &info);
         out += entry.path().string() + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " "
-            + std::to_string(info.st_size);
+               + std::to_string(info.st_size);
         if (S_ISREG(info.st_mode))
             out += " " + readAll(entry.path());
         out += "\n";
@@ -124,13 +126,14 @@ struct SablewickProcessTest : ::testing::Test
 
     void start(const std::string &client = selfExecutable(), double idleSeconds = 600.0)
     {
-        daemon = std::make_unique<ChildDaemon>(
-            SABLEWICK_TESTABLE, listening,
-            std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder.path(),
-                                     "SABLEWICK_TEST_CLIENT_PATH=" + client,
-                                     "SABLEWICK_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
-                                     "SABLEWICK_TEST_HOME=" + home, "SABLEWICK_TEST_APPLICATIONS=" + applications,
-                                     "SABLEWICK_TEST_PKCHECK=" + pkcheck});
+        daemon = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, listening,
+                                               std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder.path(),
+                                                                        "SABLEWICK_TEST_CLIENT_PATH=" + client,
+                                                                        "SABLEWICK_TEST_IDLE_SECONDS="
+                                                                            + std::to_string(idleSeconds),
+                                                                        "SABLEWICK_TEST_HOME=" + home,
+                                                                        "SABLEWICK_TEST_APPLICATIONS=" + applications,
+                                                                        "SABLEWICK_TEST_PKCHECK=" + pkcheck});
     }
 
     // One exchange; nothing when the daemon closed without a reply.
@@ -205,7 +208,8 @@ TEST_F(SablewickProcessTest, StrangersAndMalformedRequestsAreClosedWithoutAReply
 
     daemon.reset();
     start();
-    for (const std::string &payload : {std::string("\x01"), std::string("\x07\x00{}", 4), std::string("\x02\x05xxxxx{}")}) {
+    for (const std::string &payload :
+         {std::string("\x01"), std::string("\x07\x00{}", 4), std::string("\x02\x05xxxxx{}")}) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -231,8 +235,8 @@ TEST_F(SablewickProcessTest, UnauthorizedCallsAreRefusedBeforeAnythingIsTouched)
         std::string auth;
         bool asksPolkit;
     };
-    for (const Case &c : {Case{"polkit says no", "1", authorization(), true},
-                          Case{"no authorization bytes", "0", {}, false}}) {
+    for (const Case &c :
+         {Case{"polkit says no", "1", authorization(), true}, Case{"no authorization bytes", "0", {}, false}}) {
         SCOPED_TRACE(c.name);
         writeAll(polkitAnswer, c.polkit);
         ::unlink(polkitCalls.c_str());
@@ -491,7 +495,8 @@ TEST_F(SablewickProcessTest, MovesAnApplicationBundleIntoTheTrashWithItsInfoFile
     EXPECT_FALSE(exists(applications + "/My Tool.app"));
     const std::string infoFile = info + "/" + request.expectedTrashName() + ".trashinfo";
     EXPECT_NE(readAll(infoFile).find("Path=" + applications + "/My%20Tool.app\n"), std::string::npos);
-    struct stat infoStatus{};
+    struct stat infoStatus
+    { };
     ASSERT_EQ(::stat(infoFile.c_str(), &infoStatus), 0);
     EXPECT_EQ(infoStatus.st_uid, ::getuid()) << "made with the user's file-system uid";
 
@@ -503,11 +508,11 @@ TEST_F(SablewickProcessTest, MovesAnApplicationBundleIntoTheTrashWithItsInfoFile
     };
     UninstallIdentity stale = identityOf(applications + "/Other.app");
     stale.changed -= 1;
-    for (const Case &c : {Case{"changed since confirmation", applications + "/Other.app", stale},
-                          Case{"not in the applications folder", outside + "/Elsewhere.app",
-                               identityOf(outside + "/Elsewhere.app")},
-                          Case{"through dot-dot", applications + "/../outside/Elsewhere.app",
-                               identityOf(outside + "/Elsewhere.app")}}) {
+    for (const Case &c :
+         {Case{"changed since confirmation", applications + "/Other.app", stale},
+          Case{"not in the applications folder", outside + "/Elsewhere.app", identityOf(outside + "/Elsewhere.app")},
+          Case{"through dot-dot", applications + "/../outside/Elsewhere.app",
+               identityOf(outside + "/Elsewhere.app")}}) {
         SCOPED_TRACE(c.name);
         const UninstallRequest refused{2, WireId::random(), c.path, "x", c.identity};
         const auto answer = call(SablewickCall::move, authorization(), refused.encoded());
@@ -553,17 +558,17 @@ TEST(SablewickTrashRules, DataFolderAndInfoText)
         const char *xdg;
         const char *folder;
     };
-    for (const Case &c : {Case{"", ".local/share"}, Case{"/home/u/data", "data"}, Case{"/home/u/a/b/", "a/b"},
-                          Case{"/elsewhere/data", ".local/share"}, Case{"/home/user2/data", ".local/share"},
-                          Case{"/home/u/../x", ".local/share"}, Case{"relative", ".local/share"},
-                          Case{"/home/u", ".local/share"}})
+    for (const Case &c :
+         {Case{"", ".local/share"}, Case{"/home/u/data", "data"}, Case{"/home/u/a/b/", "a/b"},
+          Case{"/elsewhere/data", ".local/share"}, Case{"/home/user2/data", ".local/share"},
+          Case{"/home/u/../x", ".local/share"}, Case{"relative", ".local/share"}, Case{"/home/u", ".local/share"}})
         EXPECT_EQ(dataFolderBeneathHome("/home/u", c.xdg), c.folder) << c.xdg;
     const std::string text = trashInfoText("/Applications/A b%\xe9.app", 0);
     EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=/Applications/A%20b%25%E9.app\nDeletionDate=")) << text;
     for (const char *name : {"a", "名字", "caf\xe9"})
         EXPECT_TRUE(UserTrash::plainName(name)) << name;
     for (const std::string &name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                   std::string("a\0b", 3), std::string(".Corvane-delete-x")})
+                                    std::string("a\0b", 3), std::string(".Corvane-delete-x")})
         EXPECT_FALSE(UserTrash::plainName(name)) << name;
 }
 

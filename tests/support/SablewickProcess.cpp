@@ -20,7 +20,8 @@ SablewickProcess::SablewickProcess(const std::string &socketPath, const std::str
         return;
     std::strcpy(address.sun_path, socketPath.c_str());
     m_listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::bind(m_listening, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listening, 16) != 0) {
+    if (::bind(m_listening, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listening, 16) != 0) {
         ::close(m_listening);
         m_listening = -1;
         return;
@@ -29,11 +30,13 @@ SablewickProcess::SablewickProcess(const std::string &socketPath, const std::str
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
     const std::string client = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
     const std::string folder = socketPath.substr(0, socketPath.find_last_of('/'));
-    m_child = std::make_unique<ChildDaemon>(
-        SABLEWICK_TESTABLE, m_listening,
-        std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder, "SABLEWICK_TEST_CLIENT_PATH=" + client,
-                                 "SABLEWICK_TEST_IDLE_SECONDS=600", "SABLEWICK_TEST_HOME=" + home,
-                                 "SABLEWICK_TEST_APPLICATIONS=" + applications, "SABLEWICK_TEST_PKCHECK=" + pkcheck});
+    m_child = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, m_listening,
+                                            std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder,
+                                                                     "SABLEWICK_TEST_CLIENT_PATH=" + client,
+                                                                     "SABLEWICK_TEST_IDLE_SECONDS=600",
+                                                                     "SABLEWICK_TEST_HOME=" + home,
+                                                                     "SABLEWICK_TEST_APPLICATIONS=" + applications,
+                                                                     "SABLEWICK_TEST_PKCHECK=" + pkcheck});
 }
 
 SablewickProcess::~SablewickProcess()
