@@ -105,7 +105,7 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     };
     report(UninstallAuthorizationPhase::preparing);
     if (!isHelperTrusted(environment))
-        return Unexpected{failure("授权卸载需要开发团队签名的直发版 App，请使用完整签名版本。")};
+        return Unexpected{failure(helperMissingMoveMessage)};
 
     const PlatformError targetRefused = failure("辅助卸载仅支持 /Applications 中的第三方应用，请在 Finder 中处理该项。");
     const qsizetype slash = applicationPath.lastIndexOf(QLatin1Char('/'));
@@ -191,7 +191,7 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
 {
     (void)lease; // held until this returns
     if (!isHelperTrusted(environment))
-        return Unexpected{failure("授权删除需要开发团队签名的直发版 App，请使用完整签名版本。")};
+        return Unexpected{failure(helperMissingDeletionMessage)};
     const PlatformError invalid = toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget));
     if (entries.isEmpty() || entries.size() > 1000 || QSet<QString>(entries.begin(), entries.end()).size() != entries.size())
         return Unexpected{invalid};

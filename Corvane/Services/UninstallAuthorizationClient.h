@@ -60,4 +60,11 @@ Expected<TrashDeletionResult, PlatformError> trashDeletionResult(
 // The busy message, for callers whose lease was refused.
 PlatformError busyFailure();
 
+// What to install when the privileged daemon is missing or not trusted (one line, looked up);
+// the failure of the deletion and of the move then, and the Trash page's offer line.
+inline constexpr const char *helperMissingDeletionMessage
+    = "授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。";
+inline constexpr const char *helperMissingMoveMessage
+    = "授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。";
+
 } // namespace UninstallAuthorizationClient

@@ -6,8 +6,11 @@
 #include "Foundation/UuidText.h"
 #include "Platform/Paths.h"
 #include "Services/ErrorText.h"
+#include "Services/SablewickRegistration.h"
 #include "ViewModels/PrivilegedOperations.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -144,6 +147,12 @@ TrashModel::TrashModel(Environment environment, InitialState initial, QObject *p
     m_trashRoot = m_environment.trashRoot.isEmpty() ? TrashStore::defaultFilesFolder()
                                                     : Paths::standardize(m_environment.trashRoot);
     m_authorizedDelete = m_environment.authorizedDelete;
+    if (!m_environment.privilegedDeletionAvailable && !m_environment.authorizedDelete) {
+        m_environment.privilegedDeletionAvailable = [authorization = m_environment.authorization] {
+            return UninstallAuthorizationClient::isHelperTrusted(
+                authorization ? *authorization : UninstallAuthorizationClient::Environment::installed());
+        };
+    }
 
     m_items->setItems(initial.items);
     m_permissionLimited = initial.permissionLimited;
@@ -326,15 +335,27 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
     auto task = std::make_shared<CancellableTask<QList<TrashStore::Removal>, TrashStore::RemovalProgress>>(this);
     m_deletion = task;
     task->onProgress([this](const TrashStore::RemovalProgress &progress) { setProgress(progress); });
-    task->onFinished([this](const QList<TrashStore::Removal> &removals) {
+    // Written by the work before it returns, read once it has finished.
+    auto available = std::make_shared<std::atomic<bool>>(m_privilegedDeletionAvailable);
+    task->onFinished([this, available](const QList<TrashStore::Removal> &removals) {
         // The task is on the stack: it goes once the event loop is back.
         QMetaObject::invokeMethod(this, [task = std::exchange(m_deletion, {})] { }, Qt::QueuedConnection);
+        if (available->load() != m_privilegedDeletionAvailable) {
+            m_privilegedDeletionAvailable = available->load();
+            emit privilegedDeletionAvailableChanged();
+        }
         finishDeletion(removals);
     });
-    task->start([chosen, root = m_trashRoot](const TaskReporter<TrashStore::RemovalProgress> &reporter) {
-        return TrashStore::remove(
+    task->start([chosen, root = m_trashRoot, available, check = m_environment.privilegedDeletionAvailable](
+                    const TaskReporter<TrashStore::RemovalProgress> &reporter) {
+        auto removals = TrashStore::remove(
             chosen, root, [&reporter](const TrashStore::RemovalProgress &progress) { reporter.report(progress); },
             reporter.token().get());
+        const bool offers = std::any_of(removals.begin(), removals.end(),
+                                        [](const TrashStore::Removal &removal) { return removal.offer.has_value(); });
+        if (offers && check)
+            available->store(check());
+        return removals;
     });
 }
 

@@ -93,6 +93,9 @@ class TrashModel : public QObject
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY hasScannedChanged)
     Q_PROPERTY(bool permissionLimited READ permissionLimited NOTIFY permissionLimitedChanged)
+    // Whether entries refused for lack of permission can go to the privileged daemon: it is
+    // installed and trusted (read after each deletion that had such entries).
+    Q_PROPERTY(bool privilegedDeletionAvailable READ privilegedDeletionAvailable NOTIFY privilegedDeletionAvailableChanged)
 
     // Selection: ids in their text form
     Q_PROPERTY(QStringList selection READ selectionIDs WRITE setSelectionIDs NOTIFY selectionChanged)
@@ -177,6 +180,9 @@ public:
         // installed system's.
         std::optional<UninstallAuthorizationClient::Environment> authorization;
         AuthorizedDelete authorizedDelete; // empty: PrivilegedOperations::deleteTrash
+        // Whether the privileged path is there (runs off the main thread); empty: the daemon's
+        // trust check for the default path, always for a replaced `authorizedDelete`.
+        std::function<bool()> privilegedDeletionAvailable;
     };
 
     struct InitialState
@@ -207,6 +213,7 @@ public:
     bool isScanning() const { return m_isScanning; }
     bool hasScanned() const { return m_hasScanned; }
     bool permissionLimited() const { return m_permissionLimited; }
+    bool privilegedDeletionAvailable() const { return m_privilegedDeletionAvailable; }
 
     const QSet<QUuid> &selection() const { return m_selection; }
     void setSelection(const QSet<QUuid> &selection);
@@ -297,6 +304,7 @@ signals:
     void isScanningChanged();
     void hasScannedChanged();
     void permissionLimitedChanged();
+    void privilegedDeletionAvailableChanged();
     void selectionChanged();
     void isWorkingChanged();
     void deletionProgressChanged();
@@ -333,6 +341,7 @@ private:
     bool m_isScanning = false;
     bool m_hasScanned = false;
     bool m_permissionLimited = false;
+    bool m_privilegedDeletionAvailable = true;
     bool m_isWorking = false;
     TrashStore::RemovalProgress m_progress;
     std::optional<QString> m_lastMessage;

@@ -82,7 +82,7 @@ ActionBar actionBar(const PageState &state)
                              + t("仅删除所选内容")
                        : t("请自行勾选项目");
     }
-    bar.showsAuthorize = state.selectionMatchesPending;
+    bar.showsAuthorize = state.selectionMatchesPending && state.privilegedAvailable;
     bar.authorizeEnabled = !busy;
     bar.deleteEnabled = state.selectedCount > 0 && !unread && !busy;
     bar.emptyEnabled = state.itemCount > 0 && !unread && !busy;
@@ -107,6 +107,12 @@ Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selected
             formatText(t("将彻底删除所选 %lld 项 · %@。此操作无法恢复，也不会进入删除历史。"),
                        {qint64(selectedCount), bytesText(selectedBytes)}),
             t("彻底删除")};
+}
+
+QString authorizationNoticeDetail(bool privilegedAvailable)
+{
+    return privilegedAvailable ? t("文件仍在废纸篓中，可授权后继续删除。")
+                               : t(UninstallAuthorizationClient::helperMissingDeletionMessage);
 }
 
 QString authorizationNoticeTitle(qsizetype pendingCount)

@@ -29,6 +29,7 @@ struct PageState
     qsizetype selectedCount = 0;      // listed entries whose id is selected
     qint64 selectedBytes = 0;
     bool selectionMatchesPending = false;
+    bool privilegedAvailable = true;  // the privileged daemon is installed and trusted
     int deletionDone = 0;             // entries finished in the running deletion
     int deletionCount = 0;            // entries in it; 0 when none runs
 };
@@ -68,6 +69,9 @@ Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selected
 
 // "%lld 项需要管理员权限".
 QString authorizationNoticeTitle(qsizetype pendingCount);
+// The line under the notice: the offer to authorize, or, without the privileged daemon,
+// what to install for it.
+QString authorizationNoticeDetail(bool privilegedAvailable);
 // "%lld 项", the count under the summary card's figure.
 QString itemCountText(qsizetype count);
 

@@ -145,6 +145,7 @@ void TrashPagePresenter::refresh()
     for (const QVariant &item : read("authorizationItems").toList())
         pending << item.toMap().value(QStringLiteral("url")).toString();
     state.selectionMatchesPending = TrashPage::selectionMatchesPendingAuthorization(pending, selectedPaths());
+    state.privilegedAvailable = read("privilegedDeletionAvailable").toBool();
 
     m_state = state;
     m_bar = TrashPage::actionBar(state);

@@ -41,6 +41,8 @@ class TrashPagePresenter : public QObject
     Q_PROPERTY(bool showsAuthorizationNotice READ showsAuthorizationNotice NOTIFY changed)
     Q_PROPERTY(QString authorizationNoticeTitle READ authorizationNoticeTitle NOTIFY changed)
     Q_PROPERTY(bool showsReviewButton READ showsReviewButton NOTIFY changed)
+    // The notice's second line: the offer to authorize, or what to install for it.
+    Q_PROPERTY(QString authorizationNoticeDetail READ authorizationNoticeDetail NOTIFY changed)
     Q_PROPERTY(bool showsFinderHint READ showsFinderHint NOTIFY changed)
 
     // Action bar
@@ -84,7 +86,8 @@ public:
     bool showsMessageSlot() const { return m_hasMessage && !m_hasSession; }
     bool showsAuthorizationNotice() const { return m_pendingAuthorization > 0; }
     QString authorizationNoticeTitle() const { return TrashPage::authorizationNoticeTitle(m_pendingAuthorization); }
-    bool showsReviewButton() const { return !m_state.selectionMatchesPending; }
+    bool showsReviewButton() const { return !m_state.selectionMatchesPending && m_state.privilegedAvailable; }
+    QString authorizationNoticeDetail() const { return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable); }
     bool showsFinderHint() const { return m_failedCount > 0; }
 
     QString actionFigure() const { return m_bar.figure; }

@@ -225,7 +225,8 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     const auto untrusted = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
                                            QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
     ASSERT_FALSE(untrusted);
-    EXPECT_EQ(untrusted.error().localizedDescription, QStringLiteral("授权卸载需要开发团队签名的直发版 App，请使用完整签名版本。"));
+    EXPECT_EQ(untrusted.error().localizedDescription,
+              QStringLiteral("授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
 }
 
 TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)

@@ -71,6 +71,7 @@ class FakeTrash : public QObject
     Q_PROPERTY(int pendingCount MEMBER pendingCount NOTIFY changed)
     Q_PROPERTY(qint64 pendingBytes MEMBER pendingBytes NOTIFY changed)
     Q_PROPERTY(QVariantList authorizationItems MEMBER authorizationItems NOTIFY changed)
+    Q_PROPERTY(bool privilegedDeletionAvailable MEMBER privilegedDeletionAvailable NOTIFY changed)
     Q_PROPERTY(bool hasAuthorizationSession MEMBER hasAuthorizationSession NOTIFY changed)
     Q_PROPERTY(QVariant authorizationSession MEMBER authorizationSession NOTIFY changed)
     Q_PROPERTY(int authorizationPhase MEMBER authorizationPhase NOTIFY changed)
@@ -94,6 +95,7 @@ public:
     qint64 pendingBytes = 0;
     QVariantList authorizationItems;
     bool hasAuthorizationSession = false;
+    bool privilegedDeletionAvailable = true;
     QVariant authorizationSession;
     int authorizationPhase = 0;
     QStringList calls;
@@ -197,6 +199,10 @@ TEST(TrashPageActionBar, SummaryAndButtonsFollowTheSelection)
     bar = actionBar(pending);
     EXPECT_TRUE(bar.showsAuthorize);
     EXPECT_TRUE(bar.authorizeEnabled);
+    // Without the privileged daemon there is nothing to authorize.
+    PageState noHelper = pending;
+    noHelper.privilegedAvailable = false;
+    EXPECT_FALSE(actionBar(noHelper).showsAuthorize);
     pending.isWorking = true;
     EXPECT_FALSE(actionBar(pending).authorizeEnabled);
 }
@@ -456,6 +462,22 @@ TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSel
     EXPECT_FALSE(presenter.showsReviewButton());
     trash.rowModel.select({"/t/files/a", "/t/files/b", "/t/files/c"});
     EXPECT_FALSE(presenter.showsAuthorize());
+    EXPECT_EQ(presenter.authorizationNoticeDetail(), QStringLiteral("文件仍在废纸篓中，可授权后继续删除。"));
+
+    // Without the privileged daemon the notice stays and says what to install, in one line;
+    // nothing offers the privileged path.
+    trash.privilegedDeletionAvailable = false;
+    trash.publish();
+    EXPECT_TRUE(presenter.showsAuthorizationNotice());
+    EXPECT_FALSE(presenter.showsReviewButton());
+    EXPECT_EQ(presenter.authorizationNoticeDetail(),
+              QStringLiteral("授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
+    trash.rowModel.select({"/t/files/a", "/t/files/c"});
+    EXPECT_FALSE(presenter.showsAuthorize());
+    EXPECT_FALSE(presenter.authorizationNoticeDetail().contains(QStringLiteral("签名")));
+    trash.privilegedDeletionAvailable = true;
+    trash.rowModel.select({"/t/files/a", "/t/files/b", "/t/files/c"});
+    trash.publish();
 
     // The sheet hides the message slot.
     EXPECT_TRUE(presenter.showsMessageSlot());

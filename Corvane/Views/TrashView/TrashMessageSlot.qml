@@ -59,7 +59,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: Texts.t("文件仍在废纸篓中，可授权后继续删除。")
+                text: slot.presenter ? slot.presenter.authorizationNoticeDetail : ""
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
