@@ -5,6 +5,8 @@
 // polkit keeps that answer for this process as a temporary authorization, which the daemon
 // finds when it asks polkit about its peer (without interaction). When the object goes, the
 // temporary authorization is revoked (`pkcheck --revoke-temp`), so the right ends with it.
+// polkit revokes by login session: outside one (no logind session) nothing can revoke it, and
+// it lapses on polkit's own clock, still bound to this one process (id and start time).
 // The 32 bytes sent with the call are a random per-call value that says nothing by itself
 // (the daemon checks its length only); they are never logged, never put into diagnostics,
 // and wiped when the object goes.
