@@ -208,7 +208,9 @@ std::optional<std::string> UserTrash::removeStaged(const std::string &stagingNam
     TreeRemoval::Options options;
     options.continueOnError = true;
     options.stayOnFileSystem = true;
-    options.grantOwnerRights = false;
+    // Root needs no rights on folders; anyone else (the test build) gives its own read-only
+    // folders owner rights first, as the application's remover does.
+    options.grantOwnerRights = ::geteuid() != 0;
     options.cancelled = cancelled;
     const auto result =
         TreeRemoval::removeEntry(m_filesFd, stagingName, seen, m_filesPath + "/" + stagingName, options);
