@@ -56,7 +56,8 @@ class OverviewGaugeDial : public QQuickPaintedItem
     Q_PROPERTY(OverviewTheme *theme READ theme WRITE setTheme NOTIFY changed)
     // Per-category totals in drawing order: each {category: raw value, bytes: number}.
     Q_PROPERTY(QVariantList totals READ totals WRITE setTotals NOTIFY changed)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes WRITE setTotalBytes NOTIFY changed)
+    // A QML number: Qt 6.4's qmllint knows no 64-bit integer type.
+    Q_PROPERTY(double totalBytes READ totalBytes WRITE setTotalBytes NOTIFY changed)
     // Fraction done of a running scan, or undefined / null for the category split.
     Q_PROPERTY(QVariant progress READ progress WRITE setProgress NOTIFY changed)
     Q_PROPERTY(qreal overhang READ overhang WRITE setOverhang NOTIFY changed)
