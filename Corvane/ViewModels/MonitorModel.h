@@ -60,10 +60,11 @@ class MonitorModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The application creates the monitor.")
 
-    Q_PROPERTY(qint64 storageTotal READ storageTotal NOTIFY storageChanged)
-    Q_PROPERTY(qint64 storageAvailable READ storageAvailable NOTIFY storageChanged)
-    Q_PROPERTY(qint64 memoryTotal READ memoryTotal NOTIFY memoryChanged)
-    Q_PROPERTY(qint64 memoryAvailable READ memoryAvailable NOTIFY memoryChanged)
+    // Byte counts as QML numbers: Qt 6.4's qmllint knows no 64-bit integer type.
+    Q_PROPERTY(double storageTotal READ storageTotal NOTIFY storageChanged)
+    Q_PROPERTY(double storageAvailable READ storageAvailable NOTIFY storageChanged)
+    Q_PROPERTY(double memoryTotal READ memoryTotal NOTIFY memoryChanged)
+    Q_PROPERTY(double memoryAvailable READ memoryAvailable NOTIFY memoryChanged)
     // Idle share 0…1, undefined until two CPU samples compare.
     Q_PROPERTY(QVariant cpuIdle READ cpuIdleValue NOTIFY cpuIdleChanged)
     // Busy share 0…1; 0 before the first comparison.

@@ -43,7 +43,8 @@ class ScanController : public QObject
     Q_PROPERTY(ScanWarningListModel *warnings READ warningModel CONSTANT)
     Q_PROPERTY(CategoryTotalListModel *categoryTotals READ categoryTotalModel CONSTANT)
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY totalBytesChanged)
+    // A QML number: Qt 6.4's qmllint knows no 64-bit integer type.
+    Q_PROPERTY(double totalBytes READ totalBytes NOTIFY totalBytesChanged)
 
     // Progress of the running scan; `progress` is a map of the fields, or undefined.
     Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
