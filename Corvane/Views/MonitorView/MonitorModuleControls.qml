@@ -90,7 +90,7 @@ SkinCard {
                             spacing: 4
                             Layout.topMargin: 6
                             Layout.preferredWidth: controls.wide ? 130 : -1
-                            Layout.maximumWidth: controls.wide ? 130 : Number.POSITIVE_INFINITY
+                            Layout.maximumWidth: controls.wide ? 130 : Infinity
                             Layout.alignment: Qt.AlignTop
                             Text {
                                 text: group.modelData.title
