@@ -37,12 +37,16 @@ private:
 };
 
 // A pidfd of the socket's peer: from the socket itself (Linux 6.5), else opened by id.
-int peerPidFd(int socketFd, pid_t pid)
+// `fromSocket` says which.
+int peerPidFd(int socketFd, pid_t pid, bool &fromSocket)
 {
     int pidFd = -1;
     socklen_t size = sizeof pidFd;
-    if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERPIDFD, &pidFd, &size) == 0 && size == sizeof pidFd && pidFd >= 0)
+    fromSocket = false;
+    if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERPIDFD, &pidFd, &size) == 0 && size == sizeof pidFd && pidFd >= 0) {
+        fromSocket = true;
         return pidFd;
+    }
 #ifdef SYS_pidfd_open
     const long opened = ::syscall(SYS_pidfd_open, pid, 0);
     if (opened >= 0)
@@ -161,7 +165,8 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
     if (policy.clientPath.empty() || policy.clientPath.front() != '/')
         return PeerVerdict::notClient;
 
-    const Fd pidFd(peerPidFd(socketFd, identity->pid));
+    bool pinnedBySocket = false;
+    const Fd pidFd(peerPidFd(socketFd, identity->pid, pinnedBySocket));
     // Opened before anything is read: should the id be reused meanwhile, reads through this
     // folder fail instead of describing the newcomer.
     const std::string procFolder = "/proc/" + std::to_string(identity->pid);
@@ -169,9 +174,9 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
     if (process.get() < 0)
         return PeerVerdict::gone;
 
-    // The process behind the id must be the one that connected: same user, started before
-    // the accept. Without a pidfd from the socket (Linux before 6.5) this is what tells a
-    // reused id apart; with one it costs two small reads.
+    // The process behind the id must be the one that connected: the same user, and, where
+    // the pidfd had to be opened by id (Linux before 6.5, where the id may have been reused
+    // since the connect), started before the accept's tick.
     std::string stat;
     std::string status;
     uint64_t startTicks = 0;
@@ -179,7 +184,7 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
     if (!readSmall(process.get(), "stat", stat) || !readSmall(process.get(), "status", status)
         || !processStartTicks(stat, startTicks) || !processEffectiveUid(status, processUid))
         return PeerVerdict::gone;
-    if (processUid != identity->uid || startTicks >= acceptedAtTicks)
+    if (processUid != identity->uid || (!pinnedBySocket && startTicks >= acceptedAtTicks))
         return PeerVerdict::notThePeer;
 
     char target[PATH_MAX];

@@ -252,15 +252,58 @@ TEST_F(HelperListenerTest, PeerCheckAdmitsThisProgramAndNeedsASocket)
     EXPECT_EQ(admitted.pid, ::getpid());
     EXPECT_EQ(admitted.uid, ::geteuid());
     EXPECT_GT(admitted.startTicks, 0u);
-    // A process that started at or after the accept is not the one that connected: its id
-    // was reused in between.
-    EXPECT_EQ(checkPeer(server.get(), self, admitted.startTicks), PeerVerdict::notThePeer);
+    // A process that started at or after the accept is not the one that connected (its id
+    // was reused in between), unless the socket itself pinned the process (SO_PEERPIDFD).
+    int pinned = -1;
+    socklen_t size = sizeof pinned;
+    const bool socketPins = ::getsockopt(server.get(), SOL_SOCKET, 77 /* SO_PEERPIDFD */, &pinned, &size) == 0;
+    if (pinned >= 0)
+        ::close(pinned);
+    EXPECT_EQ(checkPeer(server.get(), self, admitted.startTicks),
+              socketPins ? PeerVerdict::admitted : PeerVerdict::notThePeer);
 
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
     const Fd readEnd(pipeEnds[0]);
     const Fd writeEnd(pipeEnds[1]);
     EXPECT_EQ(checkPeer(readEnd.get(), self, afterNow()), PeerVerdict::noCredentials);
+}
+
+// The process behind the peer's id now runs as another user than the one that connected (as
+// a reused id would): not the peer.
+TEST_F(HelperListenerTest, AProcessOfAnotherUserAtThePeersIdIsNotThePeer)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to change a process's user";
+    // An abstract listening socket: nothing on disk.
+    const Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "corvane-peer-test-" + std::to_string(::getpid());
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(listener.get(), 1), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Connects as root, then becomes nobody: the socket keeps root's credentials.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(1);
+        (void)!::write(fd, "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    char byte = 0;
+    const bool ready = ::read(server.get(), &byte, 1) == 1;
+    const PeerVerdict verdict = checkPeer(server.get(), self, afterNow());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(verdict, PeerVerdict::notThePeer);
 }
 
 TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
