@@ -24,7 +24,7 @@
 //                 the authorization session in that stage (`phase` for running)
 //
 //   TrashPreview { id: preview; state: "list" }
-//   TrashView { model: preview.model; scansOnAppear: false }
+//   TrashView { keptModel: preview.model; scansOnAppear: false }
 class TrashPreview : public QObject
 {
     Q_OBJECT

@@ -45,7 +45,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::duplicates, "DuplicateFilesView", {settings, QStringLiteral("duplicateFiles")}},
         {S::history, "HistoryView", {historyModel, cleanController}},
         {S::mailAttachments, "MailAttachmentsView", {scanController}},
-        {S::trash, "TrashView", {}},
+        {S::trash, "TrashView", {keptModel}, true},
         {S::uninstaller, "CommandLineUninstallerPage", {cleanController}},
         {S::updates, "UpdatesView", {}},
         {S::extensions, "ExtensionsView", {}},

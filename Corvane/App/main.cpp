@@ -1,10 +1,12 @@
 #include "App/AppShell.h"
+#include "App/Navigator.h"
 #include "App/PreviewCopies.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Platform/Gui/Appearance.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
+#include "ViewModels/TrashModel.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -53,6 +55,9 @@ int main(int argc, char *argv[])
     // Before the settings exist: creating them applies the skin's appearance.
     DesktopApplicationAdapter application;
     SystemAdapters::setApplication(&application);
+
+    // Models a window keeps for its pages while it lives.
+    Navigator::setModelFactory(SidebarSection::trash, [](QObject *parent) { return new TrashModel(parent); });
 
     int status = 0;
     {

@@ -7,18 +7,35 @@
 
 namespace {
 
-QVariantMap copyMap(const JunkItem &item, bool selected)
+QList<RecordRole<DuplicateCopyRow>> copyRoles()
 {
+    using M = DuplicateCopyListModel;
+    using R = DuplicateCopyRow;
     return {
-        {QStringLiteral("id"), ScanListText::idText(item.id)},
-        {QStringLiteral("path"), item.url},
-        {QStringLiteral("name"), Paths::lastComponent(item.url)},
-        {QStringLiteral("folder"), Paths::parent(item.url)},
-        {QStringLiteral("allocatedSize"), item.allocatedSize},
-        {QStringLiteral("lastModified"), item.lastModified ? QVariant(*item.lastModified) : QVariant()},
-        {QStringLiteral("relatedCount"), item.relatedCount},
-        {QStringLiteral("displayName"), item.displayName.value_or(QString())},
-        {QStringLiteral("selected"), selected},
+        {M::IdRole, "id", [](const R &row) { return ScanListText::idText(row.item.id); }},
+        {M::PathRole, "path", [](const R &row) { return row.item.url; }},
+        {M::NameRole, "name", [](const R &row) { return Paths::lastComponent(row.item.url); }},
+        {M::FolderRole, "folder", [](const R &row) { return Paths::parent(row.item.url); }},
+        {M::AllocatedSizeRole, "allocatedSize", [](const R &row) { return row.item.allocatedSize; }},
+        {M::LastModifiedRole, "lastModified",
+         [](const R &row) { return row.item.lastModified ? QVariant(*row.item.lastModified) : QVariant(); }},
+        {M::RelatedCountRole, "relatedCount", [](const R &row) { return row.item.relatedCount; }},
+        {M::DisplayNameRole, "displayName", [](const R &row) { return row.item.displayName.value_or(QString()); }},
+        {M::SelectedRole, "selected", [](const R &row) { return row.selected; }},
+    };
+}
+
+QList<RecordRole<DuplicateGroupRow>> groupRoles()
+{
+    using M = DuplicateGroupListModel;
+    using R = DuplicateGroupRow;
+    return {
+        {M::KeeperRole, "keeper", [](const R &row) { return row.group.keeper; }},
+        {M::KeeperNameRole, "keeperName", [](const R &row) { return Paths::lastComponent(row.group.keeper); }},
+        {M::KeeperFolderRole, "keeperFolder", [](const R &row) { return Paths::parent(row.group.keeper); }},
+        {M::CopyCountRole, "copyCount", [](const R &row) { return int(row.group.items.size()); }},
+        {M::TotalBytesRole, "totalBytes", [](const R &row) { return row.group.totalBytes(); }},
+        {M::CopiesRole, "copies", [](const R &row) { return QVariant::fromValue(row.copies); }},
     };
 }
 
@@ -26,147 +43,84 @@ QVariantMap copyMap(const JunkItem &item, bool selected)
 
 // --- Copies of one group
 
-DuplicateCopyListModel::DuplicateCopyListModel(QList<JunkItem> items, QObject *parent)
-    : QAbstractListModel(parent), m_items(std::move(items))
+DuplicateCopyListModel::DuplicateCopyListModel(QObject *parent)
+    : RecordListModel(parent), m_rows(this, [](const DuplicateCopyRow &row) { return row.item.id; }, copyRoles())
 {
 }
 
-int DuplicateCopyListModel::rowCount(const QModelIndex &parent) const
+QList<JunkItem> DuplicateCopyListModel::items() const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    QList<JunkItem> items;
+    for (const DuplicateCopyRow &row : m_rows.records())
+        items.append(row.item);
+    return items;
 }
 
-QVariant DuplicateCopyListModel::data(const QModelIndex &index, int role) const
+void DuplicateCopyListModel::setItems(const QList<JunkItem> &items, const QSet<QUuid> &selection)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const JunkItem &item = m_items[index.row()];
-    switch (role) {
-    case IdRole: return ScanListText::idText(item.id);
-    case PathRole: return item.url;
-    case NameRole: return Paths::lastComponent(item.url);
-    case FolderRole: return Paths::parent(item.url);
-    case AllocatedSizeRole: return item.allocatedSize;
-    case LastModifiedRole: return item.lastModified ? QVariant(*item.lastModified) : QVariant();
-    case RelatedCountRole: return item.relatedCount;
-    case DisplayNameRole: return item.displayName.value_or(QString());
-    case SelectedRole: return m_selection.contains(item.id);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> DuplicateCopyListModel::roleNames() const
-{
-    return {
-        {IdRole, "id"},
-        {PathRole, "path"},
-        {NameRole, "name"},
-        {FolderRole, "folder"},
-        {AllocatedSizeRole, "allocatedSize"},
-        {LastModifiedRole, "lastModified"},
-        {RelatedCountRole, "relatedCount"},
-        {DisplayNameRole, "displayName"},
-        {SelectedRole, "selected"},
-    };
-}
-
-void DuplicateCopyListModel::setSelection(const QSet<QUuid> &selection)
-{
-    const QSet<QUuid> previous = std::exchange(m_selection, selection);
-    for (qsizetype row = 0; row < m_items.size(); ++row) {
-        const QUuid &id = m_items[row].id;
-        if (previous.contains(id) != m_selection.contains(id)) {
-            const QModelIndex changed = index(int(row));
-            emit dataChanged(changed, changed, {SelectedRole});
-        }
-    }
-}
-
-QVariantMap DuplicateCopyListModel::get(int row) const
-{
-    if (row < 0 || row >= m_items.size())
-        return {};
-    return copyMap(m_items[row], m_selection.contains(m_items[row].id));
+    QList<DuplicateCopyRow> rows;
+    rows.reserve(items.size());
+    for (const JunkItem &item : items)
+        rows.append({item, selection.contains(item.id)});
+    m_rows.setRecords(std::move(rows));
 }
 
 // --- Groups
 
-int DuplicateGroupListModel::rowCount(const QModelIndex &parent) const
+DuplicateGroupListModel::DuplicateGroupListModel(QObject *parent)
+    : RecordListModel(parent),
+      m_rows(this, [](const DuplicateGroupRow &row) { return row.group.keeper; }, groupRoles())
 {
-    return parent.isValid() ? 0 : int(m_groups.size());
 }
 
-QVariant DuplicateGroupListModel::data(const QModelIndex &index, int role) const
+QList<DuplicateGroup> DuplicateGroupListModel::groups() const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const DuplicateGroup &group = m_groups[index.row()];
-    switch (role) {
-    case KeeperRole: return group.keeper;
-    case KeeperNameRole: return Paths::lastComponent(group.keeper);
-    case KeeperFolderRole: return Paths::parent(group.keeper);
-    case CopyCountRole: return int(group.items.size());
-    case TotalBytesRole: return group.totalBytes();
-    case CopiesRole: return QVariant::fromValue(m_copies[index.row()]);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> DuplicateGroupListModel::roleNames() const
-{
-    return {
-        {KeeperRole, "keeper"},
-        {KeeperNameRole, "keeperName"},
-        {KeeperFolderRole, "keeperFolder"},
-        {CopyCountRole, "copyCount"},
-        {TotalBytesRole, "totalBytes"},
-        {CopiesRole, "copies"},
-    };
+    QList<DuplicateGroup> groups;
+    for (const DuplicateGroupRow &row : m_rows.records())
+        groups.append(row.group);
+    return groups;
 }
 
 void DuplicateGroupListModel::setGroups(const QList<DuplicateGroup> &groups, const QSet<QUuid> &selection)
 {
-    if (groups == m_groups) {
-        setSelection(selection);
-        return;
-    }
-    const bool countChanges = groups.size() != m_groups.size();
-    const QList<DuplicateCopyListModel *> old = m_copies;
-    beginResetModel();
-    m_groups = groups;
     m_selection = selection;
-    m_copies.clear();
-    for (const DuplicateGroup &group : m_groups) {
-        auto *copies = new DuplicateCopyListModel(group.items, this);
-        QQmlEngine::setObjectOwnership(copies, QQmlEngine::CppOwnership);
-        copies->setSelection(selection);
-        m_copies.append(copies);
+    QHash<QString, DuplicateCopyListModel *> kept;
+    for (const DuplicateGroupRow &row : m_rows.records())
+        kept.insert(row.group.keeper, row.copies);
+    QList<DuplicateGroupRow> rows;
+    rows.reserve(groups.size());
+    for (const DuplicateGroup &group : groups) {
+        DuplicateCopyListModel *copies = kept.take(group.keeper);
+        if (!copies) {
+            copies = new DuplicateCopyListModel(this);
+            QQmlEngine::setObjectOwnership(copies, QQmlEngine::CppOwnership);
+        }
+        copies->setItems(group.items, selection);
+        rows.append({group, copies});
     }
-    endResetModel();
+    m_rows.setRecords(std::move(rows));
     // Delegates of the old rows may still hold their lists until they are gone.
-    for (DuplicateCopyListModel *copies : old)
+    for (DuplicateCopyListModel *copies : std::as_const(kept))
         copies->deleteLater();
-    if (countChanges)
-        emit countChanged();
 }
 
 void DuplicateGroupListModel::setSelection(const QSet<QUuid> &selection)
 {
     m_selection = selection;
-    for (DuplicateCopyListModel *copies : std::as_const(m_copies))
-        copies->setSelection(selection);
+    for (const DuplicateGroupRow &row : m_rows.records())
+        row.copies->setItems(row.group.items, selection);
 }
 
 DuplicateCopyListModel *DuplicateGroupListModel::copies(int row) const
 {
-    return row >= 0 && row < m_copies.size() ? m_copies[row] : nullptr;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).copies : nullptr;
 }
 
 QStringList DuplicateGroupListModel::copyIDs() const
 {
     QStringList ids;
-    for (const DuplicateGroup &group : m_groups) {
-        for (const JunkItem &item : group.items)
+    for (const DuplicateGroupRow &row : m_rows.records()) {
+        for (const JunkItem &item : row.group.items)
             ids.append(ScanListText::idText(item.id));
     }
     return ids;
@@ -174,18 +128,13 @@ QStringList DuplicateGroupListModel::copyIDs() const
 
 QVariantMap DuplicateGroupListModel::get(int row) const
 {
-    if (row < 0 || row >= m_groups.size())
-        return {};
-    const DuplicateGroup &group = m_groups[row];
+    QVariantMap map = RecordListModel::get(row);
+    if (map.isEmpty())
+        return map;
     QVariantList copies;
-    for (const JunkItem &item : group.items)
-        copies.append(copyMap(item, m_selection.contains(item.id)));
-    return {
-        {QStringLiteral("keeper"), group.keeper},
-        {QStringLiteral("keeperName"), Paths::lastComponent(group.keeper)},
-        {QStringLiteral("keeperFolder"), Paths::parent(group.keeper)},
-        {QStringLiteral("copyCount"), int(group.items.size())},
-        {QStringLiteral("totalBytes"), group.totalBytes()},
-        {QStringLiteral("copies"), copies},
-    };
+    DuplicateCopyListModel *list = m_rows.at(row).copies;
+    for (int index = 0; index < list->count(); ++index)
+        copies.append(list->get(index));
+    map.insert(QStringLiteral("copies"), copies);
+    return map;
 }

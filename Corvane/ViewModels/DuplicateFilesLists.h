@@ -2,8 +2,8 @@
 
 #include "Models/JunkItem.h"
 #include "Services/DuplicateCleaner.h"
+#include "ViewModels/RecordListModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -13,13 +13,21 @@
 // The lists that DuplicateFilesModel shows; only the model fills them. Identifiers travel as
 // text (QUuid without braces).
 
+// One copy of a group and whether it is chosen.
+struct DuplicateCopyRow
+{
+    JunkItem item;
+    bool selected = false;
+
+    bool operator==(const DuplicateCopyRow &) const = default;
+};
+
 // The copies of one group, largest first, with their selection state.
-class DuplicateCopyListModel : public QAbstractListModel
+class DuplicateCopyListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The copies belong to the duplicate files model.")
-    Q_PROPERTY(int count READ count CONSTANT)
 
 public:
     enum Role {
@@ -35,31 +43,36 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit DuplicateCopyListModel(QList<JunkItem> items, QObject *parent = nullptr);
+    explicit DuplicateCopyListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    QList<JunkItem> items() const;
+    // The copies of the group, with the selected role from `selection`.
+    void setItems(const QList<JunkItem> &items, const QSet<QUuid> &selection);
 
-    int count() const { return int(m_items.size()); }
-    const QList<JunkItem> &items() const { return m_items; }
-    // Updates the selected role of the rows whose state changed.
-    void setSelection(const QSet<QUuid> &selection);
-
-    Q_INVOKABLE QVariantMap get(int row) const;
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
-    QList<JunkItem> m_items;
-    QSet<QUuid> m_selection;
+    RecordRows<DuplicateCopyRow, QUuid> m_rows;
 };
 
-// One row per kept file, groups by total size, largest first.
-class DuplicateGroupListModel : public QAbstractListModel
+// One group and the list of its copies (owned by the group list).
+struct DuplicateGroupRow
+{
+    DuplicateGroup group;
+    DuplicateCopyListModel *copies = nullptr;
+
+    bool operator==(const DuplicateGroupRow &) const = default;
+};
+
+// One row per kept file, groups by total size, largest first. Rows are matched by their kept
+// file; a group that stays keeps its list of copies.
+class DuplicateGroupListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The groups belong to the duplicate files model.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -72,28 +85,23 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit DuplicateGroupListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_groups.size()); }
-    const QList<DuplicateGroup> &groups() const { return m_groups; }
-    // Resets the list when it differs from the current one.
+    QList<DuplicateGroup> groups() const;
     void setGroups(const QList<DuplicateGroup> &groups, const QSet<QUuid> &selection);
     void setSelection(const QSet<QUuid> &selection);
     DuplicateCopyListModel *copies(int row) const;
 
     // Ids of every copy of every group, groups in order and copies in their order.
     Q_INVOKABLE QStringList copyIDs() const;
-    Q_INVOKABLE QVariantMap get(int row) const;
+    // The copies role as a list of maps.
+    QVariantMap get(int row) const override;
 
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
-    QList<DuplicateGroup> m_groups;
-    QList<DuplicateCopyListModel *> m_copies;
+    RecordRows<DuplicateGroupRow, QString> m_rows;
     QSet<QUuid> m_selection;
 };

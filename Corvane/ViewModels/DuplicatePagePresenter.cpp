@@ -4,29 +4,21 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QMetaProperty>
-#include <QSet>
 
 #include <limits>
 
 namespace {
 
-// Model properties whose changes redraw the page.
-constexpr const char *watchedProperties[] = {
-    "phase", "phaseMessage", "itemCount", "groupCount", "totalBytes",
-    "selectedCount", "selectedBytes", "hasSelection", "isCleaning",
-};
-
-DuplicatePage::Phase phaseOf(const QVariant &value)
+DuplicatePage::Phase phaseOf(DuplicateFilesModel::Phase phase)
 {
-    switch (value.toInt()) {
-    case 1:
+    switch (phase) {
+    case DuplicateFilesModel::Scanning:
         return DuplicatePage::Phase::scanning;
-    case 2:
+    case DuplicateFilesModel::Finished:
         return DuplicatePage::Phase::finished;
-    case 3:
+    case DuplicateFilesModel::Failed:
         return DuplicatePage::Phase::failed;
-    default:
+    case DuplicateFilesModel::Idle:
         break;
     }
     return DuplicatePage::Phase::idle;
@@ -39,7 +31,7 @@ DuplicatePagePresenter::DuplicatePagePresenter(QObject *parent) : QObject(parent
     refresh();
 }
 
-void DuplicatePagePresenter::setModel(QObject *model)
+void DuplicatePagePresenter::setModel(DuplicateFilesModel *model)
 {
     if (m_model == model)
         return;
@@ -56,8 +48,8 @@ void DuplicatePagePresenter::setSettings(AppSettings *settings)
     QObject::disconnect(m_settingsConnection);
     m_settings = settings;
     if (settings)
-        m_settingsConnection = connect(settings, &AppSettings::duplicateRootsChanged, this,
-                                       &DuplicatePagePresenter::refresh);
+        m_settingsConnection =
+            connect(settings, &AppSettings::duplicateRootsChanged, this, [this] { scheduleRefresh(); });
     emit settingsChanged();
     refresh();
 }
@@ -69,40 +61,50 @@ void DuplicatePagePresenter::watchModel()
     m_modelConnections.clear();
     if (!m_model)
         return;
-    const QMetaObject *meta = m_model->metaObject();
-    const int slot = metaObject()->indexOfMethod("refresh()");
-    QSet<int> signalIndexes;
-    for (const char *name : watchedProperties) {
-        const int index = meta->indexOfProperty(name);
-        if (index < 0)
-            continue;
-        const QMetaProperty property = meta->property(index);
-        if (property.hasNotifySignal())
-            signalIndexes.insert(property.notifySignalIndex());
-    }
-    for (const int signal : std::as_const(signalIndexes))
-        m_modelConnections << QMetaObject::connect(m_model, signal, this, slot);
-    m_modelConnections << connect(m_model, &QObject::destroyed, this, &DuplicatePagePresenter::refresh);
+    const auto touched = [this] { scheduleRefresh(); };
+    m_modelConnections = {
+        connect(m_model, &DuplicateFilesModel::phaseChanged, this, touched),
+        connect(m_model, &DuplicateFilesModel::itemsChanged, this, touched),
+        connect(m_model, &DuplicateFilesModel::selectionChanged, this, touched),
+        connect(m_model, &DuplicateFilesModel::isCleaningChanged, this, touched),
+        connect(m_model, &DuplicateFilesModel::lastMessageChanged, this, touched),
+        connect(m_model, &QObject::destroyed, this, touched),
+    };
+}
+
+void DuplicatePagePresenter::scheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void DuplicatePagePresenter::refresh()
 {
     using namespace DuplicatePage;
-    QObject *model = m_model;
-    const auto value = [model](const char *name) { return model ? model->property(name) : QVariant(); };
-
-    const Phase phase = phaseOf(value("phase"));
-    const bool hasItems = value("itemCount").toLongLong() > 0;
+    const DuplicateFilesModel *model = m_model;
+    const Phase phase = model ? phaseOf(model->phase()) : Phase::idle;
+    const bool hasItems = model && model->itemCount() > 0;
     m_roots = m_settings ? m_settings->duplicateRoots() : QStringList();
     m_scan = scanRow(phase, m_roots.size());
     m_area = DuplicatePage::resultArea(phase, hasItems);
     m_card = stateCard(phase);
-    m_failureText = phase == Phase::failed ? value("phaseMessage").toString() : QString();
-    m_groupCount = value("groupCount").toInt();
-    const qint64 total = value("totalBytes").toLongLong();
+    m_failureText = phase == Phase::failed ? model->phaseMessage() : QString();
+    m_groupCount = model ? model->groupCount() : 0;
+    const qint64 total = model ? model->totalBytes() : 0;
     m_totalBytesText = formatByteCount(total > 0 ? quint64(total) : 0);
-    m_bar = selectionBar(value("selectedCount").toLongLong(), value("selectedBytes").toLongLong(), hasItems,
-                         value("hasSelection").toBool(), value("isCleaning").toBool());
+    m_isCleaning = model && model->isCleaning();
+    m_bar = selectionBar(model ? model->selectedCount() : 0, model ? model->selectedBytes() : 0, hasItems,
+                         model && model->hasSelection(), m_isCleaning);
+    m_protectedCount = model ? model->protectedCount() : 0;
+    m_message = model ? model->lastMessage() : std::nullopt;
     emit changed();
 }
 
@@ -135,7 +137,48 @@ void DuplicatePagePresenter::startScan()
 {
     if (!m_model || !m_settings)
         return;
-    QMetaObject::invokeMethod(m_model, "scan", Q_ARG(QStringList, m_settings->duplicateRoots()));
+    m_model->scan(m_settings->duplicateRoots());
+}
+
+void DuplicatePagePresenter::cancelScan()
+{
+    if (m_model)
+        m_model->cancelScan();
+}
+
+void DuplicatePagePresenter::toggle(const QString &id)
+{
+    if (m_model)
+        m_model->toggle(id);
+}
+
+void DuplicatePagePresenter::selectAll()
+{
+    if (m_model)
+        m_model->selectAll();
+}
+
+void DuplicatePagePresenter::clearSelection()
+{
+    if (m_model)
+        m_model->clearSelection();
+}
+
+void DuplicatePagePresenter::cleanSelected()
+{
+    if (m_model)
+        m_model->cleanSelected();
+}
+
+void DuplicatePagePresenter::cleanProtected(const QStringList &ids)
+{
+    if (m_model)
+        m_model->cleanProtected(ids);
+}
+
+QVariantList DuplicatePagePresenter::protectedSnapshot() const
+{
+    return snapshot(protectedGroups());
 }
 
 QString DuplicatePagePresenter::groupSubtitle(int copyCount, double totalBytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppSettings.h"
+#include "ViewModels/DuplicateFilesModel.h"
 #include "ViewModels/DuplicatePageLogic.h"
 
 #include <QAbstractItemModel>
@@ -11,16 +12,15 @@
 #include <QtQml/qqmlregistration.h>
 
 // What the duplicates page shows, worked out from the duplicate-files model and the settings
-// whenever one of their values changes: the scan row, the state card, the statistics and the
-// selection bar; and the page's actions on the compare-folder list. The model is read through
-// its properties (phase, phaseMessage, itemCount, groupCount, totalBytes, selectedCount,
-// selectedBytes, hasSelection, isCleaning), so any object with them will do.
+// (one update per event-loop turn): the scan row, the state card, the statistics, the lists
+// and the selection bar; and everything the page asks: the compare-folder list, the search,
+// the choice and the cleans.
 class DuplicatePagePresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(DuplicateFilesModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(AppSettings *settings READ settings WRITE setSettings NOTIFY settingsChanged)
 
     // Scan row
@@ -44,6 +44,13 @@ class DuplicatePagePresenter : public QObject
     Q_PROPERTY(int rootCount READ rootCount NOTIFY changed)
     Q_PROPERTY(int groupCount READ groupCount NOTIFY changed)
     Q_PROPERTY(QString totalBytesText READ totalBytesText NOTIFY changed)
+    // The groups the normal clean may take, and the protected ones; null without a model.
+    Q_PROPERTY(DuplicateGroupListModel *groups READ groups NOTIFY modelChanged)
+    Q_PROPERTY(DuplicateGroupListModel *protectedGroups READ protectedGroups NOTIFY modelChanged)
+    Q_PROPERTY(bool hasProtected READ hasProtected NOTIFY changed)
+    Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY changed)
+    Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
 
     // Selection bar
     Q_PROPERTY(QString selectionSummary READ selectionSummary NOTIFY changed)
@@ -56,8 +63,8 @@ class DuplicatePagePresenter : public QObject
 public:
     explicit DuplicatePagePresenter(QObject *parent = nullptr);
 
-    QObject *model() const { return m_model; }
-    void setModel(QObject *model);
+    DuplicateFilesModel *model() const { return m_model; }
+    void setModel(DuplicateFilesModel *model);
     AppSettings *settings() const { return m_settings; }
     void setSettings(AppSettings *settings);
 
@@ -79,6 +86,12 @@ public:
     int rootCount() const { return int(m_roots.size()); }
     int groupCount() const { return m_groupCount; }
     QString totalBytesText() const { return m_totalBytesText; }
+    DuplicateGroupListModel *groups() const { return m_model ? m_model->groupModel() : nullptr; }
+    DuplicateGroupListModel *protectedGroups() const { return m_model ? m_model->protectedGroupModel() : nullptr; }
+    bool hasProtected() const { return m_protectedCount > 0; }
+    bool isCleaning() const { return m_isCleaning; }
+    bool hasMessage() const { return m_message.has_value(); }
+    QString message() const { return m_message.value_or(QString()); }
 
     QString selectionSummary() const { return m_bar.summary; }
     QString selectionBytes() const { return m_bar.bytes; }
@@ -94,6 +107,17 @@ public:
     Q_INVOKABLE void removeFolder(const QString &path);
     // Starts a search of the listed folders, in their order; the model ignores an empty list.
     Q_INVOKABLE void startScan();
+    Q_INVOKABLE void cancelScan();
+
+    // The choice and the cleans.
+    Q_INVOKABLE void toggle(const QString &id);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void cleanSelected();
+    // The protected copies the user confirmed in the unlock sheet, by id.
+    Q_INVOKABLE void cleanProtected(const QStringList &ids);
+    // The protected groups with their copies as maps, for the unlock sheet.
+    Q_INVOKABLE QVariantList protectedSnapshot() const;
 
     Q_INVOKABLE static QString groupSubtitle(int copyCount, double totalBytes);
     Q_INVOKABLE static QString fileName(const QString &path);
@@ -111,13 +135,12 @@ signals:
     void settingsChanged();
     void changed();
 
-private slots:
-    void refresh();
-
 private:
     void watchModel();
+    void scheduleRefresh();
+    void refresh();
 
-    QPointer<QObject> m_model;
+    QPointer<DuplicateFilesModel> m_model;
     QPointer<AppSettings> m_settings;
     QList<QMetaObject::Connection> m_modelConnections;
     QMetaObject::Connection m_settingsConnection;
@@ -130,4 +153,8 @@ private:
     QStringList m_roots;
     int m_groupCount = 0;
     QString m_totalBytesText;
+    int m_protectedCount = 0;
+    bool m_isCleaning = false;
+    std::optional<QString> m_message;
+    bool m_refreshQueued = false;
 };

@@ -76,13 +76,18 @@ void ResultsPresenter::watchScan()
     ScanController *scan = m_scan;
     if (!scan)
         return;
-    // A new result arrives as one reset; a clean removes its items one block at a time,
-    // so those changes are taken together on the next turn of the event loop.
+    // A new result arrives as one reset, or fills an empty list, or empties it; a clean
+    // removes its items one block at a time, so those changes are taken together on the next
+    // turn of the event loop.
     auto itemsChanged = [this] { scheduleItemsWork(); };
     JunkItemListModel *items = scan->itemModel();
+    const auto wholeOrPart = [this, items](const QModelIndex &, int first, int last) {
+        const bool whole = items->count() == 0 || items->count() == last - first + 1;
+        whole ? request(itemsWork) : scheduleItemsWork();
+    };
     m_connections << connect(items, &QAbstractItemModel::modelReset, this, [this] { request(itemsWork); })
-                  << connect(items, &QAbstractItemModel::rowsRemoved, this, itemsChanged)
-                  << connect(items, &QAbstractItemModel::rowsInserted, this, itemsChanged)
+                  << connect(items, &QAbstractItemModel::rowsRemoved, this, wholeOrPart)
+                  << connect(items, &QAbstractItemModel::rowsInserted, this, wholeOrPart)
                   << connect(items, &QAbstractItemModel::rowsMoved, this, itemsChanged)
                   << connect(items, &QAbstractItemModel::layoutChanged, this, itemsChanged)
                   << connect(scan, &ScanController::itemCountChanged, this, &ResultsPresenter::itemCountChanged)

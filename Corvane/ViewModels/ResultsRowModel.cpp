@@ -16,16 +16,9 @@ QString idText(const QUuid &id)
 
 } // namespace
 
-ResultsRowModel::ResultsRowModel(QObject *parent) : QAbstractListModel(parent) { }
-
-int ResultsRowModel::rowCount(const QModelIndex &parent) const
+ResultsRowModel::ResultsRowModel(QObject *parent) : RecordListModel(parent)
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QHash<int, QByteArray> ResultsRowModel::roleNames() const
-{
-    return {
+    setRoleNames({
         {RowKindRole, "rowKind"},
         {KeyRole, "key"},
         {CategoryRole, "category"},
@@ -51,7 +44,7 @@ QHash<int, QByteArray> ResultsRowModel::roleNames() const
         {HelpTextRole, "helpText"},
         {AccessibleValueRole, "accessibleValue"},
         {DistinctionRole, "distinction"},
-    };
+    });
 }
 
 QString ResultsRowModel::key(int row) const
@@ -145,11 +138,9 @@ QString ResultsRowModel::distinctionOf(const Row &row) const
     return found->value(group.items.at(row.item).id);
 }
 
-QVariant ResultsRowModel::data(const QModelIndex &index, int role) const
+QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &row = m_rows.at(rowIndex);
     const JunkCategoryGroup &section = m_sections.at(row.section);
     const JunkGroup *group = row.group >= 0 ? &section.groups.at(row.group) : nullptr;
     const JunkItem *item = row.kind == Row::itemRow ? &group->items.at(row.item) : nullptr;
@@ -158,7 +149,7 @@ QVariant ResultsRowModel::data(const QModelIndex &index, int role) const
     case RowKindRole:
         return int(row.kind);
     case KeyRole:
-        return m_keys.at(index.row());
+        return m_keys.at(rowIndex);
     case CategoryRole:
         return rawValue(section.category);
     case CategoryTitleRole:
@@ -388,47 +379,46 @@ void ResultsRowModel::setFocusedItem(const QUuid &id)
 
 // --- Sidebar
 
-int ResultsSidebarModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
+namespace {
 
-QHash<int, QByteArray> ResultsSidebarModel::roleNames() const
+QList<RecordRole<ResultsSidebarModel::Row>> sidebarRoles()
 {
+    using M = ResultsSidebarModel;
+    using R = ResultsSidebarModel::Row;
     return {
-        {CategoryRole, "category"},
-        {SymbolRole, "symbol"},
-        {TitleRole, "title"},
-        {CountRole, "count"},
-        {BytesRole, "bytes"},
-        {DetailTextRole, "detailText"},
-        {HighlightedRole, "highlighted"},
+        {M::CategoryRole, "category",
+         [](const R &row) { return row.entry.category ? rawValue(*row.entry.category) : QString(); }},
+        {M::SymbolRole, "symbol",
+         [](const R &row) {
+             return row.entry.category ? symbolName(*row.entry.category) : QStringLiteral("square.grid.2x2");
+         }},
+        {M::TitleRole, "title",
+         [](const R &row) {
+             return row.entry.category ? title(*row.entry.category) : localizedText(QStringLiteral("全部"));
+         }},
+        {M::CountRole, "count", [](const R &row) { return row.entry.count; }},
+        {M::BytesRole, "bytes", [](const R &row) { return row.entry.bytes; }},
+        {M::DetailTextRole, "detailText",
+         [](const R &row) { return ResultsLogic::sidebarDetailText(row.entry.count, row.entry.bytes); }},
+        {M::HighlightedRole, "highlighted", [](const R &row) { return row.highlighted; }},
     };
 }
 
-QVariant ResultsSidebarModel::data(const QModelIndex &index, int role) const
+} // namespace
+
+ResultsSidebarModel::ResultsSidebarModel(QObject *parent)
+    : RecordListModel(parent),
+      m_rows(this, [](const Row &row) { return row.entry.category ? rawValue(*row.entry.category) : QString(); },
+             sidebarRoles())
 {
-    if (!index.isValid() || index.row() >= m_entries.size())
-        return {};
-    const Entry &entry = m_entries.at(index.row());
-    switch (role) {
-    case CategoryRole:
-        return entry.category ? rawValue(*entry.category) : QString();
-    case SymbolRole:
-        return entry.category ? symbolName(*entry.category) : QStringLiteral("square.grid.2x2");
-    case TitleRole:
-        return entry.category ? title(*entry.category) : localizedText(QStringLiteral("全部"));
-    case CountRole:
-        return entry.count;
-    case BytesRole:
-        return entry.bytes;
-    case DetailTextRole:
-        return ResultsLogic::sidebarDetailText(entry.count, entry.bytes);
-    case HighlightedRole:
-        return entry.category == m_chosen;
-    default:
-        return {};
-    }
+}
+
+QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entries() const
+{
+    QList<Entry> entries;
+    for (const Row &row : m_rows.records())
+        entries.append(row.entry);
+    return entries;
 }
 
 QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entriesFor(const QList<JunkItem> &searchMatched,
@@ -446,27 +436,9 @@ QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entriesFor(const QList<Ju
 
 void ResultsSidebarModel::setEntries(const QList<Entry> &entries, const std::optional<JunkCategory> &chosen)
 {
-    bool sameCategories = entries.size() == m_entries.size();
-    for (qsizetype i = 0; sameCategories && i < entries.size(); ++i)
-        sameCategories = entries.at(i).category == m_entries.at(i).category;
-    if (!sameCategories) {
-        const bool countChanges = entries.size() != m_entries.size();
-        beginResetModel();
-        m_entries = entries;
-        m_chosen = chosen;
-        endResetModel();
-        if (countChanges)
-            emit countChanged();
-        return;
-    }
-    const std::optional<JunkCategory> previous = m_chosen;
-    m_chosen = chosen; // set before the signals so the view reads the new state
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const bool wasHighlighted = m_entries.at(i).category == previous;
-        const bool isHighlighted = entries.at(i).category == chosen;
-        if (entries.at(i) == m_entries.at(i) && wasHighlighted == isHighlighted)
-            continue;
-        m_entries[i] = entries.at(i);
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
+    QList<Row> rows;
+    rows.reserve(entries.size());
+    for (const Entry &entry : entries)
+        rows.append({entry, entry.category == chosen});
+    m_rows.setRecords(std::move(rows));
 }

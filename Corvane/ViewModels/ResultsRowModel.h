@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/CacheOwner.h"
+#include "ViewModels/RecordListModel.h"
 #include "ViewModels/ResultsLogic.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QSet>
 #include <QUuid>
@@ -16,12 +16,11 @@
 // that only adds or removes one block of rows (a section opened or closed) reaches the view
 // as that insertion or removal; rows that keep their key are updated in place. Anything
 // else (a new order, a new result) is a reset.
-class ResultsRowModel : public QAbstractListModel
+class ResultsRowModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The rows belong to the results presenter.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -55,11 +54,6 @@ public:
 
     explicit ResultsRowModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
     const QList<ResultsLogic::Row> &rows() const { return m_rows; }
     const QList<JunkCategoryGroup> &sections() const { return m_sections; }
     Q_INVOKABLE QString key(int row) const;
@@ -76,8 +70,9 @@ public:
     // The item of a row; null for header rows.
     const JunkItem *itemAt(int row) const;
 
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return int(m_rows.size()); }
+    QVariant recordValue(int row, int role) const override;
 
 private:
     struct Totals
@@ -112,13 +107,12 @@ private:
 };
 
 // The category sidebar: the all-categories entry, then one entry per category with
-// search-matched items.
-class ResultsSidebarModel : public QAbstractListModel
+// search-matched items. Entries are matched by their category.
+class ResultsSidebarModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The sidebar rows belong to the results presenter.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -140,25 +134,27 @@ public:
 
         bool operator==(const Entry &) const = default;
     };
+    struct Row
+    {
+        Entry entry;
+        bool highlighted = false;
 
-    using QAbstractListModel::QAbstractListModel;
+        bool operator==(const Row &) const = default;
+    };
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit ResultsSidebarModel(QObject *parent = nullptr);
 
-    int count() const { return int(m_entries.size()); }
-    const QList<Entry> &entries() const { return m_entries; }
+    QList<Entry> entries() const;
 
     // Entries of the search-matched items' sections; the all entry first.
     static QList<Entry> entriesFor(const QList<JunkItem> &searchMatched, const QList<JunkCategoryGroup> &sections);
 
     void setEntries(const QList<Entry> &entries, const std::optional<JunkCategory> &chosen);
 
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
-    QList<Entry> m_entries;
-    std::optional<JunkCategory> m_chosen;
+    RecordRows<Row, QString> m_rows;
 };

@@ -105,132 +105,120 @@ QVariantMap operationMap(const CleanOperation &operation)
 
 using namespace ScanListText;
 
+namespace {
+
+QList<RecordRole<JunkItemRow>> junkItemRoles()
+{
+    using M = JunkItemListModel;
+    using R = JunkItemRow;
+    return {
+        {Qt::DisplayRole, "display", [](const R &row) { return row.item.url; }},
+        {M::IdRole, "itemId", [](const R &row) { return idText(row.item.id); }},
+        {M::PathRole, "path", [](const R &row) { return row.item.url; }},
+        {M::NameRole, "name",
+         [](const R &row) { return row.item.displayName.value_or(Paths::lastComponent(row.item.url)); }},
+        {M::CategoryRole, "category", [](const R &row) { return rawValue(row.item.category); }},
+        {M::CategoryTitleRole, "categoryTitle", [](const R &row) { return title(row.item.category); }},
+        {M::RuleIdRole, "ruleId", [](const R &row) { return row.item.ruleID; }},
+        {M::RuleTitleRole, "ruleTitle", [](const R &row) { return row.item.ruleTitle; }},
+        {M::KindRole, "kind", [](const R &row) { return rawValue(row.item.kind); }},
+        {M::AllocatedSizeRole, "allocatedSize", [](const R &row) { return row.item.allocatedSize; }},
+        {M::LastModifiedRole, "lastModified",
+         [](const R &row) { return row.item.lastModified ? QVariant(*row.item.lastModified) : QVariant(); }},
+        {M::RiskRole, "risk", [](const R &row) { return rawValue(row.item.risk); }},
+        {M::RiskTitleRole, "riskTitle", [](const R &row) { return title(row.item.risk); }},
+        {M::ReasonRole, "reason", [](const R &row) { return row.item.reason; }},
+        {M::ConsequenceRole, "consequence", [](const R &row) { return optionalText(row.item.consequence); }},
+        {M::RelatedPathRole, "relatedPath", [](const R &row) { return optionalText(row.item.relatedPath); }},
+        {M::RelatedCountRole, "relatedCount", [](const R &row) { return row.item.relatedCount; }},
+        {M::DisplayNameRole, "displayName", [](const R &row) { return optionalText(row.item.displayName); }},
+        {M::GroupTitleRole, "groupTitle", [](const R &row) { return optionalText(row.item.groupTitle); }},
+        {M::SelectedRole, "selected", [](const R &row) { return row.selected; }},
+    };
+}
+
+QList<RecordRole<ScanWarning>> warningRoles()
+{
+    using M = ScanWarningListModel;
+    return {
+        {Qt::DisplayRole, "display", [](const ScanWarning &warning) { return warning.message; }},
+        {M::IdRole, "warningId", [](const ScanWarning &warning) { return idText(warning.id); }},
+        {M::PathRole, "path", [](const ScanWarning &warning) { return warning.path; }},
+        {M::MessageRole, "message", [](const ScanWarning &warning) { return warning.message; }},
+    };
+}
+
+QList<RecordRole<CategoryTotal>> totalRoles()
+{
+    using M = CategoryTotalListModel;
+    return {
+        {Qt::DisplayRole, "display", [](const CategoryTotal &total) { return title(total.category); }},
+        {M::CategoryRole, "category", [](const CategoryTotal &total) { return rawValue(total.category); }},
+        {M::TitleRole, "title", [](const CategoryTotal &total) { return title(total.category); }},
+        {M::SymbolRole, "symbol", [](const CategoryTotal &total) { return symbolName(total.category); }},
+        {M::BytesRole, "bytes", [](const CategoryTotal &total) { return total.bytes; }},
+    };
+}
+
+QList<RecordRole<CleanOperation>> operationRoles()
+{
+    using M = OperationListModel;
+    using O = CleanOperation;
+    return {
+        {M::IdRole, "operationId", [](const O &operation) { return idText(operation.id); }},
+        {M::DateRole, "date", [](const O &operation) { return operation.date; }},
+        {M::BytesRole, "bytes", [](const O &operation) { return operation.bytes; }},
+        {M::RecordCountRole, "recordCount", [](const O &operation) { return int(operation.records.size()); }},
+        {M::TrashedCountRole, "trashedCount", [](const O &operation) { return operation.trashedCount(); }},
+        {M::RestoredCountRole, "restoredCount", [](const O &operation) { return operation.restoredCount(); }},
+        {M::FailedCountRole, "failedCount",
+         [](const O &operation) { return countState(operation, CleanRecord::State::failed); }},
+        {M::UnavailableCountRole, "unavailableCount",
+         [](const O &operation) { return countState(operation, CleanRecord::State::unavailable); }},
+        {M::HasTrashedRecordsRole, "hasTrashedRecords",
+         [](const O &operation) { return operation.hasTrashedRecords(); }},
+        {M::RecordsRole, "records", [](const O &operation) { return recordMaps(operation); }},
+    };
+}
+
+} // namespace
+
 // --- JunkItemListModel
 
-int JunkItemListModel::rowCount(const QModelIndex &parent) const
+JunkItemListModel::JunkItemListModel(QObject *parent)
+    : RecordListModel(parent), m_rows(this, [](const JunkItemRow &row) { return row.item.id; }, junkItemRoles())
 {
-    return parent.isValid() ? 0 : int(m_items.size());
 }
 
-QVariant JunkItemListModel::data(const QModelIndex &index, int role) const
+void JunkItemListModel::publish()
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const JunkItem &item = m_items[index.row()];
-    switch (role) {
-    case IdRole:
-        return idText(item.id);
-    case PathRole:
-    case Qt::DisplayRole:
-        return item.url;
-    case NameRole:
-        return item.displayName.value_or(Paths::lastComponent(item.url));
-    case CategoryRole:
-        return rawValue(item.category);
-    case CategoryTitleRole:
-        return title(item.category);
-    case RuleIdRole:
-        return item.ruleID;
-    case RuleTitleRole:
-        return item.ruleTitle;
-    case KindRole:
-        return rawValue(item.kind);
-    case AllocatedSizeRole:
-        return item.allocatedSize;
-    case LastModifiedRole:
-        return item.lastModified ? QVariant(*item.lastModified) : QVariant();
-    case RiskRole:
-        return rawValue(item.risk);
-    case RiskTitleRole:
-        return title(item.risk);
-    case ReasonRole:
-        return item.reason;
-    case ConsequenceRole:
-        return item.consequence ? QVariant(*item.consequence) : QVariant();
-    case RelatedPathRole:
-        return item.relatedPath ? QVariant(*item.relatedPath) : QVariant();
-    case RelatedCountRole:
-        return item.relatedCount;
-    case DisplayNameRole:
-        return item.displayName ? QVariant(*item.displayName) : QVariant();
-    case GroupTitleRole:
-        return item.groupTitle ? QVariant(*item.groupTitle) : QVariant();
-    case SelectedRole:
-        return m_selection.contains(item.id);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> JunkItemListModel::roleNames() const
-{
-    return {
-        {IdRole, "itemId"},
-        {PathRole, "path"},
-        {NameRole, "name"},
-        {CategoryRole, "category"},
-        {CategoryTitleRole, "categoryTitle"},
-        {RuleIdRole, "ruleId"},
-        {RuleTitleRole, "ruleTitle"},
-        {KindRole, "kind"},
-        {AllocatedSizeRole, "allocatedSize"},
-        {LastModifiedRole, "lastModified"},
-        {RiskRole, "risk"},
-        {RiskTitleRole, "riskTitle"},
-        {ReasonRole, "reason"},
-        {ConsequenceRole, "consequence"},
-        {RelatedPathRole, "relatedPath"},
-        {RelatedCountRole, "relatedCount"},
-        {DisplayNameRole, "displayName"},
-        {GroupTitleRole, "groupTitle"},
-        {SelectedRole, "selected"},
-    };
+    QList<JunkItemRow> rows;
+    rows.reserve(m_items.size());
+    for (const JunkItem &item : std::as_const(m_items))
+        rows.append({item, m_selection.contains(item.id)});
+    m_rows.setRecords(std::move(rows));
 }
 
 void JunkItemListModel::setItems(const QList<JunkItem> &items)
 {
     if (items == m_items)
         return;
-    const bool countChanges = items.size() != m_items.size();
-    beginResetModel();
     m_items = items;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
+    publish();
 }
 
 void JunkItemListModel::removeIf(const std::function<bool(const JunkItem &)> &matches)
 {
-    bool removed = false;
-    qsizetype row = m_items.size();
-    while (row > 0) {
-        --row;
-        if (!matches(m_items[row]))
-            continue;
-        const qsizetype last = row;
-        while (row > 0 && matches(m_items[row - 1]))
-            --row;
-        beginRemoveRows({}, int(row), int(last));
-        m_items.remove(row, last - row + 1);
-        endRemoveRows();
-        removed = true;
-    }
-    if (removed)
-        emit countChanged();
+    m_items.removeIf(matches);
+    publish();
 }
 
 void JunkItemListModel::setSelection(const QSet<QUuid> &selection)
 {
     if (selection == m_selection)
         return;
-    const QSet<QUuid> previous = std::exchange(m_selection, selection);
-    for (qsizetype row = 0; row < m_items.size(); ++row) {
-        const QUuid &id = m_items[row].id;
-        if (previous.contains(id) != m_selection.contains(id)) {
-            const QModelIndex at = index(int(row));
-            emit dataChanged(at, at, {SelectedRole});
-        }
-    }
+    m_selection = selection;
+    publish();
 }
 
 QVariantMap JunkItemListModel::get(int row) const
@@ -245,239 +233,41 @@ QVariantMap JunkItemListModel::get(int row) const
 int JunkItemListModel::indexOf(const QString &id) const
 {
     const QUuid wanted = idFromText(id);
-    if (wanted.isNull())
-        return -1;
-    for (qsizetype row = 0; row < m_items.size(); ++row) {
-        if (m_items[row].id == wanted)
-            return int(row);
-    }
-    return -1;
+    return wanted.isNull() ? -1 : m_rows.indexOf(wanted);
 }
 
 // --- ScanWarningListModel
 
-int ScanWarningListModel::rowCount(const QModelIndex &parent) const
+ScanWarningListModel::ScanWarningListModel(QObject *parent)
+    : RecordListModel(parent), m_rows(this, [](const ScanWarning &warning) { return warning.id; }, warningRoles())
 {
-    return parent.isValid() ? 0 : int(m_warnings.size());
-}
-
-QVariant ScanWarningListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ScanWarning &warning = m_warnings[index.row()];
-    switch (role) {
-    case IdRole:
-        return idText(warning.id);
-    case PathRole:
-        return warning.path;
-    case MessageRole:
-    case Qt::DisplayRole:
-        return warning.message;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> ScanWarningListModel::roleNames() const
-{
-    return {{IdRole, "warningId"}, {PathRole, "path"}, {MessageRole, "message"}};
-}
-
-void ScanWarningListModel::setWarnings(const QList<ScanWarning> &warnings)
-{
-    if (warnings == m_warnings)
-        return;
-    const bool countChanges = warnings.size() != m_warnings.size();
-    beginResetModel();
-    m_warnings = warnings;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
 }
 
 // --- CategoryTotalListModel
 
-int CategoryTotalListModel::rowCount(const QModelIndex &parent) const
+CategoryTotalListModel::CategoryTotalListModel(QObject *parent)
+    : RecordListModel(parent),
+      m_rows(this, [](const CategoryTotal &total) { return int(total.category); }, totalRoles())
 {
-    return parent.isValid() ? 0 : int(m_totals.size());
-}
-
-QVariant CategoryTotalListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const CategoryTotal &total = m_totals[index.row()];
-    switch (role) {
-    case CategoryRole:
-        return rawValue(total.category);
-    case TitleRole:
-    case Qt::DisplayRole:
-        return title(total.category);
-    case SymbolRole:
-        return symbolName(total.category);
-    case BytesRole:
-        return total.bytes;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> CategoryTotalListModel::roleNames() const
-{
-    return {{CategoryRole, "category"}, {TitleRole, "title"}, {SymbolRole, "symbol"}, {BytesRole, "bytes"}};
-}
-
-void CategoryTotalListModel::setTotals(const QList<CategoryTotal> &totals)
-{
-    if (totals == m_totals)
-        return;
-    const bool sameCategories = totals.size() == m_totals.size()
-        && std::equal(totals.cbegin(), totals.cend(), m_totals.cbegin(),
-                      [](const CategoryTotal &a, const CategoryTotal &b) { return a.category == b.category; });
-    if (sameCategories) {
-        for (qsizetype row = 0; row < totals.size(); ++row) {
-            if (totals[row] == m_totals[row])
-                continue;
-            m_totals[row] = totals[row];
-            const QModelIndex at = index(int(row));
-            emit dataChanged(at, at, {BytesRole});
-        }
-        return;
-    }
-    const bool countChanges = totals.size() != m_totals.size();
-    beginResetModel();
-    m_totals = totals;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
 }
 
 // --- OperationListModel
 
-int OperationListModel::rowCount(const QModelIndex &parent) const
+OperationListModel::OperationListModel(QObject *parent)
+    : RecordListModel(parent),
+      m_rows(this, [](const CleanOperation &operation) { return operation.id; }, operationRoles())
 {
-    return parent.isValid() ? 0 : int(m_operations.size());
-}
-
-QVariant OperationListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const CleanOperation &operation = m_operations[index.row()];
-    switch (role) {
-    case IdRole:
-        return idText(operation.id);
-    case DateRole:
-        return operation.date;
-    case BytesRole:
-        return operation.bytes;
-    case RecordCountRole:
-        return int(operation.records.size());
-    case TrashedCountRole:
-        return operation.trashedCount();
-    case RestoredCountRole:
-        return operation.restoredCount();
-    case FailedCountRole:
-        return countState(operation, CleanRecord::State::failed);
-    case UnavailableCountRole:
-        return countState(operation, CleanRecord::State::unavailable);
-    case HasTrashedRecordsRole:
-        return operation.hasTrashedRecords();
-    case RecordsRole:
-        return recordMaps(operation);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> OperationListModel::roleNames() const
-{
-    return {
-        {IdRole, "operationId"},
-        {DateRole, "date"},
-        {BytesRole, "bytes"},
-        {RecordCountRole, "recordCount"},
-        {TrashedCountRole, "trashedCount"},
-        {RestoredCountRole, "restoredCount"},
-        {FailedCountRole, "failedCount"},
-        {UnavailableCountRole, "unavailableCount"},
-        {HasTrashedRecordsRole, "hasTrashedRecords"},
-        {RecordsRole, "records"},
-    };
-}
-
-void OperationListModel::setOperations(const QList<CleanOperation> &operations)
-{
-    if (operations == m_operations)
-        return;
-    const qsizetype countBefore = m_operations.size();
-
-    QSet<QUuid> newIDs;
-    for (const CleanOperation &operation : operations)
-        newIDs.insert(operation.id);
-    QSet<QUuid> oldIDs;
-    for (const CleanOperation &operation : m_operations)
-        oldIDs.insert(operation.id);
-
-    // The operations both lists hold must keep their relative order, and ids must be unique.
-    QList<QUuid> keptOld;
-    for (const CleanOperation &operation : m_operations) {
-        if (newIDs.contains(operation.id))
-            keptOld.append(operation.id);
-    }
-    QList<QUuid> keptNew;
-    for (const CleanOperation &operation : operations) {
-        if (oldIDs.contains(operation.id))
-            keptNew.append(operation.id);
-    }
-    const bool unique = newIDs.size() == operations.size() && oldIDs.size() == m_operations.size();
-    if (!unique || keptOld != keptNew) {
-        beginResetModel();
-        m_operations = operations;
-        endResetModel();
-    } else {
-        for (qsizetype row = m_operations.size() - 1; row >= 0; --row) {
-            if (newIDs.contains(m_operations[row].id))
-                continue;
-            beginRemoveRows({}, int(row), int(row));
-            m_operations.removeAt(row);
-            endRemoveRows();
-        }
-        for (qsizetype row = 0; row < operations.size(); ++row) {
-            if (row < m_operations.size() && m_operations[row].id == operations[row].id)
-                continue;
-            beginInsertRows({}, int(row), int(row));
-            m_operations.insert(row, operations[row]);
-            endInsertRows();
-        }
-        for (qsizetype row = 0; row < operations.size(); ++row) {
-            if (m_operations[row] == operations[row])
-                continue;
-            m_operations[row] = operations[row];
-            const QModelIndex at = index(int(row));
-            emit dataChanged(at, at);
-        }
-    }
-    if (m_operations.size() != countBefore)
-        emit countChanged();
 }
 
 QVariantMap OperationListModel::get(int row) const
 {
-    if (row < 0 || row >= m_operations.size())
+    if (row < 0 || row >= m_rows.size())
         return {};
-    return operationMap(m_operations[row]);
+    return operationMap(m_rows.at(row));
 }
 
 int OperationListModel::indexOf(const QString &id) const
 {
     const QUuid wanted = idFromText(id);
-    if (wanted.isNull())
-        return -1;
-    for (qsizetype row = 0; row < m_operations.size(); ++row) {
-        if (m_operations[row].id == wanted)
-            return int(row);
-    }
-    return -1;
+    return wanted.isNull() ? -1 : m_rows.indexOf(wanted);
 }

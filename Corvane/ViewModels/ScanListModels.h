@@ -4,7 +4,8 @@
 #include "Models/JunkItem.h"
 #include "Services/ScanTypes.h"
 
-#include <QAbstractListModel>
+#include "ViewModels/RecordListModel.h"
+
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -26,13 +27,21 @@ QVariantMap recordMap(const CleanRecord &record);
 QVariantMap operationMap(const CleanOperation &operation);
 } // namespace ScanListText
 
+// A found item and whether it is chosen.
+struct JunkItemRow
+{
+    JunkItem item;
+    bool selected = false;
+
+    bool operator==(const JunkItemRow &) const = default;
+};
+
 // The found items of the last scan, in the engine's order, with their selection state.
-class JunkItemListModel : public QAbstractListModel
+class JunkItemListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The found items belong to the scan model.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -58,60 +67,56 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit JunkItemListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_items.size()); }
     const QList<JunkItem> &items() const { return m_items; }
 
-    // Resets the list when it differs from the current one.
+    // Rows are matched by item id: new ones inserted, missing ones removed, changed ones
+    // updated.
     void setItems(const QList<JunkItem> &items);
     // Removes the matching rows, one block at a time; the others keep their order.
     void removeIf(const std::function<bool(const JunkItem &)> &matches);
     // Updates the selected role of the rows whose state changed.
     void setSelection(const QSet<QUuid> &selection);
 
-    Q_INVOKABLE QVariantMap get(int row) const;
+    // The item's map (ScanListText::itemMap) with "selected".
+    QVariantMap get(int row) const override;
     Q_INVOKABLE int indexOf(const QString &id) const;
 
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
+    void publish();
+
     QList<JunkItem> m_items;
     QSet<QUuid> m_selection;
+    RecordRows<JunkItemRow, QUuid> m_rows;
 };
 
 // The warnings of the last scan.
-class ScanWarningListModel : public QAbstractListModel
+class ScanWarningListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The warnings belong to the scan model.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, PathRole, MessageRole };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ScanWarningListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    const QList<ScanWarning> &warnings() const { return m_rows.records(); }
+    void setWarnings(const QList<ScanWarning> &warnings) { m_rows.setRecords(warnings); }
 
-    int count() const { return int(m_warnings.size()); }
-    const QList<ScanWarning> &warnings() const { return m_warnings; }
-    void setWarnings(const QList<ScanWarning> &warnings);
-
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
-    QList<ScanWarning> m_warnings;
+    RecordRows<ScanWarning, QUuid> m_rows;
 };
 
 // One total per category that has items, in category order.
@@ -123,42 +128,36 @@ struct CategoryTotal
     bool operator==(const CategoryTotal &) const = default;
 };
 
-class CategoryTotalListModel : public QAbstractListModel
+class CategoryTotalListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The category totals belong to the scan model.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { CategoryRole = Qt::UserRole + 1, TitleRole, SymbolRole, BytesRole };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit CategoryTotalListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    const QList<CategoryTotal> &totals() const { return m_rows.records(); }
+    // Rows are matched by category.
+    void setTotals(const QList<CategoryTotal> &totals) { m_rows.setRecords(totals); }
 
-    int count() const { return int(m_totals.size()); }
-    const QList<CategoryTotal> &totals() const { return m_totals; }
-    // Same categories in the same order: changed rows only; otherwise a reset.
-    void setTotals(const QList<CategoryTotal> &totals);
-
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
-    QList<CategoryTotal> m_totals;
+    RecordRows<CategoryTotal, int> m_rows;
 };
 
 // The operation history, newest first, as the history store holds it.
-class OperationListModel : public QAbstractListModel
+class OperationListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The history belongs to the scan model.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -175,24 +174,21 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit OperationListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    const QList<CleanOperation> &operations() const { return m_rows.records(); }
+    // Follows the new list by operation id: new operations inserted, missing ones removed,
+    // changed ones updated; a new order resets.
+    void setOperations(const QList<CleanOperation> &operations) { m_rows.setRecords(operations); }
 
-    int count() const { return int(m_operations.size()); }
-    const QList<CleanOperation> &operations() const { return m_operations; }
-    // Follows the new list by operation id: new operations in front are inserted, missing
-    // ones at the end removed, changed ones updated; any other reordering resets.
-    void setOperations(const QList<CleanOperation> &operations);
-
-    Q_INVOKABLE QVariantMap get(int row) const;
+    // The operation's map (ScanListText::operationMap).
+    QVariantMap get(int row) const override;
     Q_INVOKABLE int indexOf(const QString &id) const;
 
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
 
 private:
-    QList<CleanOperation> m_operations;
+    RecordRows<CleanOperation, QUuid> m_rows;
 };

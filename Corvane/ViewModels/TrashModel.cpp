@@ -15,19 +15,6 @@
 
 namespace {
 
-QVariantMap itemMap(const TrashItem &item)
-{
-    return {
-        {QStringLiteral("id"), uuidText(item.id)},
-        {QStringLiteral("url"), item.url},
-        {QStringLiteral("name"), item.name()},
-        {QStringLiteral("bytes"), item.bytes},
-        {QStringLiteral("modified"), item.modified ? QVariant(*item.modified) : QVariant(QDateTime())},
-        {QStringLiteral("isDirectory"), item.isDirectory},
-        {QStringLiteral("hasIdentity"), item.identity.has_value()},
-    };
-}
-
 qint64 sumOfBytes(const QList<TrashItem> &items)
 {
     qint64 total = 0;
@@ -36,101 +23,27 @@ qint64 sumOfBytes(const QList<TrashItem> &items)
     return total;
 }
 
-} // namespace
+const auto itemID = [](const TrashItem &item) { return item.id; };
 
-// ---- list model
-
-int TrashItemListModel::rowCount(const QModelIndex &parent) const
+QList<RecordRole<TrashRow>> rowRoles()
 {
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
-QVariant TrashItemListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
-        return {};
-    const TrashItem &item = m_items.at(index.row());
-    switch (role) {
-    case IdRole: return uuidText(item.id);
-    case Qt::DisplayRole:
-    case NameRole: return item.name();
-    case UrlRole: return item.url;
-    case BytesRole: return item.bytes;
-    case ModifiedRole: return item.modified ? QVariant(*item.modified) : QVariant(QDateTime());
-    case IsDirectoryRole: return item.isDirectory;
-    case HasIdentityRole: return item.identity.has_value();
-    case SelectedRole: return m_selection.contains(item.id);
-    case FailedRole: return m_failed.contains(item.url);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> TrashItemListModel::roleNames() const
-{
+    using R = TrashRow;
     return {
-        {IdRole, "id"},
-        {UrlRole, "url"},
-        {NameRole, "name"},
-        {BytesRole, "bytes"},
-        {ModifiedRole, "modified"},
-        {IsDirectoryRole, "isDirectory"},
-        {HasIdentityRole, "hasIdentity"},
-        {SelectedRole, "selected"},
-        {FailedRole, "failed"},
+        {Qt::DisplayRole, "display", [](const R &row) { return row.item.name(); }},
+        {R::IdRole, "id", [](const R &row) { return uuidText(row.item.id); }},
+        {R::UrlRole, "url", [](const R &row) { return row.item.url; }},
+        {R::NameRole, "name", [](const R &row) { return row.item.name(); }},
+        {R::BytesRole, "bytes", [](const R &row) { return row.item.bytes; }},
+        {R::ModifiedRole, "modified",
+         [](const R &row) { return row.item.modified ? QVariant(*row.item.modified) : QVariant(QDateTime()); }},
+        {R::IsDirectoryRole, "isDirectory", [](const R &row) { return row.item.isDirectory; }},
+        {R::HasIdentityRole, "hasIdentity", [](const R &row) { return row.item.identity.has_value(); }},
+        {R::SelectedRole, "selected", [](const R &row) { return row.selected; }},
+        {R::FailedRole, "failed", [](const R &row) { return row.failed; }},
     };
 }
 
-QVariantMap TrashItemListModel::get(int row) const
-{
-    if (row < 0 || row >= m_items.size())
-        return {};
-    QVariantMap map = itemMap(m_items.at(row));
-    map.insert(QStringLiteral("selected"), m_selection.contains(m_items.at(row).id));
-    map.insert(QStringLiteral("failed"), m_failed.contains(m_items.at(row).url));
-    return map;
-}
-
-void TrashItemListModel::setItems(const QList<TrashItem> &items)
-{
-    if (items == m_items)
-        return;
-    const bool countChanges = items.size() != m_items.size();
-    beginResetModel();
-    m_items = items;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
-}
-
-void TrashItemListModel::setSelection(const QSet<QUuid> &selection)
-{
-    if (selection == m_selection)
-        return;
-    m_selection = selection;
-    if (!m_items.isEmpty())
-        emit dataChanged(index(0), index(int(m_items.size()) - 1), {SelectedRole});
-}
-
-void TrashItemListModel::setFailed(const QSet<QString> &failedURLs)
-{
-    if (failedURLs == m_failed)
-        return;
-    m_failed = failedURLs;
-    if (!m_items.isEmpty())
-        emit dataChanged(index(0), index(int(m_items.size()) - 1), {FailedRole});
-}
-
-// ---- session
-
-qint64 TrashModel::AuthorizationSession::removedBytes() const
-{
-    qint64 total = 0;
-    for (const Item &item : items) {
-        if (removedURLs.contains(item.url))
-            total = saturatingAdd(total, item.bytes);
-    }
-    return total;
-}
+} // namespace
 
 // ---- model
 
@@ -142,7 +55,8 @@ TrashModel::TrashModel(Environment environment, QObject *parent)
 }
 
 TrashModel::TrashModel(Environment environment, InitialState initial, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_items(new TrashItemListModel(this))
+    : QObject(parent), m_environment(std::move(environment)),
+      m_rows(new TrashRowList([](const TrashRow &row) { return row.item.url; }, rowRoles(), this))
 {
     m_trashRoot = m_environment.trashRoot.isEmpty() ? TrashStore::defaultFilesFolder()
                                                     : Paths::standardize(m_environment.trashRoot);
@@ -154,7 +68,8 @@ TrashModel::TrashModel(Environment environment, InitialState initial, QObject *p
         };
     }
 
-    m_items->setItems(initial.items);
+    m_entries = initial.items;
+    publishRows();
     m_permissionLimited = initial.permissionLimited;
     m_isScanning = initial.isScanning;
     m_hasScanned = !initial.items.isEmpty() || initial.permissionLimited;
@@ -186,11 +101,21 @@ void TrashModel::setAuthorizedDelete(AuthorizedDelete operation)
 
 // ---- listing and selection
 
+void TrashModel::publishRows()
+{
+    QList<TrashRow> rows;
+    rows.reserve(m_entries.size());
+    for (const Item &item : std::as_const(m_entries))
+        rows.append({item, m_selection.contains(item.id), m_failedDeletionURLs.contains(item.url)});
+    m_rows->setRecords(std::move(rows));
+}
+
 void TrashModel::setItems(const QList<Item> &items)
 {
-    if (items == m_items->items())
+    if (items == m_entries)
         return;
-    m_items->setItems(items);
+    m_entries = items;
+    publishRows();
     emit itemsChanged();
     emit selectionChanged(); // the chosen count and bytes follow the list
 }
@@ -202,20 +127,17 @@ qint64 TrashModel::totalBytes() const
 
 void TrashModel::setSelection(const QSet<QUuid> &selection)
 {
-    if (selection == m_selection)
+    if (!m_selection.assign(selection))
         return;
-    m_selection = selection;
-    m_items->setSelection(m_selection);
+    publishRows();
     emit selectionChanged();
 }
 
 QStringList TrashModel::selectionIDs() const
 {
     QStringList ids;
-    for (const Item &item : items()) {
-        if (m_selection.contains(item.id))
-            ids.append(uuidText(item.id));
-    }
+    for (const Item &item : selectedItems())
+        ids.append(uuidText(item.id));
     return ids;
 }
 
@@ -231,17 +153,17 @@ void TrashModel::setSelectionIDs(const QStringList &ids)
 
 QList<TrashModel::Item> TrashModel::selectedItems() const
 {
-    QList<Item> chosen;
-    for (const Item &item : items()) {
-        if (m_selection.contains(item.id))
-            chosen.append(item);
-    }
-    return chosen;
+    return m_selection.chosen(m_entries, itemID);
+}
+
+int TrashModel::selectedCount() const
+{
+    return m_selection.totals(m_entries, itemID, [](const Item &item) { return item.bytes; }).count;
 }
 
 qint64 TrashModel::selectedBytes() const
 {
-    return sumOfBytes(selectedItems());
+    return m_selection.totals(m_entries, itemID, [](const Item &item) { return item.bytes; }).bytes;
 }
 
 void TrashModel::scan()
@@ -282,18 +204,16 @@ void TrashModel::scan()
 
 void TrashModel::selectAll()
 {
-    QSet<QUuid> all;
-    for (const Item &item : items())
-        all.insert(item.id);
-    setSelection(all);
+    SelectionSet all;
+    all.selectAll(m_entries, itemID);
+    setSelection(all.ids());
 }
 
 void TrashModel::toggleSelection(const QUuid &id)
 {
-    QSet<QUuid> selection = m_selection;
-    if (!selection.remove(id))
-        selection.insert(id);
-    setSelection(selection);
+    SelectionSet toggled = m_selection;
+    toggled.toggle(id);
+    setSelection(toggled.ids());
 }
 
 void TrashModel::toggleSelection(const QString &id)
@@ -318,6 +238,14 @@ void TrashModel::setLastMessage(const std::optional<QString> &message)
     emit lastMessageChanged();
 }
 
+void TrashModel::setPrivilegedDeletionAvailable(bool available)
+{
+    if (available == m_privilegedDeletionAvailable)
+        return;
+    m_privilegedDeletionAvailable = available;
+    emit privilegedDeletionAvailableChanged();
+}
+
 void TrashModel::setLastMessageText(const QString &text)
 {
     setLastMessage(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
@@ -340,10 +268,7 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
     task->onFinished([this, available](const QList<TrashStore::Removal> &removals) {
         // The task is on the stack: it goes once the event loop is back.
         QMetaObject::invokeMethod(this, [task = std::exchange(m_deletion, {})] { }, Qt::QueuedConnection);
-        if (available->load() != m_privilegedDeletionAvailable) {
-            m_privilegedDeletionAvailable = available->load();
-            emit privilegedDeletionAvailableChanged();
-        }
+        setPrivilegedDeletionAvailable(available->load());
         finishDeletion(removals);
     });
     task->start([chosen, root = m_trashRoot, available, check = m_environment.privilegedDeletionAvailable](
@@ -407,7 +332,7 @@ void TrashModel::finishDeletion(const QList<TrashStore::Removal> &removals)
             remaining.append(item);
     }
     setItems(remaining);
-    setSelection(m_selection - removedIDs);
+    setSelection(m_selection.ids() - removedIDs);
 
     setProgress({});
     setWorking(false);
@@ -425,40 +350,38 @@ void TrashModel::relist()
 
 bool TrashModel::requestDeleteSelection()
 {
-    if (m_pendingAction != NoPendingAction || m_isWorking || m_isScanning || m_session)
+    if (m_isWorking || m_isScanning || m_session || !m_pending.request(DeleteSelection, selectedItems()))
         return false;
-    QList<Item> chosen = selectedItems();
-    if (chosen.isEmpty())
-        return false;
-    setPending(DeleteSelection, std::move(chosen));
+    emit pendingActionChanged();
     return true;
 }
 
 bool TrashModel::requestEmptyTrash()
 {
-    if (m_pendingAction != NoPendingAction || m_isWorking || m_isScanning || m_session || items().isEmpty())
+    if (m_isWorking || m_isScanning || m_session || !m_pending.request(EmptyTrash, items()))
         return false;
-    setPending(EmptyTrash, items());
+    emit pendingActionChanged();
     return true;
 }
 
 void TrashModel::confirmPendingAction()
 {
-    if (m_pendingAction == NoPendingAction)
+    const auto answered = m_pending.confirm();
+    if (!answered)
         return;
-    const QList<Item> chosen = m_pendingItems;
-    setPending(NoPendingAction, {});
-    permanentlyDelete(chosen);
+    emit pendingActionChanged();
+    permanentlyDelete(answered->records);
 }
 
 void TrashModel::cancelPendingAction()
 {
-    setPending(NoPendingAction, {});
+    if (m_pending.cancel())
+        emit pendingActionChanged();
 }
 
 qint64 TrashModel::pendingBytes() const
 {
-    return sumOfBytes(m_pendingItems);
+    return sumOfBytes(pendingItems());
 }
 
 // ---- authorization session
@@ -469,14 +392,6 @@ void TrashModel::setAuthorizationItems(const QList<Item> &items)
         return;
     m_authorizationItems = items;
     emit authorizationItemsChanged();
-}
-
-QVariantList TrashModel::authorizationItemList() const
-{
-    QVariantList list;
-    for (const Item &item : m_authorizationItems)
-        list.append(itemMap(item));
-    return list;
 }
 
 void TrashModel::setAuthorizationPhase(Phase phase)
@@ -490,40 +405,6 @@ void TrashModel::setAuthorizationPhase(Phase phase)
 QString TrashModel::authorizationPhaseMessage() const
 {
     return uninstallAuthorizationPhaseMessage(m_phase);
-}
-
-QVariant TrashModel::authorizationSessionValue() const
-{
-    if (!m_session)
-        return QVariant::fromValue(nullptr);
-    const AuthorizationSession &session = *m_session;
-    QVariantList items;
-    for (const Item &item : session.items) {
-        QVariantMap map = itemMap(item);
-        map.insert(QStringLiteral("removed"), session.removedURLs.contains(item.url));
-        map.insert(QStringLiteral("failure"), session.failures.value(item.url));
-        items.append(map);
-    }
-    QStringList removed;
-    for (const Item &item : session.items) {
-        if (session.removedURLs.contains(item.url))
-            removed.append(item.url);
-    }
-    QVariantMap failures;
-    for (auto it = session.failures.cbegin(); it != session.failures.cend(); ++it)
-        failures.insert(it.key(), it.value());
-    return QVariantMap{
-        {QStringLiteral("stage"), int(session.stage)},
-        {QStringLiteral("items"), items},
-        {QStringLiteral("removedURLs"), removed},
-        {QStringLiteral("failures"), failures},
-        {QStringLiteral("diagnostic"), session.diagnostic.value_or(QString())},
-        {QStringLiteral("hasDiagnostic"), session.diagnostic.has_value()},
-        {QStringLiteral("outcomeUnknown"), session.outcomeUnknown},
-        {QStringLiteral("removedBytes"), session.removedBytes()},
-        {QStringLiteral("removedCount"), int(removed.size())},
-        {QStringLiteral("failureCount"), int(session.failures.size())},
-    };
 }
 
 void TrashModel::reviewAuthorization()
@@ -587,68 +468,25 @@ void TrashModel::cancelAuthorization()
 
 void TrashModel::finishAuthorizedDeletion(const QList<Item> &runItems, const DeletionResult &outcome)
 {
-    if (!outcome) {
-        const PlatformError &error = outcome.error();
-        const bool cancelled = isUserCancellation(error);
-        setLastMessageIsError(!cancelled);
-        setLastMessage(cancelled ? localizedText(QStringLiteral("已取消授权删除，尚未提交删除请求。"))
-                                 : error.localizedDescription);
-        if (m_session) {
-            AuthorizationSession session = *m_session;
-            session.stage = cancelled ? AuthorizationSession::Stage::cancelled : AuthorizationSession::Stage::failed;
-            session.diagnostic = error.localizedDescription;
-            session.outcomeUnknown = !cancelled && m_phase == Phase::moving;
-            setSession(session);
-        }
-        setAuthorizationItems({});
-    } else {
-        const UninstallAuthorizationClient::TrashDeletionResult &result = outcome.value();
-        const QSet<QString> removed(result.removed.cbegin(), result.removed.cend());
-        if (m_session) {
-            AuthorizationSession session = *m_session;
-            session.removedURLs = removed;
-            session.failures = result.failures;
-            if (removed.size() == runItems.size() && result.failures.isEmpty())
-                session.stage = AuthorizationSession::Stage::completed;
-            else if (removed.isEmpty())
-                session.stage = AuthorizationSession::Stage::failed;
-            else
-                session.stage = AuthorizationSession::Stage::partial;
-            setSession(session);
-        }
-        qint64 removedBytes = 0;
-        QStringList failedURLs;
-        QStringList failureLines;
-        for (const Item &item : runItems) {
-            if (removed.contains(item.url))
-                removedBytes = saturatingAdd(removedBytes, item.bytes);
-            const auto failure = result.failures.constFind(item.url);
-            if (failure != result.failures.cend()) {
-                failedURLs.append(item.url);
-                failureLines.append(TrashStore::failureLine(item.name(), failure.value()));
-            }
-        }
-        QString message = TrashStore::summaryMessage(qint64(removed.size()), removedBytes, {});
-        if (!result.failures.isEmpty()) {
-            message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {qint64(result.failures.size())});
-            message += QLatin1Char('\n') + failureLines.join(QLatin1Char('\n'));
-        }
-        setLastMessage(message);
-        setLastMessageIsError(!result.failures.isEmpty());
-        setFailedDeletionURLs(failedURLs);
-
+    const TrashAuthorization::Report report = TrashAuthorization::report(runItems, outcome, m_phase);
+    if (m_session)
+        setSession(TrashAuthorization::applied(*m_session, report));
+    setLastMessage(report.message);
+    setLastMessageIsError(report.isError);
+    if (report.delivered) {
+        setFailedDeletionURLs(report.failedURLs);
         QList<Item> remaining;
         QSet<QUuid> removedIDs;
         for (const Item &item : items()) {
-            if (removed.contains(item.url))
+            if (report.removedURLs.contains(item.url))
                 removedIDs.insert(item.id);
             else
                 remaining.append(item);
         }
         setItems(remaining);
-        setSelection(m_selection - removedIDs);
-        setAuthorizationItems({});
+        setSelection(m_selection.ids() - removedIDs);
     }
+    setAuthorizationItems({});
 
     setWorking(false);
     setAuthorizationPhase(Phase::idle);
@@ -723,7 +561,7 @@ void TrashModel::setFailedDeletionURLs(const QStringList &urls)
     if (urls == m_failedDeletionURLs)
         return;
     m_failedDeletionURLs = urls;
-    m_items->setFailed(QSet<QString>(urls.cbegin(), urls.cend()));
+    publishRows();
     emit failedDeletionURLsChanged();
 }
 
@@ -733,15 +571,6 @@ void TrashModel::setSession(std::optional<AuthorizationSession> session)
         return;
     m_session = std::move(session);
     emit authorizationSessionChanged();
-}
-
-void TrashModel::setPending(PendingAction action, QList<Item> items)
-{
-    if (action == m_pendingAction && items == m_pendingItems)
-        return;
-    m_pendingAction = action;
-    m_pendingItems = std::move(items);
-    emit pendingActionChanged();
 }
 
 void TrashModel::setProgress(const TrashStore::RemovalProgress &progress)

@@ -3,16 +3,16 @@
 #include "Foundation/Background.h"
 #include "Services/TrashStore.h"
 #include "Services/UninstallAuthorizationClient.h"
+#include "ViewModels/RecordListModel.h"
+#include "ViewModels/RecordSelection.h"
+#include "ViewModels/TrashAuthorization.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -21,15 +21,17 @@
 
 class PrivilegedOperations;
 
-// The rows of the Trash page's list: one entry of the last listing each, with its selection.
-class TrashItemListModel : public QAbstractListModel
+// One row of the Trash page's list: an entry of the last listing, whether it is chosen and
+// whether its last deletion failed. Rows are matched by the entry's place (ids are new with
+// every listing).
+struct TrashRow
 {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The Trash entries belong to the Trash model.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    TrashItem item;
+    bool selected = false;
+    bool failed = false; // among failedDeletionURLs
 
-public:
+    bool operator==(const TrashRow &) const = default;
+
     enum Role {
         IdRole = Qt::UserRole + 1, // text form of the id
         UrlRole,                   // absolute path
@@ -39,33 +41,10 @@ public:
         IsDirectoryRole,
         HasIdentityRole,
         SelectedRole,
-        FailedRole,                // among failedDeletionURLs
+        FailedRole,
     };
-    Q_ENUM(Role)
-
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_items.size()); }
-    const QList<TrashItem> &items() const { return m_items; }
-    // The row's entry as a map (the roles' names as keys); empty for a bad row.
-    Q_INVOKABLE QVariantMap get(int row) const;
-
-    void setItems(const QList<TrashItem> &items);
-    void setSelection(const QSet<QUuid> &selection);
-    void setFailed(const QSet<QString> &failedURLs);
-
-signals:
-    void countChanged();
-
-private:
-    QList<TrashItem> m_items;
-    QSet<QUuid> m_selection;
-    QSet<QString> m_failed;
 };
+using TrashRowList = RecordList<TrashRow, QString>;
 
 // The model of the Trash page: lists the user's home Trash ("files" of
 // $XDG_DATA_HOME/Trash), keeps the user's choice, deletes entries permanently and hands
@@ -87,7 +66,7 @@ class TrashModel : public QObject
     Q_PROPERTY(QString trashFolder READ trashRoot WRITE setTrashFolder NOTIFY trashFolderChanged)
 
     // Listing
-    Q_PROPERTY(TrashItemListModel *items READ itemModel CONSTANT)
+    Q_PROPERTY(RecordListModel *items READ itemModel CONSTANT)
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemsChanged)
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY itemsChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
@@ -119,16 +98,11 @@ class TrashModel : public QObject
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingActionChanged)
     Q_PROPERTY(qint64 pendingBytes READ pendingBytes NOTIFY pendingActionChanged)
 
-    // Authorization: the entries waiting for administrator rights (maps with the item roles'
-    // names), the phase of the running privileged run and the session the sheet shows.
-    Q_PROPERTY(QVariantList authorizationItems READ authorizationItemList NOTIFY authorizationItemsChanged)
+    // Authorization: the entries waiting for administrator rights, the phase of the running
+    // privileged run and the session the sheet shows.
     Q_PROPERTY(int authorizationItemCount READ authorizationItemCount NOTIFY authorizationItemsChanged)
     Q_PROPERTY(AuthorizationPhase authorizationPhase READ authorizationPhaseValue NOTIFY authorizationPhaseChanged)
     Q_PROPERTY(QString authorizationPhaseMessage READ authorizationPhaseMessage NOTIFY authorizationPhaseChanged)
-    // Null without a session; else a map: stage (SessionStage), items (list of item maps, each with
-    // "removed" and "failure"), removedURLs, failures (url → text), diagnostic (text, empty
-    // when none), hasDiagnostic, outcomeUnknown, removedBytes, removedCount, failureCount.
-    Q_PROPERTY(QVariant authorizationSession READ authorizationSessionValue NOTIFY authorizationSessionChanged)
     Q_PROPERTY(bool hasAuthorizationSession READ hasAuthorizationSession NOTIFY authorizationSessionChanged)
     // The session's stage (SessionStage); -1 without a session.
     Q_PROPERTY(int authorizationStage READ authorizationStage NOTIFY authorizationSessionChanged)
@@ -145,22 +119,7 @@ public:
     enum PendingAction { NoPendingAction, DeleteSelection, EmptyTrash };
     Q_ENUM(PendingAction)
 
-    struct AuthorizationSession
-    {
-        enum class Stage { review, running, completed, partial, failed, cancelled };
-
-        QList<Item> items;
-        Stage stage = Stage::review;
-        QSet<QString> removedURLs;
-        QHash<QString, QString> failures;
-        std::optional<QString> diagnostic;
-        bool outcomeUnknown = false;
-
-        bool operator==(const AuthorizationSession &) const = default;
-
-        // Sum of the sizes of the items the helper removed (saturating).
-        qint64 removedBytes() const;
-    };
+    using AuthorizationSession = TrashAuthorizationSession;
     // The stages for QML, in the same order.
     enum SessionStage { Review, Running, Completed, Partial, Failed, Cancelled };
     Q_ENUM(SessionStage)
@@ -205,22 +164,24 @@ public:
 
     // --- Listing and selection
 
-    const QList<Item> &items() const { return m_items->items(); }
+    const QList<Item> &items() const { return m_entries; }
     void setItems(const QList<Item> &items);
-    TrashItemListModel *itemModel() const { return m_items; }
-    int itemCount() const { return m_items->count(); }
+    RecordListModel *itemModel() const { return m_rows; }
+    const TrashRowList &rows() const { return *m_rows; }
+    int itemCount() const { return int(m_entries.size()); }
     qint64 totalBytes() const;
     bool isScanning() const { return m_isScanning; }
     bool hasScanned() const { return m_hasScanned; }
     bool permissionLimited() const { return m_permissionLimited; }
     bool privilegedDeletionAvailable() const { return m_privilegedDeletionAvailable; }
+    void setPrivilegedDeletionAvailable(bool available);
 
-    const QSet<QUuid> &selection() const { return m_selection; }
+    const QSet<QUuid> &selection() const { return m_selection.ids(); }
     void setSelection(const QSet<QUuid> &selection);
     QStringList selectionIDs() const;
     void setSelectionIDs(const QStringList &ids);
     QList<Item> selectedItems() const;
-    int selectedCount() const { return int(selectedItems().size()); }
+    int selectedCount() const;
     qint64 selectedBytes() const;
 
     // Starts a listing unless one runs or a deletion is in progress.
@@ -261,16 +222,15 @@ public:
     Q_INVOKABLE bool requestEmptyTrash();
     Q_INVOKABLE void confirmPendingAction();
     Q_INVOKABLE void cancelPendingAction();
-    PendingAction pendingAction() const { return m_pendingAction; }
-    const QList<Item> &pendingItems() const { return m_pendingItems; }
-    int pendingCount() const { return int(m_pendingItems.size()); }
+    PendingAction pendingAction() const { return m_pending.isPending() ? m_pending.pending()->action : NoPendingAction; }
+    const QList<Item> &pendingItems() const { return m_pending.records(); }
+    int pendingCount() const { return int(pendingItems().size()); }
     qint64 pendingBytes() const;
 
     // --- Authorization session
 
     const QList<Item> &authorizationItems() const { return m_authorizationItems; }
     void setAuthorizationItems(const QList<Item> &items);
-    QVariantList authorizationItemList() const;
     int authorizationItemCount() const { return int(m_authorizationItems.size()); }
     Phase authorizationPhase() const { return m_phase; }
     void setAuthorizationPhase(Phase phase);
@@ -280,7 +240,6 @@ public:
     // Assigned as published (previews); a running session also needs `isWorking`, which only
     // a run sets.
     void setAuthorizationSession(std::optional<AuthorizationSession> session) { setSession(std::move(session)); }
-    QVariant authorizationSessionValue() const;
     bool hasAuthorizationSession() const { return m_session.has_value(); }
     int authorizationStage() const { return m_session ? int(m_session->stage) : -1; }
     // A privileged run is in progress (the handle the sheet may cancel).
@@ -326,7 +285,7 @@ private:
     void setLastMessageIsError(bool isError);
     void setFailedDeletionURLs(const QStringList &urls);
     void setSession(std::optional<AuthorizationSession> session);
-    void setPending(PendingAction action, QList<Item> items);
+    void publishRows();
     void setProgress(const TrashStore::RemovalProgress &progress);
     void finishDeletion(const QList<TrashStore::Removal> &removals);
     void finishAuthorizedDeletion(const QList<Item> &runItems, const DeletionResult &outcome);
@@ -336,8 +295,9 @@ private:
 
     Environment m_environment;
     QString m_trashRoot;
-    TrashItemListModel *m_items;
-    QSet<QUuid> m_selection;
+    QList<Item> m_entries;
+    TrashRowList *m_rows;
+    SelectionSet m_selection;
     bool m_isScanning = false;
     bool m_hasScanned = false;
     bool m_permissionLimited = false;
@@ -347,8 +307,7 @@ private:
     std::optional<QString> m_lastMessage;
     bool m_lastMessageIsError = false;
     QStringList m_failedDeletionURLs;
-    PendingAction m_pendingAction = NoPendingAction;
-    QList<Item> m_pendingItems;
+    PendingConfirmation<PendingAction, Item> m_pending;
     QList<Item> m_authorizationItems;
     Phase m_phase = Phase::idle;
     std::optional<AuthorizationSession> m_session;

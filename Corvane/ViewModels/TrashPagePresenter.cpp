@@ -4,39 +4,23 @@
 #include "Platform/Gui/DesktopActions.h"
 #include "ViewModels/DesktopNotice.h"
 
-#include <QAbstractItemModel>
-#include <QMetaProperty>
-
 #include <algorithm>
-#include <QSet>
 
 namespace {
 
-// Model properties whose changes redraw the page.
-constexpr const char *watchedProperties[] = {
-    "itemCount",         "totalBytes",         "isScanning",        "hasScanned",
-    "permissionLimited", "selection",          "selectedCount",     "selectedBytes",
-    "isWorking",         "hasLastMessage",     "lastMessageIsError", "failedDeletionURLs",
-    "pendingAction",     "pendingCount",       "pendingBytes",      "authorizationItems",
-    "authorizationItemCount", "hasAuthorizationSession", "authorizationPhase", "deletionDone",
-};
-
 // The phases in which a privileged run has not been sent yet.
-bool earlyPhase(int phase)
+bool earlyPhase(UninstallAuthorizationPhase phase)
 {
-    const auto value = UninstallAuthorizationPhase(phase);
-    return value == UninstallAuthorizationPhase::preparing || value == UninstallAuthorizationPhase::waitingForApproval
-           || value == UninstallAuthorizationPhase::requestingPermission;
+    return phase == UninstallAuthorizationPhase::preparing || phase == UninstallAuthorizationPhase::waitingForApproval
+           || phase == UninstallAuthorizationPhase::requestingPermission;
 }
 
-int roleNamed(const QAbstractItemModel *model, const QByteArray &name)
+QStringList urlsOf(const QList<TrashItem> &items)
 {
-    const QHash<int, QByteArray> roles = model->roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
-        if (it.value() == name)
-            return it.key();
-    }
-    return -1;
+    QStringList urls;
+    for (const TrashItem &item : items)
+        urls << item.url;
+    return urls;
 }
 
 } // namespace
@@ -46,7 +30,7 @@ TrashPagePresenter::TrashPagePresenter(QObject *parent) : QObject(parent)
     refresh();
 }
 
-void TrashPagePresenter::setModel(QObject *model)
+void TrashPagePresenter::setModel(TrashModel *model)
 {
     if (m_model == model)
         return;
@@ -80,84 +64,78 @@ void TrashPagePresenter::watchModel()
     m_modelConnections.clear();
     if (!m_model)
         return;
-    const QMetaObject *meta = m_model->metaObject();
-    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("refresh()"));
-    QSet<int> signalIndexes;
-    for (const char *name : watchedProperties) {
-        const int index = meta->indexOfProperty(name);
-        if (index < 0)
-            continue;
-        const QMetaProperty property = meta->property(index);
-        if (property.hasNotifySignal() && !signalIndexes.contains(property.notifySignalIndex())) {
-            signalIndexes.insert(property.notifySignalIndex());
-            m_modelConnections << connect(m_model, property.notifySignal(), this, slot);
-        }
-    }
-    // The rows carry the selection flags that the pending-entries comparison reads.
-    if (auto *rows = qobject_cast<QAbstractItemModel *>(read("items").value<QObject *>())) {
-        m_modelConnections << connect(rows, &QAbstractItemModel::dataChanged, this, &TrashPagePresenter::refresh);
-        m_modelConnections << connect(rows, &QAbstractItemModel::modelReset, this, &TrashPagePresenter::refresh);
-        m_modelConnections << connect(rows, &QAbstractItemModel::rowsRemoved, this, &TrashPagePresenter::refresh);
-        m_modelConnections << connect(rows, &QAbstractItemModel::rowsInserted, this, &TrashPagePresenter::refresh);
-    }
+    const auto touched = [this] { scheduleRefresh(); };
+    m_modelConnections = {
+        connect(m_model, &TrashModel::itemsChanged, this, touched),
+        connect(m_model, &TrashModel::isScanningChanged, this, touched),
+        connect(m_model, &TrashModel::hasScannedChanged, this, touched),
+        connect(m_model, &TrashModel::permissionLimitedChanged, this, touched),
+        connect(m_model, &TrashModel::selectionChanged, this, touched),
+        connect(m_model, &TrashModel::isWorkingChanged, this, touched),
+        connect(m_model, &TrashModel::deletionProgressChanged, this, touched),
+        connect(m_model, &TrashModel::lastMessageChanged, this, touched),
+        connect(m_model, &TrashModel::lastMessageIsErrorChanged, this, touched),
+        connect(m_model, &TrashModel::failedDeletionURLsChanged, this, touched),
+        connect(m_model, &TrashModel::pendingActionChanged, this, touched),
+        connect(m_model, &TrashModel::authorizationItemsChanged, this, touched),
+        connect(m_model, &TrashModel::authorizationPhaseChanged, this, touched),
+        connect(m_model, &TrashModel::authorizationSessionChanged, this, touched),
+        connect(m_model, &TrashModel::privilegedDeletionAvailableChanged, this, touched),
+        connect(m_model, &QObject::destroyed, this, touched),
+    };
 }
 
-QVariant TrashPagePresenter::read(const char *name) const
+void TrashPagePresenter::scheduleRefresh()
 {
-    return m_model ? m_model->property(name) : QVariant();
-}
-
-QStringList TrashPagePresenter::selectedPaths() const
-{
-    QStringList paths;
-    auto *rows = qobject_cast<QAbstractItemModel *>(read("items").value<QObject *>());
-    if (!rows)
-        return paths;
-    const int url = roleNamed(rows, "url");
-    const int selected = roleNamed(rows, "selected");
-    if (url < 0 || selected < 0)
-        return paths;
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        const QModelIndex index = rows->index(row, 0);
-        if (index.data(selected).toBool())
-            paths << index.data(url).toString();
-    }
-    return paths;
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void TrashPagePresenter::refresh()
 {
     TrashPage::PageState state;
     state.scansOnAppear = m_state.scansOnAppear;
-    state.isScanning = read("isScanning").toBool();
-    state.hasScanned = read("hasScanned").toBool();
-    state.isWorking = read("isWorking").toBool();
-    state.permissionLimited = read("permissionLimited").toBool();
-    state.lastMessageIsError = read("lastMessageIsError").toBool();
-    state.itemCount = read("itemCount").toInt();
-    state.selectionCount = read("selection").toStringList().size();
-    state.selectedCount = read("selectedCount").toInt();
-    state.selectedBytes = read("selectedBytes").toLongLong();
-    state.deletionDone = read("deletionDone").toInt();
-    state.deletionCount = read("deletionCount").toInt();
-
     QStringList pending;
-    for (const QVariant &item : read("authorizationItems").toList())
-        pending << item.toMap().value(QStringLiteral("url")).toString();
-    state.selectionMatchesPending = TrashPage::selectionMatchesPendingAuthorization(pending, selectedPaths());
-    state.privilegedAvailable = read("privilegedDeletionAvailable").toBool();
+    if (const TrashModel *model = m_model) {
+        state.isScanning = model->isScanning();
+        state.hasScanned = model->hasScanned();
+        state.isWorking = model->isWorking();
+        state.permissionLimited = model->permissionLimited();
+        state.lastMessageIsError = model->lastMessageIsError();
+        state.itemCount = model->itemCount();
+        state.selectionCount = int(model->selectedItems().size());
+        state.selectedCount = model->selectedCount();
+        state.selectedBytes = model->selectedBytes();
+        state.deletionDone = model->deletionDone();
+        state.deletionCount = model->deletionCount();
+        state.privilegedAvailable = model->privilegedDeletionAvailable();
+        pending = urlsOf(model->authorizationItems());
+        state.selectionMatchesPending =
+            TrashPage::selectionMatchesPendingAuthorization(pending, urlsOf(model->selectedItems()));
+    }
 
     m_state = state;
     m_bar = TrashPage::actionBar(state);
-    m_totalBytesText = formatByteCount(quint64(std::max<qint64>(read("totalBytes").toLongLong(), 0)));
-    m_hasMessage = read("hasLastMessage").toBool();
-    m_hasSession = read("hasAuthorizationSession").toBool();
+    const qint64 total = m_model ? m_model->totalBytes() : 0;
+    m_totalBytesText = formatByteCount(quint64(std::max<qint64>(total, 0)));
+    m_hasMessage = m_model && m_model->hasLastMessage();
+    m_message = m_model ? m_model->lastMessageText() : QString();
+    m_hasSession = m_model && m_model->hasAuthorizationSession();
     m_pendingAuthorization = pending.size();
-    m_failedCount = read("failedDeletionURLs").toStringList().size();
-    m_pendingAction = read("pendingAction").toInt();
+    m_failedCount = m_model ? m_model->failedDeletionURLs().size() : 0;
+    m_pendingAction = m_model ? m_model->pendingAction() : TrashModel::NoPendingAction;
     // What the confirmation deletes was fixed when it was asked for: its count and size.
-    m_confirmation = TrashPage::confirmation(m_pendingAction == 2, read("pendingCount").toInt(),
-                                             read("pendingCount").toInt(), read("pendingBytes").toLongLong());
+    const int pendingCount = m_model ? m_model->pendingCount() : 0;
+    m_confirmation = TrashPage::confirmation(m_pendingAction == TrashModel::EmptyTrash, pendingCount, pendingCount,
+                                             m_model ? m_model->pendingBytes() : 0);
     emit changed();
 }
 
@@ -180,24 +158,24 @@ bool TrashPagePresenter::showsSummary() const
 void TrashPagePresenter::appear()
 {
     if (m_state.scansOnAppear && m_model)
-        QMetaObject::invokeMethod(m_model, "scan");
+        m_model->scan();
 }
 
 void TrashPagePresenter::becameActive()
 {
     if (m_state.scansOnAppear && m_model && m_state.permissionLimited && !m_state.isWorking)
-        QMetaObject::invokeMethod(m_model, "scan");
+        m_model->scan();
 }
 
 void TrashPagePresenter::disappear()
 {
-    if (m_model && m_hasSession && earlyPhase(read("authorizationPhase").toInt()))
-        QMetaObject::invokeMethod(m_model, "cancelAuthorization");
+    if (m_model && m_model->hasAuthorizationSession() && earlyPhase(m_model->authorizationPhase()))
+        m_model->cancelAuthorization();
 }
 
 void TrashPagePresenter::openTrashFolder() const
 {
-    const QString folder = read("trashFolder").toString();
+    const QString folder = m_model ? m_model->trashRoot() : QString();
     if (!folder.isEmpty())
         DesktopNotice::openFile(folder);
 }
@@ -209,7 +187,55 @@ void TrashPagePresenter::reveal(const QString &path) const
 
 void TrashPagePresenter::revealFailedDeletions() const
 {
-    const QStringList paths = read("failedDeletionURLs").toStringList();
+    const QStringList paths = m_model ? m_model->failedDeletionURLs() : QStringList();
     if (!paths.isEmpty())
         DesktopActions::revealItems(paths, {});
+}
+
+void TrashPagePresenter::selectAll()
+{
+    if (m_model)
+        m_model->selectAll();
+}
+
+void TrashPagePresenter::clearSelection()
+{
+    if (m_model)
+        m_model->clearSelection();
+}
+
+void TrashPagePresenter::toggle(const QString &id)
+{
+    if (m_model)
+        m_model->toggleSelection(id);
+}
+
+void TrashPagePresenter::requestDeleteSelection()
+{
+    if (m_model)
+        m_model->requestDeleteSelection();
+}
+
+void TrashPagePresenter::requestEmptyTrash()
+{
+    if (m_model)
+        m_model->requestEmptyTrash();
+}
+
+void TrashPagePresenter::confirmPending()
+{
+    if (m_model)
+        m_model->confirmPendingAction();
+}
+
+void TrashPagePresenter::cancelPending()
+{
+    if (m_model)
+        m_model->cancelPendingAction();
+}
+
+void TrashPagePresenter::reviewAuthorization()
+{
+    if (m_model)
+        m_model->reviewAuthorization();
 }

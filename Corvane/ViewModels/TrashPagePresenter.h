@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/TrashModel.h"
 #include "ViewModels/TrashPageLogic.h"
 
 #include <QDateTime>
@@ -9,19 +10,17 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// What the Trash page shows, worked out from its Trash model whenever one of the model's
-// values changes: the main section, the summary, the message slot, the action bar and the
-// confirmation. The model is read through its properties (itemCount, totalBytes, isScanning,
-// hasScanned, permissionLimited, selection, selectedCount, selectedBytes, isWorking,
-// hasLastMessage, lastMessageIsError, failedDeletionURLs, pendingAction, pendingCount,
-// pendingBytes, authorizationItems, authorizationItemCount, hasAuthorizationSession,
-// authorizationPhase, items), so any object with them will do.
+// What the Trash page shows, worked out from its Trash model: the main section, the summary,
+// the message slot, the action bar and the confirmation; and everything the page asks of the
+// model. The model's changes are gathered into one update per event-loop turn.
 class TrashPagePresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(TrashModel *model READ model WRITE setModel NOTIFY modelChanged)
+    // The list's rows (see TrashRow); null without a model.
+    Q_PROPERTY(RecordListModel *rows READ rows NOTIFY modelChanged)
     Q_PROPERTY(bool scansOnAppear READ scansOnAppear WRITE setScansOnAppear NOTIFY scansOnAppearChanged)
     Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth NOTIFY pageWidthChanged)
 
@@ -44,6 +43,8 @@ class TrashPagePresenter : public QObject
     // The notice's second line: the offer to authorize, or what to install for it.
     Q_PROPERTY(QString authorizationNoticeDetail READ authorizationNoticeDetail NOTIFY changed)
     Q_PROPERTY(bool showsFinderHint READ showsFinderHint NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY changed)
 
     // Action bar
     Q_PROPERTY(QString actionFigure READ actionFigure NOTIFY changed)
@@ -65,8 +66,9 @@ class TrashPagePresenter : public QObject
 public:
     explicit TrashPagePresenter(QObject *parent = nullptr);
 
-    QObject *model() const { return m_model; }
-    void setModel(QObject *model);
+    TrashModel *model() const { return m_model; }
+    void setModel(TrashModel *model);
+    RecordListModel *rows() const { return m_model ? m_model->itemModel() : nullptr; }
     bool scansOnAppear() const { return m_state.scansOnAppear; }
     void setScansOnAppear(bool scans);
     double pageWidth() const { return m_pageWidth; }
@@ -89,6 +91,8 @@ public:
     bool showsReviewButton() const { return !m_state.selectionMatchesPending && m_state.privilegedAvailable; }
     QString authorizationNoticeDetail() const { return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable); }
     bool showsFinderHint() const { return m_failedCount > 0; }
+    QString message() const { return m_message; }
+    bool messageIsError() const { return m_state.lastMessageIsError; }
 
     QString actionFigure() const { return m_bar.figure; }
     QString actionLine() const { return m_bar.line; }
@@ -97,7 +101,7 @@ public:
     bool deleteEnabled() const { return m_bar.deleteEnabled; }
     bool emptyEnabled() const { return m_bar.emptyEnabled; }
 
-    bool confirmationShown() const { return m_pendingAction != 0; }
+    bool confirmationShown() const { return m_pendingAction != TrashModel::NoPendingAction; }
     QString confirmationTitle() const { return m_confirmation.title; }
     QString confirmationMessage() const { return m_confirmation.message; }
     QString confirmationButton() const { return m_confirmation.confirmTitle; }
@@ -117,21 +121,28 @@ public:
     Q_INVOKABLE void reveal(const QString &path) const;
     Q_INVOKABLE void revealFailedDeletions() const;
 
+    // The choice, the confirmations and the authorization notice.
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void toggle(const QString &id);
+    Q_INVOKABLE void requestDeleteSelection();
+    Q_INVOKABLE void requestEmptyTrash();
+    Q_INVOKABLE void confirmPending();
+    Q_INVOKABLE void cancelPending();
+    Q_INVOKABLE void reviewAuthorization();
+
 signals:
     void modelChanged();
     void scansOnAppearChanged();
     void pageWidthChanged();
     void changed();
 
-private slots:
-    void refresh();
-
 private:
     void watchModel();
-    QVariant read(const char *name) const;
-    QStringList selectedPaths() const;
+    void scheduleRefresh();
+    void refresh();
 
-    QPointer<QObject> m_model;
+    QPointer<TrashModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
     double m_pageWidth = 820;
     TrashPage::PageState m_state;
@@ -142,5 +153,7 @@ private:
     bool m_hasSession = false;
     qsizetype m_pendingAuthorization = 0;
     qsizetype m_failedCount = 0;
-    int m_pendingAction = 0;
+    TrashModel::PendingAction m_pendingAction = TrashModel::NoPendingAction;
+    QString m_message;
+    bool m_refreshQueued = false;
 };

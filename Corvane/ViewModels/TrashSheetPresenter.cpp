@@ -6,13 +6,9 @@
 #include "Platform/Gui/DesktopActions.h"
 #include "ViewModels/TrashPageLogic.h"
 
-#include <QMetaProperty>
-
 #include <algorithm>
 
 namespace {
-
-constexpr const char *watchedProperties[] = {"authorizationSession", "authorizationPhase", "isWorking"};
 
 const char *stageName(TrashSheet::Stage stage)
 {
@@ -34,7 +30,7 @@ TrashSheetPresenter::TrashSheetPresenter(QObject *parent) : QObject(parent)
     refresh();
 }
 
-void TrashSheetPresenter::setModel(QObject *model)
+void TrashSheetPresenter::setModel(TrashModel *model)
 {
     if (m_model == model)
         return;
@@ -43,16 +39,30 @@ void TrashSheetPresenter::setModel(QObject *model)
     m_modelConnections.clear();
     m_model = model;
     if (m_model) {
-        const QMetaObject *meta = m_model->metaObject();
-        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("refresh()"));
-        for (const char *name : watchedProperties) {
-            const int index = meta->indexOfProperty(name);
-            if (index >= 0 && meta->property(index).hasNotifySignal())
-                m_modelConnections << connect(m_model, meta->property(index).notifySignal(), this, slot);
-        }
+        const auto touched = [this] { scheduleRefresh(); };
+        m_modelConnections = {
+            connect(m_model, &TrashModel::authorizationSessionChanged, this, touched),
+            connect(m_model, &TrashModel::authorizationPhaseChanged, this, touched),
+            connect(m_model, &TrashModel::isWorkingChanged, this, touched),
+            connect(m_model, &QObject::destroyed, this, touched),
+        };
     }
     emit modelChanged();
     refresh();
+}
+
+void TrashSheetPresenter::scheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void TrashSheetPresenter::setViewportWidth(double width)
@@ -71,42 +81,30 @@ void TrashSheetPresenter::setViewportHeight(double height)
     emit changed();
 }
 
-QVariant TrashSheetPresenter::read(const char *name) const
+TrashSheet::Session TrashSheetPresenter::sessionFrom(const TrashModel::AuthorizationSession &from)
 {
-    return m_model ? m_model->property(name) : QVariant();
-}
-
-std::optional<TrashSheet::Session> TrashSheetPresenter::sessionFrom(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    const QVariantMap map = value.toMap();
-    if (map.isEmpty())
-        return std::nullopt;
     TrashSheet::Session session;
-    const int stage = map.value(QStringLiteral("stage")).toInt();
-    session.stage = TrashSheet::Stage(std::clamp(stage, 0, int(TrashSheet::Stage::cancelled)));
-    for (const QVariant &item : map.value(QStringLiteral("items")).toList()) {
-        const QVariantMap entry = item.toMap();
-        session.items.append({entry.value(QStringLiteral("url")).toString(),
-                              entry.value(QStringLiteral("bytes")).toLongLong(),
-                              entry.value(QStringLiteral("isDirectory")).toBool()});
+    session.stage = TrashSheet::Stage(std::clamp(int(from.stage), 0, int(TrashSheet::Stage::cancelled)));
+    for (const TrashItem &item : from.items) {
+        session.items.append({item.url, item.bytes, item.isDirectory});
+        if (from.removedURLs.contains(item.url))
+            session.removedPaths.insert(item.url);
     }
-    for (const QVariant &url : map.value(QStringLiteral("removedURLs")).toList())
-        session.removedPaths.insert(url.toString());
-    const QVariantMap failures = map.value(QStringLiteral("failures")).toMap();
-    for (auto it = failures.cbegin(); it != failures.cend(); ++it)
-        session.failures.insert(it.key(), it.value().toString());
-    session.diagnostic = map.value(QStringLiteral("diagnostic")).toString();
-    session.outcomeUnknown = map.value(QStringLiteral("outcomeUnknown")).toBool();
+    session.failures = from.failures;
+    session.diagnostic = from.diagnostic.value_or(QString());
+    session.outcomeUnknown = from.outcomeUnknown;
     return session;
 }
 
 void TrashSheetPresenter::refresh()
 {
-    m_session = sessionFrom(read("authorizationSession"));
-    m_phase = TrashSheet::Phase(std::clamp(read("authorizationPhase").toInt(), 0, int(TrashSheet::Phase::moving)));
-    m_isWorking = read("isWorking").toBool();
+    m_session.reset();
+    if (m_model && m_model->authorizationSession())
+        m_session = sessionFrom(*m_model->authorizationSession());
+    m_phase = m_model ? TrashSheet::Phase(std::clamp(int(m_model->authorizationPhase()), 0,
+                                                     int(TrashSheet::Phase::moving)))
+                      : TrashSheet::Phase::idle;
+    m_isWorking = m_model && m_model->isWorking();
     m_heading = m_session ? TrashSheet::heading(*m_session, m_phase) : TrashSheet::Heading{};
     m_parts = m_session ? TrashSheet::parts(m_session->stage, m_phase) : TrashSheet::Parts{};
     emit changed();
@@ -191,19 +189,19 @@ QVariantList TrashSheetPresenter::entries() const
 void TrashSheetPresenter::start()
 {
     if (m_model && m_session && m_session->stage == TrashSheet::Stage::review)
-        QMetaObject::invokeMethod(m_model, "startAuthorizedDeletion");
+        m_model->startAuthorizedDeletion();
 }
 
 void TrashSheetPresenter::dismiss()
 {
     if (m_model)
-        QMetaObject::invokeMethod(m_model, "dismissAuthorizationSession");
+        m_model->dismissAuthorizationSession();
 }
 
 void TrashSheetPresenter::cancelRunning()
 {
     if (m_model && TrashSheet::cancellablePhase(m_phase))
-        QMetaObject::invokeMethod(m_model, "cancelAuthorization");
+        m_model->cancelAuthorization();
 }
 
 void TrashSheetPresenter::handleExit()

@@ -1,26 +1,26 @@
 #pragma once
 
+#include "ViewModels/TrashModel.h"
 #include "ViewModels/TrashSheetLogic.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 // What the Trash authorization sheet shows, derived from the Trash model's session and
-// phase on every change: its size, steps, headline, entry results, texts and buttons; and
-// the sheet's operations on the model. The model is read through its properties
-// (authorizationSession, authorizationPhase, isWorking) and driven through
-// startAuthorizedDeletion, dismissAuthorizationSession and cancelAuthorization.
+// phase (one update per event-loop turn): its size, steps, headline, entry results, texts
+// and buttons; and the sheet's operations on the model.
 class TrashSheetPresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(TrashModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(double viewportWidth READ viewportWidth WRITE setViewportWidth NOTIFY changed)
     Q_PROPERTY(double viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY changed)
 
@@ -55,8 +55,8 @@ class TrashSheetPresenter : public QObject
 public:
     explicit TrashSheetPresenter(QObject *parent = nullptr);
 
-    QObject *model() const { return m_model; }
-    void setModel(QObject *model);
+    TrashModel *model() const { return m_model; }
+    void setModel(TrashModel *model);
     double viewportWidth() const { return m_viewport.width(); }
     void setViewportWidth(double width);
     double viewportHeight() const { return m_viewport.height(); }
@@ -98,20 +98,18 @@ public:
     // Shows the entries that were not removed in the file manager.
     Q_INVOKABLE void revealRemaining() const;
 
-    // The session as the tables read it, from the model's map.
-    static std::optional<TrashSheet::Session> sessionFrom(const QVariant &value);
+    // The session as the tables read it.
+    static TrashSheet::Session sessionFrom(const TrashModel::AuthorizationSession &session);
 
 signals:
     void modelChanged();
     void changed();
 
-private slots:
+private:
+    void scheduleRefresh();
     void refresh();
 
-private:
-    QVariant read(const char *name) const;
-
-    QPointer<QObject> m_model;
+    QPointer<TrashModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
     QSizeF m_viewport{820, 640};
     std::optional<TrashSheet::Session> m_session;
@@ -119,4 +117,5 @@ private:
     bool m_isWorking = false;
     TrashSheet::Heading m_heading;
     TrashSheet::Parts m_parts;
+    bool m_refreshQueued = false;
 };

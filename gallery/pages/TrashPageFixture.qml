@@ -15,7 +15,7 @@ Item {
 
     TrashView {
         anchors.fill: parent
-        model: preview.model
+        keptModel: preview.model
         scansOnAppear: false
     }
 }

@@ -68,7 +68,7 @@ TestCase {
         verify(start.enabled)
         mouseClick(start)
         tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
-        compare(view.presenter.resultArea, "groupList")
+        tryCompare(view.presenter, "resultArea", "groupList")
         verify(model.groupCount > 0)
         verify(model.protectedCount > 0)
         return holder
@@ -128,9 +128,10 @@ TestCase {
 
         mouseClick(firstCheckbox(view))
         compare(model.selectedCount, 1)
-        compare(button(view, "duplicateFilesView.selectionSummary").text, "已选 1 个")
+        tryCompare(button(view, "duplicateFilesView.selectionSummary"), "text", "已选 1 个")
 
         // The clean button only asks.
+        tryVerify(() => button(view, "duplicateFilesView.clean").enabled)
         mouseClick(button(view, "duplicateFilesView.clean"))
         tryCompare(view.cleanAlert, "opened", true)
         verify(exists(copy.path))
@@ -140,7 +141,7 @@ TestCase {
 
         verify(!exists(copy.path))
         compare(model.selectedCount, 0)
-        compare(view.presenter.cleanEnabled, false)
+        tryCompare(view.presenter, "cleanEnabled", false)
         verify(model.lastMessage.startsWith("已移入废纸篓 1 项"))
         // The junk scan's own result is left alone.
         compare(shell.scanController.itemCount, 0)
@@ -159,6 +160,7 @@ TestCase {
         mouseClick(button(view, "duplicateFilesView.selectAll"))
         const selected = model.selectedCount
         compare(selected, model.itemCount) // protected copies included
+        tryVerify(() => button(view, "duplicateFilesView.clean").enabled)
         mouseClick(button(view, "duplicateFilesView.clean"))
         tryCompare(view.cleanAlert, "opened", true)
         mouseClick(view.cleanAlert.cancelButton)
@@ -240,6 +242,7 @@ TestCase {
         mouseClick(firstCheckbox(view))
         compare(model.selectedCount, 1)
         const clean = button(view, "duplicateFilesView.clean")
+        tryVerify(() => clean.enabled)
         clean.forceActiveFocus()
         keyClick(Qt.Key_Space)
         tryCompare(view.cleanAlert, "opened", true)

@@ -26,17 +26,17 @@ TestCase {
             TrashView {
                 id: view
                 anchors.fill: parent
-                model: preview.model
+                keptModel: preview.model
             }
         }
     }
 
-    // The page alone, with no model given; it does not scan, so the user's Trash is not read.
+    // The page alone, with no model kept for it.
     Component {
         id: bareComponent
         TrashView {
             anchors.fill: parent
-            scansOnAppear: false
+            keptModel: null
         }
     }
 
@@ -49,7 +49,7 @@ TestCase {
         const model = holder.preview.model
         tryCompare(model, "hasScanned", true, 20000)
         tryCompare(model, "isScanning", false, 20000)
-        compare(holder.view.presenter.section, "list")
+        tryCompare(holder.view.presenter, "section", "list")
         compare(model.itemCount, 5)
         // Largest first: the folder of nested files leads.
         compare(model.items.get(0).name, "Project backups")
@@ -72,18 +72,17 @@ TestCase {
         return toggle
     }
 
-    function test_pageMakesItsOwnModelOnlyWhenNoneIsGiven() {
+    function test_pageWorksOnTheKeptModelAndNeverBuildsOne() {
         const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
         verify(holder.preview.model)
-        compare(holder.view.trashModel, holder.preview.model)
         compare(holder.view.presenter.model, holder.preview.model)
-        compare(findChild(holder.view, "trashView.ownModel"), null)
+        compare(holder.view.presenter.rows, holder.preview.model.items)
 
         const bare = createTemporaryObject(bareComponent, testCase.Window.window.contentItem)
-        const own = findChild(bare, "trashView.ownModel")
-        verify(own)
-        compare(bare.trashModel, own)
-        compare(bare.presenter.model, own)
+        compare(bare.presenter.model, null)
+        compare(bare.presenter.rows, null)
+        compare(bare.presenter.section, "loading")
+        verify(!control(bare, "trashView.emptyTrash").enabled)
     }
 
     function test_listingShowsTheFixtureWithDates() {
@@ -106,9 +105,9 @@ TestCase {
 
         mouseClick(rowToggle(view, 1))
         compare(model.selectedCount, 1)
-        compare(control(view, "trashView.actionLine").text, "已选 1 项 · 仅删除所选内容")
+        tryCompare(control(view, "trashView.actionLine"), "text", "已选 1 项 · 仅删除所选内容")
         const remove = control(view, "trashView.deleteSelection")
-        verify(remove.enabled)
+        tryVerify(() => remove.enabled)
         mouseClick(remove)
         compare(model.pendingAction, TrashModel.DeleteSelection)
         tryCompare(view.confirmAlert, "opened", true)
@@ -127,16 +126,18 @@ TestCase {
         tryVerify(() => model.hasLastMessage)
         verify(!model.lastMessageIsError)
         verify(model.lastMessage.indexOf("已彻底删除 1 项") === 0, model.lastMessage)
-        verify(control(view, "trashView.messageSlot").visible)
+        tryVerify(() => control(view, "trashView.messageSlot").visible)
 
         // Cancelling the empty deletes nothing.
         tryCompare(model, "isScanning", false, 20000)
+        tryVerify(() => control(view, "trashView.emptyTrash").enabled)
         mouseClick(control(view, "trashView.emptyTrash"))
         tryCompare(view.confirmAlert, "opened", true)
         compare(view.confirmAlert.title, "清空废纸篓？")
         mouseClick(view.confirmAlert.cancelButton)
         tryCompare(view.confirmAlert, "opened", false)
         compare(model.pendingAction, TrashModel.NoPendingAction)
+        tryCompare(view.presenter, "confirmationShown", false)
         compare(holder.preview.entryCount(), 4)
 
         // Emptying removes the rest; the page shows the empty panel.
@@ -148,7 +149,7 @@ TestCase {
         tryCompare(view.presenter, "section", "empty", 20000)
         compare(holder.preview.entryCount(), 0)
         verify(!holder.preview.contains("Project backups"))
-        verify(!control(view, "trashView.emptyTrash").enabled)
+        tryVerify(() => !control(view, "trashView.emptyTrash").enabled)
     }
 
     function test_consoleSkinAsksInItsOwnDialog() {

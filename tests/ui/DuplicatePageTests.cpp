@@ -3,8 +3,10 @@
 #include "ViewModels/DuplicatePageFolderBrowser.h"
 #include "ViewModels/DuplicatePageLogic.h"
 #include "ViewModels/DuplicatePagePresenter.h"
+#include "Foundation/UuidText.h"
 #include "ViewModels/DuplicatePageUnlock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -17,38 +19,46 @@ using namespace DuplicatePage;
 
 namespace {
 
-// A stand-in for the duplicate-files model: the properties the page reads, each with a
-// notify signal, and a scan() that records its roots.
-class FakeDuplicateModel : public QObject
+// A duplicate-files model whose search answers with the copies given, without the disk.
+struct DuplicateRig
 {
-    Q_OBJECT
-    Q_PROPERTY(int phase MEMBER phase NOTIFY changed)
-    Q_PROPERTY(QString phaseMessage MEMBER phaseMessage NOTIFY changed)
-    Q_PROPERTY(int itemCount MEMBER itemCount NOTIFY changed)
-    Q_PROPERTY(int groupCount MEMBER groupCount NOTIFY changed)
-    Q_PROPERTY(qint64 totalBytes MEMBER totalBytes NOTIFY changed)
-    Q_PROPERTY(int selectedCount MEMBER selectedCount NOTIFY changed)
-    Q_PROPERTY(qint64 selectedBytes MEMBER selectedBytes NOTIFY changed)
-    Q_PROPERTY(bool hasSelection MEMBER hasSelection NOTIFY changed)
-    Q_PROPERTY(bool isCleaning MEMBER isCleaning NOTIFY changed)
+    QTemporaryDir home;
+    std::shared_ptr<QList<QStringList>> searches = std::make_shared<QList<QStringList>>();
+    std::shared_ptr<ScanOutcome> outcome = std::make_shared<ScanOutcome>();
+    std::unique_ptr<DuplicateFilesModel> model;
 
-public:
-    int phase = 0;
-    QString phaseMessage;
-    int itemCount = 0;
-    int groupCount = 0;
-    qint64 totalBytes = 0;
-    int selectedCount = 0;
-    qint64 selectedBytes = 0;
-    bool hasSelection = false;
-    bool isCleaning = false;
-    QList<QStringList> scans;
+    DuplicateRig()
+    {
+        DuplicateFilesModel::Environment environment;
+        environment.home = home.path();
+        environment.cacheEnabled = false;
+        environment.runningApps = [] { return QSet<QString>(); };
+        environment.search = [searches = searches, outcome = outcome](const QStringList &roots, const ScanHooks &) {
+            searches->append(roots);
+            return *outcome;
+        };
+        model = std::make_unique<DuplicateFilesModel>(environment);
+    }
 
-    Q_INVOKABLE void scan(const QStringList &roots) { scans << roots; }
-
-signals:
-    void changed();
+    JunkItem copy(const QString &path, const QString &keeper, qint64 size) const
+    {
+        JunkItem item;
+        item.id = QUuid::createUuid();
+        item.url = home.filePath(path);
+        item.category = JunkCategory::duplicate;
+        item.kind = ItemKind::file;
+        item.relatedPath = home.filePath(keeper);
+        item.relatedCount = 1;
+        item.allocatedSize = size;
+        return item;
+    }
 };
+
+// The presenter gathers the model's changes into one update per event-loop turn.
+void nextTurn()
+{
+    QCoreApplication::sendPostedEvents();
+}
 
 QString zeroBytes()
 {
@@ -354,10 +364,13 @@ TEST(DuplicatePagePresenter, RedrawsOnModelAndSettingsChangesAndEditsTheList)
 {
     UserDefaults defaults;
     AppSettings settings(defaults);
-    FakeDuplicateModel model;
+    DuplicateRig rig;
+    DuplicateFilesModel &model = *rig.model;
     DuplicatePagePresenter presenter;
     presenter.setModel(&model);
     presenter.setSettings(&settings);
+    EXPECT_EQ(presenter.groups(), model.groupModel());
+    EXPECT_EQ(presenter.protectedGroups(), model.protectedGroupModel());
 
     EXPECT_EQ(presenter.rootCount(), 0);
     EXPECT_FALSE(presenter.canStartScan());
@@ -367,41 +380,49 @@ TEST(DuplicatePagePresenter, RedrawsOnModelAndSettingsChangesAndEditsTheList)
     presenter.addFolders({"/data/one/", "/data/two"});
     EXPECT_EQ(settings.duplicateRoots(), (QStringList{"/data/one", "/data/two"}));
     EXPECT_EQ(defaults.object("settings.duplicateRoots").toStringList(), settings.duplicateRoots());
-    EXPECT_GE(changed.count(), 1);
+    nextTurn();
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(presenter.rootCount(), 2);
     EXPECT_TRUE(presenter.canStartScan());
 
+    rig.outcome->items = {rig.copy("Downloads/a.bin", "keep/a.bin", 5'000'000),
+                          rig.copy("Downloads/b.bin", "keep/b.bin", 1'000'000),
+                          rig.copy("Downloads/c.bin", "keep/b.bin", 1'000'000)};
+    rig.outcome->warnings = {ScanWarning::make(QStringLiteral("/data/two"), QStringLiteral("有文件夹无法读取"))};
     presenter.startScan();
-    ASSERT_EQ(model.scans.size(), 1);
-    EXPECT_EQ(model.scans.first(), settings.duplicateRoots());
-
-    model.phase = 2;
-    model.itemCount = 3;
-    model.groupCount = 2;
-    model.totalBytes = 7'000'000;
-    model.hasSelection = true;
-    model.selectedCount = 1;
-    model.selectedBytes = 5'000'000;
-    emit model.changed();
+    model.waitForScan();
+    ASSERT_EQ(rig.searches->size(), 1);
+    EXPECT_EQ(rig.searches->first(), settings.duplicateRoots());
+    presenter.toggle(uuidText(rig.outcome->items[0].id));
+    nextTurn();
     EXPECT_EQ(presenter.resultArea(), QStringLiteral("groupList"));
     EXPECT_EQ(presenter.scanButtonTitle(), QString::fromUtf8("重新扫描"));
     EXPECT_EQ(presenter.groupCount(), 2);
     EXPECT_EQ(presenter.totalBytesText(), QStringLiteral("7 MB"));
     EXPECT_EQ(presenter.selectionSummary(), QString::fromUtf8("已选 1 个"));
     EXPECT_TRUE(presenter.cleanEnabled());
+    EXPECT_TRUE(presenter.hasMessage());
+    EXPECT_EQ(presenter.message(), QStringLiteral("有文件夹无法读取"));
+    EXPECT_FALSE(presenter.hasProtected());
 
-    model.phase = 3;
-    model.phaseMessage = "disk gone";
-    emit model.changed();
-    EXPECT_EQ(presenter.resultArea(), QStringLiteral("failure"));
-    EXPECT_EQ(presenter.failureText(), QStringLiteral("disk gone"));
+    presenter.selectAll();
+    nextTurn();
+    EXPECT_EQ(presenter.selectionSummary(), QString::fromUtf8("已选 3 个"));
+    presenter.clearSelection();
+    nextTurn();
+    EXPECT_FALSE(presenter.cleanEnabled());
 
     presenter.removeFolder("/data/one");
     EXPECT_EQ(settings.duplicateRoots(), (QStringList{"/data/two"}));
     presenter.removeFolder("/data/two");
+    nextTurn();
     EXPECT_FALSE(presenter.canStartScan());
     // Removing every folder leaves the shown result alone.
     EXPECT_EQ(presenter.groupCount(), 2);
+
+    // A search without folders is not started.
+    presenter.startScan();
+    EXPECT_EQ(rig.searches->size(), 1);
 }
 
 TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)
@@ -442,4 +463,3 @@ TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)
     EXPECT_EQ(browser.folder(), QStringLiteral("/"));
 }
 
-#include "DuplicatePageTests.moc"

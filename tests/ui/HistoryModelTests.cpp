@@ -278,7 +278,7 @@ TEST(HistoryLists, TheHistoryListFollowsChangesByOperationId)
     list.setOperations({a, changedB}); // one changed, the oldest gone
     list.setOperations({a, changedB}); // nothing changed
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(inserts.count(), 3);
+    EXPECT_EQ(inserts.count(), 2); // the first two in one block, then the new one
     EXPECT_EQ(removes.count(), 1);
     EXPECT_EQ(changes.count(), 1);
     list.setOperations({changedB, a, d}); // reordered

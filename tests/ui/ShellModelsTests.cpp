@@ -371,7 +371,8 @@ TEST(ShellNavigator, EverySectionHasItsPage)
         } else {
             EXPECT_EQ(navigator.pageUrl(), Navigator::pageFile(navigator.pageType()));
         }
-        const bool kept = section == SidebarSection::spotlight || section == SidebarSection::timeMachine
+        const bool kept = section == SidebarSection::trash || section == SidebarSection::spotlight
+            || section == SidebarSection::timeMachine
             || section == SidebarSection::aiTools || section == SidebarSection::iphoneBackups;
         EXPECT_EQ(Navigator::route(section).keepsModel, kept);
     }
@@ -411,7 +412,7 @@ TEST(ShellNavigator, KeptModelsLiveAsLongAsTheirNavigator)
         return new QObject(parent);
     });
     // A factory for a page that owns its model is never used.
-    Navigator::setModelFactory(SidebarSection::trash, [&created](QObject *parent) {
+    Navigator::setModelFactory(SidebarSection::updates, [&created](QObject *parent) {
         ++created;
         return new QObject(parent);
     });
@@ -422,7 +423,7 @@ TEST(ShellNavigator, KeptModelsLiveAsLongAsTheirNavigator)
         first = navigator.keptModel(QStringLiteral("spotlight"));
         ASSERT_TRUE(first);
         EXPECT_EQ(navigator.keptModel(SidebarSection::spotlight), first.data());
-        EXPECT_EQ(navigator.keptModel(QStringLiteral("trash")), nullptr);
+        EXPECT_EQ(navigator.keptModel(QStringLiteral("updates")), nullptr);
         EXPECT_EQ(navigator.keptModel(QStringLiteral("timeMachine")), nullptr); // no factory yet
         EXPECT_EQ(created, 1);
 
@@ -433,5 +434,5 @@ TEST(ShellNavigator, KeptModelsLiveAsLongAsTheirNavigator)
     }
     EXPECT_FALSE(first); // released with the navigator
     Navigator::setModelFactory(SidebarSection::spotlight, {});
-    Navigator::setModelFactory(SidebarSection::trash, {});
+    Navigator::setModelFactory(SidebarSection::updates, {});
 }

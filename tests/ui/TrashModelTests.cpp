@@ -1,4 +1,5 @@
 #include "ViewModels/TrashModel.h"
+#include "ViewModels/TrashSheetPresenter.h"
 
 #include "Foundation/Formatting.h"
 #include "Services/AuthorizedUninstallErrors.h"
@@ -7,6 +8,7 @@
 #include "support/SablewickProcess.h"
 #include "support/SablewickRig.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -317,6 +319,41 @@ TEST_F(TrashModelTest, DeletionIsRefusedWhenEmptyWorkingOrInASession)
     EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 1 项 · %1").arg(formatByteCount(quint64(bytes))));
 }
 
+TEST_F(TrashModelTest, TheListChangesItsRowsInPlaceAndNeverResets)
+{
+    entry("a.txt", QByteArray(3000, 'a'));
+    entry("b.txt", QByteArray(2000, 'b'));
+    entry("c.txt");
+    auto model = makeModel();
+    scanned(*model);
+    ASSERT_EQ(model->itemCount(), 3);
+    QAbstractItemModel *rows = model->itemModel();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+
+    // Choosing one entry changes that row's choice only.
+    const TrashItem *b = find(*model, "b.txt");
+    ASSERT_TRUE(b);
+    const int row = model->rows().rows().indexOf(b->url);
+    model->toggleSelection(b->id);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), row);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), row);
+    EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{TrashRow::SelectedRole});
+
+    // A listing again keeps the rows (new ids, same places); a deletion removes its row.
+    changed.clear();
+    scanned(*model);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_TRUE(rows->index(row, 0).data(TrashRow::SelectedRole).toBool());
+    model->permanentlyDelete(QList<TrashItem>{*find(*model, "b.txt")});
+    ASSERT_TRUE(waitFor([&] { return model->itemCount() == 2 && settled(*model); }));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+}
+
 TEST_F(TrashModelTest, OnePendingConfirmationThatAChangedChoiceCannotWiden)
 {
     for (const char *name : {"a", "b", "c"})
@@ -534,7 +571,7 @@ TEST_F(TrashModelTest, QmlSurface)
     QMetaObject::invokeMethod(model, "scan");
     ASSERT_TRUE(waitFor([&] { return model->property("hasScanned").toBool() && settled(*model); }));
 
-    auto *rows = model->property("items").value<TrashItemListModel *>();
+    auto *rows = model->property("items").value<RecordListModel *>();
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->count(), 2);
     const QVariantMap first = rows->get(0);
@@ -551,7 +588,7 @@ TEST_F(TrashModelTest, QmlSurface)
     EXPECT_EQ(model->property("selectedBytes").toLongLong(), first.value("bytes").toLongLong());
     model->setProperty("selection", QStringList{});
     EXPECT_EQ(model->property("selectedCount").toInt(), 0);
-    EXPECT_TRUE(model->property("authorizationSession").isNull());
+    EXPECT_FALSE(model->property("hasAuthorizationSession").toBool());
 
     // A partial session as the sheet reads it.
     TrashModel::AuthorizationSession session;
@@ -561,17 +598,15 @@ TEST_F(TrashModelTest, QmlSurface)
     session.failures = {{session.items[0].url, QStringLiteral("忙")}};
     model->setAuthorizationSession(session);
     EXPECT_EQ(model->property("authorizationStage").toInt(), int(TrashModel::Partial));
-    const QVariantMap map = model->property("authorizationSession").toMap();
-    EXPECT_EQ(map.value("stage").toInt(), int(TrashModel::Partial));
-    EXPECT_EQ(map.value("removedCount").toInt(), 1);
-    EXPECT_EQ(map.value("failureCount").toInt(), 1);
-    EXPECT_EQ(map.value("removedBytes").toLongLong(), session.items[1].bytes);
-    EXPECT_FALSE(map.value("hasDiagnostic").toBool());
-    const QVariantList items = map.value("items").toList();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].toMap().value("failure").toString(), QStringLiteral("忙"));
-    EXPECT_FALSE(items[0].toMap().value("removed").toBool());
-    EXPECT_TRUE(items[1].toMap().value("removed").toBool());
+    EXPECT_TRUE(model->property("hasAuthorizationSession").toBool());
+    EXPECT_EQ(session.removedBytes(), session.items[1].bytes);
+    const TrashSheet::Session shown = TrashSheetPresenter::sessionFrom(*model->authorizationSession());
+    EXPECT_EQ(shown.stage, TrashSheet::Stage::partial);
+    ASSERT_EQ(shown.items.size(), 2);
+    EXPECT_EQ(shown.items[0].path, session.items[0].url);
+    EXPECT_EQ(shown.removedPaths, QSet<QString>{session.items[1].url});
+    EXPECT_EQ(shown.failures.value(session.items[0].url), QStringLiteral("忙"));
+    EXPECT_TRUE(shown.diagnostic.isEmpty());
     model->setAuthorizationPhase(Phase::moving);
     EXPECT_EQ(model->property("authorizationPhase").toInt(), int(TrashModel::Moving));
     EXPECT_FALSE(model->property("authorizationPhaseMessage").toString().isEmpty());

@@ -6,8 +6,13 @@
 #include "ViewModels/TrashSheetLogic.h"
 #include "ViewModels/TrashSheetPresenter.h"
 
-#include <QAbstractListModel>
+#include "Foundation/UuidText.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -21,96 +26,49 @@ QString bytes(qint64 count)
     return formatByteCount(quint64(count));
 }
 
-// The rows of a stand-in Trash: url and selected roles, as the page's comparison reads them.
-class FakeRows : public QAbstractListModel
+// A Trash model over an empty temporary Trash, starting from the given state; privileged runs
+// are counted and answered by hand.
+struct TrashRig
 {
-    Q_OBJECT
+    QTemporaryDir root;
+    int starts = 0;
+    int cancels = 0;
+    TrashModel::AuthorizedDeleteDone done;
+    std::unique_ptr<TrashModel> model;
 
-public:
-    struct Row
+    explicit TrashRig(TrashModel::InitialState initial = {})
     {
-        QString url;
-        bool selected = false;
-    };
-    QList<Row> rows;
-
-    int rowCount(const QModelIndex & = {}) const override { return int(rows.size()); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const Row &row = rows.at(index.row());
-        return role == Qt::UserRole + 1 ? QVariant(row.url) : QVariant(row.selected);
+        QDir().mkpath(root.filePath(QStringLiteral("files")));
+        TrashModel::Environment environment;
+        environment.trashRoot = root.filePath(QStringLiteral("files"));
+        environment.authorizedDelete = [this](const QStringList &, const QHash<QString, UninstallIdentity> &,
+                                              const std::function<void(UninstallAuthorizationPhase)> &,
+                                              TrashModel::AuthorizedDeleteDone answer) {
+            ++starts;
+            done = std::move(answer);
+            return std::function<void()>([this] { ++cancels; });
+        };
+        model = std::make_unique<TrashModel>(environment, std::move(initial));
     }
-    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole + 1, "url"}, {Qt::UserRole + 2, "selected"}}; }
-    void select(const QStringList &urls)
-    {
-        for (Row &row : rows)
-            row.selected = urls.contains(row.url);
-        emit dataChanged(index(0), index(int(rows.size()) - 1));
-    }
+    ~TrashRig() { QTest::qWaitFor([this] { return !model->isScanning(); }, 30000); }
 };
 
-// A stand-in for the Trash model: the properties the page reads, each with a notify
-// signal, and the operations it calls, which it records.
-class FakeTrash : public QObject
+TrashItem trashItem(const QString &url, qint64 size, bool isDirectory = false)
 {
-    Q_OBJECT
-    Q_PROPERTY(QObject *items READ items CONSTANT)
-    Q_PROPERTY(int itemCount MEMBER itemCount NOTIFY changed)
-    Q_PROPERTY(qint64 totalBytes MEMBER totalBytes NOTIFY changed)
-    Q_PROPERTY(bool isScanning MEMBER isScanning NOTIFY changed)
-    Q_PROPERTY(bool hasScanned MEMBER hasScanned NOTIFY changed)
-    Q_PROPERTY(bool permissionLimited MEMBER permissionLimited NOTIFY changed)
-    Q_PROPERTY(QStringList selection MEMBER selection NOTIFY changed)
-    Q_PROPERTY(int selectedCount MEMBER selectedCount NOTIFY changed)
-    Q_PROPERTY(qint64 selectedBytes MEMBER selectedBytes NOTIFY changed)
-    Q_PROPERTY(bool isWorking MEMBER isWorking NOTIFY changed)
-    Q_PROPERTY(bool hasLastMessage MEMBER hasLastMessage NOTIFY changed)
-    Q_PROPERTY(bool lastMessageIsError MEMBER lastMessageIsError NOTIFY changed)
-    Q_PROPERTY(QStringList failedDeletionURLs MEMBER failedDeletionURLs NOTIFY changed)
-    Q_PROPERTY(int pendingAction MEMBER pendingAction NOTIFY changed)
-    Q_PROPERTY(int pendingCount MEMBER pendingCount NOTIFY changed)
-    Q_PROPERTY(qint64 pendingBytes MEMBER pendingBytes NOTIFY changed)
-    Q_PROPERTY(QVariantList authorizationItems MEMBER authorizationItems NOTIFY changed)
-    Q_PROPERTY(bool privilegedDeletionAvailable MEMBER privilegedDeletionAvailable NOTIFY changed)
-    Q_PROPERTY(bool hasAuthorizationSession MEMBER hasAuthorizationSession NOTIFY changed)
-    Q_PROPERTY(QVariant authorizationSession MEMBER authorizationSession NOTIFY changed)
-    Q_PROPERTY(int authorizationPhase MEMBER authorizationPhase NOTIFY changed)
+    TrashItem item;
+    item.id = QUuid::createUuid();
+    item.url = url;
+    item.bytes = size;
+    item.isDirectory = isDirectory;
+    item.identity = UninstallIdentity{1, quint64(qHash(url)), 0, 0};
+    return item;
+}
 
-public:
-    FakeRows rowModel;
-    int itemCount = 0;
-    qint64 totalBytes = 0;
-    bool isScanning = false;
-    bool hasScanned = true;
-    bool permissionLimited = false;
-    QStringList selection;
-    int selectedCount = 0;
-    qint64 selectedBytes = 0;
-    bool isWorking = false;
-    bool hasLastMessage = false;
-    bool lastMessageIsError = false;
-    QStringList failedDeletionURLs;
-    int pendingAction = 0;
-    int pendingCount = 0;
-    qint64 pendingBytes = 0;
-    QVariantList authorizationItems;
-    bool hasAuthorizationSession = false;
-    bool privilegedDeletionAvailable = true;
-    QVariant authorizationSession;
-    int authorizationPhase = 0;
-    QStringList calls;
-
-    QObject *items() { return &rowModel; }
-    void publish() { emit changed(); }
-
-    Q_INVOKABLE void scan() { calls << QStringLiteral("scan"); }
-    Q_INVOKABLE void cancelAuthorization() { calls << QStringLiteral("cancelAuthorization"); }
-    Q_INVOKABLE void startAuthorizedDeletion() { calls << QStringLiteral("startAuthorizedDeletion"); }
-    Q_INVOKABLE void dismissAuthorizationSession() { calls << QStringLiteral("dismissAuthorizationSession"); }
-
-signals:
-    void changed();
-};
+// The presenters gather the model's changes into one update per event-loop turn.
+void nextTurn()
+{
+    QCoreApplication::sendPostedEvents();
+}
 
 } // namespace
 
@@ -427,120 +385,164 @@ TEST(TrashDress, ClassicOwnShapesElseTheControlShape)
 
 TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSelection)
 {
-    FakeTrash trash;
-    trash.itemCount = 3;
-    trash.rowModel.rows = {{"/t/files/a"}, {"/t/files/b"}, {"/t/files/c"}};
+    const TrashItem a = trashItem(QStringLiteral("/t/files/a"), 1024);
+    const TrashItem b = trashItem(QStringLiteral("/t/files/b"), 9000);
+    const TrashItem c = trashItem(QStringLiteral("/t/files/c"), 500);
+    TrashRig rig(TrashModel::InitialState{{a, b, c}});
+    TrashModel &trash = *rig.model;
     TrashPagePresenter presenter;
     presenter.setModel(&trash);
+    EXPECT_EQ(presenter.rows(), trash.itemModel());
     EXPECT_EQ(presenter.section(), QStringLiteral("list"));
     EXPECT_FALSE(presenter.confirmationShown());
 
-    // The model fixed one entry of 1,024 bytes when the confirmation opened; a selection
-    // that grows afterwards does not change what the confirmation says.
-    trash.pendingAction = 1;
-    trash.pendingCount = 1;
-    trash.pendingBytes = 1024;
-    trash.selection = {"x", "y"};
-    trash.selectedCount = 2;
-    trash.selectedBytes = 9999;
-    trash.publish();
+    // The model fixes one entry of 1,024 bytes when the confirmation opens; a selection that
+    // grows afterwards does not change what the confirmation says.
+    presenter.toggle(uuidText(a.id));
+    presenter.requestDeleteSelection();
+    presenter.selectAll();
+    nextTurn();
     EXPECT_TRUE(presenter.confirmationShown());
     EXPECT_EQ(presenter.confirmationMessage(),
               QStringLiteral("将彻底删除所选 1 项 · %1。此操作无法恢复，也不会进入删除历史。").arg(bytes(1024)));
+    presenter.requestEmptyTrash(); // one question at a time
+    EXPECT_EQ(trash.pendingAction(), TrashModel::DeleteSelection);
 
-    trash.pendingAction = 0;
-    trash.authorizationItems = {QVariantMap{{"url", "/t/files/c"}}, QVariantMap{{"url", "/t/files/a"}}};
-    trash.hasLastMessage = true;
-    trash.publish();
+    presenter.cancelPending();
+    trash.setAuthorizationItems({c, a});
+    trash.setLastMessageText(QStringLiteral("已彻底删除 1 项"));
+    nextTurn();
+    EXPECT_FALSE(presenter.confirmationShown());
+    EXPECT_EQ(presenter.message(), QStringLiteral("已彻底删除 1 项"));
     EXPECT_TRUE(presenter.showsAuthorizationNotice());
     EXPECT_EQ(presenter.authorizationNoticeTitle(), QStringLiteral("2 项需要管理员权限"));
     EXPECT_TRUE(presenter.showsReviewButton());
     EXPECT_FALSE(presenter.showsAuthorize());
 
-    trash.rowModel.select({"/t/files/a", "/t/files/c"});
+    presenter.clearSelection();
+    presenter.toggle(uuidText(c.id));
+    presenter.toggle(uuidText(a.id));
+    nextTurn();
     EXPECT_TRUE(presenter.showsAuthorize());
     EXPECT_FALSE(presenter.showsReviewButton());
-    trash.rowModel.select({"/t/files/a", "/t/files/b", "/t/files/c"});
+    presenter.selectAll();
+    nextTurn();
     EXPECT_FALSE(presenter.showsAuthorize());
     EXPECT_EQ(presenter.authorizationNoticeDetail(), QStringLiteral("文件仍在废纸篓中，可授权后继续删除。"));
 
     // Without the privileged daemon the notice stays and says what to install, in one line;
     // nothing offers the privileged path.
-    trash.privilegedDeletionAvailable = false;
-    trash.publish();
+    trash.setPrivilegedDeletionAvailable(false);
+    nextTurn();
     EXPECT_TRUE(presenter.showsAuthorizationNotice());
     EXPECT_FALSE(presenter.showsReviewButton());
     EXPECT_EQ(presenter.authorizationNoticeDetail(),
               QStringLiteral("授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
-    trash.rowModel.select({"/t/files/a", "/t/files/c"});
+    presenter.clearSelection();
+    presenter.toggle(uuidText(c.id));
+    presenter.toggle(uuidText(a.id));
+    nextTurn();
     EXPECT_FALSE(presenter.showsAuthorize());
     EXPECT_FALSE(presenter.authorizationNoticeDetail().contains(QStringLiteral("签名")));
-    trash.privilegedDeletionAvailable = true;
-    trash.rowModel.select({"/t/files/a", "/t/files/b", "/t/files/c"});
-    trash.publish();
+    trash.setPrivilegedDeletionAvailable(true);
+    presenter.selectAll();
+    nextTurn();
 
     // The sheet hides the message slot.
     EXPECT_TRUE(presenter.showsMessageSlot());
-    trash.hasAuthorizationSession = true;
-    trash.publish();
+    presenter.reviewAuthorization();
+    nextTurn();
+    EXPECT_TRUE(presenter.hasSession());
     EXPECT_FALSE(presenter.showsMessageSlot());
+}
+
+TEST(TrashPagePresenter, GathersTheModelsChangesIntoOneUpdatePerTurn)
+{
+    const TrashItem a = trashItem(QStringLiteral("/t/files/a"), 10);
+    const TrashItem b = trashItem(QStringLiteral("/t/files/b"), 20);
+    TrashRig rig(TrashModel::InitialState{{a, b}});
+    TrashPagePresenter presenter;
+    presenter.setModel(rig.model.get());
+    QSignalSpy changed(&presenter, &TrashPagePresenter::changed);
+    const QString before = presenter.actionLine();
+    presenter.selectAll();
+    presenter.clearSelection();
+    presenter.toggle(uuidText(b.id));
+    presenter.requestDeleteSelection();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(presenter.actionLine(), before); // still the state before
+    nextTurn();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(presenter.confirmationShown());
+    nextTurn();
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(TrashPagePresenter, ScansOnAppearingAndCancelsOnlyRunsNotYetSent)
 {
-    FakeTrash trash;
+    TrashRig rig;
     TrashPagePresenter presenter;
-    presenter.setModel(&trash);
+    presenter.setModel(rig.model.get());
     presenter.appear();
-    EXPECT_EQ(trash.calls, QStringList{"scan"});
-
-    trash.calls.clear();
+    EXPECT_TRUE(rig.model->isScanning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->isScanning(); }, 30000));
+    nextTurn();
     presenter.becameActive(); // readable Trash: nothing to do
-    trash.permissionLimited = true;
-    trash.publish();
-    presenter.becameActive();
-    trash.isWorking = true;
-    trash.publish();
-    presenter.becameActive();
-    EXPECT_EQ(trash.calls, QStringList{"scan"});
+    EXPECT_FALSE(rig.model->isScanning());
 
-    trash.calls.clear();
-    trash.hasAuthorizationSession = true;
+    // An unreadable Trash is listed again when the application comes back, unless it is busy.
+    TrashModel::InitialState unreadable;
+    unreadable.permissionLimited = true;
+    TrashRig limited(unreadable);
+    TrashPagePresenter again;
+    again.setModel(limited.model.get());
+    again.becameActive();
+    EXPECT_TRUE(limited.model->isScanning());
+
+    TrashModel::InitialState busy = unreadable;
+    busy.session = TrashModel::AuthorizationSession{{trashItem(QStringLiteral("/t/files/x"), 1)},
+                                                    TrashModel::AuthorizationSession::Stage::running};
+    TrashRig working(busy);
+    ASSERT_TRUE(working.model->isWorking());
+    TrashPagePresenter quietWhileWorking;
+    quietWhileWorking.setModel(working.model.get());
+    quietWhileWorking.becameActive();
+    EXPECT_FALSE(working.model->isScanning());
+
+    // Leaving the page cancels a privileged run only before it was sent.
+    rig.model->setAuthorizationItems({trashItem(QStringLiteral("/t/files/Tool.app"), 2048, true)});
+    rig.model->startAuthorizedDeletion();
+    ASSERT_EQ(rig.starts, 1);
     for (UninstallAuthorizationPhase phase :
          {UninstallAuthorizationPhase::idle, UninstallAuthorizationPhase::preparing,
           UninstallAuthorizationPhase::waitingForApproval, UninstallAuthorizationPhase::requestingPermission,
           UninstallAuthorizationPhase::moving}) {
-        trash.authorizationPhase = int(phase);
-        trash.publish();
+        rig.model->setAuthorizationPhase(phase);
         presenter.disappear();
     }
-    EXPECT_EQ(trash.calls, QStringList(3, QStringLiteral("cancelAuthorization")));
+    EXPECT_EQ(rig.cancels, 3);
 
+    TrashRig other;
     TrashPagePresenter quiet;
     quiet.setScansOnAppear(false);
-    FakeTrash other;
-    quiet.setModel(&other);
+    quiet.setModel(other.model.get());
     quiet.appear();
-    EXPECT_TRUE(other.calls.isEmpty());
+    EXPECT_FALSE(other.model->isScanning());
 }
 
 TEST(TrashSheetPresenter, ReadsTheSessionAndDrivesTheModel)
 {
-    FakeTrash trash;
+    TrashRig rig;
+    TrashModel &trash = *rig.model;
     TrashSheetPresenter sheet;
     sheet.setModel(&trash);
     EXPECT_FALSE(sheet.hasSession());
     EXPECT_EQ(sheet.sheetHeight(), 330);
 
-    trash.authorizationSession = QVariantMap{
-        {"stage", 0},
-        {"items", QVariantList{QVariantMap{{"url", "/t/files/Tool.app"}, {"bytes", 2048}, {"isDirectory", true}},
-                               QVariantMap{{"url", "/t/files/b.txt"}, {"bytes", 1000}, {"isDirectory", false}}}},
-        {"removedURLs", QVariantList{}},
-        {"failures", QVariantMap{}},
-        {"diagnostic", QString()},
-        {"outcomeUnknown", false}};
-    trash.publish();
+    trash.setAuthorizationItems({trashItem(QStringLiteral("/t/files/Tool.app"), 2048, true),
+                                 trashItem(QStringLiteral("/t/files/b.txt"), 1000)});
+    trash.reviewAuthorization();
+    nextTurn();
     ASSERT_TRUE(sheet.hasSession());
     EXPECT_EQ(sheet.stage(), QStringLiteral("review"));
     EXPECT_EQ(sheet.headline(), QStringLiteral("授权后删除这 2 项？"));
@@ -551,26 +553,31 @@ TEST(TrashSheetPresenter, ReadsTheSessionAndDrivesTheModel)
     EXPECT_EQ(entries[0].toMap().value("symbol").toString(), QStringLiteral("shippingbox"));
     EXPECT_EQ(entries[0].toMap().value("name").toString(), QStringLiteral("Tool.app"));
 
-    // Escape dismisses while nothing runs; while running it cancels only early phases.
+    // Escape dismisses while nothing runs.
     sheet.handleExit();
-    trash.isWorking = true;
-    trash.authorizationPhase = int(UninstallAuthorizationPhase::moving);
-    trash.publish();
-    sheet.handleExit();
-    trash.authorizationPhase = int(UninstallAuthorizationPhase::preparing);
-    trash.publish();
-    sheet.handleExit();
-    EXPECT_EQ(trash.calls, (QStringList{"dismissAuthorizationSession", "cancelAuthorization"}));
+    EXPECT_FALSE(trash.hasAuthorizationSession());
+    nextTurn();
+    EXPECT_FALSE(sheet.hasSession());
 
-    // "Start" only from the review.
-    trash.calls.clear();
+    // "Start" from the review; while running, Escape cancels only early phases and "start"
+    // does nothing.
+    trash.reviewAuthorization();
+    nextTurn();
     sheet.start();
-    QVariantMap running = trash.authorizationSession.toMap();
-    running["stage"] = 1;
-    trash.authorizationSession = running;
-    trash.publish();
+    nextTurn();
+    EXPECT_EQ(rig.starts, 1);
+    EXPECT_EQ(sheet.stage(), QStringLiteral("running"));
+    EXPECT_TRUE(sheet.isWorking());
+    trash.setAuthorizationPhase(UninstallAuthorizationPhase::moving);
+    nextTurn();
+    sheet.handleExit();
+    EXPECT_EQ(rig.cancels, 0);
+    trash.setAuthorizationPhase(UninstallAuthorizationPhase::preparing);
+    nextTurn();
+    sheet.handleExit();
+    EXPECT_EQ(rig.cancels, 1);
+    EXPECT_TRUE(trash.hasAuthorizationSession());
     sheet.start();
-    EXPECT_EQ(trash.calls, QStringList{"startAuthorizedDeletion"});
+    EXPECT_EQ(rig.starts, 1);
 }
 
-#include "TrashPageTests.moc"

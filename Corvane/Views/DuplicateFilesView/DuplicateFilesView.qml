@@ -60,7 +60,7 @@ Item {
             policy: ScrollBar.AsNeeded
         }
         // The groups only while the list is the result area.
-        model: pagePresenter.resultArea === "groupList" ? page.duplicateFiles.groups : null
+        model: pagePresenter.resultArea === "groupList" ? pagePresenter.groups : null
         // A new result shows from the top of the page, header included, until the user
         // scrolls (the header's height changes with the result area).
         property bool keepsTop: true
@@ -105,7 +105,7 @@ Item {
                     width: parent.width
                     presenter: pagePresenter
                     fontFamily: page.pageFont
-                    onCancelScan: page.duplicateFiles.cancelScan()
+                    onCancelScan: pagePresenter.cancelScan()
                     onAddFolders: folderPicker.open()
                 }
                 DuplicateStateCard {
@@ -124,7 +124,7 @@ Item {
                     width: parent.width
                     visible: pagePresenter.resultArea === "groupList"
                     fontFamily: page.pageFont
-                    hasGroups: page.duplicateFiles.groupCount > 0
+                    hasGroups: pagePresenter.groupCount > 0
                 }
             }
         }
@@ -149,9 +149,9 @@ Item {
                 copyCount: groupSlot.copyCount
                 totalBytes: groupSlot.totalBytes
                 copies: groupSlot.copies
-                isCleaning: page.duplicateFiles.isCleaning
+                isCleaning: pagePresenter.isCleaning
                 fontFamily: page.pageFont
-                onToggle: id => page.duplicateFiles.toggle(id)
+                onToggle: id => pagePresenter.toggle(id)
                 onPreview: path => page.preview(path)
             }
         }
@@ -168,16 +168,16 @@ Item {
 
                 DuplicateProtectedSection {
                     width: parent.width
-                    visible: page.duplicateFiles.protectedCount > 0
-                    groups: page.duplicateFiles.protectedGroups
+                    visible: pagePresenter.hasProtected
+                    groups: pagePresenter.protectedGroups
                     fontFamily: page.pageFont
                     onUnlock: page.showProtectedUnlock = true
                     onPreview: path => page.preview(path)
                 }
                 DuplicateMessageLine {
                     width: parent.width
-                    visible: page.duplicateFiles.hasLastMessage
-                    text: page.duplicateFiles.lastMessage
+                    visible: pagePresenter.hasMessage
+                    text: pagePresenter.message
                     fontFamily: page.pageFont
                 }
             }
@@ -189,18 +189,25 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         presenter: pagePresenter
-        onSelectAll: page.duplicateFiles.selectAll()
-        onClearSelection: page.duplicateFiles.clearSelection()
+        onSelectAll: pagePresenter.selectAll()
+        onClearSelection: pagePresenter.clearSelection()
         onClean: page.confirmClean = true
     }
 
-    DuplicateCleanAlert {
+    SkinConfirmAlert {
         id: cleanAlert
+        objectName: "duplicateFilesView.cleanAlert"
         presented: page.confirmClean
+        title: Texts.t("确认移除这些重复副本？")
+        message: Texts.t("重复副本会移入废纸篓，清空废纸篓前可在「删除历史」恢复。")
+        confirmTitle: Texts.t("移入废纸篓")
+        confirmIsDefault: true
+        answersReturn: true
+        restoresFocus: true
         onCancelled: page.confirmClean = false
         onConfirmed: {
             page.confirmClean = false
-            page.duplicateFiles.cleanSelected()
+            pagePresenter.cleanSelected()
         }
     }
 
@@ -225,8 +232,8 @@ Item {
         onDismissed: page.showProtectedUnlock = false
         sheet: Component {
             ProtectedDuplicateUnlockSheet {
-                groups: DuplicatePageKit.snapshot(page.duplicateFiles.protectedGroups)
-                onConfirm: ids => page.duplicateFiles.cleanProtected(ids)
+                groups: pagePresenter.protectedSnapshot()
+                onConfirm: ids => pagePresenter.cleanProtected(ids)
                 onDismiss: unlockSheet.close()
             }
         }

@@ -136,9 +136,18 @@ Item {
         onCancel: presenter.dismissPendingPlan()
         onConfirm: presenter.confirmClean()
     }
-    ResultsCleanAlert {
-        presenter: presenter
+    SkinConfirmAlert {
+        objectName: "resultsView.cleanAlert"
         presented: page.classic && presenter.hasPendingPlan
+        title: Texts.t("确认清理？")
+        message: presenter.cleanConfirmationMessage
+        confirmTitle: Texts.t("移入废纸篓")
+        showsConfirm: presenter.pendingPlanAllowsItems
+        destructive: false
+        confirmIsDefault: true
+        answersReturn: true
+        onCancelled: if (presenter.hasPendingPlan) presenter.dismissPendingPlan()
+        onConfirmed: presenter.confirmClean()
     }
 
     // Above the skinned confirmation (which lies at z 100).

@@ -10,7 +10,7 @@ import Corvane
 ConsoleSheetChrome {
     id: sheet
 
-    property QtObject model
+    property TrashModel model
     property size viewport: Qt.size(820, 640)
     property bool showsDiagnostics: false
 

@@ -5,15 +5,12 @@ import Corvane
 
 // The Trash page: what lies in the user's Trash, and its permanent deletion, chosen entries
 // or all of them, each after a confirmation. Entries the user may not delete go through the
-// authorization sheet. The page owns its Trash model unless one is given; every text and
-// state comes from the presenter, every change of the Trash from the model.
+// authorization sheet. The window keeps the Trash model; the page talks to its presenter
+// only, which hands it every text and state and passes its requests on to the model.
 Item {
     id: page
 
-    // The Trash model given to the page; without one, the page makes its own when it is built.
-    property TrashModel model: null
-    property TrashModel ownModel: null
-    readonly property TrashModel trashModel: model ? model : ownModel
+    required property TrashModel keptModel
     property bool scansOnAppear: true
 
     readonly property alias presenter: presenter
@@ -24,25 +21,14 @@ Item {
 
     objectName: "trashView"
 
-    Component {
-        id: ownModelComponent
-        TrashModel {
-            objectName: "trashView.ownModel"
-        }
-    }
-
     TrashPagePresenter {
         id: presenter
-        model: page.trashModel
+        model: page.keptModel
         scansOnAppear: page.scansOnAppear
         pageWidth: page.width
     }
 
-    Component.onCompleted: {
-        if (!model)
-            ownModel = ownModelComponent.createObject(page)
-        presenter.appear()
-    }
+    Component.onCompleted: presenter.appear()
     Component.onDestruction: presenter.disappear()
     onVisibleChanged: if (!visible) presenter.disappear()
 
@@ -97,18 +83,18 @@ Item {
             Layout.fillWidth: true
             selectAllEnabled: presenter.selectAllEnabled
             clearEnabled: presenter.clearSelectionEnabled
-            onSelectAll: page.trashModel.selectAll()
-            onClearSelection: page.trashModel.clearSelection()
+            onSelectAll: presenter.selectAll()
+            onClearSelection: presenter.clearSelection()
         }
         TrashListCard {
             visible: presenter.section === "list"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 0
-            rows: page.trashModel ? page.trashModel.items : null
+            rows: presenter.rows
             isWide: presenter.isWide
             busy: presenter.isBusy
-            onToggled: id => page.trashModel.toggleSelection(id)
+            onToggled: id => presenter.toggle(id)
             onReveal: path => presenter.reveal(path)
         }
 
@@ -116,18 +102,18 @@ Item {
             visible: presenter.showsMessageSlot
             Layout.fillWidth: true
             presenter: presenter
-            message: page.trashModel ? page.trashModel.lastMessage : ""
-            isError: page.trashModel ? page.trashModel.lastMessageIsError : false
-            onReviewAuthorization: page.trashModel.reviewAuthorization()
+            message: presenter.message
+            isError: presenter.messageIsError
+            onReviewAuthorization: presenter.reviewAuthorization()
             onRevealFailed: presenter.revealFailedDeletions()
         }
 
         TrashActionBar {
             Layout.fillWidth: true
             presenter: presenter
-            onDeleteSelection: page.trashModel.requestDeleteSelection()
-            onEmptyTrash: page.trashModel.requestEmptyTrash()
-            onAuthorize: page.trashModel.reviewAuthorization()
+            onDeleteSelection: presenter.requestDeleteSelection()
+            onEmptyTrash: presenter.requestEmptyTrash()
+            onAuthorize: presenter.reviewAuthorization()
         }
     }
 
@@ -141,17 +127,18 @@ Item {
         message: presenter.confirmationMessage
         confirmTitle: presenter.confirmationButton
         destructive: true
-        onCancel: page.trashModel.cancelPendingAction()
-        onConfirm: page.trashModel.confirmPendingAction()
+        onCancel: presenter.cancelPending()
+        onConfirm: presenter.confirmPending()
     }
-    TrashConfirmAlert {
+    SkinConfirmAlert {
         id: confirmAlert
+        objectName: "trashView.confirmAlert"
         presented: presenter.confirmationShown && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
         title: presenter.confirmationTitle
         message: presenter.confirmationMessage
         confirmTitle: presenter.confirmationButton
-        onCancelled: page.trashModel.cancelPendingAction()
-        onConfirmed: page.trashModel.confirmPendingAction()
+        onCancelled: presenter.cancelPending()
+        onConfirmed: presenter.confirmPending()
     }
 
     Popup {
@@ -169,7 +156,7 @@ Item {
             active: sheetPopup.visible
             focus: true
             sourceComponent: TrashAuthorizationSheet {
-                model: page.trashModel
+                model: presenter.model
                 viewport: Qt.size(page.width, page.height)
                 Component.onCompleted: forceActiveFocus()
             }

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane
+
+// The plain desktop alert before an action a page asks to confirm: a title, a message and
+// "取消" beside the confirming button. "取消", Escape and any other dismissal cancel. The
+// default button takes the focus when the alert opens: the confirming one when
+// `confirmIsDefault` (and shown), else "取消"; with `answersReturn`, Return and Enter press
+// it. `restoresFocus` gives the focus back to where it was once the alert closes. The
+// buttons are named after the alert: NAME.cancel, NAME.confirm, NAME.message.
+Dialog {
+    id: alert
+
+    property bool presented: false
+    property string message
+    property string confirmTitle
+    property bool showsConfirm: true
+    // Destructive role (deletions) or accept role (moves to the Trash) for the confirming button.
+    property bool destructive: true
+    property bool confirmIsDefault: false
+    property bool answersReturn: false
+    property bool restoresFocus: false
+    property bool answered: false
+    readonly property alias cancelButton: cancelButton
+    readonly property alias confirmButton: confirmButton
+
+    signal cancelled()
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    width: Math.min(420, parent ? parent.width - 40 : 420)
+    onPresentedChanged: presented ? open() : close()
+    Component.onCompleted: if (presented) open()
+
+    readonly property bool confirmsByDefault: confirmIsDefault && showsConfirm
+    property Item returnFocusTo: null
+    onAboutToShow: {
+        answered = false
+        if (restoresFocus)
+            returnFocusTo = messageText.Window.activeFocusItem
+    }
+    onOpened: (confirmsByDefault ? confirmButton : cancelButton).forceActiveFocus(Qt.PopupFocusReason)
+    onAccepted: {
+        answered = true
+        confirmed()
+    }
+    onRejected: {
+        answered = true
+        cancelled()
+    }
+    onClosed: {
+        const back = returnFocusTo
+        returnFocusTo = null
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus(Qt.PopupFocusReason)
+        if (!answered)
+            cancelled()
+    }
+
+    contentItem: Text {
+        id: messageText
+        objectName: alert.objectName + ".message"
+        text: alert.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Fonts.sans
+        font.pixelSize: Skin.style.size.body
+        color: Skin.palette.label
+    }
+
+    footer: DialogButtonBox {
+        // Buttons take Space; Return and Enter reach the box and answer with the default.
+        Keys.onReturnPressed: event => alert.answerReturn(event)
+        Keys.onEnterPressed: event => alert.answerReturn(event)
+
+        Button {
+            id: cancelButton
+            objectName: alert.objectName + ".cancel"
+            text: Texts.t("取消")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            id: confirmButton
+            objectName: alert.objectName + ".confirm"
+            visible: alert.showsConfirm
+            text: alert.confirmTitle
+            DialogButtonBox.buttonRole: alert.destructive ? DialogButtonBox.DestructiveRole : DialogButtonBox.AcceptRole
+            onClicked: if (alert.destructive) alert.accept()
+        }
+    }
+
+    function answerReturn(event) {
+        if (!answersReturn) {
+            event.accepted = false
+            return
+        }
+        confirmsByDefault ? accept() : reject()
+    }
+}

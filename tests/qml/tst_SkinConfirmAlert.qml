@@ -1,0 +1,107 @@
+import QtQuick
+import QtTest
+import Corvane
+
+// The desktop alert the pages share: which button is the default, what Return, Escape and
+// the buttons answer, and where the focus goes afterwards.
+TestCase {
+    id: testCase
+    name: "SkinConfirmAlert"
+    when: windowShown
+    width: 700
+    height: 500
+
+    Component {
+        id: pageComponent
+        Item {
+            id: page
+            property alias alert: alert
+            property alias field: field
+            property int cancels: 0
+            property int confirms: 0
+            anchors.fill: parent
+
+            TextInput {
+                id: field
+                width: 100
+                height: 20
+            }
+
+            SkinConfirmAlert {
+                id: alert
+                objectName: "alert"
+                title: "彻底删除所选项目？"
+                message: "将彻底删除所选 1 项。"
+                confirmTitle: "彻底删除"
+                onCancelled: { page.cancels++; presented = false }
+                onConfirmed: { page.confirms++; presented = false }
+            }
+        }
+    }
+
+    function opened(settings) {
+        const page = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
+        for (const key in settings)
+            page.alert[key] = settings[key]
+        page.field.forceActiveFocus()
+        page.alert.presented = true
+        tryCompare(page.alert, "opened", true)
+        return page
+    }
+
+    function test_defaultButtonAndReturn_data() {
+        return [
+            { tag: "cancel is the default", settings: {}, focused: "alert.cancel", returnAnswers: "" },
+            { tag: "confirm is the default", settings: { confirmIsDefault: true, answersReturn: true },
+              focused: "alert.confirm", returnAnswers: "confirm" },
+            { tag: "nothing to confirm", settings: { confirmIsDefault: true, answersReturn: true, showsConfirm: false },
+              focused: "alert.cancel", returnAnswers: "cancel" },
+            { tag: "return left to the buttons", settings: { confirmIsDefault: true }, focused: "alert.confirm",
+              returnAnswers: "" },
+        ]
+    }
+
+    function test_defaultButtonAndReturn(data) {
+        const page = opened(data.settings)
+        tryVerify(() => findChild(page.alert, data.focused).activeFocus, 5000, data.focused)
+        compare(findChild(page.alert, "alert.message").text, "将彻底删除所选 1 项。")
+        compare(page.alert.confirmButton.visible, data.settings.showsConfirm !== false)
+        keyClick(Qt.Key_Return)
+        if (data.returnAnswers === "") {
+            verify(page.alert.visible)
+            compare(page.cancels + page.confirms, 0)
+            return
+        }
+        tryCompare(page.alert, "opened", false)
+        compare(page.confirms, data.returnAnswers === "confirm" ? 1 : 0)
+        compare(page.cancels, data.returnAnswers === "cancel" ? 1 : 0)
+    }
+
+    function test_buttonsAndEscapeAnswerOnce_data() {
+        return [
+            { tag: "confirm, destructive", destructive: true, press: "confirm", confirms: 1, cancels: 0 },
+            { tag: "confirm, accepting", destructive: false, press: "confirm", confirms: 1, cancels: 0 },
+            { tag: "cancel", destructive: true, press: "cancel", confirms: 0, cancels: 1 },
+            { tag: "escape", destructive: true, press: "escape", confirms: 0, cancels: 1 },
+        ]
+    }
+
+    function test_buttonsAndEscapeAnswerOnce(data) {
+        const page = opened({ destructive: data.destructive })
+        if (data.press === "escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(data.press === "confirm" ? page.alert.confirmButton : page.alert.cancelButton)
+        tryCompare(page.alert, "opened", false)
+        compare(page.confirms, data.confirms)
+        compare(page.cancels, data.cancels)
+    }
+
+    function test_focusGoesBackWhereItWas() {
+        const page = opened({ restoresFocus: true })
+        verify(!page.field.activeFocus)
+        mouseClick(page.alert.cancelButton)
+        tryCompare(page.alert, "opened", false)
+        tryVerify(() => page.field.activeFocus)
+    }
+}
