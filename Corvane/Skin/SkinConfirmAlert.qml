@@ -43,7 +43,10 @@ Dialog {
         if (restoresFocus)
             returnFocusTo = messageText.Window.activeFocusItem
     }
-    onOpened: (confirmsByDefault ? confirmButton : cancelButton).forceActiveFocus(Qt.PopupFocusReason)
+    onOpened: focusDefault()
+    // A page may settle what the alert offers just after opening it (its plan's notifications
+    // arrive one after another): the default button follows.
+    onConfirmsByDefaultChanged: if (opened) focusDefault()
     onAccepted: {
         answered = true
         confirmed()
@@ -91,6 +94,10 @@ Dialog {
             DialogButtonBox.buttonRole: alert.destructive ? DialogButtonBox.DestructiveRole : DialogButtonBox.AcceptRole
             onClicked: if (alert.destructive) alert.accept()
         }
+    }
+
+    function focusDefault() {
+        (confirmsByDefault ? confirmButton : cancelButton).forceActiveFocus(Qt.PopupFocusReason)
     }
 
     function answerReturn(event) {

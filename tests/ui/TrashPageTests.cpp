@@ -50,7 +50,7 @@ struct TrashRig
         };
         model = std::make_unique<TrashModel>(environment, std::move(initial));
     }
-    ~TrashRig() { QTest::qWaitFor([this] { return !model->isScanning(); }, 30000); }
+    ~TrashRig() { (void)QTest::qWaitFor([this] { return !model->isScanning(); }, 30000); }
 };
 
 TrashItem trashItem(const QString &url, qint64 size, bool isDirectory = false)
@@ -137,8 +137,9 @@ TEST(TrashPageActionBar, SummaryAndButtonsFollowTheSelection)
         EXPECT_FALSE(bar.deleteEnabled);
         EXPECT_FALSE(bar.emptyEnabled);
         EXPECT_EQ(bar.figure == QStringLiteral("待读取"), readsUnread);
-        if (readsUnread)
+        if (readsUnread) {
             EXPECT_EQ(bar.line, QStringLiteral("授予访问权限后再操作"));
+        }
     }
 
     // A running deletion says how far it got.
@@ -388,7 +389,9 @@ TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSel
     const TrashItem a = trashItem(QStringLiteral("/t/files/a"), 1024);
     const TrashItem b = trashItem(QStringLiteral("/t/files/b"), 9000);
     const TrashItem c = trashItem(QStringLiteral("/t/files/c"), 500);
-    TrashRig rig(TrashModel::InitialState{{a, b, c}});
+    TrashModel::InitialState listed;
+    listed.items = {a, b, c};
+    TrashRig rig(listed);
     TrashModel &trash = *rig.model;
     TrashPagePresenter presenter;
     presenter.setModel(&trash);
@@ -460,7 +463,9 @@ TEST(TrashPagePresenter, GathersTheModelsChangesIntoOneUpdatePerTurn)
 {
     const TrashItem a = trashItem(QStringLiteral("/t/files/a"), 10);
     const TrashItem b = trashItem(QStringLiteral("/t/files/b"), 20);
-    TrashRig rig(TrashModel::InitialState{{a, b}});
+    TrashModel::InitialState listed;
+    listed.items = {a, b};
+    TrashRig rig(listed);
     TrashPagePresenter presenter;
     presenter.setModel(rig.model.get());
     QSignalSpy changed(&presenter, &TrashPagePresenter::changed);
@@ -500,8 +505,9 @@ TEST(TrashPagePresenter, ScansOnAppearingAndCancelsOnlyRunsNotYetSent)
     EXPECT_TRUE(limited.model->isScanning());
 
     TrashModel::InitialState busy = unreadable;
-    busy.session = TrashModel::AuthorizationSession{{trashItem(QStringLiteral("/t/files/x"), 1)},
-                                                    TrashModel::AuthorizationSession::Stage::running};
+    busy.session = TrashModel::AuthorizationSession{};
+    busy.session->items = {trashItem(QStringLiteral("/t/files/x"), 1)};
+    busy.session->stage = TrashModel::AuthorizationSession::Stage::running;
     TrashRig working(busy);
     ASSERT_TRUE(working.model->isWorking());
     TrashPagePresenter quietWhileWorking;
