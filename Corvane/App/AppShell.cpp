@@ -2,11 +2,13 @@
 
 #include "Platform/Gui/AppIconProvider.h"
 
+#include "App/Navigator.h"
 #include "App/PreviewCopies.h"
 #include "App/PanelPlacement.h"
 #include "App/TrayItem.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
+#include "ViewModels/CLIPackageModel.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -59,12 +61,17 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     // Every duplicate clean goes into the one history.
     m_duplicateModel->setOperationRecorder(
         [clean = m_cleanController.get()](const CleanOperation &operation) { clean->recordOperation(operation); });
-    m_duplicateFiles = m_duplicateModel.get();
     MonitorModel::Environment monitorEnvironment = m_options.monitorEnvironment.value_or(MonitorModel::Environment{});
     monitorEnvironment.preview = monitorEnvironment.preview || m_options.preview;
     m_monitorModel = std::make_unique<MonitorModel>(defaults, std::move(monitorEnvironment));
-    m_monitor = m_monitorModel.get();
     m_onboarding = std::make_unique<OnboardingModel>(defaults, m_options.probe.value_or(FullDiskAccessProbe()));
+    m_pageContext = std::make_unique<PageContext>(
+        PageContext::Models{m_settings.get(), m_scanController.get(), m_cleanController.get(), m_historyModel.get(),
+                            m_resultsState.get(), m_monitorModel.get(), m_duplicateModel.get(), m_onboarding.get()});
+    // The pages' own models come from the navigator: the uninstaller's packages are read
+    // afresh for each showing of its page.
+    Navigator::setModelFactory(SidebarSection::uninstaller,
+                               [](QObject *parent) -> QObject * { return new CLIPackageModel(parent); });
     m_fullDiskAccess = m_onboarding->probe().state();
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppShell::applicationStateChanged);
@@ -303,8 +310,8 @@ void AppShell::refreshFullDiskAccess()
 void AppShell::startWindowServices()
 {
     m_onboarding->start();
-    if (m_monitor && !m_options.preview)
-        QMetaObject::invokeMethod(m_monitor, "start");
+    if (!m_options.preview)
+        m_monitorModel->start();
 }
 
 ScanSettings AppShell::quickScanSettings(ScanSettings settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/LaunchPlan.h"
+#include "App/PageContext.h"
 #include "Models/AppSettings.h"
 #include "Models/ScanSettings.h"
 #include "Services/FullDiskAccess.h"
@@ -42,10 +43,11 @@ class AppShell : public QObject
     Q_PROPERTY(CleanController *cleanController READ cleanController CONSTANT)
     Q_PROPERTY(HistoryModel *historyModel READ historyModel CONSTANT)
     Q_PROPERTY(ResultsPageState *resultsState READ resultsState CONSTANT)
-    // Filled as their models arrive; null until then.
-    Q_PROPERTY(QObject *monitor READ monitor CONSTANT)
-    Q_PROPERTY(QObject *duplicateFiles READ duplicateFiles CONSTANT)
+    Q_PROPERTY(MonitorModel *monitor READ monitor CONSTANT)
+    Q_PROPERTY(DuplicateFilesModel *duplicateFiles READ duplicateFiles CONSTANT)
     Q_PROPERTY(OnboardingModel *onboarding READ onboarding CONSTANT)
+    // The same models, as the main window's pages receive them (through the navigator).
+    Q_PROPERTY(PageContext *pageContext READ pageContext CONSTANT)
     Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
     Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
     // The drop-down panel's window while it is open; null otherwise.
@@ -77,10 +79,10 @@ public:
     CleanController *cleanController() const { return m_cleanController.get(); }
     HistoryModel *historyModel() const { return m_historyModel.get(); }
     ResultsPageState *resultsState() const { return m_resultsState.get(); }
-    QObject *monitor() const { return m_monitor; }
-    MonitorModel *monitorModel() const { return m_monitorModel.get(); }
-    QObject *duplicateFiles() const { return m_duplicateFiles; }
+    MonitorModel *monitor() const { return m_monitorModel.get(); }
+    DuplicateFilesModel *duplicateFiles() const { return m_duplicateModel.get(); }
     OnboardingModel *onboarding() const { return m_onboarding.get(); }
+    PageContext *pageContext() const { return m_pageContext.get(); }
     bool isPreview() const { return m_options.preview; }
     bool hasTray() const { return m_tray != nullptr; }
     FullDiskAccessState fullDiskAccessState() const { return m_fullDiskAccess; }
@@ -158,10 +160,9 @@ private:
     std::unique_ptr<DuplicateFilesModel> m_duplicateModel;
     // Sampling runs from the first window or tray item until the application quits.
     std::unique_ptr<MonitorModel> m_monitorModel;
-    QObject *m_monitor = nullptr;
-    QObject *m_duplicateFiles = nullptr;
     // The first-run guide; it holds the one Full Disk Access probe of the run.
     std::unique_ptr<OnboardingModel> m_onboarding;
+    std::unique_ptr<PageContext> m_pageContext;
     FullDiskAccessState m_fullDiskAccess = FullDiskAccessState::unknown;
     LaunchPlan::Decision m_decision;
     TrayItem *m_tray = nullptr;

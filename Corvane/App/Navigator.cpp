@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMetaEnum>
 
 namespace {
 
@@ -32,32 +33,26 @@ Navigator::Navigator(QObject *parent) : QObject(parent) { }
 const QList<Navigator::Route> &Navigator::routes()
 {
     using S = SidebarSection;
-    const QString scanController = QStringLiteral("scanController");
-    const QString cleanController = QStringLiteral("cleanController");
-    const QString historyModel = QStringLiteral("historyModel");
-    const QString resultsState = QStringLiteral("resultsState");
-    const QString settings = QStringLiteral("settings");
-    const QString keptModel = QStringLiteral("keptModel");
+    using I = Input;
     static const QList<Route> table = {
-        {S::overview, "OverviewView",
-         {scanController, resultsState, QStringLiteral("navigator"), settings, QStringLiteral("onboarding")}},
-        {S::clean, "ResultsView", {scanController, cleanController, resultsState, settings, QStringLiteral("shell")}},
-        {S::duplicates, "DuplicateFilesView", {settings, QStringLiteral("duplicateFiles")}},
-        {S::history, "HistoryView", {historyModel, cleanController}},
-        {S::mailAttachments, "MailAttachmentsView", {scanController}},
-        {S::trash, "TrashView", {keptModel}, true},
-        {S::uninstaller, "CommandLineUninstallerPage", {cleanController}},
+        {S::overview, "OverviewView", {I::scanController, I::resultsState, I::navigator, I::settings, I::onboarding}},
+        {S::clean, "ResultsView", {I::scanController, I::cleanController, I::resultsState, I::settings}},
+        {S::duplicates, "DuplicateFilesView", {I::settings, I::duplicateFiles}},
+        {S::history, "HistoryView", {I::historyModel, I::cleanController}},
+        {S::mailAttachments, "MailAttachmentsView", {I::scanController}},
+        {S::trash, "TrashView", {I::keptModel}, true},
+        {S::uninstaller, "CommandLineUninstallerPage", {I::pageModel, I::cleanController}},
         {S::updates, "UpdatesView", {}},
         {S::extensions, "ExtensionsView", {}},
-        {S::monitor, "MonitorView", {QStringLiteral("monitor"), settings}},
-        {S::privacy, "PrivacyView", {scanController}},
-        {S::menuBarPanel, "MenuBarPanelSettingsView", {settings}},
-        {S::skin, "AppSkinSettingsView", {settings}},
-        {S::rules, "ScanRulesView", {settings, scanController}},
-        {S::spotlight, "SpotlightCleanupView", {keptModel, scanController}, true},
-        {S::timeMachine, "TimeMachineSnapshotView", {keptModel}, true},
-        {S::aiTools, "AIToolsView", {keptModel, scanController}, true},
-        {S::iphoneBackups, "IPhoneBackupView", {keptModel, scanController}, true},
+        {S::monitor, "MonitorView", {I::monitor, I::settings}},
+        {S::privacy, "PrivacyView", {I::scanController}},
+        {S::menuBarPanel, "MenuBarPanelSettingsView", {I::settings}},
+        {S::skin, "AppSkinSettingsView", {I::settings}},
+        {S::rules, "ScanRulesView", {I::settings, I::scanController}},
+        {S::spotlight, "SpotlightCleanupView", {I::keptModel, I::scanController}, true},
+        {S::timeMachine, "TimeMachineSnapshotView", {I::keptModel}, true},
+        {S::aiTools, "AIToolsView", {I::keptModel, I::scanController}, true},
+        {S::iphoneBackups, "IPhoneBackupView", {I::keptModel, I::scanController}, true},
     };
     return table;
 }
@@ -91,11 +86,72 @@ QUrl Navigator::pageUrl() const
     return file.isValid() ? file : placeholderUrl();
 }
 
-QStringList Navigator::pageInputs() const
+QList<Navigator::Input> Navigator::pageInputs() const
 {
     if (isPlaceholder())
-        return {QStringLiteral("section")};
+        return {Input::section};
     return route(section()).inputs;
+}
+
+QString Navigator::inputName(Input input)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Input>().valueToKey(int(input)));
+}
+
+QVariantMap Navigator::pageProperties()
+{
+    // The page before goes first (the loader drops it before asking), then its model.
+    if (m_pageModel)
+        m_pageModel->deleteLater();
+    m_pageModel = nullptr;
+    if (pageInputs().contains(Input::pageModel)) {
+        if (const ModelFactory factory = modelFactories().value(int(section())))
+            m_pageModel = factory(this);
+    }
+    QVariantMap properties;
+    for (const Input input : pageInputs())
+        properties.insert(inputName(input), inputValue(input));
+    return properties;
+}
+
+QVariant Navigator::inputValue(Input input)
+{
+    const PageContext *c = m_context;
+    switch (input) {
+    case Input::scanController:
+        return QVariant::fromValue(c ? c->scanController() : nullptr);
+    case Input::cleanController:
+        return QVariant::fromValue(c ? c->cleanController() : nullptr);
+    case Input::historyModel:
+        return QVariant::fromValue(c ? c->historyModel() : nullptr);
+    case Input::resultsState:
+        return QVariant::fromValue(c ? c->resultsState() : nullptr);
+    case Input::settings:
+        return QVariant::fromValue(c ? c->settings() : nullptr);
+    case Input::monitor:
+        return QVariant::fromValue(c ? c->monitor() : nullptr);
+    case Input::duplicateFiles:
+        return QVariant::fromValue(c ? c->duplicateFiles() : nullptr);
+    case Input::onboarding:
+        return QVariant::fromValue(c ? c->onboarding() : nullptr);
+    case Input::navigator:
+        return QVariant::fromValue(this);
+    case Input::keptModel:
+        return QVariant::fromValue(keptModel(section()));
+    case Input::pageModel:
+        return QVariant::fromValue(m_pageModel.data());
+    case Input::section:
+        return sectionText();
+    }
+    return {};
+}
+
+void Navigator::setContext(PageContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    emit contextChanged();
 }
 
 QObject *Navigator::keptModel(const QString &section)

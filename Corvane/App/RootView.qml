@@ -4,8 +4,9 @@ import Corvane
 
 // The content of the main window: the sidebar, and the page of the selected section with
 // the console status bar above it under every skin but classic. Pages are built anew on
-// every change of section; the models of four pages live as long as this view (the
-// navigator keeps them).
+// every change of section, with the typed inputs the navigator hands out; the models of
+// four pages live as long as this view (the navigator keeps them). What a page asks of the
+// application it asks by a signal, answered here.
 Item {
     id: root
 
@@ -23,6 +24,7 @@ Item {
 
     Navigator {
         id: nav
+        context: root.shell.pageContext
         onSelectionChanged: root.loadPage()
     }
 
@@ -79,6 +81,15 @@ Item {
                 width: detail.width
                 property string shownSection
             }
+
+            // The pages' requests to the application; pages without the signal ignore it.
+            Connections {
+                target: page.item
+                ignoreUnknownSignals: true
+                function onSettingsRequested() {
+                    root.shell.showSettings()
+                }
+            }
         }
     }
 
@@ -96,31 +107,12 @@ Item {
         shell.startWindowServices()
     }
 
-    // The value of one page input (see Navigator).
-    function pageInput(name) {
-        switch (name) {
-        case "section":
-            return nav.section
-        case "navigator":
-            return nav
-        case "keptModel":
-            return nav.keptModel(nav.section)
-        case "shell":
-            return shell
-        default:
-            return shell[name]
-        }
-    }
-
     function loadPage() {
         if (page.shownSection === nav.section && page.item)
             return
-        const inputs = {}
-        for (const name of nav.pageInputs)
-            inputs[name] = pageInput(name)
         page.source = ""
         page.shownSection = nav.section
-        page.setSource(nav.pageUrl, inputs)
+        page.setSource(nav.pageUrl, nav.pageProperties())
     }
 
     // The onboarding's two exits: both show the overview; the first also starts the first

@@ -30,6 +30,10 @@ ApplicationWindow {
     SettingsView {
         anchors.fill: parent
         settings: window.settings
-        shell: window.shell
+        scanController: window.shell.scanController
+        accessState: window.shell.fullDiskAccessState
+        accessActions: true
+        onRecheckAccessRequested: window.shell.refreshFullDiskAccess()
+        onReopenGuideRequested: window.shell.onboarding.reopen()
     }
 }

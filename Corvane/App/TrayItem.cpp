@@ -43,7 +43,7 @@ TrayItem::TrayItem(AppShell *shell) : QObject(shell), m_shell(shell), m_menu(std
     });
 
     // The label follows every announcement of the monitor and the settings it reads.
-    MonitorModel *monitor = shell->monitorModel();
+    MonitorModel *monitor = shell->monitor();
     for (const auto signal : {&MonitorModel::cpuIdleChanged, &MonitorModel::downloadRateChanged,
                               &MonitorModel::uploadRateChanged, &MonitorModel::memoryChanged,
                               &MonitorModel::storageChanged, &MonitorModel::powerDrawChanged,
@@ -77,7 +77,7 @@ QRect TrayItem::geometry() const
 void TrayItem::refreshLabel()
 {
     const QList<MenuBarLabelItem> items =
-        MenuBarLabel::items(MenuBarLabelInputs::from(*m_shell->monitorModel(), *m_shell->settings()));
+        MenuBarLabel::items(MenuBarLabelInputs::from(*m_shell->monitor(), *m_shell->settings()));
     const QString signature = MenuBarLabel::signature(items);
     if (signature == m_signature)
         return;

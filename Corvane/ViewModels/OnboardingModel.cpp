@@ -1,6 +1,5 @@
 #include "ViewModels/OnboardingModel.h"
 
-#include "Foundation/Localization.h"
 #include "Platform/UserDefaults.h"
 
 OnboardingModel::OnboardingModel(UserDefaults &defaults, FullDiskAccessProbe probe, QObject *parent)
@@ -21,19 +20,6 @@ void OnboardingModel::publishCard(bool before)
 {
     if (showsPermissionCard() != before)
         emit showsPermissionCardChanged();
-}
-
-QString OnboardingModel::accessTitle() const
-{
-    switch (m_fdaState) {
-    case FullDiskAccessState::granted:
-        return localizedText(QStringLiteral("已授权"));
-    case FullDiskAccessState::denied:
-        return localizedText(QStringLiteral("未授权"));
-    case FullDiskAccessState::unknown:
-        break;
-    }
-    return localizedText(QStringLiteral("未检测到权限"));
 }
 
 void OnboardingModel::setFdaState(FullDiskAccessState state)

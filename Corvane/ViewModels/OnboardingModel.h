@@ -12,6 +12,7 @@ class UserDefaults;
 // steps, the last Full Disk Access answer, whether the guide's first scan is a quick one and
 // whether the overview's permission card may still appear. One model per application,
 // created at start-up and shared by the main window and the settings window; main thread only.
+// The guide's pages see it through OnboardingPresenter, which words the answer for them.
 //
 // Two facts outlive the run, both read once at creation and only ever written true:
 // "onboarding.completed" (by finish) and "onboarding.permissionCardDismissed" (by
@@ -34,16 +35,6 @@ class OnboardingModel : public QObject
     Q_PROPERTY(bool permissionCardDismissed READ permissionCardDismissed NOTIFY permissionCardDismissedChanged)
     Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
     Q_PROPERTY(bool showsPermissionCard READ showsPermissionCard NOTIFY showsPermissionCardChanged)
-
-    // What the permission step and the completion step show for `fdaState`.
-    Q_PROPERTY(bool accessGranted READ accessGranted NOTIFY fdaStateChanged)
-    // "已授权", "未授权" or "未检测到权限" (looked up).
-    Q_PROPERTY(QString accessTitle READ accessTitle NOTIFY fdaStateChanged)
-    // Only while access is denied: a grant shows after a restart.
-    Q_PROPERTY(bool showsRestartHint READ showsRestartHint NOTIFY fdaStateChanged)
-    // Whether this system has a settings pane that grants the access; none on Linux, so the
-    // buttons that would open it are hidden.
-    Q_PROPERTY(bool hasAccessSettingsPane READ hasAccessSettingsPane CONSTANT)
 
 public:
     enum Step { Welcome = 0, Permission = 1, Scan = 2, Complete = 3 };
@@ -69,11 +60,6 @@ public:
     bool permissionCardDismissed() const { return m_permissionCardDismissed; }
     bool completed() const { return m_completed; }
     bool showsPermissionCard() const;
-
-    bool accessGranted() const { return m_fdaState == FullDiskAccessState::granted; }
-    QString accessTitle() const;
-    bool showsRestartHint() const { return m_fdaState == FullDiskAccessState::denied; }
-    static bool hasAccessSettingsPane() { return false; }
 
     const FullDiskAccessProbe &probe() const { return m_probe; }
 

@@ -17,7 +17,7 @@ Item {
     CommandLineUninstallerPage {
         anchors.fill: parent
         cleanController: preview.shell.cleanController
-        packageModel: packages.model
+        pageModel: packages.model
         scansOnAppear: false
     }
 }

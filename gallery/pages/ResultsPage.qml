@@ -19,7 +19,6 @@ Item {
         cleanController: preview.shell.cleanController
         resultsState: preview.shell.resultsState
         settings: preview.shell.settings
-        shell: preview.shell
     }
 
     function firstKey(prefix, from) {

@@ -21,6 +21,8 @@ Item {
         id: view
         anchors.fill: parent
         settings: preview.shell.settings
-        shell: preview.shell
+        scanController: preview.shell.scanController
+        accessState: preview.shell.fullDiskAccessState
+        accessActions: true
     }
 }

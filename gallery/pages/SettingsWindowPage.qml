@@ -11,6 +11,8 @@ Item {
     SettingsView {
         anchors.fill: parent
         settings: preview.shell.settings
-        shell: preview.shell
+        scanController: preview.shell.scanController
+        accessState: preview.shell.fullDiskAccessState
+        accessActions: true
     }
 }

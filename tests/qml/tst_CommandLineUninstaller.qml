@@ -35,7 +35,7 @@ TestCase {
                 id: page
                 anchors.fill: parent
                 cleanController: preview.shell.cleanController
-                packageModel: packages.model
+                pageModel: packages.model
                 scansOnAppear: false
             }
         }

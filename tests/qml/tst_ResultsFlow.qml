@@ -22,7 +22,6 @@ Item {
         cleanController: preview.shell.cleanController
         resultsState: preview.shell.resultsState
         settings: preview.shell.settings
-        shell: preview.shell
     }
 
     TestCase {

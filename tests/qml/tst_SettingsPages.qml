@@ -33,7 +33,9 @@ TestCase {
                 id: view
                 anchors.fill: parent
                 settings: preview.shell.settings
-                shell: preview.shell
+                scanController: preview.shell.scanController
+                accessState: preview.shell.fullDiskAccessState
+                accessActions: true
             }
         }
     }

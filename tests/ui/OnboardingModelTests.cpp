@@ -1,4 +1,5 @@
 #include "ViewModels/OnboardingModel.h"
+#include "ViewModels/OnboardingPresenter.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -262,30 +263,134 @@ TEST(OnboardingModel, FinishWritesOverADamagedValue)
     EXPECT_FALSE(next.model->isPresented());
 }
 
-TEST(OnboardingModel, AccessTextsFollowTheState)
+TEST(OnboardingModel, AccessStateTexts)
 {
     UserDefaults defaults;
     Launch launch(defaults);
     OnboardingModel &model = *launch.model;
-    const struct
-    {
-        const char *state;
-        bool granted;
-        const char *title;
-        bool restartHint;
-    } cases[] = {
-        {"granted", true, "已授权", false},
-        {"denied", false, "未授权", true},
-        {"unknown", false, "未检测到权限", false},
-    };
-    for (const auto &c : cases) {
-        model.setFdaStateText(QString::fromLatin1(c.state));
-        EXPECT_EQ(model.fdaStateText(), QString::fromLatin1(c.state));
-        EXPECT_EQ(model.accessGranted(), c.granted) << c.state;
-        EXPECT_EQ(model.accessTitle(), QString::fromUtf8(c.title)) << c.state;
-        EXPECT_EQ(model.showsRestartHint(), c.restartHint) << c.state;
+    QSignalSpy changed(&model, &OnboardingModel::fdaStateChanged);
+    for (const char *state : {"granted", "denied", "unknown"}) {
+        model.setFdaStateText(QString::fromLatin1(state));
+        EXPECT_EQ(model.fdaStateText(), QString::fromLatin1(state));
     }
+    EXPECT_EQ(changed.count(), 3);
     model.setFdaStateText(QStringLiteral("Granted"));
     EXPECT_EQ(model.fdaStateText(), QStringLiteral("unknown")) << "a text that names no state is ignored";
-    EXPECT_FALSE(OnboardingModel::hasAccessSettingsPane());
+    EXPECT_EQ(changed.count(), 3);
+}
+
+// --- The guide's presenter
+
+TEST(OnboardingPresenter, AccessWordsFollowTheState)
+{
+    UserDefaults defaults;
+    Launch launch(defaults);
+    OnboardingPresenter presenter;
+    presenter.setModel(launch.model.get());
+    QSignalSpy changed(&presenter, &OnboardingPresenter::accessChanged);
+    const struct
+    {
+        FullDiskAccessState state;
+        bool granted;
+        bool denied;
+        const char *title;   // the permission step's state line
+        const char *summary; // the completion step's row
+        bool restartHint;
+    } cases[] = {
+        {FullDiskAccessState::granted, true, false, "已授权", "已授权", false},
+        {FullDiskAccessState::denied, false, true, "未授权", "未授权", true},
+        {FullDiskAccessState::unknown, false, false, "未检测到权限", "未授权", false},
+    };
+    for (const auto &c : cases) {
+        const QString raw = rawValue(c.state);
+        launch.model->setFdaState(c.state);
+        EXPECT_EQ(presenter.accessGranted(), c.granted) << raw.toStdString();
+        EXPECT_EQ(presenter.accessDenied(), c.denied) << raw.toStdString();
+        EXPECT_EQ(presenter.accessTitle(), QString::fromUtf8(c.title)) << raw.toStdString();
+        EXPECT_EQ(presenter.accessSummary(), QString::fromUtf8(c.summary)) << raw.toStdString();
+        EXPECT_EQ(presenter.showsRestartHint(), c.restartHint) << raw.toStdString();
+    }
+    EXPECT_EQ(changed.count(), 3); // unknown → granted → denied → unknown
+    EXPECT_FALSE(OnboardingPresenter::hasAccessSettingsPane());
+}
+
+// The guide's moves go to the model, and each change comes back at once, in the same turn.
+TEST(OnboardingPresenter, MovesReachTheModelAndChangesComeBackAtOnce)
+{
+    UserDefaults defaults;
+    Launch launch(defaults, FullDiskAccessState::granted);
+    OnboardingModel &model = *launch.model;
+    OnboardingPresenter presenter;
+    presenter.setModel(&model);
+    QSignalSpy steps(&presenter, &OnboardingPresenter::stepChanged);
+    QSignalSpy presented(&presenter, &OnboardingPresenter::isPresentedChanged);
+    QSignalSpy quick(&presenter, &OnboardingPresenter::quickScanChanged);
+
+    model.start();
+    EXPECT_TRUE(presenter.isPresented());
+    EXPECT_EQ(presented.count(), 1);
+
+    presenter.advance();
+    EXPECT_EQ(presenter.step(), Step::Permission);
+    EXPECT_EQ(launch.access.runs, 2) << "into the permission step with a probe";
+    EXPECT_EQ(steps.count(), 1);
+    presenter.recheck();
+    EXPECT_EQ(launch.access.runs, 3);
+
+    presenter.setQuickScan(false);
+    EXPECT_FALSE(model.quickScan());
+    EXPECT_FALSE(presenter.quickScan());
+    EXPECT_EQ(quick.count(), 1);
+
+    presenter.finish();
+    EXPECT_TRUE(model.completed());
+    EXPECT_FALSE(presenter.isPresented());
+    EXPECT_EQ(presented.count(), 2);
+
+    presenter.dismissPermissionCard();
+    EXPECT_TRUE(model.permissionCardDismissed());
+}
+
+// Without a model it reads as a fresh guide and does nothing; taking a model announces only
+// what differs.
+TEST(OnboardingPresenter, WithoutAModelAndOnAChangeOfModel)
+{
+    OnboardingPresenter presenter;
+    EXPECT_FALSE(presenter.isPresented());
+    EXPECT_EQ(presenter.step(), Step::Welcome);
+    EXPECT_FALSE(presenter.accessGranted());
+    EXPECT_EQ(presenter.accessTitle(), QStringLiteral("未检测到权限"));
+    EXPECT_TRUE(presenter.quickScan());
+    presenter.advance();
+    presenter.recheck();
+    presenter.finish();
+    presenter.dismissPermissionCard();
+    presenter.setQuickScan(false);
+    EXPECT_TRUE(presenter.quickScan());
+
+    UserDefaults defaults;
+    Launch launch(defaults);
+    QSignalSpy model(&presenter, &OnboardingPresenter::modelChanged);
+    QSignalSpy steps(&presenter, &OnboardingPresenter::stepChanged);
+    QSignalSpy access(&presenter, &OnboardingPresenter::accessChanged);
+    presenter.setModel(launch.model.get()); // a fresh model reads the same
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_EQ(steps.count(), 0);
+    EXPECT_EQ(access.count(), 0);
+
+    Launch other(defaults, FullDiskAccessState::granted);
+    other.model->start();
+    other.model->advance();
+    presenter.setModel(other.model.get());
+    EXPECT_EQ(steps.count(), 1);
+    EXPECT_EQ(access.count(), 1);
+    EXPECT_EQ(presenter.step(), Step::Permission);
+
+    // The first model no longer speaks through it.
+    launch.model->start();
+    launch.model->advance();
+    EXPECT_EQ(steps.count(), 1);
+    presenter.setModel(launch.model.get());
+    presenter.setModel(launch.model.get());
+    EXPECT_EQ(model.count(), 3);
 }

@@ -1,5 +1,6 @@
 #include "App/AboutInfo.h"
 #include "App/Navigator.h"
+#include "App/PageContext.h"
 #include "App/SidebarModel.h"
 #include "support/JunkModels.h"
 #include "Models/AppSettings.h"
@@ -9,6 +10,7 @@
 #include "support/ShellFixtures.h"
 
 #include <QAbstractItemModelTester>
+#include <QMetaEnum>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -367,7 +369,7 @@ TEST(ShellNavigator, EverySectionHasItsPage)
         // A page that is not built yet shows the placeholder, which names the section.
         if (navigator.isPlaceholder()) {
             EXPECT_EQ(navigator.pageUrl(), Navigator::placeholderUrl());
-            EXPECT_EQ(navigator.pageInputs(), QStringList({QStringLiteral("section")}));
+            EXPECT_EQ(navigator.pageInputs(), QList<Navigator::Input>{Navigator::Input::section});
         } else {
             EXPECT_EQ(navigator.pageUrl(), Navigator::pageFile(navigator.pageType()));
         }
@@ -435,4 +437,98 @@ TEST(ShellNavigator, KeptModelsLiveAsLongAsTheirNavigator)
     EXPECT_FALSE(first); // released with the navigator
     Navigator::setModelFactory(SidebarSection::spotlight, {});
     Navigator::setModelFactory(SidebarSection::updates, {});
+}
+
+// Every input a page may take is either one of the context's models, under the same name, or
+// one the navigator gives itself: an input renamed on one side only fails here.
+TEST(ShellNavigator, InputsAreTheContextsModelsAndTheNavigatorsOwn)
+{
+    using I = Navigator::Input;
+    const QMetaEnum inputs = QMetaEnum::fromType<I>();
+    const QSet<I> ownInputs = {I::navigator, I::keptModel, I::pageModel, I::section};
+    QSet<QString> contextNames;
+    for (int i = 0; i < inputs.keyCount(); ++i) {
+        const auto input = I(inputs.value(i));
+        const QString name = Navigator::inputName(input);
+        EXPECT_EQ(name, QLatin1String(inputs.key(i)));
+        const int index = PageContext::staticMetaObject.indexOfProperty(name.toLatin1().constData());
+        EXPECT_EQ(index >= 0, !ownInputs.contains(input)) << name.toStdString();
+        if (index >= 0)
+            contextNames.insert(name);
+    }
+    // ... and the context holds nothing a page could not be given.
+    const QMetaObject &context = PageContext::staticMetaObject;
+    for (int i = context.propertyOffset(); i < context.propertyCount(); ++i)
+        EXPECT_TRUE(contextNames.contains(QLatin1String(context.property(i).name()))) << context.property(i).name();
+}
+
+TEST(ShellNavigator, PagePropertiesAreTypedValuesByInputName)
+{
+    UserDefaults defaults;
+    AppSettings settings(defaults);
+    OnboardingModel onboarding(defaults, FullDiskAccessProbe());
+    PageContext context({&settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &onboarding});
+    Navigator navigator;
+    navigator.setContext(&context);
+
+    // The overview's inputs, each under its name; a missing model is a typed null.
+    navigator.setSelection(SidebarSection::overview);
+    const QVariantMap overview = navigator.pageProperties();
+    EXPECT_EQ(overview.keys(),
+              QStringList({QStringLiteral("navigator"), QStringLiteral("onboarding"), QStringLiteral("resultsState"),
+                           QStringLiteral("scanController"), QStringLiteral("settings")}));
+    EXPECT_EQ(overview.value(QStringLiteral("settings")).value<AppSettings *>(), &settings);
+    EXPECT_EQ(overview.value(QStringLiteral("onboarding")).value<OnboardingModel *>(), &onboarding);
+    EXPECT_EQ(overview.value(QStringLiteral("navigator")).value<Navigator *>(), &navigator);
+    const QVariant scan = overview.value(QStringLiteral("scanController"));
+    EXPECT_EQ(scan.metaType(), QMetaType::fromType<ScanController *>());
+    EXPECT_EQ(scan.value<ScanController *>(), nullptr);
+
+    // A page not built yet gets its section.
+    navigator.setSelection(SidebarSection::mailAttachments);
+    if (navigator.isPlaceholder()) {
+        const QVariantMap placeholder = navigator.pageProperties();
+        EXPECT_EQ(placeholder, QVariantMap({{QStringLiteral("section"), QStringLiteral("mailAttachments")}}));
+    }
+
+    // Without a context every shared input is a typed null.
+    Navigator alone;
+    alone.setSelection(SidebarSection::history);
+    const QVariantMap history = alone.pageProperties();
+    EXPECT_EQ(history.keys(), QStringList({QStringLiteral("cleanController"), QStringLiteral("historyModel")}));
+    EXPECT_EQ(history.value(QStringLiteral("historyModel")).metaType(), QMetaType::fromType<HistoryModel *>());
+    EXPECT_EQ(history.value(QStringLiteral("historyModel")).value<HistoryModel *>(), nullptr);
+}
+
+TEST(ShellNavigator, APageModelIsNewForEachShowingOfItsPage)
+{
+    int created = 0;
+    Navigator::setModelFactory(SidebarSection::uninstaller, [&created](QObject *parent) {
+        ++created;
+        return new QObject(parent);
+    });
+    {
+        Navigator navigator;
+        EXPECT_EQ(navigator.pageModel(), nullptr);
+        navigator.setSelection(SidebarSection::uninstaller);
+        const QVariantMap first = navigator.pageProperties();
+        QPointer<QObject> firstModel = navigator.pageModel();
+        ASSERT_TRUE(firstModel);
+        EXPECT_EQ(first.value(QStringLiteral("pageModel")).value<QObject *>(), firstModel.data());
+        EXPECT_EQ(navigator.keptModel(SidebarSection::uninstaller), nullptr) << "not kept";
+
+        // Another page: the model goes with the page before it.
+        navigator.setSelection(SidebarSection::overview);
+        EXPECT_FALSE(navigator.pageProperties().contains(QStringLiteral("pageModel")));
+        EXPECT_EQ(navigator.pageModel(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(firstModel);
+
+        // Shown again: a new one.
+        navigator.setSelection(SidebarSection::uninstaller);
+        navigator.pageProperties();
+        EXPECT_TRUE(navigator.pageModel());
+        EXPECT_EQ(created, 2);
+    }
+    Navigator::setModelFactory(SidebarSection::uninstaller, {});
 }

@@ -3,6 +3,7 @@
 #include "App/Navigator.h"
 #include "App/SidebarModel.h"
 #include "Platform/UserDefaults.h"
+#include "ViewModels/CLIPackageModel.h"
 #include "support/ShellFixtures.h"
 
 #include <QFile>
@@ -215,6 +216,17 @@ TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
             EXPECT_EQ(shown->objectName(), QStringLiteral("placeholderPage"));
             EXPECT_EQ(shown->property("section").toString(), raw);
         }
+        // Every input arrives, typed, under the page's property of that name.
+        for (const Navigator::Input input : nav->pageInputs()) {
+            const QByteArray name = Navigator::inputName(input).toLatin1();
+            EXPECT_GE(shown->metaObject()->indexOfProperty(name.constData()), 0) << name.constData();
+            const QVariant value = shown->property(name.constData());
+            if (input == Navigator::Input::section) {
+                EXPECT_EQ(value.toString(), raw);
+            } else if (input != Navigator::Input::keptModel) { // no kept model has a factory yet
+                EXPECT_TRUE(value.value<QObject *>()) << name.constData();
+            }
+        }
         if (section != SidebarSection::overview) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(previous); // the page of the section before was released
@@ -232,6 +244,77 @@ TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
     if (nav->isPlaceholder()) {
         EXPECT_EQ(page()->property("section").toString(), QStringLiteral("history"));
     }
+}
+
+// The uninstaller's packages come from the navigator, new for each showing of the page.
+TEST_F(ShellWindowTest, TheUninstallerPageGetsANewModelEachTime)
+{
+    launch();
+    Navigator *nav = navigator();
+    ASSERT_TRUE(nav);
+    nav->setSelection(SidebarSection::uninstaller);
+    ASSERT_TRUE(page());
+    QPointer<QObject> first = nav->pageModel();
+    ASSERT_TRUE(qobject_cast<CLIPackageModel *>(first));
+    EXPECT_EQ(page()->property("pageModel").value<QObject *>(), first.data());
+
+    nav->setSelection(SidebarSection::overview);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first); // released with its page
+    nav->setSelection(SidebarSection::uninstaller);
+    ASSERT_TRUE(page());
+    EXPECT_TRUE(qobject_cast<CLIPackageModel *>(nav->pageModel()));
+    EXPECT_EQ(page()->property("pageModel").value<QObject *>(), nav->pageModel());
+}
+
+// "打开设置" on the results page after a scan that found nothing: the page asks, the window
+// opens the settings.
+TEST_F(ShellWindowTest, ResultsPageAsksForTheSettingsWindow)
+{
+    launch();
+    ScanController *scan = shell->scanController();
+    scan->startScan(shell->settings()->scanSettings());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->phase() != ScanController::Scanning; }, waitLimit));
+    ASSERT_EQ(scan->items().size(), 0);
+    navigator()->setSelection(SidebarSection::clean);
+    QQuickItem *emptyState = find("resultsView.emptyState");
+    ASSERT_TRUE(emptyState);
+    QQuickItem *button = findIn(emptyState, QLatin1String("resultsEmptyState.settings"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(shell->settingsWindow(), nullptr);
+    click(button);
+    ASSERT_TRUE(shell->settingsWindow());
+    EXPECT_TRUE(shell->settingsWindow()->isVisible());
+}
+
+// The settings window's access section shows the shell's last probe and answers its two
+// buttons: a new probe, and the guide again from its first step.
+TEST_F(ShellWindowTest, SettingsAccessButtonsReachTheShell)
+{
+    launch();
+    shell->showSettings();
+    QQuickWindow *settings = shell->settingsWindow();
+    ASSERT_TRUE(settings) << shell->windowError().toStdString();
+    QQuickItem *title = find("settings.access.title", settings);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("未检测到权限"));
+
+    QQuickItem *recheck = find("settings.access.recheck", settings);
+    ASSERT_TRUE(recheck);
+    EXPECT_TRUE(recheck->isEnabled());
+    const int before = probes;
+    QSignalSpy changed(shell.get(), &AppShell::fullDiskAccessStateChanged);
+    QMetaObject::invokeMethod(recheck, "clicked");
+    EXPECT_GT(probes, before);
+    EXPECT_EQ(changed.count(), 1);
+
+    QQuickItem *guide = find("settings.access.reopenGuide", settings);
+    ASSERT_TRUE(guide);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_FALSE(shell->onboarding()->isPresented());
+    QMetaObject::invokeMethod(guide, "clicked");
+    EXPECT_TRUE(shell->onboarding()->isPresented());
+    EXPECT_EQ(shell->onboarding()->step(), OnboardingModel::Welcome);
 }
 
 TEST_F(ShellWindowTest, StatusBarOnEverySkinButClassic)

@@ -3,13 +3,14 @@ import QtQuick.Layouts
 import Corvane
 
 // The uninstaller page in its command-line mode: title, the rescan button, the packages, the
-// outcome of the last uninstall and the confirmation before one. The page owns its package
-// model (a new page scans afresh); pictures and tests may hand in a prepared one.
+// outcome of the last uninstall and the confirmation before one. Each showing of the page
+// gets a new package model from the navigator (a new page scans afresh); pictures and tests
+// hand in a prepared one.
 SkinFixedPage {
     id: page
 
     required property CleanController cleanController
-    property CLIPackageModel packageModel: ownModel
+    required property CLIPackageModel pageModel
     property bool scansOnAppear: true
 
     readonly property alias presenter: presenter
@@ -19,13 +20,9 @@ SkinFixedPage {
     objectName: "commandLineUninstallerPage"
     margin: Skin.style.page.listMargin
 
-    CLIPackageModel {
-        id: ownModel
-    }
-
     CommandLineUninstallerPresenter {
         id: presenter
-        model: page.packageModel
+        model: page.pageModel
         cleanController: page.cleanController
     }
 

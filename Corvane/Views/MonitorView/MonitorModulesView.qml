@@ -9,7 +9,7 @@ import Corvane
 // cards, no switches). The view asks the monitor for detail samples only while its window
 // is on screen and it has modules to show.
 //
-//   MonitorModulesView { monitor: shell.monitor; modules: ["trends", "processes"]; compact: true }
+//   MonitorModulesView { monitor: page.monitor; modules: ["trends", "processes"]; compact: true }
 Item {
     id: view
 

@@ -7,7 +7,7 @@ OnboardingPane {
     id: step
 
     required property Item sheet
-    readonly property OnboardingModel model: sheet.model
+    readonly property OnboardingPresenter presenter: sheet.presenter
 
     objectName: "onboardingComplete"
     edge: "both"
@@ -85,9 +85,9 @@ OnboardingPane {
                 objectName: "onboardingComplete.access"
                 sheet: step.sheet
                 symbol: "lock.shield.fill"
-                symbolColor: step.model.accessGranted ? step.sheet.green : step.sheet.orange
+                symbolColor: step.presenter.accessGranted ? step.sheet.green : step.sheet.orange
                 title: Texts.t("完全磁盘访问")
-                value: step.model.accessGranted ? Texts.t("已授权") : Texts.t("未授权")
+                value: step.presenter.accessSummary
             }
         }
         Item {

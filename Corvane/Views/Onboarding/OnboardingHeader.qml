@@ -22,12 +22,12 @@ Item {
             delegate: Rectangle {
                 id: dot
                 required property int index
-                readonly property bool current: index === header.sheet.model.step
+                readonly property bool current: index === header.sheet.presenter.step
                 objectName: "onboardingHeader.dot" + index
                 width: current ? 24 : 7
                 height: 7
                 radius: 3.5
-                color: index <= header.sheet.model.step ? header.sheet.accent
+                color: index <= header.sheet.presenter.step ? header.sheet.accent
                                                         : header.sheet.tint(header.sheet.secondaryText, 0.18)
                 Behavior on width {
                     enabled: !header.sheet.reduceMotion

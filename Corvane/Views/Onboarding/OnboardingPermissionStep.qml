@@ -9,10 +9,10 @@ Item {
     id: step
 
     required property Item sheet
-    readonly property OnboardingModel model: sheet.model
-    readonly property bool granted: model.accessGranted
+    readonly property OnboardingPresenter presenter: sheet.presenter
+    readonly property bool granted: presenter.accessGranted
     readonly property color stateColor: granted ? sheet.green
-                                                : model.fdaState === "denied" ? sheet.orange : sheet.secondaryText
+                                                : presenter.accessDenied ? sheet.orange : sheet.secondaryText
 
     objectName: "onboardingPermission"
 
@@ -131,7 +131,7 @@ Item {
                     Text {
                         objectName: "onboardingPermission.stateTitle"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: step.model.accessTitle
+                        text: step.presenter.accessTitle
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
                         font.pixelSize: Skin.style.size.footnote
@@ -214,7 +214,7 @@ Item {
             }
             Text {
                 objectName: "onboardingPermission.restartHint"
-                visible: step.model.showsRestartHint
+                visible: step.presenter.showsRestartHint
                 text: Texts.t("如果刚授权后状态没有更新，请退出并重新打开 Corvane。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
@@ -232,14 +232,14 @@ Item {
                 Layout.fillWidth: true
                 SkinButton {
                     objectName: "onboardingPermission.openSettings"
-                    visible: step.model.hasAccessSettingsPane
+                    visible: step.presenter.hasAccessSettingsPane
                     primary: true
                     text: Texts.t("打开系统设置")
                 }
                 SkinButton {
                     objectName: "onboardingPermission.recheck"
                     text: Texts.t("重新检测")
-                    onClicked: step.model.recheck()
+                    onClicked: step.presenter.recheck()
                 }
                 Item { Layout.fillWidth: true }
                 OnboardingTextButton {
@@ -247,13 +247,13 @@ Item {
                     text: Texts.t("稍后")
                     pixelSize: Skin.style.size.footnote
                     textColor: step.sheet.secondaryText
-                    onClicked: step.model.advance()
+                    onClicked: step.presenter.advance()
                 }
                 SkinButton {
                     objectName: "onboardingPermission.continue"
                     primary: true
                     text: Texts.t("继续")
-                    onClicked: step.model.advance()
+                    onClicked: step.presenter.advance()
                 }
             }
         }

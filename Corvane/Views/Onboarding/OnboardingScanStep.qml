@@ -3,12 +3,13 @@ import QtQuick.Layouts
 import Corvane
 
 // The guide's third step: a quick or a full first scan, the promise that results are only
-// shown, and an illustration of what a scan reports. The choice lives in the model.
+// shown, and an illustration of what a scan reports. The choice lives in the model (written
+// through the presenter).
 Item {
     id: step
 
     required property Item sheet
-    readonly property OnboardingModel model: sheet.model
+    readonly property OnboardingPresenter presenter: sheet.presenter
 
     objectName: "onboardingScan"
 
@@ -52,8 +53,8 @@ Item {
                     sheet: step.sheet
                     text: Texts.t("快速扫描")
                     subtitle: Texts.t("内置清理规则与大文件")
-                    selected: step.model.quickScan
-                    onClicked: step.model.quickScan = true
+                    selected: step.presenter.quickScan
+                    onClicked: step.presenter.quickScan = true
                     Layout.fillWidth: true
                 }
                 OnboardingScanChoice {
@@ -61,8 +62,8 @@ Item {
                     sheet: step.sheet
                     text: Texts.t("完整扫描")
                     subtitle: Texts.t("另查应用残留、自定义文件夹与设置的重复文件夹")
-                    selected: !step.model.quickScan
-                    onClicked: step.model.quickScan = false
+                    selected: !step.presenter.quickScan
+                    onClicked: step.presenter.quickScan = false
                     Layout.fillWidth: true
                 }
             }
@@ -101,7 +102,7 @@ Item {
                     objectName: "onboardingScan.continue"
                     primary: true
                     text: Texts.t("继续")
-                    onClicked: step.model.advance()
+                    onClicked: step.presenter.advance()
                 }
             }
         }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The first-run guide as a modal sheet over the main window, shown while the model says so.
-// It closes only through the model (finish): Escape and clicks outside do nothing.
+// The first-run guide as a modal sheet over the main window, shown while the guide's
+// presenter says so. It closes only through the guide (finish): Escape and clicks outside do
+// nothing.
 Popup {
     id: popup
 
@@ -11,9 +12,9 @@ Popup {
     // The window of the item the sheet belongs to; a popup opens in none before it has one.
     property QtObject hostWindow: null
 
-    // Open exactly while the model presents the guide and there is a window to open in.
+    // Open exactly while the guide is presented and there is a window to open in.
     function sync() {
-        const wanted = model.isPresented && hostWindow !== null
+        const wanted = presenter.isPresented && hostWindow !== null
         if (wanted && !visible)
             open()
         else if (!wanted && visible)
@@ -36,8 +37,13 @@ Popup {
     onHostWindowChanged: Qt.callLater(sync)
     Component.onCompleted: Qt.callLater(sync)
 
+    OnboardingPresenter {
+        id: presenter
+        model: popup.model
+    }
+
     Connections {
-        target: popup.model
+        target: presenter
         function onIsPresentedChanged() {
             popup.sync()
         }

@@ -3,12 +3,13 @@ import QtQuick.Controls
 import Corvane
 
 // The first-run guide's sheet content: a fixed 780 × 560 card with the step dots and "跳过"
-// above the current step. It keeps no state; every step comes from the model, and the two
-// ways out report to the root view through the signals.
+// above the current step. It keeps no state; every step comes from its presenter, and the
+// two ways out report to the root view through the signals.
 Item {
     id: onboardingView
 
     required property OnboardingModel model
+    readonly property alias presenter: presenter
 
     // The guide's own colours: the same in every skin.
     readonly property color accent: Skin.palette.fixed.onboardingAccent
@@ -35,13 +36,18 @@ Item {
     signal finishedWithoutScan()
 
     function finishWithoutScan() {
-        model.finish()
+        presenter.finish()
         finishedWithoutScan()
     }
 
     function finishAndScan() {
-        model.finish()
+        presenter.finish()
         startScanRequested()
+    }
+
+    OnboardingPresenter {
+        id: presenter
+        model: onboardingView.model
     }
 
     objectName: "onboardingView"
@@ -90,13 +96,15 @@ Item {
             }
         }
 
-        Component.onCompleted: replace(null, onboardingView.stepComponent(onboardingView.model.step), {}, StackView.Immediate)
+        Component.onCompleted: replace(null, onboardingView.stepComponent(presenter.step), {}, StackView.Immediate)
     }
 
+    // From the first step shown on (the presenter announces its model while it is built).
     Connections {
-        target: onboardingView.model
+        target: presenter
+        enabled: steps.depth > 0
         function onStepChanged() {
-            steps.replace(null, onboardingView.stepComponent(onboardingView.model.step), {},
+            steps.replace(null, onboardingView.stepComponent(presenter.step), {},
                           onboardingView.reduceMotion ? StackView.Immediate : StackView.ReplaceTransition)
         }
     }

@@ -152,7 +152,7 @@ Item {
                     objectName: "onboardingWelcome.start"
                     primary: true
                     text: Texts.t("开始设置")
-                    onClicked: step.sheet.model.advance()
+                    onClicked: step.sheet.presenter.advance()
                 }
             }
         }

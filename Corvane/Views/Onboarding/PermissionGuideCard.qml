@@ -5,14 +5,21 @@ import Corvane
 
 // The overview's banner that asks for access to the protected places outside the guide.
 // The page decides whether it shows (OnboardingModel.showsPermissionCard); the card only
-// re-checks or puts itself away for good. Only "重新检测" takes the skin's colour.
+// re-checks or puts itself away for good, through the guide's presenter. Only "重新检测" takes
+// the skin's colour.
 Rectangle {
     id: card
 
     required property OnboardingModel model
+    readonly property alias presenter: presenter
     readonly property color orange: Skin.palette.fixed.onboardingOrange
 
     objectName: "permissionGuideCard"
+
+    OnboardingPresenter {
+        id: presenter
+        model: card.model
+    }
     implicitHeight: row.implicitHeight + 22
     radius: 10
     color: Qt.alpha(orange, 0.055)
@@ -64,7 +71,7 @@ Rectangle {
         // No settings pane grants this access on Linux, so there is nothing to open.
         OnboardingTextButton {
             objectName: "permissionGuideCard.open"
-            visible: card.model.hasAccessSettingsPane
+            visible: card.presenter.hasAccessSettingsPane
             text: Texts.t("去授权")
             pixelSize: Skin.style.size.caption
             weight: Font.DemiBold
@@ -82,7 +89,7 @@ Rectangle {
             text: Texts.t("重新检测")
             pixelSize: Skin.style.size.caption
             textColor: Skin.palette.accent
-            onClicked: card.model.recheck()
+            onClicked: card.presenter.recheck()
         }
         T.AbstractButton {
             id: dismiss
@@ -92,7 +99,7 @@ Rectangle {
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             Accessible.name: Texts.t("稍后")
-            onClicked: card.model.dismissPermissionCard()
+            onClicked: card.presenter.dismissPermissionCard()
             contentItem: Item {
                 SkinSymbol {
                     anchors.centerIn: parent

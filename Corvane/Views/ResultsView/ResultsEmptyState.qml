@@ -5,7 +5,6 @@ import Corvane
 // description and its buttons, centred in the space it is given.
 //   presenter the page's ResultsPresenter
 //   settings  AppSettings (the nothing-found reasons and the rescan settings)
-//   shell     AppShell, optional: "打开设置" opens its settings window
 //   noMatch   false: the page-level state (no results yet, or nothing found);
 //             true: the list column's state when no item passes the filters
 // Signals:
@@ -17,7 +16,6 @@ Item {
 
     property ResultsPresenter presenter
     property AppSettings settings
-    property var shell: null
     property bool noMatch: false
 
     readonly property alias choice: choice
@@ -48,8 +46,6 @@ Item {
     }
 
     function openSettings() {
-        if (emptyState.shell && emptyState.shell.showSettings)
-            emptyState.shell.showSettings()
         emptyState.openSettingsRequested()
     }
 

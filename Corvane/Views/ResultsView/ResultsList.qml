@@ -12,10 +12,12 @@ Item {
 
     required property ResultsPresenter presenter
     property AppSettings settings
-    property var shell: null
     property string pageFont: Fonts.sans
 
     readonly property alias listView: list
+
+    // "打开设置" in the no-match state.
+    signal settingsRequested()
 
     objectName: "resultsList"
 
@@ -140,8 +142,8 @@ Item {
                 visible: !column.presenter.hasSections
                 presenter: column.presenter
                 settings: column.settings
-                shell: column.shell
                 noMatch: true
+                onOpenSettingsRequested: column.settingsRequested()
                 onResetFiltersRequested: column.presenter.riskFilter = ""
             }
         }

@@ -5,8 +5,9 @@ import Corvane
 // The scan results page: header, after-clean banner, the three result columns (or the
 // empty state), the action bar, and the clean confirmation with the processing card over
 // it. Filtering, grouping, counts and texts come from the presenter, the page's one way to
-// the scan and clean controllers; the search text and the category live in the shell's
-// results state and outlive the page.
+// the scan and clean controllers; the search text and the category live in the results
+// state the application keeps and outlive the page. "打开设置" in the empty state asks the
+// window for the settings (settingsRequested).
 Item {
     id: page
 
@@ -14,12 +15,13 @@ Item {
     required property CleanController cleanController
     required property ResultsPageState resultsState
     required property AppSettings settings
-    required property var shell
 
     readonly property alias presenter: presenter
     readonly property bool classic: Skin.style.confirmationStyle === SkinStyle.DesktopDesign
     // The page's type design: default under classic and precision, monospaced elsewhere.
     readonly property string pageFont: Skin.style.fonts.page
+
+    signal settingsRequested()
 
     objectName: "resultsView"
 
@@ -66,8 +68,8 @@ Item {
                 visible: !content.hasItems
                 presenter: presenter
                 settings: page.settings
-                shell: page.shell
                 noMatch: false
+                onOpenSettingsRequested: page.settingsRequested()
             }
 
             RowLayout {
@@ -90,8 +92,8 @@ Item {
                     Layout.fillHeight: true
                     presenter: presenter
                     settings: page.settings
-                    shell: page.shell
                     pageFont: page.pageFont
+                    onSettingsRequested: page.settingsRequested()
                 }
                 ResultsDivider {
                     vertical: true

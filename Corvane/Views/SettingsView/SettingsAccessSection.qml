@@ -4,15 +4,18 @@ import Corvane
 
 // 07 ACCESS: whether the application can read the user's files, a re-check, and the way
 // back into the guide. File permissions are the only gate here, so there is no system
-// settings pane to open.
+// settings pane to open. Both buttons report upward.
 SettingsSection {
     id: section
 
-    // Null outside the application (gallery): then the state reads granted.
-    property AppShell shell: null
+    // Raw value of the last probe: "granted", "denied" or "unknown".
+    property string accessState: "granted"
+    // Off outside the application (pictures): the re-check is disabled, the guide link hidden.
+    property bool actionsEnabled: false
+    readonly property bool granted: accessState === "granted"
 
-    readonly property string state: shell ? shell.fullDiskAccessState : "granted"
-    readonly property bool granted: state === "granted"
+    signal recheckRequested()
+    signal reopenGuideRequested()
 
     number: "07"
     title: "权限与隐私"
@@ -40,7 +43,7 @@ SettingsSection {
             Text {
                 objectName: "settings.access.title"
                 text: section.granted ? Texts.t("已授权")
-                    : section.state === "denied" ? Texts.t("未授权") : Texts.t("未检测到权限")
+                    : section.accessState === "denied" ? Texts.t("未授权") : Texts.t("未检测到权限")
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.callout
                 font.weight: Font.DemiBold
@@ -62,17 +65,17 @@ SettingsSection {
         SkinButton {
             objectName: "settings.access.recheck"
             text: Texts.t("重新检测")
-            enabled: section.shell !== null
-            onClicked: section.shell.refreshFullDiskAccess()
+            enabled: section.actionsEnabled
+            onClicked: section.recheckRequested()
         }
         Item { Layout.fillWidth: true }
         SettingsTextButton {
             objectName: "settings.access.reopenGuide"
-            visible: section.shell !== null && section.shell.onboarding !== null
+            visible: section.actionsEnabled
             text: Texts.t("重新查看引导")
             textColor: Skin.palette.accent
             pixelSize: Skin.style.size.footnote
-            onClicked: section.shell.onboarding.reopen()
+            onClicked: section.reopenGuideRequested()
         }
     }
 }

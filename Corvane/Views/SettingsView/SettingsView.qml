@@ -5,17 +5,25 @@ import Corvane
 
 // The settings window's content: the title block and the seven numbered sections, with the
 // telemetry strip and the status footer under the console skins. Every control writes its
-// setting at once; the next scan reads them from the settings.
+// setting at once; the next scan reads them from the settings. The access section's buttons
+// ask the window (recheckAccessRequested, reopenGuideRequested).
 Item {
     id: page
 
     required property AppSettings settings
-    // The running application (access state, the guide); null in the gallery.
-    property AppShell shell: null
+    // The scan whose rules the editor reads; null in pictures of the page alone.
+    property ScanController scanController: null
+    // Raw value of the last Full Disk Access probe ("granted", "denied", "unknown").
+    property string accessState: "granted"
+    // Whether the access section's buttons lead anywhere (not in pictures of the page alone).
+    property bool accessActions: false
     property string appVersion: Qt.application.version.length > 0 ? Qt.application.version : "1.0"
 
     readonly property bool console: Skin.style.console
     readonly property alias editor: settingsEditor
+
+    signal recheckAccessRequested()
+    signal reopenGuideRequested()
 
     objectName: "settingsView"
     // The whole content, for pictures; the window and the pages scroll instead.
@@ -25,7 +33,7 @@ Item {
     SettingsEditor {
         id: settingsEditor
         settings: page.settings
-        scanController: page.shell ? page.shell.scanController : null
+        scanController: page.scanController
     }
 
     ThemedPageBackground {
@@ -81,8 +89,11 @@ Item {
                 Layout.fillWidth: true
             }
             SettingsAccessSection {
-                shell: page.shell
+                accessState: page.accessState
+                actionsEnabled: page.accessActions
                 Layout.fillWidth: true
+                onRecheckRequested: page.recheckAccessRequested()
+                onReopenGuideRequested: page.reopenGuideRequested()
             }
             SettingsStatusFooter {
                 visible: page.console
