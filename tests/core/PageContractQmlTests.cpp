@@ -35,11 +35,9 @@ const struct
     {"call", "Corvane/Views/TrashView/TrashView.qml"},
     {"build", "Corvane/Views/TrashView/TrashView.qml"},
     {"call", "Corvane/Views/DuplicateFilesView/DuplicateFilesView.qml"},
-    // the menu-bar panel and the two skinned panels
-    {"shell", "Corvane/Views/MenuBarPanel/"},
+    // the menu-bar panel and the skinned panel: their quick scan and VPN reset call models
     {"call", "Corvane/Views/MenuBarPanel/"},
     {"build", "Corvane/Views/MenuBarPanel/"},
-    {"shell", "Corvane/Views/SkinnedPanels/"},
     {"call", "Corvane/Views/SkinnedPanels/"},
 };
 
