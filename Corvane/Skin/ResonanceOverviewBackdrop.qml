@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -31,10 +33,9 @@ Item {
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.caption
             font.letterSpacing: 3
-            color: SkinKit.fade(backdrop.gold, 0.4)
         }
 
-        Lettering { text: SkinKit.localized("RESONANCE") }
-        Lettering { text: SkinKit.localized("PROTOCOL") }
+        Lettering { text: SkinKit.localized("RESONANCE"); color: SkinKit.fade(backdrop.gold, 0.4) }
+        Lettering { text: SkinKit.localized("PROTOCOL"); color: SkinKit.fade(backdrop.gold, 0.4) }
     }
 }

@@ -46,6 +46,6 @@ Item {
     }
     SkinToolTip {
         visible: hover.hovered
-        text: tooltip
+        text: badge.tooltip
     }
 }

@@ -33,8 +33,11 @@ Item {
             GradientStop { position: 1.0; color: SkinKit.fade(sweep.color, 0) }
         }
 
-        NumberAnimation on y {
+        // A plain animation rather than a value source, so the resting place above stays set.
+        NumberAnimation {
             id: travel
+            target: band
+            property: "y"
             from: -120
             to: sweep.height
             duration: 7000

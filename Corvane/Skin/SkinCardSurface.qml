@@ -28,6 +28,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so these stay unbound and the lint cannot follow the id they read.
+    // qmllint disable unqualified
     Component {
         id: frosted
         FrostedClassicCardBackground {
@@ -80,4 +83,5 @@ Item {
             strokeInside: true
         }
     }
+    // qmllint enable unqualified
 }

@@ -126,7 +126,11 @@ Item {
                 required property int index
 
                 readonly property bool chosen: index === control.selectedIndex
-                readonly property string title: control.titleFor(modelData)
+                readonly property string title: {
+                    // The caller's function, held in a property, called through a local.
+                    const titleOf = control.titleFor
+                    return titleOf(modelData)
+                }
                 readonly property real idealWidth: caption.implicitWidth + 10
 
                 objectName: "segment" + index

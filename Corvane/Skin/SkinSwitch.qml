@@ -28,7 +28,6 @@ T.Switch {
     Accessible.name: text
 
     indicator: Rectangle {
-        id: track
         objectName: "skinSwitch.track"
         x: control.leftPadding
         y: (control.height - height) / 2

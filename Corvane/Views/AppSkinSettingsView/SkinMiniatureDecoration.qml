@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -59,7 +61,10 @@ Item {
         anchors.fill: parent
         MiniaturePattern {
             anchors.fill: parent
+            // Qt 6.4's qmllint reads Grid here as the positioner's attached type.
+            // qmllint disable type
             kind: MiniaturePattern.Grid
+            // qmllint enable type
             color: SkinKit.fade(deco.accent, 0.1)
         }
         Column {
@@ -189,6 +194,7 @@ Item {
             Repeater {
                 model: 8
                 delegate: Rectangle {
+                    id: tick
                     required property int index
                     width: 2
                     height: 4
@@ -196,7 +202,7 @@ Item {
                     x: 10
                     y: 11 - 10 - 2
                     color: SkinKit.fade(deco.accent, 0.4)
-                    transform: Rotation { origin.x: 1; origin.y: 12; angle: index * 45 }
+                    transform: Rotation { origin.x: 1; origin.y: 12; angle: tick.index * 45 }
                 }
             }
         }

@@ -71,7 +71,7 @@ Item {
     }
 
     SkinToolTip {
-        visible: area.containsMouse && tooltip.length > 0
-        text: tooltip
+        visible: area.containsMouse && action.tooltip.length > 0
+        text: action.tooltip
     }
 }

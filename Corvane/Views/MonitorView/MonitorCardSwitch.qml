@@ -15,7 +15,10 @@ SkinSwitch {
     rightPadding: 4
     checked: shown
     // The setting stays the one truth: a click writes it and the switch follows it again.
+    // Qt 6.4's qmllint knows no array methods on string lists.
+    // qmllint disable type
     readonly property bool shown: settings !== null && settings.menuBarMonitorModules.indexOf(module) >= 0
+    // qmllint enable type
     onToggled: {
         if (!settings)
             return

@@ -62,6 +62,9 @@ SkinCard {
         }
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so these stay unbound and the lint cannot follow the ids they read.
+    // qmllint disable unqualified
     Component {
         id: trends
         MonitorTrendModule {
@@ -135,4 +138,5 @@ SkinCard {
             fontSize: card.bodySize
         }
     }
+    // qmllint enable unqualified
 }

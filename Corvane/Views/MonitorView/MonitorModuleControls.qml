@@ -128,7 +128,10 @@ SkinCard {
                                     id: toggleRow
 
                                     required property string modelData
+                                    // Qt 6.4's qmllint knows no array methods on string lists.
+                                    // qmllint disable type
                                     readonly property bool shown: controls.settings.menuBarMonitorModules.indexOf(modelData) >= 0
+                                    // qmllint enable type
 
                                     spacing: 12
                                     Layout.fillWidth: true

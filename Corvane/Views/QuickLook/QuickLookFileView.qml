@@ -45,6 +45,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so these stay unbound and the lint cannot follow the ids they read.
+    // qmllint disable unqualified
     Component {
         id: imagePreview
         Item {
@@ -132,4 +135,5 @@ Item {
             file: lookFile
         }
     }
+    // qmllint enable unqualified
 }

@@ -15,8 +15,8 @@ Item {
         source: player.source
         videoOutput: output
         audioOutput: AudioOutput {}
-        onSourceChanged: if (source.toString().length > 0) play()
-        Component.onCompleted: if (source.toString().length > 0) play()
+        onSourceChanged: if (String(source).length > 0) play()
+        Component.onCompleted: if (String(source).length > 0) play()
     }
 
     VideoOutput {
@@ -38,9 +38,12 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 14
+        // Qt 6.4's qmllint knows no qlonglong, the type of the player's times.
+        // qmllint disable type
         text: Math.floor(media.position / 60000) + ":" + String(Math.floor(media.position / 1000) % 60).padStart(2, "0")
               + (media.duration > 0 ? " / " + Math.floor(media.duration / 60000) + ":"
                                       + String(Math.floor(media.duration / 1000) % 60).padStart(2, "0") : "")
+        // qmllint enable type
         font.family: Fonts.mono
         font.pixelSize: Skin.style.size.footnote
         color: Skin.palette.secondaryLabel
