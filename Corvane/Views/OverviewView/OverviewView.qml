@@ -16,11 +16,15 @@ Item {
     // May be null; its `showsPermissionCard` decides whether the permission card shows.
     required property OnboardingModel onboarding
     // The Full Disk Access card placed under the header.
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so this one stays unbound and the lint cannot follow the id it reads.
+    // qmllint disable unqualified
     property Component permissionCard: Component {
         PermissionGuideCard {
             model: page.onboarding
         }
     }
+    // qmllint enable unqualified
 
     // What the page shows; pictures may hand in a stand-in with the same properties.
     property QtObject presenter: ownPresenter
