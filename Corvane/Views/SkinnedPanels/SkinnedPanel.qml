@@ -26,15 +26,10 @@ Item {
                                                                       monitor.downloadRate)
                                            : PanelKit.skinnedFigures(look.wording, undefined, undefined, 0, 0, 0, 0,
                                                                      undefined, false, 0)
-    readonly property bool vpnConnected: monitor ? monitor.vpnConnected : false
     readonly property var vpn: monitor ? PanelKit.vpn(monitor.vpnConnected, monitor.vpnInterfaces, monitor.vpnReceived,
                                                       monitor.vpnSent, monitor.vpnDownloadRate, monitor.vpnUploadRate,
                                                       monitor.vpnStartedAt)
                                        : PanelKit.vpn(false, [], 0, 0, 0, 0, undefined)
-    readonly property bool scanning: scanModel ? scanModel.isScanning : false
-    readonly property bool headerAlert: look.headerShowsDiskLow && diskLow
-    // Rows of the looks that line their texts up on the baseline.
-    readonly property int rowAlignment: look.baselineRows ? Qt.AlignBaseline : 0
 
     signal openMainWindowRequested()
     signal openSettingsRequested()
@@ -43,31 +38,6 @@ Item {
     objectName: look.name
     implicitWidth: 340
     implicitHeight: content.implicitHeight + 28
-
-    component Mono: Text {
-        textFormat: Text.PlainText
-        font.family: Fonts.mono
-    }
-
-    component LinkButton: AbstractButton {
-        id: link
-        property color tint
-        property real pixelSize: Skin.style.size.tag
-        property bool bold: false
-        hoverEnabled: true
-        implicitWidth: linkText.implicitWidth
-        implicitHeight: linkText.implicitHeight
-        contentItem: Text {
-            id: linkText
-            text: link.text
-            textFormat: Text.PlainText
-            font.family: Fonts.mono
-            font.pixelSize: link.pixelSize
-            font.bold: link.bold
-            font.underline: link.hovered
-            color: link.tint
-        }
-    }
 
     component FooterButton: AbstractButton {
         id: footerButton
@@ -97,59 +67,6 @@ Item {
         stripe: "black"
         period: 8
         stripeWidth: 3
-    }
-
-    // An arrow and a rate; named only where `shown`, so a test finds the visible one.
-    component Rate: Row {
-        id: rate
-        property bool shown: true
-        property string name
-        property string symbol
-        property color tint
-        property real bytesPerSecond: 0
-        visible: shown
-        spacing: 3
-        SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: rate.symbol; size: 11; color: rate.tint }
-        Mono {
-            objectName: rate.shown ? panel.look.name + "." + rate.name : ""
-            text: PanelTexts.compactRate(rate.bytesPerSecond) + "/s"
-            font.pixelSize: Skin.style.size.footnote
-            font.weight: Font.DemiBold
-            color: rate.tint
-        }
-    }
-
-    // A VPN total, either one text with its arrow or (split) the arrow apart from the amount.
-    component Total: Row {
-        id: total
-        property bool split: false
-        property string name
-        property string arrow
-        property string amount
-        property color tint
-        Mono {
-            objectName: total.split ? "" : panel.look.name + "." + total.name
-            visible: !total.split
-            text: total.arrow + " " + total.amount
-            font.pixelSize: Skin.style.size.footnote
-            font.weight: Font.DemiBold
-            color: total.tint
-        }
-        Mono {
-            visible: total.split
-            text: total.arrow
-            font.pixelSize: Skin.style.size.footnote
-            font.weight: Font.DemiBold
-            color: total.tint
-        }
-        Mono {
-            objectName: total.split ? panel.look.name + "." + total.name : ""
-            visible: total.split
-            text: total.amount + " "
-            font.pixelSize: Skin.style.size.footnote
-            font.weight: Font.DemiBold
-            color: panel.look.text
-        }
     }
 
     // Backdrop: background colour, the grid and the glow.
@@ -194,82 +111,12 @@ Item {
         anchors.topMargin: panel.look.contentTop
         spacing: panel.look.columnSpacing
 
-        // Header.
-        ColumnLayout {
+        SkinnedPanelHeader {
             Layout.fillWidth: true
             Layout.bottomMargin: panel.look.sectionGap
-            spacing: panel.look.headerSpacing
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                Text {
-                    visible: panel.look.glyph.length > 0
-                    text: panel.look.glyph
-                    textFormat: Text.PlainText
-                    font.pixelSize: Skin.style.size.subheadline
-                    font.weight: Font.Black
-                    color: panel.look.accent
-                }
-                SkinGlowText {
-                    Layout.alignment: panel.rowAlignment
-                    text: "CORVANE"
-                    pixelSize: panel.look.titleSize
-                    weight: Font.Black
-                    color: panel.look.text
-                    glowOpacity: panel.look.titleGlowOpacity
-                    glowRadius: 5
-                }
-                Text {
-                    visible: panel.look.titleSlashes
-                    text: "//"
-                    textFormat: Text.PlainText
-                    color: SkinKit.fade(panel.look.accent, 0.6)
-                }
-                Mono {
-                    Layout.alignment: panel.rowAlignment
-                    text: panel.look.tag
-                    font.pixelSize: panel.look.tagSize
-                    font.bold: true
-                    color: panel.look.accent
-                }
-                Item { Layout.fillWidth: true }
-                Rectangle { width: 5; height: 5; radius: 2.5; color: panel.headerAlert ? panel.look.alert : panel.look.ok }
-                Mono {
-                    objectName: panel.look.name + ".state"
-                    Layout.alignment: panel.rowAlignment
-                    text: panel.headerAlert ? panel.look.alertState : panel.look.state
-                    font.pixelSize: Skin.style.size.tag
-                    font.bold: true
-                    color: panel.headerAlert ? panel.look.alert : panel.look.ok
-                }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: panel.look.headerLineSpacing
-                Mono {
-                    visible: panel.look.terminal.length > 0
-                    text: panel.look.terminal
-                    font.pixelSize: Skin.style.size.micro
-                    font.bold: true
-                    color: panel.look.dim
-                }
-                Mono {
-                    objectName: panel.look.name + ".headerLine"
-                    text: panel.figures.headerLine
-                    font.pixelSize: Skin.style.size.micro
-                    color: panel.diskLow ? panel.look.headerLineAlertColor : panel.look.headerLineColor
-                }
-                Item { Layout.fillWidth: true }
-                Mono {
-                    objectName: panel.look.name + ".headerNote"
-                    text: panel.figures.headerNote
-                    font.pixelSize: Skin.style.size.micro
-                    font.bold: panel.look.headerNoteBold
-                    color: panel.diskLow ? panel.look.headerNoteAlertColor : panel.look.headerNoteColor
-                }
-            }
+            look: panel.look
+            figures: panel.figures
+            diskLow: panel.diskLow
         }
 
         SkinnedMetricCard {
@@ -327,265 +174,36 @@ Item {
             alert: panel.diskLow
         }
 
-        // Power.
-        Item {
+        SkinnedPowerCard {
             objectName: panel.look.name + ".power"
             Layout.fillWidth: true
             Layout.bottomMargin: panel.look.cardGap
             visible: panel.modules.includes("power")
-            implicitHeight: powerRow.implicitHeight + 2 * panel.look.powerPadding.y
-            SkinnedPanelFrame {
-                anchors.fill: parent
-                look: panel.look
-                strength: panel.look.powerStroke
-                cut: panel.look.cardCut
-            }
-            RowLayout {
-                id: powerRow
-                anchors.fill: parent
-                anchors.leftMargin: panel.look.powerPadding.x
-                anchors.rightMargin: panel.look.powerPadding.x
-                anchors.topMargin: panel.look.powerPadding.y
-                anchors.bottomMargin: panel.look.powerPadding.y
-                spacing: panel.look.powerSpacing
-                Mono {
-                    Layout.alignment: panel.rowAlignment
-                    text: panel.look.powerLabel
-                    font.pixelSize: Skin.style.size.tag
-                    font.bold: true
-                    color: panel.look.label
-                }
-                Item { Layout.fillWidth: true; visible: panel.look.valuesTrailing }
-                SkinGlowText {
-                    objectName: panel.look.name + ".powerValue"
-                    Layout.alignment: panel.rowAlignment
-                    text: panel.figures.power
-                    pixelSize: panel.look.powerValueSize
-                    color: panel.look.powerTint
-                    glowOpacity: panel.look.powerGlowOpacity
-                }
-                Mono {
-                    Layout.alignment: panel.rowAlignment
-                    visible: panel.look.powerUnit.length > 0
-                    text: panel.look.powerUnit
-                    font.pixelSize: Skin.style.size.tag
-                    font.bold: true
-                    color: panel.look.dim
-                }
-                Item { Layout.fillWidth: true; visible: !panel.look.valuesTrailing }
-                Mono {
-                    Layout.alignment: panel.rowAlignment
-                    text: "ADAPTER"
-                    font.pixelSize: Skin.style.size.micro
-                    color: panel.look.dim
-                }
-            }
+            look: panel.look
+            value: panel.figures.power
         }
 
         HazardRule {
             Layout.bottomMargin: panel.look.sectionGap
         }
 
-        // Network: the rates beside the label, or on a row of their own below it.
-        Item {
+        SkinnedNetworkCard {
             objectName: panel.look.name + ".network"
             Layout.fillWidth: true
             Layout.bottomMargin: panel.look.cardGap
             visible: panel.modules.includes("network")
-            implicitHeight: netColumn.implicitHeight + 2 * panel.look.networkPadding.y
-            SkinnedPanelFrame {
-                anchors.fill: parent
-                look: panel.look
-                tint: panel.look.networkFrameTint
-                strength: 0.22
-                cut: panel.look.cardCut
-            }
-            ColumnLayout {
-                id: netColumn
-                anchors.fill: parent
-                anchors.leftMargin: panel.look.networkPadding.x
-                anchors.rightMargin: panel.look.networkPadding.x
-                anchors.topMargin: panel.look.networkPadding.y
-                anchors.bottomMargin: panel.look.networkPadding.y
-                spacing: 5
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: panel.look.networkSpacing
-                    Mono { text: panel.look.networkLabel; font.pixelSize: Skin.style.size.tag; font.bold: true; color: panel.look.label }
-                    Rate {
-                        shown: panel.look.ratesInline
-                        name: "download"
-                        symbol: "arrow.down"
-                        tint: panel.look.downloadTint
-                        bytesPerSecond: panel.monitor ? panel.monitor.downloadRate : 0
-                    }
-                    Rate {
-                        shown: panel.look.ratesInline
-                        name: "upload"
-                        symbol: "arrow.up"
-                        tint: panel.look.uploadTint
-                        bytesPerSecond: panel.monitor ? panel.monitor.uploadRate : 0
-                    }
-                    Item { Layout.fillWidth: true }
-                    LinkButton {
-                        objectName: panel.look.name + ".details"
-                        text: Texts.t("详情")
-                        tint: panel.look.linkTint
-                        pixelSize: panel.look.linkSize
-                        onClicked: panel.openMainWindowRequested()
-                    }
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    visible: !panel.look.ratesInline
-                    spacing: 12
-                    Rate {
-                        shown: !panel.look.ratesInline
-                        name: "download"
-                        symbol: "arrow.down"
-                        tint: panel.look.downloadTint
-                        bytesPerSecond: panel.monitor ? panel.monitor.downloadRate : 0
-                    }
-                    Rate {
-                        shown: !panel.look.ratesInline
-                        name: "upload"
-                        symbol: "arrow.up"
-                        tint: panel.look.uploadTint
-                        bytesPerSecond: panel.monitor ? panel.monitor.uploadRate : 0
-                    }
-                    Item { Layout.fillWidth: true }
-                }
-            }
+            look: panel.look
+            monitor: panel.monitor
+            onOpenMainWindowRequested: panel.openMainWindowRequested()
         }
 
-        // VPN.
-        Item {
+        SkinnedVpnCard {
             objectName: panel.look.name + ".vpn"
             Layout.fillWidth: true
             visible: panel.modules.includes("vpn")
-            implicitHeight: vpnColumn.implicitHeight + 2 * panel.look.vpnPadding
-            SkinnedPanelFrame {
-                anchors.fill: parent
-                look: panel.look
-                tint: panel.look.vpnFrameFollowsLink ? (panel.vpnConnected ? panel.look.ok : panel.look.dim) : panel.look.accent
-                strength: panel.look.vpnStroke
-                cut: panel.look.cardCut
-            }
-            ColumnLayout {
-                id: vpnColumn
-                anchors.fill: parent
-                anchors.margins: panel.look.vpnPadding
-                spacing: panel.look.vpnSpacing
-
-                SkinnedTitleBar {
-                    Layout.fillWidth: true
-                    look: panel.look
-                    spacing: panel.look.vpnHeaderSpacing
-                    Mono { text: panel.look.vpnLabel; font.pixelSize: Skin.style.size.tag; font.bold: true; color: panel.look.label }
-                    Text {
-                        visible: panel.look.titleSlashes
-                        text: "//"
-                        textFormat: Text.PlainText
-                        color: SkinKit.fade(panel.look.accent, 0.5)
-                    }
-                    Rectangle {
-                        Layout.leftMargin: panel.look.vpnDotMargin
-                        width: 5
-                        height: 5
-                        radius: 2.5
-                        color: panel.vpnConnected ? panel.look.ok : panel.look.dim
-                    }
-                    Mono {
-                        objectName: panel.look.name + ".vpnState"
-                        text: panel.vpnConnected ? panel.look.linkedState : "NO LINK"
-                        font.pixelSize: panel.look.vpnDetailSize
-                        font.bold: true
-                        color: panel.vpnConnected ? panel.look.ok : panel.look.dim
-                    }
-                    Mono {
-                        visible: panel.vpnConnected
-                        text: panel.vpn.firstInterface
-                        font.pixelSize: panel.look.vpnDetailSize
-                        color: panel.look.interfaceColor
-                    }
-                    Item { Layout.fillWidth: true }
-                    LinkButton {
-                        objectName: panel.look.name + ".vpnReset"
-                        visible: panel.vpn.showsDetails
-                        text: Texts.t(panel.look.resetLabel)
-                        tint: panel.look.linkTint
-                        pixelSize: panel.look.vpnDetailSize
-                        bold: panel.look.resetBold
-                        onClicked: panel.monitor.resetVPNStatistics()
-                    }
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    visible: panel.look.vpnRule
-                    implicitHeight: 1
-                    color: SkinKit.fade(panel.look.accent, 0.15)
-                }
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: panel.look.vpnBodyPadding.x
-                    Layout.rightMargin: panel.look.vpnBodyPadding.x
-                    Layout.topMargin: panel.look.vpnBodyPadding.y
-                    Layout.bottomMargin: panel.look.vpnBodyPadding.y
-                    spacing: panel.look.vpnBodySpacing
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        visible: panel.vpn.showsDetails
-                        spacing: panel.look.splitTotals ? 0 : 5
-                        Total {
-                            split: panel.look.splitTotals
-                            name: "vpnReceived"
-                            arrow: "↓"
-                            amount: panel.vpn.receivedShort
-                            tint: panel.look.ok
-                        }
-                        Item { visible: panel.look.splitTotals; implicitWidth: 14 }
-                        Total {
-                            split: panel.look.splitTotals
-                            name: "vpnSent"
-                            arrow: "↑"
-                            amount: panel.vpn.sentShort
-                            tint: panel.look.uploadTotalTint
-                        }
-                        Item { Layout.fillWidth: true }
-                        Mono {
-                            text: panel.vpnConnected ? panel.vpn.rateLine : "ARCHIVE"
-                            font.pixelSize: Skin.style.size.tag
-                            color: panel.look.dim
-                        }
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        visible: panel.vpn.showsDetails
-                        Mono {
-                            visible: panel.vpn.startedAt.length > 0
-                            text: "T SINCE " + panel.vpn.startedAt
-                            font.pixelSize: Skin.style.size.micro
-                            color: panel.look.dim
-                        }
-                        Item { Layout.fillWidth: true }
-                        Mono {
-                            text: panel.vpnConnected ? panel.look.flowText : "ARCHIVE // KEPT"
-                            font.pixelSize: Skin.style.size.micro
-                            color: panel.vpnConnected ? SkinKit.fade(panel.look.ok, 0.8) : panel.look.dim
-                        }
-                    }
-                    Mono {
-                        objectName: panel.look.name + ".vpnOffline"
-                        visible: !panel.vpn.showsDetails
-                        text: "TUNNEL OFFLINE"
-                        font.pixelSize: Skin.style.size.caption
-                        color: panel.look.dim
-                    }
-                }
-            }
+            look: panel.look
+            monitor: panel.monitor
+            vpn: panel.vpn
         }
 
         HazardRule {}
@@ -613,78 +231,12 @@ Item {
             }
         }
 
-        // Scan row.
-        RowLayout {
+        SkinnedScanRow {
             Layout.fillWidth: true
             Layout.topMargin: panel.look.sectionGap
-            spacing: 10
-
-            AbstractButton {
-                objectName: panel.look.name + ".scan"
-                enabled: panel.scanning || (panel.scanModel !== null && panel.scanModel.ruleCount > 0)
-                opacity: enabled ? 1 : 0.45
-                implicitWidth: scanLabel.implicitWidth + panel.look.scanButtonPadding
-                implicitHeight: scanLabel.implicitHeight + 14
-                onClicked: PanelKit.toggleQuickScan(panel.scanModel, panel.settings)
-                background: Item {
-                    Rectangle {
-                        width: parent.width
-                        height: parent.height
-                        visible: panel.look.scanButtonCut <= 0
-                        color: panel.look.scanButtonFill
-                        border.color: panel.look.accent
-                        border.width: 1
-                    }
-                    SkinSurface {
-                        width: parent.width
-                        height: parent.height
-                        visible: panel.look.scanButtonCut > 0
-                        shape: SkinSurface.Chamfer
-                        cut: panel.look.scanButtonCut
-                        inset: 6
-                        fills: [panel.look.scanButtonFill]
-                        shadows: [{ color: SkinKit.fade(panel.look.scanButtonFill, 0.5), radius: 6, x: 0, y: 0 }]
-                    }
-                }
-                contentItem: Item {
-                    Row {
-                        id: scanLabel
-                        anchors.centerIn: parent
-                        spacing: 6
-                        SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: panel.scanning ? "stop.fill" : "play.fill"; size: 10; color: "black" }
-                        Mono {
-                            objectName: panel.look.name + ".scanTitle"
-                            text: panel.scanning ? Texts.t("取消扫描") : Texts.t(panel.look.startLabel)
-                            font.pixelSize: Skin.style.size.body
-                            font.bold: true
-                            color: "black"
-                        }
-                    }
-                }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 1
-                Mono {
-                    visible: panel.look.scanKicker.length > 0
-                    text: panel.look.scanKicker
-                    font.pixelSize: Skin.style.size.micro
-                    font.bold: true
-                    color: panel.look.accent
-                }
-                Mono {
-                    objectName: panel.look.name + ".scanStatus"
-                    Layout.fillWidth: true
-                    text: panel.scanModel ? PanelKit.scanStatus(panel.look.wording, panel.scanning, panel.scanModel.hasProgress,
-                                                                panel.scanModel.currentRuleTitle, panel.scanModel.lastScanDate,
-                                                                panel.scanModel.itemCount, panel.scanModel.totalBytes)
-                                          : panel.look.idleStatus
-                    font.pixelSize: Skin.style.size.tag
-                    color: panel.look.dim
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-            }
+            look: panel.look
+            scanModel: panel.scanModel
+            settings: panel.settings
         }
 
         // Footer.

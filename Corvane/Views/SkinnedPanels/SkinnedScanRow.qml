@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The quick scan of a skinned panel: the start or cancel button beside the scan line.
+RowLayout {
+    id: row
+
+    required property SkinnedPanelLook look
+    property ScanController scanModel: null
+    property AppSettings settings: null
+
+    readonly property bool scanning: scanModel ? scanModel.isScanning : false
+
+    spacing: 10
+
+    AbstractButton {
+        objectName: row.look.name + ".scan"
+        enabled: row.scanning || (row.scanModel !== null && row.scanModel.ruleCount > 0)
+        opacity: enabled ? 1 : 0.45
+        implicitWidth: scanLabel.implicitWidth + row.look.scanButtonPadding
+        implicitHeight: scanLabel.implicitHeight + 14
+        onClicked: PanelKit.toggleQuickScan(row.scanModel, row.settings)
+        background: Item {
+            Rectangle {
+                width: parent.width
+                height: parent.height
+                visible: row.look.scanButtonCut <= 0
+                color: row.look.scanButtonFill
+                border.color: row.look.accent
+                border.width: 1
+            }
+            SkinSurface {
+                width: parent.width
+                height: parent.height
+                visible: row.look.scanButtonCut > 0
+                shape: SkinSurface.Chamfer
+                cut: row.look.scanButtonCut
+                inset: 6
+                fills: [row.look.scanButtonFill]
+                shadows: [{ color: SkinKit.fade(row.look.scanButtonFill, 0.5), radius: 6, x: 0, y: 0 }]
+            }
+        }
+        contentItem: Item {
+            Row {
+                id: scanLabel
+                anchors.centerIn: parent
+                spacing: 6
+                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: row.scanning ? "stop.fill" : "play.fill"; size: 10; color: "black" }
+                SkinnedPanelText {
+                    objectName: row.look.name + ".scanTitle"
+                    text: row.scanning ? Texts.t("取消扫描") : Texts.t(row.look.startLabel)
+                    font.pixelSize: Skin.style.size.body
+                    font.bold: true
+                    color: "black"
+                }
+            }
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 1
+        SkinnedPanelText {
+            visible: row.look.scanKicker.length > 0
+            text: row.look.scanKicker
+            font.pixelSize: Skin.style.size.micro
+            font.bold: true
+            color: row.look.accent
+        }
+        SkinnedPanelText {
+            objectName: row.look.name + ".scanStatus"
+            Layout.fillWidth: true
+            text: row.scanModel ? PanelKit.scanStatus(row.look.wording, row.scanning, row.scanModel.hasProgress,
+                                                        row.scanModel.currentRuleTitle, row.scanModel.lastScanDate,
+                                                        row.scanModel.itemCount, row.scanModel.totalBytes)
+                                  : row.look.idleStatus
+            font.pixelSize: Skin.style.size.tag
+            color: row.look.dim
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}
