@@ -17,68 +17,45 @@ const QString middleDot = QStringLiteral(" \u00B7 ");
 
 // --- rows
 
-int CLIPackageRowList::rowCount(const QModelIndex &parent) const
+namespace {
+
+QList<RecordRole<CLIPackageRow>> packageRoles()
 {
-    return parent.isValid() ? 0 : int(m_packages.size());
+    using Row = CLIPackageRow;
+    using List = CLIPackageRowList;
+    return {
+        {List::PackageIdRole, "packageId", [](const Row &r) { return QVariant(r.package.id()); }},
+        {List::NameRole, "name", [](const Row &r) { return QVariant(r.package.name); }},
+        {List::VersionRole, "version", [](const Row &r) { return QVariant(r.package.version); }},
+        {List::BadgeRole, "badge", [](const Row &r) { return QVariant(CLIPackageManagers::badge(r.package.manager)); }},
+        {List::SymbolRole, "symbol",
+         [](const Row &r) { return QVariant(CLIPackageManagers::symbolName(r.package.manager)); }},
+        {List::SubtitleRole, "subtitle",
+         [](const Row &r) { return QVariant(CommandLineUninstallerPresenter::rowSubtitle(r.package)); }},
+        {List::SizeTextRole, "sizeText",
+         [](const Row &r) { return QVariant(CommandLineUninstallerPresenter::sizeText(r.package.bytes)); }},
+        {List::InstallTextRole, "installText",
+         [](const Row &r) { return QVariant(CLIPackageModel::relativeInstallText(r.package.installedAt, r.now)); }},
+        {List::SelectedRole, "selected", [](const Row &r) { return QVariant(r.selected); }},
+        {List::HasDependentsRole, "hasDependents", [](const Row &r) { return QVariant(!r.package.dependents.isEmpty()); }},
+    };
 }
 
-QVariant CLIPackageRowList::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_packages.size())
-        return {};
-    const CLIPackage &p = m_packages[index.row()];
-    switch (role) {
-    case PackageIdRole:
-        return p.id();
-    case NameRole:
-        return p.name;
-    case VersionRole:
-        return p.version;
-    case BadgeRole:
-        return CLIPackageManagers::badge(p.manager);
-    case SymbolRole:
-        return CLIPackageManagers::symbolName(p.manager);
-    case SubtitleRole:
-        return CommandLineUninstallerPresenter::rowSubtitle(p);
-    case SizeTextRole:
-        return CommandLineUninstallerPresenter::sizeText(p.bytes);
-    case InstallTextRole:
-        return CLIPackageModel::relativeInstallText(p.installedAt, m_now);
-    case SelectedRole:
-        return !m_selectedId.isEmpty() && p.id() == m_selectedId;
-    case HasDependentsRole:
-        return !p.dependents.isEmpty();
-    default:
-        return {};
-    }
-}
+} // namespace
 
-QHash<int, QByteArray> CLIPackageRowList::roleNames() const
+CLIPackageRowList::CLIPackageRowList(QObject *parent)
+    : RecordListModel(parent), m_rows(this, [](const CLIPackageRow &row) { return row.package.id(); }, packageRoles())
 {
-    return {{PackageIdRole, "packageId"},   {NameRole, "name"},         {VersionRole, "version"},
-            {BadgeRole, "badge"},           {SymbolRole, "symbol"},     {SubtitleRole, "subtitle"},
-            {SizeTextRole, "sizeText"},     {InstallTextRole, "installText"}, {SelectedRole, "selected"},
-            {HasDependentsRole, "hasDependents"}};
 }
 
 void CLIPackageRowList::update(const QList<CLIPackage> &packages, const QString &selectedId, const QDateTime &now)
 {
-    m_now = now;
-    if (packages != m_packages) {
-        beginResetModel();
-        m_packages = packages;
-        m_selectedId = selectedId;
-        endResetModel();
-        return;
-    }
-    if (selectedId == m_selectedId)
-        return;
-    const QString previous = std::exchange(m_selectedId, selectedId);
-    for (int row = 0; row < m_packages.size(); ++row) {
-        const QString id = m_packages[row].id();
-        if (id == previous || id == selectedId)
-            emit dataChanged(index(row), index(row), {SelectedRole});
-    }
+    m_packages = packages;
+    QList<CLIPackageRow> rows;
+    rows.reserve(packages.size());
+    for (const CLIPackage &package : packages)
+        rows.append({package, !selectedId.isEmpty() && package.id() == selectedId, now});
+    m_rows.setRecords(std::move(rows));
 }
 
 // --- presenter

@@ -2,15 +2,26 @@
 
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/CleanGuard.h"
+#include "ViewModels/RecordListModel.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class CleanController;
 
-// The rows of the command-line package list: finished texts per package.
-class CLIPackageRowList : public QAbstractListModel
+// One row of the command-line package list: the package, whether it is the selected one and
+// the time its install date is told against.
+struct CLIPackageRow
+{
+    CLIPackage package;
+    bool selected = false;
+    QDateTime now;
+
+    bool operator==(const CLIPackageRow &) const = default;
+};
+
+// The rows of the command-line package list: finished texts per package, kept by package id.
+class CLIPackageRowList : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -30,20 +41,19 @@ public:
         HasDependentsRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit CLIPackageRowList(QObject *parent = nullptr);
 
     const QList<CLIPackage> &packages() const { return m_packages; }
-    // Replaces the rows (a reset only when the list itself changed) and marks the selected one.
+    // Moves the rows to the packages by id and marks the selected one.
     void update(const QList<CLIPackage> &packages, const QString &selectedId, const QDateTime &now);
 
+protected:
+    int recordCount() const override { return m_rows.size(); }
+    QVariant recordValue(int row, int role) const override { return m_rows.value(row, role); }
+
 private:
+    RecordRows<CLIPackageRow, QString> m_rows;
     QList<CLIPackage> m_packages;
-    QString m_selectedId;
-    QDateTime m_now;
 };
 
 // The command-line mode of the uninstaller page: the source filter, the package list and the

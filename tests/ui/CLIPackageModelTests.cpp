@@ -344,3 +344,41 @@ TEST(CommandLineUninstallerPresenter, RowAndDetailTexts)
     EXPECT_FALSE(presenter.openHomepage());
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl("https://www.gnu.org/software/wget/")});
 }
+
+TEST(CommandLineUninstallerPresenter, RowsFollowTheFilterByPackage)
+{
+    using M = CLIPackageManager;
+    CLIPackageModel model({}, {pkg(M::homebrewFormula, "wget"), pkg(M::npm, "axios"), pkg(M::npm, "zod")});
+    CommandLineUninstallerPresenter presenter;
+    presenter.setModel(&model);
+    CLIPackageRowList *rows = presenter.rows();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    const auto names = [rows] {
+        QStringList out;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << rows->get(row).value("name").toString();
+        return out;
+    };
+    const QStringList all = names();
+    ASSERT_EQ(all.size(), 3);
+
+    presenter.chooseSource("npm");
+    EXPECT_EQ(names(), QStringList({"axios", "zod"}));
+    presenter.chooseSource("");
+    EXPECT_EQ(names(), all);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(removes.count(), 1);
+    EXPECT_GE(inserts.count(), 1);
+
+    // Selecting a row changes the selected mark only.
+    changes.clear();
+    presenter.selectRow(all.indexOf("zod"));
+    ASSERT_FALSE(changes.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(changes))
+        EXPECT_EQ(change[2].value<QList<int>>(), QList<int>{CLIPackageRowList::SelectedRole});
+    EXPECT_TRUE(rows->get(all.indexOf("zod")).value("selected").toBool());
+}
