@@ -64,6 +64,10 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     MonitorModel::Environment monitorEnvironment = m_options.monitorEnvironment.value_or(MonitorModel::Environment{});
     monitorEnvironment.preview = monitorEnvironment.preview || m_options.preview;
     m_monitorModel = std::make_unique<MonitorModel>(defaults, std::move(monitorEnvironment));
+    // The low-disk alert's settings reach the monitor now and on every change, tray or not.
+    connect(m_settings.get(), &AppSettings::diskAlertEnabledChanged, this, &AppShell::syncDiskAlertSettings);
+    connect(m_settings.get(), &AppSettings::diskAlertThresholdGBChanged, this, &AppShell::syncDiskAlertSettings);
+    syncDiskAlertSettings();
     m_onboarding = std::make_unique<OnboardingModel>(defaults, m_options.probe.value_or(FullDiskAccessProbe()));
     m_pageContext = std::make_unique<PageContext>(
         PageContext::Models{m_settings.get(), m_scanController.get(), m_cleanController.get(), m_historyModel.get(),
@@ -72,7 +76,9 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     // afresh for each showing of its page.
     Navigator::setModelFactory(SidebarSection::uninstaller,
                                [](QObject *parent) -> QObject * { return new CLIPackageModel(parent); });
-    m_fullDiskAccess = m_onboarding->probe().state();
+    // One access state for the guide, the card and the settings window: the guide's.
+    m_onboarding->recheck();
+    connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppShell::applicationStateChanged);
 }
@@ -96,11 +102,11 @@ bool AppShell::launch()
     if (m_decision.showsTray && !m_tray) {
         m_tray = new TrayItem(this);
         emit hasTrayChanged();
-        connect(m_settings.get(), &AppSettings::diskAlertEnabledChanged, this, &AppShell::syncDiskAlertSettings);
-        connect(m_settings.get(), &AppSettings::diskAlertThresholdGBChanged, this, &AppShell::syncDiskAlertSettings);
-        m_monitorModel->start();
-        syncDiskAlertSettings();
     }
+    m_launched = true;
+    // The monitor runs for the tray's label, and for the low-disk alert without one.
+    if (m_tray || m_settings->diskAlertEnabled())
+        m_monitorModel->start();
     showMainWindow();
     if (!m_mainWindow)
         return false;
@@ -303,7 +309,6 @@ void AppShell::refreshFullDiskAccess()
 {
     m_onboarding->recheck();
     // Published on every probe, also when the answer is the same.
-    m_fullDiskAccess = m_onboarding->fdaState();
     emit fullDiskAccessStateChanged();
 }
 
@@ -331,6 +336,8 @@ void AppShell::startOnboardingScan(bool quickScan)
 void AppShell::syncDiskAlertSettings()
 {
     m_monitorModel->applyDiskAlertSettings(m_settings->diskAlertEnabled(), m_settings->diskAlertThresholdGB());
+    if (m_launched && m_settings->diskAlertEnabled())
+        m_monitorModel->start();
 }
 
 void AppShell::applicationStateChanged(Qt::ApplicationState state)

@@ -85,8 +85,8 @@ public:
     PageContext *pageContext() const { return m_pageContext.get(); }
     bool isPreview() const { return m_options.preview; }
     bool hasTray() const { return m_tray != nullptr; }
-    FullDiskAccessState fullDiskAccessState() const { return m_fullDiskAccess; }
-    QString fullDiskAccessStateText() const { return rawValue(m_fullDiskAccess); }
+    FullDiskAccessState fullDiskAccessState() const { return m_onboarding->fdaState(); }
+    QString fullDiskAccessStateText() const { return rawValue(fullDiskAccessState()); }
 
     // Opens the first main window and the tray item, then finishes launching on the next
     // turn of the event loop. False when the main window could not be built.
@@ -140,13 +140,14 @@ signals:
 private:
     QQuickWindow *createWindow(const QString &file, const QVariantMap &properties);
     void applicationStateChanged(Qt::ApplicationState state);
-    // The tray item stands in for the menu-bar label: it copies the alert settings into the
-    // monitor, now and on every change.
+    // Copies the alert settings into the monitor; once launched, an alert that is on keeps
+    // the monitor sampling.
     void syncDiskAlertSettings();
     void placePanel();
 
     QQmlEngine *m_engine;
     Options m_options;
+    bool m_launched = false;
     std::unique_ptr<AppSettings> m_settings;
     // In this order, so the clean controller goes first: it records a clean still running
     // into the history. The guard goes last: it is the one for every clean, restore and
@@ -163,7 +164,6 @@ private:
     // The first-run guide; it holds the one Full Disk Access probe of the run.
     std::unique_ptr<OnboardingModel> m_onboarding;
     std::unique_ptr<PageContext> m_pageContext;
-    FullDiskAccessState m_fullDiskAccess = FullDiskAccessState::unknown;
     LaunchPlan::Decision m_decision;
     TrayItem *m_tray = nullptr;
     QPointer<QQuickWindow> m_mainWindow;

@@ -15,7 +15,7 @@ QString title(MenuBarMetric metric)
     case MenuBarMetric::cpu: return text("CPU 使用率 + 下行速率");
     case MenuBarMetric::memory: return text("内存占用");
     case MenuBarMetric::storage: return text("可用存储");
-    case MenuBarMetric::power: return text("整机功耗");
+    case MenuBarMetric::power: return text("功耗");
     case MenuBarMetric::vpn: return text("VPN 累计流量");
     case MenuBarMetric::network: return text("网络上下行速率");
     }
@@ -28,7 +28,7 @@ QString subtitle(MenuBarMetric metric)
     case MenuBarMetric::cpu: return text("显示 CPU 占用百分比和当前下行速度");
     case MenuBarMetric::memory: return text("显示内存占用百分比（不含可回收缓存）");
     case MenuBarMetric::storage: return text("显示启动磁盘可用空间，低于提醒阈值时出现警告图标");
-    case MenuBarMetric::power: return text("显示当前整机功耗（瓦）：笔记本读电池遥测，台式机回退 AppleSMC");
+    case MenuBarMetric::power: return text("显示当前功耗（瓦）：笔记本读电池放电（整机），台式机读处理器封装的 RAPL 计数器");
     case MenuBarMetric::vpn: return text("显示 VPN 自统计起点起的累计下行 / 上行流量");
     case MenuBarMetric::network: return text("显示当前上下行速率");
     }

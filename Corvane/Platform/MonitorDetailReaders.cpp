@@ -41,12 +41,14 @@ std::optional<qint64> sumOfPresent(QByteArrayView text, std::initializer_list<co
 std::optional<MemoryDetails> parseMemoryDetails(QByteArrayView meminfo)
 {
     const auto total = ProcFiles::keyedValue(meminfo, "MemTotal");
-    const auto free = ProcFiles::keyedValue(meminfo, "MemFree");
-    const auto inactive = ProcFiles::keyedValue(meminfo, "Inactive");
-    if (!total || !free || !inactive)
+    const bool hasAvailable = ProcFiles::keyedValue(meminfo, "MemAvailable")
+                              || (ProcFiles::keyedValue(meminfo, "MemFree") && ProcFiles::keyedValue(meminfo, "Inactive"));
+    if (!total || !hasAvailable)
         return std::nullopt;
+    // The same figure as the card and `free`: page cache is not used memory.
+    const MemoryUsage usage = SystemMetrics::parseMemoryUsage(meminfo);
     MemoryDetails details;
-    details.used = std::max<qint64>(0, saturatingSub(*total, saturatingAdd(*free, *inactive)));
+    details.used = std::max<qint64>(0, saturatingSub(usage.total, usage.available));
     const auto activeFile = ProcFiles::keyedValue(meminfo, "Active(file)");
     const auto inactiveFile = ProcFiles::keyedValue(meminfo, "Inactive(file)");
     if (activeFile && inactiveFile)

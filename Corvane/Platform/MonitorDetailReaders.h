@@ -10,8 +10,8 @@
 
 // The monitor's slower readings, taken off the UI thread for the extra modules:
 //
-//   memory breakdown  /proc/meminfo. used = MemTotal − (MemFree + Inactive), never below 0
-//                     (the other systems' physical − free − inactive − speculative);
+//   memory breakdown  /proc/meminfo. used = MemTotal − MemAvailable, as `free` counts it and
+//                     as the monitor's card shows it (before MemAvailable: MemFree + Inactive);
 //                     cached = Active(file) + Inactive(file), the file-backed pages;
 //                     compressed = Zswap, the pool's size in memory (absent before the
 //                     kernel reports it); wired = Unevictable + SUnreclaim + KernelStack +

@@ -21,6 +21,22 @@
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 
+qint64 VolumeInfo::usedBytes() const
+{
+    if (total < 1)
+        return 0;
+    const qint64 unused = free >= 0 ? free : available;
+    return std::clamp<qint64>(saturatingSub(total, unused), 0, total);
+}
+
+double VolumeInfo::usedShare() const
+{
+    if (total < 1)
+        return 0;
+    const double share = double(usedBytes()) / double(total);
+    return std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0;
+}
+
 namespace SystemMetrics {
 
 namespace {
@@ -69,23 +85,28 @@ std::optional<CPUSample> cpuSample(const Sources &sources)
     return parseCPUSample(*text);
 }
 
-MemoryUsage memoryUsage(const Sources &sources)
+MemoryUsage parseMemoryUsage(QByteArrayView meminfo)
 {
-    const auto text = ProcFiles::read(joined(sources.procRoot, "/meminfo"), 16384);
-    if (!text)
-        return {};
     MemoryUsage usage;
-    usage.total = ProcFiles::keyedValue(*text, "MemTotal").value_or(0);
-    std::optional<qint64> available = ProcFiles::keyedValue(*text, "MemAvailable");
+    usage.total = ProcFiles::keyedValue(meminfo, "MemTotal").value_or(0);
+    std::optional<qint64> available = ProcFiles::keyedValue(meminfo, "MemAvailable");
     if (!available) {
         // Kernels before 3.14: free plus inactive pages, as the other systems count it.
-        const auto free = ProcFiles::keyedValue(*text, "MemFree");
-        const auto inactive = ProcFiles::keyedValue(*text, "Inactive");
+        const auto free = ProcFiles::keyedValue(meminfo, "MemFree");
+        const auto inactive = ProcFiles::keyedValue(meminfo, "Inactive");
         if (free && inactive)
             available = saturatingAdd(*free, *inactive);
     }
     usage.available = std::clamp<qint64>(available.value_or(0), 0, usage.total);
     return usage;
+}
+
+MemoryUsage memoryUsage(const Sources &sources)
+{
+    const auto text = ProcFiles::read(joined(sources.procRoot, "/meminfo"), 16384);
+    if (!text)
+        return {};
+    return parseMemoryUsage(*text);
 }
 
 QList<InterfaceCounters> parseNetDev(QByteArrayView text)

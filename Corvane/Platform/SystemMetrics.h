@@ -37,6 +37,12 @@ struct VolumeInfo
     qint64 available = 0; // what this user may still write
     qint64 free = -1;     // free blocks, the root reserve included; -1 when unknown
 
+    // As df counts it: used is total − free blocks (the root reserve is neither used nor
+    // available); the used share is used ÷ total. Every page that shows how full the disk
+    // is shows these two.
+    qint64 usedBytes() const;
+    double usedShare() const;
+
     bool operator==(const VolumeInfo &) const = default;
 };
 
@@ -111,6 +117,7 @@ std::optional<CPUSample> cpuSample(const Sources &sources);
 std::optional<CPUSample> parseCPUSample(QByteArrayView procStat);
 
 MemoryUsage memoryUsage(const Sources &sources);
+MemoryUsage parseMemoryUsage(QByteArrayView meminfo);
 
 // /proc/net/dev in the kernel's order; empty on any failure.
 QList<InterfaceCounters> interfaceCounters(const Sources &sources);

@@ -191,6 +191,7 @@ void MonitorModel::sample()
     const SensorReader::Reading sensors = m_sensors.sample(monotonicNow());
     const std::optional<double> telemetry = SystemMetrics::powerTelemetryWatts(m_env.sources);
     m_powerDraw = telemetry ? telemetry : sensors.power;
+    m_powerSource = telemetry ? PowerSource::battery : sensors.power ? PowerSource::package : PowerSource::none;
     m_cpuTemperature = sensors.temperature;
     emit powerDrawChanged();
     emit cpuTemperatureChanged();
@@ -394,6 +395,16 @@ void MonitorModel::applyDetails(const MonitorDetailsSnapshot &snapshot)
     m_previousDetails = snapshot;
     m_details = snapshot;
     emit detailsChanged();
+}
+
+QString MonitorModel::powerSourceName() const
+{
+    switch (m_powerSource) {
+    case PowerSource::battery: return QStringLiteral("battery");
+    case PowerSource::package: return QStringLiteral("package");
+    case PowerSource::none: break;
+    }
+    return {};
 }
 
 void MonitorModel::handleTermination()

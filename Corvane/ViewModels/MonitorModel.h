@@ -81,6 +81,8 @@ class MonitorModel : public QObject
     Q_PROPERTY(double vpnUploadRate READ vpnUploadRate NOTIFY vpnChanged)
     Q_PROPERTY(QVariant vpnStartedAt READ vpnStartedAtValue NOTIFY vpnChanged)
     Q_PROPERTY(QVariant powerDraw READ powerDrawValue NOTIFY powerDrawChanged)
+    // "battery" (the whole machine's draw), "package" (the processor package's), or empty.
+    Q_PROPERTY(QString powerSource READ powerSourceName NOTIFY powerDrawChanged)
     Q_PROPERTY(QVariant cpuTemperature READ cpuTemperatureValue NOTIFY cpuTemperatureChanged)
     Q_PROPERTY(QVariant diskReadRate READ diskReadRateValue NOTIFY diskReadRateChanged)
     Q_PROPERTY(QVariant diskWriteRate READ diskWriteRateValue NOTIFY diskWriteRateChanged)
@@ -98,6 +100,8 @@ public:
     // Starts sampling; does nothing while it runs and in a preview run.
     Q_INVOKABLE void start();
     bool isSampling() const { return m_timer.isActive() || m_sampling; }
+    // A design-time preview run: nothing of the machine is read or started.
+    bool isPreview() const { return m_env.preview; }
 
     // One sampling step; the loop calls it (tests call it directly).
     void sample();
@@ -149,6 +153,11 @@ public:
     double vpnDownloadRate() const { return m_vpn.downloadRate; }
     double vpnUploadRate() const { return m_vpn.uploadRate; }
     std::optional<double> powerDraw() const { return m_powerDraw; }
+    // What the draw measures: the system battery's discharge is the whole machine, the
+    // RAPL counter only the processor package.
+    enum class PowerSource { none, battery, package };
+    PowerSource powerSource() const { return m_powerSource; }
+    QString powerSourceName() const;
     std::optional<double> cpuTemperature() const { return m_cpuTemperature; }
     const QList<MonitorHistoryPoint> &history() const { return m_history; }
     const std::optional<MonitorDetailsSnapshot> &details() const { return m_details; }
@@ -231,6 +240,7 @@ private:
     bool m_isDiskLow = false;
     VPNMetrics m_vpn;
     std::optional<double> m_powerDraw;
+    PowerSource m_powerSource = PowerSource::none;
     std::optional<double> m_cpuTemperature;
     QList<MonitorHistoryPoint> m_history;
     std::optional<MonitorDetailsSnapshot> m_details;

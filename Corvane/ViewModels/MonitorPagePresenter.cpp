@@ -33,6 +33,11 @@ QString roundedText(double value)
     return QString::number(qint64(std::round(value)));
 }
 
+MonitorModel::PowerSource powerSourceOf(const MonitorModel *monitor)
+{
+    return monitor && monitor->powerDraw() ? monitor->powerSource() : MonitorModel::PowerSource::none;
+}
+
 } // namespace
 
 MonitorPagePresenter::MonitorPagePresenter(QObject *parent) : QObject(parent) { }
@@ -115,7 +120,7 @@ QString MonitorPagePresenter::vpnInterfaceSummary(const VPNMetrics &vpn)
 
 bool MonitorPagePresenter::storageAlert(const VolumeInfo &volume)
 {
-    return volume.total > 0 && usedShare(volume.total, volume.available) > 0.9;
+    return volume.total > 0 && volume.usedShare() > 0.9;
 }
 
 QString MonitorPagePresenter::storageStatus(const VolumeInfo &volume)
@@ -135,7 +140,7 @@ QString MonitorPagePresenter::storageTotalText() const
 
 double MonitorPagePresenter::storageFraction() const
 {
-    return m_monitor ? usedShare(m_monitor->storageTotal(), m_monitor->storageAvailable()) : 0;
+    return m_monitor ? m_monitor->storage().usedShare() : 0;
 }
 
 bool MonitorPagePresenter::storageAlert() const
@@ -220,11 +225,27 @@ QString MonitorPagePresenter::powerText() const
 
 QString MonitorPagePresenter::powerSourceText() const
 {
-    const bool reading = m_monitor && m_monitor->powerDraw();
-    // The draw comes from the battery's discharge, else the processor's energy counter.
-    return reading ? localizedText(QStringLiteral("电池 / RAPL 能耗计数器"))
-                   : localizedText(QStringLiteral("当前机型不支持读取"));
+    switch (powerSourceOf(m_monitor)) {
+    case MonitorModel::PowerSource::battery: return localizedText(QStringLiteral("电池放电"));
+    case MonitorModel::PowerSource::package: return localizedText(QStringLiteral("RAPL 能耗计数器"));
+    case MonitorModel::PowerSource::none: break;
+    }
+    return localizedText(QStringLiteral("当前机型不支持读取"));
 }
+
+// Only the battery's discharge is the whole machine's draw; RAPL measures the processor
+// package alone.
+QString MonitorPagePresenter::powerLabel() const
+{
+    switch (powerSourceOf(m_monitor)) {
+    case MonitorModel::PowerSource::battery: return localizedText(QStringLiteral("整机功耗 · 电池放电"));
+    case MonitorModel::PowerSource::package: return localizedText(QStringLiteral("处理器封装功耗"));
+    case MonitorModel::PowerSource::none: break;
+    }
+    return localizedText(QStringLiteral("功耗"));
+}
+
+
 
 QString MonitorPagePresenter::powerStatus() const
 {

@@ -51,6 +51,7 @@ class MonitorPagePresenter : public QObject
 
     Q_PROPERTY(QString powerText READ powerText NOTIFY changed)
     Q_PROPERTY(QString powerSourceText READ powerSourceText NOTIFY changed)
+    Q_PROPERTY(QString powerLabel READ powerLabel NOTIFY changed)
     Q_PROPERTY(QString powerStatus READ powerStatus NOTIFY changed)
 
     Q_PROPERTY(bool vpnShowsTotals READ vpnShowsTotals NOTIFY changed)
@@ -107,6 +108,7 @@ public:
     QString networkStatus() const;
     QString powerText() const;
     QString powerSourceText() const;
+    QString powerLabel() const;
     QString powerStatus() const;
     bool vpnShowsTotals() const;
     QString vpnReceivedText() const;

@@ -241,7 +241,7 @@ QList<CategoryRow> categoryRows(const QList<JunkItem> &items)
             gathered.seen.insert(item.ruleTitle);
             gathered.titles.append(item.ruleTitle);
         }
-        totalBytes = saturatingAdd(totalBytes, item.allocatedSize);
+        totalBytes = saturatingAdd(totalBytes, item.promisedBytes());
     }
 
     QList<CategoryRow> rows;
@@ -267,11 +267,8 @@ DiskUsage diskUsage(const VolumeInfo &volume)
         usage.capacityText = tr("暂时无法读取");
         return usage;
     }
-    // Used as df counts it: the root reserve is neither used nor available.
-    const qint64 unused = volume.free >= 0 ? volume.free : volume.available;
-    usage.usedBytes = std::max<qint64>(0, saturatingSub(volume.total, unused));
-    const double fraction = double(usage.usedBytes) / double(volume.total);
-    usage.usedFraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    usage.usedBytes = volume.usedBytes();
+    usage.usedFraction = volume.usedShare();
     usage.capacityText = formatText(tr("可用 %@ / %@"), {byteText(volume.available), byteText(volume.total)});
     usage.usedText = formatText(tr("已用 %@"), {byteText(usage.usedBytes)});
     return usage;

@@ -260,7 +260,7 @@ QString evaDiskTotal(qint64 totalBytes)
 
 QString evaPowerValue(std::optional<double> watts)
 {
-    return withFixedFormat(watts.value_or(0.0), 1, 5);
+    return watts ? withFixedFormat(*watts, 1, 5) : QStringLiteral("-----");
 }
 
 QString evaSyncText(std::optional<double> idle)
@@ -384,6 +384,15 @@ QString PanelKit::rate(double bytesPerSecond) const
 int PanelKit::temperatureLevel(const QVariant &celsius) const
 {
     return int(PanelValues::temperatureLevel(optionalNumber(celsius)));
+}
+
+QString PanelKit::powerSourceTag(const QString &source) const
+{
+    if (source == QLatin1String("battery"))
+        return QStringLiteral("BATTERY");
+    if (source == QLatin1String("package"))
+        return QStringLiteral("CPU PKG");
+    return QStringLiteral("—");
 }
 
 QString PanelKit::temperatureStatus(const QVariant &celsius) const

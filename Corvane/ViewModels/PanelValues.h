@@ -154,6 +154,8 @@ public:
     Q_INVOKABLE int temperatureLevel(const QVariant &celsius) const;
     Q_INVOKABLE QString temperatureStatus(const QVariant &celsius) const;
     Q_INVOKABLE QString power(const QVariant &watts) const;
+    // The skinned panels' word for what the draw measures: BATTERY, CPU PKG, else "—".
+    Q_INVOKABLE QString powerSourceTag(const QString &source) const;
     Q_INVOKABLE QString memoryAmount(double bytes, bool classic) const;
     Q_INVOKABLE QString storageAmount(double bytes, bool classic) const;
     // 1,024-based and decimal byte-count texts.

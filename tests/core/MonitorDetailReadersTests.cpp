@@ -23,7 +23,7 @@ TEST(MonitorDetailReaders, MemoryBreakdown)
                                "PageTables:        7 kB\n";
     const auto details = parseMemoryDetails(meminfo);
     ASSERT_TRUE(details);
-    EXPECT_EQ(details->used, 700 * 1024);
+    EXPECT_EQ(details->used, 500 * 1024); // MemTotal − MemAvailable, as `free` counts it
     EXPECT_EQ(details->cached, 270 * 1024);
     EXPECT_EQ(details->compressed, 30 * 1024);
     EXPECT_EQ(details->wired, 42 * 1024);
@@ -39,7 +39,35 @@ TEST(MonitorDetailReaders, MemoryBreakdown)
     EXPECT_FALSE(old->swap);
 
     EXPECT_FALSE(parseMemoryDetails("MemTotal: x kB\n"));
+    EXPECT_FALSE(parseMemoryDetails("MemTotal: 1000 kB\nMemFree: 700 kB\n"));
     EXPECT_FALSE(parseMemoryDetails(""));
+}
+
+// A machine with a large page cache: the detail's used figure is what the card leaves after
+// its available figure, never the pages the kernel would hand back.
+TEST(MonitorDetailReaders, UsedMemoryAgreesWithTheCard)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray meminfo;
+        qint64 usedKiB;
+    };
+    const Case cases[] = {
+        {"page cache", "MemTotal: 24684000 kB\nMemFree: 1200000 kB\nMemAvailable: 21454000 kB\n"
+                       "Inactive: 4000000 kB\nActive(file): 9000000 kB\nInactive(file): 3000000 kB\n",
+         24684000 - 21454000},
+        {"available above total", "MemTotal: 1000 kB\nMemFree: 10 kB\nMemAvailable: 1200 kB\nInactive: 0 kB\n", 0},
+        {"old kernel", "MemTotal: 1000 kB\nMemFree: 300 kB\nInactive: 200 kB\n", 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto details = parseMemoryDetails(c.meminfo);
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->used, c.usedKiB * 1024);
+        const MemoryUsage card = SystemMetrics::parseMemoryUsage(c.meminfo);
+        EXPECT_EQ(details->used, card.total - card.available);
+    }
 }
 
 TEST(MonitorDetailReaders, DiskCountersOfOneDevice)

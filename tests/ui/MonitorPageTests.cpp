@@ -6,6 +6,8 @@
 #include "ViewModels/MonitorModuleCatalog.h"
 #include "ViewModels/MonitorModulesPresenter.h"
 #include "ViewModels/MonitorPagePresenter.h"
+#include "ViewModels/OverviewValues.h"
+#include "ViewModels/PanelValues.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -219,6 +221,51 @@ TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
     EXPECT_EQ(presenter.downloadText(), text("↓ 0 B/s"));
 }
 
+// The battery's discharge is the whole machine's draw; RAPL is the processor package alone;
+// without either the card says so and shows no value.
+TEST(MonitorPagePresenter, PowerIsNamedByItsSource)
+{
+    struct Case
+    {
+        const char *name;
+        bool battery;
+        bool rapl;
+        const char *label;
+        const char *source;
+        const char *value;
+        const char *tag;
+    };
+    const Case cases[] = {
+        {"battery discharging", true, false, "整机功耗 · 电池放电", "电池放电", "15.0W", "BATTERY"},
+        {"battery before RAPL", true, true, "整机功耗 · 电池放电", "电池放电", "15.0W", "BATTERY"},
+        {"RAPL only", false, true, "处理器封装功耗", "RAPL 能耗计数器", "12.0W", "CPU PKG"},
+        {"no source", false, false, "功耗", "当前机型不支持读取", "—", "—"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRig rig;
+        const std::string energy = "sys/class/powercap/intel-rapl:0/energy_uj";
+        if (c.battery) {
+            rig.tree.write("sys/class/power_supply/BAT0/type", "Battery\n");
+            rig.tree.write("sys/class/power_supply/BAT0/status", "Discharging\n");
+            rig.tree.write("sys/class/power_supply/BAT0/power_now", "15000000\n");
+        }
+        if (c.rapl)
+            rig.tree.write(energy, "1000000\n");
+        MonitorPagePresenter presenter;
+        presenter.setMonitor(rig.model.get());
+        presenter.appear();
+        if (c.rapl)
+            rig.tree.write(energy, "13000000\n");
+        rig.step();
+        EXPECT_EQ(presenter.powerLabel(), text(c.label));
+        EXPECT_EQ(presenter.powerSourceText(), text(c.source));
+        EXPECT_EQ(presenter.powerText(), text(c.value));
+        PanelKit kit;
+        EXPECT_EQ(kit.powerSourceTag(rig.model->powerSourceName()), text(c.tag));
+    }
+}
+
 TEST(MonitorPagePresenter, NearlyFullVolumeRaisesTheAlert)
 {
     PageRig rig;
@@ -229,6 +276,35 @@ TEST(MonitorPagePresenter, NearlyFullVolumeRaisesTheAlert)
     EXPECT_TRUE(presenter.storageAlert());
     EXPECT_EQ(presenter.storageStatus(), text("ALERT"));
     EXPECT_DOUBLE_EQ(presenter.storageFraction(), 0.95);
+}
+
+// The storage bar and the overview describe the same disk with one figure: the root reserve
+// is neither used nor available, as df counts it.
+TEST(MonitorPagePresenter, StorageBarMatchesTheOverview)
+{
+    struct Case
+    {
+        const char *name;
+        VolumeInfo volume;
+        double fraction;
+        bool alert;
+    };
+    const Case cases[] = {
+        {"reserve unknown", {1000, 250}, 0.75, false},
+        {"reserved blocks", {1000, 100, 850}, 0.15, false},
+        {"nearly full with a reserve", {1000, 0, 60}, 0.94, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRig rig;
+        rig.volume = c.volume;
+        MonitorPagePresenter presenter;
+        presenter.setMonitor(rig.model.get());
+        presenter.appear();
+        EXPECT_DOUBLE_EQ(presenter.storageFraction(), c.fraction);
+        EXPECT_DOUBLE_EQ(presenter.storageFraction(), OverviewView::diskUsage(c.volume).usedFraction);
+        EXPECT_EQ(presenter.storageAlert(), c.alert);
+    }
 }
 
 TEST(MonitorModulesPresenter, RegistersItsModulesOnlyWhileItsWindowIsVisible)

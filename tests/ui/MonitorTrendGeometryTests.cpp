@@ -43,7 +43,7 @@ TEST(MonitorTrendGeometry, Lines)
         QList<QList<QPointF>> secondary;
     } cases[] = {
         {"empty history", {}, MonitorTrend::cpu, 1.0, {}, {}},
-        {"empty network history", {}, MonitorTrend::network, 1.0, {}, {}},
+        {"empty network history", {}, MonitorTrend::network, 1000.0, {}, {}},
         // One point: a dot at the right edge; the range ends there and starts 60 s before.
         {"one sample", {at(60, 0.5)}, MonitorTrend::cpu, 1.0, runs({{{610, 50}}}), {}},
         {"flat line",
@@ -60,7 +60,7 @@ TEST(MonitorTrendGeometry, Lines)
          runs({{{410, 100.0 - 1'000 / 30'000.0}, {510, 100.0 - 250 / 3.0}, {610, 100.0 - 0.5 / 30'000.0}}}),
          runs({{{410, 0}}, {{610, 100}}})},
         {"cpu ignores upload", {at(60, 1.0, 5'000)}, MonitorTrend::cpu, 1.0, runs({{{610, 0}}}), {}},
-        {"rates below one byte", {at(60, 0.2, 0.9)}, MonitorTrend::network, 1.0, runs({{{610, 80}}}),
+        {"quiet link", {at(60, 200, 900)}, MonitorTrend::network, 1000.0, runs({{{610, 80}}}),
          runs({{{610, 10}}})},
         // Missing and NaN samples break the line; the runs on either side stay.
         {"gaps",
@@ -138,10 +138,34 @@ TEST(MonitorTrendGeometry, RoundTickSteps)
     }
 }
 
+// The network axis's marks read apart however quiet the link: no two alike, 0 B/s at the foot.
+TEST(MonitorTrendGeometry, NetworkMarksReadApart)
+{
+    const struct
+    {
+        const char *name;
+        QList<MonitorHistoryPoint> history;
+        QStringList labels;
+    } cases[] = {
+        {"no traffic", {at(0, 0, 0)}, {"0 B/s", "500 B/s", "1 kB/s"}},
+        {"no samples", {}, {"0 B/s", "500 B/s", "1 kB/s"}},
+        {"a trickle", {at(0, 3, 1)}, {"0 B/s", "500 B/s", "1 kB/s"}},
+        {"some kilobytes", {at(0, 2'600, 0)}, {"0 B/s", "1 kB/s", "2 kB/s"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrendChartGeometry geometry = trendChartGeometry(c.history, MonitorTrend::network, plot);
+        QStringList labels;
+        for (const TrendTick &tick : geometry.yTicks)
+            labels << trendValueText(MonitorTrend::network, tick.value);
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
 TEST(MonitorTrendGeometry, NetworkUpperBoundCountsBothLines)
 {
-    EXPECT_DOUBLE_EQ(trendYUpperBound({}, MonitorTrend::network), 1.0);
+    EXPECT_DOUBLE_EQ(trendYUpperBound({}, MonitorTrend::network), 1000.0);
     EXPECT_DOUBLE_EQ(trendYUpperBound({at(0, 2'500'000, 3'000'000)}, MonitorTrend::network), 3'000'000);
-    EXPECT_DOUBLE_EQ(trendYUpperBound({at(0, 0.4, std::nullopt)}, MonitorTrend::network), 1.0);
+    EXPECT_DOUBLE_EQ(trendYUpperBound({at(0, 0.4, std::nullopt)}, MonitorTrend::network), 1000.0);
     EXPECT_DOUBLE_EQ(trendYUpperBound({at(0, 5.0, 7.0)}, MonitorTrend::cpu), 1.0);
 }

@@ -229,7 +229,7 @@ TEST(PanelValues, EvaFigures)
     EXPECT_EQ(evaMemoryTotal(16 * gib), QStringLiteral("16G"));
     EXPECT_EQ(evaDiskValue(123'456'789'012), QStringLiteral("123.5"));
     EXPECT_EQ(evaDiskTotal(500'000'000'000), QStringLiteral("500G"));
-    EXPECT_EQ(evaPowerValue(none), QStringLiteral("000.0"));
+    EXPECT_EQ(evaPowerValue(none), QStringLiteral("-----")); // no reading is never a value
     EXPECT_EQ(evaPowerValue(12.34), QStringLiteral("012.3"));
 
     EXPECT_EQ(evaPatternText(true, 0.5), QStringLiteral("PATTERN: ORANGE"));
@@ -267,7 +267,7 @@ TEST(PanelValues, SkinnedFiguresByWording)
         {"eva, disk low", low, ScanStatusWording::eva,
          {"038.0", "081.0", true, "006.50", "16G", "123.5", "500G", "012.3", "PATTERN: ORANGE", "SYNC 62.0%"}},
         {"eva, no readings", empty, ScanStatusWording::eva,
-         {"000.0", "-----", false, "000.00", "0G", "000.0", "0G", "000.0", "PATTERN: STANDBY", "SYNC 100.0%"}},
+         {"000.0", "-----", false, "000.00", "0G", "000.0", "0G", "-----", "PATTERN: STANDBY", "SYNC 100.0%"}},
         {"cyberpunk", readings, ScanStatusWording::cyberpunk,
          {"38%", "81°C", true, "6.5G", "16G", "123G", "500G", "12.3W", "UPLINK 12K/s", "v2.5"}},
         {"cyberpunk, disk low", low, ScanStatusWording::cyberpunk,

@@ -3,7 +3,10 @@
 #include "App/Navigator.h"
 #include "App/SidebarModel.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 #include "ViewModels/CLIPackageModel.h"
+#include "ViewModels/MonitorModel.h"
+#include "support/MonitorFixtures.h"
 #include "support/ShellFixtures.h"
 
 #include <QFile>
@@ -19,6 +22,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class RecordingCenter : public UserNotificationCenter
+{
+public:
+    void add(const UserNotification &notification) override { posted.append(notification); }
+    QList<UserNotification> posted;
+};
 
 constexpr int waitLimit = 30'000; // ms; a ceiling for a hung test, never a measurement
 
@@ -479,6 +489,40 @@ TEST_F(ShellWindowTest, MenuBarOnlyWithoutATrayKeepsTheMainWindow)
     EXPECT_TRUE(main()->isVisible());
 }
 
+// Without a tray host the low-disk alert still hears its settings, at start and on every
+// change, and the monitor samples while it is on.
+TEST_F(ShellWindowTest, DiskAlertWorksWithoutATray)
+{
+    MonitorTree tree;
+    RecordingCenter notifications;
+    defaults.setBool(QStringLiteral("settings.diskAlertEnabled"), true);
+    defaults.setInteger(QStringLiteral("settings.diskAlertThresholdGB"), 20);
+    AppShell::Options withMonitor = options();
+    MonitorModel::Environment monitor;
+    monitor.sources = tree.sources();
+    monitor.notifications = &notifications;
+    monitor.volumeInfo = [] { return VolumeInfo{100'000'000'000, 15'000'000'000}; };
+    withMonitor.monitorEnvironment = monitor;
+    shell = std::make_unique<AppShell>(&engine, withMonitor);
+    MonitorModel *model = shell->monitor();
+    EXPECT_TRUE(model->diskAlertEnabled());
+    EXPECT_EQ(model->diskAlertThresholdBytes(), 20'000'000'000);
+    EXPECT_TRUE(model->isDiskLow());
+
+    ASSERT_TRUE(shell->launch()) << shell->windowError().toStdString();
+    EXPECT_FALSE(shell->hasTray());
+    EXPECT_TRUE(model->isSampling());
+
+    shell->settings()->setDiskAlertThresholdGB(10);
+    EXPECT_EQ(model->diskAlertThresholdBytes(), 10'000'000'000);
+    EXPECT_FALSE(model->isDiskLow());
+    shell->settings()->setDiskAlertThresholdGB(30);
+    EXPECT_TRUE(model->isDiskLow());
+    shell->settings()->setDiskAlertEnabled(false);
+    EXPECT_FALSE(model->diskAlertEnabled());
+    EXPECT_FALSE(model->isDiskLow());
+}
+
 TEST_F(ShellWindowTest, BecomingActiveProbesFullDiskAccessAgain)
 {
     launch();
@@ -490,6 +534,24 @@ TEST_F(ShellWindowTest, BecomingActiveProbesFullDiskAccessAgain)
     EXPECT_EQ(shell->fullDiskAccessStateText(), QStringLiteral("unknown"));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(changed.count(), 1);
+}
+
+// The settings window's access row, the guide and the permission card read one state: an
+// answer the guide gets reaches the row without its own button.
+TEST_F(ShellWindowTest, AccessStateIsTheGuides)
+{
+    shell = std::make_unique<AppShell>(&engine, options());
+    QSignalSpy changed(shell.get(), &AppShell::fullDiskAccessStateChanged);
+    const struct
+    {
+        const char *state;
+        int signals;
+    } steps[] = {{"granted", 1}, {"granted", 1}, {"denied", 2}};
+    for (const auto &step : steps) {
+        shell->onboarding()->setFdaStateText(QString::fromUtf8(step.state));
+        EXPECT_EQ(shell->fullDiskAccessStateText(), QString::fromUtf8(step.state));
+        EXPECT_EQ(changed.count(), step.signals) << step.state;
+    }
 }
 
 TEST_F(ShellWindowTest, FirstLaunchOpensTheGuideOverTheMainWindow)

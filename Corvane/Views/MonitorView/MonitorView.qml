@@ -159,7 +159,7 @@ SkinPage {
             MonitorStatBlock {
                 objectName: "monitorView.power"
                 value: presenter.powerText
-                label: Texts.t("整机功耗 · 适配器输入 / 电池放电")
+                label: presenter.powerLabel
             }
             MonitorCaption {
                 objectName: "monitorView.powerSource"

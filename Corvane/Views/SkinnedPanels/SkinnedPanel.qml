@@ -145,6 +145,7 @@ Item {
             tint: panel.temperatureColor
             fraction: PanelKit.temperatureFraction(panel.celsius)
             alert: panel.figures.temperatureAlert
+            hasReading: panel.celsius !== undefined
         }
         SkinnedMetricCard {
             objectName: panel.look.name + ".memory"
@@ -181,6 +182,7 @@ Item {
             visible: panel.modules.includes("power")
             look: panel.look
             value: panel.figures.power
+            sourceTag: PanelKit.powerSourceTag(panel.monitor ? panel.monitor.powerSource : "")
         }
 
         HazardRule {

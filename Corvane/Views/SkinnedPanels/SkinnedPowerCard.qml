@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The power card of a skinned panel: label, the draw and ADAPTER.
+// The power card of a skinned panel: label, the draw and what the reading measures.
 Item {
     id: card
 
     required property SkinnedPanelLook look
     property string value
+    // What the reading measures (battery, processor package) or a dash.
+    property string sourceTag
 
     readonly property int rowAlignment: look.baselineRows ? Qt.AlignBaseline : 0
 
@@ -53,7 +55,7 @@ Item {
         Item { Layout.fillWidth: true; visible: !card.look.valuesTrailing }
         SkinnedPanelText {
             Layout.alignment: card.rowAlignment
-            text: "ADAPTER"
+            text: card.sourceTag
             font.pixelSize: Skin.style.size.micro
             color: card.look.dim
         }
