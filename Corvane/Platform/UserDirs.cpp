@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -63,6 +64,24 @@ std::optional<QByteArray> quotedValue(const QByteArray &rest)
 
 namespace UserDirs {
 
+const QStringList &secretStores()
+{
+    static const QStringList stores{QStringLiteral(".gnupg"), QStringLiteral(".local/share/keyrings"),
+                                    QStringLiteral(".password-store"), QStringLiteral(".pki"),
+                                    QStringLiteral(".ssh")};
+    return stores;
+}
+
+bool touchesSecretStore(const QString &relative)
+{
+    const QString folder = Paths::standardize(QLatin1Char('/') + relative);
+    return std::any_of(secretStores().begin(), secretStores().end(), [&folder](const QString &store) {
+        const QString storePath = QLatin1Char('/') + store;
+        return folder == storePath || folder.startsWith(storePath + QLatin1Char('/'))
+               || storePath.startsWith(folder + QLatin1Char('/')) || folder == QLatin1String("/");
+    });
+}
+
 QMap<QString, QString> parse(QByteArrayView text, const QString &home)
 {
     QMap<QString, QString> out;
@@ -96,12 +115,13 @@ QMap<QString, QString> parse(QByteArrayView text, const QString &home)
             continue;
         path = Paths::standardize(path);
         const QString keyText = QString::fromLatin1(key);
-        if (!Paths::isStrictlyInside(path, homePath)) {
+        const QString relative = path.mid(homePath.size() + 1);
+        if (!Paths::isStrictlyInside(path, homePath) || touchesSecretStore(relative)) {
             // A later line replaces an earlier one, also when it turns the folder off.
             out.remove(keyText);
             continue;
         }
-        out.insert(keyText, path.mid(homePath.size() + 1));
+        out.insert(keyText, relative);
     }
     return out;
 }

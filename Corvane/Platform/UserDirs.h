@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The XDG personal folders ("user dirs") a home folder configures in .config/user-dirs.dirs,
 // a shell fragment of lines such as XDG_DOCUMENTS_DIR="$HOME/文档".
@@ -23,8 +24,15 @@ inline constexpr const char *videos = "VIDEOS";
 // path in double quotes, with shell backslash escapes; as GLib reads the file, blanks around
 // "=" and text after the closing quote are allowed. Comments, unknown keys and lines of any
 // other shape are skipped, and so is a folder that is the home folder itself (the way the
-// file turns a folder off) or lies outside it.
+// file turns a folder off), lies outside it or touches a secret store.
 QMap<QString, QString> parse(QByteArrayView text, const QString &home);
+
+// The stores of keys, passwords and certificates below a home folder, relative to it.
+const QStringList &secretStores();
+// Whether a folder (relative to the home folder) is a secret store, lies inside one or holds
+// one. parse() drops such a folder, so no search root, personal folder or unlock ever
+// reaches a secret store whatever the file says.
+bool touchesSecretStore(const QString &relative);
 
 // The configured folders of a home: parse() of <home>/.config/user-dirs.dirs. Empty when
 // the file is missing, is not a regular file, cannot be read or is larger than 64 KiB.

@@ -105,7 +105,7 @@ bool isRemovableDuplicate(const JunkItem &item, const QString &home, const QStri
     const bool personal = std::any_of(folders.begin(), folders.end(), [&relative](const QString &folder) {
         return relative.startsWith(folder + QLatin1Char('/'));
     });
-    if (!personal)
+    if (!personal || UserDirs::touchesSecretStore(Paths::parent(relative)))
         return false;
     if (FileStat::isSymbolicLink(path))
         return false;

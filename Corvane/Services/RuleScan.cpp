@@ -5,6 +5,7 @@
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
 #include "Platform/PlatformError.h"
+#include "Platform/UserDirs.h"
 #include "Services/AIToolRule.h"
 #include "Services/PathPattern.h"
 #include "Services/SizedFolders.h"
@@ -181,11 +182,32 @@ FolderSizePool &Sizing::pool()
     return m_shared->pool;
 }
 
+QStringList includedPatterns(const ScanRule &rule, const QString &home)
+{
+    // "~/Downloads" also names the download folder the user configured (a localised name
+    // such as "~/下载"), read from user-dirs once per rule and only when a pattern needs it.
+    const QString downloads = QStringLiteral("~/Downloads");
+    std::optional<QString> configured;
+    QStringList out;
+    for (const QString &pattern : rule.includes) {
+        out.append(pattern);
+        if (pattern != downloads && !pattern.startsWith(downloads + QLatin1Char('/')))
+            continue;
+        if (!configured) {
+            const QString download = QString::fromLatin1(UserDirs::download);
+            configured = UserDirs::read(home).value(download, UserDirs::defaultName(download));
+        }
+        if (*configured != UserDirs::defaultName(QString::fromLatin1(UserDirs::download)))
+            out.append(QStringLiteral("~/") + *configured + pattern.mid(downloads.size()));
+    }
+    return out;
+}
+
 QStringList includedURLs(const ScanRule &rule, const QString &home)
 {
     QStringList out;
     QSet<QString> seen;
-    for (const QString &pattern : rule.includes) {
+    for (const QString &pattern : includedPatterns(rule, home)) {
         for (const QString &url : expandPathPattern(pattern, home)) {
             const QString standardized = Paths::standardize(url);
             if (seen.contains(standardized))

@@ -47,7 +47,12 @@ private:
     std::unique_ptr<Shared> m_shared;
 };
 
-// The rule's candidate places: every expansion of every include pattern, in order, keeping
+// The rule's include patterns as this home reads them: each pattern below "~/Downloads" is
+// followed by the same pattern below the download folder the home's user-dirs configures,
+// when that has another name.
+QStringList includedPatterns(const ScanRule &rule, const QString &home);
+
+// The rule's candidate places: every expansion of every included pattern, in order, keeping
 // the first of the places that standardise to the same path (as expanded, not standardised).
 QStringList includedURLs(const ScanRule &rule, const QString &home);
 

@@ -212,7 +212,8 @@ CleanOperation CLIPackageModel::operationFor(const CLIPackage &package, const QD
     record.ruleID = QStringLiteral("cli.uninstall");
     record.category = JunkCategory::commandLine;
     record.state = CleanRecord::State::removed;
-    record.ruleTitle = localizedText(QStringLiteral("命令行软件"));
+    // The system's own text; the history translates it when shown.
+    record.ruleTitle = QStringLiteral("命令行软件");
     record.displayName = package.name;
     CleanOperation operation;
     operation.id = QUuid::createUuid();

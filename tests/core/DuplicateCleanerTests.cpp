@@ -143,6 +143,37 @@ TEST_F(DuplicateCleanerTest, RemovableDuplicatesLieInPersonalFolders)
     }
 }
 
+// Personal folders pointed at secret stores never open them to the protected-copy path.
+TEST_F(DuplicateCleanerTest, SecretStoresStayProtectedWhateverUserDirsSays)
+{
+    const QString keeper = at("Projects/keep.bin");
+    fixture.writeFile("Projects/keep.bin");
+    for (const char *relative : {".ssh/copy.bin", ".gnupg/copy.bin", ".local/share/keyrings/copy.bin", "Desktop/copy.bin"})
+        fixture.writeFile(relative);
+    fixture.writeFile(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/.ssh\"\nXDG_DOWNLOAD_DIR=\"$HOME/.gnupg\"\n"
+                                                "XDG_MUSIC_DIR=\"$HOME/.local/share\"\n");
+    EXPECT_FALSE(DuplicateCleaner::personalFolders(home()).contains(QStringLiteral(".ssh")));
+    EXPECT_FALSE(DuplicateCleaner::personalFolders(home()).contains(QStringLiteral(".local/share")));
+    const struct
+    {
+        const char *relative;
+        bool removable;
+    } cases[] = {
+        {".ssh/copy.bin", false},
+        {".gnupg/copy.bin", false},
+        {".local/share/keyrings/copy.bin", false},
+        {"Desktop/copy.bin", true}, // the English default stays a personal folder
+    };
+    const QStringList pointedAtStores{QStringLiteral(".ssh"), QStringLiteral(".local/share"), QStringLiteral("Desktop")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.relative);
+        const JunkItem item = duplicatesCopyItem(at(c.relative), keeper);
+        EXPECT_EQ(DuplicateCleaner::isRemovableDuplicate(item, home()), c.removable);
+        // Even a folder list that names a store keeps it closed.
+        EXPECT_EQ(DuplicateCleaner::isRemovableDuplicate(item, home(), pointedAtStores), c.removable);
+    }
+}
+
 TEST_F(DuplicateCleanerTest, KeeperProblemsKeepTheLastCopy)
 {
     const QList<JunkItem> set = writeSet("Projects/keep.bin", {"Downloads/copy.bin"});

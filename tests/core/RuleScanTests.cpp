@@ -4,6 +4,7 @@
 #include "support/EngineFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,47 @@ TEST_F(RuleScanTests, IncludedURLsKeepTheFirstOfPlacesThatStandardiseAlike)
                                                   QStringLiteral("~/Library/./Caches/a")});
     EXPECT_EQ(RuleScan::includedURLs(r, home),
               (QStringList{at(QStringLiteral("Library/Foo/../Caches/b")), at(QStringLiteral("Library/Caches/a"))}));
+}
+
+// Rule paths below ~/Downloads follow the download folder the home configures; a folder
+// that user-dirs cannot give (a secret store, outside the home) leaves the English name alone.
+TEST_F(RuleScanTests, DownloadPatternsFollowTheConfiguredDownloadFolder)
+{
+    struct Case
+    {
+        const char *name;
+        const char *userDirs; // nullptr: no file
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"no user-dirs", nullptr, {QStringLiteral("Downloads/old.deb")}},
+        {"localised", "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n",
+         {QStringLiteral("Downloads/old.deb"), QStringLiteral("下载/setup.deb")}},
+        {"the English name", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", {QStringLiteral("Downloads/old.deb")}},
+        {"a secret store", "XDG_DOWNLOAD_DIR=\"$HOME/.gnupg\"\n", {QStringLiteral("Downloads/old.deb")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir scratch;
+        const QString root = scratch.path();
+        const auto in = [&root](const QString &relative) { return root + QLatin1Char('/') + relative; };
+        writeFile(in(QStringLiteral("Downloads/old.deb")), 4096);
+        writeFile(in(QStringLiteral("下载/setup.deb")), 4096);
+        writeFile(in(QStringLiteral("下载/notes.txt")), 4096);
+        writeFile(in(QStringLiteral(".gnupg/key.deb")), 4096);
+        if (c.userDirs) {
+            QDir().mkpath(in(QStringLiteral(".config")));
+            QFile file(in(QStringLiteral(".config/user-dirs.dirs")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.userDirs);
+        }
+        const PathProtector own(root);
+        const ScanRule r = rule(QStringLiteral("installers"), {QStringLiteral("~/Downloads/*.deb")});
+        QStringList expected;
+        for (const QString &relative : c.found)
+            expected << in(relative);
+        EXPECT_EQ(urls(RuleScan::scanRule(r, own, root, {}, idle(), std::nullopt).items), expected);
+    }
 }
 
 TEST_F(RuleScanTests, ItemsCarryTheRuleAndTheMeasuredPlace)

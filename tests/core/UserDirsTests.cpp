@@ -44,6 +44,15 @@ TEST(UserDirs, ParsesTheShellFragment)
         {"XDG_DIR=\"$HOME/stuff\"", nullptr, nullptr},
         {"xdg_desktop_dir=\"$HOME/Desktop\"", nullptr, nullptr},
         {"\x01\xff\xfe garbage", nullptr, nullptr},
+        // Secret stores stay out whatever the file says: the store itself, inside it, or a
+        // folder that holds one.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/.gnupg\"", nullptr, nullptr},
+        {"XDG_DESKTOP_DIR=\"$HOME/.ssh\"", nullptr, nullptr},
+        {"XDG_DOCUMENTS_DIR=\"/home/me/.ssh/keys\"", nullptr, nullptr},
+        {"XDG_PICTURES_DIR=\"$HOME/.local/share\"", nullptr, nullptr},
+        {"XDG_MUSIC_DIR=\"$HOME/.password-store/../.pki\"", nullptr, nullptr},
+        {"XDG_VIDEOS_DIR=\"$HOME/.sshkeys\"", "VIDEOS", ".sshkeys"},
+        {"XDG_VIDEOS_DIR=\"$HOME/.local/share/Videos\"", "VIDEOS", ".local/share/Videos"},
     };
     for (const auto &c : cases) {
         const QMap<QString, QString> parsed = UserDirs::parse(QByteArray(c.line), home);

@@ -1,5 +1,6 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Services/HistoryPageModel.h"
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/CommandLineUninstallerPresenter.h"
 
@@ -217,7 +218,7 @@ TEST(CLIPackageModel, UninstallRecordsOneRemovedOperationAndRescans)
     EXPECT_EQ(r.category, JunkCategory::commandLine);
     EXPECT_EQ(r.size, 123);
     EXPECT_EQ(r.displayName, "typescript");
-    EXPECT_EQ(r.ruleTitle, localizedText("命令行软件"));
+    EXPECT_EQ(r.ruleTitle, QStringLiteral("命令行软件")); // the system's own text, translated when shown
     EXPECT_FALSE(r.trashedPath);
     EXPECT_FALSE(r.failureReason);
     EXPECT_EQ(model.lastMessage(), formatText(localizedText("已卸载 %@。"), {QString("typescript")}));
@@ -381,4 +382,23 @@ TEST(CommandLineUninstallerPresenter, RowsFollowTheFilterByPackage)
     for (const QList<QVariant> &change : std::as_const(changes))
         EXPECT_EQ(change[2].value<QList<int>>(), QList<int>{CLIPackageRowList::SelectedRole});
     EXPECT_TRUE(rows->get(all.indexOf("zod")).value("selected").toBool());
+}
+
+// The history keeps the uninstall's source in the system's own text, whatever language
+// recorded it, and shows it in the language of the moment.
+TEST(CLIPackageModel, UninstallRecordKeepsItsSourceUntranslated)
+{
+    CLIPackage package;
+    package.name = QStringLiteral("ripgrep");
+    const LocalizationBundle english{QStringLiteral(":/strings"), {QStringLiteral("en")}};
+    CleanRecord record;
+    {
+        LocalizationBundle::ScopedMainOverride texts{english};
+        record = CLIPackageModel::operationFor(package, QDateTime()).records.first();
+        EXPECT_EQ(record.ruleTitle, QStringLiteral("命令行软件"));
+        EXPECT_TRUE(HistoryPage::recordHelpText(record).startsWith(QStringLiteral("Source: Command-Line Tools")));
+    }
+    const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
+    LocalizationBundle::ScopedMainOverride texts{chinese};
+    EXPECT_TRUE(HistoryPage::recordHelpText(record).startsWith(QStringLiteral("来源：命令行软件")));
 }
