@@ -32,6 +32,7 @@ const QString kMetric = QStringLiteral("settings.menuBarMetric");
 const QString kCustomRules = QStringLiteral("settings.customScanRules");
 const QString kExclusions = QStringLiteral("settings.scanExclusions");
 const QString kDisabledRules = QStringLiteral("settings.disabledBuiltinRules");
+const QString kEnabledRules = QStringLiteral("settings.enabledOptionalRules");
 const QString kModules = QStringLiteral("settings.monitorModules");
 
 // A stored number that is exactly an integer (Booleans are not numbers here).
@@ -162,6 +163,8 @@ AppSettings::AppSettings(UserDefaults &defaults, QObject *parent) : QObject(pare
     }
     if (auto ids = readTextArray(defaults.object(kDisabledRules)))
         m_disabledBuiltinRules = QSet<QString>(ids->begin(), ids->end());
+    if (auto ids = readTextArray(defaults.object(kEnabledRules)))
+        m_enabledOptionalRules = QSet<QString>(ids->begin(), ids->end());
     if (auto texts = readTextArray(defaults.object(kModules)))
         m_menuBarMonitorModules = enumSetFromTexts<MonitorModule>(*texts);
     else
@@ -305,6 +308,13 @@ void AppSettings::setDisabledBuiltinRules(const QSet<QString> &ids)
     if (changed) emit disabledBuiltinRulesChanged();
 }
 
+void AppSettings::setEnabledOptionalRules(const QSet<QString> &ids)
+{
+    const bool changed = assign(m_enabledOptionalRules, ids);
+    m_defaults.setObject(kEnabledRules, sortedTexts(ids));
+    if (changed) emit enabledOptionalRulesChanged();
+}
+
 void AppSettings::setMenuBarMonitorModules(const QSet<MonitorModule> &modules)
 {
     const bool changed = assign(m_menuBarMonitorModules, modules);
@@ -373,6 +383,7 @@ ScanSettings AppSettings::scanSettings() const
     settings.customScanRules = m_customScanRules;
     settings.exclusions = m_scanExclusions;
     settings.disabledRuleIDs = m_disabledBuiltinRules;
+    settings.enabledRuleIDs = m_enabledOptionalRules;
     return settings;
 }
 
@@ -437,6 +448,7 @@ void AppSettings::setScanExclusionMaps(const QVariantList &maps)
 }
 
 QStringList AppSettings::disabledBuiltinRuleList() const { return sortedTexts(m_disabledBuiltinRules); }
+QStringList AppSettings::enabledOptionalRuleList() const { return sortedTexts(m_enabledOptionalRules); }
 void AppSettings::setDisabledBuiltinRuleList(const QStringList &ids) { setDisabledBuiltinRules(QSet<QString>(ids.begin(), ids.end())); }
 
 QStringList AppSettings::menuBarMonitorModuleTexts() const { return sortedTexts(m_menuBarMonitorModules); }

@@ -36,6 +36,8 @@ class AppSettings : public QObject
     Q_PROPERTY(QVariantList customScanRules READ customScanRuleMaps WRITE setCustomScanRuleMaps NOTIFY customScanRulesChanged)
     Q_PROPERTY(QVariantList scanExclusions READ scanExclusionMaps WRITE setScanExclusionMaps NOTIFY scanExclusionsChanged)
     Q_PROPERTY(QStringList disabledBuiltinRules READ disabledBuiltinRuleList WRITE setDisabledBuiltinRuleList NOTIFY disabledBuiltinRulesChanged)
+    // Rules that are off by default and switched on; kept apart from the disabled list.
+    Q_PROPERTY(QStringList enabledOptionalRules READ enabledOptionalRuleList NOTIFY enabledOptionalRulesChanged)
     Q_PROPERTY(QStringList menuBarMonitorModules READ menuBarMonitorModuleTexts WRITE setMenuBarMonitorModuleTexts NOTIFY menuBarMonitorModulesChanged)
 
 public:
@@ -76,6 +78,9 @@ public:
     QList<ScanExclusion> scanExclusions() const { return m_scanExclusions; }
     void setScanExclusions(const QList<ScanExclusion> &exclusions);
     QSet<QString> disabledBuiltinRules() const { return m_disabledBuiltinRules; }
+    QSet<QString> enabledOptionalRules() const { return m_enabledOptionalRules; }
+    void setEnabledOptionalRules(const QSet<QString> &ids);
+    QStringList enabledOptionalRuleList() const;
     void setDisabledBuiltinRules(const QSet<QString> &ids);
     QSet<MonitorModule> menuBarMonitorModules() const { return m_menuBarMonitorModules; }
     void setMenuBarMonitorModules(const QSet<MonitorModule> &modules);
@@ -125,6 +130,7 @@ signals:
     void customScanRulesChanged();
     void scanExclusionsChanged();
     void disabledBuiltinRulesChanged();
+    void enabledOptionalRulesChanged();
     void menuBarMonitorModulesChanged();
 
 private:
@@ -151,5 +157,6 @@ private:
     QList<CustomScanRule> m_customScanRules;
     QList<ScanExclusion> m_scanExclusions;
     QSet<QString> m_disabledBuiltinRules;
+    QSet<QString> m_enabledOptionalRules;
     QSet<MonitorModule> m_menuBarMonitorModules;
 };

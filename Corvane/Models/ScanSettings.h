@@ -108,9 +108,17 @@ struct ScanSettings
     bool includeContainers = false;
     QList<CustomScanRule> customScanRules;
     QList<ScanExclusion> exclusions;
-    QSet<QString> disabledRuleIDs;
+    QSet<QString> disabledRuleIDs; // default-on rules switched off
+    QSet<QString> enabledRuleIDs;  // default-off rules switched on
 
     bool operator==(const ScanSettings &other) const = default;
+
+    // Whether a rule of the table runs: a default-on one unless switched off, a default-off
+    // one only when switched on.
+    bool runsRule(const QString &id, bool defaultEnabled) const
+    {
+        return defaultEnabled ? !disabledRuleIDs.contains(id) : enabledRuleIDs.contains(id);
+    }
 
     // Stages that run besides the rules (0 to 4).
     int extraStageCount() const;

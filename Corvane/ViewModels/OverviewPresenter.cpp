@@ -174,6 +174,8 @@ void OverviewPresenter::reconnect()
     if (m_settings) {
         m_connections << connect(m_settings, &AppSettings::disabledBuiltinRulesChanged, this,
                                  [this] { refreshState(); });
+        m_connections << connect(m_settings, &AppSettings::enabledOptionalRulesChanged, this,
+                                 [this] { refreshState(); });
         m_connections << connect(m_settings, &QObject::destroyed, this, [this] { reconnect(); });
     }
 
@@ -209,7 +211,9 @@ void OverviewPresenter::refreshState()
         failure = state.phase == ScanController::Failed ? m_model->phaseMessage() : QString();
         lastScan = m_model->lastScanDate();
         const QSet<QString> disabled = m_settings ? m_settings->disabledBuiltinRules() : QSet<QString>();
-        canStart = m_model->canStartScan(QStringList(disabled.cbegin(), disabled.cend()));
+        const QSet<QString> enabled = m_settings ? m_settings->enabledOptionalRules() : QSet<QString>();
+        canStart = m_model->canStartScan(QStringList(disabled.cbegin(), disabled.cend()),
+                                         QStringList(enabled.cbegin(), enabled.cend()));
     }
     const QString lastScanText = lastScan ? OverviewView::lastScanDateText(*lastScan) : QString();
 

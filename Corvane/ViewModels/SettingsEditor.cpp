@@ -6,6 +6,9 @@
 #include "Foundation/UuidText.h"
 #include "Models/MonitorEnums.h"
 #include "Models/RuleCatalog.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Services/PathProtector.h"
 #include "ViewModels/ScanController.h"
 
 #include <QFileInfo>
@@ -47,8 +50,21 @@ void SettingsEditor::setSettings(AppSettings *settings)
 {
     if (m_settings == settings)
         return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_settingsConnections))
+        disconnect(connection);
+    m_settingsConnections.clear();
     m_settings = settings;
+    if (settings) {
+        m_settingsConnections << connect(settings, &AppSettings::disabledBuiltinRulesChanged, this,
+                                         &SettingsEditor::builtinRuleSwitchesChanged)
+                              << connect(settings, &AppSettings::enabledOptionalRulesChanged, this,
+                                         &SettingsEditor::builtinRuleSwitchesChanged)
+                              << connect(settings, &AppSettings::customScanRulesChanged, this,
+                                         &SettingsEditor::folderRulesChanged);
+    }
     emit settingsChanged();
+    emit builtinRuleSwitchesChanged();
+    emit folderRulesChanged();
 }
 
 void SettingsEditor::setScanController(ScanController *scan)
@@ -58,6 +74,7 @@ void SettingsEditor::setScanController(ScanController *scan)
     m_scan = scan;
     emit scanControllerChanged();
     emit builtinRulesChanged();
+    emit builtinRuleSwitchesChanged();
 }
 
 QVariantList SettingsEditor::builtinRules() const
@@ -183,15 +200,73 @@ void SettingsEditor::removeExclusion(const QString &id)
         m_settings->setScanExclusions(exclusions);
 }
 
-bool SettingsEditor::isBuiltinRuleEnabled(const QString &ruleId) const
+bool SettingsEditor::isDefaultEnabled(const QString &ruleId) const
 {
-    return !m_settings || !m_settings->disabledBuiltinRules().contains(ruleId);
+    if (!m_scan)
+        return true;
+    const QList<ScanRule> &rules = m_scan->allRules();
+    const auto found = std::find_if(rules.cbegin(), rules.cend(), [&ruleId](const ScanRule &rule) { return rule.id == ruleId; });
+    return found == rules.cend() || found->defaultEnabled;
 }
 
+bool SettingsEditor::isBuiltinRuleEnabled(const QString &ruleId) const
+{
+    const bool byDefault = isDefaultEnabled(ruleId);
+    if (!m_settings)
+        return byDefault;
+    ScanSettings switches;
+    switches.disabledRuleIDs = m_settings->disabledBuiltinRules();
+    switches.enabledRuleIDs = m_settings->enabledOptionalRules();
+    return switches.runsRule(ruleId, byDefault);
+}
+
+bool SettingsEditor::isProtectedFolder(const QString &path, const QString &home)
+{
+    // A place two levels below the folder stands for anything a rule there could find.
+    const PathProtector protector(home);
+    return !protector.isCleanable(Paths::join(path, QStringLiteral("a/b")));
+}
+
+QStringList SettingsEditor::protectedFolderRulePaths() const
+{
+    QStringList out;
+    if (!m_settings)
+        return out;
+    const QString home = HomeFolder::real();
+    for (const CustomScanRule &rule : m_settings->customScanRules()) {
+        if (isProtectedFolder(rule.path, home) && !out.contains(rule.path))
+            out << rule.path;
+    }
+    return out;
+}
+
+QStringList SettingsEditor::enabledBuiltinRules() const
+{
+    QStringList out;
+    if (!m_scan)
+        return out;
+    for (const ScanRule &rule : m_scan->allRules()) {
+        if (isBuiltinRuleEnabled(rule.id))
+            out << rule.id;
+    }
+    return out;
+}
+
+// A default-off rule is switched in its own list, so the disabled list keeps meaning what
+// it always meant.
 void SettingsEditor::setBuiltinRuleEnabled(const QString &ruleId, bool enabled)
 {
     if (!m_settings)
         return;
+    if (!isDefaultEnabled(ruleId)) {
+        QSet<QString> switchedOn = m_settings->enabledOptionalRules();
+        if (enabled)
+            switchedOn.insert(ruleId);
+        else
+            switchedOn.remove(ruleId);
+        m_settings->setEnabledOptionalRules(switchedOn);
+        return;
+    }
     QSet<QString> disabled = m_settings->disabledBuiltinRules();
     if (enabled)
         disabled.remove(ruleId);

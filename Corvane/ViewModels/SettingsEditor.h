@@ -29,6 +29,13 @@ class SettingsEditor : public QObject
     // settings' disabled identifiers, so switching one does not rebuild the list.
     Q_PROPERTY(QVariantList builtinRules READ builtinRules NOTIFY builtinRulesChanged)
     Q_PROPERTY(int builtinRuleCount READ builtinRuleCount NOTIFY builtinRulesChanged)
+    // The identifiers of the rules a scan runs: default-on ones not switched off, default-off
+    // ones switched on. Their switches show this.
+    Q_PROPERTY(QStringList enabledBuiltinRules READ enabledBuiltinRules NOTIFY builtinRuleSwitchesChanged)
+    // The folder rules' paths that lie in a protected personal folder (Documents, Pictures,
+    // Music, Desktop, Videos, …): nothing found there is ever cleaned, so such a rule finds
+    // nothing, and the page says so.
+    Q_PROPERTY(QStringList protectedFolderRulePaths READ protectedFolderRulePaths NOTIFY folderRulesChanged)
 
 public:
     // Steps of a folder rule's age and its bounds.
@@ -57,7 +64,15 @@ public:
     Q_INVOKABLE void removeExclusion(const QString &id);
 
     // Built-in rules by rule identifier.
+    // A default-off rule is switched on in the settings' enabledOptionalRules, a default-on
+    // one off in disabledBuiltinRules; an identifier the table does not know counts as
+    // default-on.
     Q_INVOKABLE bool isBuiltinRuleEnabled(const QString &ruleId) const;
+    QStringList enabledBuiltinRules() const;
+    QStringList protectedFolderRulePaths() const;
+    // Whether nothing below `path` may be cleaned in `home` (the folder is protected or lies
+    // in a protected folder).
+    static bool isProtectedFolder(const QString &path, const QString &home);
     Q_INVOKABLE void setBuiltinRuleEnabled(const QString &ruleId, bool enabled);
 
     // Large-file folders by case name ("downloads" …); an unknown name changes nothing.
@@ -73,9 +88,14 @@ signals:
     void settingsChanged();
     void scanControllerChanged();
     void builtinRulesChanged();
+    void builtinRuleSwitchesChanged();
+    void folderRulesChanged();
 
 private:
+    bool isDefaultEnabled(const QString &ruleId) const;
+
     QPointer<AppSettings> m_settings;
+    QList<QMetaObject::Connection> m_settingsConnections;
     QPointer<ScanController> m_scan;
 };
 

@@ -2,6 +2,10 @@
 #include "Models/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "ViewModels/DuplicatePageFolderBrowser.h"
+#include "Models/RuleCatalog.h"
+#include "Platform/HomeFolder.h"
+#include "ViewModels/JunkEnvironment.h"
+#include "ViewModels/ScanController.h"
 #include "ViewModels/SettingsEditor.h"
 
 #include <QDir>
@@ -183,6 +187,95 @@ TEST_F(Editor, BuiltinRuleSwitchesRoundTrip)
     editor.setBuiltinRuleEnabled("x.cache", true);
     EXPECT_EQ(settings.disabledBuiltinRules(), QSet<QString>{"gone.rule"});
     EXPECT_TRUE(editor.isBuiltinRuleEnabled("x.cache"));
+}
+
+// A default-off rule's switch shows that it does not run and turns it on through its own
+// list; the disabled list keeps only default rules, so stored settings keep their meaning.
+TEST_F(Editor, DefaultOffRulesSwitchOnApartFromTheDisabledList)
+{
+    QTemporaryDir dir;
+    const QString rulesPath = dir.filePath(QStringLiteral("Rules.json"));
+    RuleCatalog catalog;
+    catalog.version = 1;
+    for (const auto &[id, on] : {std::pair{"on.rule", true}, std::pair{"off.rule", false}}) {
+        ScanRule rule;
+        rule.id = QString::fromLatin1(id);
+        rule.title = rule.id;
+        rule.includes = {QStringLiteral("~/.cache/") + rule.id};
+        rule.defaultEnabled = on;
+        catalog.rules << rule;
+    }
+    QFile file(rulesPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(catalog.encode());
+    file.close();
+    JunkEnvironment env;
+    env.rulesPath = rulesPath;
+    env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
+    ScanController scan(env);
+    editor.setScanController(&scan);
+    QSignalSpy switches(&editor, &SettingsEditor::builtinRuleSwitchesChanged);
+
+    EXPECT_TRUE(editor.isBuiltinRuleEnabled("on.rule"));
+    EXPECT_FALSE(editor.isBuiltinRuleEnabled("off.rule"));
+    EXPECT_EQ(editor.enabledBuiltinRules(), QStringList{"on.rule"});
+
+    editor.setBuiltinRuleEnabled("off.rule", true);
+    EXPECT_TRUE(editor.isBuiltinRuleEnabled("off.rule"));
+    EXPECT_EQ(settings.enabledOptionalRules(), QSet<QString>{"off.rule"});
+    EXPECT_TRUE(settings.disabledBuiltinRules().isEmpty());
+    EXPECT_EQ(editor.enabledBuiltinRules(), (QStringList{"on.rule", "off.rule"}));
+    EXPECT_EQ(switches.count(), 1);
+    EXPECT_EQ(settings.scanSettings().enabledRuleIDs, QSet<QString>{"off.rule"});
+
+    // An older store that lists a default-off rule as disabled still reads as off.
+    settings.setDisabledBuiltinRules({"off.rule"});
+    settings.setEnabledOptionalRules({});
+    EXPECT_FALSE(editor.isBuiltinRuleEnabled("off.rule"));
+    editor.setBuiltinRuleEnabled("on.rule", false);
+    EXPECT_EQ(settings.disabledBuiltinRules(), (QSet<QString>{"off.rule", "on.rule"}));
+    EXPECT_TRUE(editor.enabledBuiltinRules().isEmpty());
+    EXPECT_EQ(switches.count(), 4);
+
+    // The switch survives a restart.
+    editor.setBuiltinRuleEnabled("off.rule", true);
+    AppSettings again(store);
+    EXPECT_EQ(again.enabledOptionalRules(), QSet<QString>{"off.rule"});
+}
+
+// A folder rule on a protected personal folder finds nothing; the editor names it, and only it.
+TEST_F(Editor, FolderRulesOnProtectedFoldersAreNamed)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QDir().mkpath(home + QStringLiteral("/.config"));
+    QFile userDirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n");
+    userDirs.close();
+    HomeFolder::ScopedOverride homeOverride{home};
+    const struct
+    {
+        const char *relative;
+        bool isProtected;
+    } cases[] = {
+        {"Documents", true}, {"Pictures/2026", true}, {"Music", true}, {"Desktop", true},
+        {"Videos", true},    {"Movies", true},        {"文档", true},   {"Projects", false},
+        {"Downloads", false}, {"", false},
+    };
+    QStringList paths;
+    QStringList expected;
+    for (const auto &c : cases) {
+        const QString path = c.relative[0] ? home + QLatin1Char('/') + QString::fromUtf8(c.relative) : home;
+        EXPECT_EQ(SettingsEditor::isProtectedFolder(path, home), c.isProtected) << c.relative;
+        paths << path;
+        if (c.isProtected)
+            expected << path;
+    }
+    QSignalSpy changed(&editor, &SettingsEditor::folderRulesChanged);
+    editor.addFolderRules(paths);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(editor.protectedFolderRulePaths(), expected);
 }
 
 TEST_F(Editor, LargeFileRootsAndDuplicateFolders)

@@ -9,8 +9,8 @@ ColumnLayout {
 
     required property var rule
     required property SettingsEditor editor
-    // The settings' switched-off rule identifiers.
-    required property var disabledIds
+    // The identifiers of the rules a scan runs.
+    required property var enabledIds
 
     objectName: "builtinRuleRow." + rule.id
     spacing: 8
@@ -50,11 +50,11 @@ ColumnLayout {
         }
         SkinSwitch {
             objectName: "builtinRuleRow.switch"
-            checked: row.disabledIds.indexOf(row.rule.id) < 0
+            checked: row.enabledIds.indexOf(row.rule.id) >= 0
             Accessible.name: row.rule.title
             onToggled: {
                 const on = checked
-                checked = Qt.binding(() => row.disabledIds.indexOf(row.rule.id) < 0)
+                checked = Qt.binding(() => row.enabledIds.indexOf(row.rule.id) >= 0)
                 row.editor.setBuiltinRuleEnabled(row.rule.id, on)
             }
         }

@@ -33,7 +33,7 @@ SkinPage {
         visible: page.console
         custom: page.settings.customScanRules.length
         excluded: page.settings.scanExclusions.length
-        disabled: page.settings.disabledBuiltinRules.length
+        disabled: rulesEditor.builtinRuleCount - rulesEditor.enabledBuiltinRules.length
         total: rulesEditor.builtinRuleCount
         Layout.fillWidth: true
     }
@@ -60,6 +60,15 @@ SkinPage {
                 editor: rulesEditor
                 Layout.fillWidth: true
             }
+        }
+        ScanRulesNote {
+            objectName: "scanRules.protectedFolders"
+            visible: rulesEditor.protectedFolderRulePaths.length > 0
+            key: "受保护的个人文件夹（文稿、图片、音乐、桌面、影片）中的文件不会被清理，这些目录的规则找不到任何内容："
+            text: Texts.t(key) + rulesEditor.protectedFolderRulePaths.join("、")
+            textFormat: Text.PlainText
+            color: Skin.palette.orange
+            Layout.fillWidth: true
         }
         ScanRulesNote {
             key: "只扫描这些目录下超过指定天数的文件；仍需在「清理清单」中逐项确认。"
@@ -114,7 +123,7 @@ SkinPage {
                 required property var modelData
                 rule: modelData
                 editor: rulesEditor
-                disabledIds: page.settings.disabledBuiltinRules
+                enabledIds: rulesEditor.enabledBuiltinRules
                 Layout.fillWidth: true
             }
         }
