@@ -86,6 +86,24 @@ const QList<Tool> &tools()
                      QStringLiteral(".cache/org.swift.swiftpm/manifests")},
                     {},
                     {QStringLiteral("swift")}};
+        // VS Code's logs and kept extension packages, ahead of the editor's folder so they
+        // answer for it; vetoed while the editor runs, like its caches.
+        const QSet<QString> vscodeBundles{QStringLiteral("code"), QStringLiteral("code-insiders"), QStringLiteral("code_code"),
+                                          QStringLiteral("code-insiders_code-insiders"), QStringLiteral("com.visualstudio.code"),
+                                          QStringLiteral("com.visualstudio.code.insiders")};
+        const QStringList vscodeProcesses{QStringLiteral("code"), QStringLiteral("code-insiders")};
+        out << Tool{QStringLiteral("dev.vscode.vsix.xdg"),
+                    {QStringLiteral(".config/Code/CachedExtensionVSIXs"), QStringLiteral(".config/Code - Insiders/CachedExtensionVSIXs")},
+                    {QStringLiteral(".config/Code/CachedExtensionVSIXs"), QStringLiteral(".config/Code - Insiders/CachedExtensionVSIXs")},
+                    vscodeBundles,
+                    {},
+                    vscodeProcesses};
+        out << Tool{QStringLiteral("log.vscode.xdg"),
+                    {QStringLiteral(".config/Code/logs"), QStringLiteral(".config/Code - Insiders/logs")},
+                    {QStringLiteral(".config/Code/logs"), QStringLiteral(".config/Code - Insiders/logs")},
+                    vscodeBundles,
+                    {},
+                    vscodeProcesses};
         out << Tool{QStringLiteral("dev.vscode.cache.xdg"),
                     {QStringLiteral(".config/Code"), QStringLiteral(".config/Code - Insiders")},
                     linuxCacheUnits(QStringLiteral("Code")) + linuxCacheUnits(QStringLiteral("Code - Insiders")),
@@ -105,8 +123,15 @@ const QList<Tool> &tools()
         out << Tool{QStringLiteral("dev.npm.cache"), {QStringLiteral(".npm/_cacache")}, {QStringLiteral(".npm/_cacache")},
                     {}, {}, npm};
         out << Tool{QStringLiteral("dev.npm.npx"), {QStringLiteral(".npm/_npx")}, {QStringLiteral(".npm/_npx")}, {}, {}, npm};
-        // The registry index and the Git databases are Cargo's own working copies: inside the
-        // roots but in no unit, so they are never cleaned.
+        // The registry index is rebuilt on demand: a rule of its own, ahead of the registry so
+        // it answers for the index. The Git databases are Cargo's own working copies: inside
+        // the roots but in no unit, so they are never cleaned.
+        out << Tool{QStringLiteral("dev.cargo.index"),
+                    {QStringLiteral(".cargo/registry/index")},
+                    {QStringLiteral(".cargo/registry/index")},
+                    {},
+                    {},
+                    {QStringLiteral("cargo")}};
         out << Tool{QStringLiteral("dev.cargo.registry"),
                     {QStringLiteral(".cargo/registry")},
                     {QStringLiteral(".cargo/registry/cache"), QStringLiteral(".cargo/registry/src")},

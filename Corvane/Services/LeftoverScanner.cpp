@@ -6,11 +6,13 @@
 #include "Platform/FolderWalker.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
+#include "Platform/ProcessTable.h"
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
 #include "Services/SizedFolders.h"
 #include "Services/StageFiles.h"
 #include "Foundation/Localization.h"
+#include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
 
 #include <QFile>
@@ -105,6 +107,27 @@ ApplicationFolders ApplicationFolders::defaults()
             folders.desktopEntryFolders << applications;
     }
     folders.desktopEntryFolders << QStringLiteral("/var/lib/snapd/desktop/applications");
+
+    const QByteArray path = qgetenv("PATH");
+    for (const QByteArray &folder : (path.isEmpty() ? QByteArray("/usr/local/bin:/usr/bin:/bin") : path).split(':')) {
+        const QString decoded = QFile::decodeName(folder);
+        if (decoded.startsWith(QLatin1Char('/')) && !folders.executableFolders.contains(decoded))
+            folders.executableFolders << decoded;
+    }
+    folders.packageFolders << QStringLiteral("/var/lib/flatpak/app")
+                           << Paths::join(home, QStringLiteral(".local/share/flatpak/app")) << QStringLiteral("/snap");
+    folders.runningNames = []() -> std::optional<QStringList> {
+        const auto processes = ProcessTable::currentUserProcesses();
+        if (!processes)
+            return std::nullopt;
+        QStringList names;
+        for (const ProcessInfo &process : *processes) {
+            names << process.name;
+            if (!process.executablePath.isEmpty())
+                names << Paths::lastComponent(process.executablePath);
+        }
+        return names;
+    };
     return folders;
 }
 
@@ -176,8 +199,198 @@ QString ownBundleIdentifier()
     return QStringLiteral("com.quellmarch.corva");
 }
 
+const QStringList &keptCacheNames()
+{
+    static const QStringList names{
+        // Search indexes, downloaded models, key and password agents, sessions and mail.
+        QStringLiteral("tracker"), QStringLiteral("tracker3"), QStringLiteral("baloo"), QStringLiteral("huggingface"),
+        QStringLiteral("torch"), QStringLiteral("whisper"), QStringLiteral("claude"), QStringLiteral("rclone"),
+        QStringLiteral("keepassxc"), QStringLiteral("gnupg"), QStringLiteral("keyrings"), QStringLiteral("sessions"),
+        QStringLiteral("evolution"), QStringLiteral("ibus"), QStringLiteral("doc"), QStringLiteral("obexd"),
+        // What the desktop itself keeps and what rules of the table scan themselves.
+        QStringLiteral("thumbnails"), QStringLiteral("fontconfig*"), QStringLiteral("mesa_shader_cache*"),
+        QStringLiteral("nvidia"), QStringLiteral("JetBrains"), QStringLiteral("Google"), QStringLiteral("pypoetry"),
+        QStringLiteral("org.swift.swiftpm"), QStringLiteral("Homebrew"), QStringLiteral("yarn"), QStringLiteral("pnpm"),
+        QStringLiteral("deno"), QStringLiteral("node-gyp"), QStringLiteral("pip"), QStringLiteral("uv"),
+        QStringLiteral("go-build*"), QStringLiteral("composer"), QStringLiteral("ms-playwright"), QStringLiteral("Cypress"),
+        QStringLiteral("puppeteer"), QStringLiteral("ccache*"), QStringLiteral("sccache*"), QStringLiteral("google-chrome*"),
+        QStringLiteral("chromium"), QStringLiteral("microsoft-edge*"), QStringLiteral("BraveSoftware"),
+        QStringLiteral("opera"), QStringLiteral("mozilla"), QStringLiteral("thunderbird"), QStringLiteral("spotify"),
+    };
+    return names;
+}
+
+bool keepsCacheName(const QString &name)
+{
+    const QStringList &names = keptCacheNames();
+    return std::any_of(names.begin(), names.end(), [&name](const QString &kept) {
+        if (!kept.endsWith(QLatin1Char('*')))
+            return kept == name;
+        return name.startsWith(QStringView(kept).chopped(1));
+    });
+}
+
+namespace {
+
+void addNameForms(QSet<QString> &names, const QString &id)
+{
+    const QString lowered = id.toLower();
+    if (lowered.isEmpty())
+        return;
+    names.insert(lowered);
+    names.insert(lowered.section(QLatin1Char('.'), -1));
+    names.insert(lowered.section(QLatin1Char('_'), 0, 0));
+}
+
+// The entry names of one folder (hidden ones included); nothing when it cannot be listed.
+QStringList entryNames(const QString &folder)
+{
+    QStringList out;
+    FolderWalker listing(folder);
+    if (!listing.open())
+        return out;
+    listing.walk([&](const FolderWalker::Entry &entry) {
+        out << entry.name();
+        return FolderWalker::Action::next;
+    });
+    return out;
+}
+
+} // namespace
+
+std::optional<QSet<QString>> installedNames(const QSet<QString> &desktopEntryIDs, const ApplicationFolders &folders)
+{
+    QSet<QString> names;
+    for (const QString &id : desktopEntryIDs)
+        addNameForms(names, id);
+    for (const QString &folder : folders.executableFolders)
+        for (const QString &name : entryNames(folder))
+            names.insert(name.toLower());
+    for (const QString &folder : folders.packageFolders)
+        for (const QString &name : entryNames(folder))
+            addNameForms(names, name);
+    if (folders.runningNames) {
+        const std::optional<QStringList> running = folders.runningNames();
+        if (!running)
+            return std::nullopt;
+        for (const QString &name : *running)
+            names.insert(name.toLower());
+    }
+    names.remove(QString());
+    return names;
+}
+
+bool matchesInstalledName(const QString &name, const QSet<QString> &names)
+{
+    const QString lowered = name.toLower();
+    return names.contains(lowered) || names.contains(lowered.section(QLatin1Char('.'), -1));
+}
+
+namespace {
+
+struct FolderFacts
+{
+    qint64 bytes = 0;
+    qint64 newest = 0; // seconds since 1970
+};
+
+// The allocated bytes and the newest change in a folder's tree, the folder itself included;
+// nothing when a stop was seen. Links are counted, never followed.
+std::optional<FolderFacts> folderFacts(const QString &folder, const struct stat &own, const ScanHooks &hooks)
+{
+    FolderFacts facts;
+    facts.newest = qint64(own.st_mtim.tv_sec);
+    FolderWalker walker(folder);
+    if (!walker.open())
+        return facts;
+    bool stopped = false;
+    walker.walk([&](const FolderWalker::Entry &entry) {
+        if (hooks.cancelled()) {
+            stopped = true;
+            return FolderWalker::Action::stop;
+        }
+        if (hooks.visit)
+            hooks.visit();
+        const struct stat *st = entry.status();
+        if (!st)
+            return FolderWalker::Action::next;
+        facts.newest = std::max(facts.newest, qint64(st->st_mtim.tv_sec));
+        facts.bytes = saturatingAdd(facts.bytes, FileStat::allocatedSize(*st));
+        return S_ISDIR(st->st_mode) ? FolderWalker::Action::enter : FolderWalker::Action::next;
+    });
+    if (stopped)
+        return std::nullopt;
+    return facts;
+}
+
+// The Linux cache folders' part of scan(); false when a stop was seen.
+bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs, const ApplicationFolders &folders,
+                      const QDateTime &now, qint64 limit, const ScanHooks &hooks, ScanOutcome &outcome)
+{
+    const QString root = Paths::join(home, QStringLiteral(".cache"));
+    FolderWalker listing(root);
+    if (!listing.open())
+        return true;
+    struct Listed
+    {
+        QString path;
+        QString name;
+        struct stat status{};
+    };
+    std::vector<Listed> entries;
+    listing.walk([&](const FolderWalker::Entry &entry) {
+        const struct stat *st = entry.status();
+        if (st && S_ISDIR(st->st_mode) && !entry.nameBytes().startsWith('.'))
+            entries.push_back({entry.path(), entry.name(), *st});
+        return FolderWalker::Action::next;
+    });
+    if (entries.empty())
+        return true;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Listed &a, const Listed &b) { return StageFiles::pathOrderBefore(a.path, b.path); });
+    // Without the process names nothing can be ruled out: offer nothing.
+    const std::optional<QSet<QString>> names = installedNames(desktopEntryIDs, folders);
+    if (!names)
+        return true;
+
+    const qint64 oldest = now.toSecsSinceEpoch() - qint64(cacheLeftoverAgeDays) * 86'400;
+    const QString reasonFormat = localizedText(QStringLiteral("没有找到使用这个缓存的应用（%@），且 %lld 天以上没有变动，可能是卸载残留。"));
+    const QString consequence = localizedText(QStringLiteral("如果这个应用其实还在用，它下次启动时会重新生成缓存。"));
+    for (const Listed &listed : entries) {
+        if (hooks.cancelled() || outcome.items.size() >= limit)
+            return false;
+        if (hooks.visit)
+            hooks.visit();
+        if (keepsCacheName(listed.name) || matchesInstalledName(listed.name, *names)
+            || DeveloperCachePolicy::toolContaining(listed.path, home) || AIToolRule::isInsideCacheRoot(listed.path, home)
+            || AIToolRule::isProtectedPath(listed.path, home))
+            continue;
+        const std::optional<FolderFacts> facts = folderFacts(listed.path, listed.status, hooks);
+        if (!facts)
+            return false;
+        if (facts->newest > oldest || facts->bytes < 1)
+            continue;
+        JunkItem item;
+        item.id = QUuid::createUuid();
+        item.url = listed.path;
+        item.category = JunkCategory::leftover;
+        item.ruleID = QStringLiteral("app.leftovers");
+        item.ruleTitle = QStringLiteral("应用残留");
+        item.kind = ItemKind::directory;
+        item.allocatedSize = facts->bytes;
+        item.risk = Risk::caution;
+        item.reason = formatText(reasonFormat, {listed.name, qint64(cacheLeftoverAgeDays)});
+        item.consequence = consequence;
+        outcome.items.append(std::move(item));
+    }
+    return true;
+}
+
+} // namespace
+
 ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &installedBundleIDs, bool includeContainers,
-                 qint64 limit, const ScanHooks &hooks, const ApplicationFolders &folders)
+                 qint64 limit, const ScanHooks &hooks, const ApplicationFolders &folders,
+                 const std::optional<QDateTime> &now)
 {
     ScanOutcome outcome;
     const QString own = ownBundleIdentifier().toLower();
@@ -310,6 +523,8 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
             outcome.items.append(std::move(item));
         }
     }
+    if (!stopped && !hooks.cancelled())
+        scanCacheFolders(home, installed, folders, now.value_or(QDateTime::currentDateTimeUtc()), limit, hooks, outcome);
     return outcome;
 }
 

@@ -2,11 +2,13 @@
 
 #include "Services/ScanTypes.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Where installed applications are looked for.
@@ -24,10 +26,17 @@ struct ApplicationFolders
 {
     QStringList bundleFolders;
     QStringList desktopEntryFolders;
+    // For the Linux cache folders: folders of executables, folders whose entries are named
+    // after installed packages (flatpak application folders, /snap), and the names of the
+    // user's running processes (nullopt: unreadable, and then no cache folder is offered).
+    QStringList executableFolders;
+    QStringList packageFolders;
+    std::function<std::optional<QStringList>()> runningNames;
 
     // /Applications, /System/Applications, Applications in the real home folder; the
     // "applications" folders of $XDG_DATA_HOME and $XDG_DATA_DIRS and of the system and
-    // user flatpak installations, and the snap desktop folder.
+    // user flatpak installations, and the snap desktop folder; the folders of $PATH; the
+    // system's and the user's flatpak application folders and /snap; the process table.
     static ApplicationFolders defaults();
 };
 
@@ -60,11 +69,34 @@ bool looksLikeBundleIdentifier(const QString &name);
 // The program's own identifier, never reported.
 QString ownBundleIdentifier();
 
-// Items in the order found (targets in table order, entries in path order), at most
-// `limit`; no warnings. Without `installedBundleIDs` the installed applications are looked
-// up in `folders`. A stop returns the items found so far.
+// The Linux form: a folder of ~/.cache is left over when no installed desktop entry,
+// executable, flatpak or snap and no running process goes by its name, and nothing in it
+// changed for this many days.
+inline constexpr int cacheLeftoverAgeDays = 90;
+
+// Names below ~/.cache that are never offered: what the protections keep (search indexes,
+// downloaded models, key and session stores) and the caches the rule table scans itself.
+// Case-sensitive, "*" standing for any run.
+const QStringList &keptCacheNames();
+bool keepsCacheName(const QString &name);
+
+// Lower-case names that installed and running applications go by: each desktop-entry id
+// with its last dot-separated part and its part before "_" (snaps' "name_app"), executable
+// file names, package folder entries and process names. Nothing when the process names
+// cannot be read.
+std::optional<QSet<QString>> installedNames(const QSet<QString> &desktopEntryIDs, const ApplicationFolders &folders);
+
+// Whether a cache folder's name is one of those names, compared without case, whole or by
+// its last dot-separated part.
+bool matchesInstalledName(const QString &name, const QSet<QString> &names);
+
+// Items in the order found (targets in table order, entries in path order, then the cache
+// folders of ~/.cache in path order), at most `limit`; no warnings. Without
+// `installedBundleIDs` the installed applications are looked up in `folders`. Ages are
+// measured from `now` (the wall clock by default). A stop returns the items found so far.
 ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &installedBundleIDs, bool includeContainers,
                  qint64 limit, const ScanHooks &hooks,
-                 const ApplicationFolders &folders = ApplicationFolders::defaults());
+                 const ApplicationFolders &folders = ApplicationFolders::defaults(),
+                 const std::optional<QDateTime> &now = std::nullopt);
 
 } // namespace LeftoverScanner

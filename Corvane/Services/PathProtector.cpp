@@ -49,6 +49,12 @@ const QStringList &PathProtector::protectedHomeSubpaths()
     return subpaths;
 }
 
+const QStringList &PathProtector::homeLevelLogFiles()
+{
+    static const QStringList files{QStringLiteral(".xsession-errors"), QStringLiteral(".xsession-errors.old")};
+    return files;
+}
+
 bool PathProtector::isCleanable(const QString &path) const
 {
     const QString target = Paths::standardize(path);
@@ -61,6 +67,8 @@ bool PathProtector::isCleanable(const QString &path) const
         return false;
     const QString relative = target.mid(m_home.size() + 1);
     const QStringList pieces = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.size() == 1 && homeLevelLogFiles().contains(pieces.first()))
+        return true;
     if (pieces.size() < 2)
         return false;
     if (pieces.contains(QLatin1String("..")))

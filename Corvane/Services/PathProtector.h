@@ -22,8 +22,13 @@ public:
     // home configures under other (localised) names, the download folder excepted.
     const QStringList &protectedSubpaths() const { return m_protectedSubpaths; }
 
-    // Only items at least two levels below the home folder and outside the personal-data
-    // folders qualify; the search-index cache folders qualify wherever they lie. The
+    // Files directly in the home folder that are the graphical session's logs, not personal
+    // data (.xsession-errors and its .old); the only items one level below the home that
+    // qualify.
+    static const QStringList &homeLevelLogFiles();
+
+    // Only items at least two levels below the home folder (or one of homeLevelLogFiles) and
+    // outside the personal-data folders qualify; the search-index cache folders qualify wherever they lie. The
     // configured download folder itself never qualifies, its contents do (as in Downloads).
     bool isCleanable(const QString &path) const;
 

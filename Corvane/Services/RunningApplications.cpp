@@ -286,6 +286,30 @@ struct BrowserCacheOwner
     QSet<QString> owners;
 };
 
+QSet<QString> chromeOwners()
+{
+    return {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable"),
+            QStringLiteral("com.google.Chrome"), QStringLiteral("com.google.ChromeDev")};
+}
+
+QSet<QString> chromiumOwners()
+{
+    return {QStringLiteral("chromium"), QStringLiteral("chromium-browser"), QStringLiteral("chromium_chromium"),
+            QStringLiteral("org.chromium.Chromium")};
+}
+
+QSet<QString> edgeOwners()
+{
+    return {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-beta"), QStringLiteral("microsoft-edge-dev"),
+            QStringLiteral("com.microsoft.Edge")};
+}
+
+QSet<QString> braveOwners()
+{
+    return {QStringLiteral("brave-browser"), QStringLiteral("brave"), QStringLiteral("brave_brave"),
+            QStringLiteral("com.brave.Browser")};
+}
+
 const QList<BrowserCacheOwner> &browserCacheOwners()
 {
     static const QList<BrowserCacheOwner> table{
@@ -309,18 +333,20 @@ const QList<BrowserCacheOwner> &browserCacheOwners()
         {QStringLiteral("/.cache/thunderbird"),
          {QStringLiteral("thunderbird"), QStringLiteral("thunderbird_thunderbird"), QStringLiteral("org.mozilla.Thunderbird"),
           QStringLiteral("org.mozilla.thunderbird"), QStringLiteral("net.thunderbird.Thunderbird")}},
-        {QStringLiteral("/.cache/google-chrome"),
-         {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable"),
-          QStringLiteral("com.google.Chrome"), QStringLiteral("com.google.ChromeDev")}},
-        {QStringLiteral("/.cache/chromium"),
-         {QStringLiteral("chromium"), QStringLiteral("chromium-browser"), QStringLiteral("chromium_chromium"),
-          QStringLiteral("org.chromium.Chromium")}},
-        {QStringLiteral("/.cache/microsoft-edge"),
-         {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-beta"), QStringLiteral("microsoft-edge-dev"),
-          QStringLiteral("com.microsoft.Edge")}},
-        {QStringLiteral("/.cache/BraveSoftware/Brave-Browser"),
-         {QStringLiteral("brave-browser"), QStringLiteral("brave"), QStringLiteral("brave_brave"),
-          QStringLiteral("com.brave.Browser")}},
+        // Firefox's crash reports and dumps sit beside its profiles in ~/.mozilla.
+        {QStringLiteral("/.mozilla/firefox"),
+         {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox_firefox"),
+          QStringLiteral("org.mozilla.firefox")}},
+        // The Chromium family keeps caches both in ~/.cache and inside the profiles in
+        // ~/.config.
+        {QStringLiteral("/.cache/google-chrome"), chromeOwners()},
+        {QStringLiteral("/.config/google-chrome"), chromeOwners()},
+        {QStringLiteral("/.cache/chromium"), chromiumOwners()},
+        {QStringLiteral("/.config/chromium"), chromiumOwners()},
+        {QStringLiteral("/.cache/microsoft-edge"), edgeOwners()},
+        {QStringLiteral("/.config/microsoft-edge"), edgeOwners()},
+        {QStringLiteral("/.cache/BraveSoftware/Brave-Browser"), braveOwners()},
+        {QStringLiteral("/.config/BraveSoftware/Brave-Browser"), braveOwners()},
         {QStringLiteral("/.cache/opera"), {QStringLiteral("opera"), QStringLiteral("opera_opera"), QStringLiteral("com.opera.Opera")}},
         {QStringLiteral("/.cache/spotify"),
          {QStringLiteral("spotify"), QStringLiteral("spotify_spotify"), QStringLiteral("com.spotify.Client")}},

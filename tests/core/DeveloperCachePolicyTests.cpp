@@ -50,19 +50,20 @@ QSet<QString> set(std::initializer_list<const char *> items)
 TEST(DeveloperCachePolicy, ToolTable)
 {
     const auto &tools = DeveloperCachePolicy::tools();
-    ASSERT_EQ(tools.size(), 14);
+    ASSERT_EQ(tools.size(), 17);
     QStringList ids;
     for (const auto &tool : tools)
         ids << tool.ruleID;
     EXPECT_EQ(ids, (QStringList{"dev.python.pip-cache", "dev.yarn.cache", "dev.swiftpm.cache", "dev.vscode.cache",
                                 "dev.cursor.cache", "dev.python.pip-cache.xdg", "dev.yarn.cache.xdg",
-                                "dev.swiftpm.cache.xdg", "dev.vscode.cache.xdg", "dev.cursor.cache.xdg", "dev.npm.cache",
-                                "dev.npm.npx", "dev.cargo.registry", "dev.cargo.git"}));
+                                "dev.swiftpm.cache.xdg", "dev.vscode.vsix.xdg", "log.vscode.xdg", "dev.vscode.cache.xdg",
+                                "dev.cursor.cache.xdg", "dev.npm.cache", "dev.npm.npx", "dev.cargo.index",
+                                "dev.cargo.registry", "dev.cargo.git"}));
     // The macOS rows match processes by prefix only.
     for (qsizetype i = 0; i < 5; ++i)
         EXPECT_TRUE(tools[i].commands.isEmpty()) << i;
-    EXPECT_EQ(tools[8].units.size(), 8);
-    EXPECT_EQ(tools[8].units[4], QStringLiteral(".config/Code - Insiders/Cache"));
+    EXPECT_EQ(tools[10].units.size(), 8);
+    EXPECT_EQ(tools[10].units[4], QStringLiteral(".config/Code - Insiders/Cache"));
     EXPECT_EQ(DeveloperCachePolicy::cacheUnits(QStringLiteral("Code")),
               (QStringList{"Library/Application Support/Code/Cache", "Library/Application Support/Code/CachedData",
                            "Library/Application Support/Code/Code Cache", "Library/Application Support/Code/GPUCache"}));
@@ -116,8 +117,14 @@ TEST(DeveloperCachePolicy, ToolsAndUnitsByPlace)
         {".npm/_logs/x.log", "", false},
         {".cargo/registry/cache/index.crates.io-1/x.crate", "dev.cargo.registry", true},
         {".cargo/registry/src/index.crates.io-1/x", "dev.cargo.registry", true},
-        {".cargo/registry/index/index.crates.io-1/.cache/x", "dev.cargo.registry", false},
-        {".cargo/registry/index", "dev.cargo.registry", false},
+        // The index answers to its own rule, ahead of the registry's.
+        {".cargo/registry/index/index.crates.io-1/.cache/x", "dev.cargo.index", true},
+        {".cargo/registry/index", "dev.cargo.index", true},
+        {".cargo/registry/indexes/x", "dev.cargo.registry", false},
+        // VS Code's logs and kept extension packages, ahead of the editor's folder.
+        {".config/Code/logs/20261201/main.log", "log.vscode.xdg", true},
+        {".config/Code - Insiders/CachedExtensionVSIXs/x", "dev.vscode.vsix.xdg", true},
+        {".config/Code/logsarchive/x", "dev.vscode.cache.xdg", false},
         {".cargo/git/checkouts/x", "dev.cargo.git", true},
         {".cargo/git/db/x", "dev.cargo.git", false},
         {".cargo/bin/cargo", "", false},

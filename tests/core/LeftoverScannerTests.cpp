@@ -3,9 +3,15 @@
 
 #include "support/StagesFixtures.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -276,3 +282,90 @@ TEST(LeftoverTargetsTest, ListsTheLibraryFoldersInOrder)
 }
 
 } // namespace
+
+// A cache folder's name against the names installed and running applications go by.
+TEST(LeftoverCacheNames, MatchWholeOrByTheLastPartIgnoringCase)
+{
+    const std::optional<QSet<QString>> names = LeftoverScanner::installedNames(
+        {QStringLiteral("org.gnome.nautilus"), QStringLiteral("firefox_firefox"), QStringLiteral("code")}, ApplicationFolders{});
+    ASSERT_TRUE(names);
+    const struct
+    {
+        const char *name;
+        bool installed;
+    } cases[] = {
+        {"nautilus", true},          // the desktop entry's last part
+        {"Nautilus", true},          // without case
+        {"org.gnome.Nautilus", true},
+        {"firefox", true},           // a snap's "name_app" entry
+        {"code", true},
+        {"com.example.code", true},  // by the folder's last part
+        {"gnome", false},            // an inner part is no name
+        {"nautilus-extra", false},
+        {"vscode", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LeftoverScanner::matchesInstalledName(QString::fromUtf8(c.name), *names), c.installed) << c.name;
+
+    EXPECT_TRUE(LeftoverScanner::keepsCacheName(QStringLiteral("huggingface")));
+    EXPECT_TRUE(LeftoverScanner::keepsCacheName(QStringLiteral("fontconfig-old")));
+    EXPECT_TRUE(LeftoverScanner::keepsCacheName(QStringLiteral("tracker3")));
+    EXPECT_FALSE(LeftoverScanner::keepsCacheName(QStringLiteral("Huggingface2")));
+    EXPECT_FALSE(LeftoverScanner::keepsCacheName(QStringLiteral("oldapp")));
+}
+
+// ~/.cache on a Linux home: a long-untouched folder that no installed or running application
+// goes by is offered for review; anything installed, running, recently used or kept is not.
+TEST_F(LeftoverScannerTest, LinuxCacheFoldersOfRemovedApplications)
+{
+    const QString bin = dir.filePath("bin");
+    const QString packages = dir.filePath("flatpak-app");
+    const QString entries = dir.filePath("share/applications");
+    ASSERT_TRUE(stagesWriteFile(bin + "/gimp"));
+    ASSERT_TRUE(stagesMakeFolder(packages + "/org.example.FlatTool"));
+    ASSERT_TRUE(stagesWriteFile(entries + "/org.gnome.Nautilus.desktop"));
+    for (const char *relative : {".cache/oldapp/data.bin", ".cache/removed.tool/sub/blob", ".cache/gimp/tiles",
+                                 ".cache/flattool/x", ".cache/nautilus/x", ".cache/slack/x", ".cache/huggingface/model",
+                                 ".cache/tracker3/meta.db", ".cache/fresh/old.bin", ".cache/fresh/new.bin",
+                                 ".cache/.hidden/x"})
+        file(QString::fromUtf8(relative));
+    file(".cache/loose-file.bin");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 old = now.addDays(-800).toSecsSinceEpoch();
+    // Everything is old but one file of "fresh".
+    QDirIterator it(home + "/.cache", QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList all{home + "/.cache"};
+    while (it.hasNext())
+        all << it.next();
+    for (const QString &path : all) {
+        const struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    const qint64 recent = now.addDays(-10).toSecsSinceEpoch();
+    const struct timespec recentTimes[2] = {{recent, 0}, {recent, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(home + "/.cache/fresh/new.bin").constData(), recentTimes, 0), 0);
+
+    ApplicationFolders folders;
+    folders.desktopEntryFolders = {entries};
+    folders.executableFolders = {bin, dir.filePath("missing")};
+    folders.packageFolders = {packages};
+    folders.runningNames = [] { return std::optional<QStringList>(QStringList{QStringLiteral("Slack")}); };
+
+    const ScanOutcome outcome = LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders, now);
+    EXPECT_EQ(stagesItemPaths(outcome), stagesSorted({home + "/.cache/oldapp", home + "/.cache/removed.tool"}));
+    for (const JunkItem &item : outcome.items) {
+        EXPECT_EQ(item.category, JunkCategory::leftover);
+        EXPECT_EQ(item.risk, Risk::caution);
+        EXPECT_EQ(item.kind, ItemKind::directory);
+        EXPECT_GT(item.allocatedSize, 0);
+        EXPECT_TRUE(item.reason.contains(QStringLiteral("90 天")));
+    }
+
+    // Unreadable process names rule nothing out: nothing is offered.
+    folders.runningNames = [] { return std::optional<QStringList>(); };
+    EXPECT_TRUE(LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders, now).items.isEmpty());
+    // The limit counts these items too.
+    folders.runningNames = [] { return std::optional<QStringList>(QStringList{}); };
+    EXPECT_EQ(LeftoverScanner::scan(home, std::nullopt, false, 1, {}, folders, now).items.size(), 1);
+}

@@ -41,6 +41,12 @@ TEST_F(PathProtectorTest, CleanableOnlyWellInsideTheHomeFolder)
         {h("Downloads"), false},
         {h(".Trash"), false},
         {h("Library/Caches"), true},
+        // The session's error log is the one item directly in the home that qualifies.
+        {h(".xsession-errors"), true},
+        {h(".xsession-errors.old"), true},
+        {h(".xsession-errors.bak"), false},
+        {h(".bashrc"), false},
+        {h("xsession-errors"), false},
         {h("Downloads/x.zip"), true},
         {h("Library/Caches/com.example.app"), true},
         {h(".cache/pip/http"), true},

@@ -5,8 +5,11 @@
 #include "Models/RuleCatalog.h"
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
+#include "Services/LeftoverScanner.h"
 #include "Services/PathProtector.h"
+#include "Services/RuleScan.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,14 +188,24 @@ TEST(ShippedRuleTable, NeverReachesPersonalDataOrAIToolFolders)
     forbidden << QStringLiteral("Downloads/keep.txt") << QStringLiteral(".gnupg") << QStringLiteral("Library/Mail")
               << QStringLiteral("Library/Messages") << QStringLiteral("Library/Safari")
               << QStringLiteral(".local/share/keyrings") << QStringLiteral(".local/share/Trash") << QStringLiteral(".Trash")
-              << QStringLiteral(".mozilla") << QStringLiteral(".thunderbird") << QStringLiteral(".config/google-chrome")
-              << QStringLiteral(".config/chromium") << QStringLiteral(".cache/ibus")
+              << QStringLiteral(".thunderbird") << QStringLiteral(".cache/ibus")
               << QStringLiteral("Library/Caches/pypoetry/virtualenvs")
               << QStringLiteral("Library/Caches/JetBrains/IntelliJIdea2024.1/LocalHistory")
               << QStringLiteral(".cache/JetBrains/IntelliJIdea2024.1/LocalHistory")
               << QStringLiteral("Library/Caches/com.apple.Spotlight");
+    // Browser profiles: only their caches, crash reports and dumps are reached, never what
+    // the user keeps in them.
+    for (const char *browser : {".config/google-chrome", ".config/chromium", ".config/microsoft-edge",
+                                ".config/BraveSoftware/Brave-Browser"}) {
+        for (const char *kept : {"Default/History", "Default/Cookies", "Default/Login Data", "Default/Bookmarks",
+                                 "Default/Local Storage", "Default/Service Worker/Database", "Profile 1/Preferences"})
+            forbidden << QLatin1String(browser) + QLatin1Char('/') + QLatin1String(kept);
+    }
+    forbidden << QStringLiteral(".mozilla/firefox/abc.default/places.sqlite")
+              << QStringLiteral(".mozilla/firefox/abc.default/key4.db")
+              << QStringLiteral(".mozilla/firefox/abc.default/storage/default");
     // What a developer tool needs to work offline, its settings and its credentials.
-    forbidden << QStringLiteral(".cargo/registry/index") << QStringLiteral(".cargo/git/db")
+    forbidden << QStringLiteral(".cargo/git/db")
               << QStringLiteral(".cargo/credentials.toml") << QStringLiteral(".cargo/config.toml")
               << QStringLiteral(".cache/huggingface") << QStringLiteral(".cache/torch") << QStringLiteral(".cache/rclone")
               << QStringLiteral(".cache/deno/location_data") << QStringLiteral("Library/Caches/deno/location_data")
@@ -240,6 +255,13 @@ TEST(ShippedRuleTable, NeverTakesAnApplicationsWholeFolder)
     for (const ScanRule &rule : shippedCatalog().rules) {
         for (const QString &pattern : rule.includes) {
             const QStringList p = homeComponents(pattern);
+            // The session's error log lies in the home itself; the protector admits only its
+            // two names there.
+            const QStringList &logs = PathProtector::homeLevelLogFiles();
+            if (p.size() == 1 && std::any_of(logs.begin(), logs.end(), [&p](const QString &name) {
+                    return componentMatches(p.first(), name);
+                }))
+                continue;
             for (const auto &root : roots) {
                 const QStringList r = QString::fromUtf8(root.root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
                 if (p.size() < r.size())
@@ -334,9 +356,10 @@ TEST(ShippedRuleTable, DeveloperToolRulesStayInsideTheirUnits)
     }
 }
 
-// On a Linux home the Cargo rules offer the downloaded crates and checkouts, never the
-// registry index or the Git databases that offline builds work from.
-TEST(ShippedRuleTable, CargoKeepsItsIndexAndGitDatabases)
+// On a Linux home the Cargo rules offer the downloaded crates and checkouts, and the registry
+// index (rebuilt on demand) only for review; never the Git databases that offline builds
+// work from.
+TEST(ShippedRuleTable, CargoOffersItsIndexForReviewAndKeepsGitDatabases)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -363,7 +386,106 @@ TEST(ShippedRuleTable, CargoKeepsItsIndexAndGitDatabases)
     }
     found.sort();
     EXPECT_EQ(found, (QStringList{"dev.cargo.git .cargo/git/checkouts/tokio-abc",
+                                  "dev.cargo.index .cargo/registry/index/github.com-1ecc",
+                                  "dev.cargo.index .cargo/registry/index/index.crates.io-1f",
                                   "dev.cargo.registry .cargo/registry/cache/index.crates.io-1f",
                                   "dev.cargo.registry .cargo/registry/src/index.crates.io-1f"}))
         << found.join(QLatin1Char('\n')).toStdString();
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        if (rule.id == QLatin1String("dev.cargo.index")) {
+            EXPECT_EQ(rule.risk, Risk::caution);
+        }
+    }
+}
+
+// A developer's Linux home: the shipped rules find the caches kept inside browser profiles,
+// Firefox's crash reports, the session's error log, Java's and VS Code's leftovers and the
+// Cargo index, and nothing a user keeps in those same folders.
+TEST(ShippedRuleTable, LinuxHomeFindsProfileCachesAndSessionLeftovers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.path();
+    const char *files[] = {
+        // Found.
+        ".config/google-chrome/Default/Cache/Cache_Data/f_000001",
+        ".config/google-chrome/Profile 1/Code Cache/js/index",
+        ".config/google-chrome/Default/Service Worker/CacheStorage/abc/index",
+        ".config/google-chrome/Default/Service Worker/ScriptCache/f",
+        ".config/google-chrome/GrShaderCache/data_0",
+        ".config/chromium/Default/GPUCache/data_1",
+        ".config/microsoft-edge/Default/Cache/Cache_Data/f",
+        ".config/BraveSoftware/Brave-Browser/ShaderCache/data_0",
+        ".mozilla/firefox/Crash Reports/pending/x.dmp",
+        ".mozilla/firefox/abcd.default/minidumps/y.dmp",
+        ".xsession-errors",
+        ".xsession-errors.old",
+        ".java/deployment/cache/6.0/f",
+        ".config/Code/logs/20261201T101010/main.log",
+        ".config/Code/CachedExtensionVSIXs/ms-python.python-2026.1.0",
+        ".cargo/registry/index/index.crates.io-1f/config.json",
+        // Kept.
+        ".config/google-chrome/Default/History",
+        ".config/google-chrome/Default/Cookies",
+        ".config/google-chrome/Default/Login Data",
+        ".config/google-chrome/Default/Service Worker/Database/MANIFEST",
+        ".config/google-chrome/Local State",
+        ".mozilla/firefox/abcd.default/places.sqlite",
+        ".mozilla/firefox/profiles.ini",
+        ".config/Code/User/settings.json",
+        ".xsession-errors.bak",
+        ".java/deployment/deployment.properties",
+    };
+    for (const char *relative : files) {
+        const QString path = home + QLatin1Char('/') + QString::fromUtf8(relative);
+        ASSERT_TRUE(QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const PathProtector protector(home);
+    const DeveloperCachePolicy::Activity idle{{}, QSet<QString>{}};
+    // Far enough ahead that every age limit of the table has passed.
+    const QDateTime later = QDateTime::currentDateTimeUtc().addDays(400);
+    QStringList found;
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        for (const JunkItem &item : RuleScan::scanRule(rule, protector, home, {}, idle, later).items)
+            found << rule.id + QLatin1Char(' ') + item.url.mid(home.size() + 1);
+    }
+    found.sort();
+    EXPECT_EQ(found, (QStringList{
+                         "cache.brave .config/BraveSoftware/Brave-Browser/ShaderCache/data_0",
+                         "cache.chrome .config/google-chrome/Default/Cache/Cache_Data",
+                         "cache.chrome .config/google-chrome/Default/Service Worker/CacheStorage/abc",
+                         "cache.chrome .config/google-chrome/Default/Service Worker/ScriptCache/f",
+                         "cache.chrome .config/google-chrome/GrShaderCache/data_0",
+                         "cache.chrome .config/google-chrome/Profile 1/Code Cache/js",
+                         "cache.chromium .config/chromium/Default/GPUCache/data_1",
+                         "cache.edge .config/microsoft-edge/Default/Cache/Cache_Data",
+                         "cache.java-deployment .java/deployment/cache/6.0",
+                         "dev.cargo.index .cargo/registry/index/index.crates.io-1f",
+                         "dev.vscode.vsix.xdg .config/Code/CachedExtensionVSIXs/ms-python.python-2026.1.0",
+                         "log.firefox-crashes .mozilla/firefox/Crash Reports/pending",
+                         "log.firefox-crashes .mozilla/firefox/abcd.default/minidumps/y.dmp",
+                         "log.vscode.xdg .config/Code/logs/20261201T101010",
+                         "log.xsession .xsession-errors",
+                         "log.xsession .xsession-errors.old",
+                     }))
+        << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The leftover stage never offers a ~/.cache folder that the generic cache rule keeps out:
+// the protections' names and the caches other rules scan.
+TEST(ShippedRuleTable, LeftoverStageKeepsWhatTheCacheRuleKeepsOut)
+{
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        if (rule.id != QLatin1String("cache.xdg"))
+            continue;
+        ASSERT_FALSE(rule.excludes.isEmpty());
+        for (const QString &exclude : rule.excludes) {
+            const QString name = exclude.section(QLatin1Char('/'), -1);
+            EXPECT_TRUE(LeftoverScanner::keepsCacheName(name.endsWith(QLatin1Char('*')) ? name.chopped(1) : name))
+                << exclude.toStdString();
+        }
+    }
 }
