@@ -55,7 +55,7 @@ qint64 totalAllocatedSize(const QList<JunkItem> &items)
 {
     qint64 total = 0;
     for (const JunkItem &item : items)
-        total = saturatingAdd(total, item.allocatedSize);
+        total = saturatingAdd(total, item.promisedBytes());
     return total;
 }
 
@@ -77,5 +77,6 @@ size_t qHash(const JunkItem &item, size_t seed) noexcept
     seed = combine(seed, item.relatedCount);
     seed = combine(seed, item.displayName.value_or(QString()));
     seed = combine(seed, item.groupTitle.value_or(QString()));
+    seed = combine(seed, item.reviewOnly.value_or(QString()));
     return seed;
 }

@@ -103,8 +103,14 @@ struct JunkItem
     // Duplicate copies: the copy and its kept file as the search saw them.
     std::optional<FileFingerprint> foundAs;
     std::optional<FileFingerprint> relatedFoundAs;
+    // Why a clean would always refuse the item (a protected place): it is shown for review
+    // only, never selected, and its size is left out of the totals that promise space.
+    std::optional<QString> reviewOnly;
 
     bool operator==(const JunkItem &other) const = default;
+
+    // The space a clean of the item promises: its allocated size, 0 when review-only.
+    qint64 promisedBytes() const { return reviewOnly ? 0 : allocatedSize; }
 
     // Whether a duplicate copy in one of the user's personal folders may still be offered
     // for removal (touches the disk).
@@ -113,5 +119,5 @@ struct JunkItem
 
 size_t qHash(const JunkItem &item, size_t seed = 0) noexcept;
 
-// The saturating sum of the items' allocated sizes.
+// The saturating sum of the space the items promise (review-only ones count 0).
 qint64 totalAllocatedSize(const QList<JunkItem> &items);

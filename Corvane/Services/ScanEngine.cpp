@@ -1,5 +1,6 @@
 #include "Services/ScanEngine.h"
 
+#include "Foundation/Localization.h"
 #include "Foundation/Saturating.h"
 
 #include <QDateTime>
@@ -7,6 +8,18 @@
 
 #include <algorithm>
 #include <chrono>
+
+namespace {
+
+// A find in a place the clean always refuses (a personal folder: large files and duplicates
+// on the Desktop, in Documents, …) is shown for review only.
+void markReviewOnly(JunkItem &item, const PathProtector &protector)
+{
+    if (!protector.isCleanable(item.url))
+        item.reviewOnly = localizedText(QStringLiteral("位于受保护的位置，仅供查看，清理时不会移动。"));
+}
+
+} // namespace
 
 const QString ScanEngine::largeFilesTitle = QStringLiteral("大文件");
 const QString ScanEngine::duplicatesTitle = QStringLiteral("重复文件");
@@ -114,7 +127,8 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
         sendProgress();
         ScanOutcome outcome = call();
         for (JunkItem &item : outcome.items) {
-            reclaimed = saturatingAdd(reclaimed, item.allocatedSize);
+            markReviewOnly(item, protector);
+            reclaimed = saturatingAdd(reclaimed, item.promisedBytes());
             items.append(std::move(item));
         }
         warnings.append(outcome.warnings);
@@ -160,7 +174,7 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
     items = removeNestedItems(items);
     reclaimed = 0;
     for (const JunkItem &item : std::as_const(items))
-        reclaimed = saturatingAdd(reclaimed, item.allocatedSize);
+        reclaimed = saturatingAdd(reclaimed, item.promisedBytes());
     title.clear();
     visited = 0;
     stageStartedAt.reset();

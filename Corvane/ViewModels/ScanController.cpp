@@ -81,8 +81,14 @@ void ScanController::setProgress(const std::optional<ScanProgress> &progress)
     emit progressChanged();
 }
 
-void ScanController::setSelection(const QSet<QUuid> &selection)
+void ScanController::setSelection(const QSet<QUuid> &requested)
 {
+    // Review-only items are never selected, whoever asks.
+    QSet<QUuid> selection = requested;
+    for (const JunkItem &item : items()) {
+        if (item.reviewOnly)
+            selection.remove(item.id);
+    }
     if (selection == m_selection)
         return;
     m_selection = selection;
@@ -156,22 +162,26 @@ double ScanController::progressFraction() const
 QList<ScanRule> ScanController::rulesForScan() const
 {
     QList<ScanRule> out;
-    for (const ScanRule &rule : m_rules) {
-        if (!m_settingsRuleDisabledIDs.contains(rule.id))
+    for (const ScanRule &rule : m_allRules) {
+        if (m_ruleSwitches.runsRule(rule.id, rule.defaultEnabled))
             out.append(rule);
     }
     return out;
 }
 
-bool ScanController::canStartScan(const QStringList &disabledRuleIDs) const
+bool ScanController::canStartScan(const QStringList &disabledRuleIDs, const QStringList &enabledRuleIDs) const
 {
-    return std::any_of(m_rules.cbegin(), m_rules.cend(),
-                       [&disabledRuleIDs](const ScanRule &rule) { return !disabledRuleIDs.contains(rule.id); });
+    ScanSettings switches;
+    switches.disabledRuleIDs = QSet<QString>(disabledRuleIDs.cbegin(), disabledRuleIDs.cend());
+    switches.enabledRuleIDs = QSet<QString>(enabledRuleIDs.cbegin(), enabledRuleIDs.cend());
+    return std::any_of(m_allRules.cbegin(), m_allRules.cend(),
+                       [&switches](const ScanRule &rule) { return switches.runsRule(rule.id, rule.defaultEnabled); });
 }
 
 void ScanController::startScan(const ScanSettings &settings)
 {
-    m_settingsRuleDisabledIDs = settings.disabledRuleIDs;
+    m_ruleSwitches.disabledRuleIDs = settings.disabledRuleIDs;
+    m_ruleSwitches.enabledRuleIDs = settings.enabledRuleIDs;
     const QList<ScanRule> rules = rulesForScan();
     if (m_scanTask || rules.isEmpty())
         return;
@@ -245,7 +255,7 @@ qint64 ScanController::selectedBytes() const
     qint64 total = 0;
     for (const JunkItem &item : items()) {
         if (m_selection.contains(item.id))
-            total = saturatingAdd(total, item.allocatedSize);
+            total = saturatingAdd(total, item.promisedBytes());
     }
     return total;
 }
@@ -265,7 +275,7 @@ QList<ScanController::CategoryTotal> ScanController::categoryTotals(const QList<
             if (item.category != category)
                 continue;
             found = true;
-            bytes = saturatingAdd(bytes, item.allocatedSize);
+            bytes = saturatingAdd(bytes, item.promisedBytes());
         }
         if (found)
             totals.append({category, bytes});
@@ -317,15 +327,17 @@ void ScanController::setSelected(bool selected, const QList<JunkItem> &items)
     setSelection(selection);
 }
 
+// Review-only items count neither way: a list is all selected when every item that can be.
 int ScanController::selectionState(const QList<JunkItem> &items) const
 {
-    if (items.isEmpty())
+    const auto selectable = std::count_if(items.cbegin(), items.cend(), [](const JunkItem &item) { return !item.reviewOnly; });
+    if (selectable == 0)
         return 0;
     const auto selected = std::count_if(items.cbegin(), items.cend(),
                                         [this](const JunkItem &item) { return m_selection.contains(item.id); });
     if (selected == 0)
         return 0;
-    return selected == items.size() ? 2 : 1;
+    return selected == selectable ? 2 : 1;
 }
 
 void ScanController::toggleSelection(const QString &id)
@@ -357,16 +369,24 @@ void ScanController::setSelected(bool selected, const QStringList &ids)
 
 int ScanController::selectionState(const QStringList &ids) const
 {
-    if (ids.isEmpty())
-        return 0;
+    QSet<QUuid> reviewOnly;
+    for (const JunkItem &item : items()) {
+        if (item.reviewOnly)
+            reviewOnly.insert(item.id);
+    }
+    qsizetype selectable = 0;
     qsizetype selected = 0;
     for (const QString &text : ids) {
-        if (m_selection.contains(ScanListText::idFromText(text)))
+        const QUuid id = ScanListText::idFromText(text);
+        if (reviewOnly.contains(id))
+            continue;
+        ++selectable;
+        if (m_selection.contains(id))
             ++selected;
     }
     if (selected == 0)
         return 0;
-    return selected == ids.size() ? 2 : 1;
+    return selected == selectable ? 2 : 1;
 }
 
 QList<JunkItem> ScanController::itemsOfCategory(const QString &category) const
@@ -404,7 +424,7 @@ QSet<QUuid> ScanController::safeItemIDs(const QList<JunkItem> &items)
     const std::optional<JunkItem> newest = newestDeviceSupportItem(items);
     QSet<QUuid> ids;
     for (const JunkItem &item : items) {
-        if (item.risk == Risk::safe && !(newest && newest->id == item.id))
+        if (item.risk == Risk::safe && !item.reviewOnly && !(newest && newest->id == item.id))
             ids.insert(item.id);
     }
     return ids;

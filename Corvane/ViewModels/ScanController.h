@@ -125,11 +125,12 @@ public:
     const std::optional<QString> &loadError() const { return m_loadError; }
     QString loadErrorText() const { return m_loadError.value_or(QString()); }
 
-    // The rules of `rules()` that the settings of the last startScan did not switch off.
+    // The rules of `allRules()` that run under the settings of the last startScan: the
+    // default-enabled ones not switched off, the default-off ones switched on.
     QList<ScanRule> rulesForScan() const;
-    // Whether a scan would have a rule left with these rule ids switched off (the settings'
-    // disabledBuiltinRules); false without rules.
-    Q_INVOKABLE bool canStartScan(const QStringList &disabledRuleIDs) const;
+    // Whether a scan would have a rule to run with these switches (the settings'
+    // disabledBuiltinRules and enabledOptionalRules); false without rules.
+    Q_INVOKABLE bool canStartScan(const QStringList &disabledRuleIDs, const QStringList &enabledRuleIDs = {}) const;
 
     // Does nothing while a scan task exists or when no rule is left to run.
     void startScan(const ScanSettings &settings);
@@ -219,7 +220,7 @@ private:
     QList<ScanRule> m_allRules;
     QList<ScanRule> m_rules;
     std::optional<QString> m_loadError;
-    QSet<QString> m_settingsRuleDisabledIDs;
+    ScanSettings m_ruleSwitches; // only the rule switches of the last startScan
     // The running scan's task; finished tasks wait in m_finishedScanTasks until they have
     // delivered their result (they are deleted on a later turn of the event loop).
     std::unique_ptr<CancellableTask<ScanReport, ScanProgress>> m_scanTask;

@@ -208,7 +208,7 @@ TEST_F(ScanEngineTests, EventsMarkEveryRuleAndStageInOrderAndEndWithTheFinalSums
     EXPECT_EQ(last.foundItems, report.items.size());
     qint64 sum = 0;
     for (const JunkItem &item : report.items)
-        sum += item.allocatedSize;
+        sum += item.promisedBytes();
     EXPECT_EQ(last.reclaimedBytes, sum);
 
     ASSERT_TRUE(recorded.report);
@@ -553,4 +553,45 @@ TEST_F(ScanEngineTests, TheShippedRulesFindMacAndLinuxCachesInAFixtureHome)
     EXPECT_EQ(archive->displayName, QStringLiteral("Foo 1.2"));
     EXPECT_EQ(archive->kind, ItemKind::package);
     EXPECT_EQ(recorded.progress.back().totalRules, catalog.value().rules.size());
+}
+
+// A find the clean would always refuse (a large file or copy in a personal folder) comes
+// back for review only, and its size is no part of what the scan promises.
+TEST_F(ScanEngineTests, FindsInProtectedPlacesAreForReviewOnly)
+{
+    const struct
+    {
+        const char *relative;
+        bool reviewOnly;
+    } cases[] = {
+        {"Desktop/film.mov", true},
+        {"Videos/clip.mkv", true},
+        {"Documents/report.pdf", true},
+        {"Pictures/raw.dng", true},
+        {".ssh/backup.tar", true},
+        {"Downloads/image.iso", false},
+        {"Projects/build.tar", false},
+    };
+    QList<JunkItem> found;
+    for (const auto &c : cases)
+        found << stageItem(at(QString::fromUtf8(c.relative)), 1000, JunkCategory::bigFile);
+    ScanEngine::Environment env = world.environment();
+    env.stages.largeFiles = [found](const ScanSettings &, const ScanHooks &) { return ScanOutcome{found, {}}; };
+    const ScanEngine engine(home, env);
+    ScanSettings settings;
+    settings.largeFileRoots = {at(QStringLiteral("Desktop"))};
+    Recorded recorded;
+    const ScanReport report = engine.performScan({}, settings, nullptr, recorded.sink());
+
+    ASSERT_EQ(report.items.size(), qsizetype(std::size(cases)));
+    for (const auto &c : cases) {
+        const auto item = std::find_if(report.items.cbegin(), report.items.cend(), [&](const JunkItem &candidate) {
+            return candidate.url == at(QString::fromUtf8(c.relative));
+        });
+        ASSERT_NE(item, report.items.cend()) << c.relative;
+        EXPECT_EQ(item->reviewOnly.has_value(), c.reviewOnly) << c.relative;
+        EXPECT_EQ(item->promisedBytes(), c.reviewOnly ? 0 : 1000) << c.relative;
+    }
+    EXPECT_EQ(recorded.progress.back().reclaimedBytes, 2000);
+    EXPECT_EQ(totalAllocatedSize(report.items), 2000);
 }

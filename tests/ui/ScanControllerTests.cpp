@@ -67,6 +67,45 @@ TEST_F(JunkModelTest, StartingWithEveryRuleSwitchedOffPublishesNothing)
     EXPECT_EQ(model.scan.items().size(), 2);
 }
 
+// A default-off rule runs only when switched on, in a list of its own: the disabled list
+// cannot turn it on, and switching it on leaves the default rules as they were.
+TEST_F(JunkModelTest, DefaultOffRulesRunOnlyWhenSwitchedOn)
+{
+    writeJunk();
+    JunkModels model(environment());
+    const QString offFind = at(QStringLiteral(".cache/offapp/ignored.bin"));
+    struct Case
+    {
+        const char *name;
+        QSet<QString> disabled;
+        QSet<QString> enabled;
+        qsizetype items;
+        bool findsOffRule;
+    };
+    const Case cases[] = {
+        {"defaults", {}, {}, 3, false},
+        {"absent from the disabled list", {QStringLiteral("test.logs")}, {}, 2, false},
+        {"switched on", {}, {QStringLiteral("test.off")}, 4, true},
+        {"only it", {QStringLiteral("test.cache"), QStringLiteral("test.logs")}, {QStringLiteral("test.off")}, 1, true},
+        {"a default rule in the enabled list changes nothing", {QStringLiteral("test.cache")},
+         {QStringLiteral("test.cache")}, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanSettings settings;
+        settings.disabledRuleIDs = c.disabled;
+        settings.enabledRuleIDs = c.enabled;
+        EXPECT_TRUE(model.scan.canStartScan(QStringList(c.disabled.cbegin(), c.disabled.cend()),
+                                            QStringList(c.enabled.cbegin(), c.enabled.cend())));
+        scan(model, settings);
+        EXPECT_EQ(model.scan.items().size(), c.items);
+        const bool found = std::any_of(model.scan.items().cbegin(), model.scan.items().cend(),
+                                       [&offFind](const JunkItem &item) { return item.url == offFind; });
+        EXPECT_EQ(found, c.findsOffRule);
+    }
+    EXPECT_FALSE(model.scan.canStartScan({QStringLiteral("test.cache"), QStringLiteral("test.logs")}));
+}
+
 TEST_F(JunkModelTest, CancellingGivesAFinishedPartialResult)
 {
     writeJunk();
