@@ -4,6 +4,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/MonitorFormat.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/DetachedProcess.h"
 #include "ViewModels/MonitorModel.h"
 
 #include <QSysInfo>
@@ -386,4 +387,29 @@ QString MonitorModulesPresenter::trendCurrentText() const
 QString MonitorModulesPresenter::trendPeakText() const
 {
     return trendPeakText(m_monitor ? m_monitor->history() : QList<MonitorHistoryPoint>(), m_trend);
+}
+
+bool MonitorModulesPresenter::hasSystemMonitor() const
+{
+    if (!m_systemMonitor) {
+        if (m_monitor && m_monitor->isPreview())
+            m_systemMonitor.emplace(std::nullopt);
+        else
+            m_systemMonitor.emplace(m_findSystemMonitor ? m_findSystemMonitor() : SystemMonitorApp::findInstalled());
+    }
+    return m_systemMonitor->has_value();
+}
+
+void MonitorModulesPresenter::openSystemMonitor()
+{
+    if (!hasSystemMonitor())
+        return;
+    SystemMonitorApp::open(**m_systemMonitor, m_launch ? m_launch : SystemMonitorApp::Launcher(&DetachedProcess::start));
+}
+
+void MonitorModulesPresenter::setSystemMonitorAccess(SystemMonitorFinder find, SystemMonitorApp::Launcher launch)
+{
+    m_findSystemMonitor = std::move(find);
+    m_launch = std::move(launch);
+    m_systemMonitor.reset();
 }

@@ -3,6 +3,7 @@
 #include "Models/MonitorEnums.h"
 #include "Models/MonitorRecords.h"
 #include "Models/MonitorTrend.h"
+#include "Services/SystemMonitorApp.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class MonitorModel;
 
@@ -65,6 +67,9 @@ class MonitorModulesPresenter : public QObject
     Q_PROPERTY(QVariant history READ history NOTIFY historyUpdated)
     Q_PROPERTY(QString trendCurrentText READ trendCurrentText NOTIFY historyUpdated)
     Q_PROPERTY(QString trendPeakText READ trendPeakText NOTIFY historyUpdated)
+    // Whether the desktop's system monitor is installed (looked up once; never in a
+    // preview run), for the processes module's button.
+    Q_PROPERTY(bool hasSystemMonitor READ hasSystemMonitor CONSTANT)
 
 public:
     explicit MonitorModulesPresenter(QObject *parent = nullptr);
@@ -116,6 +121,13 @@ public:
     QString trendCurrentText() const;
     QString trendPeakText() const;
 
+    bool hasSystemMonitor() const;
+    // Opens the installed system monitor, detached; does nothing without one.
+    Q_INVOKABLE void openSystemMonitor();
+    // Where the system monitor is looked for and how it is started (tests never start one).
+    using SystemMonitorFinder = std::function<std::optional<SystemMonitorApp::Entry>()>;
+    void setSystemMonitorAccess(SystemMonitorFinder find, SystemMonitorApp::Launcher launch);
+
 signals:
     void monitorChanged();
     void modulesChanged();
@@ -144,4 +156,7 @@ private:
     bool m_sortByMemory = false;
     int m_pendingParts = 0;
     QString m_systemVersion;
+    SystemMonitorFinder m_findSystemMonitor;
+    SystemMonitorApp::Launcher m_launch;
+    mutable std::optional<std::optional<SystemMonitorApp::Entry>> m_systemMonitor;
 };

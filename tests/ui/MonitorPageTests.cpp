@@ -307,6 +307,59 @@ TEST(MonitorPagePresenter, StorageBarMatchesTheOverview)
     }
 }
 
+// The processes module opens the desktop's system monitor through the launcher, detached;
+// without one (or in a preview run) the button is hidden and nothing starts.
+TEST(MonitorModulesPresenter, OpensTheInstalledSystemMonitor)
+{
+    const SystemMonitorApp::Entry gnome{QStringLiteral("org.gnome.SystemMonitor"),
+                                        QStringLiteral("/usr/share/applications/org.gnome.SystemMonitor.desktop")};
+    struct Case
+    {
+        const char *name;
+        std::optional<SystemMonitorApp::Entry> installed;
+        bool preview;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"installed", gnome, false, true},
+        {"none installed", std::nullopt, false, false},
+        {"preview run", gnome, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults defaults;
+        SilentCenter notifications;
+        MonitorModel::Environment env;
+        env.preview = c.preview;
+        env.notifications = &notifications;
+        env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
+        MonitorModel monitor(defaults, env);
+        MonitorModulesPresenter presenter;
+        presenter.setMonitor(&monitor);
+        int lookups = 0;
+        QList<QStringList> launches;
+        presenter.setSystemMonitorAccess(
+            [&] {
+                ++lookups;
+                return c.installed;
+            },
+            [&](const QString &program, const QStringList &arguments) {
+                launches << (QStringList{program} + arguments);
+                return true;
+            });
+        EXPECT_EQ(presenter.hasSystemMonitor(), c.shown);
+        EXPECT_EQ(presenter.hasSystemMonitor(), c.shown);
+        EXPECT_LE(lookups, 1); // looked up once
+        presenter.openSystemMonitor();
+        if (c.shown) {
+            ASSERT_EQ(launches.size(), 1);
+            EXPECT_EQ(launches.first(), (QStringList{QStringLiteral("/usr/bin/gio"), QStringLiteral("launch"), gnome.path}));
+        } else {
+            EXPECT_TRUE(launches.isEmpty());
+        }
+    }
+}
+
 TEST(MonitorModulesPresenter, RegistersItsModulesOnlyWhileItsWindowIsVisible)
 {
     PageRig rig;

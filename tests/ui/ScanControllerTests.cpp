@@ -106,6 +106,39 @@ TEST_F(JunkModelTest, DefaultOffRulesRunOnlyWhenSwitchedOn)
     EXPECT_FALSE(model.scan.canStartScan({QStringLiteral("test.cache"), QStringLiteral("test.logs")}));
 }
 
+// Large files on the Desktop are shown for review only: never selected, whoever asks, and
+// left out of every total that promises space; the Downloads one behaves as before.
+TEST_F(JunkModelTest, ReviewOnlyFindsAreNeverSelectedOrCounted)
+{
+    const QString film = writeFile(at(QStringLiteral("Desktop/film.mov")), 2 * 1024 * 1024);
+    const QString image = writeFile(at(QStringLiteral("Downloads/image.iso")), 1024 * 1024);
+    JunkModels model(environment());
+    ScanSettings settings;
+    settings.disabledRuleIDs = {QStringLiteral("test.cache"), QStringLiteral("test.logs")};
+    settings.enabledRuleIDs = {QStringLiteral("test.off")};
+    settings.largeFileRoots = {at(QStringLiteral("Desktop")), at(QStringLiteral("Downloads"))};
+    settings.largeFileThresholdBytes = 512 * 1024;
+    scan(model, settings);
+    const JunkItem *onDesktop = itemAt(model, film);
+    const JunkItem *inDownloads = itemAt(model, image);
+    ASSERT_TRUE(onDesktop && inDownloads);
+    EXPECT_TRUE(onDesktop->reviewOnly);
+    EXPECT_FALSE(inDownloads->reviewOnly);
+
+    QStringList ids;
+    for (const JunkItem &item : model.scan.items())
+        ids << ScanListText::idText(item.id);
+    model.scan.setSelected(true, ids);
+    model.scan.toggleSelection(onDesktop->id);
+    EXPECT_FALSE(model.scan.selection().contains(onDesktop->id));
+    EXPECT_TRUE(model.scan.selection().contains(inDownloads->id));
+    EXPECT_EQ(model.scan.selectionState(ids), 2); // every item that can be selected is
+    EXPECT_EQ(model.scan.categorySelectionState(QStringLiteral("bigFile")), 2);
+    EXPECT_EQ(model.scan.totalBytes(), inDownloads->allocatedSize);
+    EXPECT_EQ(model.scan.selectedBytes(), inDownloads->allocatedSize);
+    EXPECT_EQ(model.scan.categoryBytes(QStringLiteral("bigFile")), inDownloads->allocatedSize);
+}
+
 TEST_F(JunkModelTest, CancellingGivesAFinishedPartialResult)
 {
     writeJunk();

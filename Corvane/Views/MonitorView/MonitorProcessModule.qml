@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -80,4 +81,21 @@ ColumnLayout {
     }
 
     MonitorNote { text: Texts.t("仅列出可读取的进程 · CPU 单核为 100%") }
+
+    AbstractButton {
+        id: openMonitor
+        objectName: "monitorProcesses.openSystemMonitor"
+        visible: module.presenter.hasSystemMonitor
+        text: Texts.t("打开系统监视器")
+        Accessible.name: text
+        onClicked: module.presenter.openSystemMonitor()
+        contentItem: Text {
+            text: openMonitor.text
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.caption
+            color: Skin.palette.accent
+        }
+        background: null
+    }
 }
