@@ -395,6 +395,15 @@ QString PanelKit::powerSourceTag(const QString &source) const
     return QStringLiteral("—");
 }
 
+QString PanelKit::powerSourceDetail(const QString &source) const
+{
+    if (source == QLatin1String("battery"))
+        return localizedText(QStringLiteral("整机"));
+    if (source == QLatin1String("package"))
+        return localizedText(QStringLiteral("处理器封装"));
+    return {};
+}
+
 QString PanelKit::temperatureStatus(const QVariant &celsius) const
 {
     return PanelValues::temperatureStatus(optionalNumber(celsius));

@@ -156,6 +156,9 @@ public:
     Q_INVOKABLE QString power(const QVariant &watts) const;
     // The skinned panels' word for what the draw measures: BATTERY, CPU PKG, else "—".
     Q_INVOKABLE QString powerSourceTag(const QString &source) const;
+    // The same in the other looks: "整机" for the battery's discharge, "处理器封装" for RAPL,
+    // empty without a reading.
+    Q_INVOKABLE QString powerSourceDetail(const QString &source) const;
     Q_INVOKABLE QString memoryAmount(double bytes, bool classic) const;
     Q_INVOKABLE QString storageAmount(double bytes, bool classic) const;
     // 1,024-based and decimal byte-count texts.

@@ -234,12 +234,13 @@ TEST(MonitorPagePresenter, PowerIsNamedByItsSource)
         const char *source;
         const char *value;
         const char *tag;
+        const char *detail;
     };
     const Case cases[] = {
-        {"battery discharging", true, false, "整机功耗 · 电池放电", "电池放电", "15.0W", "BATTERY"},
-        {"battery before RAPL", true, true, "整机功耗 · 电池放电", "电池放电", "15.0W", "BATTERY"},
-        {"RAPL only", false, true, "处理器封装功耗", "RAPL 能耗计数器", "12.0W", "CPU PKG"},
-        {"no source", false, false, "功耗", "当前机型不支持读取", "—", "—"},
+        {"battery discharging", true, false, "整机功耗 · 电池放电", "电池放电", "15.0W", "BATTERY", "整机"},
+        {"battery before RAPL", true, true, "整机功耗 · 电池放电", "电池放电", "15.0W", "BATTERY", "整机"},
+        {"RAPL only", false, true, "处理器封装功耗", "RAPL 能耗计数器", "12.0W", "CPU PKG", "处理器封装"},
+        {"no source", false, false, "功耗", "当前机型不支持读取", "—", "—", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +264,7 @@ TEST(MonitorPagePresenter, PowerIsNamedByItsSource)
         EXPECT_EQ(presenter.powerText(), text(c.value));
         PanelKit kit;
         EXPECT_EQ(kit.powerSourceTag(rig.model->powerSourceName()), text(c.tag));
+        EXPECT_EQ(kit.powerSourceDetail(rig.model->powerSourceName()), text(c.detail));
     }
 }
 

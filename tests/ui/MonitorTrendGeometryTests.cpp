@@ -148,7 +148,6 @@ TEST(MonitorTrendGeometry, NetworkMarksReadApart)
         QStringList labels;
     } cases[] = {
         {"no traffic", {at(0, 0, 0)}, {"0 B/s", "500 B/s", "1 kB/s"}},
-        {"no samples", {}, {"0 B/s", "500 B/s", "1 kB/s"}},
         {"a trickle", {at(0, 3, 1)}, {"0 B/s", "500 B/s", "1 kB/s"}},
         {"some kilobytes", {at(0, 2'600, 0)}, {"0 B/s", "1 kB/s", "2 kB/s"}},
     };

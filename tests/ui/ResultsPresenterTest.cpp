@@ -440,7 +440,7 @@ QList<JunkItem> standardItems(const QString &home)
         junk(home + QStringLiteral("/.cache/other/c-4"), 400, JunkCategory::cache, Risk::caution, QStringLiteral("r.d")),
         junk(home + QStringLiteral("/.cache/other/c-5"), 500, JunkCategory::cache, Risk::safe, QStringLiteral("r.d")),
         junk(home + QStringLiteral("/Library/Logs/x.log"), 1000, JunkCategory::log, Risk::caution, QStringLiteral("r.l")),
-        junk(home + QStringLiteral("/Movies/big.mov"), 5000, JunkCategory::bigFile, Risk::danger, QStringLiteral("r.b")),
+        junk(home + QStringLiteral("/Downloads/big.mov"), 5000, JunkCategory::bigFile, Risk::danger, QStringLiteral("r.b")),
     };
 }
 
@@ -521,7 +521,7 @@ TEST_F(ResultsPresenterTest, CollapsingSurvivesAndCollapseAllCoversVisibleSectio
     EXPECT_EQ(presenter.collapsedGroupTexts(), (QStringList{"rule:r.d", "rule:r.l"}));
     presenter.setRiskFilter(std::nullopt);
     EXPECT_FALSE(rows->data(rows->index(rows->indexOfKey("c:bigFile")), ResultsRowModel::CollapsedRole).toBool());
-    EXPECT_GE(rows->indexOfKey(QStringLiteral("g:big:") + home + QStringLiteral("/Movies")), 0);
+    EXPECT_GE(rows->indexOfKey(QStringLiteral("g:big:") + home + QStringLiteral("/Downloads")), 0);
     EXPECT_LT(rows->indexOfKey("g:rule:r.c"), 0); // inside the collapsed cache section
 
     // Choosing a collapsed category in the sidebar opens it and clears the focus.

@@ -545,12 +545,12 @@ TEST_F(ShellWindowTest, AccessStateIsTheGuides)
     const struct
     {
         const char *state;
-        int signals;
+        int notices;
     } steps[] = {{"granted", 1}, {"granted", 1}, {"denied", 2}};
     for (const auto &step : steps) {
         shell->onboarding()->setFdaStateText(QString::fromUtf8(step.state));
         EXPECT_EQ(shell->fullDiskAccessStateText(), QString::fromUtf8(step.state));
-        EXPECT_EQ(changed.count(), step.signals) << step.state;
+        EXPECT_EQ(changed.count(), step.notices) << step.state;
     }
 }
 

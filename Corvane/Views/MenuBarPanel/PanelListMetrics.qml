@@ -72,7 +72,7 @@ ColumnLayout {
         tint: PanelTints.metric("power", Skin.palette, false)
         title: Texts.t("功耗")
         value: PanelKit.power(layout.monitor ? layout.monitor.powerDraw : undefined)
-        detail: Texts.t("整机")
+        detail: PanelKit.powerSourceDetail(layout.monitor ? layout.monitor.powerSource : "")
         showsBar: false
     }
     Rectangle {
