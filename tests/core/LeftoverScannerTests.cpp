@@ -243,7 +243,9 @@ TEST_F(LeftoverScannerTest, InstalledApplicationsComeFromBundlesAndDesktopEntrie
     ASSERT_TRUE(stagesWriteFile(desktopEntries + "/kde/org.example.Sub.desktop"));
     ASSERT_TRUE(stagesWriteFile(desktopEntries + "/firefox.desktop"));
     ASSERT_TRUE(stagesWriteFile(desktopEntries + "/notes.txt"));
-    const ApplicationFolders folders{{applications, dir.filePath("missing"), userApplications}, {desktopEntries}};
+    ApplicationFolders folders;
+    folders.bundleFolders = {applications, dir.filePath("missing"), userApplications};
+    folders.desktopEntryFolders = {desktopEntries};
 
     StagesHookProbe probe;
     const QSet<QString> installed = installedApplicationBundleIDs(probe.hooks(), folders);
