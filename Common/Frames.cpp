@@ -113,8 +113,7 @@ FrameStatus readFrame(int fd, std::string &payload, Clock::time_point deadline, 
                       const FrameCancel &cancel)
 {
     char header[4];
-    if (const FrameStatus status = readExactly(fd, header, sizeof header, deadline, cancel);
-        status != FrameStatus::ok)
+    if (const FrameStatus status = readExactly(fd, header, sizeof header, deadline, cancel); status != FrameStatus::ok)
         return status;
     const uint64_t size = readBigEndian(std::string_view(header, 4), 4);
     if (size > maxBytes)

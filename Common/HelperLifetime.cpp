@@ -55,8 +55,7 @@ struct OneShotTimers::State
     }
 };
 
-OneShotTimers::OneShotTimers()
-    : m_state(std::make_shared<State>())
+OneShotTimers::OneShotTimers() : m_state(std::make_shared<State>())
 {
     m_state->thread = std::thread([state = m_state] { state->run(); });
 }
@@ -78,7 +77,8 @@ OneShotTimers::~OneShotTimers()
 
 HelperLifetime::Cancel OneShotTimers::schedule(double delaySeconds, std::function<void()> action)
 {
-    const auto due = std::chrono::steady_clock::now()
+    const auto due =
+        std::chrono::steady_clock::now()
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(delaySeconds));
     uint64_t id = 0;
     {
@@ -118,8 +118,7 @@ std::shared_ptr<HelperLifetime> HelperLifetime::create(double idleSeconds, Opera
 }
 
 HelperLifetime::HelperLifetime(double idleSeconds, Operations operations)
-    : m_idleSeconds(idleSeconds)
-    , m_operations(std::move(operations))
+    : m_idleSeconds(idleSeconds), m_operations(std::move(operations))
 {
     const Operations defaults = defaultOperations();
     if (!m_operations.onExit)

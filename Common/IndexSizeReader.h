@@ -12,8 +12,8 @@
 
 struct IndexSizeReading
 {
-    uint8_t code = 6;     // 0 read, 1 failed, 4 not permitted, 5 denied, 6 missing, 7 timed out
-    int64_t bytes = 0;    // 0 unless code is 0
+    uint8_t code = 6;  // 0 read, 1 failed, 4 not permitted, 5 denied, 6 missing, 7 timed out
+    int64_t bytes = 0; // 0 unless code is 0
     std::string diagnostics;
 };
 

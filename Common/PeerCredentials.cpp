@@ -37,7 +37,8 @@ bool isOwnedAndProtected(const std::string &path, uid_t owner)
         return false;
     std::string current = path;
     for (;;) {
-        struct stat info{};
+        struct stat info
+        { };
         if (::lstat(current.c_str(), &info) != 0)
             return false;
         // Folders above may also be root's: root could replace the file anyway.

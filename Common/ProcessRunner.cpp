@@ -70,10 +70,7 @@ int sendPidfdSignal(int pidfd, int signal)
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
+    explicit Descriptor(int fd = -1) : m_fd(fd) { }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor()
@@ -92,10 +89,7 @@ private:
 class LeaseHold
 {
 public:
-    explicit LeaseHold(std::function<void()> release)
-        : m_release(std::move(release))
-    {
-    }
+    explicit LeaseHold(std::function<void()> release) : m_release(std::move(release)) { }
     LeaseHold(const LeaseHold &) = delete;
     LeaseHold &operator=(const LeaseHold &) = delete;
     ~LeaseHold() { release(); }
@@ -117,11 +111,7 @@ private:
 class Child
 {
 public:
-    Child(pid_t pid, int pidfd)
-        : m_pid(pid)
-        , m_pidfd(pidfd)
-    {
-    }
+    Child(pid_t pid, int pidfd) : m_pid(pid), m_pidfd(pidfd) { }
 
     // True when the child has ended within `seconds`; it stays unreaped.
     bool waitFor(double seconds) const
@@ -130,7 +120,8 @@ public:
         if (!(seconds > 0))
             seconds = 0;
         seconds = std::min(seconds, 1.0e7);
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         for (;;) {
             const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             const int milliseconds = static_cast<int>(std::clamp<int64_t>(remaining.count(), 0, INT_MAX));
@@ -170,7 +161,8 @@ public:
         siginfo_t info{};
         int result;
         do {
-            result = m_pidfd >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd), &info, WEXITED) : -1;
+            result = m_pidfd >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd), &info, WEXITED)
+                                  : -1;
             // Kernels with pidfd_open but before waiting on a pidfd: the child is still
             // unreaped, so its number names it.
             if (m_pidfd < 0 || (result != 0 && errno == EINVAL))
@@ -224,7 +216,8 @@ std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name, 
 {
     // Sized by what was written, never past the limit: a large limit costs nothing until used.
     size_t limit = options.maximumOutputBytes;
-    struct stat status{};
+    struct stat status
+    { };
     if (::fstat(fd, &status) == 0 && status.st_size >= 0)
         limit = std::min(limit, static_cast<size_t>(status.st_size));
     std::string bytes(limit, '\0');
@@ -236,7 +229,8 @@ std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name, 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return makeError(ProcessRunError::Kind::fileRead, errno, std::string("Could not read the captured ") + name);
+            return makeError(ProcessRunError::Kind::fileRead, errno,
+                             std::string("Could not read the captured ") + name);
         }
         filled += static_cast<size_t>(n);
     }
@@ -258,11 +252,13 @@ std::string temporaryRoot(const ProcessRunOptions &options)
 
 // Starts the child in its own process group with stdin from /dev/null, the two output
 // files as stdout and stderr, every signal at its default and none blocked.
-std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable, const std::vector<std::string> &arguments,
+std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable,
+                                                const std::vector<std::string> &arguments,
                                                 const std::vector<std::string> &environment, int stdoutFd, int stderrFd)
 {
     if (executable.empty() || executable.front() != '/')
-        return makeError(ProcessRunError::Kind::launch, EINVAL, "Could not launch \"" + executable + "\" (not an absolute path)");
+        return makeError(ProcessRunError::Kind::launch, EINVAL,
+                         "Could not launch \"" + executable + "\" (not an absolute path)");
 
     std::vector<char *> argv;
     argv.reserve(arguments.size() + 2);
@@ -301,7 +297,8 @@ std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable, c
     check(::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
     check(::posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO));
     check(::posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO));
-    check(::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+    check(::posix_spawnattr_setflags(&attributes,
+                                     POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
     check(::posix_spawnattr_setpgroup(&attributes, 0));
     check(::posix_spawnattr_setsigdefault(&attributes, &allSignals));
     check(::posix_spawnattr_setsigmask(&attributes, &noSignals));
@@ -419,5 +416,5 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
 std::string processDiagnosticsText(const std::string &label, const ProcessRunResult &result)
 {
     return label + "\nexit=" + std::to_string(result.status) + ", timeout=" + (result.timedOut ? "true" : "false")
-         + "\nstdout: " + result.stdoutText + "\nstderr: " + result.stderrText;
+           + "\nstdout: " + result.stdoutText + "\nstderr: " + result.stderrText;
 }

@@ -68,8 +68,8 @@ std::vector<std::string> childEnvironment();
 // Runs `executable` with `arguments` and waits at most `timeoutSeconds`, then
 // terminates the child's process group, waits the grace, kills and waits again.
 // Blocks the caller: never call it on the UI thread.
-ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments,
-                      double timeoutSeconds, const ProcessRunOptions &options = {});
+ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,
+                      const ProcessRunOptions &options = {});
 
 // label, "exit=S, timeout=B", "stdout: ...", "stderr: ..." joined by line feeds.
 std::string processDiagnosticsText(const std::string &label, const ProcessRunResult &result);

@@ -112,8 +112,8 @@ Status connectChecked(int fd, const Target &target, Clock::time_point deadline, 
     return Status::ok;
 }
 
-Exchange exchange(const Target &target, std::string_view request, Clock::time_point deadline,
-                  uint32_t maxReplyBytes, const FrameCancel &cancel)
+Exchange exchange(const Target &target, std::string_view request, Clock::time_point deadline, uint32_t maxReplyBytes,
+                  const FrameCancel &cancel)
 {
     using Stage = ExchangeFailure::Stage;
     Exchange result;

@@ -33,8 +33,7 @@ struct Target
 
 // Checks the folder, connects the non-blocking stream socket `fd` (waiting at most until
 // `deadline`) and checks the peer. Nothing is written. On failure `what` says why.
-Status connectChecked(int fd, const Target &target, std::chrono::steady_clock::time_point deadline,
-                      std::string &what);
+Status connectChecked(int fd, const Target &target, std::chrono::steady_clock::time_point deadline, std::string &what);
 
 // Where an exchange ended when it got no reply.
 struct ExchangeFailure
@@ -50,7 +49,7 @@ struct ExchangeFailure
 
 struct Exchange
 {
-    std::string reply;                     // the reply frame's payload
+    std::string reply;                      // the reply frame's payload
     std::optional<ExchangeFailure> failure; // set when there is no reply
 
     explicit operator bool() const { return !failure; }

@@ -36,9 +36,9 @@ std::string newUuidText()
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
     char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return text;
 }
 
@@ -65,16 +65,10 @@ std::variant<RunFolder, ProcessRunError> RunFolder::create(const std::string &ro
     return RunFolder(std::move(path), descriptor);
 }
 
-RunFolder::RunFolder(std::string path, int descriptor)
-    : m_path(std::move(path))
-    , m_descriptor(descriptor)
-{
-}
+RunFolder::RunFolder(std::string path, int descriptor) : m_path(std::move(path)), m_descriptor(descriptor) { }
 
 RunFolder::RunFolder(RunFolder &&other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_descriptor(other.m_descriptor)
-    , m_files(std::move(other.m_files))
+    : m_path(std::move(other.m_path)), m_descriptor(other.m_descriptor), m_files(std::move(other.m_files))
 {
     other.m_descriptor = -1;
     other.m_path.clear();

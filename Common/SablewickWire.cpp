@@ -241,8 +241,7 @@ std::string notJson(const std::string &detail)
 // Documents nest at most this deep.
 constexpr int nestingLimit = 1024;
 struct TooDeep
-{
-};
+{ };
 
 // An object or an array; anything else at the top is no document.
 WireResult<Json> parseDocument(std::string_view json)
@@ -326,7 +325,8 @@ WireResult<UninstallReply> replyFrom(const Json &object, const std::string &pref
 
 WireResult<UninstallIdentity, UninstallPolicyError> lstatIdentity(const std::string &path, bool directory)
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (::lstat(path.c_str(), &info) != 0)
         return WireError{UninstallPolicyError::posix(errno)};
     if (directory && !S_ISDIR(info.st_mode))

@@ -57,8 +57,8 @@ template <typename T, typename E = std::string>
 class WireResult
 {
 public:
-    WireResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    WireResult(WireError<E> failure) : m_data(std::in_place_index<1>, std::move(failure.error)) {}
+    WireResult(T value) : m_data(std::in_place_index<0>, std::move(value)) { }
+    WireResult(WireError<E> failure) : m_data(std::in_place_index<1>, std::move(failure.error)) { }
 
     bool hasValue() const { return m_data.index() == 0; }
     explicit operator bool() const { return hasValue(); }
@@ -102,9 +102,9 @@ struct UninstallPolicyError
     };
 
     Case kind = Case::invalidTarget;
-    int32_t errorNumber = 0;                  // posix
-    std::string reason;                       // deletionFailed
-    std::optional<std::string> recoveryPath;  // deletionFailed
+    int32_t errorNumber = 0;                 // posix
+    std::string reason;                      // deletionFailed
+    std::optional<std::string> recoveryPath; // deletionFailed
 
     static UninstallPolicyError posix(int32_t errorNumber) { return {Case::posix, errorNumber, {}, {}}; }
     static UninstallPolicyError of(Case kind) { return {kind, 0, {}, {}}; }

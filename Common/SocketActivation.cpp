@@ -12,7 +12,7 @@ namespace {
 
 constexpr int firstListenFd = 3;
 
-template<typename Number>
+template <typename Number>
 bool parseWhole(const char *text, Number &value)
 {
     if (!text)

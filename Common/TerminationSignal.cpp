@@ -26,7 +26,8 @@ int installTerminationPipe()
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return -1;
     writeEnd = ends[1];
-    struct sigaction action{};
+    struct sigaction action
+    { };
     action.sa_handler = onTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -57,8 +57,8 @@ std::string decodeUtf8Lossy(std::string_view bytes)
         size_t taken = 1;
         while (taken < static_cast<size_t>(info.length) && i + taken < bytes.size()) {
             const auto next = static_cast<unsigned char>(bytes[i + taken]);
-            const bool fits = taken == 1 ? (next >= info.secondLow && next <= info.secondHigh)
-                                         : (next >= 0x80 && next <= 0xBF);
+            const bool fits =
+                taken == 1 ? (next >= info.secondLow && next <= info.secondHigh) : (next >= 0x80 && next <= 0xBF);
             if (!fits)
                 break;
             ++taken;

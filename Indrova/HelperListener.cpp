@@ -7,13 +7,12 @@
 HelperListener::HelperListener(std::shared_ptr<SpotlightReadGate> gate, std::shared_ptr<HelperLifetime> lifetime,
                                std::shared_ptr<const ReadServiceEnvironment> environment, PeerPolicy policy,
                                ConnectionTiming timing)
-    : m_gate(std::move(gate))
-    , m_lifetime(std::move(lifetime))
-    , m_environment(std::move(environment))
-    , m_policy(std::move(policy))
-    , m_timing(timing)
-{
-}
+    : m_gate(std::move(gate)),
+      m_lifetime(std::move(lifetime)),
+      m_environment(std::move(environment)),
+      m_policy(std::move(policy)),
+      m_timing(timing)
+{ }
 
 bool HelperListener::acceptConnection(int fd, uint64_t acceptedAtTicks)
 {

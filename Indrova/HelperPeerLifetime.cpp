@@ -22,10 +22,8 @@ std::shared_ptr<HelperPeerLifetime> HelperPeerLifetime::create(std::shared_ptr<H
 }
 
 HelperPeerLifetime::HelperPeerLifetime(std::shared_ptr<HelperLifetime> lifetime, LeaseId connectionLease)
-    : m_lifetime(std::move(lifetime))
-    , m_connectionLease(connectionLease)
-{
-}
+    : m_lifetime(std::move(lifetime)), m_connectionLease(connectionLease)
+{ }
 
 std::optional<LeaseId> HelperPeerLifetime::beginRequest()
 {

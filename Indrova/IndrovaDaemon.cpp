@@ -18,12 +18,12 @@ int runDaemon(const DaemonConfig &config, int listenFd)
     const auto lifetime = HelperLifetime::create(config.idleSeconds);
     const auto gate = std::make_shared<SpotlightReadGate>();
 
-    ReadServiceEnvironment environment
-        = ReadServiceEnvironment::system([reader = config.reader](const ProcessLeaseAcquirer &lease) {
-              IndexSizeReaderConfig run = reader;
-              run.runOptions.lease = lease;
-              return readSpotlightIndexSize(run);
-          });
+    ReadServiceEnvironment environment =
+        ReadServiceEnvironment::system([reader = config.reader](const ProcessLeaseAcquirer &lease) {
+            IndexSizeReaderConfig run = reader;
+            run.runOptions.lease = lease;
+            return readSpotlightIndexSize(run);
+        });
     if (config.effectiveUserId) {
         const uid_t euid = *config.effectiveUserId;
         environment.effectiveUserId = [euid] { return euid; };

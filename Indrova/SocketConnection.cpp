@@ -20,7 +20,7 @@ constexpr uint32_t maxRequestBytes = 64;
 std::chrono::steady_clock::time_point after(double seconds)
 {
     return std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // Waits until the socket has something to read (or has closed); without a limit when
@@ -47,11 +47,7 @@ bool waitReadable(int fd, double seconds)
 
 } // namespace
 
-SocketConnection::SocketConnection(int fd, ConnectionTiming timing)
-    : m_fd(fd)
-    , m_timing(timing)
-{
-}
+SocketConnection::SocketConnection(int fd, ConnectionTiming timing) : m_fd(fd), m_timing(timing) { }
 
 SocketConnection::~SocketConnection()
 {

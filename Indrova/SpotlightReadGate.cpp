@@ -7,10 +7,7 @@ double SpotlightReadGate::monotonicSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-SpotlightReadGate::SpotlightReadGate(Clock uptime)
-    : m_uptime(std::move(uptime))
-{
-}
+SpotlightReadGate::SpotlightReadGate(Clock uptime) : m_uptime(std::move(uptime)) { }
 
 bool SpotlightReadGate::tryAdmit()
 {

@@ -16,17 +16,17 @@ std::string kernelVersionString()
 std::string readDiagnosticsHeader(uid_t euid, const std::string &systemVersion)
 {
     return "helper protocol=" + std::to_string(indrovaProtocolVersion) + "; euid=" + std::to_string(euid)
-        + "; macOS=" + systemVersion;
+           + "; macOS=" + systemVersion;
 }
 
 std::string protocolMismatchText(int64_t clientVersion)
 {
     return "helper protocol=" + std::to_string(indrovaProtocolVersion)
-        + "; client protocol=" + std::to_string(clientVersion);
+           + "; client protocol=" + std::to_string(clientVersion);
 }
 
-ReadServiceEnvironment ReadServiceEnvironment::system(
-    std::function<IndexSizeReading(const ProcessLeaseAcquirer &)> reader)
+ReadServiceEnvironment
+ReadServiceEnvironment::system(std::function<IndexSizeReading(const ProcessLeaseAcquirer &)> reader)
 {
     ReadServiceEnvironment environment;
     environment.readIndexSize = std::move(reader);
@@ -40,12 +40,11 @@ SpotlightReadService::SpotlightReadService(std::shared_ptr<HelperPeerLifetime> p
                                            std::shared_ptr<SpotlightReadGate> gate,
                                            std::shared_ptr<HelperLifetime> lifetime,
                                            std::shared_ptr<const ReadServiceEnvironment> environment)
-    : m_peer(std::move(peer))
-    , m_gate(std::move(gate))
-    , m_lifetime(std::move(lifetime))
-    , m_environment(std::move(environment))
-{
-}
+    : m_peer(std::move(peer)),
+      m_gate(std::move(gate)),
+      m_lifetime(std::move(lifetime)),
+      m_environment(std::move(environment))
+{ }
 
 void SpotlightReadService::handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection)
 {
@@ -115,8 +114,7 @@ IndrovaReadReply SpotlightReadService::buildReadResult() const
     };
     const IndexSizeReading reading = m_environment->readIndexSize(lease);
     // Only the reader's own codes pass; anything else is a failed read.
-    const int64_t code = (reading.code == 0 || reading.code == 1 || (reading.code >= 4 && reading.code <= 7))
-        ? reading.code
-        : 1;
+    const int64_t code =
+        (reading.code == 0 || reading.code == 1 || (reading.code >= 4 && reading.code <= 7)) ? reading.code : 1;
     return {code, code == 0 ? reading.bytes : 0, header + "\n\n" + reading.diagnostics};
 }

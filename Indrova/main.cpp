@@ -38,7 +38,8 @@ void applyTestHooks(DaemonConfig &config)
         size_t start = 0;
         for (;;) {
             const size_t colon = all.find(':', start);
-            const std::string folder = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            const std::string folder =
+                all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
             if (!folder.empty())
                 config.reader.folders.push_back(folder);
             if (colon == std::string::npos)

@@ -233,7 +233,7 @@ public:
         ++m_files;
         return ::link(QFile::encodeName(m_root + QLatin1Char('/') + existing).constData(),
                       QFile::encodeName(path).constData())
-            == 0;
+               == 0;
     }
 
     std::mt19937_64 &random() { return m_random; }
@@ -296,8 +296,8 @@ int runGenerate(const Arguments &args)
         const qint64 originals = count * 2 / 3;
         std::vector<Made> made;
         for (qint64 i = 0; i < originals; ++i) {
-            const qint64 size = large ? 1048576 + qint64(rnd() % quint64(2 * spread + 1)) * 4096
-                                      : 1024 + qint64(rnd() % (15 * 1024));
+            const qint64 size =
+                large ? 1048576 + qint64(rnd() % quint64(2 * spread + 1)) * 4096 : 1024 + qint64(rnd() % (15 * 1024));
             const quint64 key = rnd();
             const QString path = folder(serial) + QStringLiteral("/f%1.bin").arg(serial);
             ++serial;

@@ -32,7 +32,7 @@ double clockSeconds(clockid_t clock)
 class Silent : public UserNotificationCenter
 {
 public:
-    void add(const UserNotification &) override {}
+    void add(const UserNotification &) override { }
 };
 
 void measure(const char *label, int rounds, const std::function<void()> &work)
@@ -70,8 +70,8 @@ int main(int argc, char **argv)
     model.handleTermination(); // baselines taken; the loop itself stays off
     measure("sampling step", rounds, [&] { model.sample(); });
 
-    const QSet<MonitorModule> all{MonitorModule::memoryDetails, MonitorModule::processes,
-                                  MonitorModule::diskActivity,  MonitorModule::battery,
+    const QSet<MonitorModule> all{MonitorModule::memoryDetails,  MonitorModule::processes,
+                                  MonitorModule::diskActivity,   MonitorModule::battery,
                                   MonitorModule::networkDetails, MonitorModule::systemInfo};
     std::size_t processes = 0;
     measure("detail snapshot", rounds, [&] {

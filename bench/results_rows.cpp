@@ -64,33 +64,43 @@ int main(int argc, char **argv)
     constexpr int runs = 9;
 
     QList<JunkCategoryGroup> sections;
-    const double search = medianMs(runs, [&] { (void)ResultsLogic::searchMatchedItems(items, QStringLiteral("part-3")); });
-    const double grouping = medianMs(runs, [&] { sections = ResultsLogic::groupedResults(items, JunkSorting::size, home); });
+    const double search =
+        medianMs(runs, [&] { (void)ResultsLogic::searchMatchedItems(items, QStringLiteral("part-3")); });
+    const double grouping =
+        medianMs(runs, [&] { sections = ResultsLogic::groupedResults(items, JunkSorting::size, home); });
     QList<ResultsLogic::Row> rows;
     const double flatten = medianMs(runs, [&] { rows = ResultsLogic::flatten(sections, {}, {}); });
 
     ResultsRowModel model;
-    const double fill = medianMs(runs, [&] {
-        model.setContent({}, {}, {}, home);
-        model.setContent(sections, {}, {}, home);
-    }) / 2;
-    const double collapseOne = medianMs(runs, [&] {
-        model.setContent(sections, {sections.first().category}, {}, home);
-        model.setContent(sections, {}, {}, home);
-    }) / 2;
+    const double fill = medianMs(runs,
+                                 [&] {
+                                     model.setContent({}, {}, {}, home);
+                                     model.setContent(sections, {}, {}, home);
+                                 })
+                        / 2;
+    const double collapseOne = medianMs(runs,
+                                        [&] {
+                                            model.setContent(sections, {sections.first().category}, {}, home);
+                                            model.setContent(sections, {}, {}, home);
+                                        })
+                               / 2;
     const auto allCategories = ResultsLogic::allCategories(sections);
     const auto allGroups = ResultsLogic::allGroupIDs(sections);
-    const double collapseAll = medianMs(runs, [&] {
-        model.setContent(sections, allCategories, allGroups, home);
-        model.setContent(sections, {}, {}, home);
-    }) / 2;
+    const double collapseAll = medianMs(runs,
+                                        [&] {
+                                            model.setContent(sections, allCategories, allGroups, home);
+                                            model.setContent(sections, {}, {}, home);
+                                        })
+                               / 2;
     QSet<QUuid> half;
     for (int i = 0; i < items.size(); i += 2)
         half.insert(items.at(i).id);
-    const double select = medianMs(runs, [&] {
-        model.setSelection(half);
-        model.setSelection({});
-    }) / 2;
+    const double select = medianMs(runs,
+                                   [&] {
+                                       model.setSelection(half);
+                                       model.setSelection({});
+                                   })
+                          / 2;
 
     std::printf("results_rows: %d items, %lld sections, %lld rows\n", count, qint64(sections.size()),
                 qint64(rows.size()));

@@ -54,7 +54,7 @@ bool writeSized(const QString &path, qint64 size)
 struct Area
 {
     const char *folder; // below the home; %1 is replaced by a bucket number
-    int share; // parts per hundred of the files
+    int share;          // parts per hundred of the files
     int buckets;
     bool old; // dated 30 days back (log rules have a minimum age)
 };
@@ -148,7 +148,8 @@ int main(int argc, char **argv)
         }
     }
     if (home.isEmpty()) {
-        std::fprintf(stderr, "usage: scan_home HOME [--rules PATH] [--rounds R] [--items K] [--stages] [--generate N]\n");
+        std::fprintf(stderr,
+                     "usage: scan_home HOME [--rules PATH] [--rounds R] [--items K] [--stages] [--generate N]\n");
         return 64;
     }
     home = QFileInfo(home).absoluteFilePath();
@@ -188,7 +189,8 @@ int main(int argc, char **argv)
     std::printf("scan:      %.1f ms (fastest of %d)\n", fastest * 1e3, rounds);
     for (int i = 0; i < std::min<qsizetype>(listed, report.items.size()); ++i) {
         const JunkItem &item = report.items.at(i);
-        std::printf("  %12lld  %-28s %s\n", qlonglong(item.allocatedSize), qPrintable(item.ruleID), qPrintable(item.url));
+        std::printf("  %12lld  %-28s %s\n", qlonglong(item.allocatedSize), qPrintable(item.ruleID),
+                    qPrintable(item.url));
     }
     std::printf("items=%lld bytes=%lld scan_seconds=%.6f\n", qlonglong(report.items.size()), qlonglong(bytes), fastest);
     return 0;

@@ -73,11 +73,14 @@ Result measure(QQmlEngine &engine, AppSkin skin, bool reduceMotion, qint64 milli
     item->setSize(QSizeF(1000, 660));
 
     QElapsedTimer shown;
-    QObject::connect(&window, &QQuickWindow::afterRendering, &window, [&] {
-        ++result.frames;
-        if (result.firstFrameMs < 0)
-            result.firstFrameMs = double(shown.nsecsElapsed()) / 1e6;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::afterRendering, &window,
+        [&] {
+            ++result.frames;
+            if (result.firstFrameMs < 0)
+                result.firstFrameMs = double(shown.nsecsElapsed()) / 1e6;
+        },
+        Qt::DirectConnection);
     shown.start();
     window.show();
     {

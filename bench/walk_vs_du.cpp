@@ -80,9 +80,11 @@ bool generate(const QString &root, int fileCount)
         if (!writeSized(QFile::encodeName(folder + "/" + name), size, sparse))
             return false;
         if (i % 97 == 0)
-            ::symlink(QFile::encodeName(name).constData(), QFile::encodeName(folder + QString("/link%1").arg(i)).constData());
+            ::symlink(QFile::encodeName(name).constData(),
+                      QFile::encodeName(folder + QString("/link%1").arg(i)).constData());
         if (i % 1999 == 0)
-            ::symlink(QFile::encodeName(root).constData(), QFile::encodeName(folder + QString("/top%1").arg(i)).constData());
+            ::symlink(QFile::encodeName(root).constData(),
+                      QFile::encodeName(folder + QString("/top%1").arg(i)).constData());
     }
     return true;
 }
@@ -178,7 +180,10 @@ int main(int argc, char **argv)
         if (!prepareTree(root, fileCount))
             return 1;
         FileSize::DirectoryStats stats;
-        const auto walk = [&] { stats = FileSize::directoryStats(root, [] { return false; }, {}, options); };
+        const auto walk = [&] {
+            stats = FileSize::directoryStats(
+                root, [] { return false; }, {}, options);
+        };
         const auto du = [&] { run("du", {"-s", "-B1", root}); };
         const auto gdu = [&] { run("gdu", {"-n", "-p", root}); };
         std::vector<double> walkVsDu, walkVsGdu, walkTimes, duTimes, gduTimes;
@@ -211,14 +216,14 @@ int main(int argc, char **argv)
         const bool match = stats.bytes == expectedBytes && stats.files == expectedFiles && stats.isComplete;
         allMatch = allMatch && match;
 
-        std::printf("tree %s: %lld files, threads %d, load %s\n", qPrintable(root), qlonglong(stats.files),
-                    usedThreads, qPrintable(load()));
+        std::printf("tree %s: %lld files, threads %d, load %s\n", qPrintable(root), qlonglong(stats.files), usedThreads,
+                    qPrintable(load()));
         std::printf("  directoryStats  median %8.1f ms\n", median(walkTimes) * 1e3);
         std::printf("  du -s -B1       median %8.1f ms   walk/du  median %.2f (min %.2f)\n", median(duTimes) * 1e3,
                     median(walkVsDu), *std::min_element(walkVsDu.begin(), walkVsDu.end()));
         if (haveGdu)
-            std::printf("  gdu -n -p       median %8.1f ms   walk/gdu median %.2f (min %.2f)\n",
-                        median(gduTimes) * 1e3, median(walkVsGdu), *std::min_element(walkVsGdu.begin(), walkVsGdu.end()));
+            std::printf("  gdu -n -p       median %8.1f ms   walk/gdu median %.2f (min %.2f)\n", median(gduTimes) * 1e3,
+                        median(walkVsGdu), *std::min_element(walkVsGdu.begin(), walkVsGdu.end()));
         else
             std::printf("  gdu not installed\n");
         std::printf("  find -type f sum: bytes=%lld → %s\n", qlonglong(expectedBytes), match ? "match" : "MISMATCH");

@@ -37,10 +37,14 @@ struct Variant
 };
 
 const Variant variants[] = {
-    {"classic-light", AppSkin::classic, false}, {"classic-dark", AppSkin::classic, true},
-    {"cyberpunk", AppSkin::cyberpunk, true},    {"eva", AppSkin::eva, true},
-    {"industrial", AppSkin::industrial, true},  {"precision", AppSkin::precision, false},
-    {"steam", AppSkin::steam, true},            {"resonance", AppSkin::resonance, true},
+    {"classic-light", AppSkin::classic, false},
+    {"classic-dark", AppSkin::classic, true},
+    {"cyberpunk", AppSkin::cyberpunk, true},
+    {"eva", AppSkin::eva, true},
+    {"industrial", AppSkin::industrial, true},
+    {"precision", AppSkin::precision, false},
+    {"steam", AppSkin::steam, true},
+    {"resonance", AppSkin::resonance, true},
 };
 
 void settle(int milliseconds)
@@ -152,7 +156,8 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 
-    QString markdown = QStringLiteral("# Corvane gallery\n\nEach page in every skin; `NAME.png` shows them side by side.\n\n");
+    QString markdown =
+        QStringLiteral("# Corvane gallery\n\nEach page in every skin; `NAME.png` shows them side by side.\n\n");
     QString html = QStringLiteral("<!doctype html><meta charset=utf-8><title>Corvane gallery</title>"
                                   "<style>body{font-family:sans-serif;background:#222;color:#eee}"
                                   "img{max-width:100%;border:1px solid #444}td{vertical-align:top;padding:6px}</style>"
@@ -171,13 +176,15 @@ int main(int argc, char *argv[])
             const QImage image = render(engine, page, variant, &error);
             const QString file = QStringLiteral("%1-%2.png").arg(name, QString::fromLatin1(variant.name));
             if (image.isNull() || !image.save(QDir(outDir).filePath(file))) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(error.isEmpty() ? QStringLiteral("not saved") : error));
+                std::fprintf(stderr, "%s: %s\n", qPrintable(file),
+                             qPrintable(error.isEmpty() ? QStringLiteral("not saved") : error));
                 ++failures;
                 continue;
             }
             shots.append({QString::fromLatin1(variant.name), image});
             markdown += QStringLiteral("- [%1](%2)\n").arg(QString::fromLatin1(variant.name), file);
-            html += QStringLiteral("<td>%1<br><a href=\"%2\"><img src=\"%2\"></a></td>").arg(QString::fromLatin1(variant.name), file);
+            html += QStringLiteral("<td>%1<br><a href=\"%2\"><img src=\"%2\"></a></td>")
+                        .arg(QString::fromLatin1(variant.name), file);
             if (++column % 2 == 0)
                 html += QStringLiteral("</tr><tr>");
         }

@@ -60,15 +60,17 @@ QList<CLIPackage> CLIPackagesPreview::samplePackages(const QDateTime &now)
              {"uninstall", "--formula", "wget"}, 4'352'000, now.addDays(-3), cellar + "wget", {"libidn2", "openssl@3"},
              "https://www.gnu.org/software/wget/"),
         make(M::homebrewFormula, "openssl@3", "3.3.1", "Cryptography and SSL/TLS Toolkit", prefix, brew,
-             {"uninstall", "--formula", "openssl@3"}, 38'912'000, now.addDays(-40), cellar + "openssl@3", {"ca-certificates"},
-             "https://openssl.org/"),
+             {"uninstall", "--formula", "openssl@3"}, 38'912'000, now.addDays(-40), cellar + "openssl@3",
+             {"ca-certificates"}, "https://openssl.org/"),
         make(M::homebrewFormula, "libidn2", "2.3.7", "", prefix, brew, {"uninstall", "--formula", "libidn2"}, 1'024'000,
              now.addDays(-40), cellar + "libidn2"),
-        make(M::homebrewFormula, "python@3.12", "3.12.4", "Interpreted, interactive, object-oriented programming language",
-             prefix, brew, {"uninstall", "--formula", "python@3.12"}, 71'200'000, now.addDays(-12), cellar + "python@3.12",
+        make(M::homebrewFormula, "python@3.12", "3.12.4",
+             "Interpreted, interactive, object-oriented programming language", prefix, brew,
+             {"uninstall", "--formula", "python@3.12"}, 71'200'000, now.addDays(-12), cellar + "python@3.12",
              {"openssl@3", "sqlite", "xz"}, "https://www.python.org/"),
         make(M::homebrewCask, "font-fira-code", "6.2", "Monospaced font with programming ligatures", prefix, brew,
-             {"uninstall", "--cask", "font-fira-code"}, 2'560'000, now.addDays(-90), prefix + "/Caskroom/font-fira-code"),
+             {"uninstall", "--cask", "font-fira-code"}, 2'560'000, now.addDays(-90),
+             prefix + "/Caskroom/font-fira-code"),
         make(M::npm, "typescript", "5.4.5", "TypeScript is a language for application scale JavaScript development",
              "npm -g", npm, {"uninstall", "-g", "typescript"}, 22'800'000, now.addDays(-1), modules + "typescript", {},
              "https://www.typescriptlang.org/"),
@@ -80,7 +82,8 @@ QList<CLIPackage> CLIPackagesPreview::samplePackages(const QDateTime &now)
         make(M::pipx, "httpie", dash, "", "pipx", pipx, {"uninstall", "httpie"}, 0, std::nullopt, venvs + "httpie"),
         make(M::cargo, "ripgrep", "14.1.0", "", "cargo", cargo, {"uninstall", "ripgrep"}, 5'600'000, now.addDays(-30),
              QStringLiteral("/home/ada/.cargo/bin/rg")),
-        make(M::cargo, "图表工具", "0.3.0", "", "cargo", cargo, {"uninstall", "图表工具"}, 0, std::nullopt, std::nullopt),
+        make(M::cargo, "图表工具", "0.3.0", "", "cargo", cargo, {"uninstall", "图表工具"}, 0, std::nullopt,
+             std::nullopt),
     };
     packages[2].isDependency = true;
     std::array<CLIPackageService::ProviderResult, 4> results;
@@ -104,12 +107,14 @@ void CLIPackagesPreview::rebuild()
         CLIPackageService::ProviderResult result;
         result.packages = *shared;
         if (warns)
-            result.warnings = {QStringLiteral("无法读取 Cargo 的软件列表。"), QStringLiteral("/opt/homebrew 的包管理器响应超时。")};
+            result.warnings = {QStringLiteral("无法读取 Cargo 的软件列表。"),
+                               QStringLiteral("/opt/homebrew 的包管理器响应超时。")};
         return result;
     };
     environment.uninstall = [shared, failing, self](const CLIPackage &package) -> std::optional<QString> {
         if (failing)
-            return QStringLiteral("npm ERR! code EACCES\nnpm ERR! permission denied, rmdir '/usr/local/lib/node_modules/typescript'");
+            return QStringLiteral(
+                "npm ERR! code EACCES\nnpm ERR! permission denied, rmdir '/usr/local/lib/node_modules/typescript'");
         shared->removeIf([&](const CLIPackage &p) { return p.id() == package.id(); });
         QMetaObject::invokeMethod(self.data(), [self] {
             if (self) {

@@ -21,14 +21,18 @@ struct PreviewSet
 
 // Sizes above the search's 1 MiB floor; paths below the home.
 const PreviewSet previewSets[] = {
-    {3'400'000, "Downloads/Originals/site-backup.zip", {"Downloads/site-backup (1).zip", "Projects/archive/site-backup.zip"}},
+    {3'400'000,
+     "Downloads/Originals/site-backup.zip",
+     {"Downloads/site-backup (1).zip", "Projects/archive/site-backup.zip"}},
     {2'600'000, "Downloads/Originals/keynote-export.mov", {"Downloads/keynote-export copy.mov"}},
-    {1'900'000, "Projects/assets/hero-render.png", {"Downloads/hero-render.png", "Downloads/Old/hero-render.png",
-                                                    "Projects/assets/old/hero-render-final.png"}},
+    {1'900'000,
+     "Projects/assets/hero-render.png",
+     {"Downloads/hero-render.png", "Downloads/Old/hero-render.png", "Projects/assets/old/hero-render-final.png"}},
     {1'500'000, "Projects/data/survey-2025.csv", {"Downloads/survey-2025 (2).csv"}},
     {1'300'000, "Projects/builds/installer-1.4.dmg", {"Downloads/installer-1.4.dmg"}},
-    {2'200'000, "Projects/scans/contract-signed.pdf", {"Documents/Contracts/contract-signed.pdf",
-                                                       "Documents/Inbox/contract-signed copy.pdf"}},
+    {2'200'000,
+     "Projects/scans/contract-signed.pdf",
+     {"Documents/Contracts/contract-signed.pdf", "Documents/Inbox/contract-signed copy.pdf"}},
     {1'700'000, "Projects/photos/IMG_2041.heic", {"Pictures/Imports/IMG_2041.heic"}},
 };
 
@@ -51,7 +55,10 @@ void writeFile(const QString &path, const QByteArray &content, qint64 modifiedSe
         return;
     file.write(content);
     file.close();
-    struct utimbuf times{time_t(modifiedSeconds), time_t(modifiedSeconds)};
+    struct utimbuf times
+    {
+        time_t(modifiedSeconds), time_t(modifiedSeconds)
+    };
     ::utime(QFile::encodeName(path).constData(), &times);
 }
 

@@ -18,7 +18,6 @@ void writeHome(const QString &home);
 QStringList roots(const QString &home);
 
 // Everything below `home`, the Trash in `trashFolder`, the cache in `cacheFile`.
-DuplicateFilesModel::Environment environment(const QString &home, const QString &trashFolder,
-                                             const QString &cacheFile);
+DuplicateFilesModel::Environment environment(const QString &home, const QString &trashFolder, const QString &cacheFile);
 
 } // namespace DuplicateFilesPreview

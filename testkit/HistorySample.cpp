@@ -15,7 +15,7 @@ namespace {
 
 struct SampleRecord
 {
-    int operation; // index into sampleAges
+    int operation;    // index into sampleAges
     const char *path; // below the home
     JunkCategory category;
     CleanRecord::State state;
@@ -34,10 +34,12 @@ const SampleRecord sampleRecords[] = {
     {0, "Library/Caches/com.example.old/blob.db", C::cache, S::unavailable, 40'000'000, "应用缓存", nullptr},
     {1, "Downloads/installer-copy.dmg", C::duplicate, S::trashed, 812'000'000, "重复文件", nullptr},
     {1, "Library/Safari/History-old.db", C::privacy, S::trashed, 6'400'000, "浏览器历史", nullptr},
-    {2, "Library/Caches/Homebrew/downloads/wget.tar.gz", C::commandLine, S::removed, 3'200'000, "Homebrew 缓存", nullptr},
+    {2, "Library/Caches/Homebrew/downloads/wget.tar.gz", C::commandLine, S::removed, 3'200'000, "Homebrew 缓存",
+     nullptr},
     {3, "Library/Logs/DiagnosticReports/app.crash", C::log, S::restored, 180'000, "日志与诊断", nullptr},
     {3, ".cache/pip/wheels/numpy.whl", C::developer, S::restored, 21'000'000, "pip 缓存", nullptr},
-    {4, "Library/Developer/Xcode/DerivedData/Corvane-abc", C::developer, S::trashed, 1'240'000'000, "Xcode 派生数据", nullptr},
+    {4, "Library/Developer/Xcode/DerivedData/Corvane-abc", C::developer, S::trashed, 1'240'000'000, "Xcode 派生数据",
+     nullptr},
     {4, ".cache/thumbnails/large", C::cache, S::trashed, 96'000'000, "应用缓存", nullptr},
     {4, "Library/Logs/corvane-preview/sync.log", C::log, S::trashed, 2'300'000, "日志与诊断", nullptr},
     {4, "Movies/holiday-export.mov", C::bigFile, S::failed, 3'100'000'000, "大文件", "原位置已有同名项目，未移动。"},
@@ -102,7 +104,8 @@ bool HistorySample::fill()
                 record.failureTargetMissing = false;
                 break;
             case S::unavailable:
-                record.trashedPath = Paths::join(m_trashFolder, QStringLiteral("files/") + QFileInfo(record.originalPath).fileName());
+                record.trashedPath =
+                    Paths::join(m_trashFolder, QStringLiteral("files/") + QFileInfo(record.originalPath).fileName());
                 record.failureReason = QStringLiteral("废纸篓里已找不到该项（可能已被清空）");
                 break;
             case S::removed:

@@ -18,8 +18,9 @@ MonitorPreview::MonitorPreview(QObject *parent)
     : QObject(parent), m_wall(QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0), Qt::LocalTime))
 {
     write(QStringLiteral("proc/meminfo"),
-          QByteArray("MemTotal: ") + QByteArray::number(16 * 1024 * 1024) + " kB\nMemFree: 2097152 kB\nMemAvailable: "
-              + QByteArray::number(6 * 1024 * 1024) + " kB\nCached: 4194304 kB\nSwapTotal: 2097152 kB\nSwapFree: 1048576 kB\n");
+          QByteArray("MemTotal: ") + QByteArray::number(16 * 1024 * 1024)
+              + " kB\nMemFree: 2097152 kB\nMemAvailable: " + QByteArray::number(6 * 1024 * 1024)
+              + " kB\nCached: 4194304 kB\nSwapTotal: 2097152 kB\nSwapFree: 1048576 kB\n");
     QDir(m_folder.path()).mkpath(QStringLiteral("sys/class/net/eth0/device"));
     writeReadings(0);
 
@@ -76,14 +77,16 @@ void MonitorPreview::writeReadings(int second)
     const double load = second % 15 == 7 ? 0.92 : 0.45 + 0.25 * std::sin(second / 6.0);
     m_busyTicks += quint64(std::lround(load * 400));
     m_idleTicks += quint64(std::lround((1 - load) * 400));
-    write(QStringLiteral("proc/stat"), "cpu  " + QByteArray::number(m_busyTicks) + " 0 0 " + QByteArray::number(m_idleTicks)
+    write(QStringLiteral("proc/stat"), "cpu  " + QByteArray::number(m_busyTicks) + " 0 0 "
+                                           + QByteArray::number(m_idleTicks)
                                            + " 0 0 0 0 0 0\ncpu0 1 2 3 4 5 6 7 8 0 0\nbtime 1700000000\n");
     m_received += quint64(1'200'000 + 900'000 * std::sin(second / 4.0));
     m_sent += quint64(180'000 + 120'000 * std::cos(second / 5.0));
-    write(QStringLiteral("proc/net/dev"),
-          "Inter-|   Receive |  Transmit\n face |bytes packets errs drop fifo frame compressed multicast|bytes packets\n"
-          "  eth0: " + QByteArray::number(m_received) + " 10 0 0 0 0 0 0 " + QByteArray::number(m_sent)
-              + " 20 0 0 0 0 0 0\n");
+    write(
+        QStringLiteral("proc/net/dev"),
+        "Inter-|   Receive |  Transmit\n face |bytes packets errs drop fifo frame compressed multicast|bytes packets\n"
+        "  eth0: "
+            + QByteArray::number(m_received) + " 10 0 0 0 0 0 0 " + QByteArray::number(m_sent) + " 20 0 0 0 0 0 0\n");
 }
 
 void MonitorPreview::fill(int seconds)
@@ -130,11 +133,11 @@ MonitorDetailsSnapshot MonitorPreview::snapshot(int number) const
                              31'000'000'000 + quint64(number) * 1'200'000};
     QList<ProcessReading> processes;
     const QStringList names = {QStringLiteral("firefox-esr"), QStringLiteral("Xwayland"), QStringLiteral("gnome-shell"),
-                               QStringLiteral("code"), QStringLiteral("pipewire"), QStringLiteral("<b>evil</b>"),
+                               QStringLiteral("code"),        QStringLiteral("pipewire"), QStringLiteral("<b>evil</b>"),
                                QStringLiteral("systemd")};
     for (int i = 0; i < names.size(); ++i)
-        processes << ProcessReading{qint32(1200 + i * 37), quint64(1'700'000'000'000'000ULL + i),
-                                    names[i], quint64((names.size() - i) * 180'000'000ULL),
+        processes << ProcessReading{qint32(1200 + i * 37), quint64(1'700'000'000'000'000ULL + i), names[i],
+                                    quint64((names.size() - i) * 180'000'000ULL),
                                     quint64(number) * quint64((i * 7 + 3) % 11) * 90'000'000ULL};
     snap.processes = processes;
     if (!m_withoutBattery)

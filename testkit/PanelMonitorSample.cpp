@@ -52,15 +52,19 @@ bool PanelMonitorSample::fill()
 
     const auto netDev = [](double eth, double ethOut, double vpn, double vpnOut) {
         return "Inter-| Receive | Transmit\n face |bytes packets errs drop fifo frame compressed multicast|bytes\n"
-               "  eth0: " + number(eth) + " 1 0 0 0 0 0 0 " + number(ethOut) + " 1 0 0 0 0 0 0\n"
-               "  wg0: " + number(vpn) + " 1 0 0 0 0 0 0 " + number(vpnOut) + " 1 0 0 0 0 0 0\n";
+               "  eth0: "
+               + number(eth) + " 1 0 0 0 0 0 0 " + number(ethOut)
+               + " 1 0 0 0 0 0 0\n"
+                 "  wg0: "
+               + number(vpn) + " 1 0 0 0 0 0 0 " + number(vpnOut) + " 1 0 0 0 0 0 0\n";
     };
     const auto stat = [](qint64 busy, qint64 idle) {
-        return "cpu  " + QByteArray::number(busy) + " 0 0 " + QByteArray::number(idle) + " 0 0 0 0 0 0\nbtime 1700000000\n";
+        return "cpu  " + QByteArray::number(busy) + " 0 0 " + QByteArray::number(idle)
+               + " 0 0 0 0 0 0\nbtime 1700000000\n";
     };
 
-    write(QStringLiteral("proc/meminfo"), "MemTotal: " + number(m_memoryTotal / 1024) + " kB\nMemAvailable: "
-                                              + number(m_memoryAvailable / 1024) + " kB\n");
+    write(QStringLiteral("proc/meminfo"), "MemTotal: " + number(m_memoryTotal / 1024)
+                                              + " kB\nMemAvailable: " + number(m_memoryAvailable / 1024) + " kB\n");
     QDir().mkpath(m_folder.filePath(QStringLiteral("sys/class/net/eth0/device")));
     write(QStringLiteral("proc/net/dev"), netDev(1'000'000, 1'000'000, 0, 0));
     write(QStringLiteral("proc/stat"), stat(1000, 1000));

@@ -65,8 +65,8 @@ private:
     bool m_hasCPU = true;
     double m_temperature = 64.5;
     double m_power = 18.4;
-    double m_memoryTotal = 17'179'869'184.0;     // 16 GiB
-    double m_memoryAvailable = 6'979'321'856.0;  // 6.5 GiB
+    double m_memoryTotal = 17'179'869'184.0;    // 16 GiB
+    double m_memoryAvailable = 6'979'321'856.0; // 6.5 GiB
     double m_storageTotal = 494'384'795'648.0;
     double m_storageAvailable = 245'107'195'904.0;
     double m_downloadRate = 1'240'000;

@@ -56,11 +56,11 @@ const JunkSpot junkSpots[] = {
      Risk::caution, 30, true, ""},
     {"preview.saved", "已存储的应用状态", "Library/Saved Application State", JunkCategory::privacy, Risk::caution, 40,
      true, ".savedState"},
-    {"preview.installers", "安装器", "Library/Application Support/Installers", JunkCategory::application,
-     Risk::danger, 20, false, ".dmg"},
+    {"preview.installers", "安装器", "Library/Application Support/Installers", JunkCategory::application, Risk::danger,
+     20, false, ".dmg"},
 };
 
-const char *const appNames[] = {"Notes", "Photos", "Editor", "Browser", "Player", "Studio", "Mapper", "Reader",
+const char *const appNames[] = {"Notes",  "Photos", "Editor",  "Browser", "Player",  "Studio",  "Mapper", "Reader",
                                 "Mailer", "Drawer", "Console", "Weather", "Tracker", "Builder", "Writer", "Radio"};
 
 // Deterministic sizes from ~1 KB to ~2 MB, most of them small.
@@ -225,8 +225,9 @@ void ShellPreview::build()
         environment.runningApps = [] { return QSet<QString>(); };
         environment.makeScanEngine = [fixtureHome, holds = m_holdsScans](const QString &) {
             ScanEngine::Environment engine = ScanEngine::Environment::standard();
-            engine.stages.leftovers = [holds, leftovers = engine.stages.leftovers](
-                                          const QString &scanHome, bool containers, int limit, const ScanHooks &hooks) {
+            engine.stages.leftovers = [holds, leftovers = engine.stages.leftovers](const QString &scanHome,
+                                                                                   bool containers, int limit,
+                                                                                   const ScanHooks &hooks) {
                 while (holds->load() && !hooks.cancelled()) {
                     hooks.visit();
                     QThread::msleep(2);
@@ -239,7 +240,9 @@ void ShellPreview::build()
             CleanerEngine::Providers providers;
             providers.runningApps = [] { return QSet<QString>(); };
             providers.developerActivity = [] { return DeveloperCachePolicy::Activity{{}, QSet<QString>()}; };
-            providers.aiActivity = [] { return AIToolCachePolicy::Activity{{}, QList<AIToolCachePolicy::ProcessSignature>()}; };
+            providers.aiActivity = [] {
+                return AIToolCachePolicy::Activity{{}, QList<AIToolCachePolicy::ProcessSignature>()};
+            };
             return CleanerEngine(fixtureHome, providers, std::make_shared<CleanFileManager>(Trash(trash)));
         };
     }
@@ -261,8 +264,9 @@ void ShellPreview::build()
     // The duplicate model stays inside the temporary folder too.
     if (duplicates)
         DuplicateFilesPreview::writeHome(home());
-    options.duplicateEnvironment = DuplicateFilesPreview::environment(
-        home(), trashFolder(), m_folder.filePath(QStringLiteral("duplicate-results.json")));
+    options.duplicateEnvironment =
+        DuplicateFilesPreview::environment(home(), trashFolder(),
+                                           m_folder.filePath(QStringLiteral("duplicate-results.json")));
     m_shell = std::make_unique<AppShell>(qmlEngine(this), options);
     if (duplicates)
         m_shell->settings()->setDuplicateRoots(DuplicateFilesPreview::roots(home()));
@@ -306,7 +310,8 @@ bool ShellPreview::scanDuplicatesNow(int timeoutMilliseconds)
 
 bool ShellPreview::writeHomeFile(const QString &relativePath, int bytes)
 {
-    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1String("..")))
+    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/'))
+        || relativePath.contains(QLatin1String("..")))
         return false;
     const QString path = home() + QLatin1Char('/') + relativePath;
     return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, std::max(bytes, 0));

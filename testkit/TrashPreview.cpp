@@ -83,8 +83,8 @@ void TrashPreview::writeTrash(const QString &trashFolder)
         }
         QFile info(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
         if (info.open(QIODevice::WriteOnly))
-            info.write("[Trash Info]\nPath=/home/me/" + QUrl::toPercentEncoding(name, "/") + "\nDeletionDate="
-                       + QByteArray(entry.deleted) + "\n");
+            info.write("[Trash Info]\nPath=/home/me/" + QUrl::toPercentEncoding(name, "/")
+                       + "\nDeletionDate=" + QByteArray(entry.deleted) + "\n");
     }
 }
 
@@ -96,7 +96,8 @@ bool TrashPreview::contains(const QString &name) const
 
 int TrashPreview::entryCount() const
 {
-    return int(QDir(filesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size());
+    return int(
+        QDir(filesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size());
 }
 
 void TrashPreview::setState(const QString &state)
@@ -122,13 +123,15 @@ void TrashPreview::rebuild()
     QList<TrashItem> items;
     for (const FixtureEntry &entry : fixtureEntries)
         items << itemFor(files, entry);
-    std::stable_sort(items.begin(), items.end(), [](const TrashItem &a, const TrashItem &b) { return a.bytes > b.bytes; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TrashItem &a, const TrashItem &b) { return a.bytes > b.bytes; });
 
     TrashModel::Environment environment;
     environment.trashRoot = files;
     // No daemon here: a privileged run removes the first entry and refuses the others.
     environment.authorizedDelete = [](const QStringList &entries, const QHash<QString, UninstallIdentity> &,
-                                      const std::function<void(TrashModel::Phase)> &, TrashModel::AuthorizedDeleteDone done) {
+                                      const std::function<void(TrashModel::Phase)> &,
+                                      TrashModel::AuthorizedDeleteDone done) {
         UninstallAuthorizationClient::TrashDeletionResult result;
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (i == 0)
@@ -137,7 +140,7 @@ void TrashPreview::rebuild()
                 result.failures.insert(entries[i], QStringLiteral("Operation not permitted"));
         }
         QTimer::singleShot(0, [done, result] { done(result); });
-        return std::function<void()>([] { });
+        return std::function<void()>([] {});
     };
 
     TrashModel::InitialState initial;

@@ -51,8 +51,8 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     m_cleanGuard = std::make_unique<CleanGuard>();
     m_scanController = std::make_unique<ScanController>(junk);
     m_historyModel = std::make_unique<HistoryModel>(m_cleanGuard.get(), junk);
-    m_cleanController = std::make_unique<CleanController>(m_scanController.get(), m_historyModel.get(),
-                                                          m_cleanGuard.get(), junk);
+    m_cleanController =
+        std::make_unique<CleanController>(m_scanController.get(), m_historyModel.get(), m_cleanGuard.get(), junk);
     m_resultsState = std::make_unique<ResultsPageState>();
     m_resultsState->follow(m_scanController.get());
     m_duplicateModel = m_options.duplicateEnvironment
@@ -164,8 +164,8 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {
         m_windowError = component.isError() ? component.errorString().trimmed()
-                        : object          ? QStringLiteral("%1: the root object is not a window").arg(url.toString())
-                                          : QStringLiteral("%1: the window could not be created").arg(url.toString());
+                        : object            ? QStringLiteral("%1: the root object is not a window").arg(url.toString())
+                                            : QStringLiteral("%1: the window could not be created").arg(url.toString());
         qWarning("Corvane: %s", qPrintable(m_windowError));
         delete object;
         return nullptr;
@@ -208,7 +208,8 @@ void AppShell::showAbout()
 {
     if (m_aboutWindow)
         m_aboutWindow->close();
-    m_aboutWindow = createWindow(QStringLiteral("AboutWindow.qml"), {{QStringLiteral("skin"), m_settings->appSkinText()}});
+    m_aboutWindow =
+        createWindow(QStringLiteral("AboutWindow.qml"), {{QStringLiteral("skin"), m_settings->appSkinText()}});
     if (!m_aboutWindow)
         return;
     if (ApplicationAdapter *application = SystemAdapters::application())
@@ -244,12 +245,13 @@ void AppShell::showPanel(const QRect &anchor)
 {
     m_panelAnchor = anchor;
     if (!m_panelWindow || !m_panelWindow->isVisible()) {
-        QScreen *screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::screenAt(QCursor::pos());
+        QScreen *screen =
+            anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         const double screenHeight = screen ? screen->availableGeometry().height() : -1;
-        m_panelWindow = createWindow(QStringLiteral("MenuBarPanelWindow.qml"),
-                                     {{QStringLiteral("screenHeight"), screenHeight}});
+        m_panelWindow =
+            createWindow(QStringLiteral("MenuBarPanelWindow.qml"), {{QStringLiteral("screenHeight"), screenHeight}});
         if (!m_panelWindow)
             return;
         QQuickWindow *window = m_panelWindow;
@@ -274,7 +276,8 @@ void AppShell::placePanel()
     if (!m_panelWindow)
         return;
     const QPoint pointer = QCursor::pos();
-    QScreen *screen = m_panelAnchor.isValid() ? QGuiApplication::screenAt(m_panelAnchor.center()) : QGuiApplication::screenAt(pointer);
+    QScreen *screen = m_panelAnchor.isValid() ? QGuiApplication::screenAt(m_panelAnchor.center())
+                                              : QGuiApplication::screenAt(pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)

@@ -58,15 +58,15 @@ class AppShell : public QObject
 public:
     struct Options
     {
-        UserDefaults *defaults = nullptr;                     // none: the standard user defaults
-        std::optional<JunkEnvironment> junkEnvironment;        // none: the standard one
+        UserDefaults *defaults = nullptr;                                     // none: the standard user defaults
+        std::optional<JunkEnvironment> junkEnvironment;                       // none: the standard one
         std::optional<DuplicateFilesModel::Environment> duplicateEnvironment; // none: the standard one
-        std::optional<FullDiskAccessProbe> probe;              // none: the standard probe
-        std::optional<MonitorModel::Environment> monitorEnvironment; // none: the live system
-        bool preview = false;                                  // a design-time preview run
-        bool allowTray = true;                                 // tests keep the desktop's tray out
-        bool endPreviewCopies = true;                          // tests leave other processes alone
-        QUrl windowFolder;                                     // none: the application's own window files
+        std::optional<FullDiskAccessProbe> probe;                             // none: the standard probe
+        std::optional<MonitorModel::Environment> monitorEnvironment;          // none: the live system
+        bool preview = false;                                                 // a design-time preview run
+        bool allowTray = true;                                                // tests keep the desktop's tray out
+        bool endPreviewCopies = true;                                         // tests leave other processes alone
+        QUrl windowFolder; // none: the application's own window files
 
         static Options standard();
     };
@@ -112,7 +112,10 @@ public:
     void togglePanelAt(const QRect &anchor);
     void showPanel(const QRect &anchor);
     Q_INVOKABLE void closePanel();
-    QQuickWindow *panelWindow() const { return m_panelWindow && m_panelWindow->isVisible() ? m_panelWindow.data() : nullptr; }
+    QQuickWindow *panelWindow() const
+    {
+        return m_panelWindow && m_panelWindow->isVisible() ? m_panelWindow.data() : nullptr;
+    }
     // The panel footer's window and settings buttons: open, then bring the application forward.
     Q_INVOKABLE void openMainWindowFromPanel();
     Q_INVOKABLE void openSettingsFromPanel();

@@ -82,24 +82,12 @@ const QList<SidebarModel::Row> &SidebarModel::rows()
 {
     using S = SidebarSection;
     static const QList<Row> table = {
-        {S::overview, noGroup},
-        {S::clean, "清理"},
-        {S::duplicates, "清理"},
-        {S::history, "清理"},
-        {S::mailAttachments, "清理"},
-        {S::trash, "清理"},
-        {S::monitor, "监控"},
-        {S::uninstaller, "应用程序"},
-        {S::updates, "应用程序"},
-        {S::extensions, "应用程序"},
-        {S::privacy, "隐私"},
-        {S::skin, "外观"},
-        {S::rules, "工具"},
-        {S::spotlight, "工具"},
-        {S::timeMachine, "工具"},
-        {S::aiTools, "工具"},
-        {S::iphoneBackups, "工具"},
-        {S::menuBarPanel, "菜单栏"},
+        {S::overview, noGroup},      {S::clean, "清理"},           {S::duplicates, "清理"},
+        {S::history, "清理"},        {S::mailAttachments, "清理"}, {S::trash, "清理"},
+        {S::monitor, "监控"},        {S::uninstaller, "应用程序"}, {S::updates, "应用程序"},
+        {S::extensions, "应用程序"}, {S::privacy, "隐私"},         {S::skin, "外观"},
+        {S::rules, "工具"},          {S::spotlight, "工具"},       {S::timeMachine, "工具"},
+        {S::aiTools, "工具"},        {S::iphoneBackups, "工具"},   {S::menuBarPanel, "菜单栏"},
     };
     return table;
 }
@@ -207,7 +195,8 @@ void SidebarModel::reconnect()
                       << connect(history, &QAbstractItemModel::dataChanged, this, changed);
     }
     if (CleanController *clean = m_clean)
-        m_connections << connect(clean, &CleanController::lastOperationChanged, this, &SidebarModel::lastOperationChanged);
+        m_connections << connect(clean, &CleanController::lastOperationChanged, this,
+                                 &SidebarModel::lastOperationChanged);
     emit modelsChanged();
     emit lastOperationChanged();
     refresh();

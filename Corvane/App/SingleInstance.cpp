@@ -31,7 +31,8 @@ bool SingleInstance::isPrivateFolder(const QString &folder)
 {
     if (folder.isEmpty())
         return false;
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
@@ -100,7 +101,8 @@ void SingleInstance::acceptConnection()
     while (QLocalSocket *peer = m_server.nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         // Only this user's own launches are heard.
-        struct ucred credentials {};
+        struct ucred credentials
+        { };
         socklen_t size = sizeof credentials;
         if (::getsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
             || credentials.uid != ::getuid()) {

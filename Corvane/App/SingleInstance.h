@@ -14,7 +14,7 @@ class SingleInstance : public QObject
 
 public:
     enum class Role {
-        primary, // this copy listens; the others hand over to it
+        primary,   // this copy listens; the others hand over to it
         secondary, // another copy runs and was asked to show its window: exit
         unguarded, // no usable private folder or socket: run without the guard
     };

@@ -44,10 +44,10 @@ TrayItem::TrayItem(AppShell *shell) : QObject(shell), m_shell(shell), m_menu(std
 
     // The label follows every announcement of the monitor and the settings it reads.
     MonitorModel *monitor = shell->monitor();
-    for (const auto signal : {&MonitorModel::cpuIdleChanged, &MonitorModel::downloadRateChanged,
-                              &MonitorModel::uploadRateChanged, &MonitorModel::memoryChanged,
-                              &MonitorModel::storageChanged, &MonitorModel::powerDrawChanged,
-                              &MonitorModel::vpnChanged, &MonitorModel::isDiskLowChanged})
+    for (const auto signal :
+         {&MonitorModel::cpuIdleChanged, &MonitorModel::downloadRateChanged, &MonitorModel::uploadRateChanged,
+          &MonitorModel::memoryChanged, &MonitorModel::storageChanged, &MonitorModel::powerDrawChanged,
+          &MonitorModel::vpnChanged, &MonitorModel::isDiskLowChanged})
         connect(monitor, signal, this, &TrayItem::refreshLabel);
     connect(shell->settings(), &AppSettings::menuBarMetricChanged, this, &TrayItem::refreshLabel);
     connect(Appearance::instance(), &Appearance::systemDarkChanged, this, [this] {
@@ -66,7 +66,7 @@ TrayItem::~TrayItem()
 bool TrayItem::isAvailable()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
-        && QSystemTrayIcon::isSystemTrayAvailable();
+           && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 QRect TrayItem::geometry() const

@@ -88,7 +88,7 @@ template <typename Progress>
 class TaskReporter
 {
 public:
-    explicit TaskReporter(std::shared_ptr<CancellationToken> token) : m_token(std::move(token)) {}
+    explicit TaskReporter(std::shared_ptr<CancellationToken> token) : m_token(std::move(token)) { }
 
     bool isCancelled() const { return m_token->isCancelled(); }
     const std::shared_ptr<CancellationToken> &token() const { return m_token; }
@@ -99,7 +99,8 @@ public:
         std::lock_guard lock(m_relay->mutex);
         if (m_relay->receiver && m_relay->onProgress)
             QMetaObject::invokeMethod(
-                m_relay->receiver, [relay = m_relay, progress] {
+                m_relay->receiver,
+                [relay = m_relay, progress] {
                     // Re-checked on the owner's thread: a detach after posting drops it.
                     if (relay->attached && relay->onProgress)
                         relay->onProgress(progress);
@@ -149,7 +150,10 @@ public:
     CancellableTask(const CancellableTask &) = delete;
     CancellableTask &operator=(const CancellableTask &) = delete;
 
-    void onProgress(std::function<void(const Progress &)> handler) { m_reporter.m_relay->onProgress = std::move(handler); }
+    void onProgress(std::function<void(const Progress &)> handler)
+    {
+        m_reporter.m_relay->onProgress = std::move(handler);
+    }
     void onFinished(std::function<void(const Result &)> handler) { m_onFinished = std::move(handler); }
 
     // Starts the work once; later calls do nothing.
@@ -158,8 +162,9 @@ public:
         if (m_started)
             return;
         m_started = true;
-        m_future = Background::runOnPool(
-            [work = std::move(work), reporter = m_reporter]() mutable { return work(reporter); }, priority);
+        m_future =
+            Background::runOnPool([work = std::move(work), reporter = m_reporter]() mutable { return work(reporter); },
+                                  priority);
         Background::whenFinished(m_owner.data(), m_future, [relay = m_reporter.m_relay, this](const Result &result) {
             // The task may be gone (the watcher belongs to the owner): the relay says so.
             if (!relay->attached)

@@ -70,7 +70,10 @@ std::optional<E> enumFromJson(const QJsonValue &value)
 
 // Stored enumerations hash by case, so they can be kept in QSet and QHash.
 template <typename E>
-    requires std::is_enum_v<E> && requires { EnumTraits<E>::cases; }
+requires std::is_enum_v<E> && requires
+{
+    EnumTraits<E>::cases;
+}
 size_t qHash(E value, size_t seed = 0) noexcept
 {
     return qHash(std::underlying_type_t<E>(value), seed);

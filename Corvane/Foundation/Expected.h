@@ -17,8 +17,8 @@ template <typename T, typename E>
 class Expected
 {
 public:
-    Expected(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Expected(Unexpected<E> failure) : m_data(std::in_place_index<1>, std::move(failure.error)) {}
+    Expected(T value) : m_data(std::in_place_index<0>, std::move(value)) { }
+    Expected(Unexpected<E> failure) : m_data(std::in_place_index<1>, std::move(failure.error)) { }
 
     bool hasValue() const { return m_data.index() == 0; }
     explicit operator bool() const { return hasValue(); }

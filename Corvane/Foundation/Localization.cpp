@@ -137,7 +137,7 @@ QStringList candidatesFor(const QString &userLanguage)
         out << parts[0] + QLatin1Char('-') + parts[1];
     if (parts[0] == QLatin1String("zh")) {
         const bool traditional = tag.contains(QLatin1String("Hant")) || tag.contains(QLatin1String("TW"))
-            || tag.contains(QLatin1String("HK")) || tag.contains(QLatin1String("MO"));
+                                 || tag.contains(QLatin1String("HK")) || tag.contains(QLatin1String("MO"));
         out << (traditional ? QStringLiteral("zh-Hant") : QStringLiteral("zh-Hans"));
     }
     out << parts[0];
@@ -162,10 +162,11 @@ struct LocalizationBundle::LanguageCache
 };
 
 LocalizationBundle::LocalizationBundle(QString folder, QStringList userLanguages, QString developmentLanguage)
-    : m_folder(std::move(folder)), m_userLanguages(std::move(userLanguages)),
-      m_developmentLanguage(std::move(developmentLanguage)), m_languageCache(std::make_shared<LanguageCache>())
-{
-}
+    : m_folder(std::move(folder)),
+      m_userLanguages(std::move(userLanguages)),
+      m_developmentLanguage(std::move(developmentLanguage)),
+      m_languageCache(std::make_shared<LanguageCache>())
+{ }
 
 void LocalizationBundle::resetPreferredLanguages()
 {
@@ -182,8 +183,7 @@ const LocalizationBundle &LocalizationBundle::main()
 
 LocalizationBundle::ScopedMainOverride::ScopedMainOverride(const LocalizationBundle &bundle)
     : m_previous(mainOverride.exchange(&bundle, std::memory_order_acq_rel))
-{
-}
+{ }
 
 LocalizationBundle::ScopedMainOverride::~ScopedMainOverride()
 {
@@ -270,8 +270,7 @@ const QString &missingLocalizationSentinel()
     return sentinel;
 }
 
-std::optional<QString> lookupLocalization(const QString &key, const QString &language,
-                                          const LocalizationBundle &bundle)
+std::optional<QString> lookupLocalization(const QString &key, const QString &language, const LocalizationBundle &bundle)
 {
     const bool development = !language.isEmpty() && language == bundle.developmentLanguage();
     const QStringList paths = bundle.tablePaths(language);
@@ -286,8 +285,7 @@ std::optional<QString> lookupLocalization(const QString &key, const QString &lan
     return std::nullopt;
 }
 
-QString localizedText(const QString &key, const std::optional<QString> &language,
-                      const LocalizationBundle &bundle)
+QString localizedText(const QString &key, const std::optional<QString> &language, const LocalizationBundle &bundle)
 {
     const QString chosen = language ? *language : bundle.preferredLanguage();
     if (auto found = lookupLocalization(key, chosen, bundle))

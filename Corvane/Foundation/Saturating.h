@@ -27,8 +27,7 @@ constexpr qint64 saturatingMul(qint64 a, qint64 b) noexcept
 {
     qint64 result = 0;
     if (__builtin_mul_overflow(a, b, &result))
-        return (a < 0) == (b < 0) ? std::numeric_limits<qint64>::max()
-                                  : std::numeric_limits<qint64>::min();
+        return (a < 0) == (b < 0) ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return result;
 }
 

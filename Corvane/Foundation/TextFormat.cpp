@@ -112,8 +112,8 @@ std::optional<QString> formatDouble(const FormatArg::Value &value, const Spec &s
     }
     std::array<char, 320 + maxFieldSize + 8> buffer{};
     const int precision = spec.precision < 0 ? 6 : spec.precision;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::fixed, precision);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, precision);
     if (result.ec != std::errc())
         return std::nullopt;
     return pad(signText(negative, spec), QString::fromLatin1(buffer.data(), result.ptr - buffer.data()), spec, true);
@@ -200,7 +200,7 @@ QString formatWith(const QString &format, std::span<const FormatArg> args)
             spec.conversion = format[pos].unicode();
 
         const bool known = spec.conversion == u'@' || spec.conversion == u'd' || spec.conversion == u'i'
-            || spec.conversion == u'u' || spec.conversion == u'f' || spec.conversion == u'F';
+                           || spec.conversion == u'u' || spec.conversion == u'f' || spec.conversion == u'F';
         if (!valid || !known) {
             // Not a specifier of ours: the percent sign and what follows stay as written.
             out += u'%';

@@ -188,49 +188,56 @@ void AppSettings::setLargeFileThresholdMB(int value)
 {
     const bool changed = assign(m_largeFileThresholdMB, value);
     m_defaults.setInteger(kThreshold, value);
-    if (changed) emit largeFileThresholdMBChanged();
+    if (changed)
+        emit largeFileThresholdMBChanged();
 }
 
 void AppSettings::setLargeFileMinAgeDays(int value)
 {
     const bool changed = assign(m_largeFileMinAgeDays, value);
     m_defaults.setInteger(kMinAge, value);
-    if (changed) emit largeFileMinAgeDaysChanged();
+    if (changed)
+        emit largeFileMinAgeDaysChanged();
 }
 
 void AppSettings::setLargeFileRootSet(const QSet<LargeFileRoot> &roots)
 {
     const bool changed = assign(m_largeFileRoots, roots);
     m_defaults.setObject(kLargeRoots, sortedTexts(roots));
-    if (changed) emit largeFileRootsChanged();
+    if (changed)
+        emit largeFileRootsChanged();
 }
 
 void AppSettings::setDuplicateRoots(const QStringList &roots)
 {
     const bool changed = assign(m_duplicateRoots, roots);
     m_defaults.setObject(kDuplicateRoots, roots);
-    if (changed) emit duplicateRootsChanged();
+    if (changed)
+        emit duplicateRootsChanged();
 }
 
 void AppSettings::setScanAppLeftovers(bool value)
 {
     const bool changed = assign(m_scanAppLeftovers, value);
     m_defaults.setBool(kLeftovers, value);
-    if (changed) emit scanAppLeftoversChanged();
+    if (changed)
+        emit scanAppLeftoversChanged();
 }
 
 void AppSettings::setIncludeContainers(bool value)
 {
     const bool changed = assign(m_includeContainers, value);
     m_defaults.setBool(kContainers, value);
-    if (changed) emit includeContainersChanged();
+    if (changed)
+        emit includeContainersChanged();
 }
 
 void AppSettings::setMenuBarOnly(bool value)
 {
     const bool changed = assign(m_menuBarOnly, value);
     m_defaults.setBool(kMenuBarOnly, value);
-    if (changed) emit menuBarOnlyChanged();
+    if (changed)
+        emit menuBarOnlyChanged();
     if (auto *app = SystemAdapters::application()) {
         app->setActivationPolicy(value);
         if (!value)
@@ -242,7 +249,8 @@ void AppSettings::setDiskAlertEnabled(bool value)
 {
     const bool changed = assign(m_diskAlertEnabled, value);
     m_defaults.setBool(kAlertEnabled, value);
-    if (changed) emit diskAlertEnabledChanged();
+    if (changed)
+        emit diskAlertEnabledChanged();
     if (value) {
         if (auto *notifications = SystemAdapters::notifications())
             notifications->requestAuthorization();
@@ -253,14 +261,16 @@ void AppSettings::setDiskAlertThresholdGB(int value)
 {
     const bool changed = assign(m_diskAlertThresholdGB, value);
     m_defaults.setInteger(kAlertThreshold, value);
-    if (changed) emit diskAlertThresholdGBChanged();
+    if (changed)
+        emit diskAlertThresholdGBChanged();
 }
 
 void AppSettings::setLaunchAtLogin(bool value)
 {
     const bool changed = assign(m_launchAtLogin, value);
     m_defaults.setBool(kLaunchAtLogin, value);
-    if (changed) emit launchAtLoginChanged();
+    if (changed)
+        emit launchAtLoginChanged();
     if (!m_isSyncingLaunchAtLogin)
         applyLaunchAtLogin();
 }
@@ -269,14 +279,16 @@ void AppSettings::setPanelStyle(PanelStyle value)
 {
     const bool changed = assign(m_panelStyle, value);
     m_defaults.setObject(kPanelStyle, rawValue(value));
-    if (changed) emit panelStyleChanged();
+    if (changed)
+        emit panelStyleChanged();
 }
 
 void AppSettings::setAppSkin(AppSkin value)
 {
     const bool changed = assign(m_appSkin, value);
     m_defaults.setObject(kAppSkin, rawValue(value));
-    if (changed) emit appSkinChanged();
+    if (changed)
+        emit appSkinChanged();
     applyAppearance();
 }
 
@@ -284,42 +296,49 @@ void AppSettings::setMenuBarMetric(MenuBarMetric value)
 {
     const bool changed = assign(m_menuBarMetric, value);
     m_defaults.setObject(kMetric, rawValue(value));
-    if (changed) emit menuBarMetricChanged();
+    if (changed)
+        emit menuBarMetricChanged();
 }
 
 void AppSettings::setCustomScanRules(const QList<CustomScanRule> &rules)
 {
     const bool changed = assign(m_customScanRules, rules);
     m_defaults.setData(kCustomRules, QJsonDocument(CustomScanRule::listToJson(rules)).toJson(QJsonDocument::Compact));
-    if (changed) emit customScanRulesChanged();
+    if (changed)
+        emit customScanRulesChanged();
 }
 
 void AppSettings::setScanExclusions(const QList<ScanExclusion> &exclusions)
 {
     const bool changed = assign(m_scanExclusions, exclusions);
-    m_defaults.setData(kExclusions, QJsonDocument(ScanExclusion::listToJson(exclusions)).toJson(QJsonDocument::Compact));
-    if (changed) emit scanExclusionsChanged();
+    m_defaults.setData(kExclusions,
+                       QJsonDocument(ScanExclusion::listToJson(exclusions)).toJson(QJsonDocument::Compact));
+    if (changed)
+        emit scanExclusionsChanged();
 }
 
 void AppSettings::setDisabledBuiltinRules(const QSet<QString> &ids)
 {
     const bool changed = assign(m_disabledBuiltinRules, ids);
     m_defaults.setObject(kDisabledRules, sortedTexts(ids));
-    if (changed) emit disabledBuiltinRulesChanged();
+    if (changed)
+        emit disabledBuiltinRulesChanged();
 }
 
 void AppSettings::setEnabledOptionalRules(const QSet<QString> &ids)
 {
     const bool changed = assign(m_enabledOptionalRules, ids);
     m_defaults.setObject(kEnabledRules, sortedTexts(ids));
-    if (changed) emit enabledOptionalRulesChanged();
+    if (changed)
+        emit enabledOptionalRulesChanged();
 }
 
 void AppSettings::setMenuBarMonitorModules(const QSet<MonitorModule> &modules)
 {
     const bool changed = assign(m_menuBarMonitorModules, modules);
     m_defaults.setObject(kModules, sortedTexts(modules));
-    if (changed) emit menuBarMonitorModulesChanged();
+    if (changed)
+        emit menuBarMonitorModulesChanged();
 }
 
 void AppSettings::setLaunchAtLoginError(const std::optional<QString> &error)
@@ -398,8 +417,14 @@ QVariantMap AppSettings::scanSettingsSummary() const
     };
 }
 
-QStringList AppSettings::largeFileRootTexts() const { return sortedTexts(m_largeFileRoots); }
-void AppSettings::setLargeFileRootTexts(const QStringList &texts) { setLargeFileRootSet(enumSetFromTexts<LargeFileRoot>(texts)); }
+QStringList AppSettings::largeFileRootTexts() const
+{
+    return sortedTexts(m_largeFileRoots);
+}
+void AppSettings::setLargeFileRootTexts(const QStringList &texts)
+{
+    setLargeFileRootSet(enumSetFromTexts<LargeFileRoot>(texts));
+}
 
 void AppSettings::setPanelStyleText(const QString &text)
 {
@@ -447,9 +472,24 @@ void AppSettings::setScanExclusionMaps(const QVariantList &maps)
         setScanExclusions(*exclusions);
 }
 
-QStringList AppSettings::disabledBuiltinRuleList() const { return sortedTexts(m_disabledBuiltinRules); }
-QStringList AppSettings::enabledOptionalRuleList() const { return sortedTexts(m_enabledOptionalRules); }
-void AppSettings::setDisabledBuiltinRuleList(const QStringList &ids) { setDisabledBuiltinRules(QSet<QString>(ids.begin(), ids.end())); }
+QStringList AppSettings::disabledBuiltinRuleList() const
+{
+    return sortedTexts(m_disabledBuiltinRules);
+}
+QStringList AppSettings::enabledOptionalRuleList() const
+{
+    return sortedTexts(m_enabledOptionalRules);
+}
+void AppSettings::setDisabledBuiltinRuleList(const QStringList &ids)
+{
+    setDisabledBuiltinRules(QSet<QString>(ids.begin(), ids.end()));
+}
 
-QStringList AppSettings::menuBarMonitorModuleTexts() const { return sortedTexts(m_menuBarMonitorModules); }
-void AppSettings::setMenuBarMonitorModuleTexts(const QStringList &texts) { setMenuBarMonitorModules(enumSetFromTexts<MonitorModule>(texts)); }
+QStringList AppSettings::menuBarMonitorModuleTexts() const
+{
+    return sortedTexts(m_menuBarMonitorModules);
+}
+void AppSettings::setMenuBarMonitorModuleTexts(const QStringList &texts)
+{
+    setMenuBarMonitorModules(enumSetFromTexts<MonitorModule>(texts));
+}

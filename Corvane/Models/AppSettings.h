@@ -19,26 +19,34 @@ class UserDefaults;
 class AppSettings : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int largeFileThresholdMB READ largeFileThresholdMB WRITE setLargeFileThresholdMB NOTIFY largeFileThresholdMBChanged)
-    Q_PROPERTY(int largeFileMinAgeDays READ largeFileMinAgeDays WRITE setLargeFileMinAgeDays NOTIFY largeFileMinAgeDaysChanged)
-    Q_PROPERTY(QStringList largeFileRoots READ largeFileRootTexts WRITE setLargeFileRootTexts NOTIFY largeFileRootsChanged)
+    Q_PROPERTY(int largeFileThresholdMB READ largeFileThresholdMB WRITE setLargeFileThresholdMB NOTIFY
+                   largeFileThresholdMBChanged)
+    Q_PROPERTY(
+        int largeFileMinAgeDays READ largeFileMinAgeDays WRITE setLargeFileMinAgeDays NOTIFY largeFileMinAgeDaysChanged)
+    Q_PROPERTY(
+        QStringList largeFileRoots READ largeFileRootTexts WRITE setLargeFileRootTexts NOTIFY largeFileRootsChanged)
     Q_PROPERTY(QStringList duplicateRoots READ duplicateRoots WRITE setDuplicateRoots NOTIFY duplicateRootsChanged)
     Q_PROPERTY(bool scanAppLeftovers READ scanAppLeftovers WRITE setScanAppLeftovers NOTIFY scanAppLeftoversChanged)
     Q_PROPERTY(bool includeContainers READ includeContainers WRITE setIncludeContainers NOTIFY includeContainersChanged)
     Q_PROPERTY(bool menuBarOnly READ menuBarOnly WRITE setMenuBarOnly NOTIFY menuBarOnlyChanged)
     Q_PROPERTY(bool diskAlertEnabled READ diskAlertEnabled WRITE setDiskAlertEnabled NOTIFY diskAlertEnabledChanged)
-    Q_PROPERTY(int diskAlertThresholdGB READ diskAlertThresholdGB WRITE setDiskAlertThresholdGB NOTIFY diskAlertThresholdGBChanged)
+    Q_PROPERTY(int diskAlertThresholdGB READ diskAlertThresholdGB WRITE setDiskAlertThresholdGB NOTIFY
+                   diskAlertThresholdGBChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(QString launchAtLoginError READ launchAtLoginErrorText NOTIFY launchAtLoginErrorChanged)
     Q_PROPERTY(QString panelStyle READ panelStyleText WRITE setPanelStyleText NOTIFY panelStyleChanged)
     Q_PROPERTY(QString appSkin READ appSkinText WRITE setAppSkinText NOTIFY appSkinChanged)
     Q_PROPERTY(QString menuBarMetric READ menuBarMetricText WRITE setMenuBarMetricText NOTIFY menuBarMetricChanged)
-    Q_PROPERTY(QVariantList customScanRules READ customScanRuleMaps WRITE setCustomScanRuleMaps NOTIFY customScanRulesChanged)
-    Q_PROPERTY(QVariantList scanExclusions READ scanExclusionMaps WRITE setScanExclusionMaps NOTIFY scanExclusionsChanged)
-    Q_PROPERTY(QStringList disabledBuiltinRules READ disabledBuiltinRuleList WRITE setDisabledBuiltinRuleList NOTIFY disabledBuiltinRulesChanged)
+    Q_PROPERTY(
+        QVariantList customScanRules READ customScanRuleMaps WRITE setCustomScanRuleMaps NOTIFY customScanRulesChanged)
+    Q_PROPERTY(
+        QVariantList scanExclusions READ scanExclusionMaps WRITE setScanExclusionMaps NOTIFY scanExclusionsChanged)
+    Q_PROPERTY(QStringList disabledBuiltinRules READ disabledBuiltinRuleList WRITE setDisabledBuiltinRuleList NOTIFY
+                   disabledBuiltinRulesChanged)
     // Rules that are off by default and switched on; kept apart from the disabled list.
     Q_PROPERTY(QStringList enabledOptionalRules READ enabledOptionalRuleList NOTIFY enabledOptionalRulesChanged)
-    Q_PROPERTY(QStringList menuBarMonitorModules READ menuBarMonitorModuleTexts WRITE setMenuBarMonitorModuleTexts NOTIFY menuBarMonitorModulesChanged)
+    Q_PROPERTY(QStringList menuBarMonitorModules READ menuBarMonitorModuleTexts WRITE setMenuBarMonitorModuleTexts
+                   NOTIFY menuBarMonitorModulesChanged)
 
 public:
     explicit AppSettings(UserDefaults &defaults, QObject *parent = nullptr);

@@ -36,13 +36,20 @@ const T &perSkin(AppSkin skin, const T &classic, const T &cyberpunk, const T &ev
                  const T &precision, const T &steam, const T &resonance)
 {
     switch (skin) {
-    case AppSkin::classic: return classic;
-    case AppSkin::cyberpunk: return cyberpunk;
-    case AppSkin::eva: return eva;
-    case AppSkin::industrial: return industrial;
-    case AppSkin::precision: return precision;
-    case AppSkin::steam: return steam;
-    case AppSkin::resonance: return resonance;
+    case AppSkin::classic:
+        return classic;
+    case AppSkin::cyberpunk:
+        return cyberpunk;
+    case AppSkin::eva:
+        return eva;
+    case AppSkin::industrial:
+        return industrial;
+    case AppSkin::precision:
+        return precision;
+    case AppSkin::steam:
+        return steam;
+    case AppSkin::resonance:
+        return resonance;
     }
     return classic;
 }

@@ -176,7 +176,7 @@ Expected<CleanRecord, QString> CleanRecord::fromJson(const QJsonValue &value)
     record.state = *state;
 
     const std::pair<const char *, std::optional<QString> CleanRecord::*> texts[] = {
-        {"trashedPath", &CleanRecord::trashedPath},   {"restoredPath", &CleanRecord::restoredPath},
+        {"trashedPath", &CleanRecord::trashedPath},     {"restoredPath", &CleanRecord::restoredPath},
         {"failureReason", &CleanRecord::failureReason}, {"ruleTitle", &CleanRecord::ruleTitle},
         {"displayName", &CleanRecord::displayName},
     };

@@ -19,11 +19,11 @@
 struct CleanRecord
 {
     enum class State {
-        trashed, // in the Trash, as far as last known
-        restored, // moved back out of the Trash
-        failed, // not moved (clean) or not moved back (restore)
+        trashed,     // in the Trash, as far as last known
+        restored,    // moved back out of the Trash
+        failed,      // not moved (clean) or not moved back (restore)
         unavailable, // should be in the Trash but is gone, cannot be checked, or has no Trash path
-        removed, // removed for good by other means; nothing to restore
+        removed,     // removed for good by other means; nothing to restore
     };
 
     QUuid id;
@@ -34,7 +34,7 @@ struct CleanRecord
     JunkCategory category = JunkCategory::cache;
     State state = State::trashed;
     std::optional<QString> restoredPath;
-    std::optional<QString> failureReason; // as shown when it happened; never translated again
+    std::optional<QString> failureReason;     // as shown when it happened; never translated again
     std::optional<bool> failureTargetMissing; // set only by the history refresh
     std::optional<QString> ruleTitle;
     std::optional<QString> displayName;
@@ -92,8 +92,8 @@ namespace CleanHistoryFormat {
 
 // Identifiers: 36 characters, hyphenated, upper-case hexadecimal when written; read in
 // either case. Other forms (braces, no hyphens) are refused.
-using ::uuidText;
 using ::uuidFromText;
+using ::uuidText;
 
 // Dates: "yyyy-MM-ddTHH:mm:ssZ" in UTC, cut to the whole second. The reader also takes a
 // fraction of a second and a numeric offset ("+08:00"); an offset that carries the date past

@@ -139,9 +139,8 @@ QString JunkGroup::groupKey(const JunkItem &item, const QString &home, const Wor
 QList<JunkItem> JunkGroup::sortedItems(QList<JunkItem> items, JunkSorting sorting)
 {
     if (sorting == JunkSorting::size) {
-        std::stable_sort(items.begin(), items.end(), [](const JunkItem &a, const JunkItem &b) {
-            return a.allocatedSize > b.allocatedSize;
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
         return items;
     }
     // Names are taken once, not per comparison.
@@ -149,9 +148,8 @@ QList<JunkItem> JunkGroup::sortedItems(QList<JunkItem> items, JunkSorting sortin
     keys.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         keys.append({Paths::lastComponent(itemPath(items.at(i))), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
-        return localizedStandardCompare(a.first, b.first) < 0;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return localizedStandardCompare(a.first, b.first) < 0; });
     QList<JunkItem> out;
     out.reserve(items.size());
     for (const auto &key : keys)
@@ -159,8 +157,7 @@ QList<JunkItem> JunkGroup::sortedItems(QList<JunkItem> items, JunkSorting sortin
     return out;
 }
 
-QList<JunkSubgroup> JunkGroup::makeSubgroups(const QList<JunkItem> &items, const QString &groupID,
-                                             JunkSorting sorting)
+QList<JunkSubgroup> JunkGroup::makeSubgroups(const QList<JunkItem> &items, const QString &groupID, JunkSorting sorting)
 {
     QList<JunkSubgroup> subgroups;
     QHash<QString, qsizetype> indexByTitle;

@@ -66,8 +66,7 @@ struct JunkGroup
     // Stable: `size` larger first; `name` by the last path component in the file manager's order.
     static QList<JunkItem> sortedItems(QList<JunkItem> items, JunkSorting sorting);
 
-    static QList<JunkSubgroup> makeSubgroups(const QList<JunkItem> &items, const QString &groupID,
-                                             JunkSorting sorting);
+    static QList<JunkSubgroup> makeSubgroups(const QList<JunkItem> &items, const QString &groupID, JunkSorting sorting);
 
     // Categories in declaration order first; then as JunkSubgroup::isOrderedBefore.
     static bool isOrderedBefore(const JunkGroup &a, const JunkGroup &b, JunkSorting sorting);

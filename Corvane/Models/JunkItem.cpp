@@ -15,17 +15,28 @@ struct CategoryInfo
 CategoryInfo info(JunkCategory category)
 {
     switch (category) {
-    case JunkCategory::developer: return {"开发者产物", "hammer"};
-    case JunkCategory::cache: return {"应用缓存", "shippingbox"};
-    case JunkCategory::log: return {"日志与诊断", "doc.text.magnifyingglass"};
-    case JunkCategory::trash: return {"废纸篓", "trash"};
-    case JunkCategory::leftover: return {"应用残留", "app.badge"};
-    case JunkCategory::bigFile: return {"大文件", "doc.zipper"};
-    case JunkCategory::duplicate: return {"重复文件", "doc.on.doc"};
-    case JunkCategory::privacy: return {"隐私痕迹", "hand.raised"};
-    case JunkCategory::mail: return {"邮件附件", "paperclip"};
-    case JunkCategory::application: return {"应用程序", "app"};
-    case JunkCategory::commandLine: return {"命令行软件", "terminal"};
+    case JunkCategory::developer:
+        return {"开发者产物", "hammer"};
+    case JunkCategory::cache:
+        return {"应用缓存", "shippingbox"};
+    case JunkCategory::log:
+        return {"日志与诊断", "doc.text.magnifyingglass"};
+    case JunkCategory::trash:
+        return {"废纸篓", "trash"};
+    case JunkCategory::leftover:
+        return {"应用残留", "app.badge"};
+    case JunkCategory::bigFile:
+        return {"大文件", "doc.zipper"};
+    case JunkCategory::duplicate:
+        return {"重复文件", "doc.on.doc"};
+    case JunkCategory::privacy:
+        return {"隐私痕迹", "hand.raised"};
+    case JunkCategory::mail:
+        return {"邮件附件", "paperclip"};
+    case JunkCategory::application:
+        return {"应用程序", "app"};
+    case JunkCategory::commandLine:
+        return {"命令行软件", "terminal"};
     }
     return {"", ""};
 }
@@ -44,9 +55,12 @@ QString symbolName(JunkCategory category)
 QString title(Risk risk)
 {
     switch (risk) {
-    case Risk::safe: return localizedText(QStringLiteral("安全"));
-    case Risk::caution: return localizedText(QStringLiteral("注意"));
-    case Risk::danger: return localizedText(QStringLiteral("谨慎"));
+    case Risk::safe:
+        return localizedText(QStringLiteral("安全"));
+    case Risk::caution:
+        return localizedText(QStringLiteral("注意"));
+    case Risk::danger:
+        return localizedText(QStringLiteral("谨慎"));
     }
     return {};
 }

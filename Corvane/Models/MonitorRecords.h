@@ -15,8 +15,8 @@
 // One point of the 60-second trend history.
 struct MonitorHistoryPoint
 {
-    QDateTime date;       // shown
-    double time = 0;      // monotonic seconds; the history is trimmed by it
+    QDateTime date;                 // shown
+    double time = 0;                // monotonic seconds; the history is trimmed by it
     std::optional<double> cpu;      // busy fraction
     std::optional<double> memory;   // used fraction
     std::optional<double> download; // bytes per second, physical interfaces

@@ -17,9 +17,12 @@ std::optional<double> finite(const std::optional<double> &value)
 std::optional<double> trendValue(const MonitorHistoryPoint &point, MonitorTrend trend)
 {
     switch (trend) {
-    case MonitorTrend::cpu: return finite(point.cpu);
-    case MonitorTrend::memory: return finite(point.memory);
-    case MonitorTrend::network: return finite(point.download);
+    case MonitorTrend::cpu:
+        return finite(point.cpu);
+    case MonitorTrend::memory:
+        return finite(point.memory);
+    case MonitorTrend::network:
+        return finite(point.download);
     }
     return std::nullopt;
 }

@@ -39,7 +39,7 @@ QString caseList()
 class ObjectReader
 {
 public:
-    ObjectReader(const QJsonObject &object, QString where) : m_object(object), m_where(std::move(where)) {}
+    ObjectReader(const QJsonObject &object, QString where) : m_object(object), m_where(std::move(where)) { }
 
     bool failed() const { return m_error.has_value(); }
     QString error() const { return m_error.value_or(QString()); }
@@ -119,8 +119,8 @@ public:
         const QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i) {
             if (!array.at(i).isString()) {
-                m_error = localized("%@的“%@”第 %@ 项应为字符串。",
-                             {m_where, QLatin1String(key), QString::number(i + 1)});
+                m_error =
+                    localized("%@的“%@”第 %@ 项应为字符串。", {m_where, QLatin1String(key), QString::number(i + 1)});
                 return {};
             }
             out << array.at(i).toString();
@@ -141,7 +141,7 @@ public:
         const auto parsed = fromRawValue<E>(value.toString());
         if (!parsed) {
             m_error = localized("%@的“%@”取值“%@”无法识别，可选值：%@。",
-                         {m_where, QLatin1String(key), value.toString(), caseList<E>()});
+                                {m_where, QLatin1String(key), value.toString(), caseList<E>()});
             return E{};
         }
         return *parsed;
@@ -266,9 +266,12 @@ size_t qHash(const ScanRule &rule, size_t seed) noexcept
 QString RuleCatalog::LoadError::description() const
 {
     switch (m_kind) {
-    case Kind::missingResource: return localized("未找到 Rules.json，规则表没有打进 App。");
-    case Kind::decoding: return localized("规则表解析失败：%@", {m_underlying});
-    case Kind::empty: return localized("规则表为空。");
+    case Kind::missingResource:
+        return localized("未找到 Rules.json，规则表没有打进 App。");
+    case Kind::decoding:
+        return localized("规则表解析失败：%@", {m_underlying});
+    case Kind::empty:
+        return localized("规则表为空。");
     }
     return {};
 }
@@ -280,8 +283,8 @@ Expected<RuleCatalog, RuleCatalog::LoadError> RuleCatalog::load(const QString &r
         const PlatformError &error = data.error();
         if (error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileReadNoSuchFile)
             return Unexpected{LoadError::missingResource()};
-        const QString reason = error.debugDescription.value_or(
-            error.underlying ? error.underlying->localizedDescription : error.localizedDescription);
+        const QString reason = error.debugDescription.value_or(error.underlying ? error.underlying->localizedDescription
+                                                                                : error.localizedDescription);
         return Unexpected{LoadError::decoding(localized("无法读取文件：%@", {reason}))};
     }
 
@@ -298,7 +301,8 @@ Expected<RuleCatalog, QString> RuleCatalog::decode(const QByteArray &json)
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return Unexpected{localized("不是有效的 JSON：第 %@ 个字符附近有语法错误。", {QString::number(parseError.offset)})};
+        return Unexpected{
+            localized("不是有效的 JSON：第 %@ 个字符附近有语法错误。", {QString::number(parseError.offset)})};
     if (!document.isObject())
         return Unexpected{localized("规则表的顶层不是 JSON 对象。")};
 

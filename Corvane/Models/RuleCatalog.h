@@ -92,7 +92,7 @@ struct RuleCatalog
         bool operator==(const LoadError &other) const = default;
 
     private:
-        LoadError(Kind kind, QString underlying) : m_kind(kind), m_underlying(std::move(underlying)) {}
+        LoadError(Kind kind, QString underlying) : m_kind(kind), m_underlying(std::move(underlying)) { }
         Kind m_kind;
         QString m_underlying;
     };

@@ -56,11 +56,16 @@ QJsonArray encodeList(const QList<T> &list)
 QString title(LargeFileRoot root)
 {
     switch (root) {
-    case LargeFileRoot::downloads: return localizedText(QStringLiteral("下载"));
-    case LargeFileRoot::desktop: return localizedText(QStringLiteral("桌面"));
-    case LargeFileRoot::movies: return localizedText(QStringLiteral("影片"));
-    case LargeFileRoot::pictures: return localizedText(QStringLiteral("图片"));
-    case LargeFileRoot::documents: return localizedText(QStringLiteral("文稿"));
+    case LargeFileRoot::downloads:
+        return localizedText(QStringLiteral("下载"));
+    case LargeFileRoot::desktop:
+        return localizedText(QStringLiteral("桌面"));
+    case LargeFileRoot::movies:
+        return localizedText(QStringLiteral("影片"));
+    case LargeFileRoot::pictures:
+        return localizedText(QStringLiteral("图片"));
+    case LargeFileRoot::documents:
+        return localizedText(QStringLiteral("文稿"));
     }
     return {};
 }
@@ -69,11 +74,21 @@ QString folder(LargeFileRoot root, const QString &home)
 {
     const char *name = "";
     switch (root) {
-    case LargeFileRoot::downloads: name = "Downloads"; break;
-    case LargeFileRoot::desktop: name = "Desktop"; break;
-    case LargeFileRoot::movies: name = "Movies"; break;
-    case LargeFileRoot::pictures: name = "Pictures"; break;
-    case LargeFileRoot::documents: name = "Documents"; break;
+    case LargeFileRoot::downloads:
+        name = "Downloads";
+        break;
+    case LargeFileRoot::desktop:
+        name = "Desktop";
+        break;
+    case LargeFileRoot::movies:
+        name = "Movies";
+        break;
+    case LargeFileRoot::pictures:
+        name = "Pictures";
+        break;
+    case LargeFileRoot::documents:
+        name = "Documents";
+        break;
     }
     return Paths::join(home, QString::fromLatin1(name));
 }
@@ -82,11 +97,21 @@ QStringList folders(LargeFileRoot root, const QString &home, const QMap<QString,
 {
     const char *key = "";
     switch (root) {
-    case LargeFileRoot::downloads: key = UserDirs::download; break;
-    case LargeFileRoot::desktop: key = UserDirs::desktop; break;
-    case LargeFileRoot::movies: key = UserDirs::videos; break;
-    case LargeFileRoot::pictures: key = UserDirs::pictures; break;
-    case LargeFileRoot::documents: key = UserDirs::documents; break;
+    case LargeFileRoot::downloads:
+        key = UserDirs::download;
+        break;
+    case LargeFileRoot::desktop:
+        key = UserDirs::desktop;
+        break;
+    case LargeFileRoot::movies:
+        key = UserDirs::videos;
+        break;
+    case LargeFileRoot::pictures:
+        key = UserDirs::pictures;
+        break;
+    case LargeFileRoot::documents:
+        key = UserDirs::documents;
+        break;
     }
     const QString keyText = QString::fromLatin1(key);
     QStringList out{folder(root, home)};
@@ -255,14 +280,14 @@ bool JunkItem::isRemovableDuplicate() const
     const auto pieces = QStringView(itemPath).mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (pieces.size() < 2)
         return false;
-    static const QStringList personal{QStringLiteral("Desktop"), QStringLiteral("Documents"),
-                                      QStringLiteral("Movies"), QStringLiteral("Music"),
-                                      QStringLiteral("Pictures")};
+    static const QStringList personal{QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Movies"),
+                                      QStringLiteral("Music"), QStringLiteral("Pictures")};
     if (!personal.contains(pieces.first().toString()))
         return false;
 
     const QByteArray native = QFile::encodeName(itemPath);
-    struct stat info{};
+    struct stat info
+    { };
     if (lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode))
         return false;
     return stat(native.constData(), &info) == 0;

@@ -60,7 +60,8 @@ VPNStatistics VPNStatistics::load(UserDefaults &defaults, const QDateTime &now)
     statistics.received = byteCount(defaults.object(kReceived));
     statistics.sent = byteCount(defaults.object(kSent));
     statistics.updatedAt = validStatisticsDate(number(defaults.object(kUpdatedAt)).value_or(0), now);
-    const std::optional<QDateTime> storedStart = validStatisticsDate(number(defaults.object(kStartedAt)).value_or(0), now);
+    const std::optional<QDateTime> storedStart =
+        validStatisticsDate(number(defaults.object(kStartedAt)).value_or(0), now);
     if (storedStart)
         statistics.startedAt = storedStart;
     else if (statistics.received != 0)

@@ -32,7 +32,8 @@ std::optional<PlatformError> makePath(const QString &path, unsigned mode)
         if (::mkdir(encoded.constData(), mode) == 0)
             continue;
         const int error = errno;
-        struct stat st {};
+        struct stat st
+        { };
         if (error == EEXIST && ::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
         return PlatformError::fromErrno(error, PlatformError::FileOperation::write, current);

@@ -24,8 +24,8 @@ PlatformError readError(int errorNumber, const QString &path)
 
 PlatformError tooLarge(const QString &path, qint64 maximumSize)
 {
-    return readError(EFBIG, path).withDebugDescription(
-        QStringLiteral("%1 is larger than the limit of %2 bytes").arg(path).arg(maximumSize));
+    return readError(EFBIG, path)
+        .withDebugDescription(QStringLiteral("%1 is larger than the limit of %2 bytes").arg(path).arg(maximumSize));
 }
 
 Expected<QByteArray, PlatformError> readResource(const QString &path, qint64 maximumSize)
@@ -86,7 +86,8 @@ Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumS
     const int fd = ::open(native.constData(), flags);
     if (fd < 0)
         return Unexpected{readError(errno, path)};
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
@@ -138,15 +139,16 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
         return PlatformError::fromErrno(errorNumber, PlatformError::FileOperation::write, target);
     };
 
-    struct stat existing {};
+    struct stat existing
+    { };
     const bool exists = ::stat(nativeTarget.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
 
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < maximumTemporaryAttempts && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(folder + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
-                                      + QString::number(QRandomGenerator::global()->generate(), 36)
-                                      + QStringLiteral(".tmp"));
+        temporary =
+            QFile::encodeName(folder + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
+                              + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             return failure(errno);
@@ -190,8 +192,7 @@ Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, c
     const QString base = path + QStringLiteral(".damaged-") + stamp;
     for (int attempt = 1; attempt <= maximumAsideAttempts; ++attempt) {
         const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
-                        RENAME_NOREPLACE)
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE)
             == 0)
             return std::optional<QString>(target);
         const int error = errno;

@@ -30,9 +30,8 @@ std::optional<FileStat::Info> fromStatx(const struct statx &sx)
     out.mode = sx.stx_mode;
     out.kind = kindOf(sx.stx_mode);
     out.owner = sx.stx_uid;
-    out.size = sx.stx_size > quint64(std::numeric_limits<qint64>::max())
-        ? std::numeric_limits<qint64>::max()
-        : qint64(sx.stx_size);
+    out.size = sx.stx_size > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                         : qint64(sx.stx_size);
     out.allocatedSize = saturatingMulUnsigned(sx.stx_blocks, 512);
     out.identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
     out.modificationDate = FileStat::dateFromTimespec(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
@@ -43,13 +42,15 @@ std::optional<FileStat::Info> fromStatx(const struct statx &sx)
 
 std::optional<FileStat::Info> statAt(int directoryDescriptor, const char *name)
 {
-    struct statx sx {};
+    struct statx sx
+    { };
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     if (::statx(directoryDescriptor, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) == 0)
         return fromStatx(sx);
     if (errno != ENOSYS)
         return std::nullopt;
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstatat(directoryDescriptor, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return FileStat::fromStat(st);
@@ -99,19 +100,22 @@ std::optional<Info> infoAt(int directoryDescriptor, const char *name)
 
 bool exists(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 bool isSymbolicLink(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::optional<Identity> identity(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return Identity{quint64(st.st_dev), quint64(st.st_ino)};

@@ -26,10 +26,10 @@ struct Info
     Kind kind = Kind::other;
     unsigned mode = 0; // permission bits and type, as st_mode
     unsigned owner = 0;
-    qint64 size = 0; // st_size
+    qint64 size = 0;          // st_size
     qint64 allocatedSize = 0; // st_blocks × 512
     Identity identity;
-    QDateTime modificationDate; // UTC, millisecond precision
+    QDateTime modificationDate;            // UTC, millisecond precision
     std::optional<QDateTime> creationDate; // UTC; absent where the file system keeps none
 
     bool isDirectory() const { return kind == Kind::directory; }

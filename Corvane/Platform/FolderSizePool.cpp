@@ -318,7 +318,7 @@ void FolderSizePool::waitForProgress(int slot, qint64 entries, std::chrono::mill
     const Shared::Slot &own = s.folders[std::size_t(slot)];
     s.progressed.wait_for(lock, timeout, [&] {
         return own.finished || own.entries.load(std::memory_order_relaxed) != entries
-            || s.stopping.load(std::memory_order_relaxed);
+               || s.stopping.load(std::memory_order_relaxed);
     });
 }
 

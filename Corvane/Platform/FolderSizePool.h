@@ -25,7 +25,7 @@ public:
     {
         qint64 entries = 0; // entries the walk met so far, folders and links included
         bool finished = false;
-        qint64 bytes = 0; // once finished
+        qint64 bytes = 0;     // once finished
         bool stopped = false; // the pool was stopped: an unfinished walk never finishes
     };
 

@@ -76,7 +76,8 @@ struct FolderWalker::State
     bool sameDevice = false;
     dev_t device = 0; // of the whole walk's starting folder
     bool sortByName = false;
-    struct stat rootStatus {};
+    struct stat rootStatus
+    { };
     std::unique_ptr<char[]> buffer;
     std::vector<Frame> frames;
     std::size_t depth = 0;
@@ -111,7 +112,7 @@ struct FolderWalker::State
             const char *names = frame.names.data();
             std::sort(frame.entries.begin(), frame.entries.end(), [names](const Listed &a, const Listed &b) {
                 return std::string_view(names + a.nameOffset, std::size_t(a.nameLength))
-                    < std::string_view(names + b.nameOffset, std::size_t(b.nameLength));
+                       < std::string_view(names + b.nameOffset, std::size_t(b.nameLength));
             });
         }
         return whole;
@@ -262,7 +263,7 @@ struct FolderWalker::State
     }
 };
 
-FolderWalker::FolderWalker(const QString &root) : FolderWalker(root, Options()) {}
+FolderWalker::FolderWalker(const QString &root) : FolderWalker(root, Options()) { }
 
 FolderWalker::FolderWalker(const QString &root, Options options) : m_state(std::make_unique<State>())
 {
@@ -378,8 +379,8 @@ void FolderWalker::restartAt(int fd, const QByteArray &path, bool pathExact, int
 int FolderWalker::openFolder(const Entry &entry, QByteArray &path, bool &pathExact)
 {
     State &s = *entry.m_walker->m_state;
-    const int fd = ::openat(s.frames[s.depth - 1].fd, std::string(entry.m_name, std::size_t(entry.m_nameLength)).c_str(),
-                            directoryOpenFlags);
+    const int fd = ::openat(s.frames[s.depth - 1].fd,
+                            std::string(entry.m_name, std::size_t(entry.m_nameLength)).c_str(), directoryOpenFlags);
     if (fd < 0) {
         if (errno != ELOOP && errno != ENOTDIR)
             s.complete = false;
@@ -448,11 +449,16 @@ std::optional<FolderWalker::Type> FolderWalker::Entry::type() const
     const struct stat *st = m_statRead && m_statValid ? &m_stat : nullptr;
     if (!st) {
         switch (m_direntType) {
-        case DT_REG: return Type::regular;
-        case DT_DIR: return Type::directory;
-        case DT_LNK: return Type::symbolicLink;
-        case DT_UNKNOWN: break;
-        default: return Type::other;
+        case DT_REG:
+            return Type::regular;
+        case DT_DIR:
+            return Type::directory;
+        case DT_LNK:
+            return Type::symbolicLink;
+        case DT_UNKNOWN:
+            break;
+        default:
+            return Type::other;
         }
         st = status();
     }
@@ -532,7 +538,9 @@ struct ParallelFolderWalker::Shared
     const RestoreContext *restore = nullptr;
 
     Shared(const QString &rootPath, Options walkOptions)
-        : root(rootPath), options(walkOptions), rootWalker(rootPath, {walkOptions.followRootLink, walkOptions.sortByName, walkOptions.sameDevice})
+        : root(rootPath),
+          options(walkOptions),
+          rootWalker(rootPath, {walkOptions.followRootLink, walkOptions.sortByName, walkOptions.sameDevice})
     {
         threads = options.threads > 0 ? std::min(options.threads, 64) : ParallelFolderWalker::defaultThreadCount();
     }
@@ -682,8 +690,7 @@ int ParallelFolderWalker::defaultThreadCount()
 
 ParallelFolderWalker::ParallelFolderWalker(const QString &root, Options options)
     : m_shared(std::make_unique<Shared>(root, options))
-{
-}
+{ }
 
 ParallelFolderWalker::~ParallelFolderWalker()
 {
@@ -742,7 +749,7 @@ void ParallelFolderWalker::walk(const Visitor &visit, const Poll &poll, const Ca
         s.requestStop();
     if (!s.helpers.empty()) {
         s.helpers.clear(); // joins
-        s.pollNow(); // hands over the last counts
+        s.pollNow();       // hands over the last counts
     }
     s.rootWalker.m_handOff = nullptr;
     s.visit = nullptr;

@@ -54,9 +54,9 @@ public:
     };
 
     enum class Action {
-        next, // go on; a folder is not entered
+        next,  // go on; a folder is not entered
         enter, // enter the entry when it is a folder
-        stop, // end the walk
+        stop,  // end the walk
     };
 
     using Visitor = std::function<Action(const Entry &)>;

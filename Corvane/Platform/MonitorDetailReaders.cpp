@@ -41,8 +41,9 @@ std::optional<qint64> sumOfPresent(QByteArrayView text, std::initializer_list<co
 std::optional<MemoryDetails> parseMemoryDetails(QByteArrayView meminfo)
 {
     const auto total = ProcFiles::keyedValue(meminfo, "MemTotal");
-    const bool hasAvailable = ProcFiles::keyedValue(meminfo, "MemAvailable")
-                              || (ProcFiles::keyedValue(meminfo, "MemFree") && ProcFiles::keyedValue(meminfo, "Inactive"));
+    const bool hasAvailable =
+        ProcFiles::keyedValue(meminfo, "MemAvailable")
+        || (ProcFiles::keyedValue(meminfo, "MemFree") && ProcFiles::keyedValue(meminfo, "Inactive"));
     if (!total || !hasAvailable)
         return std::nullopt;
     // The same figure as the card and `free`: page cache is not used memory.
@@ -114,7 +115,8 @@ std::optional<QByteArray> mountSource(QByteArrayView mountinfo, uint major, uint
 std::optional<DiskCounters> diskCounters(const Sources &sources)
 {
     const QString home = sources.homePath.isEmpty() ? HomeFolder::real() : sources.homePath;
-    struct stat st {};
+    struct stat st
+    { };
     if (home.isEmpty() || ::stat(QFile::encodeName(home).constData(), &st) != 0)
         return std::nullopt;
     const auto diskstats = ProcFiles::read(sources.procRoot + "/diskstats", 1 << 20);
@@ -125,7 +127,8 @@ std::optional<DiskCounters> diskCounters(const Sources &sources)
     // btrfs and other file systems on an anonymous device: the device the mount came from.
     const auto mountinfo = ProcFiles::read(sources.procRoot + "/self/mountinfo", 1 << 20);
     const auto source = mountinfo ? mountSource(*mountinfo, ::major(st.st_dev), ::minor(st.st_dev)) : std::nullopt;
-    struct stat device {};
+    struct stat device
+    { };
     if (!source || ::stat(source->constData(), &device) != 0 || !S_ISBLK(device.st_mode))
         return std::nullopt;
     return parseDiskCounters(*diskstats, ::major(device.st_rdev), ::minor(device.st_rdev));
@@ -156,7 +159,8 @@ std::optional<ProcessReading> parseProcessStat(qint32 pid, QByteArrayView stat, 
     if (reading.name.isEmpty())
         reading.name = QString::number(pid);
     const quint64 ticks = *utime + *stime;
-    reading.cpuTime = ticks / ticksPerSecond * 1'000'000'000u + ticks % ticksPerSecond * 1'000'000'000u / ticksPerSecond;
+    reading.cpuTime =
+        ticks / ticksPerSecond * 1'000'000'000u + ticks % ticksPerSecond * 1'000'000'000u / ticksPerSecond;
     reading.startedAt = bootTime * 1'000'000u + *start / ticksPerSecond * 1'000'000u
                         + *start % ticksPerSecond * 1'000'000u / ticksPerSecond;
     reading.memory = *rss > 0 ? quint64(*rss) * pageSize : 0;

@@ -25,7 +25,8 @@ int openComponent(int parent, const QByteArray &name)
     if (fd >= 0)
         return fd;
     const int error = errno;
-    struct stat st {};
+    struct stat st
+    { };
     if ((error == ENOTDIR || error == ELOOP) && ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISLNK(st.st_mode))
         errno = ELOOP;
@@ -66,7 +67,7 @@ int walk(const QString &absolutePath, bool create, mode_t mode)
     const QStringList parts = rest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!create && !parts.isEmpty()) {
 #ifdef SYS_openat2
-        open_how how {};
+        open_how how{};
         how.flags = folderFlags;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         const QByteArray encoded = QFile::encodeName(parts.join(QLatin1Char('/')));
@@ -75,8 +76,8 @@ int walk(const QString &absolutePath, bool create, mode_t mode)
             return int(fd);
         if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != ENOTDIR)
             return -1;
-        // Without openat2 (or refused by a sandbox): component by component below, which also
-        // tells a link (ELOOP) from a file (ENOTDIR) in the last component.
+            // Without openat2 (or refused by a sandbox): component by component below, which also
+            // tells a link (ELOOP) from a file (ENOTDIR) in the last component.
 #endif
     }
     int current = ::fcntl(start.get(), F_DUPFD_CLOEXEC, 0);

@@ -39,8 +39,7 @@ bool isStrictlyInside(const QString &path, const QString &folder)
 {
     if (folder == QLatin1String("/"))
         return path.size() > 1 && path.startsWith(QLatin1Char('/'));
-    return path.size() > folder.size() + 1 && path.startsWith(folder)
-        && path.at(folder.size()) == QLatin1Char('/');
+    return path.size() > folder.size() + 1 && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
 }
 
 QString join(const QString &folder, const QString &relative)

@@ -19,15 +19,33 @@ QString describe(int code, const QString &path)
 {
     const char *text = nullptr;
     switch (code) {
-    case CocoaError::fileNoSuchFile: text = "文件“%@”不存在。"; break;
-    case CocoaError::fileReadNoSuchFile: text = "无法打开文件“%@”，因为它不存在。"; break;
-    case CocoaError::fileReadNoPermission: text = "无法打开文件“%@”，因为你没有查看它的权限。"; break;
-    case CocoaError::fileWriteNoPermission: text = "你没有权限修改“%@”。"; break;
-    case CocoaError::fileWriteFileExists: text = "已存在名为“%@”的项目。"; break;
-    case CocoaError::fileWriteOutOfSpace: text = "磁盘空间不足，无法完成对“%@”的操作。"; break;
-    case CocoaError::fileWriteVolumeReadOnly: text = "无法修改“%@”，因为它所在的卷是只读的。"; break;
-    case CocoaError::fileReadUnknown: text = "无法读取“%@”。"; break;
-    default: text = "无法完成对“%@”的操作。"; break;
+    case CocoaError::fileNoSuchFile:
+        text = "文件“%@”不存在。";
+        break;
+    case CocoaError::fileReadNoSuchFile:
+        text = "无法打开文件“%@”，因为它不存在。";
+        break;
+    case CocoaError::fileReadNoPermission:
+        text = "无法打开文件“%@”，因为你没有查看它的权限。";
+        break;
+    case CocoaError::fileWriteNoPermission:
+        text = "你没有权限修改“%@”。";
+        break;
+    case CocoaError::fileWriteFileExists:
+        text = "已存在名为“%@”的项目。";
+        break;
+    case CocoaError::fileWriteOutOfSpace:
+        text = "磁盘空间不足，无法完成对“%@”的操作。";
+        break;
+    case CocoaError::fileWriteVolumeReadOnly:
+        text = "无法修改“%@”，因为它所在的卷是只读的。";
+        break;
+    case CocoaError::fileReadUnknown:
+        text = "无法读取“%@”。";
+        break;
+    default:
+        text = "无法完成对“%@”的操作。";
+        break;
     }
     return formatText(localizedText(QString::fromUtf8(text)), {itemName(path)});
 }
@@ -36,8 +54,7 @@ QString describe(int code, const QString &path)
 
 PlatformError::PlatformError(QString domain, qint64 code, QString localizedDescription)
     : domain(std::move(domain)), code(code), localizedDescription(std::move(localizedDescription))
-{
-}
+{ }
 
 PlatformError PlatformError::taskCancellation()
 {
@@ -53,8 +70,7 @@ bool PlatformError::isTaskCancellation() const
 PlatformError PlatformError::posix(int errorNumber)
 {
     const char *text = strerrordesc_np(errorNumber);
-    const QString description = text ? QString::fromUtf8(text)
-                                     : QStringLiteral("Unknown error %1").arg(errorNumber);
+    const QString description = text ? QString::fromUtf8(text) : QStringLiteral("Unknown error %1").arg(errorNumber);
     return PlatformError(QString::fromLatin1(ErrorDomain::posix), errorNumber, description);
 }
 

@@ -133,7 +133,8 @@ std::optional<qint64> keyedValue(QByteArrayView text, QByteArrayView key)
 
 bool exists(const QByteArray &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::stat(path.constData(), &st) == 0;
 }
 

@@ -213,8 +213,7 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
             listed.emplace_back(*pid, QByteArray(entry->d_name));
     }
 
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     QList<ProcessInfo> out;
     for (const auto &[pid, name] : listed) {

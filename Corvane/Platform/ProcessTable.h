@@ -18,8 +18,8 @@ struct ProcessInfo
     // name continues it, the executable's file name; when comm cannot be read, the
     // executable's file name.
     QString name;
-    QString executablePath; // target of /proc/PID/exe; empty when it cannot be read
-    QStringList arguments; // the argument vector, first entry included; empty when not read
+    QString executablePath;            // target of /proc/PID/exe; empty when it cannot be read
+    QStringList arguments;             // the argument vector, first entry included; empty when not read
     bool argumentsUnavailable = false; // asked for, but the argument record could not be read
 
     bool operator==(const ProcessInfo &) const = default;
@@ -37,8 +37,7 @@ inline constexpr qsizetype maxRecordBytes = 0xFFFFF;
 // last NUL form one more argument. Invalid UTF-8 is replaced. At most `maxArguments`
 // arguments are kept, each cut to its first `maxCharacters` user-perceived characters;
 // a negative limit means no limit.
-QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments = -1,
-                                qsizetype maxCharacters = -1);
+QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments = -1, qsizetype maxCharacters = -1);
 
 // Splits a NUL-separated environment record (/proc/PID/environ) into its "NAME=value"
 // entries; empty entries are dropped.

@@ -157,8 +157,7 @@ class BinaryChecker
 public:
     explicit BinaryChecker(const QByteArray &data)
         : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size()))
-    {
-    }
+    { }
 
     bool acceptable()
     {
@@ -226,8 +225,9 @@ private:
         while (!stack.empty()) {
             Frame &frame = stack.back();
             if (frame.next < frame.object.referenceCount) {
-                const quint64 child = bigEndian(m_bytes + frame.object.references + frame.next * quint64(m_referenceSize),
-                                                m_referenceSize);
+                const quint64 child =
+                    bigEndian(m_bytes + frame.object.references + frame.next * quint64(m_referenceSize),
+                              m_referenceSize);
                 ++frame.next;
                 if (child >= m_count || state[child] == open)
                     return false;
@@ -260,8 +260,8 @@ private:
         const int type = marker >> 4;
         quint64 count = marker & 0x0F;
         quint64 start = offset + 1;
-        const bool sized = type == 0x4 || type == 0x5 || type == 0x6 || type == 0x7 || type == 0xA
-                           || type == 0xC || type == 0xD;
+        const bool sized =
+            type == 0x4 || type == 0x5 || type == 0x6 || type == 0x7 || type == 0xA || type == 0xC || type == 0xD;
         if (sized && count == 0x0F) {
             if (start >= m_tableOffset || (m_bytes[start] >> 4) != 0x1 || (m_bytes[start] & 0x0F) > 3)
                 return out;

@@ -51,7 +51,7 @@ QList<QByteArray> labelledInputs(const QByteArray &folder, std::initializer_list
 
 } // namespace
 
-SensorReader::SensorReader(QByteArray sysRoot) : m_sysRoot(std::move(sysRoot)) {}
+SensorReader::SensorReader(QByteArray sysRoot) : m_sysRoot(std::move(sysRoot)) { }
 
 std::optional<double> SensorReader::plausiblePower(double watts)
 {

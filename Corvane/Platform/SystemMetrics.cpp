@@ -254,7 +254,8 @@ bool networkManagerVPNConnected(const Sources &sources)
     const auto *result = std::get_if<ProcessRunResult>(&run);
     if (!result || result->timedOut || result->status != 0)
         return false;
-    return networkManagerReportsConnected(QByteArrayView(result->stdoutText.data(), qsizetype(result->stdoutText.size())));
+    return networkManagerReportsConnected(
+        QByteArrayView(result->stdoutText.data(), qsizetype(result->stdoutText.size())));
 }
 
 VPNSample vpnSample(const Sources &sources, bool networkManagerConnected)
@@ -340,7 +341,8 @@ double uptime(const Sources &sources)
 {
     if (sources.uptime)
         return sources.uptime();
-    struct timespec now {};
+    struct timespec now
+    { };
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
@@ -360,7 +362,8 @@ VolumeInfo volumeInfo(const Sources &sources)
 // is out of this user's reach.
 VolumeInfo volumeInfo(const QString &path)
 {
-    struct statvfs vfs {};
+    struct statvfs vfs
+    { };
     if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &vfs) != 0)
         return {};
     const unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;

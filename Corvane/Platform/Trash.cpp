@@ -75,7 +75,8 @@ int openPrivateFolder(int parentFd, const QByteArray &name, int &out)
     const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
         ::close(fd);
         return EPERM;
@@ -101,10 +102,9 @@ int writeAll(int fd, const QByteArray &data)
 
 QByteArray trashInfoContent(const QString &originalPath)
 {
-    const QString date = QLocale::c().toString(QDateTime::currentDateTime(),
-                                               QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
     return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(originalPath, "/")
-        + QByteArrayLiteral("\nDeletionDate=") + date.toLatin1() + '\n';
+           + QByteArrayLiteral("\nDeletionDate=") + date.toLatin1() + '\n';
 }
 
 // Shortens `stem` until stem + tail + ".trashinfo" fits in one file-name component.
@@ -142,16 +142,15 @@ struct MoveAttempt
 {
     MoveAttempt(QString path, int errorNumber, std::optional<PlatformError> refusal = std::nullopt)
         : trashedPath(std::move(path)), error(errorNumber), refused(std::move(refusal))
-    {
-    }
+    { }
 
     QString trashedPath;
     int error = 0;
     std::optional<PlatformError> refused; // the guard's own error
 };
 
-MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFolder,
-                     const QString &recordedPath, const TrashMoveGuard &guard)
+MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFolder, const QString &recordedPath,
+                     const TrashMoveGuard &guard)
 {
     using Step = TrashMoveGuard::Step;
     const auto step = [&guard](Step which, const QString &detail) {
@@ -173,7 +172,8 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
     UniqueFd sourceParent(NoFollowPath::openFolder(Paths::parent(source)));
     if (!sourceParent.isValid())
         return {{}, errno};
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstatat(sourceParent.get(), sourceName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {{}, errno};
 
@@ -182,8 +182,8 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
         const QString candidate = candidateName(name, attempt, S_ISDIR(st.st_mode));
         const QByteArray candidateBytes = encoded(candidate);
         const QByteArray infoName = candidateBytes + ".trashinfo";
-        const int fd = ::openat(info.get(), infoName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::openat(info.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -205,7 +205,8 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
         }
         if (guard.expected) {
             // The entry about to move must still be the one that was checked.
-            struct stat now {};
+            struct stat now
+            { };
             if (::fstatat(sourceParent.get(), sourceName.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
                 error = errno;
                 ::unlinkat(info.get(), infoName.constData(), 0);
@@ -259,9 +260,9 @@ QString unescapeMountField(const QByteArray &field)
 
 } // namespace
 
-Trash::Trash() : m_homeTrash(defaultHomeTrashFolder()) {}
+Trash::Trash() : m_homeTrash(defaultHomeTrashFolder()) { }
 
-Trash::Trash(QString homeTrashFolder) : m_homeTrash(absolute(homeTrashFolder)) {}
+Trash::Trash(QString homeTrashFolder) : m_homeTrash(absolute(homeTrashFolder)) { }
 
 QString Trash::defaultHomeTrashFolder()
 {
@@ -278,14 +279,16 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const T
     const QString source = absolute(path);
     if (source == QLatin1String("/"))
         return Unexpected{PlatformError::fromErrno(EBUSY, PlatformError::FileOperation::move, source)};
-    struct stat item {};
+    struct stat item
+    { };
     if (::lstat(encoded(source).constData(), &item) != 0)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
 
     if (auto error = AppSupport::makePath(m_homeTrash, 0700))
         return Unexpected{*error};
     UniqueFd home(::open(encoded(m_homeTrash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat homeStat {};
+    struct stat homeStat
+    { };
     if (!home.isValid() || ::fstat(home.get(), &homeStat) != 0)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, m_homeTrash)};
 
@@ -336,7 +339,8 @@ Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path,
     if (!trash.isValid())
         return failure(errno);
     if (!topDirectory.isEmpty()) {
-        struct stat st {};
+        struct stat st
+        { };
         if (::fstat(trash.get(), &st) != 0 || st.st_uid != ::geteuid())
             return failure(EPERM);
     }
@@ -393,7 +397,7 @@ std::optional<TrashEntry> Trash::infoFor(const QString &trashedPath) const
     // Another program may have put anything under the name: read a small regular file only,
     // without waiting on a pipe and without following a link.
     const auto read = FileIO::readAll(Paths::join(location->trashFolder, QStringLiteral("info/") + location->name
-                                                                          + QStringLiteral(".trashinfo")),
+                                                                             + QStringLiteral(".trashinfo")),
                                       maximumInfoFileSize, FileIO::FinalLink::refuse);
     if (!read)
         return std::nullopt;
@@ -421,8 +425,8 @@ std::optional<TrashEntry> Trash::infoFor(const QString &trashedPath) const
             if (decoded.startsWith(QLatin1Char('/'))) {
                 entry.originalPath = Paths::standardize(decoded);
             } else if (!decoded.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
-                const QString base = location->topDirectory.isEmpty() ? Paths::parent(m_homeTrash)
-                                                                      : location->topDirectory;
+                const QString base =
+                    location->topDirectory.isEmpty() ? Paths::parent(m_homeTrash) : location->topDirectory;
                 entry.originalPath = Paths::standardize(Paths::join(base, decoded));
             }
         } else if (key == "DeletionDate" && !entry.deletionDate) {
@@ -457,8 +461,7 @@ std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QS
         return PlatformError::fromErrno(errno, Op::move, destinationFolder);
 
     const QByteArray name = encoded(location->name);
-    if (::renameat2(files.get(), name.constData(), target.get(), encoded(destinationName).constData(),
-                    RENAME_NOREPLACE)
+    if (::renameat2(files.get(), name.constData(), target.get(), encoded(destinationName).constData(), RENAME_NOREPLACE)
         != 0) {
         const int error = errno;
         return PlatformError::fromErrno(error, Op::move, error == EEXIST ? destination : trashedPath);
@@ -558,13 +561,15 @@ std::optional<QString> Trash::topDirectoryFor(const QString &path)
         return mountPointFor(*parent, mounts);
 
     // Without a mount table: climb while the parent stays on the same device.
-    struct stat st {};
+    struct stat st
+    { };
     if (::stat(encoded(*parent).constData(), &st) != 0)
         return std::nullopt;
     QString current = *parent;
     while (current != QLatin1String("/")) {
         const QString up = Paths::parent(current);
-        struct stat upStat {};
+        struct stat upStat
+        { };
         if (::stat(encoded(up).constData(), &upStat) != 0 || upStat.st_dev != st.st_dev)
             break;
         current = up;
@@ -596,7 +601,8 @@ Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDire
     };
 
     // $topdir/.Trash: only a real folder with the sticky bit may hold per-user trashes.
-    struct stat shared {};
+    struct stat shared
+    { };
     if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
         && (shared.st_mode & S_ISVTX)) {
         UniqueFd sharedFd(::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -16,7 +16,7 @@ struct TrashEntry
 {
     QString name;
     QString trashedPath;
-    std::optional<QString> originalPath; // absent when the info file is missing or unusable
+    std::optional<QString> originalPath;   // absent when the info file is missing or unusable
     std::optional<QDateTime> deletionDate; // local time, as recorded
 
     bool operator==(const TrashEntry &) const = default;
@@ -32,9 +32,9 @@ struct TrashMoveGuard
         quint64 inode = 0;
     };
     enum class Step {
-        opening, // before the item's folder is opened
+        opening,     // before the item's folder is opened
         infoWritten, // the info file holds the reserved name; the item has not moved
-        renamed, // the item is in the trash's files folder
+        renamed,     // the item is in the trash's files folder
     };
 
     // The item (not followed when it is a link) must still be this entry right before the

@@ -48,8 +48,8 @@ Result removeEntry(int parentFd, const QByteArray &name, const QString &path, co
 Result removeEntry(int parentFd, const QByteArray &name, const struct stat &seen, const QString &path,
                    const Options &options)
 {
-    return fromPlain(TreeRemoval::removeEntry(parentFd, name.toStdString(), seen,
-                                              QFile::encodeName(path).toStdString(), plainOptions(options)));
+    return fromPlain(TreeRemoval::removeEntry(parentFd, name.toStdString(), seen, QFile::encodeName(path).toStdString(),
+                                              plainOptions(options)));
 }
 
 } // namespace TreeRemover

@@ -22,13 +22,16 @@ QJsonValue encode(const QVariant &value)
     if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
         return QJsonValue(QJsonValue::Null);
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Bool:
+        return value.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return QJsonValue(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QJsonValue(value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
+    case QMetaType::Float:
+        return value.toDouble();
     case QMetaType::QByteArray:
         return QJsonObject{{dataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
     case QMetaType::QStringList:
@@ -45,20 +48,23 @@ QJsonValue encode(const QVariant &value)
             object.insert(it.key(), encode(it.value()));
         return object;
     }
-    default: return QJsonValue(value.toString());
+    default:
+        return QJsonValue(value.toString());
     }
 }
 
 QVariant decode(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Bool: return value.toBool();
+    case QJsonValue::Bool:
+        return value.toBool();
     case QJsonValue::Double: {
         // Integers written by setInteger come back as integers.
         const QVariant v = value.toVariant();
         return v.typeId() == QMetaType::LongLong ? v : QVariant(value.toDouble());
     }
-    case QJsonValue::String: return value.toString();
+    case QJsonValue::String:
+        return value.toString();
     case QJsonValue::Array: {
         QVariantList list;
         for (const auto &element : value.toArray())
@@ -74,7 +80,8 @@ QVariant decode(const QJsonValue &value)
             map.insert(it.key(), decode(it.value()));
         return map;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -95,7 +102,7 @@ UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 QString UserDefaults::standardPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Corvane/defaults.json");
+           + QStringLiteral("/Corvane/defaults.json");
 }
 
 UserDefaults &UserDefaults::standard()
@@ -135,8 +142,8 @@ void UserDefaults::load()
         return;
     }
     // Keep the damaged file for the user; the next save starts a fresh one.
-    const auto moved = FileIO::moveAside(
-        m_path, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const auto moved =
+        FileIO::moveAside(m_path, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!moved)
         m_damagedInPlace = true;
     else if (*moved)

@@ -23,9 +23,9 @@ struct KnownKey
 };
 
 constexpr KnownKey knownKeys[] = {
-    {UserDirs::desktop, "Desktop"},     {UserDirs::download, "Downloads"}, {UserDirs::templates, "Templates"},
-    {UserDirs::publicShare, "Public"},  {UserDirs::documents, "Documents"}, {UserDirs::music, "Music"},
-    {UserDirs::pictures, "Pictures"},   {UserDirs::videos, "Videos"},
+    {UserDirs::desktop, "Desktop"},    {UserDirs::download, "Downloads"},  {UserDirs::templates, "Templates"},
+    {UserDirs::publicShare, "Public"}, {UserDirs::documents, "Documents"}, {UserDirs::music, "Music"},
+    {UserDirs::pictures, "Pictures"},  {UserDirs::videos, "Videos"},
 };
 
 bool isKnownKey(QByteArrayView key)
@@ -67,8 +67,7 @@ namespace UserDirs {
 const QStringList &secretStores()
 {
     static const QStringList stores{QStringLiteral(".gnupg"), QStringLiteral(".local/share/keyrings"),
-                                    QStringLiteral(".password-store"), QStringLiteral(".pki"),
-                                    QStringLiteral(".ssh")};
+                                    QStringLiteral(".password-store"), QStringLiteral(".pki"), QStringLiteral(".ssh")};
     return stores;
 }
 
@@ -132,7 +131,8 @@ QMap<QString, QString> read(const QString &home)
     const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.isValid())
         return {};
-    struct stat info{};
+    struct stat info
+    { };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > fileLimit)
         return {};
     QByteArray data;

@@ -24,7 +24,8 @@ std::atomic<const Workspace *> sharedOverride{nullptr};
 
 qint64 modificationStamp(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
@@ -43,12 +44,25 @@ QString unescapeDesktopValue(QStringView value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default: out += c; out += next; break;
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
+        default:
+            out += c;
+            out += next;
+            break;
         }
     }
     return out;
@@ -117,13 +131,13 @@ std::optional<QString> Workspace::desktopEntryIcon(const QString &entryPath)
 
 Workspace::Workspace() = default;
 
-Workspace::Workspace(Roots roots) : m_roots(std::move(roots)) {}
+Workspace::Workspace(Roots roots) : m_roots(std::move(roots)) { }
 
 Workspace::Roots Workspace::defaultRoots()
 {
     Roots roots;
     roots.applicationFolders << QStringLiteral("/Applications")
-                            << Paths::join(HomeFolder::real(), QStringLiteral("Applications"));
+                             << Paths::join(HomeFolder::real(), QStringLiteral("Applications"));
     for (const QString &folder : AppLocations::xdgDataFolders(HomeFolder::real())) {
         const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
         if (!roots.desktopEntryFolders.contains(applications))

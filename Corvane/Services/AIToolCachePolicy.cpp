@@ -50,7 +50,7 @@ bool nameMatches(const QString &name, AITool tool)
         return name.startsWith(QLatin1String("claude"));
     case AITool::dsh:
         return name.contains(QLatin1String("deepseek harness")) || name == QLatin1String("dsh")
-            || name.startsWith(QLatin1String("dsh-"));
+               || name.startsWith(QLatin1String("dsh-"));
     }
     return false;
 }
@@ -73,13 +73,13 @@ bool argumentMatches(const QString &argument, AITool tool)
     switch (tool) {
     case AITool::codex:
         return containsAny(argument, {"@openai/codex", "/codex/bin/", "codex-cli"})
-            || endsWithAny(argument, {"/codex"});
+               || endsWithAny(argument, {"/codex"});
     case AITool::claude:
         return containsAny(argument, {"@anthropic-ai/claude-code", "/claude-code/"})
-            || endsWithAny(argument, {"/claude"});
+               || endsWithAny(argument, {"/claude"});
     case AITool::dsh:
-        return containsAny(argument,
-                           {"@deepseek-ai/dsh", "/deepseek-ai/dsh/", "deepseek-harness", "deepseek harness", "dsh-desktop"});
+        return containsAny(argument, {"@deepseek-ai/dsh", "/deepseek-ai/dsh/", "deepseek-harness", "deepseek harness",
+                                      "dsh-desktop"});
     }
     return false;
 }
@@ -121,7 +121,7 @@ bool admits(const AIToolRule::Source &source, const QString &target, const FileS
     }
     case Kind::recursiveFiles:
         return Paths::isStrictlyInside(target, root) && info.isRegularFile() && source.extensions
-            && source.extensions->contains(pathExtension(Paths::lastComponent(target)).toLower());
+               && source.extensions->contains(pathExtension(Paths::lastComponent(target)).toLower());
     }
     return false;
 }
@@ -228,13 +228,13 @@ bool isEligible(const QString &path, const AIToolRule &rule, const QString &home
     const auto info = FileStat::info(target);
     if (!info || info->isSymbolicLink())
         return false;
-    return std::any_of(rule.sources.begin(), rule.sources.end(), [&](const AIToolRule::Source &source) {
-        return admits(source, target, *info, homePath);
-    });
+    return std::any_of(rule.sources.begin(), rule.sources.end(),
+                       [&](const AIToolRule::Source &source) { return admits(source, target, *info, homePath); });
 }
 
 std::optional<QString> preflightSkipReason(const JunkItem &item, const QString &home, const QSet<QString> &bundleIDs,
-                                           const std::optional<QList<ProcessSignature>> &processes, const QDateTime &now)
+                                           const std::optional<QList<ProcessSignature>> &processes,
+                                           const QDateTime &now)
 {
     const auto rule = AIToolRule::rule(item.ruleID);
     if (!rule || !isEligible(item.url, *rule, home))

@@ -20,9 +20,9 @@ namespace AIToolCachePolicy {
 // One process of the user.
 struct ProcessSignature
 {
-    QString name; // as read, not lower-cased
-    QString executablePath; // empty when it cannot be read
-    QStringList arguments; // read for script runtimes only: at most 128 of at most 512 characters
+    QString name;                      // as read, not lower-cased
+    QString executablePath;            // empty when it cannot be read
+    QStringList arguments;             // read for script runtimes only: at most 128 of at most 512 characters
     bool argumentsUnavailable = false; // a script runtime whose arguments cannot be read
 
     bool operator==(const ProcessSignature &) const = default;

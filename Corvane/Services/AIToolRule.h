@@ -51,15 +51,15 @@ struct AIToolRule
         enum class Kind { directory, directoryPattern, children, recursiveFiles };
 
         Kind kind = Kind::directory;
-        QString path; // the folder, or the pattern of a directoryPattern source
-        std::optional<QSet<QString>> including; // children: exact names admitted
-        QSet<QString> excluding; // children: names containing one of these (any case) are refused
+        QString path;                            // the folder, or the pattern of a directoryPattern source
+        std::optional<QSet<QString>> including;  // children: exact names admitted
+        QSet<QString> excluding;                 // children: names containing one of these (any case) are refused
         std::optional<QSet<QString>> extensions; // lower-case extensions admitted
 
         static Source directory(const QString &path);
         static Source directoryPattern(const QString &pattern);
-        static Source children(const QString &path, std::optional<QSet<QString>> including,
-                               QSet<QString> excluding, std::optional<QSet<QString>> extensions);
+        static Source children(const QString &path, std::optional<QSet<QString>> including, QSet<QString> excluding,
+                               std::optional<QSet<QString>> extensions);
         static Source recursiveFiles(const QString &path, QSet<QString> extensions);
 
         bool operator==(const Source &) const = default;

@@ -102,9 +102,11 @@ PlatformError toPlatformError(const UninstallPolicyError &policy)
     if (policy.kind == UninstallPolicyError::Case::posix)
         return error.wrapping(PlatformError::posix(policy.errorNumber));
     if (policy.kind == UninstallPolicyError::Case::deletionFailed)
-        error.debugDescription = QString::fromStdString(policy.reason)
-            + (policy.recoveryPath ? QStringLiteral(" (") + QString::fromStdString(*policy.recoveryPath) + QLatin1Char(')')
-                                   : QString());
+        error.debugDescription =
+            QString::fromStdString(policy.reason)
+            + (policy.recoveryPath
+                   ? QStringLiteral(" (") + QString::fromStdString(*policy.recoveryPath) + QLatin1Char(')')
+                   : QString());
     return error;
 }
 
@@ -117,8 +119,8 @@ PlatformError failure(const char *message, const std::optional<QString> &debugTe
 
 PlatformError wrappedFailure(const char *message, const QString &detail)
 {
-    const QString text = formatText(localizedText(QStringLiteral("%@：%@")),
-                                    {localizedText(QString::fromUtf8(message)), detail});
+    const QString text =
+        formatText(localizedText(QStringLiteral("%@：%@")), {localizedText(QString::fromUtf8(message)), detail});
     PlatformError error(QString::fromLatin1(errorDomain), 2, text);
     error.debugDescription = detail;
     return error;

@@ -62,8 +62,8 @@ namespace {
 
 bool isPlainName(QStringView name)
 {
-    return !name.isEmpty() && !name.startsWith(u'-') && !name.contains(QChar(0)) && !name.contains(u'/')
-        && name != u"." && name != u"..";
+    return !name.isEmpty() && !name.startsWith(u'-') && !name.contains(QChar(0)) && !name.contains(u'/') && name != u"."
+           && name != u"..";
 }
 
 } // namespace

@@ -56,18 +56,18 @@ struct CLIPackage
 {
     CLIPackageManager manager = CLIPackageManager::homebrewFormula;
     QString name;
-    QString version;                  // "—" when the manager tells none
-    QString summary;                  // empty when none
+    QString version; // "—" when the manager tells none
+    QString summary; // empty when none
     std::optional<QUrl> homepage;
-    QString sourceLabel;              // Homebrew prefix path, "npm -g", "pipx" or "cargo"
+    QString sourceLabel;                // Homebrew prefix path, "npm -g", "pipx" or "cargo"
     std::optional<QString> installPath; // folder, bundle or first binary; absent when unknown
-    QString commandPath;              // the manager's executable that listed the package
-    QStringList uninstallArguments;   // exact argument list for commandPath
+    QString commandPath;                // the manager's executable that listed the package
+    QStringList uninstallArguments;     // exact argument list for commandPath
     QStringList dependencies;
-    QStringList dependents;           // sorted; filled by the package service
+    QStringList dependents; // sorted; filled by the package service
     std::optional<QDateTime> installedAt;
     bool isDependency = false;
-    qint64 bytes = 0;                 // 0 when unknown
+    qint64 bytes = 0; // 0 when unknown
 
     // rawValue(manager) + "|" + sourceLabel + "|" + name.
     QString id() const;

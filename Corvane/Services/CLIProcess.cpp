@@ -106,9 +106,12 @@ QStringList CLIPackageSetup::brewPaths() const
     if (brewCandidates)
         return *brewCandidates;
     const QString h = homeFolder();
-    return {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
-            QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"), joinedHome(h, QStringLiteral(".linuxbrew/bin/brew")),
-            joinedHome(h, QStringLiteral("homebrew/bin/brew")), joinedHome(h, QStringLiteral(".homebrew/bin/brew"))};
+    return {QStringLiteral("/opt/homebrew/bin/brew"),
+            QStringLiteral("/usr/local/bin/brew"),
+            QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"),
+            joinedHome(h, QStringLiteral(".linuxbrew/bin/brew")),
+            joinedHome(h, QStringLiteral("homebrew/bin/brew")),
+            joinedHome(h, QStringLiteral(".homebrew/bin/brew"))};
 }
 
 QStringList CLIPackageSetup::npmPaths() const
@@ -153,8 +156,8 @@ namespace CLIProcess {
 const QStringList &fixedPathTail()
 {
     static const QStringList tail = {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
-                                     QStringLiteral("/usr/bin"), QStringLiteral("/bin"), QStringLiteral("/usr/sbin"),
-                                     QStringLiteral("/sbin")};
+                                     QStringLiteral("/usr/bin"),          QStringLiteral("/bin"),
+                                     QStringLiteral("/usr/sbin"),         QStringLiteral("/sbin")};
     return tail;
 }
 
@@ -230,7 +233,8 @@ Environment uninstallEnvironment(const CLIPackage &package, const QString &home)
 
 qint64 allocatedSize(const QString &path, const std::function<bool()> &isCancelled)
 {
-    struct stat status{};
+    struct stat status
+    { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     if (S_ISDIR(status.st_mode)) {
@@ -243,7 +247,8 @@ qint64 allocatedSize(const QString &path, const std::function<bool()> &isCancell
 
 std::optional<QDateTime> modificationDate(const QString &path)
 {
-    struct stat status{};
+    struct stat status
+    { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
@@ -263,7 +268,8 @@ std::optional<QString> firstExecutable(const QStringList &paths)
 {
     for (const QString &path : paths) {
         const QByteArray encoded = QFile::encodeName(path);
-        struct stat status{};
+        struct stat status
+        { };
         if (!path.startsWith(u'/') || ::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
         if (::access(encoded.constData(), X_OK) == 0)

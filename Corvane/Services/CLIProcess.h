@@ -19,7 +19,7 @@ struct CLIProcessResult
 {
     QString stdoutText; // empty when the bytes are not valid UTF-8
     QString stderrText;
-    int status = -1;    // exit code, or the number of the signal that ended the child
+    int status = -1; // exit code, or the number of the signal that ended the child
     bool timedOut = false;
 
     // stderr trimmed, else stdout trimmed, cut to 600 characters plus "…"; when both are
@@ -62,7 +62,7 @@ struct CLIPackageSetup
 
     QString homeFolder() const;
     QStringList brewPaths() const;
-    QStringList npmPaths() const;   // fixed candidates only; nvm and the search path follow
+    QStringList npmPaths() const; // fixed candidates only; nvm and the search path follow
     QStringList pipxPaths() const;
     QStringList cargoPaths() const;
     QStringList searchFolders() const;

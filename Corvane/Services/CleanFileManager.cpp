@@ -17,7 +17,8 @@ CleanFileManager::~CleanFileManager() = default;
 
 bool CleanFileManager::exists(const QString &path) const
 {
-    struct stat st {};
+    struct stat st
+    { };
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -42,7 +43,7 @@ Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrash(co
 }
 
 Expected<std::optional<QString>, PlatformError> CleanFileManager::moveToTrashGuarded(const QString &path,
-                                                                                    const TrashMoveGuard &guard) const
+                                                                                     const TrashMoveGuard &guard) const
 {
     auto moved = m_trash.moveToTrash(path, guard);
     if (!moved)

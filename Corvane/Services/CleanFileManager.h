@@ -43,8 +43,7 @@ public:
 
     // Moves a trashed item back to `destination`, never replacing anything there, and removes
     // its info file. Nothing on success.
-    virtual std::optional<PlatformError> restoreFromTrash(const QString &trashedPath,
-                                                          const QString &destination) const;
+    virtual std::optional<PlatformError> restoreFromTrash(const QString &trashedPath, const QString &destination) const;
 
     // Creates the folder and its missing parents with default rights, one component at a time
     // and never following a link; an existing folder is no error.

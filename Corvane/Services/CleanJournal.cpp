@@ -53,7 +53,8 @@ int syncFolder(const QString &folder)
 
 bool entryExists(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -142,8 +143,7 @@ QString CleanJournal::folderFor(const QString &historyFileURL)
 
 CleanJournal::CleanJournal(QUuid operationID, QString path, int fd)
     : m_operationID(operationID), m_path(std::move(path)), m_fd(fd)
-{
-}
+{ }
 
 CleanJournal::~CleanJournal()
 {
@@ -233,7 +233,8 @@ std::optional<PlatformError> CleanJournal::writeLine(const QByteArray &text, boo
 
 std::optional<PlatformError> CleanJournal::intend(const CleanRecord &record)
 {
-    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("intent")}, {QStringLiteral("record"), record.toJson()}}),
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("intent")},
+                           {QStringLiteral("record"), record.toJson()}}),
                      false);
 }
 
@@ -249,7 +250,8 @@ std::optional<PlatformError> CleanJournal::reserved(const QUuid &recordID, const
 
 std::optional<PlatformError> CleanJournal::outcome(const CleanRecord &record)
 {
-    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("outcome")}, {QStringLiteral("record"), record.toJson()}}),
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("outcome")},
+                           {QStringLiteral("record"), record.toJson()}}),
                      false);
 }
 
@@ -280,11 +282,10 @@ void CleanJournal::discardFile(const QString &journalPath)
 QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileURL, const QString &homeTrashFolder)
 {
     const QString folder = folderFor(historyFileURL);
-    QFileInfoList files = QDir(folder).entryInfoList({prefix + QStringLiteral("*") + suffix},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() < b.lastModified();
-    });
+    QFileInfoList files =
+        QDir(folder).entryInfoList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden | QDir::System);
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
 
     QList<Recovered> out;
     for (const QFileInfo &file : files) {
@@ -297,7 +298,8 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
         UniqueFd owned(fd);
         // A locked journal belongs to a clean that is running; one already unlinked was
         // settled by its owner.
-        struct stat st {};
+        struct stat st
+        { };
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0
             || st.st_size > maximumJournalBytes)
             continue;
@@ -334,7 +336,8 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
                 const auto id = uuidFromText(object.value(QStringLiteral("record")).toString());
                 const QString trashFolder = object.value(QStringLiteral("trashFolder")).toString();
                 const QString name = object.value(QStringLiteral("name")).toString();
-                if (id && trashFolder.startsWith(QLatin1Char('/')) && !name.isEmpty() && !name.contains(QLatin1Char('/')))
+                if (id && trashFolder.startsWith(QLatin1Char('/')) && !name.isEmpty()
+                    && !name.contains(QLatin1Char('/')))
                     reservations[*id].append({trashFolder, name});
             }
         }

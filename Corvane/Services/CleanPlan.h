@@ -22,7 +22,7 @@ struct CleanFileSnapshot
     quint64 device = 0;
     quint64 inode = 0;
     std::optional<QDateTime> created;
-    std::optional<quint64> size; // regular files only
+    std::optional<quint64> size;       // regular files only
     std::optional<QDateTime> modified; // regular files only
 
     bool operator==(const CleanFileSnapshot &) const = default;

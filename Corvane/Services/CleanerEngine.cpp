@@ -43,7 +43,7 @@ bool isNoSuchEntry(const PlatformError &error)
             return e->code == ENOENT;
     }
     return error.domain == QLatin1String(ErrorDomain::cocoa)
-        && (error.code == CocoaError::fileNoSuchFile || error.code == CocoaError::fileReadNoSuchFile);
+           && (error.code == CocoaError::fileNoSuchFile || error.code == CocoaError::fileReadNoSuchFile);
 }
 
 // `stem`, shortened by whole characters from its end, followed by `suffix`, within one
@@ -107,11 +107,11 @@ CleanerEngine::CleanerEngine(const QString &home) : CleanerEngine(home, Provider
 
 CleanerEngine::CleanerEngine(const QString &home, Providers providers,
                              std::shared_ptr<const CleanFileManager> fileManager)
-    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<const CleanFileManager>())
-    , m_protector(Paths::standardize(home))
-    , m_runningApps(std::move(providers.runningApps))
-    , m_developerActivity(std::move(providers.developerActivity))
-    , m_aiActivity(std::move(providers.aiActivity))
+    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<const CleanFileManager>()),
+      m_protector(Paths::standardize(home)),
+      m_runningApps(std::move(providers.runningApps)),
+      m_developerActivity(std::move(providers.developerActivity)),
+      m_aiActivity(std::move(providers.aiActivity))
 {
     if (!m_runningApps)
         m_runningApps = [] { return runningApplicationBundleIDs(true); };
@@ -209,7 +209,8 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
     return operation;
 }
 
-CleanOperation CleanerEngine::restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs) const
+CleanOperation CleanerEngine::restore(const CleanOperation &operation,
+                                      const std::optional<QSet<QUuid>> &recordIDs) const
 {
     CleanOperation out = operation;
     for (CleanRecord &record : out.records) {

@@ -23,8 +23,8 @@
 // is neither a success nor stored.
 enum class CleanOutcome {
     nothingToClean, // the plan allowed no item: nothing was moved
-    nothingMoved, // every planned item failed
-    partlyMoved, // some moved, some failed
+    nothingMoved,   // every planned item failed
+    partlyMoved,    // some moved, some failed
     allMoved,
 };
 
@@ -56,8 +56,7 @@ public:
     // An engine for the home folder (stored standardised) on the real file system and the
     // user's home Trash.
     explicit CleanerEngine(const QString &home);
-    CleanerEngine(const QString &home, Providers providers,
-                  std::shared_ptr<const CleanFileManager> fileManager = {});
+    CleanerEngine(const QString &home, Providers providers, std::shared_ptr<const CleanFileManager> fileManager = {});
 
     const PathProtector &protector() const { return m_protector; }
     const CleanFileManager &fileManager() const { return *m_fileManager; }
@@ -77,9 +76,10 @@ public:
     // AI tools' data folders, the AI tool of its rule (with its activity) or an AI cache root
     // without one, an AI-tool item (allowed without the owner test), a running owner.
     // An absent activity is taken from its provider only when the check needs it.
-    std::optional<QString> preflight(const JunkItem &item, const QSet<QString> &running,
-                                     const std::optional<DeveloperCachePolicy::Activity> &developerActivity = std::nullopt,
-                                     const std::optional<AIToolCachePolicy::Activity> &aiActivity = std::nullopt) const;
+    std::optional<QString>
+    preflight(const JunkItem &item, const QSet<QString> &running,
+              const std::optional<DeveloperCachePolicy::Activity> &developerActivity = std::nullopt,
+              const std::optional<AIToolCachePolicy::Activity> &aiActivity = std::nullopt) const;
 
     // Why a duplicate copy may not be moved (translated), or nothing; other items pass. The
     // copy must have a kept file that exists, is another file of the copy's length and is
@@ -108,7 +108,8 @@ public:
 
     // Restores the trashed records of the operation (all of them, or those named; an empty
     // set restores nothing) and returns it with those records replaced in place.
-    CleanOperation restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) const;
+    CleanOperation restore(const CleanOperation &operation,
+                           const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) const;
 
     // Restores one trashed record. Only an item inside a Trash files folder whose info file
     // names the record's original path is moved; it goes back to the original place or, when

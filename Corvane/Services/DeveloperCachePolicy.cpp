@@ -15,7 +15,7 @@ QStringList cacheUnits(const QString &applicationName)
     QStringList out;
     for (const char *leaf : {"Cache", "CachedData", "Code Cache", "GPUCache"})
         out << QStringLiteral("Library/Application Support/") + applicationName + QLatin1Char('/')
-                + QLatin1String(leaf);
+                   + QLatin1String(leaf);
     return out;
 }
 
@@ -88,13 +88,18 @@ const QList<Tool> &tools()
                     {QStringLiteral("swift")}};
         // VS Code's logs and kept extension packages, ahead of the editor's folder so they
         // answer for it; vetoed while the editor runs, like its caches.
-        const QSet<QString> vscodeBundles{QStringLiteral("code"), QStringLiteral("code-insiders"), QStringLiteral("code_code"),
-                                          QStringLiteral("code-insiders_code-insiders"), QStringLiteral("com.visualstudio.code"),
+        const QSet<QString> vscodeBundles{QStringLiteral("code"),
+                                          QStringLiteral("code-insiders"),
+                                          QStringLiteral("code_code"),
+                                          QStringLiteral("code-insiders_code-insiders"),
+                                          QStringLiteral("com.visualstudio.code"),
                                           QStringLiteral("com.visualstudio.code.insiders")};
         const QStringList vscodeProcesses{QStringLiteral("code"), QStringLiteral("code-insiders")};
         out << Tool{QStringLiteral("dev.vscode.vsix.xdg"),
-                    {QStringLiteral(".config/Code/CachedExtensionVSIXs"), QStringLiteral(".config/Code - Insiders/CachedExtensionVSIXs")},
-                    {QStringLiteral(".config/Code/CachedExtensionVSIXs"), QStringLiteral(".config/Code - Insiders/CachedExtensionVSIXs")},
+                    {QStringLiteral(".config/Code/CachedExtensionVSIXs"),
+                     QStringLiteral(".config/Code - Insiders/CachedExtensionVSIXs")},
+                    {QStringLiteral(".config/Code/CachedExtensionVSIXs"),
+                     QStringLiteral(".config/Code - Insiders/CachedExtensionVSIXs")},
                     vscodeBundles,
                     {},
                     vscodeProcesses};
@@ -120,9 +125,18 @@ const QList<Tool> &tools()
                     {QStringLiteral("cursor")}};
         const QStringList npm{QStringLiteral("npm"), QStringLiteral("npx"), QStringLiteral("npm-cli"),
                               QStringLiteral("npx-cli")};
-        out << Tool{QStringLiteral("dev.npm.cache"), {QStringLiteral(".npm/_cacache")}, {QStringLiteral(".npm/_cacache")},
-                    {}, {}, npm};
-        out << Tool{QStringLiteral("dev.npm.npx"), {QStringLiteral(".npm/_npx")}, {QStringLiteral(".npm/_npx")}, {}, {}, npm};
+        out << Tool{QStringLiteral("dev.npm.cache"),
+                    {QStringLiteral(".npm/_cacache")},
+                    {QStringLiteral(".npm/_cacache")},
+                    {},
+                    {},
+                    npm};
+        out << Tool{QStringLiteral("dev.npm.npx"),
+                    {QStringLiteral(".npm/_npx")},
+                    {QStringLiteral(".npm/_npx")},
+                    {},
+                    {},
+                    npm};
         // The registry index is rebuilt on demand: a rule of its own, ahead of the registry so
         // it answers for the index. The Git databases are Cargo's own working copies: inside
         // the roots but in no unit, so they are never cleaned.
@@ -190,8 +204,8 @@ std::optional<QSet<QString>> processNames(const std::optional<QList<ProcessInfo>
         return std::nullopt;
     QSet<QString> out;
     for (const ProcessInfo &process : *processes) {
-        const QString name = process.executablePath.isEmpty() ? process.name
-                                                              : Paths::lastComponent(process.executablePath);
+        const QString name =
+            process.executablePath.isEmpty() ? process.name : Paths::lastComponent(process.executablePath);
         out.insert(name.toLower());
     }
     return out;
@@ -242,8 +256,9 @@ bool isVersionOf(const QString &token, const QString &command)
         rest = rest.mid(1);
     if (rest.isEmpty() || !rest.front().isDigit())
         return false;
-    return std::all_of(rest.begin(), rest.end(),
-                       [](QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'); });
+    return std::all_of(rest.begin(), rest.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+    });
 }
 
 QString executableName(const ProcessInfo &process)
@@ -295,8 +310,9 @@ QString interpretedCommand(Interpreter interpreter, const QStringList &arguments
             return scriptCommand(a);
         if (interpreter == Interpreter::node) {
             static const QStringList code{"-e", "-p", "-pe", "--eval", "--print"};
-            static const QStringList withValue{"-r", "--require", "--import", "--loader", "--experimental-loader",
-                                               "-C", "--conditions", "--input-type", "--title"};
+            static const QStringList
+                withValue{"-r", "--require",    "--import",     "--loader", "--experimental-loader",
+                          "-C", "--conditions", "--input-type", "--title"};
             if (code.contains(a))
                 return {};
             if (withValue.contains(a))
@@ -408,7 +424,8 @@ std::optional<QString> blockedReason(const Tool &tool, const QSet<QString> &runn
     if (!activity.processNames)
         return std::nullopt;
     if (const auto command = runningCommand(activity.processes, tool.commands))
-        return formatText(localizedText(QStringLiteral("相关进程正在运行（%@），请退出后重新扫描或清理。")), {*command});
+        return formatText(localizedText(QStringLiteral("相关进程正在运行（%@），请退出后重新扫描或清理。")),
+                          {*command});
     return std::nullopt;
 }
 

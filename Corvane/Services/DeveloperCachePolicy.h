@@ -16,10 +16,10 @@ namespace DeveloperCachePolicy {
 
 struct Tool
 {
-    QString ruleID; // the rule of the rule table that scans this tool's caches
-    QStringList roots; // home-relative folders that belong to the tool
-    QStringList units; // home-relative folders that may be cleaned
-    QSet<QString> bundles; // application identifiers of the tool
+    QString ruleID;              // the rule of the rule table that scans this tool's caches
+    QStringList roots;           // home-relative folders that belong to the tool
+    QStringList units;           // home-relative folders that may be cleaned
+    QSet<QString> bundles;       // application identifiers of the tool
     QStringList processPrefixes; // lower-case beginnings of the tool's process names
     // Lower-case commands of the tool, matched whole (see runningCommand). Unlike a prefix,
     // "pip" is not "pipewire" or "pipx", and a Python process only counts when it runs pip.

@@ -2,7 +2,7 @@
 
 #include "Platform/UserNotifications.h"
 
-DiskAlertNotifier::DiskAlertNotifier(UserNotificationCenter *center) : m_center(center) {}
+DiskAlertNotifier::DiskAlertNotifier(UserNotificationCenter *center) : m_center(center) { }
 
 void DiskAlertNotifier::update(bool isLow)
 {

@@ -21,7 +21,8 @@ const QString duplicateRuleTitle = QStringLiteral("重复文件");
 // Follows links: the file a path ends at.
 std::optional<struct stat> followedStat(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return info;
@@ -79,8 +80,8 @@ QStringList personalFolders(const QString &home)
     QStringList folders{QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Movies"),
                         QStringLiteral("Music"),   QStringLiteral("Pictures"),  QStringLiteral("Videos")};
     const auto configured = UserDirs::read(home);
-    for (const char *key : {UserDirs::desktop, UserDirs::documents, UserDirs::music, UserDirs::pictures,
-                            UserDirs::videos}) {
+    for (const char *key :
+         {UserDirs::desktop, UserDirs::documents, UserDirs::music, UserDirs::pictures, UserDirs::videos}) {
         const QString folder = configured.value(QString::fromLatin1(key));
         if (!folder.isEmpty() && !folders.contains(folder))
             folders.append(folder);
@@ -151,8 +152,7 @@ std::optional<QString> changedSinceScan(const JunkItem &copy)
         // The search gives the allocated size, or the length where the file system has none.
         if (now->allocatedSize != copy.allocatedSize && !(now->allocatedSize == 0 && now->size == copy.allocatedSize))
             return changed;
-        if (copy.lastModified
-            && now->modificationDate.toSecsSinceEpoch() != copy.lastModified->toSecsSinceEpoch())
+        if (copy.lastModified && now->modificationDate.toSecsSinceEpoch() != copy.lastModified->toSecsSinceEpoch())
             return changed;
     }
     if (copy.relatedFoundAs && copy.relatedPath) {

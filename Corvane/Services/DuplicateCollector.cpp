@@ -95,8 +95,7 @@ class Walker
 public:
     Walker(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks)
         : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks)
-    {
-    }
+    { }
 
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
@@ -190,10 +189,12 @@ class ParallelCollector
 public:
     ParallelCollector(qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks, int threads,
                       std::optional<qint64> spreadAfterEntries)
-        : m_minimumSize(minimumSize), m_maximumFiles(maximumFiles), m_hooks(hooks), m_threads(threads),
+        : m_minimumSize(minimumSize),
+          m_maximumFiles(maximumFiles),
+          m_hooks(hooks),
+          m_threads(threads),
           m_spreadAfterEntries(spreadAfterEntries)
-    {
-    }
+    { }
 
     DuplicateScanner::Collection run(const QStringList &roots)
     {

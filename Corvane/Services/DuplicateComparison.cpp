@@ -120,8 +120,7 @@ QList<DuplicateSet> buildSets(const QList<FileEntry> &files, const Digests &dige
 
 Pipeline::Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int threads)
     : m_files(files), m_hooks(hooks), m_pool(threads)
-{
-}
+{ }
 
 void Pipeline::collected(const FileEntry &entry)
 {

@@ -58,8 +58,7 @@ FileRef FileRef::of(const FileEntry &entry)
 
 Sha256Reader::Sha256Reader()
     : m_context(EVP_MD_CTX_new()), m_buffer(std::make_unique_for_overwrite<char[]>(pieceLength))
-{
-}
+{ }
 
 Sha256Reader::~Sha256Reader()
 {
@@ -146,14 +145,13 @@ std::optional<QString> digest(const FileEntry &entry, qint64 limit, bool wholeFi
 {
     Sha256Reader reader;
     Digest value;
-    const auto result =
-        reader.digest(FileRef::of(entry), wholeFile ? -1 : std::max<qint64>(limit, 0), value, [&hooks] {
-            if (hooks.cancelled())
-                return false;
-            if (hooks.heartbeat)
-                hooks.heartbeat();
-            return true;
-        });
+    const auto result = reader.digest(FileRef::of(entry), wholeFile ? -1 : std::max<qint64>(limit, 0), value, [&hooks] {
+        if (hooks.cancelled())
+            return false;
+        if (hooks.heartbeat)
+            hooks.heartbeat();
+        return true;
+    });
     if (result != Sha256Reader::Result::ok)
         return std::nullopt;
     return hexText(value);

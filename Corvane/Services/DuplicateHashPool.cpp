@@ -76,8 +76,8 @@ void HashPool::work()
             return;
         {
             const std::lock_guard lock(m_mutex);
-            m_done.push_back({job.index, job.limit < 0,
-                              result == Sha256Reader::Result::ok ? std::optional(digest) : std::nullopt});
+            m_done.push_back(
+                {job.index, job.limit < 0, result == Sha256Reader::Result::ok ? std::optional(digest) : std::nullopt});
             m_doneCount.store(m_done.size(), std::memory_order_release);
         }
         m_jobDone.notify_one();

@@ -66,7 +66,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_jobReady;
     std::condition_variable m_jobDone;
-    std::deque<Job> m_queue; // prefix jobs, in order
+    std::deque<Job> m_queue;                                       // prefix jobs, in order
     std::multimap<qint64, Job, std::greater<qint64>> m_wholeQueue; // by size, largest first
     std::vector<Done> m_done;
     std::atomic<std::size_t> m_doneCount{0};

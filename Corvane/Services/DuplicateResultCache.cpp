@@ -149,7 +149,8 @@ std::optional<DuplicateResultCache::Row> rowFrom(const QJsonValue &value)
 // Something is there once links are followed.
 bool existsFollowingLinks(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -169,8 +170,8 @@ bool disabledByEnvironment()
 
 Row rowFor(const JunkItem &item)
 {
-    return Row{item.url,          item.allocatedSize, item.lastModified, item.relatedPath, item.relatedCount,
-               item.displayName, item.foundAs,       item.relatedFoundAs};
+    return Row{item.url,          item.allocatedSize, item.lastModified, item.relatedPath,
+               item.relatedCount, item.displayName,   item.foundAs,      item.relatedFoundAs};
 }
 
 JunkItem itemFor(const Row &row)

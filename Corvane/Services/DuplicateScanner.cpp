@@ -34,9 +34,8 @@ bool keeperOrder(const FileEntry &a, const FileEntry &b)
     return *a.modified < *b.modified;
 }
 
-std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, qint64 minimumSize,
-                                                     qint64 maximumFiles, const ScanHooks &hooks,
-                                                     const Options &options)
+std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
+                                                     const ScanHooks &hooks, const Options &options)
 {
     if (roots.isEmpty())
         return QList<DuplicateSet>();
@@ -106,7 +105,8 @@ QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)
             item.relatedPath = keeper.url;
             item.relatedCount = others;
             item.foundAs = FileFingerprint{copy.identity.device, copy.identity.inode, copy.size, copy.modified};
-            item.relatedFoundAs = FileFingerprint{keeper.identity.device, keeper.identity.inode, keeper.size, keeper.modified};
+            item.relatedFoundAs =
+                FileFingerprint{keeper.identity.device, keeper.identity.inode, keeper.size, keeper.modified};
             items.append(std::move(item));
         }
     }

@@ -37,7 +37,7 @@ namespace DuplicateScanner {
 
 inline constexpr qint64 standardMinimumSize = 1048576; // both callers pass 1 MiB
 inline constexpr qint64 standardMaximumFiles = 100000;
-inline constexpr qint64 prefixLength = 65536; // first pass: SHA-256 of the first 64 KiB
+inline constexpr qint64 prefixLength = 65536;  // first pass: SHA-256 of the first 64 KiB
 inline constexpr qint64 pieceLength = 1048576; // reads are at most 1 MiB
 inline constexpr qsizetype maximumItems = 200;
 
@@ -45,7 +45,7 @@ inline constexpr qsizetype maximumItems = 200;
 struct FileEntry
 {
     QString url;
-    qint64 size = 0; // logical length
+    qint64 size = 0;          // logical length
     qint64 allocatedSize = 0; // on-disk size; the length when the file system gives none
     std::optional<QDateTime> modified;
     FileStat::Identity identity;
@@ -68,14 +68,13 @@ struct Options
 };
 
 // The duplicate stage: items for the copies, largest first, at most 200; no warnings.
-ScanOutcome scan(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
-                 const ScanHooks &hooks = {}, const Options &options = {});
+ScanOutcome scan(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks = {},
+                 const Options &options = {});
 
 // The sets of identical files among the candidates below the roots, or nothing when the
 // call saw cancellation. Sets come in the order in which the walk met their first file.
-std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, qint64 minimumSize,
-                                                     qint64 maximumFiles, const ScanHooks &hooks = {},
-                                                     const Options &options = {});
+std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
+                                                     const ScanHooks &hooks = {}, const Options &options = {});
 
 // The items for the copies of these sets (every file but the first of each set that has a
 // single link), largest first, cut to `limit`.
@@ -91,8 +90,7 @@ struct Collection
 // and entering neither hidden folders nor packages, and collects the regular files of at
 // least `minimumSize` bytes, each file once, until `maximumFiles` are collected. `visit` is
 // called for every entry, `isCancelled` polled before it.
-Collection collectFiles(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
-                        const ScanHooks &hooks = {});
+Collection collectFiles(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles, const ScanHooks &hooks = {});
 
 // The entries grouped by size, in the order in which each size first occurs; each group in
 // input order.
@@ -101,8 +99,7 @@ QList<QList<FileEntry>> groupBySize(const QList<FileEntry> &entries);
 // SHA-256 of the first `limit` bytes of the file (of all of it when `wholeFile`), as 64
 // lower-case hex digits. Nothing when the file cannot be opened or read, is no longer the
 // file that was listed, changed its length, or when `isCancelled` answers true before a read.
-std::optional<QString> digest(const FileEntry &entry, qint64 limit, bool wholeFile,
-                              const ScanHooks &hooks = {});
+std::optional<QString> digest(const FileEntry &entry, qint64 limit, bool wholeFile, const ScanHooks &hooks = {});
 
 // True when a was modified before b; a missing date comes before every date.
 bool keeperOrder(const FileEntry &a, const FileEntry &b);

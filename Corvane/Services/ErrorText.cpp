@@ -32,7 +32,7 @@ QList<PlatformError> errorChain(const PlatformError &error)
 bool isPermissionError(const PlatformError &error)
 {
     return isIn(error, ErrorDomain::cocoa, {257, 513}) || isIn(error, ErrorDomain::posix, {13, 1})
-        || isIn(error, ErrorDomain::osStatus, {-5000});
+           || isIn(error, ErrorDomain::osStatus, {-5000});
 }
 
 bool isPermissionDenied(const PlatformError &error)

@@ -28,5 +28,4 @@ QString permissionHintText();
 // Headline, line feed, "Domain(code) → Domain(code)…", and the outermost error's debug
 // description on a last line when it has one. The headline is `message` when given, else the
 // permission hint for permission failures, else the error's own description.
-QString diagnosticErrorText(const PlatformError &error,
-                            const std::optional<QString> &message = std::nullopt);
+QString diagnosticErrorText(const PlatformError &error, const std::optional<QString> &message = std::nullopt);

@@ -15,8 +15,8 @@ namespace FileSize {
 
 struct DirectoryStats
 {
-    qint64 bytes = 0; // allocated size (st_blocks × 512) of the regular files, saturating
-    qint64 files = 0; // regular files counted, saturating
+    qint64 bytes = 0;                        // allocated size (st_blocks × 512) of the regular files, saturating
+    qint64 files = 0;                        // regular files counted, saturating
     std::optional<QDateTime> latestModified; // newest content modification date, UTC
     bool isComplete = true;
 
@@ -41,17 +41,17 @@ public:
     EntryVisitor(std::nullptr_t) { }
 
     template <class F>
-        requires(!std::same_as<std::remove_cvref_t<F>, EntryVisitor> && std::invocable<F &, const QString &>)
-    EntryVisitor(F &&withPath) : m_withPath(std::forward<F>(withPath))
-    {
-    }
+    requires(!std::same_as<std::remove_cvref_t<F>, EntryVisitor> && std::invocable<F &, const QString &>)
+        EntryVisitor(F &&withPath)
+        : m_withPath(std::forward<F>(withPath))
+    { }
 
     template <class F>
-        requires(!std::same_as<std::remove_cvref_t<F>, EntryVisitor> && !std::invocable<F &, const QString &>
-                 && std::invocable<F &>)
-    EntryVisitor(F &&tick) : m_tick(std::forward<F>(tick))
-    {
-    }
+    requires(!std::same_as<std::remove_cvref_t<F>,
+                           EntryVisitor> && !std::invocable<F &, const QString &> && std::invocable<F &>)
+        EntryVisitor(F &&tick)
+        : m_tick(std::forward<F>(tick))
+    { }
 
     bool wantsPath() const { return bool(m_withPath); }
     bool isSet() const { return m_withPath || m_tick; }

@@ -10,18 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FullDiskAccessProbe::FullDiskAccessProbe() : FullDiskAccessProbe(standardFlatpakInfoPath()) {}
+FullDiskAccessProbe::FullDiskAccessProbe() : FullDiskAccessProbe(standardFlatpakInfoPath()) { }
 
 FullDiskAccessProbe::FullDiskAccessProbe(QString flatpakInfoPath)
     : m_flatpakInfoPath(std::move(flatpakInfoPath)), m_isReadable(defaultIsReadable), m_exists(defaultExists)
-{
-}
+{ }
 
 FullDiskAccessProbe::FullDiskAccessProbe(FileTest isReadable, FileTest exists)
-    : m_isReadable(isReadable ? std::move(isReadable) : FileTest(defaultIsReadable))
-    , m_exists(exists ? std::move(exists) : FileTest(defaultExists))
-{
-}
+    : m_isReadable(isReadable ? std::move(isReadable) : FileTest(defaultIsReadable)),
+      m_exists(exists ? std::move(exists) : FileTest(defaultExists))
+{ }
 
 QStringList FullDiskAccessProbe::probePaths()
 {
@@ -61,7 +59,8 @@ bool FullDiskAccessProbe::defaultIsReadable(const QString &path)
 
 bool FullDiskAccessProbe::defaultExists(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 

@@ -129,8 +129,8 @@ int daysLeft(const CleanOperation &operation, const QDateTime &now)
     if (!operation.date.isValid() || !now.isValid())
         return 0;
     constexpr qint64 dayMs = 86'400'000;
-    const qint64 remaining = saturatingSub(saturatingAdd(operation.date.toMSecsSinceEpoch(), keepSeconds * 1000),
-                                           now.toMSecsSinceEpoch());
+    const qint64 remaining =
+        saturatingSub(saturatingAdd(operation.date.toMSecsSinceEpoch(), keepSeconds * 1000), now.toMSecsSinceEpoch());
     if (remaining <= 0)
         return 0;
     const qint64 days = remaining / dayMs + (remaining % dayMs != 0 ? 1 : 0);
@@ -203,8 +203,9 @@ QList<HistoryCategorySummary> historyCategorySummaries(const CleanOperation &ope
     for (const CleanRecord &record : operation.records) {
         if (!isVisibleRecord(record))
             continue;
-        auto it = std::find_if(summaries.begin(), summaries.end(),
-                               [&](const HistoryCategorySummary &summary) { return summary.category == record.category; });
+        auto it = std::find_if(summaries.begin(), summaries.end(), [&](const HistoryCategorySummary &summary) {
+            return summary.category == record.category;
+        });
         if (it == summaries.end()) {
             summaries.append({record.category, 0, 0});
             it = summaries.end() - 1;
@@ -213,7 +214,9 @@ QList<HistoryCategorySummary> historyCategorySummaries(const CleanOperation &ope
         it->bytes = saturatingAdd(it->bytes, std::max<qint64>(0, record.size));
     }
     std::stable_sort(summaries.begin(), summaries.end(),
-                     [](const HistoryCategorySummary &a, const HistoryCategorySummary &b) { return a.bytes > b.bytes; });
+                     [](const HistoryCategorySummary &a, const HistoryCategorySummary &b) {
+                         return a.bytes > b.bytes;
+                     });
     return summaries;
 }
 
@@ -251,9 +254,8 @@ QList<CleanOperation> shownOperations(const QList<CleanOperation> &operations)
     return out;
 }
 
-QList<CleanOperation> filteredOperations(const QList<CleanOperation> &shown, HistoryFilter filter,
-                                         const QString &query, const QTimeZone &zone,
-                                         const std::optional<QString> &language)
+QList<CleanOperation> filteredOperations(const QList<CleanOperation> &shown, HistoryFilter filter, const QString &query,
+                                         const QTimeZone &zone, const std::optional<QString> &language)
 {
     QList<CleanOperation> out;
     for (const CleanOperation &operation : shown) {
@@ -365,14 +367,15 @@ Status operationStatus(const CleanOperation &operation)
 QString countAndBytes(const CleanOperation &operation, const std::optional<QString> &language)
 {
     return itemsText(qint64(visibleRecords(operation).size()), language) + QStringLiteral(" · ")
-        + bytesText(visibleBytes(operation), language);
+           + bytesText(visibleBytes(operation), language);
 }
 
 QString operationSummary(const CleanOperation &operation, const std::optional<QString> &language)
 {
     QStringList parts{countAndBytes(operation, language)};
     if (const qint64 recoverable = visibleRecoverableCount(operation); recoverable >= 1)
-        parts << localizedText(QStringLiteral("可恢复"), language) + QLatin1Char(' ') + itemsText(recoverable, language);
+        parts << localizedText(QStringLiteral("可恢复"), language) + QLatin1Char(' ')
+                     + itemsText(recoverable, language);
     if (const qint64 removed = visibleRemovedCount(operation); removed >= 1)
         parts << localizedText(QStringLiteral("已卸载"), language) + QLatin1Char(' ') + itemsText(removed, language);
     return parts.join(QStringLiteral(" · "));

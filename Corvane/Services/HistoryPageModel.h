@@ -106,8 +106,8 @@ bool passes(HistoryFilter filter, const CleanOperation &operation);
 // Operations with at least one visible record, in history order.
 QList<CleanOperation> shownOperations(const QList<CleanOperation> &operations);
 // The shown operations that pass the filter and the query, in order.
-QList<CleanOperation> filteredOperations(const QList<CleanOperation> &shown, HistoryFilter filter,
-                                         const QString &query, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+QList<CleanOperation> filteredOperations(const QList<CleanOperation> &shown, HistoryFilter filter, const QString &query,
+                                         const QTimeZone &zone = QTimeZone::systemTimeZone(),
                                          const std::optional<QString> &language = std::nullopt);
 // Visible trashed records of all operations, and visible failed records of all operations.
 qint64 recoverableTotal(const QList<CleanOperation> &shown);
@@ -160,7 +160,7 @@ QString countAndBytes(const CleanOperation &operation, const std::optional<QStri
 struct DaysLeftLabel
 {
     bool shown = false;
-    QString text; // 今天到期 / 剩 N 天
+    QString text;        // 今天到期 / 剩 N 天
     bool urgent = false; // 7 days or fewer
 
     bool operator==(const DaysLeftLabel &) const = default;

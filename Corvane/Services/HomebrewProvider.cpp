@@ -92,8 +92,9 @@ QHash<QString, qint64> cellarSizes(const HomebrewInstallation &installation, con
     const QString cellar = joined(installation.prefix, QStringLiteral("Cellar"));
     if (!QFileInfo::exists(cellar))
         return {};
-    const auto du = CLIProcess::run(setup.duPath, {QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("-k"), cellar},
-                                    std::nullopt, setup.limits.du, setup.limits.grace);
+    const auto du =
+        CLIProcess::run(setup.duPath, {QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("-k"), cellar},
+                        std::nullopt, setup.limits.du, setup.limits.grace);
     if (!du || du->status != 0)
         return {};
     return parseDuOutput(du->stdoutText);
@@ -164,8 +165,7 @@ std::optional<QList<CLIPackage>> formulaPackages(const QByteArray &json, const H
 }
 
 std::optional<QString> caskLocation(const QList<std::pair<QStringList, std::optional<QString>>> &appArtifacts,
-                                    const QString &token, const HomebrewInstallation &installation,
-                                    const QString &home)
+                                    const QString &token, const HomebrewInstallation &installation, const QString &home)
 {
     QString location;
     bool found = false;
@@ -188,7 +188,8 @@ std::optional<QString> caskLocation(const QList<std::pair<QStringList, std::opti
     const QStringList allowed{QStringLiteral("/Applications"), joined(home, QStringLiteral("Applications")),
                               installation.prefix};
     for (const QString &folder : allowed) {
-        if (QDir::cleanPath(folder) != u"/" && CLIProcess::isInside(location, folder) && location != QDir::cleanPath(folder))
+        if (QDir::cleanPath(folder) != u"/" && CLIProcess::isInside(location, folder)
+            && location != QDir::cleanPath(folder))
             return location;
     }
     return std::nullopt;
@@ -259,9 +260,10 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
     if (found.isEmpty())
         return result;
     for (const HomebrewInstallation &installation : found) {
-        const auto listing = CLIProcess::run(
-            installation.brewPath, {QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed")},
-            CLIProcess::homebrewEnvironment(installation), setup.limits.brewList, setup.limits.grace);
+        const auto listing =
+            CLIProcess::run(installation.brewPath,
+                            {QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed")},
+                            CLIProcess::homebrewEnvironment(installation), setup.limits.brewList, setup.limits.grace);
         if (!listing) {
             result.warnings.append(unreadable(installation.prefix));
             continue;

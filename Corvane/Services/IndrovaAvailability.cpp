@@ -115,7 +115,7 @@ SpotlightIndexError IndrovaAvailability::failure(IndrovaAvailability state, cons
 bool payloadValid(const IndrovaEnvironment &environment)
 {
     return isExecutableFile(environment.daemonPath)
-        && unitPairValid(indrovaUnits(environment), environment.unitFolder, environment.isProtected);
+           && unitPairValid(indrovaUnits(environment), environment.unitFolder, environment.isProtected);
 }
 
 bool appSignatureSupported(const IndrovaEnvironment &environment)
@@ -130,13 +130,14 @@ QString indrovaDiagnostics(const IndrovaEnvironment &environment)
     const std::string socketUnit = environment.socketUnitPath();
     QStringList lines;
     lines << QStringLiteral("helper smStatus=%1 (%2)").arg(status).arg(indrovaStatusName(status));
-    lines << QStringLiteral("appBundle=") + QString::fromStdString(linkTarget(environment.selfExecutableLink).value_or(""));
+    lines << QStringLiteral("appBundle=")
+                 + QString::fromStdString(linkTarget(environment.selfExecutableLink).value_or(""));
     lines << QStringLiteral("helperPlist=") + QString::fromStdString(socketUnit) + QStringLiteral("; exists=")
-            + boolText(exists(socketUnit));
+                 + boolText(exists(socketUnit));
     lines << QStringLiteral("helperExecutable=") + QString::fromStdString(environment.daemonPath)
-            + QStringLiteral("; executable=") + boolText(isExecutableFile(environment.daemonPath));
+                 + QStringLiteral("; executable=") + boolText(isExecutableFile(environment.daemonPath));
     lines << QStringLiteral("payloadValid=") + boolText(payloadValid(environment))
-            + QStringLiteral("; appSignatureSupported=") + boolText(appSignatureSupported(environment));
+                 + QStringLiteral("; appSignatureSupported=") + boolText(appSignatureSupported(environment));
     return lines.join(QLatin1Char('\n'));
 }
 

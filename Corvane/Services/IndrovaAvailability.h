@@ -65,7 +65,7 @@ class IndrovaAvailability
 public:
     enum Value { notRegistered, requiresApproval, ready, unavailable, unsupportedSignature };
 
-    constexpr IndrovaAvailability(Value value) : m_value(value) {}
+    constexpr IndrovaAvailability(Value value) : m_value(value) { }
     constexpr operator Value() const { return m_value; }
 
     // The state now: an unsupported application wins, then a broken installation, then
@@ -134,8 +134,9 @@ bool isBenignRegistrationError(const IndrovaRegistrationError &error, int status
 
 // Checks the application, the installation and the daemon executable, then runs
 // `pkexec <systemctl> enable --now <socket unit>`. Nothing on success.
-std::optional<IndrovaSetupError> registerIndrova(const IndrovaEnvironment &environment = IndrovaEnvironment::installed());
+std::optional<IndrovaSetupError>
+registerIndrova(const IndrovaEnvironment &environment = IndrovaEnvironment::installed());
 
 // `pkexec <systemctl> disable --now <socket unit>`; every failure is returned unchanged.
-std::optional<IndrovaRegistrationError> unregisterIndrova(
-    const IndrovaEnvironment &environment = IndrovaEnvironment::installed());
+std::optional<IndrovaRegistrationError>
+unregisterIndrova(const IndrovaEnvironment &environment = IndrovaEnvironment::installed());

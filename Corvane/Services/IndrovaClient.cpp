@@ -17,7 +17,7 @@ const char *const connectionFailedKey = "辅助读取连接失败，请检查后
 SpotlightIndexError connectionFailure(const IndrovaClientOptions &options, const std::string &what)
 {
     const QString diagnostics = QStringLiteral("XPC: ") + QString::fromStdString(what) + QLatin1Char('\n')
-        + (options.diagnostics ? options.diagnostics() : QString());
+                                + (options.diagnostics ? options.diagnostics() : QString());
     return SpotlightIndexError::make(K::helperConnection, connectionFailedKey, diagnostics);
 }
 
@@ -68,9 +68,8 @@ SpotlightIndexReadResult mapHelperReply(int64_t code, int64_t bytes, const QStri
 {
     const uint8_t clamped = clampedHelperReplyCode(code);
     if (clamped == 9)
-        return Unexpected{SpotlightIndexError::make(
-            K::operationFailed, "无法读取 Spotlight 索引占用。",
-            QStringLiteral("invalid reply code=%1\n").arg(code) + diagnostics)};
+        return Unexpected{SpotlightIndexError::make(K::operationFailed, "无法读取 Spotlight 索引占用。",
+                                                    QStringLiteral("invalid reply code=%1\n").arg(code) + diagnostics)};
     if (clamped != 0 || bytes < 0)
         return Unexpected{SpotlightIndexError::forStatusCode(clamped, diagnostics)};
     return IndexSizeRead{bytes, diagnostics};
@@ -80,8 +79,8 @@ SpotlightIndexReadResult sendIndrovaRequest(const IndrovaClientOptions &options)
 {
     using Stage = RootSocket::ExchangeFailure::Stage;
     const RootSocket::Target target{options.socketPath, options.expectedPeerUid, options.folderIsProtected};
-    const RootSocket::Exchange exchange = RootSocket::exchange(
-        target, encodeIndrovaRequest({indrovaProtocolVersion}), Clock::now() + options.deadline);
+    const RootSocket::Exchange exchange =
+        RootSocket::exchange(target, encodeIndrovaRequest({indrovaProtocolVersion}), Clock::now() + options.deadline);
     if (const auto &failure = exchange.failure) {
         if (failure->status == FrameStatus::timedOut)
             return Unexpected{timeoutFailure()};
@@ -96,20 +95,22 @@ SpotlightIndexReadResult sendIndrovaRequest(const IndrovaClientOptions &options)
     }
     const auto reply = decodeIndrovaReply(exchange.reply);
     if (!reply)
-        return Unexpected{connectionFailure(options, "reply invalid: " + std::to_string(exchange.reply.size()) + " bytes")};
+        return Unexpected{
+            connectionFailure(options, "reply invalid: " + std::to_string(exchange.reply.size()) + " bytes")};
     return mapHelperReply(reply->code, reply->bytes, QString::fromUtf8(reply->diagnostics));
 }
 
 SpotlightIndexReadResult readThroughHelper(const CancellationToken *cancel, const IndrovaClientOptions &options)
 {
     const auto readyOrFailure = [&]() -> std::optional<SpotlightIndexError> {
-        const IndrovaAvailability state = options.availability ? options.availability() : IndrovaAvailability(IndrovaAvailability::unavailable);
+        const IndrovaAvailability state =
+            options.availability ? options.availability() : IndrovaAvailability(IndrovaAvailability::unavailable);
         if (state == IndrovaAvailability::ready)
             return std::nullopt;
-        return options.availabilityFailure ? options.availabilityFailure(state)
-                                           : SpotlightIndexError::make(K::helperUnavailable,
-                                                                       "辅助读取不可用，请重新构建并安装完整的 Corvane。",
-                                                                       std::nullopt);
+        return options.availabilityFailure
+                   ? options.availabilityFailure(state)
+                   : SpotlightIndexError::make(K::helperUnavailable, "辅助读取不可用，请重新构建并安装完整的 Corvane。",
+                                               std::nullopt);
     };
     if (auto failure = readyOrFailure())
         return Unexpected{*failure};

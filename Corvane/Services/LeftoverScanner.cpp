@@ -203,19 +203,53 @@ const QStringList &keptCacheNames()
 {
     static const QStringList names{
         // Search indexes, downloaded models, key and password agents, sessions and mail.
-        QStringLiteral("tracker"), QStringLiteral("tracker3"), QStringLiteral("baloo"), QStringLiteral("huggingface"),
-        QStringLiteral("torch"), QStringLiteral("whisper"), QStringLiteral("claude"), QStringLiteral("rclone"),
-        QStringLiteral("keepassxc"), QStringLiteral("gnupg"), QStringLiteral("keyrings"), QStringLiteral("sessions"),
-        QStringLiteral("evolution"), QStringLiteral("ibus"), QStringLiteral("doc"), QStringLiteral("obexd"),
+        QStringLiteral("tracker"),
+        QStringLiteral("tracker3"),
+        QStringLiteral("baloo"),
+        QStringLiteral("huggingface"),
+        QStringLiteral("torch"),
+        QStringLiteral("whisper"),
+        QStringLiteral("claude"),
+        QStringLiteral("rclone"),
+        QStringLiteral("keepassxc"),
+        QStringLiteral("gnupg"),
+        QStringLiteral("keyrings"),
+        QStringLiteral("sessions"),
+        QStringLiteral("evolution"),
+        QStringLiteral("ibus"),
+        QStringLiteral("doc"),
+        QStringLiteral("obexd"),
         // What the desktop itself keeps and what rules of the table scan themselves.
-        QStringLiteral("thumbnails"), QStringLiteral("fontconfig*"), QStringLiteral("mesa_shader_cache*"),
-        QStringLiteral("nvidia"), QStringLiteral("JetBrains"), QStringLiteral("Google"), QStringLiteral("pypoetry"),
-        QStringLiteral("org.swift.swiftpm"), QStringLiteral("Homebrew"), QStringLiteral("yarn"), QStringLiteral("pnpm"),
-        QStringLiteral("deno"), QStringLiteral("node-gyp"), QStringLiteral("pip"), QStringLiteral("uv"),
-        QStringLiteral("go-build*"), QStringLiteral("composer"), QStringLiteral("ms-playwright"), QStringLiteral("Cypress"),
-        QStringLiteral("puppeteer"), QStringLiteral("ccache*"), QStringLiteral("sccache*"), QStringLiteral("google-chrome*"),
-        QStringLiteral("chromium"), QStringLiteral("microsoft-edge*"), QStringLiteral("BraveSoftware"),
-        QStringLiteral("opera"), QStringLiteral("mozilla"), QStringLiteral("thunderbird"), QStringLiteral("spotify"),
+        QStringLiteral("thumbnails"),
+        QStringLiteral("fontconfig*"),
+        QStringLiteral("mesa_shader_cache*"),
+        QStringLiteral("nvidia"),
+        QStringLiteral("JetBrains"),
+        QStringLiteral("Google"),
+        QStringLiteral("pypoetry"),
+        QStringLiteral("org.swift.swiftpm"),
+        QStringLiteral("Homebrew"),
+        QStringLiteral("yarn"),
+        QStringLiteral("pnpm"),
+        QStringLiteral("deno"),
+        QStringLiteral("node-gyp"),
+        QStringLiteral("pip"),
+        QStringLiteral("uv"),
+        QStringLiteral("go-build*"),
+        QStringLiteral("composer"),
+        QStringLiteral("ms-playwright"),
+        QStringLiteral("Cypress"),
+        QStringLiteral("puppeteer"),
+        QStringLiteral("ccache*"),
+        QStringLiteral("sccache*"),
+        QStringLiteral("google-chrome*"),
+        QStringLiteral("chromium"),
+        QStringLiteral("microsoft-edge*"),
+        QStringLiteral("BraveSoftware"),
+        QStringLiteral("opera"),
+        QStringLiteral("mozilla"),
+        QStringLiteral("thunderbird"),
+        QStringLiteral("spotify"),
     };
     return names;
 }
@@ -335,7 +369,8 @@ bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs,
     {
         QString path;
         QString name;
-        struct stat status{};
+        struct stat status
+        { };
     };
     std::vector<Listed> entries;
     listing.walk([&](const FolderWalker::Entry &entry) {
@@ -354,7 +389,8 @@ bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs,
         return true;
 
     const qint64 oldest = now.toSecsSinceEpoch() - qint64(cacheLeftoverAgeDays) * 86'400;
-    const QString reasonFormat = localizedText(QStringLiteral("没有找到使用这个缓存的应用（%@），且 %lld 天以上没有变动，可能是卸载残留。"));
+    const QString reasonFormat =
+        localizedText(QStringLiteral("没有找到使用这个缓存的应用（%@），且 %lld 天以上没有变动，可能是卸载残留。"));
     const QString consequence = localizedText(QStringLiteral("如果这个应用其实还在用，它下次启动时会重新生成缓存。"));
     for (const Listed &listed : entries) {
         if (hooks.cancelled() || outcome.items.size() >= limit)
@@ -362,8 +398,8 @@ bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs,
         if (hooks.visit)
             hooks.visit();
         if (keepsCacheName(listed.name) || matchesInstalledName(listed.name, *names)
-            || DeveloperCachePolicy::toolContaining(listed.path, home) || AIToolRule::isInsideCacheRoot(listed.path, home)
-            || AIToolRule::isProtectedPath(listed.path, home))
+            || DeveloperCachePolicy::toolContaining(listed.path, home)
+            || AIToolRule::isInsideCacheRoot(listed.path, home) || AIToolRule::isProtectedPath(listed.path, home))
             continue;
         const std::optional<FolderFacts> facts = folderFacts(listed.path, listed.status, hooks);
         if (!facts)
@@ -420,7 +456,8 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
         QString name; // without the extension where the target strips it
         bool candidate = false;
         bool statusRead = false;
-        struct stat status{};
+        struct stat status
+        { };
         int slot = -1;
     };
     std::optional<FolderSizePool> pool;
@@ -439,8 +476,8 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
         listing.walk([&](const FolderWalker::Entry &entry) {
             Listed &listed = entries.emplace_back();
             listed.path = entry.path();
-            if (DeveloperCachePolicy::toolContaining(listed.path, home) || AIToolRule::isInsideCacheRoot(listed.path, home)
-                || AIToolRule::isProtectedPath(listed.path, home))
+            if (DeveloperCachePolicy::toolContaining(listed.path, home)
+                || AIToolRule::isInsideCacheRoot(listed.path, home) || AIToolRule::isProtectedPath(listed.path, home))
                 return FolderWalker::Action::next;
             listed.name = entry.name();
             if (target.stripsExtension)
@@ -457,9 +494,8 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
             }
             return FolderWalker::Action::next;
         });
-        std::stable_sort(entries.begin(), entries.end(), [](const Listed &a, const Listed &b) {
-            return StageFiles::pathOrderBefore(a.path, b.path);
-        });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Listed &a, const Listed &b) { return StageFiles::pathOrderBefore(a.path, b.path); });
         for (std::size_t i = 0; i < entries.size(); ++i) {
             Listed &listed = entries[i];
             if (!listed.candidate || !listed.statusRead || !S_ISDIR(listed.status.st_mode))
@@ -524,7 +560,8 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
         }
     }
     if (!stopped && !hooks.cancelled())
-        scanCacheFolders(home, installed, folders, now.value_or(QDateTime::currentDateTimeUtc()), limit, hooks, outcome);
+        scanCacheFolders(home, installed, folders, now.value_or(QDateTime::currentDateTimeUtc()), limit, hooks,
+                         outcome);
     return outcome;
 }
 

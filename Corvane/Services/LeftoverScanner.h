@@ -52,7 +52,7 @@ namespace LeftoverScanner {
 
 struct Target
 {
-    QString relativePath; // below the home folder
+    QString relativePath;         // below the home folder
     bool stripsExtension = false; // names carry an extension after the identifier
 
     bool operator==(const Target &) const = default;

@@ -21,7 +21,8 @@ constexpr qint64 maximumPackageJsonBytes = 4 << 20;
 CLIPackageService::ProviderResult unreadable()
 {
     CLIPackageService::ProviderResult result;
-    result.warnings.append(formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {QStringLiteral("npm")}));
+    result.warnings.append(
+        formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {QStringLiteral("npm")}));
     return result;
 }
 
@@ -89,9 +90,10 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
     const QString globalFolder = root->stdoutText.trimmed();
     if (!globalFolder.startsWith(u'/'))
         return unreadable();
-    const auto list = CLIProcess::run(
-        *npm, {QStringLiteral("ls"), QStringLiteral("-g"), QStringLiteral("--depth=0"), QStringLiteral("--json")},
-        environment, setup.limits.npmList, setup.limits.grace);
+    const auto list = CLIProcess::run(*npm,
+                                      {QStringLiteral("ls"), QStringLiteral("-g"), QStringLiteral("--depth=0"),
+                                       QStringLiteral("--json")},
+                                      environment, setup.limits.npmList, setup.limits.grace);
     if (!list)
         return unreadable();
     const std::optional<QJsonObject> top = CLIJson::parseObject(list->stdoutText.toUtf8());
@@ -111,8 +113,8 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
     std::sort(names.begin(), names.end());
 
     CLIPackageService::ProviderResult result;
-    const FileSize::CancelTest cancelTest = setup.isCancelled ? FileSize::CancelTest(setup.isCancelled)
-                                                              : FileSize::CancelTest([] { return false; });
+    const FileSize::CancelTest cancelTest =
+        setup.isCancelled ? FileSize::CancelTest(setup.isCancelled) : FileSize::CancelTest([] { return false; });
     for (const QString &name : names) {
         if (name == u"npm" || name == u"corepack" || name == u"node")
             continue;

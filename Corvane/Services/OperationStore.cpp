@@ -200,7 +200,8 @@ std::optional<PlatformError> OperationStore::save(const QList<CleanOperation> &o
     if (m_damagedFileInPlace) {
         if (auto error = setDamagedFileAside()) {
             const PlatformError blocked(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::fileWriteUnknown,
-                                        localizedText(QStringLiteral("原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。")));
+                                        localizedText(QStringLiteral(
+                                            "原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。")));
             return blocked.wrapping(*error);
         }
     }
@@ -327,7 +328,8 @@ std::optional<QString> OperationStore::loadProblemText() const
 
 std::optional<PlatformError> OperationStore::readAttributes(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
         return std::nullopt;
     return PlatformError::fromErrno(errno, PlatformError::FileOperation::read, path);
@@ -352,9 +354,10 @@ CleanOperation OperationStore::refreshRecordStates(const CleanOperation &operati
                 record.failureReason.reset();
             } else {
                 record.state = CleanRecord::State::unavailable;
-                record.failureReason = isFileNotFoundError(*error)
-                    ? localizedText(QStringLiteral("废纸篓里已找不到该项（可能已被清空）"))
-                    : localizedText(QStringLiteral("无法确认废纸篓文件状态，请检查访问权限后刷新。"));
+                record.failureReason =
+                    isFileNotFoundError(*error)
+                        ? localizedText(QStringLiteral("废纸篓里已找不到该项（可能已被清空）"))
+                        : localizedText(QStringLiteral("无法确认废纸篓文件状态，请检查访问权限后刷新。"));
             }
             break;
         }

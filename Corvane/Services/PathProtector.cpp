@@ -6,8 +6,7 @@
 #include "Services/SpotlightCachePolicy.h"
 
 PathProtector::PathProtector(const QString &home)
-    : m_home(Paths::standardize(home))
-    , m_protectedSubpaths(protectedHomeSubpaths())
+    : m_home(Paths::standardize(home)), m_protectedSubpaths(protectedHomeSubpaths())
 {
     if (!m_home.startsWith(QLatin1Char('/')))
         return;

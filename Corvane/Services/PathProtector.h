@@ -42,5 +42,4 @@ private:
     QString m_home;
     QStringList m_protectedSubpaths;
     QStringList m_protectedFolders; // protected themselves, not their contents
-
 };

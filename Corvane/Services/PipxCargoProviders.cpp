@@ -79,8 +79,8 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
     if (!top || !top->value(QLatin1String("venvs")).isObject())
         return unreadable(QStringLiteral("pipx"));
     const QJsonObject venvs = top->value(QLatin1String("venvs")).toObject();
-    const FileSize::CancelTest cancelTest = setup.isCancelled ? FileSize::CancelTest(setup.isCancelled)
-                                                              : FileSize::CancelTest([] { return false; });
+    const FileSize::CancelTest cancelTest =
+        setup.isCancelled ? FileSize::CancelTest(setup.isCancelled) : FileSize::CancelTest([] { return false; });
     CLIPackageService::ProviderResult result;
     for (auto it = venvs.begin(); it != venvs.end(); ++it) {
         const QString name = it.key();
@@ -88,8 +88,10 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
             continue;
         const QJsonObject entry = it.value().toObject();
         QJsonObject mainPackage;
-        const QJsonValue fromMetadata = entry.value(QLatin1String("metadata")).toObject().value(QLatin1String("main_package"));
-        const QJsonValue fromPipx = entry.value(QLatin1String("pipx_metadata")).toObject().value(QLatin1String("main_package"));
+        const QJsonValue fromMetadata =
+            entry.value(QLatin1String("metadata")).toObject().value(QLatin1String("main_package"));
+        const QJsonValue fromPipx =
+            entry.value(QLatin1String("pipx_metadata")).toObject().value(QLatin1String("main_package"));
         if (fromMetadata.isObject())
             mainPackage = fromMetadata.toObject();
         else if (fromPipx.isObject())
@@ -187,7 +189,8 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
             const QString location = binary.startsWith(u'/') ? binary : binFolder + u'/' + binary;
             if (!package.installPath)
                 package.installPath = location;
-            struct stat status{};
+            struct stat status
+            { };
             if (::lstat(QFile::encodeName(location).constData(), &status) != 0)
                 continue;
             const auto date = CLIProcess::modificationDate(location);

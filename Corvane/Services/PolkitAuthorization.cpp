@@ -36,8 +36,8 @@ std::optional<std::string> UninstallAdminAuthorization::processSubject(pid_t pid
     return std::to_string(pid) + "," + field;
 }
 
-Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> UninstallAdminAuthorization::acquire(
-    const Environment &environment)
+Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError>
+UninstallAdminAuthorization::acquire(const Environment &environment)
 {
     const pid_t pid = environment.pid > 0 ? environment.pid : ::getpid();
     QFile stat(QString::fromStdString(environment.statPath));
@@ -60,7 +60,8 @@ Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> UninstallA
         return Unexpected{polkitError(PolkitAnswer::failed, QString::fromStdString(label + "\n" + error->description))};
     const auto &result = std::get<ProcessRunResult>(run);
     const QString diagnostics = QString::fromStdString(processDiagnosticsText(label, result));
-    const PolkitAnswer answer = result.timedOut ? PolkitAnswer::failed : AuthorizedUninstall::polkitAnswerOfExit(result.status);
+    const PolkitAnswer answer =
+        result.timedOut ? PolkitAnswer::failed : AuthorizedUninstall::polkitAnswerOfExit(result.status);
     if (answer != PolkitAnswer::authorized)
         return Unexpected{polkitError(answer, diagnostics)};
 

@@ -32,15 +32,16 @@ public:
     {
         std::string pkcheckPath = "/usr/bin/pkcheck";
         SystemdUnits::Runner run;
-        pid_t pid = 0;                             // 0: this process
-        std::string statPath = "/proc/self/stat";  // its start time (field 22)
-        double timeoutSeconds = 300.0;             // the prompt may stay open a while
+        pid_t pid = 0;                            // 0: this process
+        std::string statPath = "/proc/self/stat"; // its start time (field 22)
+        double timeoutSeconds = 300.0;            // the prompt may stay open a while
     };
 
     // pkcheck's answer as an `AuthorizedUninstall::PolkitAnswer`: exit 0 authorized, 1 not
     // authorized, 2 no authentication agent, 3 the prompt was dismissed (a cancellation);
     // anything else, a time-out, a failed start or an unreadable process fails.
-    static Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> acquire(const Environment &environment);
+    static Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError>
+    acquire(const Environment &environment);
 
     // "<pid>,<start time>" from a /proc/PID/stat text; nothing when it cannot be read.
     static std::optional<std::string> processSubject(pid_t pid, const std::string &statText);

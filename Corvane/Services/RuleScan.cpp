@@ -31,7 +31,8 @@ const QString xcodeArchivesRuleID = QStringLiteral("dev.xcode.archives");
 // The existence test of the file manager: follows a final link, so a dangling one is absent.
 bool existsFollowingLinks(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -65,8 +66,8 @@ using ActivityFor = std::function<const DeveloperCachePolicy::Activity *()>;
 // developer tools veto nothing.
 std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candidates, const PathProtector &protector,
                                   const QString &home, const QDateTime &start,
-                                  const std::optional<DeveloperCachePolicy::Tool> &ownTool,
-                                  const ActivityFor &activity, const std::atomic<bool> *stop = nullptr)
+                                  const std::optional<DeveloperCachePolicy::Tool> &ownTool, const ActivityFor &activity,
+                                  const std::atomic<bool> *stop = nullptr)
 {
     std::vector<Step> steps;
     steps.reserve(std::size_t(candidates.size()));
@@ -80,7 +81,8 @@ std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candi
         if (ownTool && !DeveloperCachePolicy::isInside(candidate, ownTool->units, home))
             continue;
 
-        if (const std::optional<DeveloperCachePolicy::Tool> owner = DeveloperCachePolicy::toolContaining(candidate, home)) {
+        if (const std::optional<DeveloperCachePolicy::Tool> owner =
+                DeveloperCachePolicy::toolContaining(candidate, home)) {
             if (!DeveloperCachePolicy::isInside(candidate, owner->units, home))
                 continue;
             if (const DeveloperCachePolicy::Activity *now = activity()) {
@@ -101,9 +103,10 @@ std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candi
         const std::optional<FileStat::Info> info = FileStat::info(candidate);
         if (!info) {
             const int error = errno;
-            step.warning = ScanWarning::make(
-                candidate,
-                PlatformError::fromErrno(error, PlatformError::FileOperation::read, candidate).localizedDescription);
+            step.warning =
+                ScanWarning::make(candidate,
+                                  PlatformError::fromErrno(error, PlatformError::FileOperation::read, candidate)
+                                      .localizedDescription);
             continue;
         }
         if (info->isSymbolicLink())
@@ -219,8 +222,8 @@ QStringList includedURLs(const ScanRule &rule, const QString &home)
     return out;
 }
 
-ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const QString &home,
-                     const ScanHooks &hooks, const std::optional<DeveloperCachePolicy::Activity> &activity,
+ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const QString &home, const ScanHooks &hooks,
+                     const std::optional<DeveloperCachePolicy::Activity> &activity,
                      const std::optional<QDateTime> &startTime, Sizing *sizing)
 {
     const QDateTime start = startTime.value_or(QDateTime::currentDateTimeUtc());
@@ -255,8 +258,7 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
     // the hooks see the candidates and the walks' entries in candidate order, as if each
     // walk ran in turn.
     const ActivityFor activityFor = [&developerActivity] { return &developerActivity(); };
-    const std::vector<Step> steps =
-        checkCandidates(rule, candidates, protector, home, start, ownTool, activityFor);
+    const std::vector<Step> steps = checkCandidates(rule, candidates, protector, home, start, ownTool, activityFor);
 
     std::optional<Sizing> ownSizing;
     if (!sizing && std::any_of(steps.begin(), steps.end(), [](const Step &step) { return step.isFolder; }))
@@ -267,7 +269,7 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
         if (steps[i].isFolder) {
             const FileStat::Identity &identity = steps[i].info->identity;
             slotOf[i] = sizing->pool().request(steps[i].candidate, sizingKey(ruleIndex, qsizetype(i)),
-                                              {identity.device, identity.inode});
+                                               {identity.device, identity.inode});
         }
     }
     for (std::size_t i = 0; i < steps.size(); ++i) {

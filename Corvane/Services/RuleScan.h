@@ -62,8 +62,7 @@ QStringList includedURLs(const ScanRule &rule, const QString &home);
 // is polled before every candidate and inside folder walks; `hooks.visit` is told about every
 // candidate and every entry the walks meet. The developer activity is gathered lazily (at most
 // once) unless given. `startTime` is the moment ages are measured from (now by default).
-ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const QString &home,
-                     const ScanHooks &hooks,
+ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const QString &home, const ScanHooks &hooks,
                      const std::optional<DeveloperCachePolicy::Activity> &activity = std::nullopt,
                      const std::optional<QDateTime> &startTime = std::nullopt, Sizing *sizing = nullptr);
 

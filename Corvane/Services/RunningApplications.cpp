@@ -288,8 +288,9 @@ struct BrowserCacheOwner
 
 QSet<QString> chromeOwners()
 {
-    return {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable"),
-            QStringLiteral("com.google.Chrome"), QStringLiteral("com.google.ChromeDev")};
+    return {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-beta"),
+            QStringLiteral("google-chrome-unstable"), QStringLiteral("com.google.Chrome"),
+            QStringLiteral("com.google.ChromeDev")};
 }
 
 QSet<QString> chromiumOwners()
@@ -300,8 +301,8 @@ QSet<QString> chromiumOwners()
 
 QSet<QString> edgeOwners()
 {
-    return {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-beta"), QStringLiteral("microsoft-edge-dev"),
-            QStringLiteral("com.microsoft.Edge")};
+    return {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-beta"),
+            QStringLiteral("microsoft-edge-dev"), QStringLiteral("com.microsoft.Edge")};
 }
 
 QSet<QString> braveOwners()
@@ -331,8 +332,9 @@ const QList<BrowserCacheOwner> &browserCacheOwners()
          {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox_firefox"),
           QStringLiteral("org.mozilla.firefox")}},
         {QStringLiteral("/.cache/thunderbird"),
-         {QStringLiteral("thunderbird"), QStringLiteral("thunderbird_thunderbird"), QStringLiteral("org.mozilla.Thunderbird"),
-          QStringLiteral("org.mozilla.thunderbird"), QStringLiteral("net.thunderbird.Thunderbird")}},
+         {QStringLiteral("thunderbird"), QStringLiteral("thunderbird_thunderbird"),
+          QStringLiteral("org.mozilla.Thunderbird"), QStringLiteral("org.mozilla.thunderbird"),
+          QStringLiteral("net.thunderbird.Thunderbird")}},
         // Firefox's crash reports and dumps sit beside its profiles in ~/.mozilla.
         {QStringLiteral("/.mozilla/firefox"),
          {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox_firefox"),
@@ -347,7 +349,8 @@ const QList<BrowserCacheOwner> &browserCacheOwners()
         {QStringLiteral("/.config/microsoft-edge"), edgeOwners()},
         {QStringLiteral("/.cache/BraveSoftware/Brave-Browser"), braveOwners()},
         {QStringLiteral("/.config/BraveSoftware/Brave-Browser"), braveOwners()},
-        {QStringLiteral("/.cache/opera"), {QStringLiteral("opera"), QStringLiteral("opera_opera"), QStringLiteral("com.opera.Opera")}},
+        {QStringLiteral("/.cache/opera"),
+         {QStringLiteral("opera"), QStringLiteral("opera_opera"), QStringLiteral("com.opera.Opera")}},
         {QStringLiteral("/.cache/spotify"),
          {QStringLiteral("spotify"), QStringLiteral("spotify_spotify"), QStringLiteral("com.spotify.Client")}},
         {QStringLiteral("/.config/Slack"),

@@ -40,8 +40,8 @@ PlatformError registrationFailure(const SystemdUnits::RegistrationError &error)
 bool isHelperTrusted(const Environment &environment)
 {
     return SystemdUnits::runsInstalledApplication(environment)
-        && SystemdUnits::unitPairValid(environment.units(), environment.unitFolder, environment.isProtected)
-        && SystemdUnits::executableTrusted(environment.daemonPath, environment.isProtected);
+           && SystemdUnits::unitPairValid(environment.units(), environment.unitFolder, environment.isProtected)
+           && SystemdUnits::executableTrusted(environment.daemonPath, environment.isProtected);
 }
 
 // ---- registration
@@ -53,8 +53,8 @@ int helperStatus(const Environment &environment)
 
 std::optional<PlatformError> registerHelper(const Environment &environment)
 {
-    const auto error = SystemdUnits::runPrivileged(environment.run, environment.pkexecPath,
-                                                   environment.systemctlPath, "enable", sablewickSocketUnit);
+    const auto error = SystemdUnits::runPrivileged(environment.run, environment.pkexecPath, environment.systemctlPath,
+                                                   "enable", sablewickSocketUnit);
     if (!error)
         return std::nullopt;
     // A dismissed prompt stays a cancellation whatever the unit says.
@@ -70,8 +70,8 @@ std::optional<PlatformError> unregisterHelper(const Environment &environment, co
 {
     if (progress)
         progress(UninstallAuthorizationPhase::preparing);
-    const auto error = SystemdUnits::runPrivileged(environment.run, environment.pkexecPath,
-                                                   environment.systemctlPath, "disable", sablewickSocketUnit);
+    const auto error = SystemdUnits::runPrivileged(environment.run, environment.pkexecPath, environment.systemctlPath,
+                                                   "disable", sablewickSocketUnit);
     if (error)
         return registrationFailure(*error);
     return std::nullopt;

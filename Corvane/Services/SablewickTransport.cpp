@@ -28,10 +28,10 @@ Expected<std::string, PlatformError> callDaemon(const Environment &environment, 
     const auto deadline = std::chrono::steady_clock::now() + limit;
     if (authorization.size() != 0 && authorization.size() != qsizetype(sablewickAuthorizationBytes))
         return Unexpected{transportError(TransportFailure::replyInvalid)};
-    std::string payload = SablewickWire::requestPayload(
-        call, std::string_view(authorization.constData(), size_t(authorization.size())), request);
-    const RootSocket::Target target{environment.socketPath, environment.expectedPeerUid,
-                                    environment.folderIsProtected};
+    std::string payload =
+        SablewickWire::requestPayload(call, std::string_view(authorization.constData(), size_t(authorization.size())),
+                                      request);
+    const RootSocket::Target target{environment.socketPath, environment.expectedPeerUid, environment.folderIsProtected};
     RootSocket::Exchange exchange = RootSocket::exchange(target, payload, deadline);
     ::explicit_bzero(payload.data(), payload.size());
     if (!exchange.failure)
@@ -79,9 +79,8 @@ Expected<UninstallReply, PlatformError> callMoveApplication(const Environment &e
     return *reply;
 }
 
-Expected<std::vector<UninstallReply>, PlatformError> callDeleteTrashItems(const Environment &environment,
-                                                                          const std::string &request,
-                                                                          const QByteArray &authorization)
+Expected<std::vector<UninstallReply>, PlatformError>
+callDeleteTrashItems(const Environment &environment, const std::string &request, const QByteArray &authorization)
 {
     const auto bytes =
         callDaemon(environment, SablewickCall::deleteTrash, request, authorization, environment.operationDeadline);

@@ -25,9 +25,8 @@ namespace UninstallAuthorizationClient {
 
 Expected<UninstallReply, PlatformError> callMoveApplication(const Environment &environment, const std::string &request,
                                                             const QByteArray &authorization);
-Expected<std::vector<UninstallReply>, PlatformError> callDeleteTrashItems(const Environment &environment,
-                                                                          const std::string &request,
-                                                                          const QByteArray &authorization);
+Expected<std::vector<UninstallReply>, PlatformError>
+callDeleteTrashItems(const Environment &environment, const std::string &request, const QByteArray &authorization);
 // The probe request through the move call with no authorization; the raw reply bytes.
 Expected<std::string, PlatformError> callProbe(const Environment &environment);
 

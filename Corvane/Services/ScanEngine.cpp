@@ -40,8 +40,7 @@ ScanEngine::Environment ScanEngine::Environment::standard()
 
 ScanEngine::ScanEngine(const QString &home, Environment environment)
     : m_home(home), m_protector(home), m_environment(std::move(environment))
-{
-}
+{ }
 
 bool ScanEngine::isKept(const ScanRule &rule, bool sandboxed)
 {

@@ -34,14 +34,11 @@ public:
     struct Stages
     {
         std::function<ScanOutcome(const ScanSettings &, const ScanHooks &)> largeFiles;
-        std::function<ScanOutcome(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles,
-                                  const ScanHooks &)>
+        std::function<ScanOutcome(const QStringList &roots, qint64 minimumSize, qint64 maximumFiles, const ScanHooks &)>
             duplicates;
-        std::function<ScanOutcome(const QList<CustomScanRule> &enabledRules, const QString &home,
-                                  const ScanHooks &)>
+        std::function<ScanOutcome(const QList<CustomScanRule> &enabledRules, const QString &home, const ScanHooks &)>
             customFolders;
-        std::function<ScanOutcome(const QString &home, bool includeContainers, int limit, const ScanHooks &)>
-            leftovers;
+        std::function<ScanOutcome(const QString &home, bool includeContainers, int limit, const ScanHooks &)> leftovers;
 
         static Stages standard();
     };
@@ -61,10 +58,10 @@ public:
     static constexpr qint64 duplicateMaximumFiles = 100'000;
     static constexpr int leftoverLimit = 300;
 
-    static const QString largeFilesTitle; // "大文件"
-    static const QString duplicatesTitle; // "重复文件"
+    static const QString largeFilesTitle;    // "大文件"
+    static const QString duplicatesTitle;    // "重复文件"
     static const QString customFoldersTitle; // "自定义扫描"
-    static const QString leftoversTitle; // "应用残留"
+    static const QString leftoversTitle;     // "应用残留"
 
     explicit ScanEngine(const QString &home, Environment environment = Environment::standard());
 

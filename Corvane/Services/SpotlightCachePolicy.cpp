@@ -35,8 +35,8 @@ std::optional<QString> privateFolder(const std::optional<QString> &candidate, bo
 
 namespace SpotlightCachePolicy {
 
-QString userTemporaryRoot(const std::optional<QString> &runtimeDirectory,
-                          const std::optional<QString> &cacheHome, const QString &home)
+QString userTemporaryRoot(const std::optional<QString> &runtimeDirectory, const std::optional<QString> &cacheHome,
+                          const QString &home)
 {
     if (auto runtime = privateFolder(runtimeDirectory, true))
         return *runtime;

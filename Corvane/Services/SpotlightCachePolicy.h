@@ -12,9 +12,9 @@ namespace SpotlightCachePolicy {
 
 struct Entry
 {
-    QString title; // lookup key, translated where shown
+    QString title;  // lookup key, translated where shown
     QString detail; // fixed location label, translated where shown
-    QString url; // the folder, standardised
+    QString url;    // the folder, standardised
 
     bool operator==(const Entry &) const = default;
 };
@@ -28,8 +28,8 @@ QString userTemporaryRoot();
 
 // The same choice from explicit inputs (for tests): the environment values as given and
 // the home folder used for the last fallback.
-QString userTemporaryRoot(const std::optional<QString> &runtimeDirectory,
-                          const std::optional<QString> &cacheHome, const QString &home);
+QString userTemporaryRoot(const std::optional<QString> &runtimeDirectory, const std::optional<QString> &cacheHome,
+                          const QString &home);
 
 // The four entries for the given home folder, in display order; computed on every call.
 QList<Entry> entries(const QString &home);

@@ -44,7 +44,9 @@ bool pathOrderBefore(const QString &a, const QString &b)
             continue;
         if (x == u'/' || y == u'/')
             return x == u'/';
-        const auto rank = [](char16_t c) { return c >= 0xD800 && c < 0xE000 ? c + 0x2000 : (c >= 0xE000 ? c - 0x800 : c); };
+        const auto rank = [](char16_t c) {
+            return c >= 0xD800 && c < 0xE000 ? c + 0x2000 : (c >= 0xE000 ? c - 0x800 : c);
+        };
         return rank(x) < rank(y);
     }
     return a.size() < b.size();

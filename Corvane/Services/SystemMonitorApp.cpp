@@ -99,8 +99,8 @@ std::optional<Entry> find(const QStringList &applicationFolders, const QStringLi
             if (QFileInfo(entry.path).size() > maximumEntryBytes || !file.open(QIODevice::ReadOnly))
                 continue;
             const QMap<QString, QString> keys = desktopEntryKeys(file.read(maximumEntryBytes));
-            if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden")))
-                || isTrue(keys.value(QStringLiteral("NoDisplay"))))
+            if (keys.value(QStringLiteral("Type")) != QLatin1String("Application")
+                || isTrue(keys.value(QStringLiteral("Hidden"))) || isTrue(keys.value(QStringLiteral("NoDisplay"))))
                 continue;
             const QStringList categories = listValue(keys.value(QStringLiteral("Categories")));
             if (!categories.contains(QStringLiteral("System")) || !categories.contains(QStringLiteral("Monitor")))
@@ -112,14 +112,16 @@ std::optional<Entry> find(const QStringList &applicationFolders, const QStringLi
             for (const QString &name : listValue(keys.value(QStringLiteral("NotShowIn"))))
                 hidden << name.toLower();
             const auto running = [&desktops](const QStringList &names) {
-                return std::any_of(names.begin(), names.end(), [&desktops](const QString &name) { return desktops.contains(name); });
+                return std::any_of(names.begin(), names.end(),
+                                   [&desktops](const QString &name) { return desktops.contains(name); });
             };
             if ((!only.isEmpty() && !running(only)) || running(hidden))
                 continue;
             const QString loweredID = entry.id.toLower();
-            const bool own = running(only) || std::any_of(desktops.begin(), desktops.end(), [&loweredID](const QString &desktop) {
-                                 return loweredID.contains(desktop);
-                             });
+            const bool own =
+                running(only) || std::any_of(desktops.begin(), desktops.end(), [&loweredID](const QString &desktop) {
+                    return loweredID.contains(desktop);
+                });
             candidates.append({entry, own ? 0 : 1, candidates.size()});
         }
     }

@@ -138,9 +138,14 @@ bool unitMatches(const UnitFile &unit, const std::map<std::string, SectionRules>
 SectionRules unitSectionRules(const std::string &otherUnit)
 {
     return {
-        {"Description", {}}, {"Documentation", {}}, {"After", {}},
-        {"Before", {}},      {"DefaultDependencies", {}}, {"Requires", onlyUnit(otherUnit)},
-        {"BindsTo", onlyUnit(otherUnit)}, {"PartOf", onlyUnit(otherUnit)},
+        {"Description", {}},
+        {"Documentation", {}},
+        {"After", {}},
+        {"Before", {}},
+        {"DefaultDependencies", {}},
+        {"Requires", onlyUnit(otherUnit)},
+        {"BindsTo", onlyUnit(otherUnit)},
+        {"PartOf", onlyUnit(otherUnit)},
     };
 }
 
@@ -180,15 +185,41 @@ bool serviceUnitValid(const UnitFile &unit, const UnitPair &units)
         {"User", oneOf({"root", "0"})},
         {"Group", oneOf({"root", "0"})},
     };
-    for (const char *key : {"NoNewPrivileges", "PrivateTmp", "PrivateDevices", "PrivateNetwork", "PrivateIPC",
-                            "ProtectSystem", "ProtectHome", "ProtectKernelTunables", "ProtectKernelModules",
-                            "ProtectKernelLogs", "ProtectControlGroups", "ProtectClock", "ProtectHostname",
-                            "ProtectProc", "ProcSubset", "RestrictAddressFamilies", "RestrictNamespaces",
-                            "RestrictRealtime", "RestrictSUIDSGID", "LockPersonality", "MemoryDenyWriteExecute",
-                            "SystemCallFilter", "SystemCallArchitectures", "SystemCallErrorNumber",
-                            "CapabilityBoundingSet", "IPAddressDeny", "ReadOnlyPaths", "InaccessiblePaths",
-                            "UMask", "TimeoutStartSec", "TimeoutStopSec", "KillMode", "KillSignal",
-                            "Restart", "StandardInput"})
+    for (const char *key : {"NoNewPrivileges",
+                            "PrivateTmp",
+                            "PrivateDevices",
+                            "PrivateNetwork",
+                            "PrivateIPC",
+                            "ProtectSystem",
+                            "ProtectHome",
+                            "ProtectKernelTunables",
+                            "ProtectKernelModules",
+                            "ProtectKernelLogs",
+                            "ProtectControlGroups",
+                            "ProtectClock",
+                            "ProtectHostname",
+                            "ProtectProc",
+                            "ProcSubset",
+                            "RestrictAddressFamilies",
+                            "RestrictNamespaces",
+                            "RestrictRealtime",
+                            "RestrictSUIDSGID",
+                            "LockPersonality",
+                            "MemoryDenyWriteExecute",
+                            "SystemCallFilter",
+                            "SystemCallArchitectures",
+                            "SystemCallErrorNumber",
+                            "CapabilityBoundingSet",
+                            "IPAddressDeny",
+                            "ReadOnlyPaths",
+                            "InaccessiblePaths",
+                            "UMask",
+                            "TimeoutStartSec",
+                            "TimeoutStopSec",
+                            "KillMode",
+                            "KillSignal",
+                            "Restart",
+                            "StandardInput"})
         service.emplace(key, ValueRule{});
     const std::map<std::string, SectionRules> rules = {
         {"Unit", unitSectionRules(units.socketUnit)},
@@ -204,15 +235,17 @@ bool serviceUnitValid(const UnitFile &unit, const UnitPair &units)
 
 bool exists(const std::string &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return ::stat(path.c_str(), &info) == 0;
 }
 
 bool isExecutableFile(const std::string &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111)
-        && ::access(path.c_str(), X_OK) == 0;
+           && ::access(path.c_str(), X_OK) == 0;
 }
 
 std::optional<std::string> readSmallFile(const std::string &path)
@@ -241,7 +274,6 @@ std::optional<std::string> linkTarget(const std::string &link)
     return target;
 }
 
-
 bool executableTrusted(const std::string &path, const std::function<bool(const std::string &path)> &isProtected)
 {
     if (!isExecutableFile(path) || !isProtected || !isProtected(path))
@@ -256,7 +288,7 @@ bool runsInstalledApplication(const Installation &installation)
         return false;
     const auto executable = linkTarget(installation.selfExecutableLink);
     return executable && !installation.applicationPath.empty() && *executable == installation.applicationPath
-        && installation.isProtected && installation.isProtected(*executable);
+           && installation.isProtected && installation.isProtected(*executable);
 }
 
 // ---- units
@@ -275,7 +307,7 @@ bool unitPairValid(const UnitPair &units, const std::string &unitFolder,
         return unit && check(*unit);
     };
     return valid(units.socketUnit, [&](const UnitFile &unit) { return socketUnitValid(unit, units); })
-        && valid(units.serviceUnit, [&](const UnitFile &unit) { return serviceUnitValid(unit, units); });
+           && valid(units.serviceUnit, [&](const UnitFile &unit) { return serviceUnitValid(unit, units); });
 }
 
 // ---- status
@@ -289,8 +321,9 @@ int statusFromSystemd(const ProcessRun &isEnabled, const std::optional<ProcessRu
         return 4;
     const std::string state = firstLine(enabled.stdoutText);
     if (state == "not-found"
-        || (state.empty() && (enabled.stderrText.find("No such file or directory") != std::string::npos
-                              || enabled.stderrText.find("not found") != std::string::npos)))
+        || (state.empty()
+            && (enabled.stderrText.find("No such file or directory") != std::string::npos
+                || enabled.stderrText.find("not found") != std::string::npos)))
         return 3;
     if (state == "disabled")
         return 0;
@@ -345,7 +378,7 @@ QString RegistrationError::debugDescription() const
     return QStringLiteral("RegistrationError(%1, status=%2)\n")
                .arg(QLatin1String(names[static_cast<int>(outcome)]))
                .arg(status)
-        + diagnostics;
+           + diagnostics;
 }
 
 std::optional<RegistrationError> runPrivileged(const Runner &run, const std::string &pkexecPath,

@@ -49,7 +49,7 @@ bool sameEntry(const UninstallIdentity &identity, const struct stat &info)
 bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/'));
+           && !name.contains(QLatin1Char('/'));
 }
 
 PlatformError policyError(UninstallPolicyError::Case kind)
@@ -89,8 +89,8 @@ std::optional<QDateTime> deletionDate(const Trash &trash, const QString &path)
 
 std::optional<QDateTime> modificationDate(const struct stat &info)
 {
-    const qint64 ms = saturatingAdd(saturatingMul(qint64(info.st_mtim.tv_sec), qint64(1000)),
-                                    qint64(info.st_mtim.tv_nsec / 1000000));
+    const qint64 ms =
+        saturatingAdd(saturatingMul(qint64(info.st_mtim.tv_sec), qint64(1000)), qint64(info.st_mtim.tv_nsec / 1000000));
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
@@ -153,7 +153,8 @@ void forgetDirectorySizes(int trashFd, const QList<QByteArray> &names)
     UniqueFd fd(::openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return;
-    struct stat info{};
+    struct stat info
+    { };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumDirectorySizesBytes)
         return;
     QByteArray content;
@@ -188,8 +189,7 @@ void forgetDirectorySizes(int trashFd, const QList<QByteArray> &names)
     if (!changed)
         return;
 
-    const QByteArray temporary =
-        ".directorysizes." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray temporary = ".directorysizes." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     UniqueFd out(::openat(trashFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           info.st_mode & 0666));
     if (!out.isValid())
@@ -275,7 +275,8 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
         TrashItem item;
         item.id = QUuid::createUuid();
         item.url = Paths::join(folder, QFile::decodeName(entry.name));
-        struct stat info{};
+        struct stat info
+        { };
         if (::fstatat(fd.get(), entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
             item.identity = identityOf(info);
             item.isDirectory = S_ISDIR(info.st_mode);
@@ -313,9 +314,8 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
     const int openError = openTrashFolders(filesFolder, trashRaw, filesRaw);
     const UniqueFd trash(trashRaw);
     const UniqueFd files(filesRaw);
-    const UniqueFd info(trash.isValid()
-                            ? ::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                            : -1);
+    const UniqueFd info(trash.isValid() ? ::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                        : -1);
     QList<QByteArray> removedFolders;
 
     for (const TrashItem &item : items) {
@@ -333,12 +333,13 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
         } else if (!files.isValid()) {
             removal.error = PlatformError::fromErrno(openError, PlatformError::FileOperation::remove, item.url);
         } else {
-            struct stat seen{};
+            struct stat seen
+            { };
             if (::fstatat(files.get(), bytes.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
                 const int error = errno;
                 removal.error = item.identity
-                    ? AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(error))
-                    : PlatformError::fromErrno(error, PlatformError::FileOperation::remove, item.url);
+                                    ? AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(error))
+                                    : PlatformError::fromErrno(error, PlatformError::FileOperation::remove, item.url);
             } else if (item.identity && identityOf(seen) != *item.identity) {
                 removal.error = policyError(UninstallPolicyError::Case::targetChanged);
             } else {
@@ -356,7 +357,8 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
         // Refused for lack of permission and still the same entry: offered to the daemon.
         if (removal.error && inside && item.identity && !name.startsWith(QLatin1String(daemonStagingPrefix))
             && isPermissionFailure(*removal.error) && files.isValid()) {
-            struct stat now{};
+            struct stat now
+            { };
             if (::fstatat(files.get(), bytes.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
                 && sameEntry(*item.identity, now)) {
                 TrashItem offer = item;
@@ -380,7 +382,8 @@ bool TrashStore::isPermissionFailure(const PlatformError &error)
     const PlatformError *current = &error;
     for (int examined = 0; current && examined < 8; ++examined) {
         if (current->domain == QLatin1String(ErrorDomain::cocoa)
-            && (current->code == CocoaError::fileReadNoPermission || current->code == CocoaError::fileWriteNoPermission))
+            && (current->code == CocoaError::fileReadNoPermission
+                || current->code == CocoaError::fileWriteNoPermission))
             return true;
         if (current->domain == QLatin1String(ErrorDomain::posix) && (current->code == EACCES || current->code == EPERM))
             return true;

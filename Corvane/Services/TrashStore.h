@@ -26,11 +26,11 @@
 // One entry directly inside the Trash's "files" folder.
 struct TrashItem
 {
-    QUuid id;                         // new for every entry of every listing
-    QString url;                      // absolute path of the entry, as listed
-    qint64 bytes = 0;                 // allocated bytes of the whole entry
-    std::optional<QDateTime> modified; // the info file's deletion date, else the entry's own
-    bool isDirectory = false;         // the entry itself; a link is not followed
+    QUuid id;                                  // new for every entry of every listing
+    QString url;                               // absolute path of the entry, as listed
+    qint64 bytes = 0;                          // allocated bytes of the whole entry
+    std::optional<QDateTime> modified;         // the info file's deletion date, else the entry's own
+    bool isDirectory = false;                  // the entry itself; a link is not followed
     std::optional<UninstallIdentity> identity; // none when its status could not be read
 
     bool operator==(const TrashItem &) const = default;
@@ -81,7 +81,7 @@ struct RemovalProgress
     int entriesDone = 0;
     int entryCount = 0;
     qint64 filesRemoved = 0; // files and folders removed so far, all entries together
-    QString current;        // name of the entry being removed
+    QString current;         // name of the entry being removed
 };
 
 using ProgressSink = std::function<void(const RemovalProgress &)>;

@@ -52,8 +52,8 @@ PlatformError busyFailure()
 namespace {
 
 // Readies the daemon, asks for the administrator right and checks the daemon once more.
-Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> readyAndAuthorize(
-    const Environment &environment, const Progress &progress, const CancellationToken *cancel)
+Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError>
+readyAndAuthorize(const Environment &environment, const Progress &progress, const CancellationToken *cancel)
 {
     if (auto failed = ensureHelperEnabled(environment, progress, cancel))
         return Unexpected{*failed};
@@ -62,8 +62,8 @@ Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError> readyAndAu
     if (auto stop = cancellation(cancel))
         return Unexpected{*stop};
     auto authorization = environment.acquireAuthorization
-        ? environment.acquireAuthorization()
-        : UninstallAdminAuthorization::acquire(environment.authorization);
+                             ? environment.acquireAuthorization()
+                             : UninstallAdminAuthorization::acquire(environment.authorization);
     if (!authorization)
         return Unexpected{authorization.error()};
     if (auto stop = cancellation(cancel))
@@ -87,7 +87,7 @@ bool sameIdentity(const UninstallIdentity &a, const UninstallIdentity &b)
 bool plainEntryName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 } // namespace
@@ -107,7 +107,8 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     if (!isHelperTrusted(environment))
         return Unexpected{failure(helperMissingMoveMessage)};
 
-    const PlatformError targetRefused = failure("辅助卸载仅支持 /Applications 中的第三方应用，请在 Finder 中处理该项。");
+    const PlatformError targetRefused =
+        failure("辅助卸载仅支持 /Applications 中的第三方应用，请在 Finder 中处理该项。");
     const qsizetype slash = applicationPath.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || applicationPath.left(slash) != environment.applicationsFolder)
         return Unexpected{targetRefused};
@@ -159,13 +160,15 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
                                       const Environment &environment)
 {
     const auto outcome = callMoveApplication(environment, request.encoded(), authorization);
-    const QString expected = environment.trashFolder + QLatin1Char('/') + QString::fromStdString(request.expectedTrashName());
+    const QString expected =
+        environment.trashFolder + QLatin1Char('/') + QString::fromStdString(request.expectedTrashName());
     if (outcome && outcome->id && *outcome->id == request.id && outcome->destination
         && QString::fromStdString(*outcome->destination) == expected && !outcome->error)
         return expected;
 
     // No acceptable answer: has the bundle moved all the same?
-    struct stat info{};
+    struct stat info
+    { };
     const bool sourceGone = ::lstat(request.path.c_str(), &info) != 0 && errno == ENOENT;
     if (sourceGone && ::lstat(QFile::encodeName(expected).constData(), &info) == 0) {
         const auto device = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev)));
@@ -173,11 +176,12 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
             return expected;
     }
     if (!outcome)
-        return Unexpected{failure("未收到辅助卸载结果，请先检查废纸篓与删除历史后再重试；关联文件未清理。",
-                                  outcome.error().localizedDescription
-                                      + (outcome.error().debugDescription
-                                             ? QStringLiteral(" (") + *outcome.error().debugDescription + QLatin1Char(')')
-                                             : QString()))};
+        return Unexpected{
+            failure("未收到辅助卸载结果，请先检查废纸篓与删除历史后再重试；关联文件未清理。",
+                    outcome.error().localizedDescription
+                        + (outcome.error().debugDescription
+                               ? QStringLiteral(" (") + *outcome.error().debugDescription + QLatin1Char(')')
+                               : QString()))};
     return Unexpected{failure("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。",
                               QString::fromStdString(outcome->error.value_or("invalid helper reply")))};
 }
@@ -193,7 +197,8 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
     if (!isHelperTrusted(environment))
         return Unexpected{failure(helperMissingDeletionMessage)};
     const PlatformError invalid = toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget));
-    if (entries.isEmpty() || entries.size() > 1000 || QSet<QString>(entries.begin(), entries.end()).size() != entries.size())
+    if (entries.isEmpty() || entries.size() > 1000
+        || QSet<QString>(entries.begin(), entries.end()).size() != entries.size())
         return Unexpected{invalid};
     const QString trash = cleanPath(environment.trashFolder);
     for (const QString &entry : entries) {
@@ -210,7 +215,8 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
         const auto confirmed = expected.constFind(entry);
         if (confirmed == expected.constEnd() || !sameIdentity(*confirmed, *identity))
             return Unexpected{failure(changedDuringDeletionMessage)};
-        requests.push_back({WireId::random(), entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1).toStdString(), *identity});
+        requests.push_back(
+            {WireId::random(), entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1).toStdString(), *identity});
     }
 
     const auto authorization = readyAndAuthorize(environment, progress, cancel);
@@ -233,15 +239,16 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
     return trashDeletionResult(outcome, requests, entries);
 }
 
-Expected<TrashDeletionResult, PlatformError> trashDeletionResult(
-    const Expected<std::vector<UninstallReply>, PlatformError> &outcome, const std::vector<TrashDeleteRequest> &requests,
-    const QStringList &entries)
+Expected<TrashDeletionResult, PlatformError>
+trashDeletionResult(const Expected<std::vector<UninstallReply>, PlatformError> &outcome,
+                    const std::vector<TrashDeleteRequest> &requests, const QStringList &entries)
 {
     if (!outcome)
         return Unexpected{wrappedFailure(incompleteDeletionMessage, outcome.error().localizedDescription)};
     const std::vector<UninstallReply> &replies = *outcome;
     if (replies.size() == 1 && !replies.front().id && replies.front().error)
-        return Unexpected{wrappedFailure("辅助服务拒绝本次删除，尚未执行删除。", QString::fromStdString(*replies.front().error))};
+        return Unexpected{
+            wrappedFailure("辅助服务拒绝本次删除，尚未执行删除。", QString::fromStdString(*replies.front().error))};
 
     std::set<std::string> replyIds;
     for (const UninstallReply &reply : replies) {
@@ -262,7 +269,8 @@ Expected<TrashDeletionResult, PlatformError> trashDeletionResult(
             std::find_if(replies.begin(), replies.end(), [&](const UninstallReply &r) { return r.id == id; });
         if (reply->error)
             result.failures.insert(entries[i], formatText(localizedText(QStringLiteral("%@：%@")),
-                                                          {localizedText(QStringLiteral("授权删除未完成，请在 Finder 中检查该项。")),
+                                                          {localizedText(QStringLiteral(
+                                                               "授权删除未完成，请在 Finder 中检查该项。")),
                                                            QString::fromStdString(*reply->error)}));
         else
             result.removed.append(entries[i]);

@@ -42,7 +42,7 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
 
 struct TrashDeletionResult
 {
-    QStringList removed;             // in entry order
+    QStringList removed;              // in entry order
     QHash<QString, QString> failures; // entry path → display text
 };
 
@@ -53,18 +53,18 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
                                                          const Progress &progress, const CancellationToken *cancel,
                                                          const Environment &environment);
 
-Expected<TrashDeletionResult, PlatformError> trashDeletionResult(
-    const Expected<std::vector<UninstallReply>, PlatformError> &outcome, const std::vector<TrashDeleteRequest> &requests,
-    const QStringList &entries);
+Expected<TrashDeletionResult, PlatformError>
+trashDeletionResult(const Expected<std::vector<UninstallReply>, PlatformError> &outcome,
+                    const std::vector<TrashDeleteRequest> &requests, const QStringList &entries);
 
 // The busy message, for callers whose lease was refused.
 PlatformError busyFailure();
 
 // What to install when the privileged daemon is missing or not trusted (one line, looked up);
 // the failure of the deletion and of the move then, and the Trash page's offer line.
-inline constexpr const char *helperMissingDeletionMessage
-    = "授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。";
-inline constexpr const char *helperMissingMoveMessage
-    = "授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。";
+inline constexpr const char *helperMissingDeletionMessage =
+    "授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。";
+inline constexpr const char *helperMissingMoveMessage =
+    "授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。";
 
 } // namespace UninstallAuthorizationClient

@@ -36,13 +36,13 @@ public:
     static std::optional<BusyLease> acquire();
     static bool isBusy();
 
-    BusyLease(BusyLease &&other) noexcept : m_held(std::exchange(other.m_held, false)) {}
+    BusyLease(BusyLease &&other) noexcept : m_held(std::exchange(other.m_held, false)) { }
     BusyLease &operator=(BusyLease &&) = delete;
     BusyLease(const BusyLease &) = delete;
     ~BusyLease();
 
 private:
-    BusyLease() : m_held(true) {}
+    BusyLease() : m_held(true) { }
     bool m_held = false;
 };
 

@@ -203,9 +203,12 @@ ConsoleStatusModel::Status ConsoleStatusModel::status() const
 QString ConsoleStatusModel::statusText() const
 {
     switch (status()) {
-    case Scanning: return SkinTexts::scanStatusText(m_progress);
-    case Summary: return *m_cleanSummary;
-    case Ready: return stateWord();
+    case Scanning:
+        return SkinTexts::scanStatusText(m_progress);
+    case Summary:
+        return *m_cleanSummary;
+    case Ready:
+        return stateWord();
     }
     return {};
 }

@@ -82,7 +82,10 @@ public:
     QString statusText() const;
     QString clockText() const { return SkinTexts::clockText(m_tickTime); }
     QStringList completedRules() const { return m_completedRules; }
-    QStringList recentRules() const { return m_completedRules.mid(std::max<qsizetype>(0, m_completedRules.size() - 2)); }
+    QStringList recentRules() const
+    {
+        return m_completedRules.mid(std::max<qsizetype>(0, m_completedRules.size() - 2));
+    }
     QStringList logLines() const;
     QString runningLine() const;
 

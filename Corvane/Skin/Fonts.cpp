@@ -25,7 +25,8 @@ QString Fonts::sans()
 
 QString Fonts::mono()
 {
-    static const QString family = firstInstalled({"Noto Sans Mono CJK SC", "Noto Sans Mono", "DejaVu Sans Mono"}, "monospace");
+    static const QString family =
+        firstInstalled({"Noto Sans Mono CJK SC", "Noto Sans Mono", "DejaVu Sans Mono"}, "monospace");
     return family;
 }
 

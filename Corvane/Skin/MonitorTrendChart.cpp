@@ -163,7 +163,8 @@ void MonitorTrendChart::paint(QPainter *painter)
         painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, trendValueText(m_trend, tick.value));
     }
     for (const TrendTick &tick : geometry.xTicks) {
-        const QString text = QDateTime::fromMSecsSinceEpoch(qint64(tick.value)).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        const QString text =
+            QDateTime::fromMSecsSinceEpoch(qint64(tick.value)).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
         const double textWidth = metrics.horizontalAdvance(text);
         const double left = std::clamp(tick.position - textWidth / 2, 0.0, std::max(0.0, width() - textWidth));
         painter->drawText(QRectF(left, plot.bottom() + 4, textWidth, labelHeight), Qt::AlignCenter, text);

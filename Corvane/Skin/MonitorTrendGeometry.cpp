@@ -28,8 +28,7 @@ QList<double> trendTickValues(double upper, int desired)
     return values;
 }
 
-TrendChartGeometry trendChartGeometry(const QList<MonitorHistoryPoint> &history, MonitorTrend trend,
-                                      const QRectF &plot)
+TrendChartGeometry trendChartGeometry(const QList<MonitorHistoryPoint> &history, MonitorTrend trend, const QRectF &plot)
 {
     TrendChartGeometry geometry;
     geometry.yUpper = trendYUpperBound(history, trend);

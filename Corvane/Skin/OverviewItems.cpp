@@ -69,11 +69,21 @@ void OverviewDecoration::paint(QPainter *painter)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     switch (m_design) {
-    case CyberpunkBackground: SkinPainters::cyberpunkOverview(*painter, size); break;
-    case SyncTerminalBackground: SkinPainters::syncTerminalOverview(*painter, size); break;
-    case HazardStripes: SkinPainters::overviewHazardStrip(*painter, size, m_color); break;
-    case BrassMachinery: SkinPainters::brassEngine(*painter, size, m_color, m_watermark); break;
-    case ResonanceRings: SkinPainters::resonanceOverview(*painter, size, m_color); break;
+    case CyberpunkBackground:
+        SkinPainters::cyberpunkOverview(*painter, size);
+        break;
+    case SyncTerminalBackground:
+        SkinPainters::syncTerminalOverview(*painter, size);
+        break;
+    case HazardStripes:
+        SkinPainters::overviewHazardStrip(*painter, size, m_color);
+        break;
+    case BrassMachinery:
+        SkinPainters::brassEngine(*painter, size, m_color, m_watermark);
+        break;
+    case ResonanceRings:
+        SkinPainters::resonanceOverview(*painter, size, m_color);
+        break;
     }
 }
 
@@ -123,9 +133,9 @@ QList<OverviewGaugeDial::Share> OverviewGaugeDial::shares(const QVariantList &to
         // Numbers from QML arrive as doubles; keep them inside the 64-bit range.
         const double value = bytes.toDouble();
         if (std::isfinite(value))
-            share.bytes = value >= 9.2e18 ? std::numeric_limits<qint64>::max()
-                        : value <= -9.2e18 ? std::numeric_limits<qint64>::min()
-                                           : bytes.toLongLong();
+            share.bytes = value >= 9.2e18    ? std::numeric_limits<qint64>::max()
+                          : value <= -9.2e18 ? std::numeric_limits<qint64>::min()
+                                             : bytes.toLongLong();
         out << share;
     }
     return out;
@@ -190,10 +200,18 @@ void OverviewGaugeDial::paint(QPainter *painter)
             for (const auto &tick : SkinGeometry::Gauge::ticks(size, bytes, m_totalBytes, progress)) {
                 QColor color;
                 switch (tick.color.kind) {
-                case SkinGeometry::Gauge::TickColor::category: color = tint(tick.color.index); break;
-                case SkinGeometry::Gauge::TickColor::emptyTrack: color = faded(theme.secondaryText(), 0.18); break;
-                case SkinGeometry::Gauge::TickColor::rest: color = faded(theme.secondaryText(), 0.15); break;
-                case SkinGeometry::Gauge::TickColor::accent: color = theme.accent(); break;
+                case SkinGeometry::Gauge::TickColor::category:
+                    color = tint(tick.color.index);
+                    break;
+                case SkinGeometry::Gauge::TickColor::emptyTrack:
+                    color = faded(theme.secondaryText(), 0.18);
+                    break;
+                case SkinGeometry::Gauge::TickColor::rest:
+                    color = faded(theme.secondaryText(), 0.15);
+                    break;
+                case SkinGeometry::Gauge::TickColor::accent:
+                    color = theme.accent();
+                    break;
                 }
                 QPainterPath &path = paths[color.rgba()];
                 colors[color.rgba()] = color;
@@ -220,7 +238,8 @@ void OverviewGaugeDial::paint(QPainter *painter)
             for (const auto &segment : SkinGeometry::Gauge::segments(bytes, m_totalBytes, progress)) {
                 QPainterPath path;
                 if (eva) {
-                    path = polyline(SkinGeometry::Gauge::trimmedPolygon(octagon, segment.from, std::min(segment.to, 1.0)));
+                    path =
+                        polyline(SkinGeometry::Gauge::trimmedPolygon(octagon, segment.from, std::min(segment.to, 1.0)));
                 } else {
                     addArc(path, c, R, segment.from * 360.0 - 90.0, segment.to * 360.0 - 90.0);
                 }

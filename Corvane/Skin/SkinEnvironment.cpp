@@ -87,8 +87,7 @@ void SkinEnvironment::follow(SkinEnvironment *env)
     } else {
         // Outside every window: follow the desktop's scheme.
         connect(Appearance::instance(), &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged);
-        connect(Appearance::instance(), &Appearance::reduceMotionChanged, this,
-                &SkinEnvironment::reduceMotionChanged);
+        connect(Appearance::instance(), &Appearance::reduceMotionChanged, this, &SkinEnvironment::reduceMotionChanged);
     }
     emitAllChanged();
 }
@@ -164,9 +163,12 @@ void SkinEnvironment::resetSystemDark()
 bool SkinEnvironment::dark() const
 {
     switch (colorScheme(appSkin())) {
-    case SkinColorScheme::light: return false;
-    case SkinColorScheme::dark: return true;
-    case SkinColorScheme::followSystem: return systemDark();
+    case SkinColorScheme::light:
+        return false;
+    case SkinColorScheme::dark:
+        return true;
+    case SkinColorScheme::followSystem:
+        return systemDark();
     }
     return false;
 }

@@ -34,7 +34,8 @@ class SkinEnvironment : public QObject
     Q_PROPERTY(bool dark READ dark NOTIFY paletteChanged)
     Q_PROPERTY(QString colorScheme READ colorSchemeName NOTIFY paletteChanged)
     Q_PROPERTY(bool systemDark READ systemDark WRITE setSystemDark RESET resetSystemDark NOTIFY paletteChanged)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion RESET resetReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(
+        bool reduceMotion READ reduceMotion WRITE setReduceMotion RESET resetReduceMotion NOTIFY reduceMotionChanged)
 
 public:
     explicit SkinEnvironment(QObject *owner);
@@ -73,9 +74,9 @@ private:
     void follow(SkinEnvironment *source);
     void emitAllChanged();
 
-    QPointer<QQuickWindow> m_window;          // set when this environment belongs to a window
-    QPointer<QQuickItem> m_item;              // set when it belongs to an item
-    QPointer<SkinEnvironment> m_source;       // what an item or object follows
+    QPointer<QQuickWindow> m_window;    // set when this environment belongs to a window
+    QPointer<QQuickItem> m_item;        // set when it belongs to an item
+    QPointer<SkinEnvironment> m_source; // what an item or object follows
     AppSkin m_skin = AppSkin::classic;
     std::optional<bool> m_systemDark;
     std::optional<bool> m_reduceMotion;

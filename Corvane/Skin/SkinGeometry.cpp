@@ -8,12 +8,8 @@ namespace {
 QList<QPointF> cutCorners(const QRectF &r, qreal c)
 {
     return {
-        {r.left() + c, r.top()},
-        {r.right(), r.top()},
-        {r.right(), r.bottom() - c},
-        {r.right() - c, r.bottom()},
-        {r.left(), r.bottom()},
-        {r.left(), r.top() + c},
+        {r.left() + c, r.top()},     {r.right(), r.top()},   {r.right(), r.bottom() - c},
+        {r.right() - c, r.bottom()}, {r.left(), r.bottom()}, {r.left(), r.top() + c},
     };
 }
 } // namespace
@@ -56,23 +52,16 @@ QList<QPointF> CyberpunkPanelShape::outline(const QRectF &r) const
 {
     const qreal c = std::max<qreal>(0, std::min(std::min(r.width(), r.height()) * 0.5, cut));
     return {
-        {r.left(), r.top()},
-        {r.right() - c, r.top()},
-        {r.right(), r.top() + c},
-        {r.right(), r.bottom()},
-        {r.left() + c, r.bottom()},
-        {r.left(), r.bottom() - c},
+        {r.left(), r.top()},     {r.right() - c, r.top()},   {r.right(), r.top() + c},
+        {r.right(), r.bottom()}, {r.left() + c, r.bottom()}, {r.left(), r.bottom() - c},
     };
 }
 
 QList<QPointF> CyberpunkButtonShape::outline(const QRectF &r) const
 {
     return {
-        {r.left(), r.top()},
-        {r.right(), r.top()},
-        {r.right(), r.bottom() - cut},
-        {r.right() - cut, r.bottom()},
-        {r.left(), r.bottom()},
+        {r.left(), r.top()},           {r.right(), r.top()},   {r.right(), r.bottom() - cut},
+        {r.right() - cut, r.bottom()}, {r.left(), r.bottom()},
     };
 }
 

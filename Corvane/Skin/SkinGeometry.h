@@ -180,8 +180,8 @@ struct TickColor
 
 struct Tick
 {
-    QLineF line;  // from the inner radius out to R
-    bool major;   // every fifth tick is 15 long, the others 10
+    QLineF line; // from the inner radius out to R
+    bool major;  // every fifth tick is 15 long, the others 10
     TickColor color;
 };
 

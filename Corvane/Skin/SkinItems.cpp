@@ -33,13 +33,13 @@ void decorative(QQuickPaintedItem *item)
 }
 } // namespace
 
-#define CORVANE_SETTER(Class, setter, field, assignFn, Type)                                                  \
-    void Class::setter(Type value)                                                                             \
-    {                                                                                                          \
-        if (assignFn(field, value)) {                                                                          \
-            emit changed();                                                                                    \
-            update();                                                                                          \
-        }                                                                                                      \
+#define CORVANE_SETTER(Class, setter, field, assignFn, Type)                                                           \
+    void Class::setter(Type value)                                                                                     \
+    {                                                                                                                  \
+        if (assignFn(field, value)) {                                                                                  \
+            emit changed();                                                                                            \
+            update();                                                                                                  \
+        }                                                                                                              \
     }
 
 // --- SkinBackdrop
@@ -62,11 +62,20 @@ void SkinBackdrop::paint(QPainter *painter)
     }
     const AppSkin skin = appSkinFromStored(m_skin);
     switch (m_design) {
-    case None: break;
-    case Cyberpunk: SkinPainters::cyberpunkLayer(*painter, size); break;
-    case Eva: SkinPainters::evaLayer(*painter, size, m_showsHazard); break;
-    case Mechanical: SkinPainters::mechanicalBackdrop(*painter, size, skin, m_showsHazard && hasHazardStripes(skin)); break;
-    case Resonance: SkinPainters::resonanceBackdrop(*painter, size, skin); break;
+    case None:
+        break;
+    case Cyberpunk:
+        SkinPainters::cyberpunkLayer(*painter, size);
+        break;
+    case Eva:
+        SkinPainters::evaLayer(*painter, size, m_showsHazard);
+        break;
+    case Mechanical:
+        SkinPainters::mechanicalBackdrop(*painter, size, skin, m_showsHazard && hasHazardStripes(skin));
+        break;
+    case Resonance:
+        SkinPainters::resonanceBackdrop(*painter, size, skin);
+        break;
     }
 }
 
@@ -177,14 +186,16 @@ TickRuler::TickRuler(QQuickItem *parent) : QQuickPaintedItem(parent)
 
 void TickRuler::resize()
 {
-    const auto ticks = SkinGeometry::tickRow(m_count, m_tickWidth, m_spacing, m_majorEvery, m_majorHeight, m_minorHeight);
+    const auto ticks =
+        SkinGeometry::tickRow(m_count, m_tickWidth, m_spacing, m_majorEvery, m_majorHeight, m_minorHeight);
     setImplicitSize(ticks.isEmpty() ? 0 : ticks.last().right(), std::max(m_majorHeight, m_minorHeight));
 }
 
 void TickRuler::paint(QPainter *painter)
 {
     QPainterPath path;
-    for (const QRectF &tick : SkinGeometry::tickRow(m_count, m_tickWidth, m_spacing, m_majorEvery, m_majorHeight, m_minorHeight))
+    for (const QRectF &tick :
+         SkinGeometry::tickRow(m_count, m_tickWidth, m_spacing, m_majorEvery, m_majorHeight, m_minorHeight))
         path.addRect(tick);
     painter->fillPath(path, m_color);
 }

@@ -31,13 +31,27 @@ QVariantMap SkinKit::miniature(const QString &skin)
     const SkinStyle *style = SkinStyle::shared(value);
     const char *decoration = "sheen";
     switch (value) {
-    case AppSkin::classic: decoration = "sheen"; break;
-    case AppSkin::cyberpunk: decoration = "grid"; break;
-    case AppSkin::eva: decoration = "hazardFrame"; break;
-    case AppSkin::industrial: decoration = "hazardRivets"; break;
-    case AppSkin::precision: decoration = "ticks"; break;
-    case AppSkin::steam: decoration = "dial"; break;
-    case AppSkin::resonance: decoration = "waveform"; break;
+    case AppSkin::classic:
+        decoration = "sheen";
+        break;
+    case AppSkin::cyberpunk:
+        decoration = "grid";
+        break;
+    case AppSkin::eva:
+        decoration = "hazardFrame";
+        break;
+    case AppSkin::industrial:
+        decoration = "hazardRivets";
+        break;
+    case AppSkin::precision:
+        decoration = "ticks";
+        break;
+    case AppSkin::steam:
+        decoration = "dial";
+        break;
+    case AppSkin::resonance:
+        decoration = "waveform";
+        break;
     }
     return {
         {QStringLiteral("glyph"), style->statusGlyph()},

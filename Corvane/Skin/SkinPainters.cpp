@@ -236,7 +236,8 @@ void mechanicalBackdrop(QPainter &p, const QSizeF &size, AppSkin skin, bool show
             rivet(p, c, 6.4, QPointF(1.0, 1.5), rivetHead);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

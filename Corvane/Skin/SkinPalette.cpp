@@ -292,11 +292,11 @@ QColor systemSecondaryLabelColor(bool dark)
 }
 
 namespace OverviewPalette {
-#define CORVANE_OVERVIEW_COLOR(name, r, g, b)                                                                  \
-    const SkinColor &name()                                                                                    \
-    {                                                                                                          \
-        static const SkinColor color = SkinColor::srgb(r, g, b);                                               \
-        return color;                                                                                          \
+#define CORVANE_OVERVIEW_COLOR(name, r, g, b)                                                                          \
+    const SkinColor &name()                                                                                            \
+    {                                                                                                                  \
+        static const SkinColor color = SkinColor::srgb(r, g, b);                                                       \
+        return color;                                                                                                  \
     }
 CORVANE_OVERVIEW_COLOR(cyberpunkPink, 1.0, 0.32, 0.41)
 CORVANE_OVERVIEW_COLOR(cyberpunkYellow, 0.96, 0.93, 0.21)
@@ -324,16 +324,26 @@ QColor namedColor(NamedColor color, bool dark)
 {
     const auto rgb = [](double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); };
     switch (color) {
-    case NamedColor::blue: return dark ? rgb(0.04, 0.52, 1.0) : rgb(0.0, 0.48, 1.0);
-    case NamedColor::teal: return dark ? rgb(0.25, 0.78, 0.88) : rgb(0.19, 0.69, 0.78);
-    case NamedColor::purple: return dark ? rgb(0.75, 0.35, 0.95) : rgb(0.69, 0.32, 0.87);
-    case NamedColor::gray: return dark ? rgb(0.56, 0.56, 0.58) : rgb(0.56, 0.56, 0.58);
-    case NamedColor::orange: return dark ? rgb(1.0, 0.62, 0.04) : rgb(1.0, 0.58, 0.0);
-    case NamedColor::red: return dark ? rgb(1.0, 0.27, 0.23) : rgb(1.0, 0.23, 0.19);
-    case NamedColor::pink: return dark ? rgb(1.0, 0.22, 0.37) : rgb(1.0, 0.18, 0.33);
-    case NamedColor::indigo: return dark ? rgb(0.37, 0.36, 0.9) : rgb(0.35, 0.34, 0.84);
-    case NamedColor::cyan: return dark ? rgb(0.39, 0.82, 1.0) : rgb(0.2, 0.68, 0.9);
-    case NamedColor::green: return dark ? rgb(0.19, 0.82, 0.35) : rgb(0.2, 0.78, 0.35);
+    case NamedColor::blue:
+        return dark ? rgb(0.04, 0.52, 1.0) : rgb(0.0, 0.48, 1.0);
+    case NamedColor::teal:
+        return dark ? rgb(0.25, 0.78, 0.88) : rgb(0.19, 0.69, 0.78);
+    case NamedColor::purple:
+        return dark ? rgb(0.75, 0.35, 0.95) : rgb(0.69, 0.32, 0.87);
+    case NamedColor::gray:
+        return dark ? rgb(0.56, 0.56, 0.58) : rgb(0.56, 0.56, 0.58);
+    case NamedColor::orange:
+        return dark ? rgb(1.0, 0.62, 0.04) : rgb(1.0, 0.58, 0.0);
+    case NamedColor::red:
+        return dark ? rgb(1.0, 0.27, 0.23) : rgb(1.0, 0.23, 0.19);
+    case NamedColor::pink:
+        return dark ? rgb(1.0, 0.22, 0.37) : rgb(1.0, 0.18, 0.33);
+    case NamedColor::indigo:
+        return dark ? rgb(0.37, 0.36, 0.9) : rgb(0.35, 0.34, 0.84);
+    case NamedColor::cyan:
+        return dark ? rgb(0.39, 0.82, 1.0) : rgb(0.2, 0.68, 0.9);
+    case NamedColor::green:
+        return dark ? rgb(0.19, 0.82, 0.35) : rgb(0.2, 0.78, 0.35);
     }
     return {};
 }
@@ -341,17 +351,28 @@ QColor namedColor(NamedColor color, bool dark)
 NamedColor categoryTint(JunkCategory category)
 {
     switch (category) {
-    case JunkCategory::developer: return NamedColor::blue;
-    case JunkCategory::cache: return NamedColor::teal;
-    case JunkCategory::log: return NamedColor::purple;
-    case JunkCategory::trash: return NamedColor::gray;
-    case JunkCategory::leftover: return NamedColor::orange;
-    case JunkCategory::bigFile: return NamedColor::red;
-    case JunkCategory::duplicate: return NamedColor::pink;
-    case JunkCategory::privacy: return NamedColor::indigo;
-    case JunkCategory::mail: return NamedColor::cyan;
-    case JunkCategory::application: return NamedColor::blue;
-    case JunkCategory::commandLine: return NamedColor::green;
+    case JunkCategory::developer:
+        return NamedColor::blue;
+    case JunkCategory::cache:
+        return NamedColor::teal;
+    case JunkCategory::log:
+        return NamedColor::purple;
+    case JunkCategory::trash:
+        return NamedColor::gray;
+    case JunkCategory::leftover:
+        return NamedColor::orange;
+    case JunkCategory::bigFile:
+        return NamedColor::red;
+    case JunkCategory::duplicate:
+        return NamedColor::pink;
+    case JunkCategory::privacy:
+        return NamedColor::indigo;
+    case JunkCategory::mail:
+        return NamedColor::cyan;
+    case JunkCategory::application:
+        return NamedColor::blue;
+    case JunkCategory::commandLine:
+        return NamedColor::green;
     }
     return NamedColor::gray;
 }
@@ -359,9 +380,12 @@ NamedColor categoryTint(JunkCategory category)
 NamedColor riskColor(Risk risk)
 {
     switch (risk) {
-    case Risk::safe: return NamedColor::green;
-    case Risk::caution: return NamedColor::orange;
-    case Risk::danger: return NamedColor::red;
+    case Risk::safe:
+        return NamedColor::green;
+    case Risk::caution:
+        return NamedColor::orange;
+    case Risk::danger:
+        return NamedColor::red;
     }
     return NamedColor::gray;
 }
@@ -369,21 +393,28 @@ NamedColor riskColor(Risk risk)
 QColor resolve(const SkinColor &color, const SystemColors &system)
 {
     switch (color.source) {
-    case SkinColor::Source::unset: return {};
-    case SkinColor::Source::fixed: return withOpacity(color.rgb, color.opacity);
-    case SkinColor::Source::systemAccent: return withOpacity(system.accent, color.opacity);
-    case SkinColor::Source::systemWindow: return withOpacity(system.window, color.opacity);
-    case SkinColor::Source::named: return withOpacity(namedColor(color.named, system.dark), color.opacity);
-    case SkinColor::Source::systemLabel: return withOpacity(systemLabelColor(system.dark), color.opacity);
+    case SkinColor::Source::unset:
+        return {};
+    case SkinColor::Source::fixed:
+        return withOpacity(color.rgb, color.opacity);
+    case SkinColor::Source::systemAccent:
+        return withOpacity(system.accent, color.opacity);
+    case SkinColor::Source::systemWindow:
+        return withOpacity(system.window, color.opacity);
+    case SkinColor::Source::named:
+        return withOpacity(namedColor(color.named, system.dark), color.opacity);
+    case SkinColor::Source::systemLabel:
+        return withOpacity(systemLabelColor(system.dark), color.opacity);
     case SkinColor::Source::systemSecondaryLabel:
         return withOpacity(systemSecondaryLabelColor(system.dark), color.opacity);
     case SkinColor::Source::systemControl: {
-        const QColor control = system.control.isValid()
-            ? system.control
-            : system.dark ? QColor::fromRgbF(0.118f, 0.118f, 0.118f) : QColor(Qt::white);
+        const QColor control = system.control.isValid() ? system.control
+                               : system.dark            ? QColor::fromRgbF(0.118f, 0.118f, 0.118f)
+                                                        : QColor(Qt::white);
         return withOpacity(control, color.opacity);
     }
-    case SkinColor::Source::adaptive: return withOpacity(system.dark ? color.rgbDark : color.rgb, color.opacity);
+    case SkinColor::Source::adaptive:
+        return withOpacity(system.dark ? color.rgbDark : color.rgb, color.opacity);
     }
     return {};
 }

@@ -23,7 +23,17 @@ struct SkinColor
 {
     // systemLabel, systemSecondaryLabel and systemControl are the desktop's primary and
     // secondary text and control background; adaptive is one fixed colour per scheme.
-    enum class Source { unset, fixed, systemAccent, systemWindow, named, systemLabel, systemSecondaryLabel, systemControl, adaptive };
+    enum class Source {
+        unset,
+        fixed,
+        systemAccent,
+        systemWindow,
+        named,
+        systemLabel,
+        systemSecondaryLabel,
+        systemControl,
+        adaptive
+    };
 
     Source source = Source::unset;
     QColor rgb;
@@ -160,24 +170,25 @@ public:
 private:
     QColor m_black = QColor::fromRgbF(0, 0, 0); // shadows, scrims and dark ink, faded as needed
     QColor m_white = QColor::fromRgbF(1, 1, 1); // highlights and light ink on coloured grounds, faded as needed
-    QColor m_plateTop = QColor::fromRgbF(0.10f, 0.12f, 0.14f); // the dark plate behind the resonance overview, top
-    QColor m_plateBottom = QColor::fromRgbF(0.05f, 0.06f, 0.07f); // and bottom
-    QColor m_brass = QColor::fromRgbF(0.63f, 0.54f, 0.35f); // the brass overview's watermark
-    QColor m_gold = QColor::fromRgbF(0.84f, 0.76f, 0.54f); // the resonance overview's gold rule
+    QColor m_plateTop = QColor::fromRgbF(0.10f, 0.12f, 0.14f);     // the dark plate behind the resonance overview, top
+    QColor m_plateBottom = QColor::fromRgbF(0.05f, 0.06f, 0.07f);  // and bottom
+    QColor m_brass = QColor::fromRgbF(0.63f, 0.54f, 0.35f);        // the brass overview's watermark
+    QColor m_gold = QColor::fromRgbF(0.84f, 0.76f, 0.54f);         // the resonance overview's gold rule
     QColor m_miniaturePink = QColor::fromRgbF(1.0f, 0.12f, 0.55f); // the neon mark of the skin miniatures
-    QColor m_onboardingDeep = QColor::fromRgbF(0.035f, 0.20f, 0.46f); // the welcome mark's gradient: deep blue
-    QColor m_onboardingBlue = QColor::fromRgbF(0.06f, 0.45f, 0.82f); // middle blue
-    QColor m_onboardingTeal = QColor::fromRgbF(0.10f, 0.66f, 0.78f); // and teal
+    QColor m_onboardingDeep = QColor::fromRgbF(0.035f, 0.20f, 0.46f);  // the welcome mark's gradient: deep blue
+    QColor m_onboardingBlue = QColor::fromRgbF(0.06f, 0.45f, 0.82f);   // middle blue
+    QColor m_onboardingTeal = QColor::fromRgbF(0.10f, 0.66f, 0.78f);   // and teal
     QColor m_onboardingAccent = QColor::fromRgbF(0.10f, 0.44f, 0.92f); // the onboarding's accent
-    QColor m_onboardingSky = QColor::fromRgbF(0.26f, 0.70f, 0.98f); // its second blue
-    QColor m_onboardingGreen = QColor::fromRgbF(0.12f, 0.62f, 0.40f); // its green
+    QColor m_onboardingSky = QColor::fromRgbF(0.26f, 0.70f, 0.98f);    // its second blue
+    QColor m_onboardingGreen = QColor::fromRgbF(0.12f, 0.62f, 0.40f);  // its green
     QColor m_onboardingOrange = QColor::fromRgbF(0.93f, 0.48f, 0.10f); // its orange (permission notes)
-    QColor m_onboardingMist = QColor::fromRgbF(0.94f, 0.97f, 1.0f); // light fill of the scan step's figure card
-    QColor m_onboardingFrost = QColor::fromRgbF(0.96f, 0.98f, 1.0f); // light fill of the permission step's card
-    QColor m_onboardingNightTop = QColor::fromRgbF(0.04f, 0.08f, 0.14f); // the onboarding background in the dark scheme, top
+    QColor m_onboardingMist = QColor::fromRgbF(0.94f, 0.97f, 1.0f);    // light fill of the scan step's figure card
+    QColor m_onboardingFrost = QColor::fromRgbF(0.96f, 0.98f, 1.0f);   // light fill of the permission step's card
+    QColor m_onboardingNightTop =
+        QColor::fromRgbF(0.04f, 0.08f, 0.14f); // the onboarding background in the dark scheme, top
     QColor m_onboardingNightBottom = QColor::fromRgbF(0.06f, 0.12f, 0.20f); // and bottom
-    QColor m_onboardingDayTop = QColor::fromRgbF(0.95f, 0.97f, 1.0f); // in the light scheme, top
-    QColor m_onboardingDayBottom = QColor::fromRgbF(0.89f, 0.94f, 1.0f); // and bottom
+    QColor m_onboardingDayTop = QColor::fromRgbF(0.95f, 0.97f, 1.0f);       // in the light scheme, top
+    QColor m_onboardingDayBottom = QColor::fromRgbF(0.89f, 0.94f, 1.0f);    // and bottom
 };
 
 // The resolved palette of one skin in one scheme, as QML sees it (Skin.palette).

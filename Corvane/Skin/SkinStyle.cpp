@@ -40,12 +40,13 @@ using Sh = SkinSurface::Shape;
 // secondary radius and stroke opacity, history {…}
 constexpr OverviewStyle classicOverview{{Sh::RoundedRect, 15, 0}, 0, 0.8, {Sh::RoundedRect, 8, 0}, true, false, 7, 0.4,
                                         {Sh::RoundedRect, 9, 0}};
-constexpr OverviewStyle cyberpunkOverview{{Sh::CyberpunkPanel, 0, 6}, 18, 0.8, {Sh::CyberpunkButton, 0, 8}, false, false,
-                                          0, 0.7, {Sh::CyberpunkButton, 0, 8}};
+constexpr OverviewStyle
+    cyberpunkOverview{{Sh::CyberpunkPanel, 0, 6}, 18, 0.8, {Sh::CyberpunkButton, 0, 8}, false, false, 0, 0.7,
+                      {Sh::CyberpunkButton, 0, 8}};
 constexpr OverviewStyle evaOverview{{Sh::Rectangle, 0, 0}, 0, 0.8, {Sh::Rectangle, 0, 0}, true, false, 0, 0.7,
                                     {Sh::Rectangle, 0, 0}};
-constexpr OverviewStyle industrialOverview{{Sh::RoundedRect, 2, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
-                                           {Sh::RoundedRect, 4, 0}};
+constexpr OverviewStyle industrialOverview{
+    {Sh::RoundedRect, 2, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4, {Sh::RoundedRect, 4, 0}};
 constexpr OverviewStyle precisionOverview{{Sh::RoundedRect, 6, 0}, 0, 0.8, {Sh::RoundedRect, 3, 0}, true, false, 3, 0.4,
                                           {Sh::RoundedRect, 4, 0}};
 constexpr OverviewStyle steamOverview{{Sh::RoundedRect, 7, 0}, 0, 1.5, {Sh::RoundedRect, 3, 0}, true, true, 3, 0.4,
@@ -55,13 +56,14 @@ constexpr OverviewStyle resonanceOverview{{Sh::ResonanceCut, 0, 8}, 18, 0.8, {Sh
 
 // dialog title, body, figure, page, title, hero, label
 constexpr SkinTypography classicType{"rounded", "default", "rounded", "default", "rounded", "rounded", "default"};
-constexpr SkinTypography consoleType{"monospaced", "monospaced", "monospaced", "monospaced", "monospaced", "monospaced",
-                                     "monospaced"};
-constexpr SkinTypography evaType{"monospaced", "monospaced", "monospaced", "monospaced", "monospaced", "serif",
-                                 "monospaced"};
-constexpr SkinTypography precisionType{"default", "default", "monospaced", "default", "default", "default", "monospaced"};
-constexpr SkinTypography resonanceType{"default", "monospaced", "monospaced", "monospaced", "default", "default",
-                                       "monospaced"};
+constexpr SkinTypography consoleType{"monospaced", "monospaced", "monospaced", "monospaced",
+                                     "monospaced", "monospaced", "monospaced"};
+constexpr SkinTypography evaType{"monospaced", "monospaced", "monospaced", "monospaced",
+                                 "monospaced", "serif",      "monospaced"};
+constexpr SkinTypography precisionType{"default", "default", "monospaced", "default",
+                                       "default", "default", "monospaced"};
+constexpr SkinTypography resonanceType{"default", "monospaced", "monospaced", "monospaced",
+                                       "default", "default",    "monospaced"};
 
 // One scale for every skin.
 constexpr TextSizes sizes{8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 27};
@@ -76,17 +78,42 @@ constexpr PageControls consoleControls{CD::console, CD::console};
 
 // rail, kicker, heading, heading trailing, extra bottom padding, tile radius
 constexpr PageDress classicDress{"", "", "", false, 0, 7.5};
-constexpr PageDress cyberpunkDress{"LOCAL TERMINAL / CRV-01", "CORVANE // FILE SCANNER", "01 / FILE ANALYSIS", true, 120, 1};
-constexpr PageDress evaDress{"NODE-01 / SCAN CONTROL", "CORVANE // CORE SYSTEM INTERFACE",
-                             "CORE / FILE ANALYSIS : NODE-01", false, 120, 0};
-constexpr PageDress industrialDress{"ASSEMBLY LINE / STORAGE", "HEAVY INDUSTRY // STORAGE CONTROL", "01 / FILE ANALYSIS",
-                                    false, 0, 1};
-constexpr PageDress precisionDress{"INSTRUMENT SERIES / LOCAL VOLUME", "CORVANE \u00B7 STORAGE INSTRUMENT",
-                                   "01 / FILE ANALYSIS", false, 0, 3};
-constexpr PageDress steamDress{"BRASSWORKS / FILE ENGINE", "BRASSWORKS // MECHANICAL CONSOLE", "01 / FILE ANALYSIS", false,
-                               120, 3.5};
-constexpr PageDress resonanceDress{"LOCAL NODE / RESONANCE", "RESONANCE TERMINAL // FILE ANALYSIS", "01 / FILE ANALYSIS",
-                                   false, 0, 1};
+constexpr PageDress cyberpunkDress{"LOCAL TERMINAL / CRV-01",
+                                   "CORVANE // FILE SCANNER",
+                                   "01 / FILE ANALYSIS",
+                                   true,
+                                   120,
+                                   1};
+constexpr PageDress evaDress{"NODE-01 / SCAN CONTROL",
+                             "CORVANE // CORE SYSTEM INTERFACE",
+                             "CORE / FILE ANALYSIS : NODE-01",
+                             false,
+                             120,
+                             0};
+constexpr PageDress industrialDress{"ASSEMBLY LINE / STORAGE",
+                                    "HEAVY INDUSTRY // STORAGE CONTROL",
+                                    "01 / FILE ANALYSIS",
+                                    false,
+                                    0,
+                                    1};
+constexpr PageDress precisionDress{"INSTRUMENT SERIES / LOCAL VOLUME",
+                                   "CORVANE \u00B7 STORAGE INSTRUMENT",
+                                   "01 / FILE ANALYSIS",
+                                   false,
+                                   0,
+                                   3};
+constexpr PageDress steamDress{"BRASSWORKS / FILE ENGINE",
+                               "BRASSWORKS // MECHANICAL CONSOLE",
+                               "01 / FILE ANALYSIS",
+                               false,
+                               120,
+                               3.5};
+constexpr PageDress resonanceDress{"LOCAL NODE / RESONANCE",
+                                   "RESONANCE TERMINAL // FILE ANALYSIS",
+                                   "01 / FILE ANALYSIS",
+                                   false,
+                                   0,
+                                   1};
 
 using SD = SkinDecor::Sidebar;
 using OD = SkinDecor::Overview;
@@ -95,27 +122,139 @@ using PD = SkinDecor::Panel;
 
 const SkinStyleRecord &styleRecord(AppSkin skin)
 {
-    static const SkinStyleRecord classic{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "READY", B::None, false, classicCard,
-                                         classicSegments, classicOverview, classicType, sizes, display, page, classicDress,
-                                         {SD::plain, OD::themed, false, true, PD::plain}, desktopControls};
-    static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6}, "▸", true, 26, 4, "◢", "ONLINE", B::Cyberpunk, true,
-                                           cyberpunkCard, cyberpunkSegments, cyberpunkOverview, consoleType, sizes, display, page,
-                                           cyberpunkDress, {SD::neon, OD::neon, true, false, PD::neon}, consoleControls};
-    static const SkinStyleRecord eva{{K::rectangle, 0, 0}, "▶", false, 32, 5, "◤", "NOMINAL", B::Eva, true, evaCard,
-                                     evaSegments, evaOverview, evaType, sizes, display, page, evaDress,
-                                     {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal}, consoleControls};
-    static const SkinStyleRecord industrial{{K::rectangle, 0, 0}, "▶", false, 32, 5, "▣", "NOMINAL", B::Mechanical, false,
-                                            industrialCard, industrialSegments, industrialOverview, consoleType, sizes, display, page,
-                                            industrialDress, {SD::console, OD::themed, true, false, PD::console}, consoleControls};
-    static const SkinStyleRecord precision{{K::roundedRect, 5, 0}, "▶", false, 42, 3, "◇", "CALIBRATED", B::Mechanical,
-                                           false, precisionCard, precisionSegments, precisionOverview, precisionType,
-                                           sizes, display, page, precisionDress, {SD::console, OD::themed, true, true, PD::console}, consoleControls};
-    static const SkinStyleRecord steam{{K::roundedRect, 3, 0}, "▶", false, 24, 6, "◉", "PRESSURIZED", B::Mechanical, false,
-                                       steamCard, steamSegments, steamOverview, consoleType, sizes, display, page, steamDress,
-                                       {SD::console, OD::brass, true, false, PD::console}, consoleControls};
-    static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6}, "◈", true, 40, 3, "◈", "SYNCED", B::Resonance, true,
-                                           resonanceCard, resonanceSegments, resonanceOverview, resonanceType, sizes, display, page,
-                                           resonanceDress, {SD::console, OD::resonance, true, false, PD::console}, consoleControls};
+    static const SkinStyleRecord classic{{K::rectangle, 0, 0},
+                                         "▶",
+                                         false,
+                                         32,
+                                         5,
+                                         "◤",
+                                         "READY",
+                                         B::None,
+                                         false,
+                                         classicCard,
+                                         classicSegments,
+                                         classicOverview,
+                                         classicType,
+                                         sizes,
+                                         display,
+                                         page,
+                                         classicDress,
+                                         {SD::plain, OD::themed, false, true, PD::plain},
+                                         desktopControls};
+    static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6},
+                                           "▸",
+                                           true,
+                                           26,
+                                           4,
+                                           "◢",
+                                           "ONLINE",
+                                           B::Cyberpunk,
+                                           true,
+                                           cyberpunkCard,
+                                           cyberpunkSegments,
+                                           cyberpunkOverview,
+                                           consoleType,
+                                           sizes,
+                                           display,
+                                           page,
+                                           cyberpunkDress,
+                                           {SD::neon, OD::neon, true, false, PD::neon},
+                                           consoleControls};
+    static const SkinStyleRecord eva{{K::rectangle, 0, 0},
+                                     "▶",
+                                     false,
+                                     32,
+                                     5,
+                                     "◤",
+                                     "NOMINAL",
+                                     B::Eva,
+                                     true,
+                                     evaCard,
+                                     evaSegments,
+                                     evaOverview,
+                                     evaType,
+                                     sizes,
+                                     display,
+                                     page,
+                                     evaDress,
+                                     {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal},
+                                     consoleControls};
+    static const SkinStyleRecord industrial{{K::rectangle, 0, 0},
+                                            "▶",
+                                            false,
+                                            32,
+                                            5,
+                                            "▣",
+                                            "NOMINAL",
+                                            B::Mechanical,
+                                            false,
+                                            industrialCard,
+                                            industrialSegments,
+                                            industrialOverview,
+                                            consoleType,
+                                            sizes,
+                                            display,
+                                            page,
+                                            industrialDress,
+                                            {SD::console, OD::themed, true, false, PD::console},
+                                            consoleControls};
+    static const SkinStyleRecord precision{{K::roundedRect, 5, 0},
+                                           "▶",
+                                           false,
+                                           42,
+                                           3,
+                                           "◇",
+                                           "CALIBRATED",
+                                           B::Mechanical,
+                                           false,
+                                           precisionCard,
+                                           precisionSegments,
+                                           precisionOverview,
+                                           precisionType,
+                                           sizes,
+                                           display,
+                                           page,
+                                           precisionDress,
+                                           {SD::console, OD::themed, true, true, PD::console},
+                                           consoleControls};
+    static const SkinStyleRecord steam{{K::roundedRect, 3, 0},
+                                       "▶",
+                                       false,
+                                       24,
+                                       6,
+                                       "◉",
+                                       "PRESSURIZED",
+                                       B::Mechanical,
+                                       false,
+                                       steamCard,
+                                       steamSegments,
+                                       steamOverview,
+                                       consoleType,
+                                       sizes,
+                                       display,
+                                       page,
+                                       steamDress,
+                                       {SD::console, OD::brass, true, false, PD::console},
+                                       consoleControls};
+    static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6},
+                                           "◈",
+                                           true,
+                                           40,
+                                           3,
+                                           "◈",
+                                           "SYNCED",
+                                           B::Resonance,
+                                           true,
+                                           resonanceCard,
+                                           resonanceSegments,
+                                           resonanceOverview,
+                                           resonanceType,
+                                           sizes,
+                                           display,
+                                           page,
+                                           resonanceDress,
+                                           {SD::console, OD::resonance, true, false, PD::console},
+                                           consoleControls};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
@@ -150,12 +289,13 @@ bool SkinFonts::monospacedPage() const
 }
 
 SkinStyle::SkinStyle(AppSkin skin, QObject *parent)
-    : QObject(parent), m_skin(skin), m_size(new SkinTextSizes(styleRecord(skin).sizes, this)),
+    : QObject(parent),
+      m_skin(skin),
+      m_size(new SkinTextSizes(styleRecord(skin).sizes, this)),
       m_fonts(new SkinFonts(styleRecord(skin).typography, this)),
       m_display(new SkinDisplaySizes(styleRecord(skin).display, this)),
       m_page(new SkinPageLayout(styleRecord(skin).page, this))
-{
-}
+{ }
 
 bool SkinStyle::sectionMarks() const
 {
@@ -167,11 +307,14 @@ QColor SkinStyle::markColor() const
 {
     const SystemColors fixed{QColor(), QColor(), true};
     switch (styleRecord(m_skin).decor.overview) {
-    case SkinDecor::Overview::neon: return resolve(OverviewPalette::cyberpunkPink(), fixed);
-    case SkinDecor::Overview::syncTerminal: return resolve(OverviewPalette::evaGreen(), fixed);
+    case SkinDecor::Overview::neon:
+        return resolve(OverviewPalette::cyberpunkPink(), fixed);
+    case SkinDecor::Overview::syncTerminal:
+        return resolve(OverviewPalette::evaGreen(), fixed);
     case SkinDecor::Overview::themed:
     case SkinDecor::Overview::brass:
-    case SkinDecor::Overview::resonance: break;
+    case SkinDecor::Overview::resonance:
+        break;
     }
     return QColor(Qt::transparent);
 }

@@ -117,7 +117,7 @@ struct SkinDecor
     enum class Panel { plain, console, neon, syncTerminal };
     Sidebar sidebar;
     Overview overview;
-    bool console; // console chrome: rails, kickers, "//" captions, status lines
+    bool console;       // console chrome: rails, kickers, "//" captions, status lines
     bool lightOnAccent; // white labels on accent-filled overview buttons
     Panel panel;
 };
@@ -154,11 +154,11 @@ struct OverviewShape
 struct OverviewStyle
 {
     OverviewShape panel;
-    qreal heroCut;           // the panel's cut on a hero panel (cut shapes only)
+    qreal heroCut; // the panel's cut on a hero panel (cut shapes only)
     qreal panelStrokeWidth;
     OverviewShape primary;
-    bool primaryGradient;    // a vertical accent gradient rather than a flat accent fill
-    bool primaryShadow;      // a dark drop shadow under the primary button
+    bool primaryGradient; // a vertical accent gradient rather than a flat accent fill
+    bool primaryShadow;   // a dark drop shadow under the primary button
     qreal secondaryRadius;
     qreal secondaryStrokeOpacity;
     OverviewShape history;
@@ -169,14 +169,14 @@ struct OverviewStyle
 struct SkinStyleRecord
 {
     ControlShape controlShape;
-    const char *primaryGlyph;    // leading glyph of primary buttons
-    bool primaryGlow;            // primary buttons glow in the accent
-    int progressSegments;        // segmented progress bar
+    const char *primaryGlyph; // leading glyph of primary buttons
+    bool primaryGlow;         // primary buttons glow in the accent
+    int progressSegments;     // segmented progress bar
     qreal progressBarHeight;
-    const char *statusGlyph;     // console status bar
+    const char *statusGlyph; // console status bar
     const char *stateWord;
-    int backdrop;                // SkinBackdrop.Design of the page background
-    bool scanSweep;              // the page background carries the moving scan band
+    int backdrop;   // SkinBackdrop.Design of the page background
+    bool scanSweep; // the page background carries the moving scan band
     CardStyle card;
     SegmentedStyle segmented;
     OverviewStyle overview;
@@ -263,13 +263,23 @@ class SkinDisplaySizes : public QObject
 
 public:
     SkinDisplaySizes(const DisplaySizes &sizes, QObject *parent)
-        : QObject(parent), m_miniatureFine(sizes.miniatureFine), m_miniatureSmall(sizes.miniatureSmall),
-          m_miniature(sizes.miniature), m_badge(sizes.badge), m_pill(sizes.pill), m_figureSmall(sizes.figureSmall),
-          m_sheetHeading(sizes.sheetHeading), m_chipFigure(sizes.chipFigure), m_detailTitle(sizes.detailTitle),
-          m_sheetFigure(sizes.sheetFigure), m_stepTitle(sizes.stepTitle), m_figure(sizes.figure),
-          m_figureLarge(sizes.figureLarge), m_welcomeTitle(sizes.welcomeTitle), m_aboutTitle(sizes.aboutTitle)
-    {
-    }
+        : QObject(parent),
+          m_miniatureFine(sizes.miniatureFine),
+          m_miniatureSmall(sizes.miniatureSmall),
+          m_miniature(sizes.miniature),
+          m_badge(sizes.badge),
+          m_pill(sizes.pill),
+          m_figureSmall(sizes.figureSmall),
+          m_sheetHeading(sizes.sheetHeading),
+          m_chipFigure(sizes.chipFigure),
+          m_detailTitle(sizes.detailTitle),
+          m_sheetFigure(sizes.sheetFigure),
+          m_stepTitle(sizes.stepTitle),
+          m_figure(sizes.figure),
+          m_figureLarge(sizes.figureLarge),
+          m_welcomeTitle(sizes.welcomeTitle),
+          m_aboutTitle(sizes.aboutTitle)
+    { }
 
 private:
     qreal m_miniatureFine, m_miniatureSmall, m_miniature, m_badge, m_pill, m_figureSmall, m_sheetHeading, m_chipFigure,
@@ -421,8 +431,15 @@ public:
     Q_ENUM(CardSurface)
     enum CardFittings { NoFittings, RivetFittings, ScrewFittings };
     Q_ENUM(CardFittings)
-    enum SegmentMarker { NoMarker, BottomBarMarker, LeadingBarMarker, CornerDotsMarker, CentredBarMarker,
-                         InnerOutlineMarker, DiamondMarker };
+    enum SegmentMarker {
+        NoMarker,
+        BottomBarMarker,
+        LeadingBarMarker,
+        CornerDotsMarker,
+        CentredBarMarker,
+        InnerOutlineMarker,
+        DiamondMarker
+    };
     Q_ENUM(SegmentMarker)
     enum SidebarDesign { PlainSidebar, ConsoleSidebar, NeonSidebar, SyncTerminalSidebar };
     Q_ENUM(SidebarDesign)

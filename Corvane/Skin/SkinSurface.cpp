@@ -103,10 +103,14 @@ SkinSurface::SkinSurface(QQuickItem *parent) : QQuickPaintedItem(parent)
 SkinSurface::Shape SkinSurface::shapeFor(ControlShape::Kind kind)
 {
     switch (kind) {
-    case ControlShape::Kind::rectangle: return Rectangle;
-    case ControlShape::Kind::roundedRect: return RoundedRect;
-    case ControlShape::Kind::chamfer: return Chamfer;
-    case ControlShape::Kind::resonanceCut: return ResonanceCut;
+    case ControlShape::Kind::rectangle:
+        return Rectangle;
+    case ControlShape::Kind::roundedRect:
+        return RoundedRect;
+    case ControlShape::Kind::chamfer:
+        return Chamfer;
+    case ControlShape::Kind::resonanceCut:
+        return ResonanceCut;
     }
     return Rectangle;
 }
@@ -118,7 +122,9 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
     if (r.width() <= 0 || r.height() <= 0)
         return path;
     switch (shape) {
-    case Rectangle: path.addRect(r); break;
+    case Rectangle:
+        path.addRect(r);
+        break;
     case RoundedRect: {
         const qreal rr = std::clamp(radius - inwards, 0.0, std::min(r.width(), r.height()) / 2);
         if (rr > 0)
@@ -142,8 +148,8 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
         break;
     }
     case CyberpunkPanel: {
-        const qreal c = std::max(0.0, std::min(cut, std::min(rect.width(), rect.height()) / 2)
-                                          - inwards * (2.0 - std::sqrt(2.0)));
+        const qreal c =
+            std::max(0.0, std::min(cut, std::min(rect.width(), rect.height()) / 2) - inwards * (2.0 - std::sqrt(2.0)));
         path.addPolygon(polygon(CyberpunkPanelShape{c}.outline(r)));
         path.closeSubpath();
         break;
@@ -151,8 +157,11 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
     case CyberpunkButton: {
         // The button's fixed 8-pt cut, moved inwards like the others.
         const qreal c = std::max(0.0, CyberpunkButtonShape::cut - inwards * (2.0 - std::sqrt(2.0)));
-        const QList<QPointF> points{{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom() - c},
-                                    {r.right() - c, r.bottom()}, {r.left(), r.bottom()}};
+        const QList<QPointF> points{{r.left(), r.top()},
+                                    {r.right(), r.top()},
+                                    {r.right(), r.bottom() - c},
+                                    {r.right() - c, r.bottom()},
+                                    {r.left(), r.bottom()}};
         path.addPolygon(polygon(points));
         path.closeSubpath();
         break;
@@ -162,7 +171,9 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
         path.addRoundedRect(r, rr, rr);
         break;
     }
-    case Ellipse: path.addEllipse(r); break;
+    case Ellipse:
+        path.addEllipse(r);
+        break;
     }
     return path;
 }

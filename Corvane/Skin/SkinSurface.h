@@ -35,7 +35,17 @@ class SkinSurface : public QQuickPaintedItem
 public:
     // SegmentCut: a chamfer whose cut is limited to half the shorter side; CyberpunkPanel and
     // CyberpunkButton: the cyberpunk overview shapes (`cut` is the panel's cut; the button's is 8).
-    enum Shape { Rectangle, RoundedRect, Chamfer, ResonanceCut, Capsule, Ellipse, SegmentCut, CyberpunkPanel, CyberpunkButton };
+    enum Shape {
+        Rectangle,
+        RoundedRect,
+        Chamfer,
+        ResonanceCut,
+        Capsule,
+        Ellipse,
+        SegmentCut,
+        CyberpunkPanel,
+        CyberpunkButton
+    };
     Q_ENUM(Shape)
     // Gradient directions: top to bottom, leading to trailing, top-leading to bottom-trailing.
     enum Direction { Vertical, Horizontal, Diagonal };

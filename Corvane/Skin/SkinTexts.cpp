@@ -19,9 +19,12 @@ QString riskCaption(Risk risk, AppSkin skin)
 QString riskTooltip(Risk risk)
 {
     switch (risk) {
-    case Risk::safe: return QStringLiteral("删除后可由 App 或系统自动重建。");
-    case Risk::caution: return QStringLiteral("删除不会丢数据，但可能导致 App 变慢或需要重新下载。");
-    case Risk::danger: return QStringLiteral("可能包含你的数据，默认不勾选，请逐项确认。");
+    case Risk::safe:
+        return QStringLiteral("删除后可由 App 或系统自动重建。");
+    case Risk::caution:
+        return QStringLiteral("删除不会丢数据，但可能导致 App 变慢或需要重新下载。");
+    case Risk::danger:
+        return QStringLiteral("可能包含你的数据，默认不勾选，请逐项确认。");
     }
     return {};
 }
@@ -29,24 +32,42 @@ QString riskTooltip(Risk risk)
 QString moduleCode(SidebarSection section)
 {
     switch (section) {
-    case SidebarSection::overview: return QStringLiteral("SYS.OVERVIEW");
-    case SidebarSection::clean: return QStringLiteral("SCAN.RESULTS");
-    case SidebarSection::duplicates: return QStringLiteral("DUPLICATE.INDEX");
-    case SidebarSection::history: return QStringLiteral("OP.LOG");
-    case SidebarSection::mailAttachments: return QStringLiteral("MAIL.ATTACH");
-    case SidebarSection::trash: return QStringLiteral("TRASH.BIN");
-    case SidebarSection::uninstaller: return QStringLiteral("APP.UNINSTALL");
-    case SidebarSection::updates: return QStringLiteral("APP.UPDATE");
-    case SidebarSection::extensions: return QStringLiteral("APP.EXTENSIONS");
-    case SidebarSection::monitor: return QStringLiteral("SYS.MONITOR");
-    case SidebarSection::privacy: return QStringLiteral("PRIVACY");
-    case SidebarSection::menuBarPanel: return QStringLiteral("PANEL.CONFIG");
-    case SidebarSection::skin: return QStringLiteral("SKIN.THEME");
-    case SidebarSection::rules: return QStringLiteral("SCAN.RULES");
-    case SidebarSection::spotlight: return QStringLiteral("SPOTLIGHT.MANAGE");
-    case SidebarSection::timeMachine: return QStringLiteral("TIME.MACHINE");
-    case SidebarSection::aiTools: return QStringLiteral("AI.TOOLS");
-    case SidebarSection::iphoneBackups: return QStringLiteral("IPHONE.BACKUP");
+    case SidebarSection::overview:
+        return QStringLiteral("SYS.OVERVIEW");
+    case SidebarSection::clean:
+        return QStringLiteral("SCAN.RESULTS");
+    case SidebarSection::duplicates:
+        return QStringLiteral("DUPLICATE.INDEX");
+    case SidebarSection::history:
+        return QStringLiteral("OP.LOG");
+    case SidebarSection::mailAttachments:
+        return QStringLiteral("MAIL.ATTACH");
+    case SidebarSection::trash:
+        return QStringLiteral("TRASH.BIN");
+    case SidebarSection::uninstaller:
+        return QStringLiteral("APP.UNINSTALL");
+    case SidebarSection::updates:
+        return QStringLiteral("APP.UPDATE");
+    case SidebarSection::extensions:
+        return QStringLiteral("APP.EXTENSIONS");
+    case SidebarSection::monitor:
+        return QStringLiteral("SYS.MONITOR");
+    case SidebarSection::privacy:
+        return QStringLiteral("PRIVACY");
+    case SidebarSection::menuBarPanel:
+        return QStringLiteral("PANEL.CONFIG");
+    case SidebarSection::skin:
+        return QStringLiteral("SKIN.THEME");
+    case SidebarSection::rules:
+        return QStringLiteral("SCAN.RULES");
+    case SidebarSection::spotlight:
+        return QStringLiteral("SPOTLIGHT.MANAGE");
+    case SidebarSection::timeMachine:
+        return QStringLiteral("TIME.MACHINE");
+    case SidebarSection::aiTools:
+        return QStringLiteral("AI.TOOLS");
+    case SidebarSection::iphoneBackups:
+        return QStringLiteral("IPHONE.BACKUP");
     }
     return {};
 }
@@ -55,12 +76,11 @@ QString scanStatusText(const std::optional<ScanProgressView> &progress)
 {
     const qint64 completed = progress ? progress->completedRules : 0;
     const qint64 total = progress ? progress->totalRules : 0;
-    const QString title = progress && !progress->currentRuleTitle.isEmpty()
-        ? localizedText(progress->currentRuleTitle)
-        : QStringLiteral("SCANNING");
+    const QString title = progress && !progress->currentRuleTitle.isEmpty() ? localizedText(progress->currentRuleTitle)
+                                                                            : QStringLiteral("SCANNING");
     const qint64 percent = total < 1 ? 0 : qint64(std::round(double(completed) / double(total) * 100.0));
     return QStringLiteral("SCAN ") + QString::number(completed) + QLatin1Char('/') + QString::number(total)
-        + QStringLiteral(" · ") + title + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%');
+           + QStringLiteral(" · ") + title + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%');
 }
 
 QString operationSummary(qint64 bytes, qint64 trashedCount, qint64 restoredCount)

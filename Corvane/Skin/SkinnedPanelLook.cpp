@@ -288,10 +288,13 @@ const SkinnedPanelRecord *skinnedPanelRecord(SkinStyle::PanelDesign design)
     static const SkinnedPanelRecord neon = neonRecord();
     static const SkinnedPanelRecord syncTerminal = syncTerminalRecord();
     switch (design) {
-    case SkinStyle::NeonPanel: return &neon;
-    case SkinStyle::SyncTerminalPanel: return &syncTerminal;
+    case SkinStyle::NeonPanel:
+        return &neon;
+    case SkinStyle::SyncTerminalPanel:
+        return &syncTerminal;
     case SkinStyle::PlainPanel:
-    case SkinStyle::ConsolePanel: break;
+    case SkinStyle::ConsolePanel:
+        break;
     }
     return nullptr;
 }

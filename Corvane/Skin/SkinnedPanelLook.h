@@ -27,10 +27,10 @@ struct SkinnedPanelRecord
     QColor text;
     QColor dim;
     QColor ok;
-    QColor accent;      // outlines, glow, footer symbols, kickers
-    QColor label;       // section labels
-    QColor alert;       // a low disk, a hot CPU
-    QColor hazard;      // hazard band and rules
+    QColor accent; // outlines, glow, footer symbols, kickers
+    QColor label;  // section labels
+    QColor alert;  // a low disk, a hot CPU
+    QColor hazard; // hazard band and rules
     QColor cpuTint;
     QColor memoryTint;
     QColor diskTint;
@@ -53,13 +53,13 @@ struct SkinnedPanelRecord
     QColor temperatureTints[4];
 
     // Backdrop and overlays.
-    qreal gridStep;        // 0: no grid
-    qreal glowCenterX;     // share of the width, along the top edge
+    qreal gridStep;    // 0: no grid
+    qreal glowCenterX; // share of the width, along the top edge
     qreal glowStartRadius;
     qreal glowEndRadius;
-    qreal hazardBand;      // height of the band along the top; 0: none
-    bool hazardRules;      // hazard rules around the network and VPN cards
-    bool dashes;           // a dash strip above the quick scan
+    qreal hazardBand; // height of the band along the top; 0: none
+    bool hazardRules; // hazard rules around the network and VPN cards
+    bool dashes;      // a dash strip above the quick scan
     qreal scanLineStep;
     bool outlined;
     qreal bracketInset;
@@ -68,19 +68,19 @@ struct SkinnedPanelRecord
     // Layout.
     qreal contentTop;
     qreal columnSpacing;
-    qreal sectionGap;      // below the header, around the rules, above modules, scan and footer
-    qreal cardGap;         // below cards, power and network
+    qreal sectionGap; // below the header, around the rules, above modules, scan and footer
+    qreal cardGap;    // below cards, power and network
     qreal headerSpacing;
     qreal headerLineSpacing;
-    bool baselineRows;     // header and power texts on one baseline
+    bool baselineRows; // header and power texts on one baseline
     qreal strokeWidth;
-    qreal cardCut;         // 0: plain rectangles
-    qreal footerCut;       // footer icon buttons, of the standard panel too
+    qreal cardCut;   // 0: plain rectangles
+    qreal footerCut; // footer icon buttons, of the standard panel too
     qreal scanButtonCut;
 
     // Header.
     QString glyph;
-    bool titleSlashes;     // a separate "//" after the title (also in the VPN header)
+    bool titleSlashes; // a separate "//" after the title (also in the VPN header)
     qreal titleSize;
     qreal titleGlowOpacity;
     QString tag;
@@ -92,7 +92,7 @@ struct SkinnedPanelRecord
     bool headerNoteBold;
 
     // Metric cards.
-    bool cardTitleBar;     // label and NOMINAL/ALERT on a dark bar above the figure
+    bool cardTitleBar; // label and NOMINAL/ALERT on a dark bar above the figure
     QPointF cardPadding;
     QPointF cardBodyPadding;
     qreal cardRowSpacing;
@@ -120,13 +120,13 @@ struct SkinnedPanelRecord
     qreal powerStroke;
     qreal powerValueSize;
     qreal powerGlowOpacity;
-    bool valuesTrailing;   // the power figure at the trailing end
+    bool valuesTrailing; // the power figure at the trailing end
 
     // Network.
     QString networkLabel;
     QPointF networkPadding;
     qreal networkSpacing;
-    bool ratesInline;      // rates beside the label rather than on a row below
+    bool ratesInline; // rates beside the label rather than on a row below
     qreal linkSize;
 
     // VPN.
@@ -138,19 +138,19 @@ struct SkinnedPanelRecord
     qreal vpnBodySpacing;
     qreal vpnStroke;
     bool vpnFrameFollowsLink; // outlined in the link state's colour
-    bool vpnRule;          // a rule under the VPN header
+    bool vpnRule;             // a rule under the VPN header
     qreal vpnDotMargin;
     qreal vpnDetailSize;
     QString linkedState;
-    QString resetLabel;    // looked up as a text
+    QString resetLabel; // looked up as a text
     bool resetBold;
-    bool splitTotals;      // arrows apart from the amounts, the amounts in the text colour
+    bool splitTotals; // arrows apart from the amounts, the amounts in the text colour
     QString flowText;
 
     // Quick scan and footer.
-    QString startLabel;    // looked up as a text
+    QString startLabel; // looked up as a text
     QString scanKicker;
-    QString idleStatus;    // without a scan model
+    QString idleStatus; // without a scan model
     qreal scanButtonPadding;
     qreal footerButtonWidth;
     qreal footerStroke;
@@ -287,7 +287,8 @@ class SkinnedPanelLook : public QObject, public SkinnedPanelRecord
     Q_PROPERTY(qreal footerStroke MEMBER footerStroke CONSTANT)
 
 public:
-    SkinnedPanelLook(const SkinnedPanelRecord &record, QObject *parent) : QObject(parent), SkinnedPanelRecord(record) { }
+    SkinnedPanelLook(const SkinnedPanelRecord &record, QObject *parent)
+        : QObject(parent), SkinnedPanelRecord(record) { }
 
     // level: PanelKit.temperatureLevel (0 no reading … 3 hot); anything else reads as none.
     Q_INVOKABLE QColor temperatureTint(int level) const;

@@ -145,9 +145,8 @@ namespace SymbolTable {
 
 std::optional<SymbolIcon> lookup(QStringView symbolName)
 {
-    const auto it = std::lower_bound(table.begin(), table.end(), symbolName, [](const Entry &e, QStringView name) {
-        return QLatin1String(e.symbol) < name;
-    });
+    const auto it = std::lower_bound(table.begin(), table.end(), symbolName,
+                                     [](const Entry &e, QStringView name) { return QLatin1String(e.symbol) < name; });
     if (it == table.end() || QLatin1String(it->symbol) != symbolName)
         return std::nullopt;
     return SymbolIcon{QString::fromLatin1(it->icon), it->filled};

@@ -32,7 +32,7 @@ class TrashDress : public QObject
 public:
     struct Record
     {
-        bool ownShapes;      // rounded rectangles of its own rather than the control shape
+        bool ownShapes; // rounded rectangles of its own rather than the control shape
         qreal cardRadius;
         qreal actionRadius;
         qreal utilityRadius;

@@ -30,12 +30,14 @@ bool matches(const CLIPackage &package, const QString &text)
 
 CLIPackageModel::CLIPackageModel(QObject *parent) : CLIPackageModel(Environment{}, {}, std::nullopt, parent) { }
 
-CLIPackageModel::CLIPackageModel(Environment environment, QList<CLIPackage> packages,
-                                 std::optional<QString> statusText, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_packages(std::move(packages)),
-      m_statusText(std::move(statusText)), m_hasScanned(!m_packages.isEmpty())
-{
-}
+CLIPackageModel::CLIPackageModel(Environment environment, QList<CLIPackage> packages, std::optional<QString> statusText,
+                                 QObject *parent)
+    : QObject(parent),
+      m_environment(std::move(environment)),
+      m_packages(std::move(packages)),
+      m_statusText(std::move(statusText)),
+      m_hasScanned(!m_packages.isEmpty())
+{ }
 
 void CLIPackageModel::setQuery(const QString &query)
 {
@@ -237,9 +239,9 @@ QString CLIPackageModel::relativeInstallText(const std::optional<QDateTime> &dat
         const char *future;
     };
     static const Unit units[] = {
-        {365 * 86400, "%lld年前", "%lld年后"},     {30 * 86400, "%lld个月前", "%lld个月后"},
-        {7 * 86400, "%lld周前", "%lld周后"},       {86400, "%lld天前", "%lld天后"},
-        {3600, "%lld小时前", "%lld小时后"},        {60, "%lld分钟前", "%lld分钟后"},
+        {365 * 86400, "%lld年前", "%lld年后"}, {30 * 86400, "%lld个月前", "%lld个月后"},
+        {7 * 86400, "%lld周前", "%lld周后"},   {86400, "%lld天前", "%lld天后"},
+        {3600, "%lld小时前", "%lld小时后"},    {60, "%lld分钟前", "%lld分钟后"},
         {1, "%lld秒钟前", "%lld秒钟后"},
     };
     for (const Unit &unit : units) {

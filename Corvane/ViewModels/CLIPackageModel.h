@@ -43,9 +43,9 @@ public:
     // What the model works with; tests replace parts. Loader and uninstaller run on the pool.
     struct Environment
     {
-        Loader load;                       // empty: CLIPackageService::loadAll()
-        Uninstaller uninstall;             // empty: CLIPackageService::uninstall()
-        std::function<QDateTime()> clock;  // empty: the wall clock
+        Loader load;                      // empty: CLIPackageService::loadAll()
+        Uninstaller uninstall;            // empty: CLIPackageService::uninstall()
+        std::function<QDateTime()> clock; // empty: the wall clock
     };
 
     explicit CLIPackageModel(QObject *parent = nullptr);

@@ -23,8 +23,7 @@ constexpr int shownSkips = 5;
 
 CleanController::CleanController(ScanController *scan, HistoryModel *history, CleanGuard *guard, QObject *parent)
     : CleanController(scan, history, guard, Environment::standard(), parent)
-{
-}
+{ }
 
 CleanController::CleanController(ScanController *scan, HistoryModel *history, CleanGuard *guard,
                                  Environment environment, QObject *parent)
@@ -145,8 +144,8 @@ void CleanController::prepareCleanItem(const JunkItem &item)
     if (isGuardBusy() || !m_scan)
         return;
     const QList<JunkItem> &items = m_scan->items();
-    const bool found = std::any_of(items.cbegin(), items.cend(),
-                                   [&item](const JunkItem &found) { return found.id == item.id; });
+    const bool found =
+        std::any_of(items.cbegin(), items.cend(), [&item](const JunkItem &found) { return found.id == item.id; });
     if (!found)
         return;
     presentPlan(m_cleaner->makePlan({item}, m_environment.runningApps()));
@@ -261,8 +260,9 @@ void CleanController::confirmClean()
     const std::shared_ptr<CleanJournal> written = journal.value();
     m_jobJournal = written;
     const CleanerEngine cleaner = *m_cleaner;
-    begin(Job::clean, [cleaner, plan, written] { return QList<CleanOperation>{cleaner.execute(plan, written.get())}; },
-          &CleanController::finishClean);
+    begin(
+        Job::clean, [cleaner, plan, written] { return QList<CleanOperation>{cleaner.execute(plan, written.get())}; },
+        &CleanController::finishClean);
 }
 
 void CleanController::finishClean(const QList<CleanOperation> &result)
@@ -338,11 +338,12 @@ void CleanController::restore(const QUuid &operationID, const std::optional<QSet
     if (!operation || !operation->hasTrashedRecords())
         return;
     const CleanerEngine cleaner = *m_cleaner;
-    begin(Job::restore,
-          [cleaner, operation = *operation, recordIDs] {
-              return QList<CleanOperation>{cleaner.restore(operation, recordIDs)};
-          },
-          &CleanController::finishRestore);
+    begin(
+        Job::restore,
+        [cleaner, operation = *operation, recordIDs] {
+            return QList<CleanOperation>{cleaner.restore(operation, recordIDs)};
+        },
+        &CleanController::finishRestore);
 }
 
 void CleanController::restoreAll()
@@ -357,7 +358,8 @@ void CleanController::restoreAll()
     if (isGuardBusy() || targets.isEmpty())
         return;
     const CleanerEngine cleaner = *m_cleaner;
-    begin(Job::restore, [cleaner, targets] { return cleaner.restoreAll(targets); }, &CleanController::finishRestore);
+    begin(
+        Job::restore, [cleaner, targets] { return cleaner.restoreAll(targets); }, &CleanController::finishRestore);
 }
 
 void CleanController::recordOperation(const CleanOperation &operation)

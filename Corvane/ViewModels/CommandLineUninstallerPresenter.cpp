@@ -37,16 +37,18 @@ QList<RecordRole<CLIPackageRow>> packageRoles()
         {List::InstallTextRole, "installText",
          [](const Row &r) { return QVariant(CLIPackageModel::relativeInstallText(r.package.installedAt, r.now)); }},
         {List::SelectedRole, "selected", [](const Row &r) { return QVariant(r.selected); }},
-        {List::HasDependentsRole, "hasDependents", [](const Row &r) { return QVariant(!r.package.dependents.isEmpty()); }},
+        {List::HasDependentsRole, "hasDependents",
+         [](const Row &r) { return QVariant(!r.package.dependents.isEmpty()); }},
     };
 }
 
 } // namespace
 
 CLIPackageRowList::CLIPackageRowList(QObject *parent)
-    : RecordListModel(parent), m_rows(this, [](const CLIPackageRow &row) { return row.package.id(); }, packageRoles())
-{
-}
+    : RecordListModel(parent),
+      m_rows(
+          this, [](const CLIPackageRow &row) { return row.package.id(); }, packageRoles())
+{ }
 
 void CLIPackageRowList::update(const QList<CLIPackage> &packages, const QString &selectedId, const QDateTime &now)
 {
@@ -118,7 +120,8 @@ void CommandLineUninstallerPresenter::setCleanController(CleanController *contro
 
 QStringList CommandLineUninstallerPresenter::sourceOptions() const
 {
-    return {QString(), QStringLiteral("Homebrew"), QStringLiteral("npm"), QStringLiteral("pipx"), QStringLiteral("Cargo")};
+    return {QString(), QStringLiteral("Homebrew"), QStringLiteral("npm"), QStringLiteral("pipx"),
+            QStringLiteral("Cargo")};
 }
 
 QString CommandLineUninstallerPresenter::sourceTitle(const QString &source) const

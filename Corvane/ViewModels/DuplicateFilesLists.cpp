@@ -44,9 +44,10 @@ QList<RecordRole<DuplicateGroupRow>> groupRoles()
 // --- Copies of one group
 
 DuplicateCopyListModel::DuplicateCopyListModel(QObject *parent)
-    : RecordListModel(parent), m_rows(this, [](const DuplicateCopyRow &row) { return row.item.id; }, copyRoles())
-{
-}
+    : RecordListModel(parent),
+      m_rows(
+          this, [](const DuplicateCopyRow &row) { return row.item.id; }, copyRoles())
+{ }
 
 QList<JunkItem> DuplicateCopyListModel::items() const
 {
@@ -69,9 +70,9 @@ void DuplicateCopyListModel::setItems(const QList<JunkItem> &items, const QSet<Q
 
 DuplicateGroupListModel::DuplicateGroupListModel(QObject *parent)
     : RecordListModel(parent),
-      m_rows(this, [](const DuplicateGroupRow &row) { return row.group.keeper; }, groupRoles())
-{
-}
+      m_rows(
+          this, [](const DuplicateGroupRow &row) { return row.group.keeper; }, groupRoles())
+{ }
 
 QList<DuplicateGroup> DuplicateGroupListModel::groups() const
 {

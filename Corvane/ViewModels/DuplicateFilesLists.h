@@ -32,8 +32,8 @@ class DuplicateCopyListModel : public RecordListModel
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
-        PathRole, // full path of the copy
-        NameRole, // last path component
+        PathRole,   // full path of the copy
+        NameRole,   // last path component
         FolderRole, // the path without its last component
         AllocatedSizeRole,
         LastModifiedRole, // date, or undefined

@@ -24,7 +24,7 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 class VisitCounter
 {
 public:
-    explicit VisitCounter(const TaskReporter<qint64> &reporter) : m_reporter(reporter) {}
+    explicit VisitCounter(const TaskReporter<qint64> &reporter) : m_reporter(reporter) { }
 
     void visit()
     {
@@ -55,7 +55,8 @@ private:
 QString movedMessage(const CleanOperation &operation)
 {
     return formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
-                      {qint64(operation.trashedCount()), formatByteCount(quint64(std::max<qint64>(0, operation.bytes)))});
+                      {qint64(operation.trashedCount()),
+                       formatByteCount(quint64(std::max<qint64>(0, operation.bytes)))});
 }
 
 } // namespace
@@ -241,7 +242,8 @@ void DuplicateFilesModel::finishSearch(const ScanOutcome &outcome)
 
     setItems(outcome.items);
     setPhase(Finished);
-    setLastMessage(outcome.warnings.isEmpty() ? std::nullopt : std::optional<QString>(outcome.warnings.first().message));
+    setLastMessage(outcome.warnings.isEmpty() ? std::nullopt
+                                              : std::optional<QString>(outcome.warnings.first().message));
     saveCache();
     emit scanFinished();
 }
@@ -363,8 +365,8 @@ void DuplicateFilesModel::cleanSelected(Completion onComplete)
     const CleanPlan plan = DuplicateCleaner::guardPlan(m_cleaner->makePlan(selected, m_environment.runningApps()));
     if (plan.allowed.isEmpty()) {
         setCleaning(false);
-        const QString reason = plan.skipped.isEmpty() ? localizedText(QStringLiteral("没有可处理的文件。"))
-                                                      : plan.skipped.first().reason;
+        const QString reason =
+            plan.skipped.isEmpty() ? localizedText(QStringLiteral("没有可处理的文件。")) : plan.skipped.first().reason;
         setLastMessage(formatText(localizedText(QStringLiteral("没有文件被移入废纸篓：%@")), {reason}));
         return;
     }

@@ -90,15 +90,15 @@ public:
     // What the model is built from; tests replace parts of it.
     struct Environment
     {
-        QString home; // empty: HomeFolder::real()
+        QString home;         // empty: HomeFolder::real()
         QString cacheFileURL; // empty: DuplicateResultCache::defaultFileURL()
         // Whether the cache is read and written; none: unless "XCTestConfigurationFilePath"
         // is set in the environment.
         std::optional<bool> cacheEnabled;
         std::shared_ptr<const CleanFileManager> fileManager; // empty: the user's home Trash
-        CleanerEngine::Providers providers; // empty members: the system's
-        std::function<QSet<QString>()> runningApps; // for plans; empty: the running applications
-        Search search; // empty: DuplicateScanner::scan with 1 MiB and 100,000 files
+        CleanerEngine::Providers providers;                  // empty members: the system's
+        std::function<QSet<QString>()> runningApps;          // for plans; empty: the running applications
+        Search search;                     // empty: DuplicateScanner::scan with 1 MiB and 100,000 files
         OperationRecorder recordOperation; // empty: cleans are not recorded
 
         static Environment standard() { return {}; }

@@ -63,7 +63,8 @@ void DuplicatePageFolderBrowser::list()
     m_entries = QDir(m_folder).entryList(filters, QDir::NoSort);
     std::stable_sort(m_entries.begin(), m_entries.end(), byName);
     if (m_includesFiles) {
-        QStringList files = QDir(m_folder).entryList((filters & ~QDir::Dirs) | QDir::Files | QDir::System, QDir::NoSort);
+        QStringList files =
+            QDir(m_folder).entryList((filters & ~QDir::Dirs) | QDir::Files | QDir::System, QDir::NoSort);
         std::stable_sort(files.begin(), files.end(), byName);
         m_entries << files;
     }

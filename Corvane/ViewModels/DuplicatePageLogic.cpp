@@ -138,7 +138,7 @@ bool phraseMatches(const QString &phrase)
 bool canConfirmUnlock(const UnlockInput &input)
 {
     return input.selectedCount >= 1 && input.selectedCount <= unlockLimit && input.keeperConfirmed
-        && input.duplicateConfirmed && phraseMatches(input.phrase);
+           && input.duplicateConfirmed && phraseMatches(input.phrase);
 }
 
 UnlockStep unlockStep(int step, const UnlockInput &input)

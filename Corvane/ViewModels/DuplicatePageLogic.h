@@ -30,7 +30,7 @@ ResultArea resultArea(Phase phase, bool hasItems);
 // The card shown when there is no list: idle, scanning, or a search that found nothing.
 struct StateCard
 {
-    QString label;       // localized
+    QString label; // localized
     QString symbol;
     QString description; // localized
     bool showsProgress = false;
@@ -40,11 +40,11 @@ StateCard stateCard(Phase phase);
 // The selection bar along the bottom edge.
 struct SelectionBar
 {
-    QString summary;     // "已选 %lld 个", localized and filled
-    QString bytes;       // byte-count text of the selected copies
+    QString summary; // "已选 %lld 个", localized and filled
+    QString bytes;   // byte-count text of the selected copies
     bool selectAllEnabled = false;
     bool clearEnabled = false;
-    QString cleanTitle;  // localized
+    QString cleanTitle; // localized
     bool cleanEnabled = false;
 };
 SelectionBar selectionBar(qsizetype selectedCount, qint64 selectedBytes, bool hasItems, bool hasSelection,

@@ -19,17 +19,18 @@ QString joinedProblems(const OperationStore &store)
 
 } // namespace
 
-HistoryModel::HistoryModel(CleanGuard *guard, QObject *parent) : HistoryModel(guard, Environment::standard(), parent)
-{
-}
+HistoryModel::HistoryModel(CleanGuard *guard, QObject *parent)
+    : HistoryModel(guard, Environment::standard(), parent) { }
 
 HistoryModel::HistoryModel(CleanGuard *guard, Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_operationModel(new OperationListModel(this)),
+    : QObject(parent),
+      m_environment(std::move(environment)),
+      m_operationModel(new OperationListModel(this)),
       m_guard(guard)
 {
-    m_store = std::make_unique<OperationStore>(
-        m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL() : m_environment.historyFileURL,
-        m_environment.historyClock);
+    m_store = std::make_unique<OperationStore>(m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL()
+                                                                                      : m_environment.historyFileURL,
+                                               m_environment.historyClock);
     recoverInterruptedCleans();
     publishOperations();
 }
@@ -62,7 +63,8 @@ std::optional<QString> HistoryModel::prepareHistoryForWrite()
     if (!m_store->prepareForWrite())
         return std::nullopt;
     publishOperations();
-    return notRecordedText(localizedText(QStringLiteral("原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。")));
+    return notRecordedText(
+        localizedText(QStringLiteral("原有的历史文件无法读取，也无法移到一旁；为保留它，未写入新的历史。")));
 }
 
 Expected<std::shared_ptr<CleanJournal>, QString> HistoryModel::beginCleanJournal()

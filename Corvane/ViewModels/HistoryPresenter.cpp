@@ -85,10 +85,12 @@ QVariantMap recordRow(const CleanRecord &record, bool checked, bool menuOpen)
 
 HistoryPresenter::HistoryPresenter(QObject *parent)
     : QObject(parent),
-      m_operationRows(new HistoryRowList("operationId", {"operationId", "dateText", "statusLabel", "statusTone", "summary", "chips",
+      m_operationRows(new HistoryRowList("operationId",
+                                         {"operationId", "dateText", "statusLabel", "statusTone", "summary", "chips",
                                           "daysLeftShown", "daysLeftText", "daysLeftUrgent", "selected"},
                                          this)),
-      m_recordRows(new HistoryRowList("recordId", {"recordId", "name", "path", "category", "symbol", "failureShown", "failureText",
+      m_recordRows(new HistoryRowList("recordId",
+                                      {"recordId", "name", "path", "category", "symbol", "failureShown", "failureText",
                                        "failureTone", "state", "stateLabel", "stateCaption", "stateTone", "selectable",
                                        "checked", "checkLabel", "sizeText", "revealPath", "helpText", "menuOpen"},
                                       this))
@@ -271,14 +273,15 @@ QString HistoryPresenter::restoreAllMessage() const
 {
     // Shown as written: the dialog gets this text without a lookup.
     return QStringLiteral("将把 ") + QString::number(m_recoverableTotal)
-        + QStringLiteral(" 个仍在废纸篓里的项目恢复到原位置。原位置已有同名文件时会自动加后缀。");
+           + QStringLiteral(" 个仍在废纸篓里的项目恢复到原位置。原位置已有同名文件时会自动加后缀。");
 }
 
 QString HistoryPresenter::removalMessage() const
 {
     if (!m_pendingRemoval)
         return {};
-    return formatText(localizedText(QStringLiteral("只清除“%@”的历史记录，不会删除或移动文件。清除后无法从删除历史恢复该文件。")),
+    return formatText(localizedText(
+                          QStringLiteral("只清除“%@”的历史记录，不会删除或移动文件。清除后无法从删除历史恢复该文件。")),
                       {HistoryPage::historyDisplayName(m_pendingRemoval->record)});
 }
 
@@ -352,7 +355,7 @@ void HistoryPresenter::recompute()
             {QStringLiteral("restoreBarText"),
              ticked.isEmpty() ? localizedText(QStringLiteral("勾选文件后可以只恢复其中几项"))
                               : formatText(localizedText(QStringLiteral("已选 %lld 项")), {tickedCount})
-                     + QStringLiteral(" · ") + bytes(HistoryPage::selectedBytes(operation, ticked))},
+                                    + QStringLiteral(" · ") + bytes(HistoryPage::selectedBytes(operation, ticked))},
             {QStringLiteral("canRestoreSelected"), !ticked.isEmpty() && !busy},
             {QStringLiteral("canClear"), !isCleaning()},
         };
@@ -525,8 +528,9 @@ void HistoryPresenter::confirmHistoryRemoval()
     // The model refuses while a clean or restore runs; that is a busy history, not a
     // cancellation by the user.
     const bool busy = error->domain == QLatin1String(ErrorDomain::cocoa) && error->code == CocoaError::userCancelled;
-    m_removalError = busy ? localizedText(QStringLiteral("正在清理或恢复文件，历史记录暂时不能修改。请等它完成后再试。"))
-                          : error->localizedDescription;
+    m_removalError = busy
+                         ? localizedText(QStringLiteral("正在清理或恢复文件，历史记录暂时不能修改。请等它完成后再试。"))
+                         : error->localizedDescription;
     emit changed();
 }
 

@@ -2,8 +2,7 @@
 
 HistoryRowList::HistoryRowList(QByteArray idKey, QByteArrayList roles, QObject *parent)
     : QAbstractListModel(parent), m_idKey(QString::fromLatin1(idKey)), m_roles(std::move(roles))
-{
-}
+{ }
 
 int HistoryRowList::rowCount(const QModelIndex &parent) const
 {

@@ -17,13 +17,13 @@ struct JunkEnvironment
     // ScanController
     QString rulesPath = QStringLiteral(":/Rules.json");
     std::function<ScanEngine(const QString &home)> makeScanEngine; // empty: the standard engine
-    std::function<VolumeInfo()> volumeInfo; // empty: the home volume
+    std::function<VolumeInfo()> volumeInfo;                        // empty: the home volume
     // CleanController
     std::function<CleanerEngine(const QString &home)> makeCleaner; // empty: the standard engine
-    std::function<QSet<QString>()> runningApps; // for plans; empty: the running applications
+    std::function<QSet<QString>()> runningApps;                    // for plans; empty: the running applications
     // HistoryModel
-    QString historyFileURL; // empty: OperationStore::defaultFileURL()
-    OperationStore::Clock historyClock; // empty: the wall clock
+    QString historyFileURL;                      // empty: OperationStore::defaultFileURL()
+    OperationStore::Clock historyClock;          // empty: the wall clock
     OperationStore::AttributeProbe historyProbe; // empty: lstat
 
     static JunkEnvironment standard() { return {}; }

@@ -26,9 +26,8 @@ double maxPanelHeight(std::optional<double> screenHeight)
 
 QString skinGlyph(AppSkin skin)
 {
-    static const QString glyphs[] = {QString(),           QStringLiteral("◢"), QStringLiteral("◤"),
-                                     QStringLiteral("▣"), QStringLiteral("◇"), QStringLiteral("◉"),
-                                     QStringLiteral("◈")};
+    static const QString glyphs[] = {QString(),           QStringLiteral("◢"), QStringLiteral("◤"), QStringLiteral("▣"),
+                                     QStringLiteral("◇"), QStringLiteral("◉"), QStringLiteral("◈")};
     return perSkin(skin, glyphs[0], glyphs[1], glyphs[2], glyphs[3], glyphs[4], glyphs[5], glyphs[6]);
 }
 
@@ -79,9 +78,11 @@ ScanTexts scanTexts(const ScanState &state, const QDateTime &now)
     out.scanning = state.phase == ScanController::Scanning;
     const QString scanningText = localizedText(QStringLiteral("正在扫描…"));
     out.classicStartTitle = localizedText(state.lastScanDate ? QStringLiteral("重新扫描") : QStringLiteral("开始扫描"));
-    out.skinnedStartTitle = localizedText(state.itemCount > 0 ? QStringLiteral("重新扫描") : QStringLiteral("开始扫描"));
+    out.skinnedStartTitle =
+        localizedText(state.itemCount > 0 ? QStringLiteral("重新扫描") : QStringLiteral("开始扫描"));
     if (!state.lastScanDate && !out.scanning)
-        out.classicHint = localizedText(state.hasRules ? QStringLiteral("尚未扫描") : QStringLiteral("请先启用扫描规则"));
+        out.classicHint =
+            localizedText(state.hasRules ? QStringLiteral("尚未扫描") : QStringLiteral("请先启用扫描规则"));
 
     if (const std::optional<double> fraction = scanFraction(state.progress)) {
         const QLocale locale = displayLocale();
@@ -104,7 +105,8 @@ ScanTexts scanTexts(const ScanState &state, const QDateTime &now)
         const ScanProgress &p = *state.progress;
         out.logRows = {
             {QStringLiteral("RULE"), p.currentRuleTitle.isEmpty() ? QStringLiteral("—") : p.currentRuleTitle},
-            {QStringLiteral("PROGRESS"), QString::number(p.completedRules) + QLatin1Char('/') + QString::number(p.totalRules)},
+            {QStringLiteral("PROGRESS"),
+             QString::number(p.completedRules) + QLatin1Char('/') + QString::number(p.totalRules)},
             {QStringLiteral("FOUND"), formatByteCount(quint64(std::max<qint64>(0, p.reclaimedBytes)))},
             {QStringLiteral("PERCENT"), QString::number(logPercent(state.progress)) + QLatin1Char('%')},
         };
@@ -171,8 +173,10 @@ void MenuBarPanelModel::reconnect()
     }
     if (m_settings) {
         m_connections << connect(m_settings, &AppSettings::panelStyleChanged, this, &MenuBarPanelModel::changed)
-                      << connect(m_settings, &AppSettings::menuBarMonitorModulesChanged, this, &MenuBarPanelModel::changed)
-                      << connect(m_settings, &AppSettings::diskAlertThresholdGBChanged, this, &MenuBarPanelModel::changed);
+                      << connect(m_settings, &AppSettings::menuBarMonitorModulesChanged, this,
+                                 &MenuBarPanelModel::changed)
+                      << connect(m_settings, &AppSettings::diskAlertThresholdGBChanged, this,
+                                 &MenuBarPanelModel::changed);
     }
     if (m_scan) {
         m_connections << connect(m_scan, &ScanController::phaseChanged, this, &MenuBarPanelModel::changed)

@@ -17,9 +17,6 @@
 
 #include <optional>
 
-
-
-
 // The drop-down panel's decisions as plain functions: which sections, the header, and the
 // quick scan's texts. Whether a skin shows a panel of its own is its panel design's matter.
 namespace MenuBarPanel {

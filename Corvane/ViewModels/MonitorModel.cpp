@@ -222,9 +222,8 @@ void MonitorModel::sample()
 void MonitorModel::appendHistory(const MonitorHistoryPoint &point)
 {
     m_history.append(point);
-    const auto old = std::find_if(m_history.begin(), m_history.end(), [&](const MonitorHistoryPoint &p) {
-        return !(point.time - p.time > historySpan);
-    });
+    const auto old = std::find_if(m_history.begin(), m_history.end(),
+                                  [&](const MonitorHistoryPoint &p) { return !(point.time - p.time > historySpan); });
     m_history.erase(m_history.begin(), old);
     if (m_history.size() > historyLimit)
         m_history.remove(0, m_history.size() - historyLimit);
@@ -233,7 +232,8 @@ void MonitorModel::appendHistory(const MonitorHistoryPoint &point)
 
 void MonitorModel::updateDiskLowState()
 {
-    const bool low = m_diskAlertEnabled && m_diskAlertThresholdBytes > 0 && m_storage.available < m_diskAlertThresholdBytes;
+    const bool low =
+        m_diskAlertEnabled && m_diskAlertThresholdBytes > 0 && m_storage.available < m_diskAlertThresholdBytes;
     if (low != m_isDiskLow) {
         m_isDiskLow = low;
         emit isDiskLowChanged();
@@ -282,7 +282,7 @@ void MonitorModel::updateVPN(bool connected, const QStringList &interfaces, quin
             m_lastVPNSave = monotonicAt;
         }
     }
-    m_vpn = VPNMetrics{connected, interfaces, m_vpnStatistics.received, m_vpnStatistics.sent,
+    m_vpn = VPNMetrics{connected,    interfaces, m_vpnStatistics.received, m_vpnStatistics.sent,
                        downloadRate, uploadRate, m_vpnStatistics.startedAt};
     emit vpnChanged();
 }
@@ -357,7 +357,9 @@ void MonitorModel::updateDetailSampling()
     const quint64 generation = ++m_detailGeneration;
     std::function<MonitorDetailsSnapshot(const QSet<MonitorModule> &)> sampler = m_env.detailSampler;
     if (!sampler)
-        sampler = [sources = m_env.sources](const QSet<MonitorModule> &set) { return monitorDetailSample(set, sources); };
+        sampler = [sources = m_env.sources](const QSet<MonitorModule> &set) {
+            return monitorDetailSample(set, sources);
+        };
     m_detailTask = Background::runInBackground(
         this, [sampler = std::move(sampler), modules] { return sampler(modules); },
         [this, generation](const MonitorDetailsSnapshot &snapshot) {
@@ -400,9 +402,12 @@ void MonitorModel::applyDetails(const MonitorDetailsSnapshot &snapshot)
 QString MonitorModel::powerSourceName() const
 {
     switch (m_powerSource) {
-    case PowerSource::battery: return QStringLiteral("battery");
-    case PowerSource::package: return QStringLiteral("package");
-    case PowerSource::none: break;
+    case PowerSource::battery:
+        return QStringLiteral("battery");
+    case PowerSource::package:
+        return QStringLiteral("package");
+    case PowerSource::none:
+        break;
     }
     return {};
 }

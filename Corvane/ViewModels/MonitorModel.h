@@ -28,9 +28,9 @@ class UserNotificationCenter;
 struct MonitorEnvironment
 {
     SystemMetrics::Sources sources;
-    std::function<double()> monotonic; // seconds; empty: the steady clock
-    std::function<QDateTime()> now;    // empty: the wall clock (shown and stored dates)
-    bool preview = false;              // a design-time preview run never samples
+    std::function<double()> monotonic;               // seconds; empty: the steady clock
+    std::function<QDateTime()> now;                  // empty: the wall clock (shown and stored dates)
+    bool preview = false;                            // a design-time preview run never samples
     UserNotificationCenter *notifications = nullptr; // empty: the desktop's service
     // Empty: monitorDetailSample with `sources` (on the pool).
     std::function<MonitorDetailsSnapshot(const QSet<MonitorModule> &)> detailSampler;
@@ -118,8 +118,8 @@ public:
     void setDiskAlertThresholdBytes(qint64 bytes) { m_diskAlertThresholdBytes = bytes; }
 
     // VPN bookkeeping: one sample at the given times.
-    void updateVPN(bool connected, const QStringList &interfaces, quint64 received, quint64 sent,
-                   const QDateTime &at, double monotonicAt);
+    void updateVPN(bool connected, const QStringList &interfaces, quint64 received, quint64 sent, const QDateTime &at,
+                   double monotonicAt);
     Q_INVOKABLE void resetVPNStatistics();
 
     // Detail consumers: a view stores its module set while it is visible (an empty set

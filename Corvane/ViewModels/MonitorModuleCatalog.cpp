@@ -21,19 +21,32 @@ QSet<MonitorModule> parsed(const QStringList &names)
 QString MonitorModuleCatalog::symbol(MonitorModule module)
 {
     switch (module) {
-    case MonitorModule::storage: return QStringLiteral("internaldrive");
-    case MonitorModule::memory: return QStringLiteral("memorychip");
-    case MonitorModule::cpu: return QStringLiteral("cpu");
-    case MonitorModule::network: return QStringLiteral("network");
-    case MonitorModule::power: return QStringLiteral("bolt");
-    case MonitorModule::vpn: return QStringLiteral("lock.shield");
-    case MonitorModule::trends: return QStringLiteral("chart.xyaxis.line");
-    case MonitorModule::memoryDetails: return QStringLiteral("memorychip");
-    case MonitorModule::processes: return QStringLiteral("cpu");
-    case MonitorModule::diskActivity: return QStringLiteral("internaldrive");
-    case MonitorModule::battery: return QStringLiteral("battery.100percent");
-    case MonitorModule::networkDetails: return QStringLiteral("network");
-    case MonitorModule::systemInfo: return QStringLiteral("desktopcomputer");
+    case MonitorModule::storage:
+        return QStringLiteral("internaldrive");
+    case MonitorModule::memory:
+        return QStringLiteral("memorychip");
+    case MonitorModule::cpu:
+        return QStringLiteral("cpu");
+    case MonitorModule::network:
+        return QStringLiteral("network");
+    case MonitorModule::power:
+        return QStringLiteral("bolt");
+    case MonitorModule::vpn:
+        return QStringLiteral("lock.shield");
+    case MonitorModule::trends:
+        return QStringLiteral("chart.xyaxis.line");
+    case MonitorModule::memoryDetails:
+        return QStringLiteral("memorychip");
+    case MonitorModule::processes:
+        return QStringLiteral("cpu");
+    case MonitorModule::diskActivity:
+        return QStringLiteral("internaldrive");
+    case MonitorModule::battery:
+        return QStringLiteral("battery.100percent");
+    case MonitorModule::networkDetails:
+        return QStringLiteral("network");
+    case MonitorModule::systemInfo:
+        return QStringLiteral("desktopcomputer");
     }
     return {};
 }

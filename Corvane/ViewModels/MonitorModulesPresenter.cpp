@@ -176,9 +176,7 @@ QList<ProcessUsage> MonitorModulesPresenter::topProcesses(const QList<ProcessUsa
             return a.reading.memory > b.reading.memory;
         });
     } else {
-        const auto share = [](const ProcessUsage &p) {
-            return p.cpu && !std::isnan(*p.cpu) ? *p.cpu : -1.0;
-        };
+        const auto share = [](const ProcessUsage &p) { return p.cpu && !std::isnan(*p.cpu) ? *p.cpu : -1.0; };
         std::stable_sort(sorted.begin(), sorted.end(),
                          [&](const ProcessUsage &a, const ProcessUsage &b) { return share(a) > share(b); });
     }
@@ -207,11 +205,16 @@ QString MonitorModulesPresenter::uptimeText(double seconds)
 QString MonitorModulesPresenter::thermalText(const std::optional<int> &state, const QString &unavailable)
 {
     switch (state.value_or(-1)) {
-    case 0: return localizedText(QStringLiteral("正常"));
-    case 1: return localizedText(QStringLiteral("偏高"));
-    case 2: return localizedText(QStringLiteral("严重"));
-    case 3: return localizedText(QStringLiteral("临界"));
-    default: return unavailable;
+    case 0:
+        return localizedText(QStringLiteral("正常"));
+    case 1:
+        return localizedText(QStringLiteral("偏高"));
+    case 2:
+        return localizedText(QStringLiteral("严重"));
+    case 3:
+        return localizedText(QStringLiteral("临界"));
+    default:
+        return unavailable;
     }
 }
 
@@ -288,8 +291,8 @@ QVariantList MonitorModulesPresenter::diskRows() const
 {
     const bool haveDetails = m_monitor && m_monitor->details();
     // Counters but no rate yet: the rate needs a second sample.
-    const QString missing = !haveDetails || m_monitor->details()->disk ? sampling()
-                                                                       : localizedText(QStringLiteral("暂时无法读取"));
+    const QString missing =
+        !haveDetails || m_monitor->details()->disk ? sampling() : localizedText(QStringLiteral("暂时无法读取"));
     const auto rate = [&](const std::optional<double> &value) { return value ? byteRateString(*value) : missing; };
     return {
         row(localizedText(QStringLiteral("读取")), rate(m_monitor ? m_monitor->diskReadRate() : std::nullopt)),
@@ -314,18 +317,17 @@ QVariantList MonitorModulesPresenter::batteryRows() const
     const BatteryDetails &battery = *m_monitor->details()->battery;
     const QString unavailable = detailUnavailableText();
     QVariantList rows;
-    rows << row(localizedText(QStringLiteral("电源来源")),
-                !battery.onAC ? unavailable
-                : *battery.onAC ? localizedText(QStringLiteral("电源适配器"))
-                                : localizedText(QStringLiteral("电池")));
+    rows << row(localizedText(QStringLiteral("电源来源")), !battery.onAC ? unavailable
+                                                           : *battery.onAC ? localizedText(QStringLiteral("电源适配器"))
+                                                                           : localizedText(QStringLiteral("电池")));
     if (!battery.hasBattery)
         return rows;
     rows << row(localizedText(QStringLiteral("电量")),
                 battery.percentage ? formatText(QStringLiteral("%.0f%%"), {*battery.percentage * 100.0}) : unavailable);
-    rows << row(localizedText(QStringLiteral("充电状态")),
-                !battery.charging ? unavailable
-                : *battery.charging ? localizedText(QStringLiteral("充电中"))
-                                    : localizedText(QStringLiteral("未充电")));
+    rows << row(localizedText(QStringLiteral("充电状态")), !battery.charging ? unavailable
+                                                           : *battery.charging
+                                                               ? localizedText(QStringLiteral("充电中"))
+                                                               : localizedText(QStringLiteral("未充电")));
     rows << row(localizedText(QStringLiteral("循环次数")),
                 battery.cycles ? QString::number(*battery.cycles) : unavailable);
     return rows;
@@ -365,7 +367,8 @@ QVariantList MonitorModulesPresenter::systemRows() const
         row(localizedText(QStringLiteral("芯片")), chip),
         row(localizedText(QStringLiteral("系统版本")), m_systemVersion.isEmpty() ? unavailable : m_systemVersion),
         row(localizedText(QStringLiteral("运行时长")), details ? uptimeText(details->uptime) : unavailable),
-        row(localizedText(QStringLiteral("温控状态")), details ? thermalText(details->thermal, unavailable) : unavailable),
+        row(localizedText(QStringLiteral("温控状态")),
+            details ? thermalText(details->thermal, unavailable) : unavailable),
     };
 }
 
@@ -404,7 +407,8 @@ void MonitorModulesPresenter::openSystemMonitor()
 {
     if (!hasSystemMonitor())
         return;
-    SystemMonitorApp::open(**m_systemMonitor, m_launch ? m_launch : SystemMonitorApp::Launcher(&DetachedProcess::start));
+    SystemMonitorApp::open(**m_systemMonitor,
+                           m_launch ? m_launch : SystemMonitorApp::Launcher(&DetachedProcess::start));
 }
 
 void MonitorModulesPresenter::setSystemMonitorAccess(SystemMonitorFinder find, SystemMonitorApp::Launcher launch)

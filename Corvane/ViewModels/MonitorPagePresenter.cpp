@@ -135,7 +135,8 @@ QString MonitorPagePresenter::storageAvailableText() const
 
 QString MonitorPagePresenter::storageTotalText() const
 {
-    return formatText(localizedText(QStringLiteral("可用 · 共 %@")), {byteText(m_monitor ? m_monitor->storageTotal() : 0)});
+    return formatText(localizedText(QStringLiteral("可用 · 共 %@")),
+                      {byteText(m_monitor ? m_monitor->storageTotal() : 0)});
 }
 
 double MonitorPagePresenter::storageFraction() const
@@ -160,7 +161,8 @@ QString MonitorPagePresenter::memoryAvailableText() const
 
 QString MonitorPagePresenter::memoryTotalText() const
 {
-    return formatText(localizedText(QStringLiteral("可用 · 共 %@")), {memoryText(m_monitor ? m_monitor->memoryTotal() : 0)});
+    return formatText(localizedText(QStringLiteral("可用 · 共 %@")),
+                      {memoryText(m_monitor ? m_monitor->memoryTotal() : 0)});
 }
 
 double MonitorPagePresenter::memoryFraction() const
@@ -226,9 +228,12 @@ QString MonitorPagePresenter::powerText() const
 QString MonitorPagePresenter::powerSourceText() const
 {
     switch (powerSourceOf(m_monitor)) {
-    case MonitorModel::PowerSource::battery: return localizedText(QStringLiteral("电池放电"));
-    case MonitorModel::PowerSource::package: return localizedText(QStringLiteral("RAPL 能耗计数器"));
-    case MonitorModel::PowerSource::none: break;
+    case MonitorModel::PowerSource::battery:
+        return localizedText(QStringLiteral("电池放电"));
+    case MonitorModel::PowerSource::package:
+        return localizedText(QStringLiteral("RAPL 能耗计数器"));
+    case MonitorModel::PowerSource::none:
+        break;
     }
     return localizedText(QStringLiteral("当前机型不支持读取"));
 }
@@ -238,14 +243,15 @@ QString MonitorPagePresenter::powerSourceText() const
 QString MonitorPagePresenter::powerLabel() const
 {
     switch (powerSourceOf(m_monitor)) {
-    case MonitorModel::PowerSource::battery: return localizedText(QStringLiteral("整机功耗 · 电池放电"));
-    case MonitorModel::PowerSource::package: return localizedText(QStringLiteral("处理器封装功耗"));
-    case MonitorModel::PowerSource::none: break;
+    case MonitorModel::PowerSource::battery:
+        return localizedText(QStringLiteral("整机功耗 · 电池放电"));
+    case MonitorModel::PowerSource::package:
+        return localizedText(QStringLiteral("处理器封装功耗"));
+    case MonitorModel::PowerSource::none:
+        break;
     }
     return localizedText(QStringLiteral("功耗"));
 }
-
-
 
 QString MonitorPagePresenter::powerStatus() const
 {
@@ -282,7 +288,8 @@ QString MonitorPagePresenter::vpnSinceText() const
     if (!m_monitor || !m_monitor->vpn().startedAt)
         return {};
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-    return formatText(localizedText(QStringLiteral("统计自 %@")), {relativeDayTimeText(*m_monitor->vpn().startedAt, now)});
+    return formatText(localizedText(QStringLiteral("统计自 %@")),
+                      {relativeDayTimeText(*m_monitor->vpn().startedAt, now)});
 }
 
 QString MonitorPagePresenter::vpnStatus() const

@@ -3,13 +3,12 @@
 #include "Platform/UserDefaults.h"
 
 OnboardingModel::OnboardingModel(UserDefaults &defaults, FullDiskAccessProbe probe, QObject *parent)
-    : QObject(parent)
-    , m_defaults(defaults)
-    , m_probe(std::move(probe))
-    , m_permissionCardDismissed(defaults.boolValue(cardDismissedKey))
-    , m_completed(defaults.boolValue(completedKey))
-{
-}
+    : QObject(parent),
+      m_defaults(defaults),
+      m_probe(std::move(probe)),
+      m_permissionCardDismissed(defaults.boolValue(cardDismissedKey)),
+      m_completed(defaults.boolValue(completedKey))
+{ }
 
 bool OnboardingModel::showsPermissionCard() const
 {

@@ -78,8 +78,8 @@ void paintCyberpunk(QPainter &p, const QSizeF &size)
     auto at = [&](qreal x, qreal y) { return QPointF(left + x * unit, y * unit); };
 
     QPolygonF head;
-    head << at(0.15, 0.55) << at(0.45, 0.22) << at(0.78, 0.18) << at(1.02, 0.34) << at(0.78, 0.42)
-         << at(0.7, 0.62) << at(0.88, 0.9) << at(0.42, 0.9);
+    head << at(0.15, 0.55) << at(0.45, 0.22) << at(0.78, 0.18) << at(1.02, 0.34) << at(0.78, 0.42) << at(0.7, 0.62)
+         << at(0.88, 0.9) << at(0.42, 0.9);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(yellow, unit * 0.018, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.drawPolygon(head);

@@ -48,10 +48,9 @@ QVariant OverviewCategoryModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> OverviewCategoryModel::roleNames() const
 {
     return {
-        {CategoryRole, "category"}, {TitleRole, "title"},         {SymbolRole, "symbol"},
-        {BytesRole, "bytes"},       {BytesTextRole, "bytesText"}, {ItemCountRole, "itemCount"},
-        {SummaryRole, "summary"},   {ShareRole, "share"},         {RuleTitlesRole, "ruleTitles"},
-        {IsFirstRole, "isFirst"},   {ExpandedRole, "expanded"},
+        {CategoryRole, "category"},     {TitleRole, "title"},         {SymbolRole, "symbol"},     {BytesRole, "bytes"},
+        {BytesTextRole, "bytesText"},   {ItemCountRole, "itemCount"}, {SummaryRole, "summary"},   {ShareRole, "share"},
+        {RuleTitlesRole, "ruleTitles"}, {IsFirstRole, "isFirst"},     {ExpandedRole, "expanded"},
     };
 }
 
@@ -106,7 +105,8 @@ int OverviewCategoryModel::rowOf(const QString &category) const
 // --- Presenter
 
 OverviewPresenter::OverviewPresenter(QObject *parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); }),
+    : QObject(parent),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); }),
       m_categories(new OverviewCategoryModel(this))
 {
     m_stageTimer.setSingleShot(true);

@@ -83,7 +83,7 @@ ScanTexts scanTexts(const OverviewScanState &state)
     ScanTexts texts;
     texts.statusTitle = statusTitle(state.phase, state.lastScanCancelled);
     texts.statusSymbol = state.phase == ScanController::Finished ? QStringLiteral("checkmark.circle")
-                                                            : QStringLiteral("doc.text.magnifyingglass");
+                                                                 : QStringLiteral("doc.text.magnifyingglass");
 
     if (isScanning(state)) {
         texts.statusSymbol = QStringLiteral("viewfinder");

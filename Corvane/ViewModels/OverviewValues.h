@@ -56,10 +56,10 @@ ScanTexts scanTexts(const OverviewScanState &state);
 
 // Which buttons the scan panel offers.
 enum class ScanButtons {
-    cancel,                // "取消扫描"
-    openResultsAndRescan,  // "查看清理清单" (default), "重新扫描"
-    rescan,                // "重新扫描" (default)
-    start,                 // "开始扫描" (default)
+    cancel,               // "取消扫描"
+    openResultsAndRescan, // "查看清理清单" (default), "重新扫描"
+    rescan,               // "重新扫描" (default)
+    start,                // "开始扫描" (default)
 };
 ScanButtons scanButtons(const OverviewScanState &state);
 

@@ -114,4 +114,3 @@ QString PanelTexts::compactBytes(double bytes) const
         return compactByteString(std::numeric_limits<quint64>::max());
     return compactByteString(quint64(bytes));
 }
-

@@ -55,10 +55,14 @@ TemperatureLevel temperatureLevel(std::optional<double> celsius)
 QString temperatureStatus(std::optional<double> celsius)
 {
     switch (temperatureLevel(celsius)) {
-    case TemperatureLevel::none: return dash;
-    case TemperatureLevel::hot: return localizedText(QStringLiteral("过高"));
-    case TemperatureLevel::warm: return localizedText(QStringLiteral("偏高"));
-    case TemperatureLevel::normal: break;
+    case TemperatureLevel::none:
+        return dash;
+    case TemperatureLevel::hot:
+        return localizedText(QStringLiteral("过高"));
+    case TemperatureLevel::warm:
+        return localizedText(QStringLiteral("偏高"));
+    case TemperatureLevel::normal:
+        break;
     }
     return localizedText(QStringLiteral("正常"));
 }
@@ -265,8 +269,7 @@ QString evaPowerValue(std::optional<double> watts)
 
 QString evaSyncText(std::optional<double> idle)
 {
-    return QStringLiteral("SYNC ") + QString::number((1.0 - skinnedCpuLoad(idle)) * 100.0, 'f', 1)
-           + QLatin1Char('%');
+    return QStringLiteral("SYNC ") + QString::number((1.0 - skinnedCpuLoad(idle)) * 100.0, 'f', 1) + QLatin1Char('%');
 }
 
 QString evaPatternText(bool diskLow, std::optional<double> idle)
@@ -316,7 +319,8 @@ SkinnedFigures skinnedFigures(const SkinnedReadings &readings, ScanStatusWording
     out.disk = cyberpunkDiskText(readings.diskAvailable);
     out.diskNote = cyberpunkDiskText(readings.diskTotal);
     out.power = powerText(readings.watts);
-    out.headerLine = QStringLiteral("UPLINK ") + PanelText::compactRateString(readings.downloadRate) + QStringLiteral("/s");
+    out.headerLine =
+        QStringLiteral("UPLINK ") + PanelText::compactRateString(readings.downloadRate) + QStringLiteral("/s");
     out.headerNote = readings.diskLow ? QStringLiteral("DISK // LOW") : QLatin1Char('v') + version;
     return out;
 }

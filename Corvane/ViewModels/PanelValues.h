@@ -69,14 +69,14 @@ QString cyberpunkMemoryText(qint64 bytes);
 QString cyberpunkDiskText(qint64 bytes);
 
 // EVA panel figures, zero-padded C formats with "." whatever the locale.
-QString evaCpuValue(std::optional<double> idle);             // "075.0"
-QString evaTemperatureValue(std::optional<double> celsius);  // "045.3", "-----"
-QString evaMemoryValue(qint64 availableBytes);               // "006.50"
-QString evaDiskValue(qint64 availableBytes);                 // "123.5"
-QString evaMemoryTotal(qint64 totalBytes);                   // "16G"
-QString evaDiskTotal(qint64 totalBytes);                     // "500G"
-QString evaPowerValue(std::optional<double> watts);          // "012.3", "000.0"
-QString evaSyncText(std::optional<double> idle);             // "SYNC 87.4%"
+QString evaCpuValue(std::optional<double> idle);            // "075.0"
+QString evaTemperatureValue(std::optional<double> celsius); // "045.3", "-----"
+QString evaMemoryValue(qint64 availableBytes);              // "006.50"
+QString evaDiskValue(qint64 availableBytes);                // "123.5"
+QString evaMemoryTotal(qint64 totalBytes);                  // "16G"
+QString evaDiskTotal(qint64 totalBytes);                    // "500G"
+QString evaPowerValue(std::optional<double> watts);         // "012.3", "000.0"
+QString evaSyncText(std::optional<double> idle);            // "SYNC 87.4%"
 QString evaPatternText(bool diskLow, std::optional<double> idle);
 
 // The scan line's and the figures' wording of the skinned panels.

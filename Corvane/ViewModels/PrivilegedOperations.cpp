@@ -7,13 +7,11 @@
 
 PrivilegedOperations::PrivilegedOperations(QObject *parent)
     : PrivilegedOperations(UninstallAuthorizationClient::Environment::installed(), parent)
-{
-}
+{ }
 
 PrivilegedOperations::PrivilegedOperations(UninstallAuthorizationClient::Environment environment, QObject *parent)
     : QObject(parent), m_environment(std::move(environment))
-{
-}
+{ }
 
 // A running task is cancelled and waited for; its result goes nowhere.
 PrivilegedOperations::~PrivilegedOperations()
@@ -44,7 +42,8 @@ bool PrivilegedOperations::deleteTrash(const QStringList &entries, const QHash<Q
 {
     return start<DeletionResult>(
         [entries, expected](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
-                            const CancellationToken *cancel, const UninstallAuthorizationClient::Environment &environment) {
+                            const CancellationToken *cancel,
+                            const UninstallAuthorizationClient::Environment &environment) {
             return UninstallAuthorizationClient::deleteTrash(std::move(lease), entries, expected, progress, cancel,
                                                              environment);
         },
@@ -91,7 +90,8 @@ bool PrivilegedOperations::start(Flow flow, std::function<void(const Result &)> 
     task->onFinished([this, done = std::move(done)](const Result &result) {
         m_finishedTasks.push_back(std::exchange(m_task, {}));
         m_abandon = {};
-        QMetaObject::invokeMethod(this, [this] { m_finishedTasks.clear(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_finishedTasks.clear(); }, Qt::QueuedConnection);
         m_cancel.reset();
         finish(result ? std::nullopt : std::optional<PlatformError>(result.error()));
         if (done)

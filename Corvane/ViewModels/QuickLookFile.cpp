@@ -115,7 +115,8 @@ std::optional<Head> readHead(const QString &path, qsizetype limit)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
@@ -175,7 +176,8 @@ void QuickLookFile::reload()
     m_excerpt.clear();
     m_truncated = false;
 
-    struct stat info {};
+    struct stat info
+    { };
     const QByteArray native = QFile::encodeName(m_path);
     if (!m_path.isEmpty() && ::stat(native.constData(), &info) == 0) {
         m_modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
@@ -188,8 +190,8 @@ void QuickLookFile::reload()
             m_size = qint64(info.st_size);
             const std::optional<QuickLook::Head> head = QuickLook::readHead(m_path, QuickLook::excerptLimit);
             QMimeDatabase mimes;
-            const QMimeType type = mimes.mimeTypeForFileNameAndData(Paths::lastComponent(m_path),
-                                                                     head ? head->data : QByteArray());
+            const QMimeType type =
+                mimes.mimeTypeForFileNameAndData(Paths::lastComponent(m_path), head ? head->data : QByteArray());
             m_mimeName = type.name();
             m_kind = head ? QuickLook::kindForMimeType(type) : Kind::other;
             if (m_kind == Kind::text) {

@@ -35,7 +35,7 @@ public:
     };
     using Deliver = std::function<void(const QuickLookPdfPage::Rendered &)>;
 
-    QuickLookPdfRenderer(QObject *receiver, Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) {}
+    QuickLookPdfRenderer(QObject *receiver, Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) { }
 
     void submit(Request request)
     {
@@ -69,14 +69,15 @@ private:
                 request = std::move(*m_waiting);
                 m_waiting.reset();
             }
-            QuickLookPdfPage::Rendered result = QuickLookPdfPage::renderFirstPage(request.path, request.box, request.ratio);
+            QuickLookPdfPage::Rendered result =
+                QuickLookPdfPage::renderFirstPage(request.path, request.box, request.ratio);
             result.generation = request.generation;
             QMutexLocker lock(&m_mutex);
             // Posted while the receiver is known to live; Qt drops it should the receiver go
             // before it is handled.
             if (m_receiver)
-                QMetaObject::invokeMethod(m_receiver, [deliver = m_deliver, result] { deliver(result); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    m_receiver, [deliver = m_deliver, result] { deliver(result); }, Qt::QueuedConnection);
         }
     }
 

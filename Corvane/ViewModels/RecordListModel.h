@@ -229,8 +229,7 @@ class RecordList final : public RecordListModel
 public:
     RecordList(typename RecordRows<Record, Key>::KeyOf key, QList<RecordRole<Record>> roles, QObject *parent = nullptr)
         : RecordListModel(parent), m_rows(this, std::move(key), std::move(roles))
-    {
-    }
+    { }
 
     const QList<Record> &records() const { return m_rows.records(); }
     const RecordRows<Record, Key> &rows() const { return m_rows; }

@@ -180,12 +180,12 @@ void ResultPartsEmptyState::setSettings(AppSettings *settings)
         disconnect(connection);
     m_settings = settings;
     if (settings) {
-        m_settingsConnections[0] = connect(settings, &AppSettings::duplicateRootsChanged, this,
-                                           &ResultPartsEmptyState::recompute);
-        m_settingsConnections[1] = connect(settings, &AppSettings::largeFileRootsChanged, this,
-                                           &ResultPartsEmptyState::recompute);
-        m_settingsConnections[2] = connect(settings, &AppSettings::scanAppLeftoversChanged, this,
-                                           &ResultPartsEmptyState::recompute);
+        m_settingsConnections[0] =
+            connect(settings, &AppSettings::duplicateRootsChanged, this, &ResultPartsEmptyState::recompute);
+        m_settingsConnections[1] =
+            connect(settings, &AppSettings::largeFileRootsChanged, this, &ResultPartsEmptyState::recompute);
+        m_settingsConnections[2] =
+            connect(settings, &AppSettings::scanAppLeftoversChanged, this, &ResultPartsEmptyState::recompute);
     }
     emit settingsChanged();
     recompute();

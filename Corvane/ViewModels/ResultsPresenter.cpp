@@ -121,15 +121,15 @@ void ResultsPresenter::watchClean()
     CleanController *clean = m_clean;
     if (!clean)
         return;
-    m_cleanConnections << connect(clean, &CleanController::isCleaningChanged, this, &ResultsPresenter::cleanStateChanged)
-                       << connect(clean, &CleanController::pendingPlanChanged, this, &ResultsPresenter::cleanStateChanged)
-                       << connect(clean, &CleanController::lastOperationChanged, this,
-                                  &ResultsPresenter::lastOperationChanged)
-                       << connect(clean, &QObject::destroyed, this, [this] {
-                              m_clean = nullptr;
-                              emit cleanStateChanged();
-                              emit lastOperationChanged();
-                          });
+    m_cleanConnections
+        << connect(clean, &CleanController::isCleaningChanged, this, &ResultsPresenter::cleanStateChanged)
+        << connect(clean, &CleanController::pendingPlanChanged, this, &ResultsPresenter::cleanStateChanged)
+        << connect(clean, &CleanController::lastOperationChanged, this, &ResultsPresenter::lastOperationChanged)
+        << connect(clean, &QObject::destroyed, this, [this] {
+               m_clean = nullptr;
+               emit cleanStateChanged();
+               emit lastOperationChanged();
+           });
 }
 
 void ResultsPresenter::setPageState(ResultsPageState *state)
@@ -155,24 +155,18 @@ void ResultsPresenter::watchState()
         disconnect(connection);
     m_stateConnections.clear();
     ResultsPageState *state = m_state;
-    m_stateConnections << connect(state, &ResultsPageState::queryChanged, this,
-                                  [this] {
-                                      updateShowsReset();
-                                      request(searchWork);
-                                      emit queryChanged();
-                                  })
-                       << connect(state, &ResultsPageState::sortChanged, this,
-                                  [this] {
-                                      request(searchWork | headerWork);
-                                      emit sortChanged();
-                                  })
-                       << connect(state, &ResultsPageState::resultCategoryChanged, this,
-                                  [this] {
-                                      updateShowsReset();
-                                      request(visibleWork);
-                                      emit resultCategoryChanged();
-                                  })
-                       << connect(state, &ResultsPageState::filterChanged, this, &ResultsPresenter::filterChanged);
+    m_stateConnections << connect(state, &ResultsPageState::queryChanged, this, [this] {
+        updateShowsReset();
+        request(searchWork);
+        emit queryChanged();
+    }) << connect(state, &ResultsPageState::sortChanged, this, [this] {
+        request(searchWork | headerWork);
+        emit sortChanged();
+    }) << connect(state, &ResultsPageState::resultCategoryChanged, this, [this] {
+        updateShowsReset();
+        request(visibleWork);
+        emit resultCategoryChanged();
+    }) << connect(state, &ResultsPageState::filterChanged, this, &ResultsPresenter::filterChanged);
     if (state != m_ownState) {
         m_stateConnections << connect(state, &QObject::destroyed, this, [this] { setPageState(nullptr); });
     }
@@ -409,8 +403,7 @@ QVariantList ResultsPresenter::riskChips() const
             {QStringLiteral("count"), total.count},
             {QStringLiteral("sizeText"), ResultsLogic::compactSizeText(total.bytes)},
             {QStringLiteral("countText"), ResultsLogic::countText(total.count)},
-            {QStringLiteral("tooltip"),
-             formatText(localizedText(QStringLiteral("只看 %@ 项")), {title})},
+            {QStringLiteral("tooltip"), formatText(localizedText(QStringLiteral("只看 %@ 项")), {title})},
             {QStringLiteral("active"), m_riskFilter == spec.risk},
         });
     }
@@ -424,8 +417,7 @@ bool ResultsPresenter::showsReset() const
 
 void ResultsPresenter::updateShowsReset()
 {
-    const bool shows = ResultsLogic::showsReset(resultCategory(), m_riskFilter,
-                                                query());
+    const bool shows = ResultsLogic::showsReset(resultCategory(), m_riskFilter, query());
     if (shows == m_showsReset)
         return;
     m_showsReset = shows;
@@ -444,8 +436,7 @@ QString ResultsPresenter::totalsText() const
 
 QString ResultsPresenter::selectionText() const
 {
-    return ResultsLogic::selectionText(m_scan ? m_scan->selectedCount() : 0,
-                                       m_scan ? m_scan->selectedBytes() : 0);
+    return ResultsLogic::selectionText(m_scan ? m_scan->selectedCount() : 0, m_scan ? m_scan->selectedBytes() : 0);
 }
 
 QString ResultsPresenter::selectedSizeText() const

@@ -408,10 +408,10 @@ QList<RecordRole<ResultsSidebarModel::Row>> sidebarRoles()
 
 ResultsSidebarModel::ResultsSidebarModel(QObject *parent)
     : RecordListModel(parent),
-      m_rows(this, [](const Row &row) { return row.entry.category ? rawValue(*row.entry.category) : QString(); },
-             sidebarRoles())
-{
-}
+      m_rows(
+          this, [](const Row &row) { return row.entry.category ? rawValue(*row.entry.category) : QString(); },
+          sidebarRoles())
+{ }
 
 QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entries() const
 {

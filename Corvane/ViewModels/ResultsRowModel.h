@@ -26,7 +26,7 @@ public:
     enum Role {
         RowKindRole = Qt::UserRole + 1, // 0 category header, 1 group header, 2 item
         KeyRole,
-        CategoryRole,       // raw value
+        CategoryRole, // raw value
         CategoryTitleRole,
         CategorySymbolRole,
         GroupIdRole,        // headers of groups and items
@@ -40,9 +40,9 @@ public:
         ItemIdRole,
         PathRole,
         KindSymbolRole,
-        OwnerAppRole,       // path of the owning application of a cache item, or empty
-        IndexRole,          // position of the item in its group
-        IndexTextRole,      // "[%03d]"
+        OwnerAppRole,  // path of the owning application of a cache item, or empty
+        IndexRole,     // position of the item in its group
+        IndexTextRole, // "[%03d]"
         RiskRole,
         KeptCopyTextRole,
         KeptCopyTooltipRole,

@@ -330,7 +330,8 @@ void ScanController::setSelected(bool selected, const QList<JunkItem> &items)
 // Review-only items count neither way: a list is all selected when every item that can be.
 int ScanController::selectionState(const QList<JunkItem> &items) const
 {
-    const auto selectable = std::count_if(items.cbegin(), items.cend(), [](const JunkItem &item) { return !item.reviewOnly; });
+    const auto selectable =
+        std::count_if(items.cbegin(), items.cend(), [](const JunkItem &item) { return !item.reviewOnly; });
     if (selectable == 0)
         return 0;
     const auto selected = std::count_if(items.cbegin(), items.cend(),

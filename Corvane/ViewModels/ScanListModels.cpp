@@ -186,9 +186,10 @@ QList<RecordRole<CleanOperation>> operationRoles()
 // --- JunkItemListModel
 
 JunkItemListModel::JunkItemListModel(QObject *parent)
-    : RecordListModel(parent), m_rows(this, [](const JunkItemRow &row) { return row.item.id; }, junkItemRoles())
-{
-}
+    : RecordListModel(parent),
+      m_rows(
+          this, [](const JunkItemRow &row) { return row.item.id; }, junkItemRoles())
+{ }
 
 void JunkItemListModel::publish()
 {
@@ -239,25 +240,26 @@ int JunkItemListModel::indexOf(const QString &id) const
 // --- ScanWarningListModel
 
 ScanWarningListModel::ScanWarningListModel(QObject *parent)
-    : RecordListModel(parent), m_rows(this, [](const ScanWarning &warning) { return warning.id; }, warningRoles())
-{
-}
+    : RecordListModel(parent),
+      m_rows(
+          this, [](const ScanWarning &warning) { return warning.id; }, warningRoles())
+{ }
 
 // --- CategoryTotalListModel
 
 CategoryTotalListModel::CategoryTotalListModel(QObject *parent)
     : RecordListModel(parent),
-      m_rows(this, [](const CategoryTotal &total) { return int(total.category); }, totalRoles())
-{
-}
+      m_rows(
+          this, [](const CategoryTotal &total) { return int(total.category); }, totalRoles())
+{ }
 
 // --- OperationListModel
 
 OperationListModel::OperationListModel(QObject *parent)
     : RecordListModel(parent),
-      m_rows(this, [](const CleanOperation &operation) { return operation.id; }, operationRoles())
-{
-}
+      m_rows(
+          this, [](const CleanOperation &operation) { return operation.id; }, operationRoles())
+{ }
 
 QVariantMap OperationListModel::get(int row) const
 {

@@ -186,7 +186,8 @@ void SettingsEditor::setExclusionIncludesSubdirectories(const QString &id, bool 
     if (!m_settings || !uuid)
         return;
     QList<ScanExclusion> exclusions = m_settings->scanExclusions();
-    if (editRow(exclusions, *uuid, [includes](ScanExclusion &exclusion) { exclusion.includesSubdirectories = includes; }))
+    if (editRow(exclusions, *uuid,
+                [includes](ScanExclusion &exclusion) { exclusion.includesSubdirectories = includes; }))
         m_settings->setScanExclusions(exclusions);
 }
 
@@ -205,7 +206,8 @@ bool SettingsEditor::isDefaultEnabled(const QString &ruleId) const
     if (!m_scan)
         return true;
     const QList<ScanRule> &rules = m_scan->allRules();
-    const auto found = std::find_if(rules.cbegin(), rules.cend(), [&ruleId](const ScanRule &rule) { return rule.id == ruleId; });
+    const auto found =
+        std::find_if(rules.cbegin(), rules.cend(), [&ruleId](const ScanRule &rule) { return rule.id == ruleId; });
     return found == rules.cend() || found->defaultEnabled;
 }
 

@@ -9,7 +9,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-
 // The edits of the settings window and the scan rules page, applied to `settings` one
 // assignment per change (the settings object stores each at once; the next scan reads them).
 // Rows are addressed by their identifier, never by their position: an entry removed or moved

@@ -51,11 +51,11 @@ TrashModel::TrashModel(QObject *parent) : TrashModel(Environment{}, InitialState
 
 TrashModel::TrashModel(Environment environment, QObject *parent)
     : TrashModel(std::move(environment), InitialState{}, parent)
-{
-}
+{ }
 
 TrashModel::TrashModel(Environment environment, InitialState initial, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)),
+    : QObject(parent),
+      m_environment(std::move(environment)),
       m_rows(new TrashRowList([](const TrashRow &row) { return row.item.url; }, rowRoles(), this))
 {
     m_trashRoot = m_environment.trashRoot.isEmpty() ? TrashStore::defaultFilesFolder()
@@ -267,7 +267,8 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
     auto available = std::make_shared<std::atomic<bool>>(m_privilegedDeletionAvailable);
     task->onFinished([this, available](const QList<TrashStore::Removal> &removals) {
         // The task is on the stack: it goes once the event loop is back.
-        QMetaObject::invokeMethod(this, [task = std::exchange(m_deletion, {})] { }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [task = std::exchange(m_deletion, {})] {}, Qt::QueuedConnection);
         setPrivilegedDeletionAvailable(available->load());
         finishDeletion(removals);
     });
@@ -317,8 +318,8 @@ void TrashModel::finishDeletion(const QList<TrashStore::Removal> &removals)
         failedURLs.append(removal.item.url);
         if (removal.offer)
             offers.append(*removal.offer);
-        failureLines.append(TrashStore::failureLine(
-            removal.item.name(), removal.error ? removal.error->localizedDescription : QString()));
+        failureLines.append(TrashStore::failureLine(removal.item.name(),
+                                                    removal.error ? removal.error->localizedDescription : QString()));
     }
 
     setLastMessageIsError(!failureLines.isEmpty());
@@ -444,7 +445,7 @@ void TrashModel::startAuthorizedDeletion()
     if (!m_authorizedDelete)
         m_authorizedDelete = defaultAuthorizedDelete();
     const quint64 run = ++m_runGeneration;
-    m_cancelRun = [] { };
+    m_cancelRun = [] {};
     QPointer<TrashModel> self(this);
     const auto progress = [self](Phase phase) {
         if (self)
@@ -457,7 +458,7 @@ void TrashModel::startAuthorizedDeletion()
         });
     // The operation may have ended already (a refusal delivered at once).
     if (m_runGeneration == run && m_cancelRun)
-        m_cancelRun = cancel ? std::move(cancel) : [] { };
+        m_cancelRun = cancel ? std::move(cancel) : [] {};
 }
 
 void TrashModel::cancelAuthorization()

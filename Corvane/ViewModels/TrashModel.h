@@ -37,7 +37,7 @@ struct TrashRow
         UrlRole,                   // absolute path
         NameRole,                  // last path component
         BytesRole,
-        ModifiedRole,              // QDateTime; invalid when unknown
+        ModifiedRole, // QDateTime; invalid when unknown
         IsDirectoryRole,
         HasIdentityRole,
         SelectedRole,
@@ -74,7 +74,8 @@ class TrashModel : public QObject
     Q_PROPERTY(bool permissionLimited READ permissionLimited NOTIFY permissionLimitedChanged)
     // Whether entries refused for lack of permission can go to the privileged daemon: it is
     // installed and trusted (read after each deletion that had such entries).
-    Q_PROPERTY(bool privilegedDeletionAvailable READ privilegedDeletionAvailable NOTIFY privilegedDeletionAvailableChanged)
+    Q_PROPERTY(
+        bool privilegedDeletionAvailable READ privilegedDeletionAvailable NOTIFY privilegedDeletionAvailableChanged)
 
     // Selection: ids in their text form
     Q_PROPERTY(QStringList selection READ selectionIDs WRITE setSelectionIDs NOTIFY selectionChanged)
@@ -128,9 +129,10 @@ public:
     // progress sink (main thread); `done` gets the one outcome on the main thread. Returns
     // what cancels the run (the run then ends with a cancellation error).
     using AuthorizedDeleteDone = std::function<void(const DeletionResult &)>;
-    using AuthorizedDelete = std::function<std::function<void()>(
-        const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
-        const std::function<void(Phase)> &progress, AuthorizedDeleteDone done)>;
+    using AuthorizedDelete =
+        std::function<std::function<void()>(const QStringList &entries,
+                                            const QHash<QString, UninstallIdentity> &expected,
+                                            const std::function<void(Phase)> &progress, AuthorizedDeleteDone done)>;
 
     struct Environment
     {
@@ -222,7 +224,10 @@ public:
     Q_INVOKABLE bool requestEmptyTrash();
     Q_INVOKABLE void confirmPendingAction();
     Q_INVOKABLE void cancelPendingAction();
-    PendingAction pendingAction() const { return m_pending.isPending() ? m_pending.pending()->action : NoPendingAction; }
+    PendingAction pendingAction() const
+    {
+        return m_pending.isPending() ? m_pending.pending()->action : NoPendingAction;
+    }
     const QList<Item> &pendingItems() const { return m_pending.records(); }
     int pendingCount() const { return int(pendingItems().size()); }
     qint64 pendingBytes() const;

@@ -74,13 +74,13 @@ ActionBar actionBar(const PageState &state)
     } else if (state.isWorking && state.deletionCount > 0) {
         // A long deletion says how far it got.
         bar.figure = bytesText(state.selectedBytes);
-        bar.line = formatText(t("正在彻底删除 %lld/%lld 项…"), {qint64(state.deletionDone), qint64(state.deletionCount)});
+        bar.line =
+            formatText(t("正在彻底删除 %lld/%lld 项…"), {qint64(state.deletionDone), qint64(state.deletionCount)});
     } else {
         bar.figure = bytesText(state.selectedBytes);
-        bar.line = state.selectionCount > 0
-                       ? formatText(t("已选 %lld 项"), {qint64(state.selectedCount)}) + QStringLiteral(" · ")
-                             + t("仅删除所选内容")
-                       : t("请自行勾选项目");
+        bar.line = state.selectionCount > 0 ? formatText(t("已选 %lld 项"), {qint64(state.selectedCount)})
+                                                  + QStringLiteral(" · ") + t("仅删除所选内容")
+                                            : t("请自行勾选项目");
     }
     bar.showsAuthorize = state.selectionMatchesPending && state.privilegedAvailable;
     bar.authorizeEnabled = !busy;

@@ -25,13 +25,13 @@ struct PageState
     bool permissionLimited = false;
     bool lastMessageIsError = false;
     qsizetype itemCount = 0;
-    qsizetype selectionCount = 0;     // ids in the selection
-    qsizetype selectedCount = 0;      // listed entries whose id is selected
+    qsizetype selectionCount = 0; // ids in the selection
+    qsizetype selectedCount = 0;  // listed entries whose id is selected
     qint64 selectedBytes = 0;
     bool selectionMatchesPending = false;
-    bool privilegedAvailable = true;  // the privileged daemon is installed and trusted
-    int deletionDone = 0;             // entries finished in the running deletion
-    int deletionCount = 0;            // entries in it; 0 when none runs
+    bool privilegedAvailable = true; // the privileged daemon is installed and trusted
+    int deletionDone = 0;            // entries finished in the running deletion
+    int deletionCount = 0;           // entries in it; 0 when none runs
 };
 
 bool isBusy(const PageState &state);
@@ -45,7 +45,7 @@ MainSection mainSection(const PageState &state);
 // The selection summary and the two buttons of the action bar.
 struct ActionBar
 {
-    QString figure;  // byte count of the selection, or "待读取"
+    QString figure; // byte count of the selection, or "待读取"
     QString line;
     bool showsAuthorize = false; // "授权并继续删除" instead of the delete-selection button
     bool authorizeEnabled = false;

@@ -142,10 +142,14 @@ void TrashPagePresenter::refresh()
 QString TrashPagePresenter::section() const
 {
     switch (TrashPage::mainSection(m_state)) {
-    case TrashPage::MainSection::loading: return QStringLiteral("loading");
-    case TrashPage::MainSection::permission: return QStringLiteral("permission");
-    case TrashPage::MainSection::list: return QStringLiteral("list");
-    case TrashPage::MainSection::empty: break;
+    case TrashPage::MainSection::loading:
+        return QStringLiteral("loading");
+    case TrashPage::MainSection::permission:
+        return QStringLiteral("permission");
+    case TrashPage::MainSection::list:
+        return QStringLiteral("list");
+    case TrashPage::MainSection::empty:
+        break;
     }
     return QStringLiteral("empty");
 }

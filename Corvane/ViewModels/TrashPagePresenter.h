@@ -89,7 +89,10 @@ public:
     bool showsAuthorizationNotice() const { return m_pendingAuthorization > 0; }
     QString authorizationNoticeTitle() const { return TrashPage::authorizationNoticeTitle(m_pendingAuthorization); }
     bool showsReviewButton() const { return !m_state.selectionMatchesPending && m_state.privilegedAvailable; }
-    QString authorizationNoticeDetail() const { return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable); }
+    QString authorizationNoticeDetail() const
+    {
+        return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable);
+    }
     bool showsFinderHint() const { return m_failedCount > 0; }
     QString message() const { return m_message; }
     bool messageIsError() const { return m_state.lastMessageIsError; }

@@ -34,9 +34,15 @@ QSizeF preferredSize(QSizeF viewport, const Session *session)
     if (session) {
         switch (session->stage) {
         case Stage::completed:
-        case Stage::partial: base = 390; break;
-        case Stage::running: base = 410; break;
-        default: base = 330; break;
+        case Stage::partial:
+            base = 390;
+            break;
+        case Stage::running:
+            base = 410;
+            break;
+        default:
+            base = 330;
+            break;
         }
     }
     const double height = std::min({std::max(viewport.height() - 32, 340.0), 600.0, rows + base});
@@ -46,12 +52,17 @@ QSizeF preferredSize(QSizeF viewport, const Session *session)
 int currentStep(Stage stage, Phase phase, bool outcomeUnknown)
 {
     switch (stage) {
-    case Stage::review: return 0;
-    case Stage::running: return phase == Phase::moving ? 2 : 1;
+    case Stage::review:
+        return 0;
+    case Stage::running:
+        return phase == Phase::moving ? 2 : 1;
     case Stage::completed:
-    case Stage::partial: return 3;
-    case Stage::failed: return outcomeUnknown ? 2 : 1;
-    case Stage::cancelled: return 1;
+    case Stage::partial:
+        return 3;
+    case Stage::failed:
+        return outcomeUnknown ? 2 : 1;
+    case Stage::cancelled:
+        return 1;
     }
     return 0;
 }
@@ -72,9 +83,11 @@ Heading heading(const Session &session, Phase phase)
             return {t("先批准后台服务"), t("首次使用或辅助服务更新时需要批准。"), symbol, tint};
         case Phase::requestingPermission:
             return {t("等待系统授权"), t("请在系统的授权窗口中确认管理员授权。"), symbol, tint};
-        case Phase::moving: return {t("正在彻底删除…"), t("仅处理已确认的项目。"), symbol, tint};
+        case Phase::moving:
+            return {t("正在彻底删除…"), t("仅处理已确认的项目。"), symbol, tint};
         case Phase::idle:
-        case Phase::preparing: break;
+        case Phase::preparing:
+            break;
         }
         return {t("正在准备授权"), t("正在检查并准备辅助服务，请稍候。"), symbol, tint};
     }
@@ -150,11 +163,15 @@ QString runningText(Stage stage, Phase phase)
     if (stage != Stage::running)
         return {};
     switch (phase) {
-    case Phase::moving: return t("删除已开始，请等待真实结果。");
-    case Phase::waitingForApproval: return t("在系统设置中批准后，会自动继续本次操作。");
-    case Phase::requestingPermission: return t("管理员密码仅由系统授权服务处理，Corvane 不读取或保存密码。");
+    case Phase::moving:
+        return t("删除已开始，请等待真实结果。");
+    case Phase::waitingForApproval:
+        return t("在系统设置中批准后，会自动继续本次操作。");
+    case Phase::requestingPermission:
+        return t("管理员密码仅由系统授权服务处理，Corvane 不读取或保存密码。");
     case Phase::idle:
-    case Phase::preparing: break;
+    case Phase::preparing:
+        break;
     }
     return t("正在检查并准备辅助服务，请稍候。");
 }
@@ -173,12 +190,16 @@ Parts parts(Stage stage, Phase phase)
 ButtonRow buttonRow(Stage stage, Phase phase)
 {
     switch (stage) {
-    case Stage::review: return ButtonRow::review;
-    case Stage::running: return early(phase) ? ButtonRow::cancelRun : ButtonRow::deleting;
+    case Stage::review:
+        return ButtonRow::review;
+    case Stage::running:
+        return early(phase) ? ButtonRow::cancelRun : ButtonRow::deleting;
     case Stage::partial:
-    case Stage::failed: return ButtonRow::revealAndDone;
+    case Stage::failed:
+        return ButtonRow::revealAndDone;
     case Stage::completed:
-    case Stage::cancelled: return ButtonRow::done;
+    case Stage::cancelled:
+        return ButtonRow::done;
     }
     return ButtonRow::done;
 }

@@ -31,7 +31,7 @@ struct Session
     Stage stage = Stage::review;
     QSet<QString> removedPaths;
     QHash<QString, QString> failures; // path → failure text
-    QString diagnostic;              // empty when absent
+    QString diagnostic;               // empty when absent
     bool outcomeUnknown = false;
 };
 

@@ -13,12 +13,18 @@ namespace {
 const char *stageName(TrashSheet::Stage stage)
 {
     switch (stage) {
-    case TrashSheet::Stage::review: return "review";
-    case TrashSheet::Stage::running: return "running";
-    case TrashSheet::Stage::completed: return "completed";
-    case TrashSheet::Stage::partial: return "partial";
-    case TrashSheet::Stage::failed: return "failed";
-    case TrashSheet::Stage::cancelled: return "cancelled";
+    case TrashSheet::Stage::review:
+        return "review";
+    case TrashSheet::Stage::running:
+        return "running";
+    case TrashSheet::Stage::completed:
+        return "completed";
+    case TrashSheet::Stage::partial:
+        return "partial";
+    case TrashSheet::Stage::failed:
+        return "failed";
+    case TrashSheet::Stage::cancelled:
+        return "cancelled";
     }
     return "review";
 }
@@ -101,9 +107,9 @@ void TrashSheetPresenter::refresh()
     m_session.reset();
     if (m_model && m_model->authorizationSession())
         m_session = sessionFrom(*m_model->authorizationSession());
-    m_phase = m_model ? TrashSheet::Phase(std::clamp(int(m_model->authorizationPhase()), 0,
-                                                     int(TrashSheet::Phase::moving)))
-                      : TrashSheet::Phase::idle;
+    m_phase = m_model
+                  ? TrashSheet::Phase(std::clamp(int(m_model->authorizationPhase()), 0, int(TrashSheet::Phase::moving)))
+                  : TrashSheet::Phase::idle;
     m_isWorking = m_model && m_model->isWorking();
     m_heading = m_session ? TrashSheet::heading(*m_session, m_phase) : TrashSheet::Heading{};
     m_parts = m_session ? TrashSheet::parts(m_session->stage, m_phase) : TrashSheet::Parts{};
@@ -145,11 +151,16 @@ QString TrashSheetPresenter::buttonRow() const
     if (!m_session)
         return {};
     switch (TrashSheet::buttonRow(m_session->stage, m_phase)) {
-    case TrashSheet::ButtonRow::review: return QStringLiteral("review");
-    case TrashSheet::ButtonRow::cancelRun: return QStringLiteral("cancelRun");
-    case TrashSheet::ButtonRow::deleting: return QStringLiteral("deleting");
-    case TrashSheet::ButtonRow::revealAndDone: return QStringLiteral("revealAndDone");
-    case TrashSheet::ButtonRow::done: break;
+    case TrashSheet::ButtonRow::review:
+        return QStringLiteral("review");
+    case TrashSheet::ButtonRow::cancelRun:
+        return QStringLiteral("cancelRun");
+    case TrashSheet::ButtonRow::deleting:
+        return QStringLiteral("deleting");
+    case TrashSheet::ButtonRow::revealAndDone:
+        return QStringLiteral("revealAndDone");
+    case TrashSheet::ButtonRow::done:
+        break;
     }
     return QStringLiteral("done");
 }

@@ -98,12 +98,14 @@ TEST(AIToolRule, DisplayPathsAndRetention)
     EXPECT_EQ(codex.size(), 7);
     EXPECT_TRUE(codex.contains(QStringLiteral("~/Library/Caches/Codex/Default/Partitions/*/Cache")));
     EXPECT_EQ(AIToolRule::displayPaths(*AIToolRule::rule(QStringLiteral("ai.dsh.update"))),
-              (QStringList{"~/Library/Caches/com.deepseek.dsh.ShipIt", "~/Library/Caches/@deepseek-aidsh-desktop-updater"}));
+              (QStringList{"~/Library/Caches/com.deepseek.dsh.ShipIt",
+                           "~/Library/Caches/@deepseek-aidsh-desktop-updater"}));
     EXPECT_EQ(AIToolRule::retentionText(AIToolRule::builtInRules()[2]),
               formatText(localizedText(QStringLiteral("仅纳入修改时间超过 %lld 天的缓存条目；相关进程运行时会跳过。")),
                          {qint64(14)}));
     EXPECT_EQ(AIToolRule::retentionText(AIToolRule::builtInRules()[6]),
-              formatText(localizedText(QStringLiteral("仅纳入修改时间超过 %lld 天的普通日志文件；会话与状态数据保持保留。")),
+              formatText(localizedText(
+                             QStringLiteral("仅纳入修改时间超过 %lld 天的普通日志文件；会话与状态数据保持保留。")),
                          {qint64(30)}));
 }
 
@@ -185,8 +187,9 @@ TEST_F(AIToolFixture, RuleMatchingFollowsTableOrderAndPatterns)
     // Hidden entries and files take part; names sort as the file manager sorts them.
     ASSERT_EQ(locations.size(), 5);
     EXPECT_TRUE(locations.removeOne(partitions + QStringLiteral(".hidden/Cache")));
-    EXPECT_EQ(locations, (QStringList{partitions + QStringLiteral("file/Cache"), partitions + QStringLiteral("p1/Cache"),
-                                      partitions + QStringLiteral("P2/Cache"), partitions + QStringLiteral("p10/Cache")}));
+    EXPECT_EQ(locations,
+              (QStringList{partitions + QStringLiteral("file/Cache"), partitions + QStringLiteral("p1/Cache"),
+                           partitions + QStringLiteral("P2/Cache"), partitions + QStringLiteral("p10/Cache")}));
     EXPECT_TRUE(AIToolRule::locations(pattern, dir.path() + QStringLiteral("/nohome")).isEmpty());
 }
 
@@ -334,7 +337,9 @@ TEST(AIToolCachePolicy, VetoOrder)
         // A runtime whose arguments cannot be read blocks every tool, whatever it runs.
         {AITool::claude, {}, QList<Signature>{process("Claude"), process("node", "", {}, true)}, unconfirmed()},
         {AITool::dsh, {}, QList<Signature>{process("node", "", {}, true)}, unconfirmed()},
-        {AITool::claude, {}, QList<Signature>{process("zsh"), process("Claude"), process("claude-2")},
+        {AITool::claude,
+         {},
+         QList<Signature>{process("zsh"), process("Claude"), process("claude-2")},
          processRunning("Claude")},
         {AITool::codex, {}, QList<Signature>{process("zsh"), process("Claude")}, std::nullopt},
         {AITool::codex, {}, none, std::nullopt},
@@ -350,11 +355,14 @@ TEST_F(AIToolFixture, RunningProcessesReadArgumentsOfRuntimesOnly)
     QStringList longArguments{"node"};
     for (int i = 0; i < 200; ++i)
         longArguments << QString(600, QLatin1Char('a'));
-    proc.add({.pid = 1, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node",
+    proc.add({.pid = 1,
+              .realUid = 1000,
+              .comm = "node",
+              .exe = "/usr/bin/node",
               .cmdline = PolicyFakeProc::record(longArguments)});
-    proc.add({.pid = 2, .realUid = 1000, .comm = "bun", .exe = "/usr/bin/bun"}); // no readable arguments
+    proc.add({.pid = 2, .realUid = 1000, .comm = "bun", .exe = "/usr/bin/bun"});       // no readable arguments
     proc.add({.pid = 3, .realUid = 1000, .comm = "mytool", .exe = "/usr/bin/mytool"}); // not a runtime
-    proc.add({.pid = 4, .realUid = 1000, .comm = "deno", .cmdline = QByteArray()}); // zombie
+    proc.add({.pid = 4, .realUid = 1000, .comm = "deno", .cmdline = QByteArray()});    // zombie
 
     ProcessTable::Options options;
     options.procRoot = proc.root();
@@ -446,7 +454,9 @@ TEST_F(AIToolFixture, PreflightRefusesFoldersThatCannotBeReadCompletely)
     item.kind = ItemKind::directory;
     // As nobody when run as root, whom folder modes do not stop.
     const auto reason = runAsNobody([&] {
-        return AIToolCachePolicy::preflightSkipReason(item, home, {}, QList<Signature>{}, now).value_or(QString()).toUtf8();
+        return AIToolCachePolicy::preflightSkipReason(item, home, {}, QList<Signature>{}, now)
+            .value_or(QString())
+            .toUtf8();
     });
     QFile::setPermissions(inner, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!reason)

@@ -30,8 +30,16 @@ struct ScriptedLoginItem : LoginItemService
     std::optional<QString> failure;
     Status reported = Status::notRegistered;
     QStringList calls;
-    std::optional<QString> registerItem() override { calls << "register"; return failure; }
-    std::optional<QString> unregisterItem() override { calls << "unregister"; return failure; }
+    std::optional<QString> registerItem() override
+    {
+        calls << "register";
+        return failure;
+    }
+    std::optional<QString> unregisterItem() override
+    {
+        calls << "unregister";
+        return failure;
+    }
     Status status() const override { return reported; }
 };
 
@@ -92,8 +100,10 @@ TEST(AppSettings, StoredValuesReadBackByType)
         QVariant expected;
     } cases[] = {
         {"settings.largeFileThresholdMB", 200, [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 200},
-        {"settings.largeFileThresholdMB", QString("500x"), [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 500},
-        {"settings.largeFileThresholdMB", QString("200"), [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 500},
+        {"settings.largeFileThresholdMB", QString("500x"), [](auto &s) { return QVariant(s.largeFileThresholdMB()); },
+         500},
+        {"settings.largeFileThresholdMB", QString("200"), [](auto &s) { return QVariant(s.largeFileThresholdMB()); },
+         500},
         {"settings.largeFileThresholdMB", 200.5, [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 500},
         {"settings.largeFileThresholdMB", 300.0, [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 300},
         {"settings.scanAppLeftovers", 0, [](auto &s) { return QVariant(s.scanAppLeftovers()); }, false},
@@ -104,14 +114,22 @@ TEST(AppSettings, StoredValuesReadBackByType)
         {"settings.appSkin", QString("steam"), [](auto &s) { return QVariant(s.appSkinText()); }, QString("steam")},
         {"settings.appSkin", 3, [](auto &s) { return QVariant(s.appSkinText()); }, QString("classic")},
         {"settings.panelStyle", QString("ring"), [](auto &s) { return QVariant(s.panelStyleText()); }, QString("ring")},
-        {"settings.menuBarMetric", QString("VPN"), [](auto &s) { return QVariant(s.menuBarMetricText()); }, QString("cpu")},
-        {"settings.largeFileRoots", QVariantList{}, [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{}},
-        {"settings.largeFileRoots", QVariantList{"movies", "nonsense"}, [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"movies"}},
-        {"settings.largeFileRoots", QVariantList{"movies", 3}, [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"desktop", "downloads", "movies"}},
-        {"settings.monitorModules", QVariantList{}, [](auto &s) { return QVariant(s.menuBarMonitorModuleTexts()); }, QStringList{}},
-        {"settings.monitorModules", QVariantList{"trends", "cpu", "x"}, [](auto &s) { return QVariant(s.menuBarMonitorModuleTexts()); }, QStringList{"cpu", "trends"}},
-        {"settings.duplicateRoots", QVariantList{"/b", "/a"}, [](auto &s) { return QVariant(s.duplicateRoots()); }, QStringList{"/b", "/a"}},
-        {"settings.disabledBuiltinRules", QString("x"), [](auto &s) { return QVariant(s.disabledBuiltinRuleList()); }, QStringList{}},
+        {"settings.menuBarMetric", QString("VPN"), [](auto &s) { return QVariant(s.menuBarMetricText()); },
+         QString("cpu")},
+        {"settings.largeFileRoots", QVariantList{}, [](auto &s) { return QVariant(s.largeFileRootTexts()); },
+         QStringList{}},
+        {"settings.largeFileRoots", QVariantList{"movies", "nonsense"},
+         [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"movies"}},
+        {"settings.largeFileRoots", QVariantList{"movies", 3}, [](auto &s) { return QVariant(s.largeFileRootTexts()); },
+         QStringList{"desktop", "downloads", "movies"}},
+        {"settings.monitorModules", QVariantList{}, [](auto &s) { return QVariant(s.menuBarMonitorModuleTexts()); },
+         QStringList{}},
+        {"settings.monitorModules", QVariantList{"trends", "cpu", "x"},
+         [](auto &s) { return QVariant(s.menuBarMonitorModuleTexts()); }, QStringList{"cpu", "trends"}},
+        {"settings.duplicateRoots", QVariantList{"/b", "/a"}, [](auto &s) { return QVariant(s.duplicateRoots()); },
+         QStringList{"/b", "/a"}},
+        {"settings.disabledBuiltinRules", QString("x"), [](auto &s) { return QVariant(s.disabledBuiltinRuleList()); },
+         QStringList{}},
     };
     for (const auto &c : cases) {
         UserDefaults store;
@@ -144,7 +162,8 @@ TEST(AppSettings, StoredSetsAreSortedAndRoundTrip)
     settings.setDisabledBuiltinRules({"z.rule", "a.rule", "m.rule"});
     settings.setMenuBarMonitorModules({MonitorModule::vpn, MonitorModule::battery});
     settings.setDuplicateRoots({"/z", "/a"});
-    EXPECT_EQ(store.object("settings.disabledBuiltinRules").toStringList(), (QStringList{"a.rule", "m.rule", "z.rule"}));
+    EXPECT_EQ(store.object("settings.disabledBuiltinRules").toStringList(),
+              (QStringList{"a.rule", "m.rule", "z.rule"}));
     EXPECT_EQ(store.object("settings.monitorModules").toStringList(), (QStringList{"battery", "vpn"}));
     EXPECT_EQ(store.object("settings.duplicateRoots").toStringList(), (QStringList{"/z", "/a"}));
     ScanExclusion exclusion{QUuid::createUuid(), "/tmp/keep", true};

@@ -45,7 +45,8 @@ TEST(Background, NothingIsDeliveredToAnOwnerThatWentAway)
     {
         QObject owner;
         future = Background::runInBackground(
-            &owner, [&release] {
+            &owner,
+            [&release] {
                 release.acquire();
                 return 1;
             },
@@ -62,7 +63,8 @@ TEST(Background, VoidWorkFinishes)
     QObject owner;
     std::atomic<bool> ran = false;
     bool done = false;
-    Background::runInBackground(&owner, [&ran] { ran = true; }, [&] { done = true; });
+    Background::runInBackground(
+        &owner, [&ran] { ran = true; }, [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_TRUE(ran);
 }

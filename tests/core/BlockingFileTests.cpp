@@ -31,7 +31,8 @@ bool makeFifo(const QString &path)
 
 bool isFifo(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
@@ -137,7 +138,7 @@ TEST(BlockingFiles, RestoreAllGoesOnPastAPipedInfoFile)
     ASSERT_EQ(cleaned.trashedCount(), 3);
 
     const QString info = home.trashFolder() + QStringLiteral("/info/")
-                       + QFileInfo(*cleaned.records[1].trashedPath).fileName() + QStringLiteral(".trashinfo");
+                         + QFileInfo(*cleaned.records[1].trashedPath).fileName() + QStringLiteral(".trashinfo");
     ASSERT_TRUE(QFile::remove(info));
     ASSERT_TRUE(makeFifo(info));
     EXPECT_FALSE(Trash(home.trashFolder()).infoFor(*cleaned.records[1].trashedPath));
@@ -163,9 +164,10 @@ TEST(BlockingFiles, JournalPipeDoesNotHoldUpRecovery)
     const QString folder = CleanJournal::folderFor(history);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString journal = folder + QStringLiteral("/clean-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                          + QStringLiteral(".journal");
+                            + QStringLiteral(".journal");
     ASSERT_TRUE(makeFifo(journal));
     QList<CleanJournal::Recovered> recovered;
-    ASSERT_TRUE(finishesWithoutAWriter(journal, [&] { recovered = CleanJournal::recover(history, dir.filePath("Trash")); }));
+    ASSERT_TRUE(
+        finishesWithoutAWriter(journal, [&] { recovered = CleanJournal::recover(history, dir.filePath("Trash")); }));
     EXPECT_TRUE(recovered.isEmpty());
 }

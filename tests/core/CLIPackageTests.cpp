@@ -62,8 +62,8 @@ protected:
         const QString where = folder.isEmpty() ? bin : folder;
         QDir().mkpath(where);
         const QString file = where + u'/' + name;
-        writeFile(file, "#!/bin/sh\nOUT='" + m_root.path().toUtf8() + "'\nprintf '%s\\n' \"$@\" > \"$OUT/" + name.toUtf8()
-                            + ".args\"\n/usr/bin/env > \"$OUT/" + name.toUtf8() + ".env\"\n" + body);
+        writeFile(file, "#!/bin/sh\nOUT='" + m_root.path().toUtf8() + "'\nprintf '%s\\n' \"$@\" > \"$OUT/"
+                            + name.toUtf8() + ".args\"\n/usr/bin/env > \"$OUT/" + name.toUtf8() + ".env\"\n" + body);
         ::chmod(QFile::encodeName(file).constData(), 0755);
         return file;
     }
@@ -157,7 +157,8 @@ TEST(CLIPackageRecords, IdentityIsManagerSourceAndName)
 TEST(CLIPackageRecords, UnsafeNamesAreRefused)
 {
     using M = CLIPackageManager;
-    const struct {
+    const struct
+    {
         M manager;
         QString name;
         bool safe;
@@ -193,7 +194,8 @@ TEST(CLIPackageRecords, UnsafeNamesAreRefused)
 TEST(CLIProcessRunner, FailureSummary)
 {
     const QString emoji = QStringLiteral("👨‍👩‍👧"); // one user-perceived character of five code points
-    const struct {
+    const struct
+    {
         QString out;
         QString err;
         int status;
@@ -219,7 +221,8 @@ TEST(CLIProcessRunner, Environments)
     EXPECT_EQ(brew.value("PATH"), "/opt/homebrew/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
     EXPECT_EQ(brew.value("HOME"), qEnvironmentVariable("HOME"));
     const auto pipx = CLIProcess::toolEnvironment("/usr/bin/pipx", "/home/u", ".local/bin");
-    EXPECT_EQ(pipx.value("PATH"), "/usr/bin:/home/u/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+    EXPECT_EQ(pipx.value("PATH"),
+              "/usr/bin:/home/u/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
 
     const auto homebrew = CLIProcess::homebrewEnvironment({"/usr/local/bin/brew", "/usr/local", "Homebrew 4"});
     EXPECT_EQ(homebrew.value("HOMEBREW_PREFIX"), "/usr/local");
@@ -253,7 +256,8 @@ TEST_F(FakeTools, RunnerCapturesWithoutShellAndKeepsStreamsApart)
     EXPECT_FALSE(QFileInfo::exists(path("x")));
 
     // Several megabytes on both streams arrive whole.
-    const QString flood = tool("flood", "head -c 3000000 /dev/zero | tr '\\000' a\nhead -c 2000000 /dev/zero | tr '\\000' b >&2\n");
+    const QString flood =
+        tool("flood", "head -c 3000000 /dev/zero | tr '\\000' a\nhead -c 2000000 /dev/zero | tr '\\000' b >&2\n");
     const auto big = CLIProcess::run(flood, {}, std::nullopt, 60);
     ASSERT_TRUE(big);
     EXPECT_EQ(big->stdoutText.size(), 3000000);
@@ -291,7 +295,9 @@ TEST_F(FakeTools, AllocatedSize)
     EXPECT_EQ(CLIProcess::allocatedSize(path("none")), 0);
     writeFile(path("tree/a"), QByteArray(10000, 'a'));
     writeFile(path("tree/sub/b"), QByteArray(5000, 'b'));
-    struct stat a{}, b{};
+    struct stat a
+    {
+    }, b{};
     ::stat(QFile::encodeName(path("tree/a")).constData(), &a);
     ::stat(QFile::encodeName(path("tree/sub/b")).constData(), &b);
     EXPECT_EQ(CLIProcess::allocatedSize(path("tree")), (a.st_blocks + b.st_blocks) * 512);
@@ -329,10 +335,13 @@ TEST_F(FakeTools, HomebrewListsFormulaeAndCasksOfOneInstallation)
     const QString prefix = path("brew");
     writeFile(prefix + "/Cellar/wget/1.24.5/bin/wget", "x");
     writeFile(prefix + "/Caskroom/font-x/x.ttf", QByteArray(8192, 'f'));
-    const QString brew = tool("brew", "case \"$1\" in\n--prefix) echo '" + prefix.toUtf8() + "' ;;\n--version) printf '\\n\\nHomebrew 4.2.18\\nHomebrew/homebrew-core\\n' ;;\ninfo) "
-                                          + catOf("info.json", brewInfo) + ";;\nesac\n");
+    const QString brew =
+        tool("brew", "case \"$1\" in\n--prefix) echo '" + prefix.toUtf8()
+                         + "' ;;\n--version) printf '\\n\\nHomebrew 4.2.18\\nHomebrew/homebrew-core\\n' ;;\ninfo) "
+                         + catOf("info.json", brewInfo) + ";;\nesac\n");
     setup.brewCandidates = QStringList{path("absent/brew"), brew};
-    setup.duPath = tool("du", "printf '1234\\t" + prefix.toUtf8() + "/Cellar/wget\\n99\\t" + prefix.toUtf8() + "/Cellar\\nbad line\\nx\\t/y\\n'\n");
+    setup.duPath = tool("du", "printf '1234\\t" + prefix.toUtf8() + "/Cellar/wget\\n99\\t" + prefix.toUtf8()
+                                  + "/Cellar\\nbad line\\nx\\t/y\\n'\n");
 
     const auto result = HomebrewProvider::load(setup);
     EXPECT_TRUE(result.warnings.isEmpty());
@@ -380,7 +389,8 @@ TEST_F(FakeTools, HomebrewInstallationsAndFailures)
 {
     const QString a = path("a"), b = path("b");
     const auto brewAt = [&](const QString &name, const QString &prefix, const QByteArray &info) {
-        return tool(name, "case \"$1\" in\n--prefix) printf '%s\\n' '" + prefix.toUtf8() + "' ;;\n--version) printf '   \\nHomebrew 4\\n' ;;\ninfo) " + info + ";;\nesac\n");
+        return tool(name, "case \"$1\" in\n--prefix) printf '%s\\n' '" + prefix.toUtf8()
+                              + "' ;;\n--version) printf '   \\nHomebrew 4\\n' ;;\ninfo) " + info + ";;\nesac\n");
     };
     // Two candidates that report the same prefix give one installation; the first wins.
     const QString first = brewAt("brew1", a, catOf("a.json", R"({"formulae":[{"name":"jq"}],"casks":[]})"));
@@ -406,7 +416,8 @@ TEST_F(FakeTools, HomebrewInstallationsAndFailures)
     // Broken and empty output: the unreadable warning; non-zero exit with valid JSON: listed.
     const QString broken = brewAt("brew6", b, "printf '{\"formulae\": [{\"name\": \"x\"'\n");
     const QString empty = brewAt("brew7", path("c"), "exit 1\n");
-    const QString exitOne = brewAt("brew8", path("d"), catOf("d.json", R"({"formulae":[{"name":"tree"}]})") + "exit 1\n");
+    const QString exitOne =
+        brewAt("brew8", path("d"), catOf("d.json", R"({"formulae":[{"name":"tree"}]})") + "exit 1\n");
     setup.brewCandidates = QStringList{broken, empty, exitOne};
     result = HomebrewProvider::load(setup);
     EXPECT_EQ(names(result.packages), QStringList{"tree"});
@@ -421,7 +432,8 @@ TEST_F(FakeTools, HomebrewEnvelopesFailOnTheirOwn)
 {
     const HomebrewInstallation installation{"/x/brew", path("p"), "Homebrew"};
     // An app entry that is not text breaks the cask envelope only.
-    const QByteArray badCasks = R"({"formulae":[{"name":"jq"}],"casks":[{"token":"t","artifacts":[{"app":["A.app",{"target":"B.app"}]}]}]})";
+    const QByteArray badCasks =
+        R"({"formulae":[{"name":"jq"}],"casks":[{"token":"t","artifacts":[{"app":["A.app",{"target":"B.app"}]}]}]})";
     EXPECT_TRUE(HomebrewProvider::formulaPackages(badCasks, installation, {}));
     EXPECT_FALSE(HomebrewProvider::caskPackages(badCasks, installation, setup));
     const QByteArray badFormulae = R"({"formulae":[{"name":5}],"casks":[{"token":"t"}]})";
@@ -436,7 +448,8 @@ TEST(HomebrewProviderParts, CaskLocations)
 {
     const HomebrewInstallation installation{"/opt/homebrew/bin/brew", "/opt/homebrew", "Homebrew"};
     using Artifacts = QList<std::pair<QStringList, std::optional<QString>>>;
-    const struct {
+    const struct
+    {
         Artifacts artifacts;
         std::optional<QString> expected;
     } cases[] = {
@@ -474,10 +487,12 @@ TEST(HomebrewProviderParts, DuLines)
 TEST_F(FakeTools, NpmListsGlobalPackagesWithTheirMetadata)
 {
     const QString root = path("global/lib/node_modules");
-    writeFile(root + "/typescript/package.json",
-              R"({"name":"typescript","version":"5.4.5","description":"TypeScript is a language","homepage":"https://www.typescriptlang.org/","dependencies":{"b":"1","a":"2"}})");
+    writeFile(
+        root + "/typescript/package.json",
+        R"({"name":"typescript","version":"5.4.5","description":"TypeScript is a language","homepage":"https://www.typescriptlang.org/","dependencies":{"b":"1","a":"2"}})");
     writeFile(root + "/typescript/lib/tsc.js", QByteArray(5000, 't'));
-    writeFile(root + "/@vue/cli/package.json", R"({"version":"5.0.8","description":"命令行界面 🚀","homepage":{"url":"x"}})");
+    writeFile(root + "/@vue/cli/package.json",
+              R"({"version":"5.0.8","description":"命令行界面 🚀","homepage":{"url":"x"}})");
     writeFile(root + "/lonely/package.json", "{not json");
     writeFile(root + "/nothing/.keep", "");
     const QByteArray listing = R"({
@@ -493,7 +508,8 @@ TEST_F(FakeTools, NpmListsGlobalPackagesWithTheirMetadata)
     "Zod": {"version": "3.0.0"}
   }
 })";
-    const QString npm = tool("npm", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) " + catOf("ls.json", listing) + "exit 1 ;;\nesac\n");
+    const QString npm = tool("npm", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) "
+                                        + catOf("ls.json", listing) + "exit 1 ;;\nesac\n");
     setup.npmCandidates = QStringList{npm};
 
     const auto result = NpmProvider::load(setup);
@@ -525,18 +541,26 @@ TEST_F(FakeTools, NpmListsGlobalPackagesWithTheirMetadata)
 TEST_F(FakeTools, NpmFailuresGiveOneWarning)
 {
     const QString root = path("g");
-    const struct {
+    const struct
+    {
         const char *label;
         QByteArray body;
         bool warns;
     } cases[] = {
         {"root fails", "case \"$1\" in\nroot) exit 1 ;;\nesac\n", true},
-        {"broken json", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) printf '{\"dependencies\": {' ;;\nesac\n", true},
+        {"broken json",
+         "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) printf '{\"dependencies\": {' ;;\nesac\n", true},
         {"empty output", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) exit 0 ;;\nesac\n", true},
-        {"version not text", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) echo '{\"dependencies\":{\"a\":{\"version\":1}}}' ;;\nesac\n", true},
+        {"version not text",
+         "case \"$1\" in\nroot) echo '" + root.toUtf8()
+             + "' ;;\nls) echo '{\"dependencies\":{\"a\":{\"version\":1}}}' ;;\nesac\n",
+         true},
         {"hangs", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) sleep 30 ;;\nesac\n", true},
         {"no packages", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) echo '{}' ;;\nesac\n", false},
-        {"only skipped", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) echo '{\"dependencies\":{\"npm\":{},\"node\":{}}}' ;;\nesac\n", false},
+        {"only skipped",
+         "case \"$1\" in\nroot) echo '" + root.toUtf8()
+             + "' ;;\nls) echo '{\"dependencies\":{\"npm\":{},\"node\":{}}}' ;;\nesac\n",
+         false},
     };
     setup.limits.npmList = 0.5;
     setup.limits.grace = 0.2;
@@ -607,7 +631,8 @@ TEST_F(FakeTools, PipxListsItsApplications)
     EXPECT_EQ(find(result.packages, "ünïcode-tool")->version, dash);
     EXPECT_EQ(find(result.packages, "ünïcode-tool")->summary, "工具");
 
-    for (const QByteArray &bad : {QByteArray("{}"), QByteArray("[]"), QByteArray("{\"venvs\": []}"), QByteArray("{\"venvs\":")}) {
+    for (const QByteArray &bad :
+         {QByteArray("{}"), QByteArray("[]"), QByteArray("{\"venvs\": []}"), QByteArray("{\"venvs\":")}) {
         setup.pipxCandidates = QStringList{tool("pipx", catOf("bad.json", bad))};
         const auto failed = PipxProvider::load(setup);
         EXPECT_TRUE(failed.packages.isEmpty());
@@ -618,7 +643,8 @@ TEST_F(FakeTools, PipxListsItsApplications)
 TEST(CargoProviderParts, InstallListGrammar)
 {
     using I = CargoProvider::Installed;
-    const struct {
+    const struct
+    {
         QString text;
         QList<I> expected;
     } cases[] = {
@@ -640,7 +666,9 @@ TEST_F(FakeTools, CargoListsCratesWithTheirBinaries)
 {
     writeFile(home + "/.cargo/bin/rg", QByteArray(6000, 'r'));
     writeFile(path("elsewhere/tool"), QByteArray(100, 't'));
-    const QString cargo = tool("cargo", catOf("cargo.txt", "ripgrep v14.1.0:\n    rg\n    rg-missing\nlocal v0.1.0 (/src/local):\n    " + path("elsewhere/tool").toUtf8() + "\nnobin v1.0.0:\n"));
+    const QString cargo =
+        tool("cargo", catOf("cargo.txt", "ripgrep v14.1.0:\n    rg\n    rg-missing\nlocal v0.1.0 (/src/local):\n    "
+                                             + path("elsewhere/tool").toUtf8() + "\nnobin v1.0.0:\n"));
     setup.cargoCandidates = QStringList{cargo};
     const auto result = CargoProvider::load(setup);
     EXPECT_EQ(result.statusText, "cargo");
@@ -720,7 +748,8 @@ TEST_F(FakeTools, UninstallOutcomes)
 {
     CLIPackage p = package(CLIPackageManager::npm, "@scope/tool", "npm -g");
     p.uninstallArguments = {"uninstall", "-g", "@scope/tool"};
-    const struct {
+    const struct
+    {
         const char *label;
         QByteArray body;
         std::optional<QString> expected;
@@ -756,7 +785,9 @@ TEST_F(FakeTools, LoadAllRunsEveryProvider)
 {
     const QString root = path("g");
     writeFile(root + "/left-pad/package.json", R"({"version":"1.3.0"})");
-    setup.npmCandidates = QStringList{tool("npm", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) echo '{\"dependencies\":{\"left-pad\":{}}}' ;;\nesac\n")};
+    setup.npmCandidates =
+        QStringList{tool("npm", "case \"$1\" in\nroot) echo '" + root.toUtf8()
+                                    + "' ;;\nls) echo '{\"dependencies\":{\"left-pad\":{}}}' ;;\nesac\n")};
     setup.cargoCandidates = QStringList{tool("cargo", "printf 'ripgrep v14.1.0:\\n    rg\\n'\n")};
     setup.pipxCandidates = QStringList{tool("pipx", "echo '{}'\n")};
     const auto result = CLIPackageService::loadAll(setup);

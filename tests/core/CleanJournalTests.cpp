@@ -26,10 +26,14 @@ enum class Moment { afterInfoFile, afterReservation, afterRename, beforeHistoryR
 const char *momentName(Moment moment)
 {
     switch (moment) {
-    case Moment::afterInfoFile: return "after info file";
-    case Moment::afterReservation: return "after its journal reservation";
-    case Moment::afterRename: return "after rename";
-    case Moment::beforeHistoryReplace: return "before the history replace";
+    case Moment::afterInfoFile:
+        return "after info file";
+    case Moment::afterReservation:
+        return "after its journal reservation";
+    case Moment::afterRename:
+        return "after rename";
+    case Moment::beforeHistoryReplace:
+        return "before the history replace";
     }
     return "";
 }
@@ -80,7 +84,8 @@ private:
 // The descriptor this process holds open on a file; -1 when none.
 int openDescriptorOf(const QString &path)
 {
-    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         if (entry.symLinkTarget() == path)
             return entry.fileName().toInt();
     }
@@ -101,7 +106,8 @@ struct JournalFixture
         home.writeFile(QStringLiteral("Library/Caches/three/c/inner.txt"), "c");
         return {home.item(QStringLiteral("Library/Caches/one/a.bin"), QStringLiteral("rule.a"), 100),
                 home.item(QStringLiteral("Library/Caches/two/b.bin"), QStringLiteral("rule.b"), 200),
-                home.item(QStringLiteral("Library/Caches/three/c"), QStringLiteral("rule.c"), 300, ItemKind::directory)};
+                home.item(QStringLiteral("Library/Caches/three/c"), QStringLiteral("rule.c"), 300,
+                          ItemKind::directory)};
     }
 
     QStringList journals() const
@@ -111,8 +117,7 @@ struct JournalFixture
 };
 
 class CleanJournalTest : public ::testing::Test, public JournalFixture
-{
-};
+{ };
 
 } // namespace
 
@@ -129,10 +134,10 @@ TEST_F(CleanJournalTest, AnInterruptedCleanLandsInTheHistoryAtTheNextStart)
         int infos; // info files then
     };
     const QList<Case> cases{
-        {Moment::afterInfoFile, 1, 0, 1},     {Moment::afterInfoFile, 2, 1, 2},
-        {Moment::afterInfoFile, 3, 2, 3},     {Moment::afterReservation, 1, 0, 1},
-        {Moment::afterReservation, 3, 2, 3},  {Moment::afterRename, 1, 1, 1},
-        {Moment::afterRename, 2, 2, 2},       {Moment::afterRename, 3, 3, 3},
+        {Moment::afterInfoFile, 1, 0, 1},        {Moment::afterInfoFile, 2, 1, 2},
+        {Moment::afterInfoFile, 3, 2, 3},        {Moment::afterReservation, 1, 0, 1},
+        {Moment::afterReservation, 3, 2, 3},     {Moment::afterRename, 1, 1, 1},
+        {Moment::afterRename, 2, 2, 2},          {Moment::afterRename, 3, 3, 3},
         {Moment::beforeHistoryReplace, 1, 3, 3},
     };
     for (const Case &c : cases) {
@@ -275,7 +280,8 @@ TEST_F(CleanJournalTest, ALiveJournalIsNotRecovered)
     if (child == 0) {
         OperationStore other(historyFile);
         const bool untouched = CleanJournal::recover(historyFile, home.trashFolder()).isEmpty()
-            && CleanJournal::landInHistory(other, home.trashFolder()).isEmpty() && other.operations().isEmpty();
+                               && CleanJournal::landInHistory(other, home.trashFolder()).isEmpty()
+                               && other.operations().isEmpty();
         ::_exit(untouched ? 0 : 1);
     }
     int status = 0;
@@ -323,7 +329,8 @@ TEST_F(CleanJournalTest, AnUnwritableHistoryFolderRefusesTheJournal)
     if (root) {
         // Let nobody reach the folder, which it owns read-only.
         for (QString path = folder; path != QLatin1String("/"); path = Paths::parent(path)) {
-            struct stat st {};
+            struct stat st
+            { };
             ::stat(QFile::encodeName(path).constData(), &st);
             ::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777) | 0011);
         }
@@ -454,7 +461,8 @@ TEST_F(CleanJournalTest, RestoreNeverFollowsALinkSwappedIntoTheDestination)
         using CleanFileManager::CleanFileManager;
         QString folder;
         QString target;
-        std::optional<PlatformError> restoreFromTrash(const QString &trashedPath, const QString &destination) const override
+        std::optional<PlatformError> restoreFromTrash(const QString &trashedPath,
+                                                      const QString &destination) const override
         {
             QDir(folder).removeRecursively();
             ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder).constData());

@@ -85,7 +85,8 @@ struct PreflightCase
     std::function<void(CleanerFixtureHome &)> setUp;
     QSet<QString> running;
     std::optional<QSet<QString>> developerProcesses = QSet<QString>{};
-    std::optional<QList<AIToolCachePolicy::ProcessSignature>> aiProcesses = QList<AIToolCachePolicy::ProcessSignature>{};
+    std::optional<QList<AIToolCachePolicy::ProcessSignature>> aiProcesses =
+        QList<AIToolCachePolicy::ProcessSignature>{};
     bool reportAsLink = false; // the file manager calls the item a symbolic link
     std::function<std::optional<QString>()> expected;
 };
@@ -115,106 +116,261 @@ QList<PreflightCase> preflightCases()
     };
 
     // Each check alone.
-    cases << PreflightCase{"1 link in the path", QStringLiteral("Library/Caches/via/x"), generic, linkedFolder, {},
-                           QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(linkInPathText)};
-    cases << PreflightCase{"2 protected place", QStringLiteral("Documents/notes.txt"), generic,
-                           file(QStringLiteral("Documents/notes.txt")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"2 direct child of home", QStringLiteral("loose.txt"), generic, file(QStringLiteral("loose.txt")),
-                           {}, QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"3 nothing there", QStringLiteral("Library/Caches/gone"), generic, {}, {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(removedText)};
-    cases << PreflightCase{"4 item reported as a link", QStringLiteral("Library/Caches/app/data"), generic,
-                           file(QStringLiteral("Library/Caches/app/data")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, true, reason(symbolicLinkText)};
-    cases << PreflightCase{"5 developer rule outside its units", QStringLiteral("Library/Caches/other/x"), pipRule,
-                           file(QStringLiteral("Library/Caches/other/x")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"6 developer root itself", QStringLiteral("Library/Caches/pip"), generic,
-                           file(QStringLiteral("Library/Caches/pip/selfcheck.json")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"6 developer process running", QStringLiteral("Library/Caches/pip/http/a"), pipRule,
-                           file(QStringLiteral("Library/Caches/pip/http/a")), {},
+    cases << PreflightCase{
+        "1 link in the path", QStringLiteral("Library/Caches/via/x"),       generic, linkedFolder,          {},
+        QSet<QString>{},      QList<AIToolCachePolicy::ProcessSignature>{}, false,   reason(linkInPathText)};
+    cases << PreflightCase{"2 protected place",
+                           QStringLiteral("Documents/notes.txt"),
+                           generic,
+                           file(QStringLiteral("Documents/notes.txt")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"2 direct child of home",
+                           QStringLiteral("loose.txt"),
+                           generic,
+                           file(QStringLiteral("loose.txt")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"3 nothing there",
+                           QStringLiteral("Library/Caches/gone"),
+                           generic,
+                           {},
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(removedText)};
+    cases << PreflightCase{"4 item reported as a link",
+                           QStringLiteral("Library/Caches/app/data"),
+                           generic,
+                           file(QStringLiteral("Library/Caches/app/data")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           true,
+                           reason(symbolicLinkText)};
+    cases << PreflightCase{"5 developer rule outside its units",
+                           QStringLiteral("Library/Caches/other/x"),
+                           pipRule,
+                           file(QStringLiteral("Library/Caches/other/x")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"6 developer root itself",
+                           QStringLiteral("Library/Caches/pip"),
+                           generic,
+                           file(QStringLiteral("Library/Caches/pip/selfcheck.json")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"6 developer process running",
+                           QStringLiteral("Library/Caches/pip/http/a"),
+                           pipRule,
+                           file(QStringLiteral("Library/Caches/pip/http/a")),
+                           {},
                            QSet<QString>{QStringLiteral("bash"), QStringLiteral("python3.12")},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false,
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
                            reason([] { return processRunning(QStringLiteral("python3.12")); })};
-    cases << PreflightCase{"6 developer processes unknown", QStringLiteral("Library/Caches/pip/http/a"), pipRule,
-                           file(QStringLiteral("Library/Caches/pip/http/a")), {}, std::nullopt,
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false,
+    cases << PreflightCase{"6 developer processes unknown",
+                           QStringLiteral("Library/Caches/pip/http/a"),
+                           pipRule,
+                           file(QStringLiteral("Library/Caches/pip/http/a")),
+                           {},
+                           std::nullopt,
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
                            reason([] { return cleanerText("无法确认开发工具运行状态，已跳过；请稍后重新扫描。"); })};
     cases << PreflightCase{"6 developer app in the caller's running set",
-                           QStringLiteral("Library/Caches/org.swift.swiftpm/repositories/r"), generic,
+                           QStringLiteral("Library/Caches/org.swift.swiftpm/repositories/r"),
+                           generic,
                            file(QStringLiteral("Library/Caches/org.swift.swiftpm/repositories/r")),
-                           {QStringLiteral("com.apple.dt.Xcode")}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false,
+                           {QStringLiteral("com.apple.dt.Xcode")},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
                            reason([] { return appRunning(QStringLiteral("com.apple.dt.Xcode")); })};
-    cases << PreflightCase{"6 developer unit while nothing runs", QStringLiteral("Library/Caches/pip/http/a"), pipRule,
-                           file(QStringLiteral("Library/Caches/pip/http/a")), {}, QSet<QString>{QStringLiteral("bash")},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, allowed};
-    cases << PreflightCase{"7 AI tool data folder", QStringLiteral(".codex/sessions/s.json"), generic,
-                           file(QStringLiteral(".codex/sessions/s.json")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"8 AI rule, place not eligible", QStringLiteral("Library/Caches/other/y"),
-                           QStringLiteral("ai.claude.cache"), file(QStringLiteral("Library/Caches/other/y")), {},
-                           QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"8 AI tool process running", QStringLiteral(".cache/claude/pkg"),
-                           QStringLiteral("ai.claude.cache"), file(QStringLiteral(".cache/claude/pkg")), {},
-                           QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{process(QStringLiteral("claude"))},
-                           false, reason([] { return processRunning(QStringLiteral("claude")); })};
-    cases << PreflightCase{"8 AI processes unknown", QStringLiteral(".cache/claude/pkg"), QStringLiteral("ai.claude.cache"),
-                           file(QStringLiteral(".cache/claude/pkg")), {}, QSet<QString>{}, std::nullopt, false,
+    cases << PreflightCase{"6 developer unit while nothing runs",
+                           QStringLiteral("Library/Caches/pip/http/a"),
+                           pipRule,
+                           file(QStringLiteral("Library/Caches/pip/http/a")),
+                           {},
+                           QSet<QString>{QStringLiteral("bash")},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           allowed};
+    cases << PreflightCase{"7 AI tool data folder",
+                           QStringLiteral(".codex/sessions/s.json"),
+                           generic,
+                           file(QStringLiteral(".codex/sessions/s.json")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"8 AI rule, place not eligible",
+                           QStringLiteral("Library/Caches/other/y"),
+                           QStringLiteral("ai.claude.cache"),
+                           file(QStringLiteral("Library/Caches/other/y")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"8 AI tool process running",
+                           QStringLiteral(".cache/claude/pkg"),
+                           QStringLiteral("ai.claude.cache"),
+                           file(QStringLiteral(".cache/claude/pkg")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{process(QStringLiteral("claude"))},
+                           false,
+                           reason([] { return processRunning(QStringLiteral("claude")); })};
+    cases << PreflightCase{"8 AI processes unknown",
+                           QStringLiteral(".cache/claude/pkg"),
+                           QStringLiteral("ai.claude.cache"),
+                           file(QStringLiteral(".cache/claude/pkg")),
+                           {},
+                           QSet<QString>{},
+                           std::nullopt,
+                           false,
                            reason([] { return cleanerText("无法确认相关工具的运行状态，已跳过；请稍后重新扫描。"); })};
-    cases << PreflightCase{"8 AI cache root without an AI rule", QStringLiteral("Library/Caches/Codex/blob"), generic,
-                           file(QStringLiteral("Library/Caches/Codex/blob")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"10 owner application running", QStringLiteral("Library/Caches/com.example.App/data"), generic,
-                           file(QStringLiteral("Library/Caches/com.example.App/data")), {QStringLiteral("com.example.App")},
-                           QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false,
+    cases << PreflightCase{"8 AI cache root without an AI rule",
+                           QStringLiteral("Library/Caches/Codex/blob"),
+                           generic,
+                           file(QStringLiteral("Library/Caches/Codex/blob")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"10 owner application running",
+                           QStringLiteral("Library/Caches/com.example.App/data"),
+                           generic,
+                           file(QStringLiteral("Library/Caches/com.example.App/data")),
+                           {QStringLiteral("com.example.App")},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
                            reason([] { return appRunning(QStringLiteral("com.example.App")); })};
-    cases << PreflightCase{"11 nothing against it", QStringLiteral("Library/Caches/com.example.App/data"), generic,
-                           file(QStringLiteral("Library/Caches/com.example.App/data")), {QStringLiteral("com.example.app")},
-                           QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false, allowed};
+    cases << PreflightCase{"11 nothing against it",
+                           QStringLiteral("Library/Caches/com.example.App/data"),
+                           generic,
+                           file(QStringLiteral("Library/Caches/com.example.App/data")),
+                           {QStringLiteral("com.example.app")},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           allowed};
 
     // Two checks fail: the earlier one speaks.
-    cases << PreflightCase{"1 before 2", QStringLiteral("Documents/via/x"), generic,
+    cases << PreflightCase{"1 before 2",
+                           QStringLiteral("Documents/via/x"),
+                           generic,
                            [](CleanerFixtureHome &home) {
                                home.writeFile(QStringLiteral("Documents/real/x"));
-                               home.makeLink(home.path(QStringLiteral("Documents/real")), QStringLiteral("Documents/via"));
+                               home.makeLink(home.path(QStringLiteral("Documents/real")),
+                                             QStringLiteral("Documents/via"));
                            },
-                           {}, QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(linkInPathText)};
-    cases << PreflightCase{"1 before 3 (dangling link)", QStringLiteral("Library/Caches/dangling"), generic,
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(linkInPathText)};
+    cases << PreflightCase{"1 before 3 (dangling link)",
+                           QStringLiteral("Library/Caches/dangling"),
+                           generic,
                            [](CleanerFixtureHome &home) {
                                home.makeLink(home.path(QStringLiteral("Library/Caches/nowhere")),
                                              QStringLiteral("Library/Caches/dangling"));
                            },
-                           {}, QSet<QString>{}, QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(linkInPathText)};
-    cases << PreflightCase{"2 before 3", QStringLiteral("Documents/gone"), generic, {}, {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"3 before 4", QStringLiteral("Library/Caches/gone"), generic, {}, {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, true, reason(removedText)};
-    cases << PreflightCase{"4 before 5", QStringLiteral("Library/Caches/other/x"), pipRule,
-                           file(QStringLiteral("Library/Caches/other/x")), {}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, true, reason(symbolicLinkText)};
-    cases << PreflightCase{"5 before 6", QStringLiteral("Library/Caches/Yarn/x"), pipRule,
-                           file(QStringLiteral("Library/Caches/Yarn/x")), {}, QSet<QString>{QStringLiteral("node")},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"6 before 8", QStringLiteral("Library/Caches/Yarn/y"), QStringLiteral("ai.claude.cache"),
-                           file(QStringLiteral("Library/Caches/Yarn/y")), {}, QSet<QString>{QStringLiteral("node")},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false,
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(linkInPathText)};
+    cases << PreflightCase{"2 before 3",
+                           QStringLiteral("Documents/gone"),
+                           generic,
+                           {},
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"3 before 4",
+                           QStringLiteral("Library/Caches/gone"),
+                           generic,
+                           {},
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           true,
+                           reason(removedText)};
+    cases << PreflightCase{"4 before 5",
+                           QStringLiteral("Library/Caches/other/x"),
+                           pipRule,
+                           file(QStringLiteral("Library/Caches/other/x")),
+                           {},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           true,
+                           reason(symbolicLinkText)};
+    cases << PreflightCase{"5 before 6",
+                           QStringLiteral("Library/Caches/Yarn/x"),
+                           pipRule,
+                           file(QStringLiteral("Library/Caches/Yarn/x")),
+                           {},
+                           QSet<QString>{QStringLiteral("node")},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"6 before 8",
+                           QStringLiteral("Library/Caches/Yarn/y"),
+                           QStringLiteral("ai.claude.cache"),
+                           file(QStringLiteral("Library/Caches/Yarn/y")),
+                           {},
+                           QSet<QString>{QStringLiteral("node")},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
                            reason([] { return processRunning(QStringLiteral("node")); })};
-    cases << PreflightCase{"8 before 10", QStringLiteral("Library/Caches/com.openai.codex/Cache.db"),
-                           QStringLiteral("ai.codex.cache"), file(QStringLiteral("Library/Caches/com.openai.codex/Cache.db")),
-                           {QStringLiteral("com.openai.codex")}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{process(QStringLiteral("codex"))}, false,
-                           reason([] { return processRunning(QStringLiteral("codex")); })};
-    cases << PreflightCase{"8 (cache root) before 10", QStringLiteral("Library/Caches/Codex/blob"), generic,
-                           file(QStringLiteral("Library/Caches/Codex/blob")), {QStringLiteral("Codex")}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, reason(protectedText)};
-    cases << PreflightCase{"9 AI item skips the owner test", QStringLiteral("Library/Caches/com.openai.codex/Cache.db"),
+    cases << PreflightCase{"8 before 10",
+                           QStringLiteral("Library/Caches/com.openai.codex/Cache.db"),
                            QStringLiteral("ai.codex.cache"),
                            file(QStringLiteral("Library/Caches/com.openai.codex/Cache.db")),
-                           {QStringLiteral("com.openai.codex")}, QSet<QString>{},
-                           QList<AIToolCachePolicy::ProcessSignature>{}, false, allowed};
+                           {QStringLiteral("com.openai.codex")},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{process(QStringLiteral("codex"))},
+                           false,
+                           reason([] { return processRunning(QStringLiteral("codex")); })};
+    cases << PreflightCase{"8 (cache root) before 10",
+                           QStringLiteral("Library/Caches/Codex/blob"),
+                           generic,
+                           file(QStringLiteral("Library/Caches/Codex/blob")),
+                           {QStringLiteral("Codex")},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           reason(protectedText)};
+    cases << PreflightCase{"9 AI item skips the owner test",
+                           QStringLiteral("Library/Caches/com.openai.codex/Cache.db"),
+                           QStringLiteral("ai.codex.cache"),
+                           file(QStringLiteral("Library/Caches/com.openai.codex/Cache.db")),
+                           {QStringLiteral("com.openai.codex")},
+                           QSet<QString>{},
+                           QList<AIToolCachePolicy::ProcessSignature>{},
+                           false,
+                           allowed};
     return cases;
 }
 
@@ -402,6 +558,7 @@ TEST(CleanFileSnapshotCapture, PlansOfUnchangedItemsAreEqual)
     CleanerFakeActivity activity;
     const CleanerEngine engine = home.engine(activity);
     const QList<JunkItem> items{home.item(QStringLiteral("Library/Caches/app/file.bin")),
-                                home.item(QStringLiteral("Library/Caches/app/folder"), generic, 0, ItemKind::directory)};
+                                home.item(QStringLiteral("Library/Caches/app/folder"), generic, 0,
+                                          ItemKind::directory)};
     EXPECT_EQ(engine.makePlan(items, {}), engine.makePlan(items, {}));
 }

@@ -98,7 +98,9 @@ QList<CleanOperation> goldenOperations()
     r6.failureReason = "废纸篓里已找不到该项（可能已被清空）";
 
     CleanOperation first{uuid("3F2504E0-4F89-41D3-9A0C-0305E82C3301"), utc(2024, 5, 6, 7, 8, 9), {r1, r2, r3}, 4097};
-    CleanOperation second{uuid("9A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"), utc(2024, 5, 1, 0, 0, 0), {r4, r5, r6},
+    CleanOperation second{uuid("9A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"),
+                          utc(2024, 5, 1, 0, 0, 0),
+                          {r4, r5, r6},
                           9007199254740993};
     return {first, second};
 }
@@ -261,7 +263,10 @@ TEST(CleanRecordJson, DatesAreWrittenInUtcCutToTheSecond)
     EXPECT_EQ(CleanHistoryFormat::dateFromText(u"2024-05-06T07:08:09.5Z"), utc(2024, 5, 6, 7, 8, 9, 500));
     EXPECT_EQ(CleanHistoryFormat::dateText(QDateTime()), std::nullopt);
 
-    CleanOperation operation{QUuid::createUuid(), utc(2024, 5, 6, 7, 8, 9, 640), {record(CleanRecord::State::trashed, 1)}, 1};
+    CleanOperation operation{QUuid::createUuid(),
+                             utc(2024, 5, 6, 7, 8, 9, 640),
+                             {record(CleanRecord::State::trashed, 1)},
+                             1};
     const auto written = CleanHistoryFormat::encode({operation});
     ASSERT_TRUE(written.hasValue());
     const auto read = CleanHistoryFormat::decode(written.value());
@@ -343,8 +348,10 @@ TEST(CleanOperationValues, DerivedCountsFollowTheRecordsWhileBytesStays)
 
 TEST(CleanOperationValues, OperationsDifferingInOneRecordStateAreUnequal)
 {
-    const CleanOperation a{QUuid::createUuid(), utc(2024, 5, 6, 7, 8, 9),
-                           {record(CleanRecord::State::trashed, 1), record(CleanRecord::State::trashed, 2)}, 3};
+    const CleanOperation a{QUuid::createUuid(),
+                           utc(2024, 5, 6, 7, 8, 9),
+                           {record(CleanRecord::State::trashed, 1), record(CleanRecord::State::trashed, 2)},
+                           3};
     CleanOperation b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));

@@ -92,7 +92,7 @@ protected:
     QString infoFile(const QString &trashedPath) const
     {
         return home.trashFolder() + QStringLiteral("/info/") + QFileInfo(trashedPath).fileName()
-            + QStringLiteral(".trashinfo");
+               + QStringLiteral(".trashinfo");
     }
 };
 
@@ -107,7 +107,8 @@ TEST_F(CleanerEngineTest, ExecuteMovesEachItemAndRecordsFailuresWithoutStopping)
     a.category = JunkCategory::log;
     a.displayName = QStringLiteral("甲");
     const JunkItem b = home.item(QStringLiteral("Library/Caches/two/b.bin"), QStringLiteral("rule.b"), 200);
-    const JunkItem c = home.item(QStringLiteral("Library/Caches/three/c"), QStringLiteral("rule.c"), 300, ItemKind::directory);
+    const JunkItem c =
+        home.item(QStringLiteral("Library/Caches/three/c"), QStringLiteral("rule.c"), 300, ItemKind::directory);
     const CleanerEngine cleaner = engine();
     const CleanPlan plan = cleaner.makePlan({a, b, c}, {});
     ASSERT_EQ(plan.allowed.size(), 3);
@@ -175,8 +176,8 @@ TEST_F(CleanerEngineTest, ChangedIdentityRefusesTheMove)
              file.write("more");
          },
          false},
-        {"file touched", ItemKind::file, [](const QString &path) { ASSERT_TRUE(cleanerSetModified(path, 1'600'000'000)); },
-         false},
+        {"file touched", ItemKind::file,
+         [](const QString &path) { ASSERT_TRUE(cleanerSetModified(path, 1'600'000'000)); }, false},
         {"folder replaced by another", ItemKind::directory,
          [](const QString &path) {
              // Made before the old one goes, so it cannot get the old file number.
@@ -307,7 +308,8 @@ TEST_F(CleanerEngineTest, MoveErrorsBecomeFailureRecordsWithThePlatformText)
     ASSERT_EQ(operation.records.size(), 2);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
     EXPECT_EQ(operation.records[0].failureReason,
-              PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, home.path(QStringLiteral("Library/Caches/app/a")))
+              PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move,
+                                       home.path(QStringLiteral("Library/Caches/app/a")))
                   .localizedDescription);
     EXPECT_EQ(operation.records[1].state, CleanRecord::State::trashed);
     EXPECT_EQ(operation.bytes, 4096);
@@ -355,8 +357,9 @@ TEST_F(CleanerEngineTest, RestoreChoosesTheNextFreeNameWhenThePlaceIsTaken)
     home.writeFile(QStringLiteral("Library/Caches/app/Old Project/notes.txt"), "old");
     const CleanerEngine cleaner = engine();
     const CleanOperation cleaned =
-        clean(cleaner, {home.item(QStringLiteral("Library/Caches/app/report.pdf")),
-                        home.item(QStringLiteral("Library/Caches/app/Old Project"), generic(), 10, ItemKind::directory)});
+        clean(cleaner,
+              {home.item(QStringLiteral("Library/Caches/app/report.pdf")),
+               home.item(QStringLiteral("Library/Caches/app/Old Project"), generic(), 10, ItemKind::directory)});
     ASSERT_EQ(cleaned.trashedCount(), 2);
 
     home.writeFile(QStringLiteral("Library/Caches/app/report.pdf"), "new report");
@@ -525,21 +528,21 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationNames)
     home.writeFile(QStringLiteral("Library/Caches/app/archive.tar.gz"));
     home.writeFile(QStringLiteral("Library/Caches/app/.env"));
     home.writeFile(QStringLiteral("Library/Caches/app/trailing."));
-    home.makeLink(home.path(QStringLiteral("Library/Caches/app/nowhere")), QStringLiteral("Library/Caches/app/dangling"));
+    home.makeLink(home.path(QStringLiteral("Library/Caches/app/nowhere")),
+                  QStringLiteral("Library/Caches/app/dangling"));
     const struct
     {
         const char *name;
         const char *expected;
     } cases[] = {
-        {"free.txt", "free.txt"},
-        {"archive.tar.gz", "archive.tar 恢复 2.gz"},
-        {".env", ".env 恢复 2"},
-        {"trailing.", "trailing. 恢复 2"},
+        {"free.txt", "free.txt"},        {"archive.tar.gz", "archive.tar 恢复 2.gz"},
+        {".env", ".env 恢复 2"},         {"trailing.", "trailing. 恢复 2"},
         {"dangling", "dangling 恢复 2"}, // a dangling link is something
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto chosen = cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.name)));
+        const auto chosen = cleaner.freeRestoreDestination(
+            home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.name)));
         ASSERT_TRUE(chosen);
         EXPECT_EQ(*chosen, home.path(QStringLiteral("Library/Caches/app/") + QString::fromUtf8(c.expected)));
     }
@@ -555,11 +558,13 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationShortensLongNamesAndKeepsTheSuff
         QString expected;
     } cases[] = {
         // 255 bytes: the stem gives way to " 恢复 2" and the extension.
-        {QString(251, QLatin1Char('a')) + QStringLiteral(".txt"), QString(242, QLatin1Char('a')) + QStringLiteral(" 恢复 2.txt")},
+        {QString(251, QLatin1Char('a')) + QStringLiteral(".txt"),
+         QString(242, QLatin1Char('a')) + QStringLiteral(" 恢复 2.txt")},
         // Three-byte characters are dropped whole.
         {QString(84, QChar(0x6587)) + QStringLiteral(".db"), QString(81, QChar(0x6587)) + QStringLiteral(" 恢复 2.db")},
         // An extension that leaves no room is kept as part of the name.
-        {QStringLiteral("a.") + QString(253, QLatin1Char('e')), QStringLiteral("a.") + QString(244, QLatin1Char('e')) + QStringLiteral(" 恢复 2")},
+        {QStringLiteral("a.") + QString(253, QLatin1Char('e')),
+         QStringLiteral("a.") + QString(244, QLatin1Char('e')) + QStringLiteral(" 恢复 2")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -580,7 +585,8 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationShortensLongNamesAndKeepsTheSuff
 
 TEST_F(CleanerEngineTest, RestoreBesideATakenLongNameSucceeds)
 {
-    const QString name = QStringLiteral("Library/Caches/app/") + QString(250, QLatin1Char('n')) + QStringLiteral(".log");
+    const QString name =
+        QStringLiteral("Library/Caches/app/") + QString(250, QLatin1Char('n')) + QStringLiteral(".log");
     home.writeFile(name, "trashed");
     const CleanerEngine cleaner = engine();
     const CleanOperation cleaned = clean(cleaner, {home.item(name)});
@@ -588,7 +594,8 @@ TEST_F(CleanerEngineTest, RestoreBesideATakenLongNameSucceeds)
     home.writeFile(name, "new");
     const CleanRecord record = cleaner.restoreRecord(cleaned.records[0]);
     ASSERT_EQ(record.state, CleanRecord::State::restored) << record.failureReason.value_or(QString()).toStdString();
-    EXPECT_EQ(record.restoredPath, home.path(QStringLiteral("Library/Caches/app/") + QString(242, QLatin1Char('n')) + QStringLiteral(" 恢复 2.log")));
+    EXPECT_EQ(record.restoredPath, home.path(QStringLiteral("Library/Caches/app/") + QString(242, QLatin1Char('n'))
+                                             + QStringLiteral(" 恢复 2.log")));
     EXPECT_EQ(readAll(*record.restoredPath), QByteArray("trashed"));
     EXPECT_EQ(readAll(home.path(name)), QByteArray("new"));
 }
@@ -599,7 +606,8 @@ TEST_F(CleanerEngineTest, FreeRestoreDestinationFallsBackToAUniqueName)
     home.writeFile(QStringLiteral("Library/Caches/full/x.txt"));
     for (int n = 2; n <= 999; ++n)
         home.writeFile(QStringLiteral("Library/Caches/full/x 恢复 %1.txt").arg(n), {});
-    const QString chosen = cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/full/x.txt"))).value();
+    const QString chosen =
+        cleaner.freeRestoreDestination(home.path(QStringLiteral("Library/Caches/full/x.txt"))).value();
     const QString prefix = home.path(QStringLiteral("Library/Caches/full/x 恢复 "));
     ASSERT_TRUE(chosen.startsWith(prefix)) << chosen.toStdString();
     const QString suffix = chosen.mid(prefix.size());
@@ -638,13 +646,13 @@ TEST_F(CleanerEngineTest, ACopyOfTheEngineCleansAndRestoresOnThePool)
 TEST(CleanerEngineTexts, EveryTextHasAnEnglishTranslation)
 {
     const LocalizationBundle english(QStringLiteral(":/strings"), {QStringLiteral("en")});
-    for (const char *key : {"路径与其他所选项目重叠，已跳过", "路径包含符号链接，已跳过", "受保护路径，已跳过", "已被移除",
-                            "符号链接，已跳过", "无法读取文件信息，已跳过", "App 正在运行（%@），跳过",
-                            "清理计划已失效，请重新扫描。", "文件在预检后发生变化，请重新扫描。", "缺少废纸篓位置信息",
-                            "废纸篓里已找不到该项（可能已被清空）", "废纸篓中的项目与记录不符，已拒绝恢复。",
-                            "恢复位置包含符号链接，未恢复文件。", "没有可清理的项目，未移动任何文件。",
-                            "所选项目均未能移入废纸篓。", "清理历史无法写入，已停止移动其余项目。",
-                            "清理历史无法写入，未移动任何文件：%@"}) {
+    for (const char *key :
+         {"路径与其他所选项目重叠，已跳过", "路径包含符号链接，已跳过", "受保护路径，已跳过", "已被移除",
+          "符号链接，已跳过", "无法读取文件信息，已跳过", "App 正在运行（%@），跳过", "清理计划已失效，请重新扫描。",
+          "文件在预检后发生变化，请重新扫描。", "缺少废纸篓位置信息", "废纸篓里已找不到该项（可能已被清空）",
+          "废纸篓中的项目与记录不符，已拒绝恢复。", "恢复位置包含符号链接，未恢复文件。",
+          "没有可清理的项目，未移动任何文件。", "所选项目均未能移入废纸篓。", "清理历史无法写入，已停止移动其余项目。",
+          "清理历史无法写入，未移动任何文件：%@"}) {
         SCOPED_TRACE(key);
         const auto text = lookupLocalization(QString::fromUtf8(key), QStringLiteral("en"), english);
         ASSERT_TRUE(text);

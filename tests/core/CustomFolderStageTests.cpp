@@ -38,7 +38,6 @@ protected:
         return path;
     }
 
-
     QTemporaryDir dir;
     QString home;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC).toLocalTime();
@@ -248,7 +247,8 @@ TEST_F(CustomFolderStageTest, StopsAtThreeHundredItemsAcrossRulesThenSortsBySize
     QStringList expected;
     for (int i = 0; i < 250; ++i)
         expected << QStringLiteral("f%1").arg(i);
-    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    std::sort(expected.begin(), expected.end(),
+              [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
     expected.resize(50);
     expected.sort();
     EXPECT_EQ(fromB, expected);
@@ -264,8 +264,8 @@ TEST_F(CustomFolderStageTest, CancellingDuringTheFirstRuleOpensNoOtherWalk)
     StagesHookProbe probe;
     probe.cancelWhen = [](const StagesHookProbe &p) { return p.visits >= 3; };
 
-    const ScanOutcome outcome = scanCustomFolders({rule(home + "/A"), rule(home + "/B"), rule(home + "/C")}, home,
-                                                  probe.hooks(), now);
+    const ScanOutcome outcome =
+        scanCustomFolders({rule(home + "/A"), rule(home + "/B"), rule(home + "/C")}, home, probe.hooks(), now);
 
     EXPECT_EQ(probe.visits, 3);
     ASSERT_EQ(outcome.items.size(), 3);

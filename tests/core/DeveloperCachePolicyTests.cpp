@@ -56,9 +56,9 @@ TEST(DeveloperCachePolicy, ToolTable)
         ids << tool.ruleID;
     EXPECT_EQ(ids, (QStringList{"dev.python.pip-cache", "dev.yarn.cache", "dev.swiftpm.cache", "dev.vscode.cache",
                                 "dev.cursor.cache", "dev.python.pip-cache.xdg", "dev.yarn.cache.xdg",
-                                "dev.swiftpm.cache.xdg", "dev.vscode.vsix.xdg", "log.vscode.xdg", "dev.vscode.cache.xdg",
-                                "dev.cursor.cache.xdg", "dev.npm.cache", "dev.npm.npx", "dev.cargo.index",
-                                "dev.cargo.registry", "dev.cargo.git"}));
+                                "dev.swiftpm.cache.xdg", "dev.vscode.vsix.xdg", "log.vscode.xdg",
+                                "dev.vscode.cache.xdg", "dev.cursor.cache.xdg", "dev.npm.cache", "dev.npm.npx",
+                                "dev.cargo.index", "dev.cargo.registry", "dev.cargo.git"}));
     // The macOS rows match processes by prefix only.
     for (qsizetype i = 0; i < 5; ++i)
         EXPECT_TRUE(tools[i].commands.isEmpty()) << i;
@@ -66,7 +66,8 @@ TEST(DeveloperCachePolicy, ToolTable)
     EXPECT_EQ(tools[10].units[4], QStringLiteral(".config/Code - Insiders/Cache"));
     EXPECT_EQ(DeveloperCachePolicy::cacheUnits(QStringLiteral("Code")),
               (QStringList{"Library/Application Support/Code/Cache", "Library/Application Support/Code/CachedData",
-                           "Library/Application Support/Code/Code Cache", "Library/Application Support/Code/GPUCache"}));
+                           "Library/Application Support/Code/Code Cache",
+                           "Library/Application Support/Code/GPUCache"}));
     EXPECT_EQ(tools[3].units.size(), 8);
     EXPECT_EQ(tools[3].units[4], QStringLiteral("Library/Application Support/Code - Insiders/Cache"));
     EXPECT_EQ(tools[4].units.size(), 4);
@@ -153,7 +154,8 @@ TEST(DeveloperCachePolicy, VetoOrder)
         std::optional<QString> reason;
     } cases[] = {
         {"dev.vscode.cache", set({"com.microsoft.VSCode.helper"}), noNames, appRunning("com.microsoft.VSCode.helper")},
-        {"dev.vscode.cache", set({"com.microsoft.VSCodeInsiders"}), noNames, appRunning("com.microsoft.VSCodeInsiders")},
+        {"dev.vscode.cache", set({"com.microsoft.VSCodeInsiders"}), noNames,
+         appRunning("com.microsoft.VSCodeInsiders")},
         {"dev.vscode.cache", set({"com.microsoft.VSCodeX"}), noNames, std::nullopt},
         {"dev.vscode.cache", set({"com.microsoft.VSCode.other"}), noNames, std::nullopt},
         {"dev.vscode.cache", set({"com.microsoft.VSCode.helper.Renderer", "com.microsoft.VSCode"}), noNames,
@@ -175,7 +177,8 @@ TEST(DeveloperCachePolicy, VetoOrder)
         {"dev.cursor.cache", {}, noNames, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(blocked(c.rule, c.bundles, c.names), c.reason) << c.rule << " " << c.reason.value_or("-").toStdString();
+        EXPECT_EQ(blocked(c.rule, c.bundles, c.names), c.reason)
+            << c.rule << " " << c.reason.value_or("-").toStdString();
 }
 
 TEST(DeveloperCachePolicy, ProcessNamesFromTheProcessTable)
@@ -191,7 +194,8 @@ TEST(DeveloperCachePolicy, ProcessNamesFromTheProcessTable)
     ProcessTable::Options options;
     options.procRoot = proc.root();
     options.uid = 1000;
-    EXPECT_EQ(DeveloperCachePolicy::runningProcessNames(options), set({"python3.12", "code helper (renderer)", "yarn"}));
+    EXPECT_EQ(DeveloperCachePolicy::runningProcessNames(options),
+              set({"python3.12", "code helper (renderer)", "yarn"}));
     options.procRoot = dir.path() + QStringLiteral("/missing");
     EXPECT_FALSE(DeveloperCachePolicy::runningProcessNames(options));
     EXPECT_FALSE(DeveloperCachePolicy::processNames(std::nullopt));
@@ -238,7 +242,8 @@ TEST(DeveloperCachePolicy, PipCacheWaitsForPipNotForPython)
         std::optional<QString> reason;
     } cases[] = {
         {process("python3", "/usr/bin/python3.11", {"/usr/bin/python3", "/usr/bin/update-manager"}), std::nullopt},
-        {process("python3", "/usr/bin/python3.11", {"python3", "-u", "-W", "ignore", "server.py", "pip"}), std::nullopt},
+        {process("python3", "/usr/bin/python3.11", {"python3", "-u", "-W", "ignore", "server.py", "pip"}),
+         std::nullopt},
         {process("python3", "/usr/bin/python3.11", {"python3", "-c", "import pip"}), std::nullopt},
         {process("python3", "/usr/bin/python3.11", {"python3", "-m", "pipx", "install", "x"}), std::nullopt},
         {process("python3", "/usr/bin/python3.11", {"python3"}), std::nullopt},
@@ -287,14 +292,24 @@ TEST(DeveloperCachePolicy, LinuxToolsAnswerToTheirOwnCommandsAndApplications)
         std::optional<QString> reason;
     } cases[] = {
         {"dev.npm.cache", {}, process("node", "/usr/bin/node", {"node", "/usr/bin/npm", "ci"}), processRunning("npm")},
-        {"dev.npm.npx", {}, process("node", "/usr/bin/node", {"node", "/usr/share/nodejs/npm/bin/npx-cli.js", "x"}),
+        {"dev.npm.npx",
+         {},
+         process("node", "/usr/bin/node", {"node", "/usr/share/nodejs/npm/bin/npx-cli.js", "x"}),
          processRunning("npx-cli")},
-        {"dev.npm.cache", {}, process("node", "/usr/bin/node", {"node", "--require", "npm", "server.js"}), std::nullopt},
+        {"dev.npm.cache",
+         {},
+         process("node", "/usr/bin/node", {"node", "--require", "npm", "server.js"}),
+         std::nullopt},
         {"dev.npm.cache", {}, process("node", "/usr/bin/node", {"node", "-e", "require('npm')"}), std::nullopt},
-        {"dev.yarn.cache.xdg", {}, process("node", "/usr/bin/node", {"node", "/p/.yarn/releases/yarn-4.1.0.cjs"}),
+        {"dev.yarn.cache.xdg",
+         {},
+         process("node", "/usr/bin/node", {"node", "/p/.yarn/releases/yarn-4.1.0.cjs"}),
          processRunning("yarn-4.1.0")},
         {"dev.yarn.cache.xdg", {}, process("node", "/usr/bin/node", {"node", "/srv/app/index.js"}), std::nullopt},
-        {"dev.cargo.registry", {}, process("cargo", "/home/me/.rustup/toolchains/stable/bin/cargo"), processRunning("cargo")},
+        {"dev.cargo.registry",
+         {},
+         process("cargo", "/home/me/.rustup/toolchains/stable/bin/cargo"),
+         processRunning("cargo")},
         {"dev.cargo.git", {}, process("cargo", "/home/me/.cargo/bin/cargo"), processRunning("cargo")},
         {"dev.cargo.registry", {}, process("cargo-watch", "/home/me/.cargo/bin/cargo-watch"), std::nullopt},
         {"dev.vscode.cache.xdg", {}, process("code", "/usr/share/code/code"), processRunning("code")},
@@ -303,13 +318,16 @@ TEST(DeveloperCachePolicy, LinuxToolsAnswerToTheirOwnCommandsAndApplications)
          appRunning("com.visualstudio.code")},
         {"dev.vscode.cache.xdg", {}, process("codeblocks", "/usr/bin/codeblocks"), std::nullopt},
         {"dev.cursor.cache.xdg", {}, process("cursor", "/tmp/.mount_cursorAb12/cursor"), processRunning("cursor")},
-        {"dev.swiftpm.cache.xdg", {}, process("swift-build", "/opt/swift/usr/bin/swift-build"),
+        {"dev.swiftpm.cache.xdg",
+         {},
+         process("swift-build", "/opt/swift/usr/bin/swift-build"),
          processRunning("swift-build")},
     };
     for (const auto &c : cases) {
         const auto tool = DeveloperCachePolicy::toolForRuleID(QString::fromUtf8(c.rule));
         ASSERT_TRUE(tool) << c.rule;
-        EXPECT_EQ(DeveloperCachePolicy::blockedReason(*tool, c.bundles, DeveloperCachePolicy::activity({}, {{c.process}})),
+        EXPECT_EQ(DeveloperCachePolicy::blockedReason(*tool, c.bundles,
+                                                      DeveloperCachePolicy::activity({}, {{c.process}})),
                   c.reason)
             << c.rule << " " << c.process.arguments.join(' ').toStdString();
     }
@@ -320,9 +338,15 @@ TEST(DeveloperCachePolicy, RunningProcessesCarryTheArgumentsOfInterpreters)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     PolicyFakeProc proc(dir.path() + QStringLiteral("/proc"));
-    proc.add({.pid = 1, .realUid = 1000, .comm = "python3", .exe = "/usr/bin/python3.11",
+    proc.add({.pid = 1,
+              .realUid = 1000,
+              .comm = "python3",
+              .exe = "/usr/bin/python3.11",
               .cmdline = PolicyFakeProc::record({"python3", "-m", "pip", "install", "x"})});
-    proc.add({.pid = 2, .realUid = 1000, .comm = "bash", .exe = "/usr/bin/bash",
+    proc.add({.pid = 2,
+              .realUid = 1000,
+              .comm = "bash",
+              .exe = "/usr/bin/bash",
               .cmdline = PolicyFakeProc::record({"bash", "-m", "pip"})});
     proc.add({.pid = 3, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node", .cmdline = QByteArray()});
 
@@ -340,8 +364,10 @@ TEST(DeveloperCachePolicy, RunningProcessesCarryTheArgumentsOfInterpreters)
 
     const DeveloperCachePolicy::Activity activity = DeveloperCachePolicy::activity({}, processes);
     EXPECT_EQ(activity.processNames, set({"python3.11", "bash", "node"}));
-    EXPECT_EQ(DeveloperCachePolicy::runningCommand(activity.processes, {QStringLiteral("pip")}), QStringLiteral("node"));
-    EXPECT_EQ(DeveloperCachePolicy::runningCommand(activity.processes, {QStringLiteral("cargo")}), QStringLiteral("node"));
+    EXPECT_EQ(DeveloperCachePolicy::runningCommand(activity.processes, {QStringLiteral("pip")}),
+              QStringLiteral("node"));
+    EXPECT_EQ(DeveloperCachePolicy::runningCommand(activity.processes, {QStringLiteral("cargo")}),
+              QStringLiteral("node"));
     EXPECT_EQ(DeveloperCachePolicy::runningCommand(activity.processes.mid(0, 2), {QStringLiteral("pip")}),
               QStringLiteral("pip"));
     EXPECT_EQ(DeveloperCachePolicy::runningCommand(activity.processes, {}), std::nullopt);

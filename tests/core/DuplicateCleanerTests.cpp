@@ -49,10 +49,8 @@ constexpr qint64 setSize = 40'000;
 TEST(DuplicateGroupsTest, GroupsByKeeperLargestFirst)
 {
     const QList<JunkItem> items{
-        sized("/h/a/five", "/h/k1", 5'000'000),
-        sized("/h/b/lone", std::nullopt, 9'000'000),
-        sized("/h/a/seven", "/h/k1", 7'000'000),
-        sized("/h/c/two", "/h/k2", 2'000'000),
+        sized("/h/a/five", "/h/k1", 5'000'000),      sized("/h/b/lone", std::nullopt, 9'000'000),
+        sized("/h/a/seven", "/h/k1", 7'000'000),     sized("/h/c/two", "/h/k2", 2'000'000),
         sized("/h/c/two-again", "/h/k2", 2'000'000),
     };
     const QList<DuplicateGroup> groups = DuplicateCleaner::groups(items);
@@ -148,7 +146,8 @@ TEST_F(DuplicateCleanerTest, SecretStoresStayProtectedWhateverUserDirsSays)
 {
     const QString keeper = at("Projects/keep.bin");
     fixture.writeFile("Projects/keep.bin");
-    for (const char *relative : {".ssh/copy.bin", ".gnupg/copy.bin", ".local/share/keyrings/copy.bin", "Desktop/copy.bin"})
+    for (const char *relative :
+         {".ssh/copy.bin", ".gnupg/copy.bin", ".local/share/keyrings/copy.bin", "Desktop/copy.bin"})
         fixture.writeFile(relative);
     fixture.writeFile(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/.ssh\"\nXDG_DOWNLOAD_DIR=\"$HOME/.gnupg\"\n"
                                                 "XDG_MUSIC_DIR=\"$HOME/.local/share\"\n");
@@ -164,7 +163,8 @@ TEST_F(DuplicateCleanerTest, SecretStoresStayProtectedWhateverUserDirsSays)
         {".local/share/keyrings/copy.bin", false},
         {"Desktop/copy.bin", true}, // the English default stays a personal folder
     };
-    const QStringList pointedAtStores{QStringLiteral(".ssh"), QStringLiteral(".local/share"), QStringLiteral("Desktop")};
+    const QStringList pointedAtStores{QStringLiteral(".ssh"), QStringLiteral(".local/share"),
+                                      QStringLiteral("Desktop")};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.relative);
         const JunkItem item = duplicatesCopyItem(at(c.relative), keeper);
@@ -450,12 +450,9 @@ TEST_F(DuplicateCleanerTest, CopiesAndKeptFilesChangedSinceTheSearchAreSkipped)
         std::optional<QString> moveReason; // the first check of the move that fires
     };
     const Case cases[] = {
-        {Change::none, std::nullopt, std::nullopt},
-        {Change::copyDate, changed, changed},
-        {Change::copyReplaced, changed, changed},
-        {Change::copyLength, changed, otherLength},
-        {Change::keptDate, keeperChanged, keeperChanged},
-        {Change::keptReplaced, keeperChanged, keeperChanged},
+        {Change::none, std::nullopt, std::nullopt},       {Change::copyDate, changed, changed},
+        {Change::copyReplaced, changed, changed},         {Change::copyLength, changed, otherLength},
+        {Change::keptDate, keeperChanged, keeperChanged}, {Change::keptReplaced, keeperChanged, keeperChanged},
     };
     CleanerFakeActivity activity;
     const CleanerEngine engine = fixture.engine(activity);
@@ -464,8 +461,8 @@ TEST_F(DuplicateCleanerTest, CopiesAndKeptFilesChangedSinceTheSearchAreSkipped)
         SCOPED_TRACE(int(c.change));
         ++seed;
         const QString name = QStringLiteral("case%1").arg(seed);
-        const JunkItem copy = searched(
-            writeSet("Projects/" + name + "-keep.bin", {"Downloads/" + name + ".bin"}, seed).first());
+        const JunkItem copy =
+            searched(writeSet("Projects/" + name + "-keep.bin", {"Downloads/" + name + ".bin"}, seed).first());
         const CleanPlan plan = engine.makePlan({copy}, {});
         ASSERT_EQ(plan.allowed.size(), 1);
         const QString keeper = *copy.relatedPath;
@@ -478,12 +475,23 @@ TEST_F(DuplicateCleanerTest, CopiesAndKeptFilesChangedSinceTheSearchAreSkipped)
             ASSERT_TRUE(QFile::rename(path + ".new", path));
         };
         switch (c.change) {
-        case Change::none: break;
-        case Change::copyDate: duplicatesSetModified(copy.url, date + 86400); break;
-        case Change::copyReplaced: replace(copy.url); break;
-        case Change::copyLength: duplicatesWriteFile(copy.url, duplicatesContent(setSize * 2, seed), date); break;
-        case Change::keptDate: duplicatesSetModified(keeper, date + 86400); break;
-        case Change::keptReplaced: replace(keeper); break;
+        case Change::none:
+            break;
+        case Change::copyDate:
+            duplicatesSetModified(copy.url, date + 86400);
+            break;
+        case Change::copyReplaced:
+            replace(copy.url);
+            break;
+        case Change::copyLength:
+            duplicatesWriteFile(copy.url, duplicatesContent(setSize * 2, seed), date);
+            break;
+        case Change::keptDate:
+            duplicatesSetModified(keeper, date + 86400);
+            break;
+        case Change::keptReplaced:
+            replace(keeper);
+            break;
         }
         EXPECT_EQ(DuplicateCleaner::changedSinceScan(copy), c.reason);
         // The normal clean, planned before the change.

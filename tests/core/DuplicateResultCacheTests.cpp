@@ -66,8 +66,8 @@ TEST(DuplicateResultCacheTest, RoundTripKeepsRowsInOrderAndDropsFractions)
     Contents contents;
     contents.savedAt = utc(1'740'821'400);
     for (int i = 0; i < 5; ++i)
-        contents.items.append(Row{QStringLiteral("/h/c%1").arg(i), qint64(i) * 1'000'000'000'000, utc(1'700'000'000 + i, 321),
-                                  i % 2 ? std::optional<QString>("/h/k") : std::nullopt, i,
+        contents.items.append(Row{QStringLiteral("/h/c%1").arg(i), qint64(i) * 1'000'000'000'000,
+                                  utc(1'700'000'000 + i, 321), i % 2 ? std::optional<QString>("/h/k") : std::nullopt, i,
                                   i == 3 ? std::optional<QString>("名字") : std::nullopt});
     const auto decoded = DuplicateResultCache::decode(DuplicateResultCache::encode(contents));
     ASSERT_TRUE(decoded.has_value());
@@ -165,7 +165,8 @@ TEST(DuplicateResultCacheTest, DecodingTakesOnlyWellFormedFiles)
     const QList<Case> cases{
         {"minimal row", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1})"), true},
         {"no rows", R"({"savedAt":"2025-03-01T09:30:00Z","items":[]})", true},
-        {"offset date", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01T17:30:00+08:00"})"), true},
+        {"offset date",
+         fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01T17:30:00+08:00"})"), true},
         {"null optional", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"relatedPath":null})"), true},
         {"unknown key", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"extra":true})"), true},
         {"not JSON", "{\"savedAt\":", false},
@@ -183,10 +184,13 @@ TEST(DuplicateResultCacheTest, DecodingTakesOnlyWellFormedFiles)
         {"size with fraction", fileWithRow(R"({"path":"/a","size":1.5,"relatedCount":1})"), false},
         {"path as number", fileWithRow(R"({"path":7,"size":1,"relatedCount":1})"), false},
         {"displayName as number", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"displayName":3})"), false},
-        {"fractional seconds", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01T09:30:00.5Z"})"), false},
-        {"date without zone", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01T09:30:00"})"), false},
+        {"fractional seconds",
+         fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01T09:30:00.5Z"})"), false},
+        {"date without zone",
+         fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01T09:30:00"})"), false},
         {"date only", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-03-01"})"), false},
-        {"impossible date", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-02-30T09:30:00Z"})"), false},
+        {"impossible date", fileWithRow(R"({"path":"/a","size":1,"relatedCount":1,"modified":"2025-02-30T09:30:00Z"})"),
+         false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DuplicateResultCache::decode(c.data).has_value(), c.decodes) << c.name;

@@ -132,7 +132,8 @@ TEST_F(DuplicateScannerTest, TextsFollowTheStringTables)
     LocalizationBundle::ScopedMainOverride scoped(english);
     const ScanOutcome outcome = scan({p("x")});
     ASSERT_EQ(outcome.items.size(), 1);
-    EXPECT_EQ(outcome.items[0].reason, QStringLiteral("Identical in content to 1 other files; the one kept is: ") + keeper);
+    EXPECT_EQ(outcome.items[0].reason,
+              QStringLiteral("Identical in content to 1 other files; the one kept is: ") + keeper);
     EXPECT_EQ(outcome.items[0].consequence,
               QStringLiteral("Removing this copy loses no content, but make sure the kept one is still in place."));
     EXPECT_EQ(outcome.items[0].ruleTitle, QStringLiteral("重复文件")); // stored untranslated
@@ -404,8 +405,8 @@ TEST_F(DuplicateScannerTest, CopiesInPersonalFoldersAreReportedForThePageToGuard
     const QString keeper = write(QStringLiteral("home/Downloads/report.pdf"), content, year2021);
     const QString inDocuments = write(QStringLiteral("home/Documents/report.pdf"), content, year2022);
     const QString inCaches = write(QStringLiteral("home/Library/Caches/report.pdf"), content, year2023);
-    const ScanOutcome outcome = scan({home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents"),
-                                      home + QStringLiteral("/Library")});
+    const ScanOutcome outcome = scan(
+        {home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents"), home + QStringLiteral("/Library")});
     ASSERT_EQ(outcome.items.size(), 2);
     const PathProtector protector(home);
     for (const JunkItem &item : outcome.items) {
@@ -442,7 +443,6 @@ TEST_F(DuplicateScannerTest, ChangedFilesGetNoDigest)
     const QString replacement = write(QStringLiteral("changed/a.new"), content, year2021);
     ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(a).constData()), 0);
     EXPECT_FALSE(DuplicateScanner::digest(collected.files[0], 0, true));
-
 }
 
 TEST_F(DuplicateScannerTest, UnreadableFilesAreLeftOut)
@@ -497,9 +497,11 @@ TEST(DuplicateScannerItems, LargestFirstAndAtMostTwoHundred)
     DuplicateScanner::DuplicateSet big{entry(QStringLiteral("/k/big"), 1)};
     for (int i = 0; i < 249; ++i)
         big.append(entry(QStringLiteral("/c/%1").arg(i), 1000 + i % 50));
-    const DuplicateScanner::DuplicateSet small{entry(QStringLiteral("/k/small"), 5), entry(QStringLiteral("/c/x"), 5000),
+    const DuplicateScanner::DuplicateSet small{entry(QStringLiteral("/k/small"), 5),
+                                               entry(QStringLiteral("/c/x"), 5000),
                                                entry(QStringLiteral("/c/y"), 5000)};
-    const DuplicateScanner::DuplicateSet linked{entry(QStringLiteral("/k/l"), 1), entry(QStringLiteral("/c/l"), 9000, 2)};
+    const DuplicateScanner::DuplicateSet linked{entry(QStringLiteral("/k/l"), 1),
+                                                entry(QStringLiteral("/c/l"), 9000, 2)};
 
     const QList<JunkItem> items = DuplicateScanner::itemsForSets({big, small, linked});
     ASSERT_EQ(items.size(), 200);

@@ -12,8 +12,7 @@ PlatformError chainOf(const std::vector<std::pair<const char *, qint64>> &record
 {
     PlatformError inner;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        PlatformError outer(QString::fromLatin1(it->first), it->second,
-                            QStringLiteral("描述 %1").arg(it->second));
+        PlatformError outer(QString::fromLatin1(it->first), it->second, QStringLiteral("描述 %1").arg(it->second));
         if (it != records.rbegin())
             outer.underlying = std::make_shared<const PlatformError>(inner);
         inner = outer;
@@ -58,10 +57,20 @@ TEST(ErrorText, PermissionErrorTable)
         qint64 code;
         bool permission;
     } cases[] = {
-        {cocoa, 257, true},   {cocoa, 513, true},       {posix, 13, true},   {posix, 1, true},
-        {osStatus, -5000, true}, {cocoa, 13, false},    {cocoa, 1, false},   {posix, 257, false},
-        {posix, 513, false},  {osStatus, 5000, false},  {osStatus, 13, false}, {cocoa, 512, false},
-        {"nscocoaerrordomain", 513, false}, {"NSCocoaErrorDomain ", 513, false},
+        {cocoa, 257, true},
+        {cocoa, 513, true},
+        {posix, 13, true},
+        {posix, 1, true},
+        {osStatus, -5000, true},
+        {cocoa, 13, false},
+        {cocoa, 1, false},
+        {posix, 257, false},
+        {posix, 513, false},
+        {osStatus, 5000, false},
+        {osStatus, 13, false},
+        {cocoa, 512, false},
+        {"nscocoaerrordomain", 513, false},
+        {"NSCocoaErrorDomain ", 513, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isPermissionError(chainOf({{c.domain, c.code}})), c.permission) << c.domain << " " << c.code;
@@ -110,9 +119,8 @@ TEST(ErrorText, DiagnosticTextLines)
 
     // Permission failure without a message: the hint comes first.
     const PlatformError denied = chainOf({{cocoa, 512}, {posix, 1}});
-    EXPECT_EQ(diagnosticErrorText(denied),
-              QStringLiteral("访问权限不足。可授权辅助卸载，或在文件管理器中处理。\n"
-                             "NSCocoaErrorDomain(512) \u2192 NSPOSIXErrorDomain(1)"));
+    EXPECT_EQ(diagnosticErrorText(denied), QStringLiteral("访问权限不足。可授权辅助卸载，或在文件管理器中处理。\n"
+                                                          "NSCocoaErrorDomain(512) \u2192 NSPOSIXErrorDomain(1)"));
     // A message always wins and is used as given.
     EXPECT_EQ(diagnosticErrorText(denied, QStringLiteral("移动失败")),
               QStringLiteral("移动失败\nNSCocoaErrorDomain(512) \u2192 NSPOSIXErrorDomain(1)"));
@@ -132,7 +140,6 @@ TEST(ErrorText, OnlyTheOutermostDebugDescriptionIsShown)
     EXPECT_FALSE(withoutDebug.contains(QStringLiteral("inner detail")));
 
     const QString withDebug = diagnosticErrorText(outer.withDebugDescription(QStringLiteral("helper said no")));
-    EXPECT_EQ(withDebug,
-              QStringLiteral("不存在\nNSCocoaErrorDomain(4) \u2192 NSPOSIXErrorDomain(2)\nhelper said no"));
+    EXPECT_EQ(withDebug, QStringLiteral("不存在\nNSCocoaErrorDomain(4) \u2192 NSPOSIXErrorDomain(2)\nhelper said no"));
     EXPECT_FALSE(withDebug.endsWith(QLatin1Char('\n')));
 }

@@ -22,7 +22,8 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
@@ -47,7 +48,7 @@ QStringList leftovers(const QString &folder, const QStringList &keep)
 bool isPosix(const PlatformError &error, int code)
 {
     return error.underlying && error.underlying->domain == QLatin1String(ErrorDomain::posix)
-        && error.underlying->code == code;
+           && error.underlying->code == code;
 }
 
 } // namespace
@@ -143,10 +144,13 @@ TEST(FileIO, FailedWritesLeaveTheOldFileAndNoTemporaryFile)
     ASSERT_TRUE(platformWriteFile(file, "old"));
 
     // Writes past the file-size limit fail, for root too.
-    struct sigaction ignore {}, previousAction {};
+    struct sigaction ignore
+    {
+    }, previousAction{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
-    struct rlimit previousLimit {};
+    struct rlimit previousLimit
+    { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
     struct rlimit small = previousLimit;
     small.rlim_cur = 4;
@@ -230,7 +234,8 @@ TEST(FileIO, PermissionsAreReportedAndNothingIsLost)
         if (!output.contains("[==========]"))
             GTEST_SKIP() << "the test program cannot run as an ordinary user: " << qPrintable(output);
         EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-        EXPECT_TRUE(output.contains("[       OK ] FileIO.PermissionsAreReportedAndNothingIsLost")) << qPrintable(output);
+        EXPECT_TRUE(output.contains("[       OK ] FileIO.PermissionsAreReportedAndNothingIsLost"))
+            << qPrintable(output);
         return;
     }
 

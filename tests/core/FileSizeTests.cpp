@@ -80,9 +80,12 @@ struct Tree
     {
         root = dir.path() + "/root";
         big = dir.path() + "/big";
-        for (const auto &[name, size] : std::vector<std::pair<QString, qsizetype>>{
-                 {"a.txt", 1000}, {".hidden", 5000}, {"sub/b.bin", 70000}, {"sub/deeper/c", 1},
-                 {"Tool.app/Contents/MacOS/tool", 9000}}) {
+        for (const auto &[name, size] :
+             std::vector<std::pair<QString, qsizetype>>{{"a.txt", 1000},
+                                                        {".hidden", 5000},
+                                                        {"sub/b.bin", 70000},
+                                                        {"sub/deeper/c", 1},
+                                                        {"Tool.app/Contents/MacOS/tool", 9000}}) {
             writeFile(root + "/" + name, size);
             files << root + "/" + name;
         }
@@ -178,9 +181,19 @@ TEST(FileSize, VisitSeesEveryEntryButNothingBehindLinks)
     const auto withTicks = FileSize::directoryStats(tree.root, {}, [&] { ++ticks; });
     EXPECT_EQ(withPaths, withTicks);
 
-    const QStringList relative{"a.txt", ".hidden", "sub", "sub/b.bin", "sub/deeper", "sub/deeper/c",
-                               "Tool.app", "Tool.app/Contents", "Tool.app/Contents/MacOS",
-                               "Tool.app/Contents/MacOS/tool", "empty", "link-to-big", "link-to-file"};
+    const QStringList relative{"a.txt",
+                               ".hidden",
+                               "sub",
+                               "sub/b.bin",
+                               "sub/deeper",
+                               "sub/deeper/c",
+                               "Tool.app",
+                               "Tool.app/Contents",
+                               "Tool.app/Contents/MacOS",
+                               "Tool.app/Contents/MacOS/tool",
+                               "empty",
+                               "link-to-big",
+                               "link-to-file"};
     QSet<QString> expected;
     for (const auto &name : relative)
         expected << tree.root + "/" + name;
@@ -394,8 +407,8 @@ TEST(FileSizeThreads, SameTotalsWhateverTheThreadCount)
     for (int threads : {2, 4, 8, 0}) {
         SCOPED_TRACE(threads);
         std::atomic<int> visits = 0;
-        const auto many =
-            FileSize::directoryStats(tree.root, [] { return false; }, [&] { ++visits; }, spreading(threads));
+        const auto many = FileSize::directoryStats(
+            tree.root, [] { return false; }, [&] { ++visits; }, spreading(threads));
         EXPECT_EQ(many, one);
         // 6×(1 + 5×8) top entries, the deep chain (2 per level + deep), hard, hard2, three links.
         EXPECT_EQ(visits.load(), 6 * (1 + 5 * 8) + 120 * 2 + 1 + 2 + 3);
@@ -423,14 +436,14 @@ TEST(FileSizeThreads, StopPartWayGivesPartialIncompleteTotals)
     for (int threads : {1, 2, 8}) {
         SCOPED_TRACE(threads);
         int polls = 0;
-        const auto stats =
-            FileSize::directoryStats(tree.root, [&] { return ++polls > 20; }, {}, spreading(threads));
+        const auto stats = FileSize::directoryStats(
+            tree.root, [&] { return ++polls > 20; }, {}, spreading(threads));
         EXPECT_FALSE(stats.isComplete);
         EXPECT_LT(stats.files, tree.files);
         auto token = CancellationToken::make();
         token->cancel();
-        const auto stopped =
-            FileSize::directoryStats(tree.root, [token] { return token->isCancelled(); }, {}, spreading(threads));
+        const auto stopped = FileSize::directoryStats(
+            tree.root, [token] { return token->isCancelled(); }, {}, spreading(threads));
         EXPECT_EQ(stopped, (FileSize::DirectoryStats{0, 0, std::nullopt, false}));
     }
 }
@@ -447,7 +460,8 @@ TEST(FileSizeThreads, UnreadableFoldersLoseOnlyTheirContentsAsNobody)
     std::vector<std::array<qint64, 4>> answers;
     for (int threads : {1, 2, 4, 8}) {
         const auto answer = runAsNobody([&] {
-            const auto stats = FileSize::directoryStats(tree.root, [] { return false; }, {}, spreading(threads));
+            const auto stats = FileSize::directoryStats(
+                tree.root, [] { return false; }, {}, spreading(threads));
             const std::array<qint64, 4> values{stats.bytes, stats.files, stats.isComplete, threads};
             return QByteArray(reinterpret_cast<const char *>(values.data()), sizeof values);
         });

@@ -177,7 +177,8 @@ TEST(FolderWalker, OptionsFollowTheRootLinkAndListByName)
 
     FolderWalker walker(link, {.followRootLink = true, .sortByName = true});
     ASSERT_TRUE(walker.open());
-    struct stat st {};
+    struct stat st
+    { };
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(walker.rootStatus().st_ino, st.st_ino);
     EXPECT_EQ(walker.rootStatus().st_dev, st.st_dev);

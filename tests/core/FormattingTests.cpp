@@ -72,7 +72,9 @@ TEST(Formatting, ByteCountInMemoryStyle)
 TEST(Formatting, RelativeDayUsesCalendarDaysInTheGivenZone)
 {
     const QTimeZone beijing(8 * 3600);
-    const auto at = [&](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), beijing); };
+    const auto at = [&](int y, int mo, int d, int h, int mi) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi), beijing);
+    };
     const QDateTime now = at(2024, 12, 17, 0, 1);
     const struct
     {
@@ -80,11 +82,9 @@ TEST(Formatting, RelativeDayUsesCalendarDaysInTheGivenZone)
         const char *expected;
     } cases[] = {
         {at(2024, 12, 16, 23, 59), "昨天 23:59"}, // two minutes ago, but yesterday
-        {at(2024, 12, 17, 0, 0), "今天 00:00"},
-        {at(2024, 12, 17, 0, 1), "今天 00:01"},
+        {at(2024, 12, 17, 0, 0), "今天 00:00"},     {at(2024, 12, 17, 0, 1), "今天 00:01"},
         {at(2024, 12, 17, 23, 59), "今天 23:59"}, // later today
-        {at(2024, 12, 16, 0, 0), "昨天 00:00"},
-        {at(2024, 12, 15, 23, 59), "12月15日 23:59"},
+        {at(2024, 12, 16, 0, 0), "昨天 00:00"},     {at(2024, 12, 15, 23, 59), "12月15日 23:59"},
         {at(2024, 12, 18, 9, 5), "12月18日 09:05"}, // tomorrow
         {at(2023, 12, 17, 0, 1), "12月17日 00:01"},
     };
@@ -103,7 +103,8 @@ TEST(Formatting, RelativeDayInEnglish)
 {
     const QTimeZone zone(-5 * 3600);
     const QDateTime now(QDate(2024, 3, 2), QTime(0, 1), zone);
-    const QString yesterday = relativeDayTimeText(QDateTime(QDate(2024, 3, 1), QTime(23, 59), zone), now, zone, english);
+    const QString yesterday =
+        relativeDayTimeText(QDateTime(QDate(2024, 3, 1), QTime(23, 59), zone), now, zone, english);
     EXPECT_TRUE(yesterday.startsWith("Yesterday ")) << yesterday.toStdString();
     EXPECT_TRUE(yesterday.contains("11:59") || yesterday.contains("23:59")) << yesterday.toStdString();
     const QString earlier = relativeDayTimeText(QDateTime(QDate(2024, 2, 27), QTime(14, 5), zone), now, zone, english);

@@ -27,8 +27,12 @@ struct FakeDisk
 
     FullDiskAccessProbe probe()
     {
-        return FullDiskAccessProbe([this](const QString &p) { readableAsked << p; return readable.contains(p); },
-                                   [this](const QString &p) { return existing.contains(p); });
+        return FullDiskAccessProbe(
+            [this](const QString &p) {
+                readableAsked << p;
+                return readable.contains(p);
+            },
+            [this](const QString &p) { return existing.contains(p); });
     }
 };
 
@@ -62,11 +66,20 @@ TEST(FullDiskAccess, StatesFromInjectedTests)
     } cases[] = {
         {{}, {mail, history, chat, trash}, FullDiskAccessState::unknown, {}, "nothing exists"},
         {{trash}, {trash}, FullDiskAccessState::granted, {trash}, "only .Trash, readable"},
-        {{mail, history, chat, trash}, {history}, FullDiskAccessState::granted, {mail, history},
+        {{mail, history, chat, trash},
+         {history},
+         FullDiskAccessState::granted,
+         {mail, history},
          "Mail unreadable, History readable: later probes not asked"},
-        {{mail, history, chat, trash}, {}, FullDiskAccessState::denied, {mail, history, chat, trash},
+        {{mail, history, chat, trash},
+         {},
+         FullDiskAccessState::denied,
+         {mail, history, chat, trash},
          "all exist, none readable"},
-        {{chat}, {mail, history, trash}, FullDiskAccessState::denied, {chat},
+        {{chat},
+         {mail, history, trash},
+         FullDiskAccessState::denied,
+         {chat},
          "readable answers for missing probes are never asked"},
     };
     for (const auto &c : cases) {
@@ -109,7 +122,8 @@ TEST(FullDiskAccess, DefaultTestsReadTheDisk)
     EXPECT_FALSE(FullDiskAccessProbe::defaultIsReadable(chatPath));
     EXPECT_FALSE(FullDiskAccessProbe::defaultIsReadable(dir.filePath(".Trash")));
     EXPECT_EQ(probe.state(), FullDiskAccessState::denied);
-    QFile::setPermissions(dir.filePath(".Trash"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath(".Trash"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(FullDiskAccess, FlatpakFilesystemsThatShowTheHome)

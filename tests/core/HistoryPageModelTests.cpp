@@ -61,8 +61,19 @@ TEST_F(HistoryPageModelTest, VisibilityDecidesCountsFiltersAndBadge)
         {"mixed",
          operation({record(State::trashed), record(State::restored), record(State::unavailable), failed(false),
                     failed(true)}),
-         3, 1, 1, 0, 1, {F::all, F::recoverable, F::restored, F::partial}},
-        {"all restored", operation({record(State::restored), record(State::restored)}), 2, 0, 2, 0, 0,
+         3,
+         1,
+         1,
+         0,
+         1,
+         {F::all, F::recoverable, F::restored, F::partial}},
+        {"all restored",
+         operation({record(State::restored), record(State::restored)}),
+         2,
+         0,
+         2,
+         0,
+         0,
          {F::all, F::restored}},
         {"uninstalled", operation({record(State::removed)}), 1, 0, 0, 1, 0, {F::all, F::removed}},
     };
@@ -135,11 +146,11 @@ TEST_F(HistoryPageModelTest, StatisticsOverTheHistory)
     const auto trashedOf = [](qint64 size) { return record(State::trashed, QStringLiteral("/h/a"), size); };
     const QList<CleanOperation> ops{
         operation({trashedOf(100), record(State::restored, "/h/b", 7000)}, ago(0)), // 30 days left
-        operation({trashedOf(20)}, ago(23 * day)), // 7 days left: expiring
-        operation({trashedOf(3)}, ago(29 * day + 1)), // 1 day left: expiring
-        operation({record(State::restored)}, ago(27 * day)), // 3 days left, nothing in the Trash
-        operation({trashedOf(5000)}, ago(30 * day)), // 0 days left, not yet pruned
-        operation({trashedOf(1)}, ago(22 * day)), // 8 days left
+        operation({trashedOf(20)}, ago(23 * day)),                                  // 7 days left: expiring
+        operation({trashedOf(3)}, ago(29 * day + 1)),                               // 1 day left: expiring
+        operation({record(State::restored)}, ago(27 * day)),                        // 3 days left, nothing in the Trash
+        operation({trashedOf(5000)}, ago(30 * day)),                                // 0 days left, not yet pruned
+        operation({trashedOf(1)}, ago(22 * day)),                                   // 8 days left
         operation({record(State::unavailable, "/h/u", 99999), failed(true)}, ago(25 * day)),
     };
     EXPECT_EQ(HistoryPage::historyExpiringSoonCount(ops, fixedNow()), 2);
@@ -173,30 +184,24 @@ TEST_F(HistoryPageModelTest, SearchLooksInDateAndVisibleRecordTexts)
         const char *query;
         bool matches;
     } cases[] = {
-        {"", true},
-        {"   \n\t ", true},
-        {"2024年12月16日", true}, // date text
-        {"14:05", true},
-        {"假期", true}, // display name
-        {"clip.mov", true}, // path
-        {"CLIP.MOV", true},
-        {"BIGFILE", true}, // category raw value, any case
-        {"大文件扫描", true}, // rule title
-        {"原位置已有", true}, // failure reason
-        {"应用缓存", true}, // category title of the cache record
-        {"日志", true}, // category title of the log record
-        {"  tool  ", true}, // trimmed
-        {"cache.db", true}, // path of a record whose display name is empty
-        {"hidden", false}, // only in a hidden record
-        {"已找不到", false},
-        {".trashed", false}, // Trash paths are not searched
-        {"rule.test", false}, // nor rule ids
-        {"restored", false}, // nor states
+        {"", true},           {"   \n\t ", true},  {"2024年12月16日", true}, // date text
+        {"14:05", true},      {"假期", true},                                // display name
+        {"clip.mov", true},                                                  // path
+        {"CLIP.MOV", true},   {"BIGFILE", true},                             // category raw value, any case
+        {"大文件扫描", true},                                                // rule title
+        {"原位置已有", true},                                                // failure reason
+        {"应用缓存", true},                                                  // category title of the cache record
+        {"日志", true},                                                      // category title of the log record
+        {"  tool  ", true},                                                  // trimmed
+        {"cache.db", true},                        // path of a record whose display name is empty
+        {"hidden", false},                         // only in a hidden record
+        {"已找不到", false},  {".trashed", false}, // Trash paths are not searched
+        {"rule.test", false},                      // nor rule ids
+        {"restored", false},                       // nor states
         {"zzz", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(HistoryPage::matchesHistoryQuery(op, QString::fromUtf8(c.query), utc, chinese), c.matches)
-            << c.query;
+        EXPECT_EQ(HistoryPage::matchesHistoryQuery(op, QString::fromUtf8(c.query), utc, chinese), c.matches) << c.query;
     }
 }
 
@@ -204,7 +209,8 @@ TEST_F(HistoryPageModelTest, FilteredOperationsKeepOrderAndApplyBoth)
 {
     CleanRecord photo = record(State::trashed, QStringLiteral("/home/u/Pictures/a.jpg"));
     const CleanOperation first = operation({photo}, ago(10));
-    const CleanOperation second = operation({record(State::restored, QStringLiteral("/home/u/Pictures/b.jpg"))}, ago(20));
+    const CleanOperation second =
+        operation({record(State::restored, QStringLiteral("/home/u/Pictures/b.jpg"))}, ago(20));
     const CleanOperation third = operation({record(State::trashed, QStringLiteral("/home/u/doc.txt"))}, ago(30));
     const QList<CleanOperation> shown{first, second, third};
     const auto ids = [](const QList<CleanOperation> &ops) {
@@ -229,20 +235,14 @@ TEST_F(HistoryPageModelTest, CategorySummariesLargestFirst)
         return record(state, QStringLiteral("/h/x"), size, category);
     };
     const CleanOperation op = operation({
-        rec(JunkCategory::log, 10),
-        rec(JunkCategory::cache, 300),
-        rec(JunkCategory::log, 500),
-        rec(JunkCategory::bigFile, 100),
-        rec(JunkCategory::duplicate, 100),
-        rec(JunkCategory::mail, 1),
+        rec(JunkCategory::log, 10), rec(JunkCategory::cache, 300), rec(JunkCategory::log, 500),
+        rec(JunkCategory::bigFile, 100), rec(JunkCategory::duplicate, 100), rec(JunkCategory::mail, 1),
         rec(JunkCategory::privacy, 1'000'000, State::unavailable), // hidden: no summary
     });
     const QList<HistoryCategorySummary> expected{
-        {JunkCategory::log, 2, 510},
-        {JunkCategory::cache, 1, 300},
+        {JunkCategory::log, 2, 510},       {JunkCategory::cache, 1, 300},
         {JunkCategory::bigFile, 1, 100}, // equal totals: first seen first
-        {JunkCategory::duplicate, 1, 100},
-        {JunkCategory::mail, 1, 1},
+        {JunkCategory::duplicate, 1, 100}, {JunkCategory::mail, 1, 1},
     };
     EXPECT_EQ(HistoryPage::historyCategorySummaries(op), expected);
     EXPECT_TRUE(HistoryPage::historyCategorySummaries(operation({record(State::unavailable)})).isEmpty());

@@ -40,7 +40,8 @@ TEST(IndexSizeReader, ParsesTheFirstTokenOfASuccessfulRunAsKilobytes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseDuKilobytes(c.status, c.stdoutText, c.timedOut), c.bytes)
-            << "status " << c.status << ", stdout " << testing::PrintToString(c.stdoutText) << ", timed out " << c.timedOut;
+            << "status " << c.status << ", stdout " << testing::PrintToString(c.stdoutText) << ", timed out "
+            << c.timedOut;
 }
 
 TEST(IndexSizeReader, ClassifiesFailuresByTheFirstMatchingText)
@@ -106,27 +107,32 @@ TEST_F(IndexSizeReaderRuns, FirstFolderThatAnswersEndsTheRead)
     const auto reading = readSpotlightIndexSize(config);
     EXPECT_EQ(reading.code, 0);
     EXPECT_EQ(reading.bytes, 126418944);
-    EXPECT_EQ(reading.diagnostics, config.duPath + " -sk /index/one\nexit=0, timeout=false\nstdout: 123456\t/index/one\n\nstderr: ");
+    EXPECT_EQ(reading.diagnostics,
+              config.duPath + " -sk /index/one\nexit=0, timeout=false\nstdout: 123456\t/index/one\n\nstderr: ");
     EXPECT_EQ(calledFolders(), "/index/one\n");
     EXPECT_TRUE(folderEntries(runs).empty());
 }
 
 TEST_F(IndexSizeReaderRuns, SecondFolderIsReadWhenTheFirstIsMissing)
 {
-    const auto config = configFor(std::string("case \"$2\" in /index/one) ") + missing + ";; esac\nprintf '8\\t%s\\n' \"$2\"");
+    const auto config =
+        configFor(std::string("case \"$2\" in /index/one) ") + missing + ";; esac\nprintf '8\\t%s\\n' \"$2\"");
     const auto reading = readSpotlightIndexSize(config);
     EXPECT_EQ(reading.code, 0);
     EXPECT_EQ(reading.bytes, 8192);
     EXPECT_EQ(calledFolders(), "/index/one\n/index/two\n");
-    EXPECT_EQ(reading.diagnostics,
-              config.duPath + " -sk /index/one\nexit=1, timeout=false\nstdout: \nstderr: du: cannot access '/index/one': No such file or directory\n"
-                  + "\n\n" + config.duPath + " -sk /index/two\nexit=0, timeout=false\nstdout: 8\t/index/two\n\nstderr: ");
+    EXPECT_EQ(reading.diagnostics, config.duPath
+                                       + " -sk /index/one\nexit=1, timeout=false\nstdout: \nstderr: du: cannot access "
+                                         "'/index/one': No such file or directory\n"
+                                       + "\n\n" + config.duPath
+                                       + " -sk /index/two\nexit=0, timeout=false\nstdout: 8\t/index/two\n\nstderr: ");
 }
 
 TEST_F(IndexSizeReaderRuns, CodeComesFromTheFoldersThatFailedOtherwiseThanMissing)
 {
     const std::string notPermitted = "echo \"du: cannot read directory '$2': Operation not permitted\" >&2; exit 1";
-    const std::string denied = "printf '40\\t%s\\n' \"$2\"; echo \"du: cannot read directory '$2/x': Permission denied\" >&2; exit 1";
+    const std::string denied =
+        "printf '40\\t%s\\n' \"$2\"; echo \"du: cannot read directory '$2/x': Permission denied\" >&2; exit 1";
     const std::string garbled = "echo 'du: something odd' >&2; exit 1";
     const std::string emptySuccess = "exit 0";
     struct Case
@@ -215,7 +221,8 @@ TEST_F(IndexSizeReaderRuns, RealDuMeasuresAFolder)
     EXPECT_EQ(reading.code, 0) << reading.diagnostics;
     EXPECT_GE(reading.bytes, 100000);
     EXPECT_EQ(reading.bytes % 1024, 0);
-    EXPECT_TRUE(reading.diagnostics.starts_with("/usr/bin/du -sk " + scratch.file("absent") + "\nexit=1, timeout=false\n"))
+    EXPECT_TRUE(
+        reading.diagnostics.starts_with("/usr/bin/du -sk " + scratch.file("absent") + "\nexit=1, timeout=false\n"))
         << reading.diagnostics;
 }
 

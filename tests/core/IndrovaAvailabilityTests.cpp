@@ -31,7 +31,7 @@ std::string serviceUnitText(const std::string &daemon)
 {
     return "[Unit]\nDescription=Corvane index helper\nRequires=com.quellmarch.corva.indrova.socket\n"
            "After=com.quellmarch.corva.indrova.socket\n\n[Service]\n; socket-activated\nExecStart="
-        + daemon + "\nNoNewPrivileges=yes\nProtectSystem=strict\n";
+           + daemon + "\nNoNewPrivileges=yes\nProtectSystem=strict\n";
 }
 
 // An installed layout in a scratch folder: units, daemon, application and the link that
@@ -56,12 +56,16 @@ struct Installation
         writeWholeFile(application, "#!/bin/sh\nexit 0\n", 0755);
         ::symlink(application.c_str(), selfLink.c_str());
         setSystemd("enabled", 0, "active", 0);
-        root.script("systemctl",
-                    "echo \"$@\" >> " + state + "/systemctl-calls\n"
-                    "case \"$1\" in\n"
-                    "is-enabled) cat " + state + "/enabled-out; cat " + state + "/enabled-err >&2; exit $(cat " + state + "/enabled-code);;\n"
-                    "is-active) cat " + state + "/active-out; exit $(cat " + state + "/active-code);;\n"
-                    "esac\nexit 1");
+        root.script("systemctl", "echo \"$@\" >> " + state
+                                     + "/systemctl-calls\n"
+                                       "case \"$1\" in\n"
+                                       "is-enabled) cat "
+                                     + state + "/enabled-out; cat " + state + "/enabled-err >&2; exit $(cat " + state
+                                     + "/enabled-code);;\n"
+                                       "is-active) cat "
+                                     + state + "/active-out; exit $(cat " + state
+                                     + "/active-code);;\n"
+                                       "esac\nexit 1");
         setPkexec(0);
     }
 
@@ -79,7 +83,8 @@ struct Installation
     void setPkexec(int code, const std::string &effect = "")
     {
         ::unlink(root.file("pkexec").c_str());
-        root.script("pkexec", "echo \"$@\" >> " + state + "/pkexec-calls\n" + effect + "\nexit " + std::to_string(code));
+        root.script("pkexec",
+                    "echo \"$@\" >> " + state + "/pkexec-calls\n" + effect + "\nexit " + std::to_string(code));
     }
 
     std::string calls(const char *tool) const { return readWholeFile(state + "/" + tool + "-calls").value_or(""); }
@@ -92,7 +97,8 @@ struct Installation
             return false;
         std::string current = path;
         for (;;) {
-            struct stat info{};
+            struct stat info
+            { };
             if (::lstat(current.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || info.st_uid != owner
                 || (info.st_mode & (S_IWGRP | S_IWOTH)))
                 return false;
@@ -254,11 +260,17 @@ TEST(IndrovaPayload, AnythingBesidesTheShippedUnitsIsUnavailable)
         {"repeated section", editService("NoNewPrivileges=yes", "[Service]\nNoNewPrivileges=yes")},
         {"daemon not executable", [](Installation &i) { ::chmod(i.daemon.c_str(), 0644); }},
         {"daemon missing", [](Installation &i) { ::unlink(i.daemon.c_str()); }},
-        {"daemon is a folder", [](Installation &i) { ::unlink(i.daemon.c_str()); ::mkdir(i.daemon.c_str(), 0755); }},
+        {"daemon is a folder",
+         [](Installation &i) {
+             ::unlink(i.daemon.c_str());
+             ::mkdir(i.daemon.c_str(), 0755);
+         }},
         {"service unit missing", [](Installation &i) { ::unlink((i.units + "/" + indrovaServiceUnit).c_str()); }},
-        {"group-writable socket unit", [](Installation &i) { ::chmod((i.units + "/" + indrovaSocketUnit).c_str(), 0664); }},
+        {"group-writable socket unit",
+         [](Installation &i) { ::chmod((i.units + "/" + indrovaSocketUnit).c_str(), 0664); }},
         {"world-writable unit folder", [](Installation &i) { ::chmod(i.units.c_str(), 0777); }},
-        {"unit is a link", [](Installation &i) {
+        {"unit is a link",
+         [](Installation &i) {
              const std::string unit = i.units + "/" + indrovaServiceUnit;
              ::rename(unit.c_str(), (i.root.path() + "/moved").c_str());
              ::symlink((i.root.path() + "/moved").c_str(), unit.c_str());
@@ -290,13 +302,14 @@ TEST(IndrovaPayload, UnitOwnedBySomeoneElseIsUnavailable)
 TEST(IndrovaPayload, ModesHoldForAnOrdinaryUser)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "runs the checks as uid 65534, which needs root; as an ordinary user the other tests already do";
+        GTEST_SKIP()
+            << "runs the checks as uid 65534, which needs root; as an ordinary user the other tests already do";
     Installation install;
     install.owner = 65534;
     const std::string socketUnit = install.units + "/" + indrovaSocketUnit;
-    for (const std::string &path : {install.root.path(), install.units, socketUnit,
-                                    install.units + "/" + indrovaServiceUnit, install.root.path() + "/libexec",
-                                    install.daemon})
+    for (const std::string &path :
+         {install.root.path(), install.units, socketUnit, install.units + "/" + indrovaServiceUnit,
+          install.root.path() + "/libexec", install.daemon})
         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
     const auto environment = install.environment();
     int answer[2];
@@ -304,7 +317,8 @@ TEST(IndrovaPayload, ModesHoldForAnOrdinaryUser)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
             ::_exit(2);
         char results[3];
         results[0] = payloadValid(environment) ? 'T' : 'F';
@@ -381,7 +395,8 @@ TEST(IndrovaDiagnostics, FiveLinesEndingWithBothChecks)
     EXPECT_EQ(lines[1], QStringLiteral("appBundle=") + QString::fromStdString(install.application));
     EXPECT_EQ(lines[2], QStringLiteral("helperPlist=%1/%2; exists=true")
                             .arg(QString::fromStdString(install.units), QLatin1String(indrovaSocketUnit)));
-    EXPECT_EQ(lines[3], QStringLiteral("helperExecutable=%1; executable=true").arg(QString::fromStdString(install.daemon)));
+    EXPECT_EQ(lines[3],
+              QStringLiteral("helperExecutable=%1; executable=true").arg(QString::fromStdString(install.daemon)));
     EXPECT_EQ(lines[4], QStringLiteral("payloadValid=true; appSignatureSupported=true"));
 
     ::unlink((install.units + "/" + indrovaSocketUnit).c_str());
@@ -405,10 +420,12 @@ TEST(IndrovaDiagnostics, FailureOfEachState)
     };
     const Row rows[] = {
         {IndrovaAvailability::notRegistered, Kind::helperUnavailable, "普通读取未成功，请启用辅助读取后重试。"},
-        {IndrovaAvailability::requiresApproval, Kind::approvalRequired, "请先在系统设置中批准 Corvane 后台项目，再重试读取。"},
+        {IndrovaAvailability::requiresApproval, Kind::approvalRequired,
+         "请先在系统设置中批准 Corvane 后台项目，再重试读取。"},
         {IndrovaAvailability::ready, Kind::helperUnavailable, "辅助读取不可用，请重新构建并安装完整的 Corvane。"},
         {IndrovaAvailability::unavailable, Kind::helperUnavailable, "辅助读取不可用，请重新构建并安装完整的 Corvane。"},
-        {IndrovaAvailability::unsupportedSignature, Kind::unsupportedSignature, "辅助读取需要由开发团队签名的非沙盒版本。"},
+        {IndrovaAvailability::unsupportedSignature, Kind::unsupportedSignature,
+         "辅助读取需要由开发团队签名的非沙盒版本。"},
     };
     Installation install;
     const auto environment = install.environment();
@@ -419,7 +436,8 @@ TEST(IndrovaDiagnostics, FailureOfEachState)
         const SpotlightIndexError error = IndrovaAvailability::failure(state, environment);
         EXPECT_EQ(error.kind, row.kind);
         EXPECT_EQ(error.message, QString::fromUtf8(row.message));
-        EXPECT_EQ(error.diagnostics, QStringLiteral("helper availability=") + state.caseName() + QLatin1Char('\n') + diagnostics);
+        EXPECT_EQ(error.diagnostics,
+                  QStringLiteral("helper availability=") + state.caseName() + QLatin1Char('\n') + diagnostics);
     }
 }
 
@@ -429,8 +447,7 @@ TEST(IndrovaRegistration, EnableRunsSystemctlThroughPkexec)
     install.setSystemd("disabled", 1);
     install.setPkexec(0);
     EXPECT_FALSE(registerIndrova(install.environment()));
-    EXPECT_EQ(install.calls("pkexec"),
-              install.root.file("systemctl") + " enable --now " + indrovaSocketUnit + "\n");
+    EXPECT_EQ(install.calls("pkexec"), install.root.file("systemctl") + " enable --now " + indrovaSocketUnit + "\n");
 }
 
 TEST(IndrovaRegistration, PkexecOutcomes)
@@ -446,7 +463,7 @@ TEST(IndrovaRegistration, PkexecOutcomes)
         {126, "disabled", Outcome::cancelled},
         {126, "enabled", Outcome::cancelled}, // a dismissed prompt is never taken as success
         {127, "disabled", Outcome::notAuthorized},
-        {1, "enabled", std::nullopt},          // failed, but enabled and active: benign
+        {1, "enabled", std::nullopt}, // failed, but enabled and active: benign
         {1, "disabled", Outcome::commandFailed},
         {5, "masked", Outcome::commandFailed},
     };

@@ -38,7 +38,8 @@ public:
         IndrovaReadReply reply;
     };
 
-    FakeDaemon(std::string socketPath, std::vector<Step> steps) : m_path(std::move(socketPath)), m_steps(std::move(steps))
+    FakeDaemon(std::string socketPath, std::vector<Step> steps)
+        : m_path(std::move(socketPath)), m_steps(std::move(steps))
     {
         ::pipe(m_stop);
     }
@@ -170,7 +171,8 @@ void expectConnectionFailure(const SpotlightIndexReadResult &result)
     EXPECT_EQ(result.error().kind, Kind::helperConnection);
     EXPECT_EQ(result.error().message, QStringLiteral("辅助读取连接失败，请检查后台项目批准状态。"));
     ASSERT_TRUE(result.error().diagnostics);
-    EXPECT_TRUE(result.error().diagnostics->startsWith(QStringLiteral("XPC: "))) << result.error().diagnostics->toStdString();
+    EXPECT_TRUE(result.error().diagnostics->startsWith(QStringLiteral("XPC: ")))
+        << result.error().diagnostics->toStdString();
     EXPECT_TRUE(result.error().diagnostics->endsWith(QStringLiteral("\nhelper smStatus=1 (enabled)\n…")));
 }
 
@@ -241,8 +243,9 @@ TEST(IndrovaClient, RepliesTravelTheWireUnchanged)
         int64_t bytes;
         std::optional<Kind> kind;
     };
-    for (const Row &row : {Row{0, 0, std::nullopt}, Row{0, -1, Kind::operationFailed}, Row{9, 0, Kind::operationFailed},
-                           Row{-1, 0, Kind::operationFailed}, Row{100, 0, Kind::operationFailed}, Row{6, 0, Kind::missingIndex}}) {
+    for (const Row &row :
+         {Row{0, 0, std::nullopt}, Row{0, -1, Kind::operationFailed}, Row{9, 0, Kind::operationFailed},
+          Row{-1, 0, Kind::operationFailed}, Row{100, 0, Kind::operationFailed}, Row{6, 0, Kind::missingIndex}}) {
         SCOPED_TRACE(row.code);
         ClientFixture f;
         FakeDaemon daemon(f.socketPath, {replyWith(row.code, row.bytes, "helper 中文 diag")});
@@ -258,7 +261,8 @@ TEST(IndrovaClient, RepliesTravelTheWireUnchanged)
         EXPECT_EQ(result.error().kind, *row.kind);
         EXPECT_TRUE(result.error().diagnostics->endsWith(QStringLiteral("helper 中文 diag")));
         if (row.code < 0 || row.code > 8) {
-            EXPECT_TRUE(result.error().diagnostics->startsWith(QStringLiteral("invalid reply code=%1\n").arg(row.code)));
+            EXPECT_TRUE(
+                result.error().diagnostics->startsWith(QStringLiteral("invalid reply code=%1\n").arg(row.code)));
         }
     }
 }
@@ -346,7 +350,6 @@ TEST(IndrovaClient, CancelledDuringThePauseReturnsTheFirstFailure)
     EXPECT_TRUE(result.error().diagnostics->contains(QStringLiteral("connection closed")));
     EXPECT_EQ(daemon.connections(), 1);
     EXPECT_EQ(f.availabilityReads, 1);
-
 }
 
 TEST(IndrovaClient, CancelledBeforehandStillSendsTheRequestButNoRetry)

@@ -69,7 +69,8 @@ TEST_F(Grouping, NoItemsNoGroups)
 TEST_F(Grouping, LargeFilesGroupByFolder)
 {
     const QList<JunkItem> items{item("/Users/u/Movies/a.mov", JunkCategory::bigFile, 3 * GB, "user.bigfiles", "大文件"),
-                                item("/Users/u/Movies/b.mov", JunkCategory::bigFile, 5 * GB, "user.bigfiles", "大文件")};
+                                item("/Users/u/Movies/b.mov", JunkCategory::bigFile, 5 * GB, "user.bigfiles",
+                                     "大文件")};
     for (const JunkSorting sorting : {JunkSorting::size, JunkSorting::name}) {
         const auto groups = JunkGroup::groups(items, sorting, home, *m_workspace);
         ASSERT_EQ(groups.size(), 1);
@@ -98,22 +99,23 @@ TEST_F(Grouping, KeysAndTitlesByCategoryAndPlace)
          "cache:com.apple.Safari", "Safari"},
         {"owner not installed", item("/Users/u/Library/Caches/com.apple.Safari/fsCachedData"), &m_empty,
          "cache:com.apple.Safari", "com.apple.Safari"},
-        {"folder without a dot", item("/Users/u/Library/Caches/Google/Chrome/Default"), &*m_workspace,
-         "cache:Google", "Google"},
+        {"folder without a dot", item("/Users/u/Library/Caches/Google/Chrome/Default"), &*m_workspace, "cache:Google",
+         "Google"},
         {"the cache folder name itself", item("/Users/u/Library/Caches/com.apple.Safari"), &*m_workspace,
          "cache:com.apple.Safari", "Safari"},
-        {"container cache", item("/Users/u/Library/Containers/x/Data/Library/Caches/y", JunkCategory::cache, 0,
-                                 "cache.containers", "容器缓存"),
+        {"container cache",
+         item("/Users/u/Library/Containers/x/Data/Library/Caches/y", JunkCategory::cache, 0, "cache.containers",
+              "容器缓存"),
          &*m_workspace, "rule:cache.containers", "容器缓存"},
         {"another user's home", item("/Users/v/Library/Caches/com.apple.Safari", JunkCategory::cache, 0, "cache.user"),
          &*m_workspace, "rule:cache.user", "测试规则"},
-        {"a home that only begins alike", item("/Users/uv/Library/Caches/com.apple.Safari", JunkCategory::cache, 0,
-                                               "cache.user"),
-         &*m_workspace, "rule:cache.user", "测试规则"},
+        {"a home that only begins alike",
+         item("/Users/uv/Library/Caches/com.apple.Safari", JunkCategory::cache, 0, "cache.user"), &*m_workspace,
+         "rule:cache.user", "测试规则"},
         {"the caches folder itself", item("/Users/u/Library/Caches", JunkCategory::cache, 0, "cache.user"),
          &*m_workspace, "rule:cache.user", "测试规则"},
-        {"other category under caches", item("/Users/u/Library/Caches/com.apple.Safari/x", JunkCategory::log, 0,
-                                             "log.safari", "Safari 日志"),
+        {"other category under caches",
+         item("/Users/u/Library/Caches/com.apple.Safari/x", JunkCategory::log, 0, "log.safari", "Safari 日志"),
          &*m_workspace, "rule:log.safari", "Safari 日志"},
     };
     for (const auto &c : cases) {
@@ -155,8 +157,8 @@ TEST_F(Grouping, FirstItemGivesTheGroupItsTitleAndCategory)
 
 TEST_F(Grouping, SubgroupsGatherNonEmptyTitles)
 {
-    const QList<JunkItem> items{titled("/a/1", QString("T")), titled("/a/2", std::nullopt),
-                                titled("/a/3", QString("")), titled("/a/4", QString("T"))};
+    const QList<JunkItem> items{titled("/a/1", QString("T")), titled("/a/2", std::nullopt), titled("/a/3", QString("")),
+                                titled("/a/4", QString("T"))};
     const auto groups = JunkGroup::groups(items, JunkSorting::name, home, m_empty);
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].items.size(), 4);

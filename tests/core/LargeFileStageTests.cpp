@@ -49,7 +49,6 @@ protected:
         return path;
     }
 
-
     QTemporaryDir dir;
     QString downloads;
     const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
@@ -192,7 +191,8 @@ TEST_F(LargeFileStageTest, SkipsPackagesHiddenFoldersNodeModulesAndLinks)
 
     const ScanOutcome outcome = scanLargeFiles(settings(fileBytes), {});
 
-    EXPECT_EQ(stagesItemPaths(outcome), stagesSorted({hiddenFile, plain, downloads + "/project/Node_Modules/kept.bin"}));
+    EXPECT_EQ(stagesItemPaths(outcome),
+              stagesSorted({hiddenFile, plain, downloads + "/project/Node_Modules/kept.bin"}));
 }
 
 TEST_F(LargeFileStageTest, LeavesOutFilesWhosePathCannotBeWrittenAsText)
@@ -222,8 +222,8 @@ TEST_F(LargeFileStageTest, RootsThatAreNotFoldersContributeNothing)
     const QString linkedRoot = dir.filePath("linked-downloads");
     ASSERT_TRUE(stagesMakeLink(downloads, linkedRoot));
 
-    const ScanOutcome outcome = scanLargeFiles(
-        settings(fileBytes, {dir.filePath("missing"), fileRoot, linkedRoot, downloads + "/"}), {});
+    const ScanOutcome outcome =
+        scanLargeFiles(settings(fileBytes, {dir.filePath("missing"), fileRoot, linkedRoot, downloads + "/"}), {});
 
     // The root as given, without its trailing "/", with the relative path appended.
     EXPECT_EQ(stagesItemPaths(outcome), stagesSorted(QStringList{inDownloads}));

@@ -20,12 +20,18 @@ const QString sourceRoot = QStringLiteral(CORVANE_SOURCE_DIR);
 QString layerOf(const QString &path)
 {
     static const QStringList layers = {
-        QStringLiteral("Corvane/Platform/Gui"), QStringLiteral("Corvane/Foundation"),
-        QStringLiteral("Corvane/Platform"),     QStringLiteral("Corvane/Models"),
-        QStringLiteral("Corvane/Services"),     QStringLiteral("Corvane/ViewModels"),
-        QStringLiteral("Corvane/Skin"),         QStringLiteral("Corvane/Views"),
-        QStringLiteral("Corvane/App"),          QStringLiteral("Common"),
-        QStringLiteral("Indrova"),              QStringLiteral("Sablewick"),
+        QStringLiteral("Corvane/Platform/Gui"),
+        QStringLiteral("Corvane/Foundation"),
+        QStringLiteral("Corvane/Platform"),
+        QStringLiteral("Corvane/Models"),
+        QStringLiteral("Corvane/Services"),
+        QStringLiteral("Corvane/ViewModels"),
+        QStringLiteral("Corvane/Skin"),
+        QStringLiteral("Corvane/Views"),
+        QStringLiteral("Corvane/App"),
+        QStringLiteral("Common"),
+        QStringLiteral("Indrova"),
+        QStringLiteral("Sablewick"),
     };
     for (const QString &layer : layers) {
         if (path.startsWith(layer + QLatin1Char('/')))
@@ -56,12 +62,11 @@ const QHash<QString, QSet<QString>> &allowed()
           QStringLiteral("Models"), QStringLiteral("Services")}},
         {QStringLiteral("Views"),
          {QStringLiteral("Foundation"), QStringLiteral("Platform"), QStringLiteral("Platform/Gui"),
-          QStringLiteral("Models"), QStringLiteral("Services"), QStringLiteral("ViewModels"),
-          QStringLiteral("Skin")}},
+          QStringLiteral("Models"), QStringLiteral("Services"), QStringLiteral("ViewModels"), QStringLiteral("Skin")}},
         {QStringLiteral("App"),
          {QStringLiteral("Foundation"), QStringLiteral("Platform"), QStringLiteral("Platform/Gui"),
-          QStringLiteral("Models"), QStringLiteral("Services"), QStringLiteral("ViewModels"),
-          QStringLiteral("Skin"), QStringLiteral("Views")}},
+          QStringLiteral("Models"), QStringLiteral("Services"), QStringLiteral("ViewModels"), QStringLiteral("Skin"),
+          QStringLiteral("Views")}},
     };
     return table;
 }
@@ -69,8 +74,8 @@ const QHash<QString, QSet<QString>> &allowed()
 bool isCore(const QString &layer)
 {
     static const QSet<QString> core = {QStringLiteral("Foundation"), QStringLiteral("Platform"),
-                                       QStringLiteral("Models"), QStringLiteral("Services"),
-                                       QStringLiteral("Common"), QStringLiteral("Indrova"),
+                                       QStringLiteral("Models"),     QStringLiteral("Services"),
+                                       QStringLiteral("Common"),     QStringLiteral("Indrova"),
                                        QStringLiteral("Sablewick")};
     return core.contains(layer);
 }
@@ -79,9 +84,11 @@ bool isCore(const QString &layer)
 const QStringList &guiModules()
 {
     static const QStringList modules = {
-        QStringLiteral("QtGui"),      QStringLiteral("QtQml"),   QStringLiteral("QtQuick"),
-        QStringLiteral("QtQuickControls2"), QStringLiteral("QtWidgets"), QStringLiteral("QtSvg"),
-        QStringLiteral("QtQuickTest"), QStringLiteral("QtPdf"),  QStringLiteral("QtMultimedia"),
+        QStringLiteral("QtGui"),        QStringLiteral("QtQml"),
+        QStringLiteral("QtQuick"),      QStringLiteral("QtQuickControls2"),
+        QStringLiteral("QtWidgets"),    QStringLiteral("QtSvg"),
+        QStringLiteral("QtQuickTest"),  QStringLiteral("QtPdf"),
+        QStringLiteral("QtMultimedia"),
     };
     return modules;
 }
@@ -148,8 +155,8 @@ QList<Include> includesUnder(const QStringList &folders)
 
 TEST(Layering, IncludesPointDownward)
 {
-    const auto includes = includesUnder({QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova"),
-                                    QStringLiteral("Sablewick")});
+    const auto includes = includesUnder(
+        {QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova"), QStringLiteral("Sablewick")});
     ASSERT_FALSE(includes.isEmpty());
     QStringList wrong;
     for (const Include &include : includes) {
@@ -169,13 +176,14 @@ TEST(Layering, IncludesPointDownward)
         if (!allowed().value(from).contains(to))
             wrong << QStringLiteral("%1:%2 %3 → %4").arg(include.file).arg(include.line).arg(from, include.target);
     }
-    EXPECT_TRUE(wrong.isEmpty()) << "includes against the layer order:\n" << wrong.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << "includes against the layer order:\n"
+                                 << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Layering, CoreStaysHeadless)
 {
-    const auto includes = includesUnder({QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova"),
-                                    QStringLiteral("Sablewick")});
+    const auto includes = includesUnder(
+        {QStringLiteral("Corvane"), QStringLiteral("Common"), QStringLiteral("Indrova"), QStringLiteral("Sablewick")});
     QStringList wrong;
     for (const Include &include : includes) {
         if (!include.system || !isCore(layerOf(include.file)))
@@ -201,8 +209,8 @@ TEST(Layering, ModuleLookupFindsGuiHeaders)
 // The daemons link Common and nothing of the application: no Qt there at all.
 TEST(Layering, DaemonSideIsPlainCpp)
 {
-    const auto includes
-        = includesUnder({QStringLiteral("Common"), QStringLiteral("Indrova"), QStringLiteral("Sablewick")});
+    const auto includes =
+        includesUnder({QStringLiteral("Common"), QStringLiteral("Indrova"), QStringLiteral("Sablewick")});
     ASSERT_FALSE(includes.isEmpty());
     QStringList wrong;
     for (const Include &include : includes) {

@@ -40,7 +40,6 @@ protected:
         return LeftoverScanner::scan(home, installed, containers, limit, hooks, ApplicationFolders{});
     }
 
-
     QTemporaryDir dir;
     QString home;
     const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
@@ -260,8 +259,8 @@ TEST_F(LeftoverScannerTest, InstalledApplicationsComeFromBundlesAndDesktopEntrie
     file("Library/Caches/com.example.deeper/x");
     file("Library/Caches/com.example.helper/x");
     const ScanOutcome outcome = LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders);
-    EXPECT_EQ(stagesItemPaths(outcome), stagesSorted({home + "/Library/Caches/com.example.deeper",
-                                                            home + "/Library/Caches/com.example.helper"}));
+    EXPECT_EQ(stagesItemPaths(outcome),
+              stagesSorted({home + "/Library/Caches/com.example.deeper", home + "/Library/Caches/com.example.helper"}));
 
     StagesHookProbe stopped;
     stopped.cancelWhen = [](const StagesHookProbe &p) { return p.visits >= 1; };
@@ -288,21 +287,23 @@ TEST(LeftoverTargetsTest, ListsTheLibraryFoldersInOrder)
 // A cache folder's name against the names installed and running applications go by.
 TEST(LeftoverCacheNames, MatchWholeOrByTheLastPartIgnoringCase)
 {
-    const std::optional<QSet<QString>> names = LeftoverScanner::installedNames(
-        {QStringLiteral("org.gnome.nautilus"), QStringLiteral("firefox_firefox"), QStringLiteral("code")}, ApplicationFolders{});
+    const std::optional<QSet<QString>> names =
+        LeftoverScanner::installedNames({QStringLiteral("org.gnome.nautilus"), QStringLiteral("firefox_firefox"),
+                                         QStringLiteral("code")},
+                                        ApplicationFolders{});
     ASSERT_TRUE(names);
     const struct
     {
         const char *name;
         bool installed;
     } cases[] = {
-        {"nautilus", true},          // the desktop entry's last part
-        {"Nautilus", true},          // without case
+        {"nautilus", true}, // the desktop entry's last part
+        {"Nautilus", true}, // without case
         {"org.gnome.Nautilus", true},
-        {"firefox", true},           // a snap's "name_app" entry
+        {"firefox", true}, // a snap's "name_app" entry
         {"code", true},
-        {"com.example.code", true},  // by the folder's last part
-        {"gnome", false},            // an inner part is no name
+        {"com.example.code", true}, // by the folder's last part
+        {"gnome", false},           // an inner part is no name
         {"nautilus-extra", false},
         {"vscode", false},
         {"", false},
@@ -327,16 +328,17 @@ TEST_F(LeftoverScannerTest, LinuxCacheFoldersOfRemovedApplications)
     ASSERT_TRUE(stagesWriteFile(bin + "/gimp"));
     ASSERT_TRUE(stagesMakeFolder(packages + "/org.example.FlatTool"));
     ASSERT_TRUE(stagesWriteFile(entries + "/org.gnome.Nautilus.desktop"));
-    for (const char *relative : {".cache/oldapp/data.bin", ".cache/removed.tool/sub/blob", ".cache/gimp/tiles",
-                                 ".cache/flattool/x", ".cache/nautilus/x", ".cache/slack/x", ".cache/huggingface/model",
-                                 ".cache/tracker3/meta.db", ".cache/fresh/old.bin", ".cache/fresh/new.bin",
-                                 ".cache/.hidden/x"})
+    for (const char *relative :
+         {".cache/oldapp/data.bin", ".cache/removed.tool/sub/blob", ".cache/gimp/tiles", ".cache/flattool/x",
+          ".cache/nautilus/x", ".cache/slack/x", ".cache/huggingface/model", ".cache/tracker3/meta.db",
+          ".cache/fresh/old.bin", ".cache/fresh/new.bin", ".cache/.hidden/x"})
         file(QString::fromUtf8(relative));
     file(".cache/loose-file.bin");
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const qint64 old = now.addDays(-800).toSecsSinceEpoch();
     // Everything is old but one file of "fresh".
-    QDirIterator it(home + "/.cache", QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(home + "/.cache", QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     QStringList all{home + "/.cache"};
     while (it.hasNext())
         all << it.next();

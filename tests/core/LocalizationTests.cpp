@@ -33,8 +33,9 @@ struct Tables
     Tables()
     {
         writeTable(dir.path() + "/fr.json", {{"甲", "fr-甲"}, {"空", ""}, {"数", 5}});
-        writeTable(dir.path() + "/en.json", {{"甲", "en-甲"}, {"乙", "en-乙"}, {"空", "en-空"}, {"数", "en-数"},
-                                             {"两处", "en.json"}, {"都空", ""}});
+        writeTable(
+            dir.path() + "/en.json",
+            {{"甲", "en-甲"}, {"乙", "en-乙"}, {"空", "en-空"}, {"数", "en-数"}, {"两处", "en.json"}, {"都空", ""}});
         writeTable(dir.path() + "/en.extra.json", {{"丙", "en-丙"}, {"两处", "en.extra.json"}, {"都空", ""}});
         writeTable(dir.path() + "/de-CH.json", {{"甲", "de"}});
     }
@@ -64,14 +65,14 @@ TEST(Localization, FallsBackFromPreferredToEnglishToKey)
         const char *key;
         const char *expected;
     } cases[] = {
-        {"甲", "fr-甲"},           // in the preferred table
-        {"乙", "en-乙"},           // only in English
-        {"丙", "en-丙"},           // in an English part table
-        {"空", "en-空"},           // empty in French counts as missing
-        {"数", "en-数"},           // not a text in French
-        {"都空", "都空"},          // empty everywhere
-        {"丁", "丁"},              // nowhere
-        {"两处", "en.json"},       // the language's main table wins over its parts
+        {"甲", "fr-甲"},     // in the preferred table
+        {"乙", "en-乙"},     // only in English
+        {"丙", "en-丙"},     // in an English part table
+        {"空", "en-空"},     // empty in French counts as missing
+        {"数", "en-数"},     // not a text in French
+        {"都空", "都空"},    // empty everywhere
+        {"丁", "丁"},        // nowhere
+        {"两处", "en.json"}, // the language's main table wins over its parts
     };
     for (const auto &c : cases)
         EXPECT_EQ(localizedText(QString::fromUtf8(c.key), std::nullopt, french), QString::fromUtf8(c.expected))
@@ -95,7 +96,8 @@ TEST(Localization, PreferredLocalizationFollowsUserLanguages)
     } cases[] = {
         {{"fr-FR"}, "fr"},
         {{"en-GB", "fr"}, "en"},
-        {{"it", "fr-CA"}, "fr"}, // the first language the bundle has
+        // the first language the bundle has
+        {{"it", "fr-CA"}, "fr"},
         {{"de-CH"}, "de-CH"},
         {{"zh-Hans-CN", "en"}, "zh-Hans"},
         {{"zh-CN"}, "zh-Hans"},
@@ -161,7 +163,8 @@ TEST(Localization, LookupsFromManyThreadsAgree)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
-                if (localizedText("乙", std::nullopt, french) != "en-乙" || localizedText("甲", std::nullopt, french) != "fr-甲")
+                if (localizedText("乙", std::nullopt, french) != "en-乙"
+                    || localizedText("甲", std::nullopt, french) != "fr-甲")
                     ++wrong;
             }
         });
@@ -208,7 +211,8 @@ TEST(Localization, ShippedTablesKeepPlaceholders)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         QJsonParseError error;
         const auto doc = QJsonDocument::fromJson(file.readAll(), &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << path.toStdString() << ": " << error.errorString().toStdString();
+        ASSERT_EQ(error.error, QJsonParseError::NoError)
+            << path.toStdString() << ": " << error.errorString().toStdString();
         ASSERT_TRUE(doc.isObject()) << path.toStdString();
         const QJsonObject table = doc.object();
         for (auto entry = table.begin(); entry != table.end(); ++entry) {
@@ -269,7 +273,8 @@ TEST(Localization, KeptChoiceAnswersLikeAFreshOneAcrossLocaleChangesAndResets)
     for (std::size_t step = 0; step < std::size(steps); ++step) {
         steps[step]();
         for (const auto &b : bundles) {
-            SCOPED_TRACE(testing::Message() << "step " << step << " " << b.bundle->userLanguages().join(',').toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << "step " << step << " " << b.bundle->userLanguages().join(',').toStdString());
             const QString fresh = b.bundle->preferredLocalizations().value(0, QStringLiteral("en"));
             EXPECT_EQ(b.bundle->preferredLanguage(), fresh);
             EXPECT_EQ(localizedText(key, std::nullopt, *b.bundle), b.answer);

@@ -54,8 +54,9 @@ TEST(MonitorDetailReaders, UsedMemoryAgreesWithTheCard)
         qint64 usedKiB;
     };
     const Case cases[] = {
-        {"page cache", "MemTotal: 24684000 kB\nMemFree: 1200000 kB\nMemAvailable: 21454000 kB\n"
-                       "Inactive: 4000000 kB\nActive(file): 9000000 kB\nInactive(file): 3000000 kB\n",
+        {"page cache",
+         "MemTotal: 24684000 kB\nMemFree: 1200000 kB\nMemAvailable: 21454000 kB\n"
+         "Inactive: 4000000 kB\nActive(file): 9000000 kB\nInactive(file): 3000000 kB\n",
          24684000 - 21454000},
         {"available above total", "MemTotal: 1000 kB\nMemFree: 10 kB\nMemAvailable: 1200 kB\nInactive: 0 kB\n", 0},
         {"old kernel", "MemTotal: 1000 kB\nMemFree: 300 kB\nInactive: 200 kB\n", 500},
@@ -94,10 +95,12 @@ TEST(MonitorDetailReaders, DiskCountersOfOneDevice)
 TEST(MonitorDetailReaders, DiskCountersOfTheHomeVolume)
 {
     MonitorTree tree;
-    struct stat st {};
+    struct stat st
+    { };
     ASSERT_EQ(::stat(tree.path("home").c_str(), &st), 0);
     const std::string numbers = std::to_string(::major(st.st_dev)) + " " + std::to_string(::minor(st.st_dev));
-    tree.write("proc/diskstats", "   1 1 other 1 0 1 0 1 0 1 0 0 0 0\n " + numbers + " homedev 4 0 8 0 2 0 6 0 0 0 0\n");
+    tree.write("proc/diskstats",
+               "   1 1 other 1 0 1 0 1 0 1 0 0 0 0\n " + numbers + " homedev 4 0 8 0 2 0 6 0 0 0 0\n");
     const auto counters = diskCounters(tree.sources());
     ASSERT_TRUE(counters);
     EXPECT_EQ(counters->read, 8u * 512);
@@ -143,7 +146,8 @@ TEST(MonitorDetailReaders, ProcessListFromFixtureProc)
     tree.makeFolder("proc/self");
     auto list = processList(tree.sources());
     ASSERT_TRUE(list);
-    std::sort(list->begin(), list->end(), [](const ProcessReading &a, const ProcessReading &b) { return a.pid < b.pid; });
+    std::sort(list->begin(), list->end(),
+              [](const ProcessReading &a, const ProcessReading &b) { return a.pid < b.pid; });
     ASSERT_EQ(list->size(), 2);
     EXPECT_EQ(list->at(0).name, QStringLiteral("init"));
     EXPECT_EQ(list->at(1).pid, 300);
@@ -170,22 +174,53 @@ TEST(MonitorDetailReaders, Battery)
         {"desktop on mains", {{"AC/type", "Mains"}, {"AC/online", "1"}}, false, {}, {}, true, {}},
         {"desktop without any supply", {}, false, {}, {}, true, {}},
         {"laptop discharging",
-         {{"AC/type", "Mains"}, {"AC/online", "0"}, {"BAT0/type", "Battery"}, {"BAT0/status", "Discharging"},
-          {"BAT0/energy_now", "40000000"}, {"BAT0/energy_full", "50000000"}, {"BAT0/cycle_count", "312"}},
-         true, 0.8, false, false, 312},
+         {{"AC/type", "Mains"},
+          {"AC/online", "0"},
+          {"BAT0/type", "Battery"},
+          {"BAT0/status", "Discharging"},
+          {"BAT0/energy_now", "40000000"},
+          {"BAT0/energy_full", "50000000"},
+          {"BAT0/cycle_count", "312"}},
+         true,
+         0.8,
+         false,
+         false,
+         312},
         {"charge counters and charging",
-         {{"BAT1/type", "Battery"}, {"BAT1/status", "Charging"}, {"BAT1/charge_now", "3000"},
+         {{"BAT1/type", "Battery"},
+          {"BAT1/status", "Charging"},
+          {"BAT1/charge_now", "3000"},
           {"BAT1/charge_full", "2000"}},
-         true, 1.0, true, true, {}},
+         true,
+         1.0,
+         true,
+         true,
+         {}},
         {"a full capacity of 0 and only a percentage",
-         {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "5"}, {"BAT0/energy_full", "0"}, {"BAT0/capacity", "64"},
+         {{"BAT0/type", "Battery"},
+          {"BAT0/energy_now", "5"},
+          {"BAT0/energy_full", "0"},
+          {"BAT0/capacity", "64"},
           {"BAT0/status", "Unknown"}},
-         true, 0.64, {}, {}, {}},
+         true,
+         0.64,
+         {},
+         {},
+         {}},
         {"peripheral battery only",
-         {{"hid/type", "Battery"}, {"hid/scope", "Device"}, {"hid/capacity", "10"}}, false, {}, {}, true, {}},
+         {{"hid/type", "Battery"}, {"hid/scope", "Device"}, {"hid/capacity", "10"}},
+         false,
+         {},
+         {},
+         true,
+         {}},
         {"USB-C supply online while full",
          {{"ucsi/type", "USB"}, {"ucsi/online", "1"}, {"BAT0/type", "Battery"}, {"BAT0/status", "Full"}},
-         true, {}, false, true, {}},
+         true,
+         {},
+         false,
+         true,
+         {}},
     };
     for (const auto &c : cases) {
         MonitorTree tree;
@@ -235,8 +270,9 @@ TEST(MonitorDetailReaders, ProcessorNameAndThermalState)
 {
     MonitorTree tree;
     EXPECT_EQ(processorName(tree.sources()), QStringLiteral("—"));
-    tree.write("proc/cpuinfo", "processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel name\t: AMD Ryzen 7 5800X 8-Core Processor\n"
-                               "processor\t: 1\nmodel name\t: other\n");
+    tree.write("proc/cpuinfo",
+               "processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel name\t: AMD Ryzen 7 5800X 8-Core Processor\n"
+               "processor\t: 1\nmodel name\t: other\n");
     EXPECT_EQ(processorName(tree.sources()), QStringLiteral("AMD Ryzen 7 5800X 8-Core Processor"));
     tree.write("proc/cpuinfo", "processor\t: 0\nBogoMIPS\t: 50.00\nHardware\t: BCM2835\n");
     EXPECT_EQ(processorName(tree.sources()), QStringLiteral("BCM2835"));
@@ -283,8 +319,9 @@ TEST(MonitorDetailSampler, ReadsOnlyWhatIsRequested)
         EXPECT_FALSE(snapshot.memory || snapshot.disk || snapshot.processes || snapshot.battery || snapshot.interfaces);
         EXPECT_FALSE(snapshot.thermal);
     }
-    const MonitorDetailsSnapshot full = monitorDetailSample(
-        {MonitorModule::memoryDetails, MonitorModule::battery, MonitorModule::networkDetails}, tree.sources());
+    const MonitorDetailsSnapshot full =
+        monitorDetailSample({MonitorModule::memoryDetails, MonitorModule::battery, MonitorModule::networkDetails},
+                            tree.sources());
     EXPECT_TRUE(full.memory);
     EXPECT_TRUE(full.battery);
     EXPECT_FALSE(full.interfaces); // an empty address list reads as absent

@@ -40,11 +40,12 @@ TEST(MonitorEnums, CasesInOrderAndExactParsing)
 TEST(MonitorEnums, MetricModulesAndExtras)
 {
     const QSet<MonitorModule> metrics{MonitorModule::storage, MonitorModule::memory, MonitorModule::cpu,
-                                      MonitorModule::network, MonitorModule::power, MonitorModule::vpn};
+                                      MonitorModule::network, MonitorModule::power,  MonitorModule::vpn};
     EXPECT_EQ(metricModules(), metrics);
     EXPECT_EQ(defaultMenuBarModules(), metrics);
     for (const MonitorModule module : allCases<MonitorModule>())
-        EXPECT_EQ(group(module) == MonitorModuleGroup::metric, metrics.contains(module)) << rawValue(module).toStdString();
+        EXPECT_EQ(group(module) == MonitorModuleGroup::metric, metrics.contains(module))
+            << rawValue(module).toStdString();
 
     EXPECT_EQ(extraModules({MonitorModule::battery, MonitorModule::cpu, MonitorModule::trends}),
               (QList<MonitorModule>{MonitorModule::trends, MonitorModule::battery}));

@@ -72,11 +72,8 @@ TEST(MonitorSamplers, NetworkTotalsOfPhysicalInterfacesOnly)
     tree.addDevice("wlan0");
     tree.makeFolder("sys/class/net/lo");
     tree.makeFolder("sys/class/net/docker0");
-    tree.writeNetDev({{"lo", 999, 999},
-                      {"enp3s0", 1000, 200},
-                      {"wlan0", 50, 5},
-                      {"docker0", 7000, 7000},
-                      {"tun0", 4000, 4000}});
+    tree.writeNetDev(
+        {{"lo", 999, 999}, {"enp3s0", 1000, 200}, {"wlan0", 50, 5}, {"docker0", 7000, 7000}, {"tun0", 4000, 4000}});
     const auto totals = networkCounters(tree.sources());
     ASSERT_TRUE(totals);
     EXPECT_EQ(totals->received, 1050u);
@@ -233,20 +230,16 @@ TEST(MonitorSamplers, BatteryPowerWhileDischarging)
     tree.write(bat + "status", "Discharging\n");
     const struct
     {
-        const char *power;       // power_now, µW; null: absent
-        const char *current;     // current_now, µA
-        const char *voltage;     // voltage_now, µV
+        const char *power;   // power_now, µW; null: absent
+        const char *current; // current_now, µA
+        const char *voltage; // voltage_now, µV
         std::optional<double> watts;
     } cases[] = {
-        {"12000000", nullptr, nullptr, 12.0},
-        {"-12000000", nullptr, nullptr, 12.0}, // signed discharge
-        {"100000", nullptr, nullptr, std::nullopt},  // 0.1 W: outside the strict window
-        {"100500", nullptr, nullptr, 0.1005},
-        {"499999000", nullptr, nullptr, 499.999},
-        {"500000000", nullptr, nullptr, std::nullopt},
-        {"0", nullptr, nullptr, std::nullopt},
-        {nullptr, "1500000", "12000000", 18.0},
-        {nullptr, "1500000", nullptr, std::nullopt},
+        {"12000000", nullptr, nullptr, 12.0},          {"-12000000", nullptr, nullptr, 12.0}, // signed discharge
+        {"100000", nullptr, nullptr, std::nullopt}, // 0.1 W: outside the strict window
+        {"100500", nullptr, nullptr, 0.1005},          {"499999000", nullptr, nullptr, 499.999},
+        {"500000000", nullptr, nullptr, std::nullopt}, {"0", nullptr, nullptr, std::nullopt},
+        {nullptr, "1500000", "12000000", 18.0},        {nullptr, "1500000", nullptr, std::nullopt},
         {"junk", nullptr, nullptr, std::nullopt},
     };
     for (const auto &c : cases) {

@@ -30,7 +30,7 @@ TEST(MountPoints, UnescapeDecodesOctalEscapes)
         {"/mnt/with\\040space", QStringLiteral("/mnt/with space")},
         {"/mnt/tab\\011and\\012newline", QStringLiteral("/mnt/tab\tand\nnewline")},
         {"/mnt/back\\134slash", QStringLiteral("/mnt/back\\slash")},
-        {"/mnt/\\344\\270\\255", QStringLiteral("/mnt/中")}, // UTF-8 bytes, escaped one by one
+        {"/mnt/\\344\\270\\255", QStringLiteral("/mnt/中")},  // UTF-8 bytes, escaped one by one
         {"/mnt/short\\04", QStringLiteral("/mnt/short\\04")}, // not three digits: kept
         {"/mnt/not\\089octal", QStringLiteral("/mnt/not\\089octal")},
         {"/mnt/end\\", QStringLiteral("/mnt/end\\")},
@@ -47,8 +47,8 @@ TEST(MountPoints, ParseTakesTheFifthFieldOfEachLine)
                              "garbage line\n"
                              "41 22 0:36 / relative rw - tmpfs tmpfs rw\n"
                              "\n";
-    EXPECT_EQ(MountPoints::parse(table),
-              QStringList({QStringLiteral("/"), QStringLiteral("/mnt/parent"), QStringLiteral("/home/ada/.cache/my mount")}));
+    EXPECT_EQ(MountPoints::parse(table), QStringList({QStringLiteral("/"), QStringLiteral("/mnt/parent"),
+                                                      QStringLiteral("/home/ada/.cache/my mount")}));
     EXPECT_TRUE(MountPoints::current().contains(QStringLiteral("/")));
 }
 
@@ -61,10 +61,14 @@ TEST(MountPoints, ContainsMountPointAtOrBelowOnly)
         bool contains;
     };
     const Case cases[] = {
-        {"/home/ada/.cache/app/mnt", true},  {"/home/ada/.cache/app", true},
-        {"/home/ada/.cache/app/", true},     {"/home/ada/.cache/app/x/../", true},
-        {"/home/ada/.cache/app/mnt/inner", false}, {"/home/ada/.cache/other", false},
-        {"/home/ada/.cache/ap", false},      {"/home/ada/.cache/app/mntx", false},
+        {"/home/ada/.cache/app/mnt", true},
+        {"/home/ada/.cache/app", true},
+        {"/home/ada/.cache/app/", true},
+        {"/home/ada/.cache/app/x/../", true},
+        {"/home/ada/.cache/app/mnt/inner", false},
+        {"/home/ada/.cache/other", false},
+        {"/home/ada/.cache/ap", false},
+        {"/home/ada/.cache/app/mntx", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MountPoints::containsMountPoint(table, QString::fromUtf8(c.path)), c.contains) << c.path;
@@ -114,8 +118,8 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
     const QString mountPoint = home.path(QStringLiteral("Library/Caches/app/mnt"));
     ASSERT_TRUE(QDir().mkpath(mountPoint));
     const QString precious = home.writeFile(QStringLiteral("Documents/precious/thesis.txt"), QByteArray(1 << 20, 't'));
-    const JunkItem cache = home.item(QStringLiteral("Library/Caches/app"), QStringLiteral("cache.fixture"), 100,
-                                     ItemKind::directory);
+    const JunkItem cache =
+        home.item(QStringLiteral("Library/Caches/app"), QStringLiteral("cache.fixture"), 100, ItemKind::directory);
     const CleanerEngine engine = home.engine(activity);
     const QString mountText = cleanerText("包含挂载点，已跳过");
 
@@ -133,7 +137,8 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
         FileSize::WalkOptions parallel;
         parallel.threads = 4;
         parallel.spreadAfterEntries = 0;
-        failed += check(FileSize::directoryStats(cache.url, {}, {}, parallel).bytes == unmounted, "parallel size stays");
+        failed +=
+            check(FileSize::directoryStats(cache.url, {}, {}, parallel).bytes == unmounted, "parallel size stays");
         {
             // The pool that sizes a scan's folders, with the listing split from the first entry.
             FolderSizePool pool(4, 0);
@@ -146,12 +151,13 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
 
         // The same device, bound in: planning and execution both refuse.
         if (::mount(QFile::encodeName(home.path(QStringLiteral("Documents/precious"))).constData(),
-                    QFile::encodeName(mountPoint).constData(), nullptr, MS_BIND, nullptr) != 0)
+                    QFile::encodeName(mountPoint).constData(), nullptr, MS_BIND, nullptr)
+            != 0)
             return 51;
         const CleanPlan during = engine.makePlan({cache}, {});
-        failed += check(during.allowed.isEmpty() && during.skipped.size() == 1
-                            && during.skipped.first().reason == mountText,
-                        "plan skips the mount");
+        failed +=
+            check(during.allowed.isEmpty() && during.skipped.size() == 1 && during.skipped.first().reason == mountText,
+                  "plan skips the mount");
         const CleanOperation operation = engine.execute(before);
         failed += check(operation.records.size() == 1 && operation.records.first().state == CleanRecord::State::failed
                             && operation.records.first().failureReason == mountText,

@@ -23,14 +23,16 @@ struct Identity
 
 Identity identityOf(int fd)
 {
-    struct stat st {};
+    struct stat st
+    { };
     EXPECT_EQ(::fstat(fd, &st), 0);
     return {st.st_dev, st.st_ino};
 }
 
 Identity identityOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return {st.st_dev, st.st_ino};
 }

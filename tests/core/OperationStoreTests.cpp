@@ -124,7 +124,8 @@ TEST_F(OperationStoreTest, AppendKeepsNewestFirstAndSurvivesARestartCutToSeconds
         EXPECT_FALSE(store->hasUnsavedChanges());
     }
     const QByteArray content = platformReadFile(file);
-    EXPECT_TRUE(content.contains("\"originalPath\": \"\\/home\\/ada\\/Library\\/Caches\\/item0\"")) << content.constData();
+    EXPECT_TRUE(content.contains("\"originalPath\": \"\\/home\\/ada\\/Library\\/Caches\\/item0\""))
+        << content.constData();
     EXPECT_TRUE(content.startsWith("[\n    {\n        \"bytes\": 20,\n")) << content.constData();
 
     const auto reopened = open();
@@ -434,7 +435,7 @@ TEST_F(OperationStoreTest, TwoStoresOnOneFileLoseNothing)
     const CleanOperation c = aged(30, 2);
     first->append(a);
     second->append(b); // second never read a
-    first->append(c); // first never read b
+    first->append(c);  // first never read b
     const QList<CleanOperation> all{c, b, a};
     EXPECT_EQ(fileOperations(), cutToSeconds(all));
     EXPECT_EQ(first->operations(), all);
@@ -442,8 +443,8 @@ TEST_F(OperationStoreTest, TwoStoresOnOneFileLoseNothing)
     // Restores of different records of one operation, each from its own store.
     second->update(withState(b, 0, CleanRecord::State::restored)); // second takes in a and c here
     first->update(withState(b, 1, CleanRecord::State::restored));
-    CleanOperation bothRestored = withState(withState(b, 0, CleanRecord::State::restored), 1,
-                                            CleanRecord::State::restored);
+    CleanOperation bothRestored =
+        withState(withState(b, 0, CleanRecord::State::restored), 1, CleanRecord::State::restored);
     EXPECT_EQ(fileOperations()[1], cutToSeconds({bothRestored}).first());
 
     // A removal in one store stays removed when the other, which still holds the record, writes.
@@ -611,8 +612,8 @@ TEST_F(OperationRefreshTest, TrashedRecordsFollowTheTrash)
 
     ASSERT_EQ(trash.permanentlyDelete(*emptied.trashedPath), std::nullopt);
     ASSERT_EQ(trash.restore(*restoredElsewhere.trashedPath, restoredElsewhere.originalPath), std::nullopt);
-    const CleanOperation before = operationOf(QDateTime::currentDateTimeUtc(),
-                                              {emptied, present, restoredElsewhere, withoutPath, link});
+    const CleanOperation before =
+        operationOf(QDateTime::currentDateTimeUtc(), {emptied, present, restoredElsewhere, withoutPath, link});
 
     const CleanOperation after = OperationStore::refreshRecordStates(before);
     EXPECT_EQ(after.id, before.id);
@@ -633,8 +634,7 @@ TEST_F(OperationRefreshTest, TrashedRecordsFollowTheTrash)
     EXPECT_EQ(again.records[2], restoredElsewhere);
     EXPECT_EQ(again.records[0], after.records[0]);
 
-    const CleanOperation denied =
-        OperationStore::refreshRecordStates(before, deniedFor(*present.trashedPath));
+    const CleanOperation denied = OperationStore::refreshRecordStates(before, deniedFor(*present.trashedPath));
     EXPECT_EQ(denied.records[1].state, CleanRecord::State::unavailable);
     EXPECT_EQ(denied.records[1].failureReason, uncheckedText);
 }
@@ -715,7 +715,8 @@ TEST_F(OperationRefreshTest, RefreshMergesIntoTheHistoryAsItIsNow)
         gate->release();
         return OperationStore::readAttributes(path);
     };
-    auto future = Background::runOnPool([snapshot, probe] { return OperationStore::refreshedOperations(snapshot, probe); });
+    auto future =
+        Background::runOnPool([snapshot, probe] { return OperationStore::refreshedOperations(snapshot, probe); });
 
     const CleanOperation appended = operationOf(base, {trashItem("new.txt")});
     store.append(appended);

@@ -154,7 +154,8 @@ PoolAnswer sizeWithPool(const QStringList &folders, int threads)
     FolderSizePool pool(threads, 0);
     std::vector<int> slotOf;
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        struct stat st {};
+        struct stat st
+        { };
         ::lstat(QFile::encodeName(folders[i]).constData(), &st);
         slotOf.push_back(pool.request(folders[i], i, {quint64(st.st_dev), quint64(st.st_ino)}));
     }
@@ -178,7 +179,8 @@ QByteArray allAnswers(const Tree &tree, int threads)
     const PoolAnswer pool = sizeWithPool(folders, threads);
     for (qsizetype i = 0; i < folders.size(); ++i)
         lines << QStringLiteral("pool %1 %2").arg(pool.bytes[i]).arg(pool.entries[i]);
-    const auto stats = FileSize::directoryStats(tree.root, [] { return false; }, {}, everyFolderHandedOut(threads));
+    const auto stats = FileSize::directoryStats(
+        tree.root, [] { return false; }, {}, everyFolderHandedOut(threads));
     lines << QStringLiteral("stats %1 %2 %3").arg(stats.bytes).arg(stats.files).arg(stats.isComplete);
     const auto sets = DuplicateScanner::findDuplicateSets({tree.root}, MiB, 100000, {}, duplicateOptions(threads));
     for (const QStringList &set : setPaths(sets.value(), tree.root))
@@ -189,8 +191,8 @@ QByteArray allAnswers(const Tree &tree, int threads)
     settings.largeFileRoots = {tree.root};
     lines << itemPaths(scanLargeFiles(settings, {}, QDateTime::currentDateTimeUtc(), everyFolderHandedOut(threads)));
     const QList<CustomScanRule> rules{{QUuid::createUuid(), tree.root + "/many", 30, true}};
-    lines << itemPaths(scanCustomFolders(rules, tree.dir.path(), {}, QDateTime::currentDateTime(),
-                                         everyFolderHandedOut(threads)));
+    lines << itemPaths(
+        scanCustomFolders(rules, tree.dir.path(), {}, QDateTime::currentDateTime(), everyFolderHandedOut(threads)));
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
@@ -284,8 +286,8 @@ TEST(ParallelWalks, CancellationPartWayStopsEveryWalk)
             EXPECT_EQ(*bytes, full.bytes);
 
         // A stop at the second entry of the root: the rest of the root is never walked.
-        const auto partial = FileSize::directoryStats(tree.root, cancelAfter(1).isCancelled, {},
-                                                      everyFolderHandedOut(threads));
+        const auto partial =
+            FileSize::directoryStats(tree.root, cancelAfter(1).isCancelled, {}, everyFolderHandedOut(threads));
         EXPECT_FALSE(partial.isComplete);
         EXPECT_LT(partial.files, full.files);
 

@@ -42,7 +42,8 @@ TEST(PathPatternTests, LiteralPatternsFollowTheGrammarWithoutTouchingTheDisk)
         EXPECT_EQ(expandPathPattern(QString::fromUtf8(c.pattern), home), QStringList{c.expected}) << c.pattern;
 
     // A home given with a trailing or doubled slash is cut into components like the rest.
-    EXPECT_EQ(expandPathPattern(QStringLiteral("~/x"), QStringLiteral("/h//u/")), QStringList{QStringLiteral("/h/u/x")});
+    EXPECT_EQ(expandPathPattern(QStringLiteral("~/x"), QStringLiteral("/h//u/")),
+              QStringList{QStringLiteral("/h/u/x")});
 }
 
 TEST(PathPatternTests, WildcardComponentsMatchWholeNamesCaseSensitively)

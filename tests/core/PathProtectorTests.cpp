@@ -188,9 +188,11 @@ TEST_F(PathProtectorTest, LinuxHomesKeepPersonalFoldersAndSecretStores)
                                                  "XDG_TEMPLATES_DIR=\"$HOME/模板\"\n"
                                                  "XDG_PUBLICSHARE_DIR=\"$HOME/公共\"\n"
                                                  "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n"
-                                                 "XDG_MUSIC_DIR=\"" + home.toUtf8() + "/media/音乐\"\n"
-                                                 "XDG_PICTURES_DIR=\"$HOME/图片\"\n"
-                                                 "XDG_VIDEOS_DIR=\"/srv/videos\"\n");
+                                                 "XDG_MUSIC_DIR=\""
+                                                     + home.toUtf8()
+                                                     + "/media/音乐\"\n"
+                                                       "XDG_PICTURES_DIR=\"$HOME/图片\"\n"
+                                                       "XDG_VIDEOS_DIR=\"/srv/videos\"\n");
     const PathProtector protector(home);
     const struct
     {

@@ -92,11 +92,11 @@ TEST(PeerCredentials, OwnedAndProtectedChecksTheFileAndEveryFolderAbove)
     std::ofstream(inOpenFolder) << "x";
     ::chmod(inOpenFolder.c_str(), 0755);
 
-    for (const Case &check : {Case{"protected file", mine, true}, Case{"group-writable file", groupWritable, false},
-                              Case{"world-writable file", worldWritable, false}, Case{"link", link, false},
-                              Case{"in a world-writable folder", inOpenFolder, false},
-                              Case{"missing", scratch.path() + "/missing", false},
-                              Case{"relative", "client", false}, Case{"empty", "", false}}) {
+    for (const Case &check :
+         {Case{"protected file", mine, true}, Case{"group-writable file", groupWritable, false},
+          Case{"world-writable file", worldWritable, false}, Case{"link", link, false},
+          Case{"in a world-writable folder", inOpenFolder, false}, Case{"missing", scratch.path() + "/missing", false},
+          Case{"relative", "client", false}, Case{"empty", "", false}}) {
         EXPECT_EQ(isOwnedAndProtected(check.path, ::getuid()), check.expected) << check.name;
     }
     const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;

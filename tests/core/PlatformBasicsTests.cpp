@@ -67,7 +67,8 @@ TEST(PlatformFileStat, LinksAreNotFollowed)
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->isRegularFile());
     EXPECT_EQ(info->size, 10000);
-    struct stat st {};
+    struct stat st
+    { };
     ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(info->allocatedSize, qint64(st.st_blocks) * 512);
     EXPECT_EQ(info->identity, (FileStat::Identity{quint64(st.st_dev), quint64(st.st_ino)}));
@@ -111,7 +112,8 @@ TEST(PlatformAppSupport, FolderUnderDataHomeCreatedPrivate)
     const auto made = AppSupport::ensureFolder();
     ASSERT_TRUE(made.hasValue());
     EXPECT_EQ(made.value(), expected);
-    struct stat st {};
+    struct stat st
+    { };
     ASSERT_EQ(::stat(QFile::encodeName(expected).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("data")).constData(), &st), 0);
@@ -166,16 +168,14 @@ TEST(PlatformErrorRecord, FileErrorsWrapThePosixCode)
         Op operation;
         qint64 cocoaCode;
     } cases[] = {
-        {EACCES, Op::write, 513}, {EPERM, Op::move, 513},   {EACCES, Op::remove, 513},
-        {EACCES, Op::read, 257},  {EPERM, Op::read, 257},   {ENOENT, Op::move, 4},
-        {ENOENT, Op::remove, 4},  {ENOENT, Op::read, 260},  {ENOTDIR, Op::read, 260},
-        {EEXIST, Op::move, 516},  {ENOSPC, Op::write, 640}, {EDQUOT, Op::move, 640},
-        {EROFS, Op::remove, 642}, {EBUSY, Op::move, 512},   {EIO, Op::read, 256},
-        {EXDEV, Op::write, 512},
+        {EACCES, Op::write, 513}, {EPERM, Op::move, 513},  {EACCES, Op::remove, 513}, {EACCES, Op::read, 257},
+        {EPERM, Op::read, 257},   {ENOENT, Op::move, 4},   {ENOENT, Op::remove, 4},   {ENOENT, Op::read, 260},
+        {ENOTDIR, Op::read, 260}, {EEXIST, Op::move, 516}, {ENOSPC, Op::write, 640},  {EDQUOT, Op::move, 640},
+        {EROFS, Op::remove, 642}, {EBUSY, Op::move, 512},  {EIO, Op::read, 256},      {EXDEV, Op::write, 512},
     };
     for (const auto &c : cases) {
-        const PlatformError error = PlatformError::fromErrno(c.errorNumber, c.operation,
-                                                             QStringLiteral("/a/b/报告 1.txt"));
+        const PlatformError error =
+            PlatformError::fromErrno(c.errorNumber, c.operation, QStringLiteral("/a/b/报告 1.txt"));
         EXPECT_EQ(error.domain, QLatin1String("NSCocoaErrorDomain")) << c.errorNumber;
         EXPECT_EQ(error.code, c.cocoaCode) << c.errorNumber;
         ASSERT_TRUE(error.underlying) << c.errorNumber;

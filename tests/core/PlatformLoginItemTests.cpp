@@ -15,12 +15,11 @@ TEST(PlatformLoginItem, RegisterWritesAndUnregisterRemovesTheEntry)
     EXPECT_EQ(item.status(), LoginItemService::Status::notRegistered);
 
     EXPECT_EQ(item.registerItem(), std::nullopt);
-    EXPECT_EQ(platformReadFile(item.entryPath()),
-              QByteArray("[Desktop Entry]\n"
-                         "Type=Application\n"
-                         "Name=Corvane\n"
-                         "Exec=\"/opt/Corvane/bin/Corvane\"\n"
-                         "X-GNOME-Autostart-enabled=true\n"));
+    EXPECT_EQ(platformReadFile(item.entryPath()), QByteArray("[Desktop Entry]\n"
+                                                             "Type=Application\n"
+                                                             "Name=Corvane\n"
+                                                             "Exec=\"/opt/Corvane/bin/Corvane\"\n"
+                                                             "X-GNOME-Autostart-enabled=true\n"));
     EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
     // Registering again rewrites the same entry.
     EXPECT_EQ(item.registerItem(), std::nullopt);

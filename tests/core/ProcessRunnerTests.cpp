@@ -153,7 +153,8 @@ TEST_F(ProcessRunnerTest, ChildEndingOnTerminateKeepsTimedOut)
 TEST_F(ProcessRunnerTest, BackgroundGrandchildHoldingTheOutputsDoesNotHoldTheRun)
 {
     const auto pidFile = scratch.file("grandchild.pid");
-    const auto script = scratch.script("forker", "sleep 30 &\necho $! > '" + pidFile + "'\necho done\necho warn >&2\nexit 0");
+    const auto script =
+        scratch.script("forker", "sleep 30 &\necho $! > '" + pidFile + "'\necho done\necho warn >&2\nexit 0");
     const auto started = std::chrono::steady_clock::now();
     const auto &result = resultOf(runProcess(script, {}, 20, options()));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
@@ -231,15 +232,17 @@ TEST(TextDecoding, ReplacesEachIllFormedSubpartOnce)
         {"plain ascii\n", "plain ascii\n"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"\xC0\x80", r + r},                    // overlong lead bytes are never valid
-        {"\xE0\x80\x80", r + r + r},            // overlong three-byte form
-        {"\xED\xA0\x80", r + r + r},            // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},    // past U+10FFFF
-        {"\xE2\x82", r},                        // cut off at the end
-        {"\xE2\x82x", r + "x"},                 // broken by an ASCII byte
-        {"\x80\xBF", r + r},                    // stray continuation bytes
-        {"\xF0\x9F\x98", r},                    // four-byte form missing its last byte
-        {"a\xFF" "b", "a" + r + "b"},
+        {"\xC0\x80", r + r},                 // overlong lead bytes are never valid
+        {"\xE0\x80\x80", r + r + r},         // overlong three-byte form
+        {"\xED\xA0\x80", r + r + r},         // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r}, // past U+10FFFF
+        {"\xE2\x82", r},                     // cut off at the end
+        {"\xE2\x82x", r + "x"},              // broken by an ASCII byte
+        {"\x80\xBF", r + r},                 // stray continuation bytes
+        {"\xF0\x9F\x98", r},                 // four-byte form missing its last byte
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodeUtf8Lossy(c.bytes), c.expected) << testing::PrintToString(c.bytes);
@@ -304,13 +307,15 @@ TEST_F(ProcessRunnerTest, MissingOrUnwritableTemporaryRootIsAFolderError)
         auto runOptions = options();
         runOptions.environment = environment;
         const auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "."
-                        + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const auto result = resultOf(runProcess("/usr/bin/setpriv",
-                                                {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                 std::string(self, static_cast<size_t>(length)), "--gtest_filter=" + name},
-                                                120, runOptions));
+                          + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const auto result =
+            resultOf(runProcess("/usr/bin/setpriv",
+                                {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                 std::string(self, static_cast<size_t>(length)), "--gtest_filter=" + name},
+                                120, runOptions));
         if (result.status != 0 && result.stdoutText.find("[==========]") == std::string::npos)
-            GTEST_SKIP() << "the test program cannot run as an ordinary user: " << result.stdoutText << result.stderrText;
+            GTEST_SKIP() << "the test program cannot run as an ordinary user: " << result.stdoutText
+                         << result.stderrText;
         EXPECT_EQ(result.status, 0) << result.stdoutText;
         EXPECT_NE(result.stdoutText.find("[       OK ] " + name), std::string::npos) << result.stdoutText;
         return;
@@ -357,10 +362,13 @@ TEST_F(ProcessRunnerTest, ChildEnvironmentForcesTheCLocaleAndKeepsTheRest)
 TEST_F(ProcessRunnerTest, ChildStartsWithDefaultSignalsNothingBlockedAndStdinFromDevNull)
 {
     // The daemon ignores SIGTERM and may block signals; its children must not inherit that.
-    struct sigaction ignore{};
+    struct sigaction ignore
+    { };
     ignore.sa_handler = SIG_IGN;
-    struct sigaction previousTerm{};
-    struct sigaction previousHup{};
+    struct sigaction previousTerm
+    { };
+    struct sigaction previousHup
+    { };
     ::sigaction(SIGTERM, &ignore, &previousTerm);
     ::sigaction(SIGHUP, &ignore, &previousHup);
     sigset_t block;
@@ -387,16 +395,16 @@ TEST_F(ProcessRunnerTest, ChildStartsWithDefaultSignalsNothingBlockedAndStdinFro
 
 TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoAPrivateFolder)
 {
-    const auto script = scratch.script(
-        "whereami",
-        "set -- $(cut -d')' -f2 /proc/$$/stat)\n"
-        "echo \"$$ $3\"\n"
-        "out=$(readlink /proc/$$/fd/1)\n"
-        "echo \"$out\"\n"
-        "stat -c '%a %u' \"$(dirname \"$out\")\"");
+    const auto script = scratch.script("whereami", "set -- $(cut -d')' -f2 /proc/$$/stat)\n"
+                                                   "echo \"$$ $3\"\n"
+                                                   "out=$(readlink /proc/$$/fd/1)\n"
+                                                   "echo \"$out\"\n"
+                                                   "stat -c '%a %u' \"$(dirname \"$out\")\"");
     const auto &result = resultOf(runProcess(script, {}, 10, options()));
     std::smatch match;
-    const std::regex expected("([0-9]+) ([0-9]+)\n(.*)/([0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})/stdout\n700 ([0-9]+)\n");
+    const std::regex expected(
+        "([0-9]+) ([0-9]+)\n(.*)/([0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})/stdout\n700 "
+        "([0-9]+)\n");
     ASSERT_TRUE(std::regex_match(result.stdoutText, match, expected)) << result.stdoutText;
     EXPECT_EQ(match[1].str(), match[2].str()); // process group ID is the child's own
     EXPECT_EQ(match[3].str(), runs);
@@ -406,7 +414,8 @@ TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoAPrivateFolder)
 
 TEST_F(ProcessRunnerTest, ChildHoldsNoneOfTheRunnersDescriptors)
 {
-    const auto script = scratch.script("descriptors", "for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; done");
+    const auto script =
+        scratch.script("descriptors", "for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; done");
     // A second run in flight on another thread must not leak its descriptors either.
     std::thread other([&] { runProcess("/bin/sleep", {"0.3"}, 10, options()); });
     std::this_thread::sleep_for(100ms);
@@ -452,7 +461,8 @@ TEST_F(ProcessRunnerTest, RunFolderIsNeverAnExistingOne)
         auto created = RunFolder::create(runs, "fresh");
         ASSERT_TRUE(std::holds_alternative<RunFolder>(created));
         auto &folder = std::get<RunFolder>(created);
-        struct stat info{};
+        struct stat info
+        { };
         ASSERT_EQ(::stat(folder.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
         auto first = folder.createFile("stdout");
@@ -513,7 +523,8 @@ TEST_F(ProcessRunnerTest, ChildOutlivingEveryWaitIsReapedLaterThenReleasesTheLea
     // With no grace the kill cannot have taken effect when the last wait ends, so the
     // run reports -1 (or, rarely, the kill) and the reaping happens in the background.
     const auto pidFile = scratch.file("child.pid");
-    const auto script = scratch.script("stubborn", "trap '' TERM\necho $$ > '" + pidFile + "'\nwhile :; do sleep 0.05; done");
+    const auto script =
+        scratch.script("stubborn", "trap '' TERM\necho $$ > '" + pidFile + "'\nwhile :; do sleep 0.05; done");
     std::mutex mutex;
     int released = 0;
     bool childGoneAtRelease = false;
@@ -547,7 +558,8 @@ TEST_F(ProcessRunnerTest, ChildOutlivingEveryWaitIsReapedLaterThenReleasesTheLea
 
 TEST_F(ProcessRunnerTest, ConcurrentRunsKeepTheirOwnOutputs)
 {
-    const auto script = scratch.script("echoer", "sleep 0.1; printf '%s' \"$1\"; printf 'e%s' \"$1\" >&2; exit $(($1 % 7))");
+    const auto script =
+        scratch.script("echoer", "sleep 0.1; printf '%s' \"$1\"; printf 'e%s' \"$1\" >&2; exit $(($1 % 7))");
     constexpr int count = 8;
     std::vector<ProcessRun> runs_(count);
     std::vector<std::thread> threads;

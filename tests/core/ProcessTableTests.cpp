@@ -69,7 +69,8 @@ TEST(ProcessTable, BoundsArgumentCountAndLength)
 
 TEST(ProcessTable, ParsesEnvironmentRecords)
 {
-    const QByteArray record = QByteArray("PATH=/usr/bin") + '\0' + '\0' + "XCODE_RUNNING_FOR_PLAYGROUNDS=1" + '\0' + "LANG=C";
+    const QByteArray record =
+        QByteArray("PATH=/usr/bin") + '\0' + '\0' + "XCODE_RUNNING_FOR_PLAYGROUNDS=1" + '\0' + "LANG=C";
     const QStringList entries = ProcessTable::parseEnvironmentRecord(record);
     EXPECT_EQ(entries, (QStringList{"PATH=/usr/bin", "XCODE_RUNNING_FOR_PLAYGROUNDS=1", "LANG=C"}));
     EXPECT_TRUE(entries.contains(QStringLiteral("XCODE_RUNNING_FOR_PLAYGROUNDS=1")));
@@ -118,10 +119,16 @@ protected:
 TEST_F(ProcessTableFake, ListsOnlyTheUsersProcessesInOrder)
 {
     PolicyFakeProc proc(procRoot());
-    proc.add({.pid = 10, .realUid = 1000, .comm = "bash", .exe = "/usr/bin/bash",
+    proc.add({.pid = 10,
+              .realUid = 1000,
+              .comm = "bash",
+              .exe = "/usr/bin/bash",
               .cmdline = PolicyFakeProc::record({"-bash"})});
     proc.add({.pid = 11, .realUid = 0, .comm = "sshd", .exe = "/usr/sbin/sshd"});
-    proc.add({.pid = 12, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node",
+    proc.add({.pid = 12,
+              .realUid = 1000,
+              .comm = "node",
+              .exe = "/usr/bin/node",
               .cmdline = PolicyFakeProc::record({"node", "/opt/cli.js"})});
     policyMakeFolder(procRoot() + QStringLiteral("/self"));
     policyMakeFolder(procRoot() + QStringLiteral("/sys"));
@@ -137,7 +144,7 @@ TEST_F(ProcessTableFake, ListsOnlyTheUsersProcessesInOrder)
 TEST_F(ProcessTableFake, MarksUnreadableArgumentsAndReadsOnlyWhatIsWanted)
 {
     PolicyFakeProc proc(procRoot());
-    proc.add({.pid = 20, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node"}); // no cmdline
+    proc.add({.pid = 20, .realUid = 1000, .comm = "node", .exe = "/usr/bin/node"});  // no cmdline
     proc.add({.pid = 21, .realUid = 1000, .comm = "deno", .cmdline = QByteArray()}); // zombie: empty
     proc.add({.pid = 22, .realUid = 1000, .comm = "vim", .cmdline = PolicyFakeProc::record({"vim", "x"})});
 
@@ -192,7 +199,10 @@ TEST_F(ProcessTableFake, ReadsArgumentsEnvironmentAndFilesOfOneProcess)
     QStringList arguments{"node"};
     for (int i = 0; i < 300; ++i)
         arguments << QStringLiteral("arg%1").arg(i);
-    proc.add({.pid = 60, .realUid = 1000, .comm = "node", .cmdline = PolicyFakeProc::record(arguments),
+    proc.add({.pid = 60,
+              .realUid = 1000,
+              .comm = "node",
+              .cmdline = PolicyFakeProc::record(arguments),
               .environ = PolicyFakeProc::record({"HOME=/home/u", "XCODE_RUNNING_FOR_PLAYGROUNDS=1"}),
               .cgroup = "0::/user.slice/app.slice/app-gnome-org.gnome.Terminal-42.scope\n"});
     proc.add({.pid = 61, .realUid = 1000, .comm = "big", .cmdline = QByteArray(ProcessTable::maxRecordBytes + 1, 'a')});
@@ -201,7 +211,8 @@ TEST_F(ProcessTableFake, ReadsArgumentsEnvironmentAndFilesOfOneProcess)
     EXPECT_EQ(ProcessTable::readArguments(60, procRoot())->size(), 301);
     EXPECT_FALSE(ProcessTable::readArguments(61, procRoot()));
     EXPECT_FALSE(ProcessTable::readArguments(99, procRoot()));
-    EXPECT_TRUE(ProcessTable::readEnvironment(60, procRoot())->contains(QStringLiteral("XCODE_RUNNING_FOR_PLAYGROUNDS=1")));
+    EXPECT_TRUE(
+        ProcessTable::readEnvironment(60, procRoot())->contains(QStringLiteral("XCODE_RUNNING_FOR_PLAYGROUNDS=1")));
     EXPECT_FALSE(ProcessTable::readEnvironment(61, procRoot()));
     EXPECT_TRUE(ProcessTable::readProcessFile(60, "cgroup", procRoot())->contains("Terminal"));
 }
@@ -211,8 +222,8 @@ TEST(ProcessTableLive, FindsThisProcess)
     const auto processes = ProcessTable::currentUserProcesses();
     ASSERT_TRUE(processes);
     const qint32 self = qint32(::getpid());
-    const auto it = std::find_if(processes->begin(), processes->end(),
-                                 [&](const ProcessInfo &p) { return p.pid == self; });
+    const auto it =
+        std::find_if(processes->begin(), processes->end(), [&](const ProcessInfo &p) { return p.pid == self; });
     ASSERT_NE(it, processes->end());
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     EXPECT_EQ(it->executablePath, executable);

@@ -19,8 +19,7 @@ const QByteArray xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 
 QByteArray xmlNested(int levels)
 {
-    return xmlHead + QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels)
-         + "</plist>\n";
+    return xmlHead + QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels) + "</plist>\n";
 }
 
 void appendBigEndian(QByteArray &out, quint64 value, int size)
@@ -62,9 +61,15 @@ QByteArray container(char marker, const std::vector<quint64> &references)
     return out;
 }
 
-QByteArray array(const std::vector<quint64> &references) { return container(char(0xA0), references); }
+QByteArray array(const std::vector<quint64> &references)
+{
+    return container(char(0xA0), references);
+}
 
-QByteArray asciiString(const QByteArray &text) { return char(0x50 | text.size()) + text; }
+QByteArray asciiString(const QByteArray &text)
+{
+    return char(0x50 | text.size()) + text;
+}
 
 // `levels` arrays, each holding the next.
 QByteArray binaryNested(int levels)
@@ -81,17 +86,18 @@ QByteArray binaryNested(int levels)
 TEST(PropertyList, ReadsOrdinaryListsInBothForms)
 {
     const auto xml = PropertyList::parseDictionary(
-        xmlHead + "<dict><key>CFBundleIdentifier</key><string>com.example.App</string>"
-                  "<key>List</key><array><integer>-3</integer><true/><string>&lt;b&gt;</string></array>"
-                  "<!-- <array><array> --><key>Data</key><data>AAE=</data></dict></plist>");
+        xmlHead
+        + "<dict><key>CFBundleIdentifier</key><string>com.example.App</string>"
+          "<key>List</key><array><integer>-3</integer><true/><string>&lt;b&gt;</string></array>"
+          "<!-- <array><array> --><key>Data</key><data>AAE=</data></dict></plist>");
     ASSERT_TRUE(xml);
     EXPECT_EQ(xml->value("CFBundleIdentifier").toString(), "com.example.App");
     EXPECT_EQ(xml->value("List").toList(), (QVariantList{qint64(-3), true, QStringLiteral("<b>")}));
     EXPECT_EQ(xml->value("Data").toByteArray(), QByteArray("\0\1", 2));
 
     // {"k": ["v", "v"]}, the string shared by two references.
-    const auto binary = PropertyList::parseDictionary(binaryList(
-        {container(char(0xD0), {1, 2}), asciiString("k"), array({3, 3}), asciiString("v")}));
+    const auto binary = PropertyList::parseDictionary(
+        binaryList({container(char(0xD0), {1, 2}), asciiString("k"), array({3, 3}), asciiString("v")}));
     ASSERT_TRUE(binary);
     EXPECT_EQ(binary->value("k").toList(), (QVariantList{QStringLiteral("v"), QStringLiteral("v")}));
 }
@@ -112,8 +118,8 @@ TEST(PropertyList, NestingIsBoundedInBothForms)
     const int deep = PropertyList::maximumDepth + 1;
     EXPECT_FALSE(PropertyList::parse(xmlHead + QByteArray("<dict><key>a</key>").repeated(deep) + "<true/>"
                                      + QByteArray("</dict>").repeated(deep) + "</plist>"));
-    EXPECT_TRUE(PropertyList::parse(xmlHead + "<array>" + QByteArray("<array/><dict/>").repeated(deep)
-                                    + "</array></plist>"));
+    EXPECT_TRUE(
+        PropertyList::parse(xmlHead + "<array>" + QByteArray("<array/><dict/>").repeated(deep) + "</array></plist>"));
 }
 
 TEST(PropertyList, DeepFilesAreUnreadableNotFatal)
@@ -121,8 +127,8 @@ TEST(PropertyList, DeepFilesAreUnreadableNotFatal)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QStringList paths;
-    for (const auto &[name, content] : {std::pair{"deep.xml", xmlNested(60'000)},
-                                        std::pair{"deep.bin", binaryNested(60'000)}}) {
+    for (const auto &[name, content] :
+         {std::pair{"deep.xml", xmlNested(60'000)}, std::pair{"deep.bin", binaryNested(60'000)}}) {
         const QString path = dir.filePath(name);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

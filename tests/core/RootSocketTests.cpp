@@ -120,7 +120,8 @@ TEST(RootSocket, CancellationEndsTheWaitForTheReply)
     ScratchFolder scratch;
     const RootSocket::Target target{scratch.file("d.sock"), ::geteuid(), [](const std::string &) { return true; }};
     {
-        const RootSocket::Exchange early = RootSocket::exchange(target, "x", soon(), maxFrameBytes, [] { return true; });
+        const RootSocket::Exchange early =
+            RootSocket::exchange(target, "x", soon(), maxFrameBytes, [] { return true; });
         ASSERT_FALSE(early);
         EXPECT_EQ(early.failure->stage, Stage::connect);
         EXPECT_EQ(early.failure->status, FrameStatus::cancelled);
@@ -128,8 +129,8 @@ TEST(RootSocket, CancellationEndsTheWaitForTheReply)
     OneShotDaemon silent(target.socketPath, std::nullopt);
     silent.serve();
     // Given up once the daemon holds the request and will not answer.
-    const RootSocket::Exchange exchange = RootSocket::exchange(
-        target, "request", std::chrono::steady_clock::now() + 1h, maxFrameBytes, [&] { return silent.received(); });
+    const RootSocket::Exchange exchange = RootSocket::exchange(target, "request", std::chrono::steady_clock::now() + 1h,
+                                                               maxFrameBytes, [&] { return silent.received(); });
     ASSERT_FALSE(exchange);
     EXPECT_EQ(exchange.failure->stage, Stage::reply);
     EXPECT_EQ(exchange.failure->status, FrameStatus::cancelled);

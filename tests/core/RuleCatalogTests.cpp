@@ -95,8 +95,16 @@ TEST(RuleCatalog, OptionalKeysMayBeAbsentOrNull)
         const char *name;
         std::function<void(QJsonObject &)> edit;
     } cases[] = {
-        {"absent", [](QJsonObject &r) { r.remove("minAgeDays"); r.remove("consequence"); }},
-        {"null", [](QJsonObject &r) { r["minAgeDays"] = QJsonValue::Null; r["consequence"] = QJsonValue::Null; }},
+        {"absent",
+         [](QJsonObject &r) {
+             r.remove("minAgeDays");
+             r.remove("consequence");
+         }},
+        {"null",
+         [](QJsonObject &r) {
+             r["minAgeDays"] = QJsonValue::Null;
+             r["consequence"] = QJsonValue::Null;
+         }},
     };
     for (const auto &c : cases) {
         const auto decoded = RuleCatalog::decode(bytes(withRule(1, c.edit)));
@@ -109,9 +117,9 @@ TEST(RuleCatalog, OptionalKeysMayBeAbsentOrNull)
 
 TEST(RuleCatalog, IntegersMayBeWrittenWithAZeroFraction)
 {
-    const auto decoded = RuleCatalog::decode(R"({"version": -2.0, "rules": [)" + bytes(ruleObject("a")).replace(
-                                                 "\"minAgeDays\":7", "\"minAgeDays\":3.0")
-                                             + "]}");
+    const auto decoded =
+        RuleCatalog::decode(R"({"version": -2.0, "rules": [)"
+                            + bytes(ruleObject("a")).replace("\"minAgeDays\":7", "\"minAgeDays\":3.0") + "]}");
     ASSERT_TRUE(decoded.hasValue()) << decoded.error().toStdString();
     EXPECT_EQ(decoded->version, -2);
     EXPECT_EQ(decoded->rules.first().minAgeDays, 3);
@@ -158,7 +166,11 @@ TEST(RuleCatalog, MalformedTablesFailWithTheirPlace)
          "第 1 条规则（a）的“risk”取值“high”无法识别，可选值：safe、caution、danger。"},
         {"unknown deleteMode", edit(0, [](QJsonObject &r) { r["deleteMode"] = "shred"; }),
          "第 1 条规则（a）的“deleteMode”取值“shred”无法识别，可选值：trash、permanent。"},
-        {"include not a string", edit(0, [](QJsonObject &r) { r["includes"] = QJsonArray{"~/x", 5}; }),
+        {"include not a string",
+         edit(0,
+              [](QJsonObject &r) {
+                  r["includes"] = QJsonArray{"~/x", 5};
+              }),
          "第 1 条规则（a）的“includes”第 2 项应为字符串。"},
         {"excludes missing", edit(0, [](QJsonObject &r) { r.remove("excludes"); }),
          "第 1 条规则（a）缺少键“excludes”。"},
@@ -181,8 +193,8 @@ TEST(RuleCatalog, LoadReportsEachFailureWithItsUserText)
     ASSERT_TRUE(dir.isValid());
     const QString good = ModelsFixtures::writeFile(dir.filePath("good.json"), bytes(tableObject()));
     const QString empty = ModelsFixtures::writeFile(dir.filePath("empty.json"), R"({"version": 1, "rules": []})");
-    const QString broken = ModelsFixtures::writeFile(
-        dir.filePath("broken.json"), bytes(withRule(0, [](QJsonObject &r) { r["requires"] = "FDA"; })));
+    const QString broken = ModelsFixtures::writeFile(dir.filePath("broken.json"),
+                                                     bytes(withRule(0, [](QJsonObject &r) { r["requires"] = "FDA"; })));
     QDir(dir.path()).mkdir("folder.json");
 
     const auto loaded = RuleCatalog::load(good);

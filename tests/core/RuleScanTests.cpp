@@ -40,8 +40,7 @@ protected:
 
     QString at(const QString &relative) const { return home + QLatin1Char('/') + relative; }
 
-    ScanOutcome scan(const ScanRule &rule, const ScanHooks &hooks = {},
-                     std::optional<Activity> activity = idle(),
+    ScanOutcome scan(const ScanRule &rule, const ScanHooks &hooks = {}, std::optional<Activity> activity = idle(),
                      std::optional<QDateTime> start = std::nullopt) const
     {
         return RuleScan::scanRule(rule, protector, home, hooks, activity, start);
@@ -54,9 +53,9 @@ TEST_F(RuleScanTests, IncludedURLsKeepTheFirstOfPlacesThatStandardiseAlike)
 {
     makeFolder(at(QStringLiteral("Library/Caches/a")));
     makeFolder(at(QStringLiteral("Library/Caches/b")));
-    const ScanRule r = rule(QStringLiteral("t"), {QStringLiteral("~/Library/Foo/../Caches/b"),
-                                                  QStringLiteral("~/Library/Caches/*"),
-                                                  QStringLiteral("~/Library/./Caches/a")});
+    const ScanRule r =
+        rule(QStringLiteral("t"), {QStringLiteral("~/Library/Foo/../Caches/b"), QStringLiteral("~/Library/Caches/*"),
+                                   QStringLiteral("~/Library/./Caches/a")});
     EXPECT_EQ(RuleScan::includedURLs(r, home),
               (QStringList{at(QStringLiteral("Library/Foo/../Caches/b")), at(QStringLiteral("Library/Caches/a"))}));
 }
@@ -73,7 +72,8 @@ TEST_F(RuleScanTests, DownloadPatternsFollowTheConfiguredDownloadFolder)
     };
     const Case cases[] = {
         {"no user-dirs", nullptr, {QStringLiteral("Downloads/old.deb")}},
-        {"localised", "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n",
+        {"localised",
+         "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n",
          {QStringLiteral("Downloads/old.deb"), QStringLiteral("下载/setup.deb")}},
         {"the English name", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", {QStringLiteral("Downloads/old.deb")}},
         {"a secret store", "XDG_DOWNLOAD_DIR=\"$HOME/.gnupg\"\n", {QStringLiteral("Downloads/old.deb")}},
@@ -156,9 +156,9 @@ TEST_F(RuleScanTests, TheURLIsKeptAsExpandedAndEmptyPlacesGiveNothing)
     writeFile(at(QStringLiteral("Library/Caches/x/data")), 4096);
     makeFolder(at(QStringLiteral("Library/Caches/empty/inner")));
     writeFile(at(QStringLiteral("Library/Caches/zero")), 0);
-    const ScanOutcome outcome = scan(rule(QStringLiteral("t"), {QStringLiteral("~/Library/Caches/../Caches/x"),
-                                                               QStringLiteral("~/Library/Caches/empty"),
-                                                               QStringLiteral("~/Library/Caches/zero")}));
+    const ScanOutcome outcome = scan(
+        rule(QStringLiteral("t"), {QStringLiteral("~/Library/Caches/../Caches/x"),
+                                   QStringLiteral("~/Library/Caches/empty"), QStringLiteral("~/Library/Caches/zero")}));
     EXPECT_EQ(urls(outcome.items), QStringList{at(QStringLiteral("Library/Caches/../Caches/x"))});
     EXPECT_TRUE(outcome.warnings.isEmpty());
 }

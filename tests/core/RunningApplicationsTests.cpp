@@ -16,8 +16,9 @@ QByteArray infoPlist(const QString &identifier, const char *extra = "")
                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                       "<plist version=\"1.0\"><dict>")
-        + (identifier.isEmpty() ? QByteArray() : "<key>CFBundleIdentifier</key><string>" + identifier.toUtf8() + "</string>")
-        + extra + "</dict></plist>\n";
+           + (identifier.isEmpty() ? QByteArray()
+                                   : "<key>CFBundleIdentifier</key><string>" + identifier.toUtf8() + "</string>")
+           + extra + "</dict></plist>\n";
 }
 
 QSet<QString> set(std::initializer_list<const char *> items)
@@ -47,7 +48,8 @@ TEST(RunningOwner, Cases)
     } cases[] = {
         {"Library/Caches/Google/Chrome/Default/Cache", set({"com.google.Chrome.canary", "com.google.Chrome"}),
          QStringLiteral("com.google.Chrome")},
-        {"Library/Caches/Google/Chrome Canary/x", set({"com.google.Chrome.canary"}), QStringLiteral("com.google.Chrome.canary")},
+        {"Library/Caches/Google/Chrome Canary/x", set({"com.google.Chrome.canary"}),
+         QStringLiteral("com.google.Chrome.canary")},
         {"Library/Caches/Google/Chrome/x", set({"com.google.chrome"}), std::nullopt},
         {"Library/Caches/Firefox/Profiles/x", set({"org.mozilla.firefoxdeveloperedition"}),
          QStringLiteral("org.mozilla.firefoxdeveloperedition")},
@@ -84,7 +86,8 @@ TEST(RunningOwner, BrowserCacheOwnersFirstRowWins)
     EXPECT_EQ(browserCacheOwnerIDs(QStringLiteral("/Users/me/Library/Caches/Firefox")),
               set({"org.mozilla.firefox", "org.mozilla.firefoxdeveloperedition"}));
     // An earlier row wins over a later one in the same path.
-    EXPECT_EQ(browserCacheOwnerIDs(QStringLiteral("/Users/me/Library/Caches/com.brave.Browser/Library/Caches/com.apple.Safari")),
+    EXPECT_EQ(browserCacheOwnerIDs(
+                  QStringLiteral("/Users/me/Library/Caches/com.brave.Browser/Library/Caches/com.apple.Safari")),
               set({"com.apple.Safari"}));
     EXPECT_TRUE(browserCacheOwnerIDs(QStringLiteral("/Users/me/Library/Caches/com.example")).isEmpty());
 }
@@ -136,8 +139,8 @@ TEST(RunningApplicationsList, DesktopEntryIDsFromCgroups)
 
 TEST(RunningApplicationsList, FlatpakAndSnapIdentity)
 {
-    EXPECT_EQ(RunningApplications::flatpakApplicationName(
-                  "[Application]\nname=org.mozilla.firefox\nruntime=runtime/org.freedesktop.Platform\n\n[Instance]\nname=x\n"),
+    EXPECT_EQ(RunningApplications::flatpakApplicationName("[Application]\nname=org.mozilla.firefox\nruntime=runtime/"
+                                                          "org.freedesktop.Platform\n\n[Instance]\nname=x\n"),
               QStringLiteral("org.mozilla.firefox"));
     EXPECT_EQ(RunningApplications::flatpakApplicationName("[Instance]\nname=x\n[Application]\n name = org.a.B \n"),
               QStringLiteral("org.a.B"));
@@ -147,7 +150,8 @@ TEST(RunningApplicationsList, FlatpakAndSnapIdentity)
 
     EXPECT_EQ(RunningApplications::applicationIDFromEnvironment({"SNAP_NAME=firefox", "FLATPAK_ID=org.a.B"}),
               QStringLiteral("org.a.B"));
-    EXPECT_EQ(RunningApplications::applicationIDFromEnvironment({"HOME=/h", "SNAP_NAME=firefox"}), QStringLiteral("firefox"));
+    EXPECT_EQ(RunningApplications::applicationIDFromEnvironment({"HOME=/h", "SNAP_NAME=firefox"}),
+              QStringLiteral("firefox"));
     EXPECT_FALSE(RunningApplications::applicationIDFromEnvironment({"SNAP_NAME=", "MY_FLATPAK_ID=x"}));
 }
 
@@ -170,7 +174,8 @@ TEST_F(RunningApplicationsFixture, BundleIdentifierFromTheEnclosingApp)
     const QString unnamed = dir.path() + QStringLiteral("/Applications/Unnamed.app");
     policyWriteFile(unnamed + QStringLiteral("/Contents/Info.plist"), infoPlist(QString()));
     const QString linked = dir.path() + QStringLiteral("/Applications/Linked.app");
-    ASSERT_TRUE(policyMakeLink(outer + QStringLiteral("/Contents/Info.plist"), linked + QStringLiteral("/Contents/Info.plist")));
+    ASSERT_TRUE(policyMakeLink(outer + QStringLiteral("/Contents/Info.plist"),
+                               linked + QStringLiteral("/Contents/Info.plist")));
 
     auto identify = [](const QString &exe) { return RunningApplications::enclosingBundle(exe); };
     auto outerID = identify(outer + QStringLiteral("/Contents/MacOS/Outer"));
@@ -199,13 +204,25 @@ TEST_F(RunningApplicationsFixture, ListsTheApplicationsOfTheUsersProcesses)
     const QString procRoot = dir.path() + QStringLiteral("/proc");
     PolicyFakeProc proc(procRoot);
     proc.add({.pid = 100, .realUid = 1000, .comm = "Editor", .exe = app + QStringLiteral("/Contents/MacOS/Editor")});
-    proc.add({.pid = 101, .realUid = 1000, .comm = "firefox", .exe = "/app/lib/firefox/firefox",
+    proc.add({.pid = 101,
+              .realUid = 1000,
+              .comm = "firefox",
+              .exe = "/app/lib/firefox/firefox",
               .flatpakInfo = "[Application]\nname=org.mozilla.firefox\n"});
-    proc.add({.pid = 102, .realUid = 1000, .comm = "spotify", .exe = "/snap/spotify/1/spotify",
+    proc.add({.pid = 102,
+              .realUid = 1000,
+              .comm = "spotify",
+              .exe = "/snap/spotify/1/spotify",
               .environ = PolicyFakeProc::record({"SNAP_NAME=spotify"})});
-    proc.add({.pid = 103, .realUid = 1000, .comm = "gnome-terminal-", .exe = "/usr/libexec/gnome-terminal-server",
+    proc.add({.pid = 103,
+              .realUid = 1000,
+              .comm = "gnome-terminal-",
+              .exe = "/usr/libexec/gnome-terminal-server",
               .cgroup = "0::/user.slice/user@1000.service/app.slice/app-gnome-org.gnome.Terminal-103.scope\n"});
-    proc.add({.pid = 104, .realUid = 1000, .comm = "bash", .exe = "/usr/bin/bash",
+    proc.add({.pid = 104,
+              .realUid = 1000,
+              .comm = "bash",
+              .exe = "/usr/bin/bash",
               .cgroup = "0::/user.slice/user-1000.slice/session-2.scope\n"});
     proc.add({.pid = 105, .realUid = 0, .comm = "Editor", .exe = app + QStringLiteral("/Contents/MacOS/Editor")});
 
@@ -233,7 +250,8 @@ TEST(RunningOwner, LinuxCacheRoots)
         QSet<QString> running;
         std::optional<QString> owner;
     } cases[] = {
-        {".cache/mozilla/firefox/abcd.default-esr/cache2/entries/x", set({"firefox-esr"}), QStringLiteral("firefox-esr")},
+        {".cache/mozilla/firefox/abcd.default-esr/cache2/entries/x", set({"firefox-esr"}),
+         QStringLiteral("firefox-esr")},
         {".cache/mozilla/firefox/abcd.default/cache2", set({"firefox"}), QStringLiteral("firefox")},
         {".cache/mozilla/firefox/x", set({"org.mozilla.firefox", "firefox"}), QStringLiteral("firefox")},
         {".cache/mozilla/firefox/x", set({"chromium", "thunderbird"}), std::nullopt},
@@ -310,9 +328,15 @@ TEST_F(RunningApplicationsFixture, ARunningFirefoxKeepsItsCache)
     PolicyFakeProc proc(procRoot);
     const QByteArray terminalScope = "0::/user.slice/user@1000.service/app.slice/app-gnome-xterm-77.scope\n";
     proc.add({.pid = 10, .realUid = 1000, .comm = "xterm", .exe = "/usr/bin/xterm", .cgroup = terminalScope});
-    proc.add({.pid = 11, .realUid = 1000, .comm = "firefox-esr", .exe = "/usr/lib/firefox-esr/firefox-esr",
+    proc.add({.pid = 11,
+              .realUid = 1000,
+              .comm = "firefox-esr",
+              .exe = "/usr/lib/firefox-esr/firefox-esr",
               .cgroup = terminalScope});
-    proc.add({.pid = 12, .realUid = 1000, .comm = "Isolated Web Co", .exe = "/usr/lib/firefox-esr/firefox-esr",
+    proc.add({.pid = 12,
+              .realUid = 1000,
+              .comm = "Isolated Web Co",
+              .exe = "/usr/lib/firefox-esr/firefox-esr",
               .cgroup = terminalScope});
     ProcessTable::Options options;
     options.procRoot = procRoot;
@@ -329,7 +353,8 @@ TEST_F(RunningApplicationsFixture, ARunningFirefoxKeepsItsCache)
     const CleanerEngine engine = home.engine(activity);
     const QList<JunkItem> items{
         home.item(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/cache2"), QStringLiteral("cache.firefox")),
-        home.item(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/startupCache"), QStringLiteral("cache.firefox")),
+        home.item(QStringLiteral(".cache/mozilla/firefox/abcd.default-esr/startupCache"),
+                  QStringLiteral("cache.firefox")),
         home.item(QStringLiteral(".cache/chromium/Default"), QStringLiteral("cache.chromium")),
     };
     const QString firefoxRunning = formatText(cleanerText("App 正在运行（%@），跳过"), {QStringLiteral("firefox-esr")});

@@ -33,11 +33,14 @@ TEST(SablewickWire, EncodingIsCompactInDeclarationOrder)
 {
     EXPECT_EQ(sampleRequest().encoded(),
               std::string(R"({"version":2,"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","path":"/Applications/Foo.app",)"
-                          R"("bundleID":"com.example.foo","identity":)") + identityJson + "}");
+                          R"("bundleID":"com.example.foo","identity":)")
+                  + identityJson + "}");
 
     const TrashDeleteBatch batch{2, {{someId, "a \"b\"\n\x01", {1, 2, 3, 4}}}};
-    EXPECT_EQ(batch.encoded(), std::string(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
-                                          R"("name":"a \"b\"\n\u0001","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})"));
+    EXPECT_EQ(batch.encoded(),
+              std::string(
+                  R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
+                  R"("name":"a \"b\"\n\u0001","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})"));
 
     // Absent optionals leave no member at all.
     EXPECT_EQ(UninstallReply{}.encoded(), "{}");
@@ -69,7 +72,9 @@ TEST(SablewickWire, InodesRoundTripOverTheWholeUnsignedRange)
     // Past the range, negative, or a fraction: no inode.
     for (const char *inode : {"18446744073709551616", "-1", "2.5", "1e30"}) {
         SCOPED_TRACE(inode);
-        const std::string json = std::string(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a","identity":{"device":1,"inode":)")
+        const std::string json =
+            std::string(
+                R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a","identity":{"device":1,"inode":)")
             + inode + R"(,"changed":3,"changedNanos":4}}]})";
         EXPECT_FALSE(TrashDeleteBatch::decode(json));
     }
@@ -101,27 +106,42 @@ TEST(SablewickWire, RequestDecodingTable)
     const std::string identity = identityJson;
     const std::string id = R"("id":"0f8fad5b-d9cb-469f-a165-70867728950e")";
     const auto object = [&](const std::string &members) { return "{" + members + "}"; };
-    const std::string all = R"("version":2,)" + id + R"(,"path":"/Applications/Foo.app","bundleID":"b","identity":)" + identity;
+    const std::string all =
+        R"("version":2,)" + id + R"(,"path":"/Applications/Foo.app","bundleID":"b","identity":)" + identity;
     const std::vector<std::pair<std::string, bool>> cases = {
         {object(all), true},
-        {object(all + R"(,"future":{"x":[1,2]})"), true},                  // unknown member ignored
-        {object(R"("identity":)" + identity + R"(,"bundleID":"b","path":"/p",)" + id + R"(,"version":2)"), true}, // any order
-        {object(R"()" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity), false},           // no version
-        {object(R"("version":2,"path":"/p","bundleID":"b","identity":)" + identity), false},               // no id
-        {object(R"("version":2,)" + id + R"(,"bundleID":"b","identity":)" + identity), false},             // no path
-        {object(R"("version":2,)" + id + R"(,"path":"/p","identity":)" + identity), false},                // no bundleID
-        {object(R"("version":2,)" + id + R"(,"path":"/p","bundleID":"b")"), false},                        // no identity
-        {object(R"("version":null,)" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity), false}, // null required
+        {object(all + R"(,"future":{"x":[1,2]})"), true}, // unknown member ignored
+        {object(R"("identity":)" + identity + R"(,"bundleID":"b","path":"/p",)" + id + R"(,"version":2)"),
+         true},                                                                                // any order
+        {object(R"()" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity), false}, // no version
+        {object(R"("version":2,"path":"/p","bundleID":"b","identity":)" + identity), false},   // no id
+        {object(R"("version":2,)" + id + R"(,"bundleID":"b","identity":)" + identity), false}, // no path
+        {object(R"("version":2,)" + id + R"(,"path":"/p","identity":)" + identity), false},    // no bundleID
+        {object(R"("version":2,)" + id + R"(,"path":"/p","bundleID":"b")"), false},            // no identity
+        {object(R"("version":null,)" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity),
+         false}, // null required
         {object(R"("version":"2",)" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity), false},
         {object(R"("version":2.5,)" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity), false},
         {object(R"("version":2,)" + id + R"(,"path":7,"bundleID":"b","identity":)" + identity), false},
         {object(R"("version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":[])"), false},
-        {object(R"("version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":2,"changed":3})"), false},
-        {object(R"("version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":-2,"changed":3,"changedNanos":0})"), false},
-        {object(R"("version":2,"id":"0f8fad5b-d9cb-469f-a165-70867728950","path":"/p","bundleID":"b","identity":)" + identity), false},
-        {object(R"("version":2,"id":"{0f8fad5b-d9cb-469f-a165-70867728950e}","path":"/p","bundleID":"b","identity":)" + identity), false},
-        {object(R"("version":2,"id":"0f8fad5bd9cb469fa16570867728950e","path":"/p","bundleID":"b","identity":)" + identity), false},
-        {object(R"("version":2,"id":"0g8fad5b-d9cb-469f-a165-70867728950e","path":"/p","bundleID":"b","identity":)" + identity), false},
+        {object(R"("version":2,)" + id
+                + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":2,"changed":3})"),
+         false},
+        {object(R"("version":2,)" + id
+                + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":-2,"changed":3,"changedNanos":0})"),
+         false},
+        {object(R"("version":2,"id":"0f8fad5b-d9cb-469f-a165-70867728950","path":"/p","bundleID":"b","identity":)"
+                + identity),
+         false},
+        {object(R"("version":2,"id":"{0f8fad5b-d9cb-469f-a165-70867728950e}","path":"/p","bundleID":"b","identity":)"
+                + identity),
+         false},
+        {object(R"("version":2,"id":"0f8fad5bd9cb469fa16570867728950e","path":"/p","bundleID":"b","identity":)"
+                + identity),
+         false},
+        {object(R"("version":2,"id":"0g8fad5b-d9cb-469f-a165-70867728950e","path":"/p","bundleID":"b","identity":)"
+                + identity),
+         false},
         {object(R"("version":2,"id":5,"path":"/p","bundleID":"b","identity":)" + identity), false},
         {"[]", false},
         {"not json", false},
@@ -175,19 +195,27 @@ TEST(SablewickWire, ReplyAndListDecodingTable)
 TEST(SablewickWire, BatchAndCapabilitiesDecodingTable)
 {
     const std::vector<DecodeCase> batches = {
-        {"valid", R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})", true},
+        {"valid",
+         R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})",
+         true},
         {"empty items", R"({"version":2,"items":[]})", true},
         {"no items", R"({"version":2})", false},
         {"items object", R"({"version":2,"items":{}})", false},
-        {"item without name", R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})", false},
-        {"item without identity", R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a"}]})", false},
-        {"item bad id", R"({"version":2,"items":[{"id":"0F8FAD5B","name":"a","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})", false},
+        {"item without name",
+         R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})",
+         false},
+        {"item without identity", R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"a"}]})",
+         false},
+        {"item bad id",
+         R"({"version":2,"items":[{"id":"0F8FAD5B","name":"a","identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})",
+         false},
     };
     for (const DecodeCase &c : batches)
         EXPECT_EQ(TrashDeleteBatch::decode(c.json).hasValue(), c.decodes) << c.name;
 
     const std::vector<DecodeCase> capabilities = {
-        {"full", R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})", true},
+        {"full", R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})",
+         true},
         {"no idle", R"({"protocolVersion":2,"operations":[]})", true},
         {"null idle", R"({"protocolVersion":2,"operations":[],"idleExitSeconds":null})", true},
         {"fractional idle", R"({"protocolVersion":2,"operations":[],"idleExitSeconds":0.5})", true},
@@ -215,7 +243,8 @@ TEST(SablewickWire, FailuresAreDescribedLikeTheDaemonDescribesThem)
         {R"({"version":2.5})", R"(typeMismatch("version"))"},
         {R"({"version":9223372036854775808})", R"(typeMismatch("version"))"},
         {R"({"version":2,"id":"nope"})", R"(dataCorrupted("id": invalid UUID string))"},
-        {R"({"version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":-2,"changed":3,"changedNanos":0}})",
+        {R"({"version":2,)" + id
+             + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":-2,"changed":3,"changedNanos":0}})",
          R"(typeMismatch("identity.inode"))"},
         {R"({"version":2,)" + id + R"(,"path":"/p","bundleID":"b","identity":{"device":1,"inode":2,"changed":3}})",
          R"(keyNotFound("identity.changedNanos"))"},
@@ -238,13 +267,15 @@ TEST(SablewickWire, FailuresAreDescribedLikeTheDaemonDescribesThem)
     EXPECT_EQ(UninstallReply::decodeList(R"([{},1])").error(), R"(typeMismatch("[1]"))");
     EXPECT_EQ(UninstallReply::decodeList(R"([{},{"error":5}])").error(), R"(typeMismatch("[1].error"))");
     EXPECT_EQ(UninstallReply::decodeList("{}").error(), R"(typeMismatch("": expected an array))");
-    EXPECT_EQ(TrashDeleteBatch::decode(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"}]})").error(),
+    EXPECT_EQ(TrashDeleteBatch::decode(R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"}]})")
+                  .error(),
               R"(keyNotFound("items[0].name"))");
     EXPECT_EQ(SablewickCapabilities::decode(R"({"protocolVersion":2,"operations":[1]})").error(),
               R"(typeMismatch("operations[]"))");
     // Whole numbers may be written with a fraction; a nested document just inside the bound reads.
-    EXPECT_TRUE(UninstallRequest::decode(R"({"version":2.0,)" + id + R"(,"path":"/p","bundleID":"b","identity":)" + identity
-                                         + R"(,"x":)" + std::string(1000, '[') + std::string(1000, ']') + "}"));
+    EXPECT_TRUE(UninstallRequest::decode(R"({"version":2.0,)" + id + R"(,"path":"/p","bundleID":"b","identity":)"
+                                         + identity + R"(,"x":)" + std::string(1000, '[') + std::string(1000, ']')
+                                         + "}"));
 }
 
 TEST(SablewickWire, IdsAreWrittenUpperCaseAndReadInEitherCase)
@@ -315,7 +346,8 @@ TEST(SablewickWire, IdentityCapture)
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), UninstallPolicyError::posix(ENOENT));
 
-    struct stat linkInfo{};
+    struct stat linkInfo
+    { };
     ASSERT_EQ(::lstat(link.c_str(), &linkInfo), 0);
     const auto ofLink = UninstallIdentity::capture(link);
     ASSERT_TRUE(ofLink);
@@ -343,7 +375,9 @@ TEST(SablewickWire, PolicyErrorKeepsItsErrnoVisible)
     EXPECT_EQ(denied.domain, QStringLiteral("Corvane.UninstallPolicyError"));
     EXPECT_EQ(denied.code, 0);
     EXPECT_TRUE(isPermissionDenied(denied));
-    EXPECT_EQ(AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget)).code, 2);
+    EXPECT_EQ(AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget))
+                  .code,
+              2);
     UninstallPolicyError failed = UninstallPolicyError::of(UninstallPolicyError::Case::deletionFailed);
     failed.reason = "busy";
     failed.recoveryPath = "/t/x";
@@ -361,7 +395,8 @@ TEST(AuthorizedUninstallErrors, FailureAndWrappedFailure)
               QStringLiteral("invalid helper reply"));
 
     const PlatformError wrapped =
-        AuthorizedUninstall::wrappedFailure("无法确认辅助服务版本，尚未提交操作。请重新启动 App 后再试。", QStringLiteral("detail"));
+        AuthorizedUninstall::wrappedFailure("无法确认辅助服务版本，尚未提交操作。请重新启动 App 后再试。",
+                                            QStringLiteral("detail"));
     EXPECT_EQ(wrapped.code, 2);
     EXPECT_EQ(wrapped.localizedDescription,
               QStringLiteral("无法确认辅助服务版本，尚未提交操作。请重新启动 App 后再试。：detail"));
@@ -374,17 +409,18 @@ TEST(AuthorizedUninstallErrors, StoredCodesOfTransportAndPolkit)
 {
     using AuthorizedUninstall::PolkitAnswer;
     using AuthorizedUninstall::TransportFailure;
-    const std::vector<std::pair<TransportFailure, int>> transport = {
-        {TransportFailure::interrupted, 4097}, {TransportFailure::invalid, 4099}, {TransportFailure::replyInvalid, 4101}};
+    const std::vector<std::pair<TransportFailure, int>> transport = {{TransportFailure::interrupted, 4097},
+                                                                     {TransportFailure::invalid, 4099},
+                                                                     {TransportFailure::replyInvalid, 4101}};
     for (const auto &[failure, code] : transport) {
         const PlatformError error = AuthorizedUninstall::transportError(failure);
         EXPECT_EQ(error.domain, QStringLiteral("NSCocoaErrorDomain"));
         EXPECT_EQ(error.code, code);
     }
     const std::vector<std::tuple<int, PolkitAnswer, int>> polkit = {
-        {0, PolkitAnswer::authorized, 0},         {1, PolkitAnswer::notAuthorized, -60005},
-        {2, PolkitAnswer::noAgent, -60007},       {3, PolkitAnswer::dismissed, -60006},
-        {126, PolkitAnswer::failed, -60008},      {-1, PolkitAnswer::failed, -60008},
+        {0, PolkitAnswer::authorized, 0},    {1, PolkitAnswer::notAuthorized, -60005},
+        {2, PolkitAnswer::noAgent, -60007},  {3, PolkitAnswer::dismissed, -60006},
+        {126, PolkitAnswer::failed, -60008}, {-1, PolkitAnswer::failed, -60008},
     };
     for (const auto &[exit, answer, code] : polkit) {
         EXPECT_EQ(AuthorizedUninstall::polkitAnswerOfExit(exit), answer) << exit;

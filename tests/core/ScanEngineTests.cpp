@@ -68,7 +68,8 @@ struct FakeWorld
             calls.push_back(call);
             if (stageBody)
                 stageBody(call.stage, hooks);
-            return ScanOutcome{{stageItem(itemRoot + QLatin1Char('/') + call.stage, 1000 * qint64(calls.size()), category)},
+            return ScanOutcome{{stageItem(itemRoot + QLatin1Char('/') + call.stage, 1000 * qint64(calls.size()),
+                                          category)},
                                {}};
         };
         env.stages.largeFiles = [run](const ScanSettings &settings, const ScanHooks &hooks) {
@@ -182,8 +183,9 @@ TEST_F(ScanEngineTests, EventsMarkEveryRuleAndStageInOrderAndEndWithTheFinalSums
     const std::string a = rules[0].title.toStdString();
     const std::string fda = rules[2].title.toStdString();
     const std::string b = rules[3].title.toStdString();
-    EXPECT_EQ(recorded.titles(), (std::vector<std::string>{a, a, fda, fda, b, b, "大文件", "大文件", "重复文件", "重复文件",
-                                                         "自定义扫描", "自定义扫描", "应用残留", "应用残留", ""}));
+    EXPECT_EQ(recorded.titles(),
+              (std::vector<std::string>{a, a, fda, fda, b, b, "大文件", "大文件", "重复文件", "重复文件", "自定义扫描",
+                                        "自定义扫描", "应用残留", "应用残留", ""}));
     const qint64 total = 3 + 4;
     for (size_t i = 0; i + 1 < recorded.progress.size(); ++i) {
         const ScanProgress &p = recorded.progress[i];
@@ -245,7 +247,8 @@ TEST_F(ScanEngineTests, ASandboxDropsFullDiskAccessRulesAndNarrowsTheScope)
     ScanEngine engine(home, world.environment());
     Recorded recorded;
     const ScanReport report = engine.performScan(rules, ScanSettings(), nullptr, recorded.sink());
-    EXPECT_EQ(recorded.titles(), (std::vector<std::string>{rules[2].title.toStdString(), rules[2].title.toStdString(), ""}));
+    EXPECT_EQ(recorded.titles(),
+              (std::vector<std::string>{rules[2].title.toStdString(), rules[2].title.toStdString(), ""}));
     EXPECT_EQ(recorded.progress.back().totalRules, 1);
     EXPECT_EQ(recorded.progress.back().completedRules, 1);
     EXPECT_EQ(report.scope, ScanScope::user);
@@ -347,7 +350,8 @@ TEST_F(ScanEngineTests, CancellingInsideTheSecondRuleKeepsWhatWasFoundAndRunsNoS
 {
     const QList<ScanRule> rules{
         ruleFor(QStringLiteral("r1"), QStringLiteral("~/Library/Caches/one")),
-        rule(QStringLiteral("r2"), {QStringLiteral("~/Library/Caches/two-small"), QStringLiteral("~/Library/Caches/two-big")}),
+        rule(QStringLiteral("r2"),
+             {QStringLiteral("~/Library/Caches/two-small"), QStringLiteral("~/Library/Caches/two-big")}),
         ruleFor(QStringLiteral("r3"), QStringLiteral("~/Library/Caches/three")),
         ruleFor(QStringLiteral("r4"), QStringLiteral("~/Library/Caches/four")),
         ruleFor(QStringLiteral("r5"), QStringLiteral("~/Library/Caches/five")),
@@ -376,12 +380,13 @@ TEST_F(ScanEngineTests, CancellingInsideTheSecondRuleKeepsWhatWasFoundAndRunsNoS
         Recorded recorded;
         ScanEngine::EventSink sink = [&](const ScanEngine::Event &event) {
             recorded.sink()(event);
-            if (const auto *p = std::get_if<ScanProgress>(&event); p && p->currentRuleTitle == rules[1].title
-                && p->visitedEntries == 0 && visitsInSecondRule < 0)
+            if (const auto *p = std::get_if<ScanProgress>(&event);
+                p && p->currentRuleTitle == rules[1].title && p->visitedEntries == 0 && visitsInSecondRule < 0)
                 visitsInSecondRule = 0;
         };
         ScanEngine engine(home, world.environment());
-        const ScanReport report = engine.performScan(rules, allStages(), token, sink, [&] { return consumerGone.load(); });
+        const ScanReport report =
+            engine.performScan(rules, allStages(), token, sink, [&] { return consumerGone.load(); });
 
         EXPECT_TRUE(report.wasCancelled);
         QStringList found;
@@ -512,18 +517,18 @@ TEST_F(ScanEngineTests, TheShippedRulesFindMacAndLinuxCachesInAFixtureHome)
     const auto catalog = RuleCatalog::load(QStringLiteral(CORVANE_SOURCE_DIR "/Resources/Rules.json"));
     ASSERT_TRUE(catalog);
     const qint64 monthAgo = QDateTime::currentSecsSinceEpoch() - 30 * 86'400;
-    for (const char *path : {
-             "Library/Caches/com.example.app/data", "Library/Caches/com.apple.Safari/data",
-             "Library/Caches/Google/Chrome/Default/Cache/f", "Library/Caches/com.openai.codex/x",
-             ".cache/google-chrome/Default/Cache/f", ".cache/example/x", ".cache/claude/x",
-             ".npm/_cacache/content-v2/sha512/ab/cd", ".cargo/registry/cache/index.crates.io-1/x.crate",
-             "Library/Logs/Fresh/today.log", "Documents/Caches/mine"}) {
+    for (const char *path : {"Library/Caches/com.example.app/data", "Library/Caches/com.apple.Safari/data",
+                             "Library/Caches/Google/Chrome/Default/Cache/f", "Library/Caches/com.openai.codex/x",
+                             ".cache/google-chrome/Default/Cache/f", ".cache/example/x", ".cache/claude/x",
+                             ".npm/_cacache/content-v2/sha512/ab/cd", ".cargo/registry/cache/index.crates.io-1/x.crate",
+                             "Library/Logs/Fresh/today.log", "Documents/Caches/mine"}) {
         writeFile(at(QString::fromUtf8(path)));
     }
     writeFile(at(QStringLiteral("Library/Logs/Old/old.log")));
     setModified(at(QStringLiteral("Library/Logs/Old/old.log")), monthAgo);
     setModified(at(QStringLiteral("Library/Logs/Old")), monthAgo);
-    writeXcodeArchive(at(QStringLiteral("Library/Developer/Xcode/Archives/2024-03-05/Foo 2024-03-05 09.12.33.xcarchive")),
+    writeXcodeArchive(at(QStringLiteral(
+                          "Library/Developer/Xcode/Archives/2024-03-05/Foo 2024-03-05 09.12.33.xcarchive")),
                       xcodeInfoPlist(QStringLiteral("Applications/Foo.app"), QStringLiteral("1.2"), std::nullopt,
                                      std::nullopt));
 
@@ -547,8 +552,9 @@ TEST_F(ScanEngineTests, TheShippedRulesFindMacAndLinuxCachesInAFixtureHome)
                          QStringLiteral("log.user Library/Logs/Old"),
                      }))
         << found.join(QLatin1Char('\n')).toStdString();
-    const auto archive = std::find_if(report.items.begin(), report.items.end(),
-                                      [](const JunkItem &item) { return item.ruleID == QStringLiteral("dev.xcode.archives"); });
+    const auto archive = std::find_if(report.items.begin(), report.items.end(), [](const JunkItem &item) {
+        return item.ruleID == QStringLiteral("dev.xcode.archives");
+    });
     ASSERT_NE(archive, report.items.end());
     EXPECT_EQ(archive->displayName, QStringLiteral("Foo 1.2"));
     EXPECT_EQ(archive->kind, ItemKind::package);
@@ -564,12 +570,8 @@ TEST_F(ScanEngineTests, FindsInProtectedPlacesAreForReviewOnly)
         const char *relative;
         bool reviewOnly;
     } cases[] = {
-        {"Desktop/film.mov", true},
-        {"Videos/clip.mkv", true},
-        {"Documents/report.pdf", true},
-        {"Pictures/raw.dng", true},
-        {".ssh/backup.tar", true},
-        {"Downloads/image.iso", false},
+        {"Desktop/film.mov", true},    {"Videos/clip.mkv", true}, {"Documents/report.pdf", true},
+        {"Pictures/raw.dng", true},    {".ssh/backup.tar", true}, {"Downloads/image.iso", false},
         {"Projects/build.tar", false},
     };
     QList<JunkItem> found;

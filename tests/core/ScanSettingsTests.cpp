@@ -119,22 +119,34 @@ TEST(CustomScanRule, DecodingIsStrict)
         const char *json;
         bool decodes;
     } cases[] = {
-        {"complete", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3,"enabled":true})", true},
-        {"lower-case id", R"({"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c8","path":"/p","minAgeDays":3,"enabled":true})", true},
-        {"extra key", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3,"enabled":true,"x":1})", true},
-        {"nil uuid", R"({"id":"00000000-0000-0000-0000-000000000000","path":"/p","minAgeDays":0,"enabled":true})", true},
+        {"complete", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3,"enabled":true})",
+         true},
+        {"lower-case id", R"({"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c8","path":"/p","minAgeDays":3,"enabled":true})",
+         true},
+        {"extra key",
+         R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3,"enabled":true,"x":1})", true},
+        {"nil uuid", R"({"id":"00000000-0000-0000-0000-000000000000","path":"/p","minAgeDays":0,"enabled":true})",
+         true},
         {"no enabled", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3})", false},
         {"no path", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","minAgeDays":3,"enabled":true})", false},
         {"no id", R"({"path":"/p","minAgeDays":3,"enabled":true})", false},
         {"no minAgeDays", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","enabled":true})", false},
-        {"enabled as number", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3,"enabled":1})", false},
-        {"fractional age", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":2.5,"enabled":true})", false},
-        {"age as text", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":"3","enabled":true})", false},
-        {"path null", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":null,"minAgeDays":3,"enabled":true})", false},
-        {"braced id", R"({"id":"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}","path":"/p","minAgeDays":3,"enabled":true})", false},
-        {"id without dashes", R"({"id":"6BA7B8109DAD11D180B400C04FD430C8","path":"/p","minAgeDays":3,"enabled":true})", false},
-        {"id not hex", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430CG","path":"/p","minAgeDays":3,"enabled":true})", false},
-        {"id too short", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C","path":"/p","minAgeDays":3,"enabled":true})", false},
+        {"enabled as number", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":3,"enabled":1})",
+         false},
+        {"fractional age",
+         R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":2.5,"enabled":true})", false},
+        {"age as text", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","minAgeDays":"3","enabled":true})",
+         false},
+        {"path null", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":null,"minAgeDays":3,"enabled":true})",
+         false},
+        {"braced id", R"({"id":"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}","path":"/p","minAgeDays":3,"enabled":true})",
+         false},
+        {"id without dashes", R"({"id":"6BA7B8109DAD11D180B400C04FD430C8","path":"/p","minAgeDays":3,"enabled":true})",
+         false},
+        {"id not hex", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430CG","path":"/p","minAgeDays":3,"enabled":true})",
+         false},
+        {"id too short", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C","path":"/p","minAgeDays":3,"enabled":true})",
+         false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CustomScanRule::fromJson(parse(c.json)).has_value(), c.decodes) << c.name;
@@ -171,11 +183,14 @@ TEST(ScanExclusion, RoundTripsAndDecodesStrictly)
         const char *json;
         bool decodes;
     } cases[] = {
-        {"complete", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","includesSubdirectories":true})", true},
+        {"complete", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","includesSubdirectories":true})",
+         true},
         {"missing flag", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p"})", false},
-        {"flag as text", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","includesSubdirectories":"true"})", false},
+        {"flag as text", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":"/p","includesSubdirectories":"true"})",
+         false},
         {"bad id", R"({"id":"not-a-uuid","path":"/p","includesSubdirectories":true})", false},
-        {"path as number", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":1,"includesSubdirectories":true})", false},
+        {"path as number", R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","path":1,"includesSubdirectories":true})",
+         false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ScanExclusion::fromJson(parse(c.json)).has_value(), c.decodes) << c.name;

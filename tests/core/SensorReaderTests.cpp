@@ -36,8 +36,15 @@ TEST(SensorReader, TemperatureSourcesInOrder)
     } cases[] = {
         {"nothing", [](const MonitorTree &) {}, std::nullopt},
         {"k10temp prefers Tdie",
-         [](const MonitorTree &t) { addHwmon(t, 3, "k10temp", {{"Tctl", "61000"}, {"Tdie", "51000"}}); }, 51.0},
-        {"k10temp with Tctl only", [](const MonitorTree &t) { addHwmon(t, 0, "k10temp", {{"Tctl", "45500"}}); }, 45.5},
+         [](const MonitorTree &t) {
+             addHwmon(t, 3, "k10temp", {{"Tctl", "61000"}, {"Tdie", "51000"}});
+         },
+         51.0},
+        {"k10temp with Tctl only",
+         [](const MonitorTree &t) {
+             addHwmon(t, 0, "k10temp", {{"Tctl", "45500"}});
+         },
+         45.5},
         {"coretemp package, not a core",
          [](const MonitorTree &t) {
              addHwmon(t, 1, "acpitz", {{"", "30000"}});
@@ -66,9 +73,16 @@ TEST(SensorReader, TemperatureSourcesInOrder)
              t.write("sys/class/thermal/thermal_zone1/temp", "38000\n");
          },
          38.0},
-        {"below the window", [](const MonitorTree &t) { addHwmon(t, 0, "coretemp", {{"Package id 0", "-20000"}}); },
+        {"below the window",
+         [](const MonitorTree &t) {
+             addHwmon(t, 0, "coretemp", {{"Package id 0", "-20000"}});
+         },
          std::nullopt},
-        {"garbage", [](const MonitorTree &t) { addHwmon(t, 0, "coretemp", {{"Package id 0", "hot"}}); }, std::nullopt},
+        {"garbage",
+         [](const MonitorTree &t) {
+             addHwmon(t, 0, "coretemp", {{"Package id 0", "hot"}});
+         },
+         std::nullopt},
     };
     for (const auto &c : cases) {
         MonitorTree tree;
@@ -125,7 +139,7 @@ TEST(SensorReader, EnergyDeltaAndWindows)
 {
     EXPECT_EQ(SensorReader::energyDelta(10, 25, 0), 15u);
     EXPECT_EQ(SensorReader::energyDelta(90, 5, 100), 15u);
-    EXPECT_FALSE(SensorReader::energyDelta(90, 5, 0));   // went back, range unknown
+    EXPECT_FALSE(SensorReader::energyDelta(90, 5, 0));    // went back, range unknown
     EXPECT_FALSE(SensorReader::energyDelta(190, 5, 100)); // previous beyond the range
 
     EXPECT_EQ(SensorReader::plausiblePower(0.1), 0.1);

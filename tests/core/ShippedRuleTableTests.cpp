@@ -92,8 +92,8 @@ QStringList expand(const QString &pattern, const QString &home)
                 next << base + QLatin1Char('/') + component;
                 continue;
             }
-            const auto names = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Name);
+            const auto names =
+                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString &name : names)
                 if (componentMatches(component, name))
                     next << base + QLatin1Char('/') + name;
@@ -132,8 +132,8 @@ TEST(ShippedRuleTable, HasEveryRuleTheEngineNames)
     QSet<QString> ids;
     for (const ScanRule &rule : shippedCatalog().rules)
         ids.insert(rule.id);
-    const char *named[] = {"dev.python.pip-cache", "dev.yarn.cache", "dev.swiftpm.cache", "dev.vscode.cache",
-                           "dev.cursor.cache", "dev.xcode.devicesupport", "dev.xcode.archives"};
+    const char *named[] = {"dev.python.pip-cache", "dev.yarn.cache",          "dev.swiftpm.cache", "dev.vscode.cache",
+                           "dev.cursor.cache",     "dev.xcode.devicesupport", "dev.xcode.archives"};
     for (const char *id : named)
         EXPECT_TRUE(ids.contains(QString::fromUtf8(id))) << id;
     for (const auto &tool : DeveloperCachePolicy::tools())
@@ -146,9 +146,11 @@ TEST(ShippedRuleTable, PatternsAreHomeRelativeAndQuietWhenNothingIsInstalled)
         const std::string id = rule.id.toStdString();
         for (const QString &pattern : rule.includes + rule.excludes) {
             const bool rooted = pattern.startsWith(QLatin1Char('/'));
-            EXPECT_TRUE(pattern.startsWith(QLatin1String("~/")) || (rooted && rule.requirement == RuleRequirement::root))
+            EXPECT_TRUE(pattern.startsWith(QLatin1String("~/"))
+                        || (rooted && rule.requirement == RuleRequirement::root))
                 << id << ": " << pattern.toStdString();
-            EXPECT_FALSE(pattern.split(QLatin1Char('/')).contains(QStringLiteral(".."))) << id << ": " << pattern.toStdString();
+            EXPECT_FALSE(pattern.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+                << id << ": " << pattern.toStdString();
         }
         // A literal last component names a place that may not exist, and the scan warns about
         // every missing literal place; a wildcard yields nothing instead.
@@ -183,12 +185,12 @@ TEST(ShippedRuleTable, EveryTextHasAnEnglishTranslation)
 // own data, and the search-index page's cache.
 TEST(ShippedRuleTable, NeverReachesPersonalDataOrAIToolFolders)
 {
-    QStringList forbidden = PathProtector::protectedHomeSubpaths() + AIToolRule::cacheRoots()
-        + AIToolRule::protectedDataFolders();
+    QStringList forbidden =
+        PathProtector::protectedHomeSubpaths() + AIToolRule::cacheRoots() + AIToolRule::protectedDataFolders();
     forbidden << QStringLiteral("Downloads/keep.txt") << QStringLiteral(".gnupg") << QStringLiteral("Library/Mail")
               << QStringLiteral("Library/Messages") << QStringLiteral("Library/Safari")
-              << QStringLiteral(".local/share/keyrings") << QStringLiteral(".local/share/Trash") << QStringLiteral(".Trash")
-              << QStringLiteral(".thunderbird") << QStringLiteral(".cache/ibus")
+              << QStringLiteral(".local/share/keyrings") << QStringLiteral(".local/share/Trash")
+              << QStringLiteral(".Trash") << QStringLiteral(".thunderbird") << QStringLiteral(".cache/ibus")
               << QStringLiteral("Library/Caches/pypoetry/virtualenvs")
               << QStringLiteral("Library/Caches/JetBrains/IntelliJIdea2024.1/LocalHistory")
               << QStringLiteral(".cache/JetBrains/IntelliJIdea2024.1/LocalHistory")
@@ -205,9 +207,9 @@ TEST(ShippedRuleTable, NeverReachesPersonalDataOrAIToolFolders)
               << QStringLiteral(".mozilla/firefox/abc.default/key4.db")
               << QStringLiteral(".mozilla/firefox/abc.default/storage/default");
     // What a developer tool needs to work offline, its settings and its credentials.
-    forbidden << QStringLiteral(".cargo/git/db")
-              << QStringLiteral(".cargo/credentials.toml") << QStringLiteral(".cargo/config.toml")
-              << QStringLiteral(".cache/huggingface") << QStringLiteral(".cache/torch") << QStringLiteral(".cache/rclone")
+    forbidden << QStringLiteral(".cargo/git/db") << QStringLiteral(".cargo/credentials.toml")
+              << QStringLiteral(".cargo/config.toml") << QStringLiteral(".cache/huggingface")
+              << QStringLiteral(".cache/torch") << QStringLiteral(".cache/rclone")
               << QStringLiteral(".cache/deno/location_data") << QStringLiteral("Library/Caches/deno/location_data")
               << QStringLiteral(".cache/ccache/ccache.conf") << QStringLiteral("Library/Caches/ccache/ccache.conf")
               << QStringLiteral(".npmrc") << QStringLiteral(".config/pip") << QStringLiteral(".pypirc")
@@ -308,8 +310,9 @@ TEST(ShippedRuleTable, EachPlaceBelongsToOneRule)
                         continue;
                     const QString place = homePath(common);
                     EXPECT_TRUE(rules[a].isExcluded(place, fakeHome) || rules[b].isExcluded(place, fakeHome))
-                        << rules[a].id.toStdString() << " (" << pa.toStdString() << ") and " << rules[b].id.toStdString()
-                        << " (" << pb.toStdString() << ") both reach " << place.toStdString();
+                        << rules[a].id.toStdString() << " (" << pa.toStdString() << ") and "
+                        << rules[b].id.toStdString() << " (" << pb.toStdString() << ") both reach "
+                        << place.toStdString();
                 }
             }
         }
@@ -326,7 +329,8 @@ TEST(ShippedRuleTable, DeveloperToolRulesStayInsideTheirUnits)
     for (const auto &tool : DeveloperCachePolicy::tools()) {
         for (const QString &root : tool.roots) {
             for (const char *sibling : {"User", "logs", "selfcheck", "CachedExtensionVSIXs", "Backups", "Cache_Data"})
-                ASSERT_TRUE(QDir().mkpath(home + QLatin1Char('/') + root + QLatin1Char('/') + QLatin1String(sibling) + "/x"));
+                ASSERT_TRUE(
+                    QDir().mkpath(home + QLatin1Char('/') + root + QLatin1Char('/') + QLatin1String(sibling) + "/x"));
         }
         for (const QString &unit : tool.units)
             ASSERT_TRUE(QDir().mkpath(home + QLatin1Char('/') + unit + "/x"));
@@ -364,12 +368,12 @@ TEST(ShippedRuleTable, CargoOffersItsIndexForReviewAndKeepsGitDatabases)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString home = dir.path();
-    for (const char *relative : {".cargo/registry/index/index.crates.io-1f/.cache/se/rd/serde",
-                                 ".cargo/registry/index/github.com-1ecc/.git/HEAD",
-                                 ".cargo/registry/cache/index.crates.io-1f/serde-1.0.0.crate",
-                                 ".cargo/registry/src/index.crates.io-1f/serde-1.0.0/lib.rs",
-                                 ".cargo/git/db/tokio-abc/HEAD", ".cargo/git/checkouts/tokio-abc/1234/lib.rs",
-                                 ".cargo/registry/CACHEDIR.TAG", ".cargo/.package-cache"}) {
+    for (const char *relative :
+         {".cargo/registry/index/index.crates.io-1f/.cache/se/rd/serde",
+          ".cargo/registry/index/github.com-1ecc/.git/HEAD",
+          ".cargo/registry/cache/index.crates.io-1f/serde-1.0.0.crate",
+          ".cargo/registry/src/index.crates.io-1f/serde-1.0.0/lib.rs", ".cargo/git/db/tokio-abc/HEAD",
+          ".cargo/git/checkouts/tokio-abc/1234/lib.rs", ".cargo/registry/CACHEDIR.TAG", ".cargo/.package-cache"}) {
         const QString path = home + QLatin1Char('/') + QString::fromUtf8(relative);
         ASSERT_TRUE(QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)));
         QFile file(path);

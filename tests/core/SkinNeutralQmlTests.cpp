@@ -49,7 +49,8 @@ bool namesSkin(const QString &line)
 // skin's name compared with or handed to something, or the classic question.
 bool asksForSkin(const QString &line)
 {
-    static const QString names = QStringLiteral("[\"'](classic|cyberpunk|eva|industrial|precision|steam|resonance)[\"']");
+    static const QString names =
+        QStringLiteral("[\"'](classic|cyberpunk|eva|industrial|precision|steam|resonance)[\"']");
     static const QRegularExpression patterns[] = {
         // variant === "eva", "steam" !== design
         QRegularExpression(QStringLiteral("[!=]==?\\s*") + names),
@@ -229,7 +230,8 @@ TEST(SkinNeutralQml, PagesAndShellTakeSizesAndColoursFromTheSkin)
 // markup, so every tooltip is the skin's plain-text one.
 TEST(SkinNeutralQml, NoQmlUsesTheStockAttachedToolTip)
 {
-    static const QRegularExpression attached(QStringLiteral("\\bToolTip\\s*\\.\\s*(text|visible|show|delay|timeout)\\b"));
+    static const QRegularExpression attached(
+        QStringLiteral("\\bToolTip\\s*\\.\\s*(text|visible|show|delay|timeout)\\b"));
     static const QRegularExpression stock(QStringLiteral("(^|[^\\w.])ToolTip\\s*\\{"));
     const struct
     {

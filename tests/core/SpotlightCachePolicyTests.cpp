@@ -54,7 +54,7 @@ TEST_F(SpotlightCachePolicyTest, TemporaryRootIsAlwaysPrivate)
     } cases[] = {
         {runtime, cache, runtime},
         {runtime + QStringLiteral("/"), std::nullopt, runtime},
-        {open, cache, cache}, // not mode 0700
+        {open, cache, cache},                                    // not mode 0700
         {dir.path() + QStringLiteral("/runlink"), cache, cache}, // a link is not a private folder
         {shared, shared, homeCache},
         {QStringLiteral("/tmp"), QStringLiteral("/tmp"), homeCache},
@@ -74,7 +74,8 @@ TEST_F(SpotlightCachePolicyTest, TemporaryRootIsAlwaysPrivate)
         EXPECT_NE(root, QStringLiteral("/tmp"));
     }
     // Even a broken home never yields "/" or "/tmp".
-    EXPECT_EQ(SpotlightCachePolicy::userTemporaryRoot(std::nullopt, std::nullopt, QString()), QStringLiteral("/.cache"));
+    EXPECT_EQ(SpotlightCachePolicy::userTemporaryRoot(std::nullopt, std::nullopt, QString()),
+              QStringLiteral("/.cache"));
     EXPECT_EQ(SpotlightCachePolicy::userTemporaryRoot(std::nullopt, std::nullopt, QStringLiteral("/")),
               QStringLiteral("/.cache"));
 }

@@ -7,9 +7,8 @@ using Kind = SpotlightIndexError::Kind;
 TEST(SpotlightIndexError, KindsInOrderWithCaseNames)
 {
     const std::array<const char *, 11> names = {
-        "operationFailed", "notPermitted",         "permissionDenied", "missingIndex",
-        "timedOut",        "busy",                 "helperUnavailable", "approvalRequired",
-        "unsupportedSignature", "helperConnection", "versionMismatch",
+        "operationFailed",   "notPermitted",     "permissionDenied",     "missingIndex",     "timedOut",        "busy",
+        "helperUnavailable", "approvalRequired", "unsupportedSignature", "helperConnection", "versionMismatch",
     };
     const auto kinds = allCases<Kind>();
     ASSERT_EQ(kinds.size(), names.size());

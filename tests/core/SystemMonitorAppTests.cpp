@@ -50,7 +50,8 @@ TEST_F(SystemMonitorAppTest, ChoosesTheRunningDesktopsOwnMonitor)
           "[Desktop Entry]\nType=Application\nCategories=Qt;KDE;System;Monitor;\n");
     write(system, QStringLiteral("xfce4-taskmanager.desktop"),
           "[Desktop Entry]\nType=Application\nCategories=System;Monitor;\nOnlyShowIn=XFCE;\n");
-    write(system, QStringLiteral("htop.desktop"), "[Desktop Entry]\nType=Application\nCategories=ConsoleOnly;System;Monitor;\n");
+    write(system, QStringLiteral("htop.desktop"),
+          "[Desktop Entry]\nType=Application\nCategories=ConsoleOnly;System;Monitor;\n");
     write(system, QStringLiteral("editor.desktop"), "[Desktop Entry]\nType=Application\nCategories=Utility;\n");
     write(system, QStringLiteral("notes.txt"), monitorEntry);
 
@@ -94,7 +95,8 @@ TEST_F(SystemMonitorAppTest, HiddenWrongTypeAndMissingCategoriesDoNotCount)
         {"hidden", QByteArray(monitorEntry) + "Hidden=true\n", false},
         {"another desktop's", QByteArray(monitorEntry) + "OnlyShowIn=KDE;\n", false},
         {"not on this desktop", QByteArray(monitorEntry) + "NotShowIn=GNOME;\n", false},
-        {"categories in an action", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nCategories=System;Monitor;\n", false},
+        {"categories in an action",
+         "[Desktop Entry]\nType=Application\n[Desktop Action x]\nCategories=System;Monitor;\n", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,14 +13,8 @@ TEST(TextCompare, FileManagerOrder)
         const char *b;
         int sign;
     } cases[] = {
-        {"file2", "file10", -1},
-        {"apple", "Banana", -1},
-        {"Apple", "banana", -1},
-        {"file10", "file9", 1},
-        {"Report", "report", 0},
-        {"a", "a", 0},
-        {"", "a", -1},
-        {"img 2.png", "img 12.png", -1},
+        {"file2", "file10", -1}, {"apple", "Banana", -1}, {"Apple", "banana", -1}, {"file10", "file9", 1},
+        {"Report", "report", 0}, {"a", "a", 0},           {"", "a", -1},           {"img 2.png", "img 12.png", -1},
     };
     for (const auto &c : cases) {
         const int result = localizedStandardCompare(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
@@ -35,7 +29,8 @@ TEST(TextCompare, WorksOnSeveralThreadsAtOnce)
     for (size_t t = 0; t < failures.size(); ++t) {
         threads.emplace_back([&failures, t] {
             for (int i = 0; i < 500; ++i) {
-                if (localizedStandardCompare(QStringLiteral("file%1").arg(i), QStringLiteral("file%1").arg(i + 10)) >= 0)
+                if (localizedStandardCompare(QStringLiteral("file%1").arg(i), QStringLiteral("file%1").arg(i + 10))
+                    >= 0)
                     ++failures[t];
                 if (localizedStandardCompare(QStringLiteral("apple"), QStringLiteral("Banana")) >= 0)
                     ++failures[t];

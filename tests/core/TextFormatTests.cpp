@@ -52,14 +52,14 @@ TEST(TextFormat, LeavesWhatItCannotFillAsWritten)
         QList<FormatArg> args;
         const char *expected;
     } cases[] = {
-        {"%@ 与 %@", {"甲"}, "甲 与 %@"},              // missing argument
-        {"%3$@", {"a", "b"}, "%3$@"},                  // positional beyond the arguments
-        {"%d 项", {"文字"}, "%d 项"},                   // a text for a number
-        {"%d", {1.5}, "%d"},                           // a double for an integer
-        {"%x %s %@", {"a", "b"}, "%x %s a"},           // unknown conversions take no argument
+        {"%@ 与 %@", {"甲"}, "甲 与 %@"},    // missing argument
+        {"%3$@", {"a", "b"}, "%3$@"},        // positional beyond the arguments
+        {"%d 项", {"文字"}, "%d 项"},        // a text for a number
+        {"%d", {1.5}, "%d"},                 // a double for an integer
+        {"%x %s %@", {"a", "b"}, "%x %s a"}, // unknown conversions take no argument
         {"50% off", {}, "50% off"},
         {"末尾 %", {}, "末尾 %"},
-        {"%.99999f", {1.0}, "%.99999f"},               // absurd precision
+        {"%.99999f", {1.0}, "%.99999f"}, // absurd precision
         {"%1$", {"a"}, "%1$"},
     };
     for (const auto &c : cases)

@@ -30,14 +30,16 @@ QByteArray encoded(const QString &path)
 
 struct stat lstatOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     ::lstat(encoded(path).constData(), &info);
     return info;
 }
 
 bool exists(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return ::lstat(encoded(path).constData(), &info) == 0;
 }
 
@@ -191,7 +193,8 @@ TEST_F(TrashStoreTest, DeletesNestedFoldersWithoutFollowingLinksOutOfTheTrash)
     entry("Tree/a/b/other.txt");
     entry("Tree/top.txt");
     ASSERT_EQ(::symlink(encoded(keptFile).constData(), encoded(files + "/Tree/a/file-link").constData()), 0);
-    ASSERT_EQ(::symlink(encoded(outside + "/folder").constData(), encoded(files + "/Tree/a/b/folder-link").constData()), 0);
+    ASSERT_EQ(::symlink(encoded(outside + "/folder").constData(), encoded(files + "/Tree/a/b/folder-link").constData()),
+              0);
     ASSERT_EQ(::symlink(encoded(outside).constData(), encoded(files + "/outside-link").constData()), 0);
     info("Tree", "2026-01-01T00:00:00");
     info("outside-link", "2026-01-01T00:00:00");
@@ -300,10 +303,13 @@ TEST_F(TrashStoreTest, AStoppedDeletionLeavesTheRestInTheTrash)
     const QList<TrashItem> items{listed("many"), listed("later.txt")};
     const auto token = CancellationToken::make();
     // Stopped from the first progress report inside the big entry.
-    const auto removals = TrashStore::remove(items, files, [&](const TrashStore::RemovalProgress &p) {
-        if (p.filesRemoved > 0)
-            token->cancel();
-    }, token.get());
+    const auto removals = TrashStore::remove(
+        items, files,
+        [&](const TrashStore::RemovalProgress &p) {
+            if (p.filesRemoved > 0)
+                token->cancel();
+        },
+        token.get());
     ASSERT_EQ(removals.size(), 2);
     for (const TrashStore::Removal &removal : removals) {
         EXPECT_FALSE(removal.removed);
@@ -348,18 +354,18 @@ TEST_F(TrashStoreTest, PermissionFailuresAsNobody)
     ASSERT_EQ(::chmod(encoded(files + "/ReadOnly/locked/sub").constData(), 0500), 0);
     ASSERT_EQ(::chmod(encoded(files + "/ReadOnly/locked").constData(), 0500), 0);
 
-    QList<TrashItem> items{listed("ReadOnly"), listed("RootInside"), listed(".Corvane-delete-5"),
-                           listed("NoIdentity")};
+    QList<TrashItem> items{listed("ReadOnly"), listed("RootInside"), listed(".Corvane-delete-5"), listed("NoIdentity")};
     items[3].identity.reset();
     const auto answer = runAsNobody([&] {
         QByteArray out;
         for (const TrashStore::Removal &r : TrashStore::remove(items, files)) {
             out += r.item.name().toUtf8() + ":" + QByteArray::number(int(r.removed)) + ","
-                + QByteArray::number(r.error ? int(TrashStore::isPermissionFailure(*r.error)) : -1) + ","
-                + QByteArray::number(int(r.offer.has_value()));
+                   + QByteArray::number(r.error ? int(TrashStore::isPermissionFailure(*r.error)) : -1) + ","
+                   + QByteArray::number(int(r.offer.has_value()));
             if (r.offer)
                 out += "," + QByteArray::number(int(r.offer->id != r.item.id)) + ","
-                    + QByteArray::number(int(r.offer->identity == *UninstallIdentity::capture(encoded(r.item.url).toStdString())));
+                       + QByteArray::number(
+                           int(r.offer->identity == *UninstallIdentity::capture(encoded(r.item.url).toStdString())));
             out += ";";
         }
         return out;
@@ -391,8 +397,8 @@ TEST(TrashStoreDesktop, EntriesTrashedWithGioAreListedAndDeleted)
     ProcessRunOptions options;
     options.environment = std::vector<std::string>{"XDG_DATA_HOME=" + data.toStdString(),
                                                    "HOME=" + root.path().toStdString(), "LC_ALL=C"};
-    const ProcessRun run = runProcess(gio, {"trash", (work + "/a file.txt").toStdString(),
-                                            (work + "/folder").toStdString()}, 60, options);
+    const ProcessRun run =
+        runProcess(gio, {"trash", (work + "/a file.txt").toStdString(), (work + "/folder").toStdString()}, 60, options);
     const auto *result = std::get_if<ProcessRunResult>(&run);
     if (!result || result->status != 0 || !QFileInfo::exists(data + "/Trash/files/folder"))
         GTEST_SKIP() << "gio trash did not put the items into the home Trash here";
@@ -444,7 +450,8 @@ TEST(TrashStoreErrors, PermissionFailuresFollowTheChainWithinItsBound)
         {"underlying at the 8th record", nested(PlatformError::posix(EACCES), 7), true},
         {"underlying at the 9th record", nested(PlatformError::posix(EACCES), 8), false},
         {"policy posix EACCES", AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(EACCES)), false},
-        {"policy target changed", AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged)),
+        {"policy target changed",
+         AuthorizedUninstall::toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::targetChanged)),
          false},
         {"OSStatus -5000", PlatformError(ErrorDomain::osStatus, -5000, "s"), false},
     };
@@ -461,5 +468,6 @@ TEST(TrashStoreMessages, SummaryAndFailureLines)
     const QString line = TrashStore::failureLine("a.txt", "你没有权限修改“a.txt”。");
     EXPECT_EQ(line, QStringLiteral("a.txt：你没有权限修改“a.txt”。"));
     EXPECT_EQ(TrashStore::summaryMessage(1, 1000, {line, "b：x"}),
-              QStringLiteral("已彻底删除 1 项 · %1，2 项失败\na.txt：你没有权限修改“a.txt”。\nb：x").arg(formatByteCount(1000)));
+              QStringLiteral("已彻底删除 1 项 · %1，2 项失败\na.txt：你没有权限修改“a.txt”。\nb：x")
+                  .arg(formatByteCount(1000)));
 }

@@ -36,13 +36,15 @@ protected:
     QStringList infoNames() const { return QDir(trashFolder + "/info").entryList(QDir::Files | QDir::Hidden); }
     QStringList fileNames() const
     {
-        return QDir(trashFolder + "/files").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(trashFolder + "/files")
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
 
 unsigned modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -108,10 +110,17 @@ TEST_F(TrashTest, NameCollisionsGetNumberedNames)
         const char *source;
         const char *trashed;
     } cases[] = {
-        {"one/a.txt", "a.txt"},   {"two/a.txt", "a 2.txt"},     {"three/a.txt", "a 3.txt"},
-        {"one/Cache/f", "Cache"}, {"two/Cache/f", "Cache 2"},   {"one/.hidden", ".hidden"},
-        {"two/.hidden", ".hidden 2"}, {"one/v1.2/f", "v1.2"},   {"two/v1.2/f", "v1.2 2"},
-        {"one/archive.tar.gz", "archive.tar.gz"}, {"two/archive.tar.gz", "archive.tar 2.gz"},
+        {"one/a.txt", "a.txt"},
+        {"two/a.txt", "a 2.txt"},
+        {"three/a.txt", "a 3.txt"},
+        {"one/Cache/f", "Cache"},
+        {"two/Cache/f", "Cache 2"},
+        {"one/.hidden", ".hidden"},
+        {"two/.hidden", ".hidden 2"},
+        {"one/v1.2/f", "v1.2"},
+        {"two/v1.2/f", "v1.2 2"},
+        {"one/archive.tar.gz", "archive.tar.gz"},
+        {"two/archive.tar.gz", "archive.tar 2.gz"},
     };
     for (const auto &c : cases) {
         QString source = item(QString::fromUtf8(c.source));
@@ -206,7 +215,8 @@ TEST_F(TrashTest, GuardedMovesRefuseLinksAndChangedEntries)
     ASSERT_FALSE(throughLink.hasValue());
     EXPECT_EQ(throughLink.error().underlying->code, ELOOP);
 
-    struct stat st {};
+    struct stat st
+    { };
     ASSERT_EQ(::lstat(QFile::encodeName(real).constData(), &st), 0);
     TrashMoveGuard other;
     other.expected = TrashMoveGuard::Identity{quint64(st.st_dev), quint64(st.st_ino) + 1};
@@ -335,8 +345,7 @@ TEST_F(TrashTest, InfoFilesFromOtherProgramsAreReadCarefully)
         EXPECT_EQ(entry->originalPath, c.original) << c.info;
     }
     ASSERT_TRUE(platformWriteFile(infoPath("x"), "[Trash Info]\nPath=/a\nDeletionDate=2024-03-01T10:20:30\n"));
-    EXPECT_EQ(trash.infoFor(trashFolder + "/files/x")->deletionDate,
-              QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
+    EXPECT_EQ(trash.infoFor(trashFolder + "/files/x")->deletionDate, QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
     EXPECT_FALSE(trash.infoFor(trashFolder + "/files/x/inner"));
     EXPECT_FALSE(trash.infoFor(root.filePath("home/x")));
 }
@@ -381,9 +390,14 @@ TEST(TrashTopDirectory, MountPointIsTheLongestHolder)
         const char *path;
         const char *top;
     } cases[] = {
-        {"/mnt/usb/photos/x", "/mnt/usb"}, {"/mnt/usb", "/mnt/usb"},   {"/mnt/usbx/y", "/mnt"},
-        {"/media/a b/z", "/media/a b"},    {"/media/ab/z", "/"},         {"/home/user", "/home"},
-        {"/homework", "/"},                {"/", "/"},
+        {"/mnt/usb/photos/x", "/mnt/usb"},
+        {"/mnt/usb", "/mnt/usb"},
+        {"/mnt/usbx/y", "/mnt"},
+        {"/media/a b/z", "/media/a b"},
+        {"/media/ab/z", "/"},
+        {"/home/user", "/home"},
+        {"/homework", "/"},
+        {"/", "/"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Trash::mountPointFor(QString::fromUtf8(c.path), mounts), QString::fromUtf8(c.top)) << c.path;

@@ -17,7 +17,8 @@ using Kind = TreeRemover::Failure::Kind;
 
 bool exists(const std::string &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -140,7 +141,8 @@ TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
         const std::string other = busy == "tree/first" ? "tree/second" : "tree/first";
 
         ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_EQ(result.failures[0], (TreeRemover::Failure{Kind::failed, ENOTEMPTY, QString::fromStdString(place(busy))}));
+        EXPECT_EQ(result.failures[0],
+                  (TreeRemover::Failure{Kind::failed, ENOTEMPTY, QString::fromStdString(place(busy))}));
         EXPECT_TRUE(exists(place(busy + "/late")));
         EXPECT_TRUE(exists(place("tree")));
         EXPECT_EQ(exists(place(other)), !continueOnError);
@@ -154,7 +156,8 @@ TEST(TreeRemover, ASwappedFolderIsChangedAndNotEntered)
     makeFolder(place("tree"));
     makeFolder(place("elsewhere"));
     writeWholeFile(place("elsewhere/keep"), "keep");
-    struct stat before{};
+    struct stat before
+    { };
     ASSERT_EQ(::lstat(place("tree").c_str(), &before), 0);
     // Replaced after its status was read: first by another folder, then by a link.
     ASSERT_EQ(::rmdir(place("tree").c_str()), 0);
@@ -193,7 +196,8 @@ TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
     const TreeRemover::Result result = place.remove("tree", options);
     EXPECT_EQ(result.removedCount, 1);
     ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0], (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
+    EXPECT_EQ(result.failures[0],
+              (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
     EXPECT_EQ(folderEntries(place("tree")).size(), 2u);
 }
 

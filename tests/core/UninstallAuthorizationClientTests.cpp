@@ -17,19 +17,24 @@ using namespace UninstallAuthorizationClient;
 using Phase = UninstallAuthorizationPhase;
 
 using Rig = SablewickRig;
-using AuthorizedUninstall::TransportFailure;
 using AuthorizedUninstall::transportErrorCode;
+using AuthorizedUninstall::TransportFailure;
 
 TEST(SablewickProbe, ClassificationTable)
 {
     using C = SablewickCompatibility;
     const std::vector<std::pair<const char *, std::optional<C>>> cases = {
-        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})", C::current},
-        {R"({"protocolVersion":2,"operations":["deleteTrashItems","x","moveApplication"],"idleExitSeconds":0.5})", C::current},
-        {R"({"protocolVersion":3,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})", C::incompatible},
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})",
+         C::current},
+        {R"({"protocolVersion":2,"operations":["deleteTrashItems","x","moveApplication"],"idleExitSeconds":0.5})",
+         C::current},
+        {R"({"protocolVersion":3,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":30})",
+         C::incompatible},
         {R"({"protocolVersion":1,"operations":[]})", C::incompatible},
-        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":0})", C::outdated},
-        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":-1})", C::outdated},
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":0})",
+         C::outdated},
+        {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"],"idleExitSeconds":-1})",
+         C::outdated},
         {R"({"protocolVersion":2,"operations":["moveApplication","deleteTrashItems"]})", C::outdated},
         {R"({"protocolVersion":2,"operations":["moveApplication"],"idleExitSeconds":30})", C::outdated},
         {R"({"protocolVersion":2,"operations":[],"idleExitSeconds":30})", C::outdated},
@@ -147,16 +152,18 @@ TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
     const std::string bundle = rig.bundle("Tool.app");
     auto lease = BusyLease::acquire();
     ASSERT_TRUE(lease);
-    const auto moved = moveApplication(std::move(*lease), QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
-                                       rig.progress(), nullptr, rig.environment);
+    const auto moved = moveApplication(std::move(*lease), QString::fromStdString(bundle),
+                                       QStringLiteral("com.example.tool"), rig.progress(), nullptr, rig.environment);
     ASSERT_TRUE(moved) << diagnosticErrorText(moved.error()).toStdString();
     EXPECT_TRUE(moved->startsWith(QString::fromStdString(rig.trash()) + QStringLiteral("/Tool-")));
     EXPECT_TRUE(QFileInfo(*moved).isDir());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bundle)));
-    EXPECT_EQ(rig.phases, (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
+    EXPECT_EQ(rig.phases,
+              (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
     EXPECT_FALSE(BusyLease::isBusy());
     // The right was asked for this process by pid and start time.
-    EXPECT_NE(rig.calls("pkcheck").find("--action-id com.quellmarch.corva.manage --process " + std::to_string(::getpid()) + ","),
+    EXPECT_NE(rig.calls("pkcheck").find("--action-id com.quellmarch.corva.manage --process "
+                                        + std::to_string(::getpid()) + ","),
               std::string::npos);
     const auto received = rig.standIn.received();
     EXPECT_EQ(received.back().authorizationBytes, 32);
@@ -188,8 +195,8 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
         {tool, QStringLiteral(""), target},
     };
     for (const Case &c : cases) {
-        const auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(c.path), c.id, {}, nullptr,
-                                            rig.environment);
+        const auto result =
+            moveApplication(*BusyLease::acquire(), QString::fromStdString(c.path), c.id, {}, nullptr, rig.environment);
         ASSERT_FALSE(result) << c.path;
         EXPECT_EQ(result.error().localizedDescription, QString::fromUtf8(c.message)) << c.path;
     }
@@ -208,7 +215,8 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     const auto running = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
                                          QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
     ASSERT_FALSE(running);
-    EXPECT_EQ(running.error().localizedDescription, QStringLiteral("应用状态在授权期间发生变化，请重新扫描并确认后再卸载。"));
+    EXPECT_EQ(running.error().localizedDescription,
+              QStringLiteral("应用状态在授权期间发生变化，请重新扫描并确认后再卸载。"));
     rig.environment.isApplicationRunning = [](const QString &) { return false; };
     rig.environment.acquireAuthorization = [&] {
         ::rmdir(tool.c_str());
@@ -226,7 +234,8 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
                                            QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
     ASSERT_FALSE(untrusted);
     EXPECT_EQ(untrusted.error().localizedDescription,
-              QStringLiteral("授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
+              QStringLiteral(
+                  "授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
 }
 
 TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
@@ -239,16 +248,16 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
         reply.id.reset();
         return reply;
     });
-    auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.lost"),
-                                  {}, nullptr, rig.environment);
+    auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle),
+                                  QStringLiteral("com.example.lost"), {}, nullptr, rig.environment);
     ASSERT_TRUE(result);
 
     // The reply is lost after the move: the bundle at its place with its identity counts.
     rig.standIn.setMoveReplyFilter({});
     rig.standIn.setDropMoveReply(true);
     bundle = rig.bundle("Dropped.app");
-    result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.dropped"),
-                             {}, nullptr, rig.environment);
+    result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle),
+                             QStringLiteral("com.example.dropped"), {}, nullptr, rig.environment);
     ASSERT_TRUE(result);
 
     // No reply and nothing moved.
@@ -269,7 +278,8 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
     result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
                              {}, nullptr, rig.environment);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().localizedDescription, QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。"));
+    EXPECT_EQ(result.error().localizedDescription,
+              QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。"));
     EXPECT_EQ(result.error().debugDescription, QStringLiteral("invalid helper reply"));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(bundle)));
 }
@@ -339,7 +349,8 @@ TEST(AuthorizedDeletion, RefusedBeforeSending)
     QStringList others;
     auto otherExpected = rig.trashEntries(others, {"b"});
     const auto unconfirmed = deleteTrash(*BusyLease::acquire(), others, {}, {}, nullptr, rig.environment);
-    EXPECT_EQ(unconfirmed.error().localizedDescription, QStringLiteral("文件在授权期间发生变化，请重新读取并确认后再删除。"));
+    EXPECT_EQ(unconfirmed.error().localizedDescription,
+              QStringLiteral("文件在授权期间发生变化，请重新读取并确认后再删除。"));
     ::unlink(others[0].toStdString().c_str());
     const auto gone = deleteTrash(*BusyLease::acquire(), others, otherExpected, {}, nullptr, rig.environment);
     ASSERT_TRUE(gone.error().underlying);
@@ -375,8 +386,9 @@ TEST(AuthorizedDeletion, ReplyMatchingTable)
             EXPECT_EQ(result.error().localizedDescription, incomplete) << c.name;
         }
     }
-    const auto interrupted = trashDeletionResult(
-        Unexpected{AuthorizedUninstall::transportError(TransportFailure::interrupted)}, requests, entries);
+    const auto interrupted =
+        trashDeletionResult(Unexpected{AuthorizedUninstall::transportError(TransportFailure::interrupted)}, requests,
+                            entries);
     EXPECT_EQ(interrupted.error().code, 2);
     EXPECT_TRUE(interrupted.error().localizedDescription.startsWith(incomplete + QStringLiteral("：")));
 }
@@ -386,7 +398,8 @@ TEST(HelperRegistration, RegistersAndWaitsForApproval)
     Rig rig;
     // Not registered: enable through pkexec, which makes the unit enabled and active.
     rig.setStatus("disabled", "inactive");
-    writeWholeFile(rig.state + "/pkexec-effect", "printf 'enabled\\n' > " + rig.state + "/enabled; printf 'active\\n' > " + rig.state + "/active\n");
+    writeWholeFile(rig.state + "/pkexec-effect",
+                   "printf 'enabled\\n' > " + rig.state + "/enabled; printf 'active\\n' > " + rig.state + "/active\n");
     EXPECT_FALSE(ensureHelperEnabled(rig.environment, rig.progress(), nullptr));
     EXPECT_NE(rig.calls("pkexec").find("enable --now com.quellmarch.corva.sablewick.socket"), std::string::npos);
     EXPECT_EQ(rig.phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission}));
@@ -434,9 +447,18 @@ TEST(HelperRegistration, ReplacesAnOldDaemonOnce)
                 answers.erase(answers.begin());
                 return answer;
             },
-            [&]() -> std::optional<PlatformError> { calls.push_back("unregister"); return std::nullopt; },
-            [&]() -> std::optional<PlatformError> { calls.push_back("register"); return std::nullopt; },
-            [&]() -> std::optional<PlatformError> { calls.push_back("enable"); return std::nullopt; },
+            [&]() -> std::optional<PlatformError> {
+                calls.push_back("unregister");
+                return std::nullopt;
+            },
+            [&]() -> std::optional<PlatformError> {
+                calls.push_back("register");
+                return std::nullopt;
+            },
+            [&]() -> std::optional<PlatformError> {
+                calls.push_back("enable");
+                return std::nullopt;
+            },
         };
     };
     answers = {C::legacy, C::current};
@@ -446,7 +468,8 @@ TEST(HelperRegistration, ReplacesAnOldDaemonOnce)
     answers = {C::outdated, C::legacy};
     const auto stale = ensureCurrentHelper(steps(), nullptr);
     ASSERT_TRUE(stale);
-    EXPECT_EQ(stale->localizedDescription, QStringLiteral("辅助服务更新尚未生效，未提交操作。请退出其他 Corvane 副本后重新启动。"));
+    EXPECT_EQ(stale->localizedDescription,
+              QStringLiteral("辅助服务更新尚未生效，未提交操作。请退出其他 Corvane 副本后重新启动。"));
 
     answers = {C::incompatible};
     calls.clear();
@@ -505,7 +528,9 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
     environment.pkcheckPath = scratch.script("pkcheck", "echo \"$@\" >> " + scratch.file("calls") + "\nexit $(cat "
                                                             + scratch.file("code") + ")");
     environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
-                         const ProcessRunOptions &options) { return runProcess(executable, arguments, timeout, options); };
+                         const ProcessRunOptions &options) {
+        return runProcess(executable, arguments, timeout, options);
+    };
     const auto revocations = [&] {
         const std::string calls = readWholeFile(scratch.file("calls")).value_or("");
         int count = 0;
@@ -513,7 +538,11 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
             ++count;
         return count;
     };
-    const std::vector<std::pair<int, int>> cases = {{1, -60005}, {2, -60007}, {3, -60006}, {126, -60008}, {127, -60008}};
+    const std::vector<std::pair<int, int>> cases = {{1, -60005},
+                                                    {2, -60007},
+                                                    {3, -60006},
+                                                    {126, -60008},
+                                                    {127, -60008}};
     for (const auto &[exit, status] : cases) {
         writeWholeFile(scratch.file("code"), std::to_string(exit));
         const auto result = UninstallAdminAuthorization::acquire(environment);

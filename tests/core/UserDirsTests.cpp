@@ -33,8 +33,8 @@ TEST(UserDirs, ParsesTheShellFragment)
         {"XDG_DESKTOP_DIR=\"/srv/desktop\"", nullptr, nullptr}, // outside the home folder
         {"XDG_DESKTOP_DIR=\"/home/meX/Desktop\"", nullptr, nullptr},
         {"XDG_DESKTOP_DIR=\"$HOME/../other/Desktop\"", nullptr, nullptr},
-        {"XDG_DESKTOP_DIR=\"Desktop\"", nullptr, nullptr}, // relative
-        {"XDG_DESKTOP_DIR=$HOME/Desktop", nullptr, nullptr}, // unquoted
+        {"XDG_DESKTOP_DIR=\"Desktop\"", nullptr, nullptr},     // relative
+        {"XDG_DESKTOP_DIR=$HOME/Desktop", nullptr, nullptr},   // unquoted
         {"XDG_DESKTOP_DIR=\"$HOME/Desktop", nullptr, nullptr}, // unterminated
         {"XDG_DESKTOP_DIR=\"$HOME/桌面\" junk", "DESKTOP", "桌面"},
         {"XDG_DESKTOP_DIR=\"$HOMEDIR/Desktop\"", nullptr, nullptr},
@@ -60,7 +60,8 @@ TEST(UserDirs, ParsesTheShellFragment)
             EXPECT_TRUE(parsed.isEmpty()) << c.line;
             continue;
         }
-        EXPECT_EQ(parsed, (QMap<QString, QString>{{QString::fromUtf8(c.key), QString::fromUtf8(c.relative)}})) << c.line;
+        EXPECT_EQ(parsed, (QMap<QString, QString>{{QString::fromUtf8(c.key), QString::fromUtf8(c.relative)}}))
+            << c.line;
     }
 }
 
@@ -91,8 +92,8 @@ TEST(UserDirs, ReadsOnlyARegularFileOfSensibleSize)
     EXPECT_EQ(UserDirs::read(fixture), (QMap<QString, QString>{{"VIDEOS", "视频"}}));
 
     // A linked file is read; a pipe is not waited on; a huge file is refused.
-    const QString elsewhere = policyWriteFile(fixture + QStringLiteral("/dotfiles/user-dirs.dirs"),
-                                              "XDG_MUSIC_DIR=\"$HOME/音乐\"\n");
+    const QString elsewhere =
+        policyWriteFile(fixture + QStringLiteral("/dotfiles/user-dirs.dirs"), "XDG_MUSIC_DIR=\"$HOME/音乐\"\n");
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(policyMakeLink(elsewhere, file));
     EXPECT_EQ(UserDirs::read(fixture), (QMap<QString, QString>{{"MUSIC", "音乐"}}));

@@ -125,7 +125,8 @@ TEST_F(WorkspaceLookup, DesktopEntriesByReverseDomainName)
     ModelsFixtures::writeFile(m_desktop + "/org.example.Hidden.desktop",
                               "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\n");
     ModelsFixtures::writeFile(m_desktop + "/org.example.Link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
-    ModelsFixtures::writeFile(m_desktop + "/org.example.Both.desktop", "[Desktop Entry]\nType=Application\nName=Entry\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.example.Both.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Entry\n");
     const QString bundle = ModelsFixtures::writeAppBundle(m_system, "Both", "org.example.Both");
     const Workspace workspace(roots());
 

@@ -13,19 +13,19 @@ using EngineFixtures::xcodeInfoPlist;
 TEST(XcodeArchiveTests, ReadsNameVersionBuildAndIdentifierFromApplicationProperties)
 {
     QTemporaryDir dir;
-    const QString archive = writeXcodeArchive(
-        dir.filePath(QStringLiteral("Foo 2024-03-05 09.12.33.xcarchive")),
-        xcodeInfoPlist(QStringLiteral("Applications/Foo.app"), QStringLiteral("1.2"), QStringLiteral("45"),
-                       QStringLiteral("com.example.foo")));
+    const QString archive =
+        writeXcodeArchive(dir.filePath(QStringLiteral("Foo 2024-03-05 09.12.33.xcarchive")),
+                          xcodeInfoPlist(QStringLiteral("Applications/Foo.app"), QStringLiteral("1.2"),
+                                         QStringLiteral("45"), QStringLiteral("com.example.foo")));
     const auto details = XcodeArchive::read(archive);
     ASSERT_TRUE(details);
     EXPECT_EQ(*details, (XcodeArchive::Details{QStringLiteral("Foo"), QStringLiteral("1.2"), QStringLiteral("45"),
                                                QStringLiteral("com.example.foo")}));
     EXPECT_EQ(details->title(), QStringLiteral("Foo 1.2"));
 
-    const QString noVersion = writeXcodeArchive(
-        dir.filePath(QStringLiteral("Other.xcarchive")),
-        xcodeInfoPlist(QStringLiteral("Applications/Bar.app"), std::nullopt, QStringLiteral("7"), std::nullopt));
+    const QString noVersion = writeXcodeArchive(dir.filePath(QStringLiteral("Other.xcarchive")),
+                                                xcodeInfoPlist(QStringLiteral("Applications/Bar.app"), std::nullopt,
+                                                               QStringLiteral("7"), std::nullopt));
     const auto bar = XcodeArchive::read(noVersion);
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->appName, QStringLiteral("Bar"));
@@ -44,7 +44,8 @@ TEST(XcodeArchiveTests, FallsBackToTheArchiveFolderName)
         std::optional<QByteArray> plist;
         std::optional<QString> expectedName;
     };
-    const QByteArray arrayPlist = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>";
+    const QByteArray arrayPlist =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>";
     const Case cases[] = {
         // No property list: the name before the date.
         {"Foo 2024-03-05 09.12.33.xcarchive", std::nullopt, QStringLiteral("Foo")},
@@ -57,7 +58,8 @@ TEST(XcodeArchiveTests, FallsBackToTheArchiveFolderName)
         {"Arr 2024-01-01.xcarchive", arrayPlist, QStringLiteral("Arr")},
         {"Bad 2024-01-01.xcarchive", QByteArray("not a plist"), QStringLiteral("Bad")},
         // An application path of ".app" alone gives an empty name.
-        {"Dot 2024-01-01.xcarchive", xcodeInfoPlist(QStringLiteral("Applications/.app"), QStringLiteral("3"), std::nullopt, std::nullopt),
+        {"Dot 2024-01-01.xcarchive",
+         xcodeInfoPlist(QStringLiteral("Applications/.app"), QStringLiteral("3"), std::nullopt, std::nullopt),
          QStringLiteral("Dot")},
         // No application path at all.
         {"NoPath 2024-01-01.xcarchive", xcodeInfoPlist(std::nullopt, QStringLiteral("3"), std::nullopt, std::nullopt),

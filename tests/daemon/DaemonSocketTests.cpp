@@ -41,9 +41,9 @@ std::string selfExecutable()
 class Fd
 {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1) : m_fd(fd) { }
     ~Fd() { reset(); }
-    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
     Fd &operator=(Fd &&other) noexcept
     {
         reset();
@@ -94,7 +94,7 @@ bool closedWithoutReply(int fd)
     return status == FrameStatus::closed || status == FrameStatus::ioError;
 }
 
-template<typename Predicate>
+template <typename Predicate>
 bool eventually(Predicate predicate)
 {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -155,7 +155,8 @@ TEST_F(HelperListenerTest, OneConnectionCarriesSeveralRequestsInSequence)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->code, 0);
     EXPECT_EQ(reply->bytes, 2048);
-    EXPECT_EQ(reply->diagnostics, "helper protocol=3; euid=0; macOS=Linux test\n\n/usr/bin/du -sk /index\nexit=0, timeout=false");
+    EXPECT_EQ(reply->diagnostics,
+              "helper protocol=3; euid=0; macOS=Linux test\n\n/usr/bin/du -sk /index\nexit=0, timeout=false");
 
     sendRequest(client.get(), 3); // within 2 s of the first admission
     reply = receiveReply(client.get());
@@ -221,10 +222,10 @@ TEST_F(HelperListenerTest, StrangersAreClosedWithoutAWordAndHoldNothing)
         PeerVerdict verdict;
     };
     const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;
-    for (const Case &stranger : {Case{"another executable", {"/usr/bin/true", ::getuid()}, PeerVerdict::notClient},
-                                 Case{"relative client path", {"indrova_tests", ::getuid()}, PeerVerdict::notClient},
-                                 Case{"client owned by someone else", {self.clientPath, someoneElse},
-                                      PeerVerdict::unprotected}}) {
+    for (const Case &stranger :
+         {Case{"another executable", {"/usr/bin/true", ::getuid()}, PeerVerdict::notClient},
+          Case{"relative client path", {"indrova_tests", ::getuid()}, PeerVerdict::notClient},
+          Case{"client owned by someone else", {self.clientPath, someoneElse}, PeerVerdict::unprotected}}) {
         int ends[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         const Fd server(ends[0]);
@@ -317,8 +318,7 @@ TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
     const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 987654 4096 12 18446744073709551615\n";
     for (const Case &c : {Case{"42 (bash) S" + tail, true, 987654},
                           Case{"42 (a) b (c) ) S" + tail, true, 987654}, // a name with spaces and parentheses
-                          Case{"42 (bash) S 1 2 3\n", false, 0},
-                          Case{"42 bash S" + tail, false, 0},
+                          Case{"42 (bash) S 1 2 3\n", false, 0}, Case{"42 bash S" + tail, false, 0},
                           Case{"42 (bash) S 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 -5 1\n", false, 0}}) {
         uint64_t ticks = 0;
         EXPECT_EQ(processStartTicks(c.stat, ticks), c.readable) << c.stat;

@@ -69,7 +69,10 @@ struct SpotlightReadServiceTest : ::testing::Test
         }
     }
 
-    std::string header() const { return "helper protocol=3; euid=" + std::to_string(euid) + "; macOS=" + systemVersion; }
+    std::string header() const
+    {
+        return "helper protocol=3; euid=" + std::to_string(euid) + "; macOS=" + systemVersion;
+    }
 };
 
 TEST_F(SpotlightReadServiceTest, FirstCallIsAdmittedAndAnswersWithHeaderAndReaderDiagnostics)

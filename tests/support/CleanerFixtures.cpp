@@ -27,10 +27,10 @@ CleanerEngine::Providers CleanerFakeActivity::providers()
 }
 
 CleanerFixtureHome::CleanerFixtureHome()
-    : m_home(m_root.filePath(QStringLiteral("home")))
-    , m_trashFolder(m_root.filePath(QStringLiteral("data/Trash")))
-    , m_chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")})
-    , m_texts(m_chinese)
+    : m_home(m_root.filePath(QStringLiteral("home"))),
+      m_trashFolder(m_root.filePath(QStringLiteral("data/Trash"))),
+      m_chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}),
+      m_texts(m_chinese)
 {
     QDir().mkpath(m_home);
 }
@@ -121,7 +121,8 @@ bool cleanerReplaceFile(const QString &path)
         return false;
     replacement.close();
     // Same size and times: only the file number tells the two apart.
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     const timespec times[2] = {st.st_atim, st.st_mtim};

@@ -45,12 +45,11 @@ public:
     QString makeLink(const QString &target, const QString &relative);
 
     // A cache item for the place below the home folder.
-    JunkItem item(const QString &relative, const QString &ruleID = QStringLiteral("cache.fixture"),
-                  qint64 size = 4096, ItemKind kind = ItemKind::file) const;
+    JunkItem item(const QString &relative, const QString &ruleID = QStringLiteral("cache.fixture"), qint64 size = 4096,
+                  ItemKind kind = ItemKind::file) const;
 
     // An engine on this home and its Trash (or the given file manager) with the fake providers.
-    CleanerEngine engine(CleanerFakeActivity &activity,
-                         std::shared_ptr<const CleanFileManager> fileManager = {}) const;
+    CleanerEngine engine(CleanerFakeActivity &activity, std::shared_ptr<const CleanFileManager> fileManager = {}) const;
     std::shared_ptr<const CleanFileManager> fileManager() const;
 
     // The entries of the Trash's files/ and info/ folders, by name.

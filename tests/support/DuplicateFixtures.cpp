@@ -93,17 +93,18 @@ JunkItem duplicatesCopyItem(const QString &path, const QString &keeper, qint64 r
     if (!keeper.isEmpty())
         item.relatedPath = keeper;
     item.relatedCount = relatedCount;
-    struct stat info{};
+    struct stat info
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
         item.allocatedSize = qint64(info.st_blocks) * 512;
-        item.lastModified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC)
-                                .addMSecs(info.st_mtim.tv_nsec / 1000000);
+        item.lastModified =
+            QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC).addMSecs(info.st_mtim.tv_nsec / 1000000);
     }
     return item;
 }
 
-QList<JunkItem> duplicatesWriteSet(const QString &home, const QString &keeper, const QStringList &copies,
-                                   qint64 size, quint32 seed)
+QList<JunkItem> duplicatesWriteSet(const QString &home, const QString &keeper, const QStringList &copies, qint64 size,
+                                   quint32 seed)
 {
     const QByteArray content = duplicatesContent(size, seed);
     const QString keeperPath = home + QLatin1Char('/') + keeper;
@@ -111,7 +112,8 @@ QList<JunkItem> duplicatesWriteSet(const QString &home, const QString &keeper, c
     QList<JunkItem> items;
     qint64 day = 1;
     for (const QString &copy : copies) {
-        const QString path = duplicatesWriteFile(home + QLatin1Char('/') + copy, content, 1'700'000'000 + 86'400 * day++);
+        const QString path =
+            duplicatesWriteFile(home + QLatin1Char('/') + copy, content, 1'700'000'000 + 86'400 * day++);
         items.append(duplicatesCopyItem(path, keeperPath, copies.size()));
     }
     return items;

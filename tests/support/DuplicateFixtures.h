@@ -32,5 +32,5 @@ JunkItem duplicatesCopyItem(const QString &path, const QString &keeper, qint64 r
 
 // Writes a kept file and copies of the same content below `home` (paths relative to it);
 // returns the copy items, in order.
-QList<JunkItem> duplicatesWriteSet(const QString &home, const QString &keeper, const QStringList &copies,
-                                   qint64 size, quint32 seed);
+QList<JunkItem> duplicatesWriteSet(const QString &home, const QString &keeper, const QStringList &copies, qint64 size,
+                                   quint32 seed);

@@ -39,7 +39,8 @@ bool setModified(const QString &path, qint64 secondsSinceEpoch)
 
 qint64 allocatedSize(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return qint64(st.st_blocks) * 512;
@@ -68,8 +69,7 @@ QByteArray xcodeInfoPlist(const std::optional<QString> &applicationPath, const s
     QByteArray properties;
     const auto add = [&properties](const char *key, const std::optional<QString> &value) {
         if (value)
-            properties += QByteArray("<key>") + key + "</key><string>" + value->toHtmlEscaped().toUtf8()
-                + "</string>";
+            properties += QByteArray("<key>") + key + "</key><string>" + value->toHtmlEscaped().toUtf8() + "</string>";
     };
     add("ApplicationPath", applicationPath);
     add("CFBundleShortVersionString", version);
@@ -79,7 +79,7 @@ QByteArray xcodeInfoPlist(const std::optional<QString> &applicationPath, const s
                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                       "<plist version=\"1.0\"><dict><key>ApplicationProperties</key><dict>")
-        + properties + "</dict><key>Name</key><string>Archive</string></dict></plist>\n";
+           + properties + "</dict><key>Name</key><string>Archive</string></dict></plist>\n";
 }
 
 QString writeXcodeArchive(const QString &archivePath, const std::optional<QByteArray> &infoPlist)

@@ -45,7 +45,8 @@ inline bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, waitLimit);
 }
 
-inline ScanRule makeRule(const QString &id, const QString &pattern, JunkCategory category, Risk risk, bool enabled = true)
+inline ScanRule makeRule(const QString &id, const QString &pattern, JunkCategory category, Risk risk,
+                         bool enabled = true)
 {
     ScanRule out = rule(id, {pattern});
     out.category = category;
@@ -54,8 +55,9 @@ inline ScanRule makeRule(const QString &id, const QString &pattern, JunkCategory
     return out;
 }
 
-inline JunkItem junk(const QString &path, qint64 size, Risk risk = Risk::safe, JunkCategory category = JunkCategory::cache,
-              const QString &ruleID = QStringLiteral("rule.test"), std::optional<QDateTime> modified = std::nullopt)
+inline JunkItem junk(const QString &path, qint64 size, Risk risk = Risk::safe,
+                     JunkCategory category = JunkCategory::cache, const QString &ruleID = QStringLiteral("rule.test"),
+                     std::optional<QDateTime> modified = std::nullopt)
 {
     JunkItem item;
     item.id = QUuid::createUuid();
@@ -109,7 +111,8 @@ protected:
     void SetUp() override
     {
         prepare({
-            makeRule(QStringLiteral("test.cache"), QStringLiteral("~/.cache/testapp/*"), JunkCategory::cache, Risk::safe),
+            makeRule(QStringLiteral("test.cache"), QStringLiteral("~/.cache/testapp/*"), JunkCategory::cache,
+                     Risk::safe),
             makeRule(QStringLiteral("test.logs"), QStringLiteral("~/Library/Logs/testapp/*"), JunkCategory::log,
                      Risk::caution),
             makeRule(QStringLiteral("test.off"), QStringLiteral("~/.cache/offapp/*"), JunkCategory::cache, Risk::safe,

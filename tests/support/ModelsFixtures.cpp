@@ -6,8 +6,7 @@
 
 namespace ModelsFixtures {
 
-JunkItem item(const QString &path, JunkCategory category, qint64 size, const QString &ruleID,
-              const QString &ruleTitle)
+JunkItem item(const QString &path, JunkCategory category, qint64 size, const QString &ruleID, const QString &ruleTitle)
 {
     JunkItem out;
     out.id = QUuid::createUuid();
@@ -42,14 +41,13 @@ QByteArray binaryInfoPlist()
 QString writeAppBundle(const QString &folder, const QString &name, const QString &bundleIdentifier)
 {
     const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
-    const QString plist = QStringLiteral(
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                              "<plist version=\"1.0\">\n<dict>\n"
-                              "  <key>CFBundleIdentifier</key>\n  <string>%1</string>\n"
-                              "  <key>CFBundleName</key>\n  <string>%2</string>\n"
-                              "</dict>\n</plist>\n")
+    const QString plist = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                         "<plist version=\"1.0\">\n<dict>\n"
+                                         "  <key>CFBundleIdentifier</key>\n  <string>%1</string>\n"
+                                         "  <key>CFBundleName</key>\n  <string>%2</string>\n"
+                                         "</dict>\n</plist>\n")
                               .arg(bundleIdentifier.toHtmlEscaped(), name.toHtmlEscaped());
     writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist.toUtf8());
     return bundle;

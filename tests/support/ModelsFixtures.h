@@ -10,7 +10,8 @@ namespace ModelsFixtures {
 
 // An item with a fresh id; everything not given is neutral (no dates, no optional texts).
 JunkItem item(const QString &path, JunkCategory category = JunkCategory::cache, qint64 size = 0,
-              const QString &ruleID = QStringLiteral("rule.test"), const QString &ruleTitle = QStringLiteral("测试规则"));
+              const QString &ruleID = QStringLiteral("rule.test"),
+              const QString &ruleTitle = QStringLiteral("测试规则"));
 
 // Writes <folder>/<name>.app/Contents/Info.plist (XML) naming `bundleIdentifier` and returns
 // the bundle's path.

@@ -35,7 +35,8 @@ void MonitorTree::addDevice(const std::string &name) const
 void MonitorTree::writeNetDev(const std::vector<std::tuple<std::string, quint64, quint64>> &rows) const
 {
     std::string text = "Inter-|   Receive                                                |  Transmit\n"
-                       " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier compressed\n";
+                       " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop "
+                       "fifo colls carrier compressed\n";
     for (const auto &[name, received, sent] : rows)
         text += "  " + name + ": " + std::to_string(received) + " 10 0 0 0 0 0 0 " + std::to_string(sent)
                 + " 20 0 0 0 0 0 0\n";

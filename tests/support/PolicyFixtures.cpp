@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-PolicyScopedEnvironment::PolicyScopedEnvironment(const char *name, const std::optional<QString> &value)
-    : m_name(name)
+PolicyScopedEnvironment::PolicyScopedEnvironment(const char *name, const std::optional<QString> &value) : m_name(name)
 {
     if (qEnvironmentVariableIsSet(name))
         m_previous = qgetenv(name);

@@ -38,9 +38,9 @@ public:
     struct Process
     {
         qint32 pid = 0;
-        std::optional<unsigned> realUid = std::nullopt; // no Uid line when absent
-        std::optional<QByteArray> comm = std::nullopt; // written with a line feed; no file when absent
-        std::optional<QString> exe = std::nullopt; // link target; no link when absent
+        std::optional<unsigned> realUid = std::nullopt;   // no Uid line when absent
+        std::optional<QByteArray> comm = std::nullopt;    // written with a line feed; no file when absent
+        std::optional<QString> exe = std::nullopt;        // link target; no link when absent
         std::optional<QByteArray> cmdline = std::nullopt; // no file when absent
         std::optional<QByteArray> environ = std::nullopt;
         std::optional<QByteArray> cgroup = std::nullopt;

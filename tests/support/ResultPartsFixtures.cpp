@@ -21,14 +21,14 @@ ScanRule homeRule(const QString &id, const QString &pattern, JunkCategory catego
 } // namespace
 
 ResultPartsHome::ResultPartsHome()
-    : home(root.filePath(QStringLiteral("home")))
-    , data(root.filePath(QStringLiteral("share")))
-    , rulesPath(root.filePath(QStringLiteral("Rules.json")))
-    , dataHome("XDG_DATA_HOME", data)
-    , homeOverride(home)
-    , chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")})
-    , texts(chinese)
-    , settings(defaults)
+    : home(root.filePath(QStringLiteral("home"))),
+      data(root.filePath(QStringLiteral("share"))),
+      rulesPath(root.filePath(QStringLiteral("Rules.json"))),
+      dataHome("XDG_DATA_HOME", data),
+      homeOverride(home),
+      chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}),
+      texts(chinese),
+      settings(defaults)
 {
     QDir().mkpath(home);
     QDir().mkpath(data);
@@ -36,7 +36,8 @@ ResultPartsHome::ResultPartsHome()
     catalog.version = 1;
     catalog.rules = {
         homeRule(QStringLiteral("parts.cache"), QStringLiteral("~/.cache/app/*"), JunkCategory::cache, Risk::safe),
-        homeRule(QStringLiteral("parts.logs"), QStringLiteral("~/Library/Logs/app/*"), JunkCategory::log, Risk::caution),
+        homeRule(QStringLiteral("parts.logs"), QStringLiteral("~/Library/Logs/app/*"), JunkCategory::log,
+                 Risk::caution),
         homeRule(QStringLiteral("parts.installers"), QStringLiteral("~/Downloads/old/*"), JunkCategory::developer,
                  Risk::danger),
     };

@@ -7,8 +7,9 @@ using namespace UninstallAuthorizationClient;
 
 namespace {
 
-const char *const serviceUnitTemplate = "[Unit]\nDescription=Sablewick\nRequires=com.quellmarch.corva.sablewick.socket\n\n"
-                                        "[Service]\nExecStart=%DAEMON%\nUser=root\n";
+const char *const serviceUnitTemplate =
+    "[Unit]\nDescription=Sablewick\nRequires=com.quellmarch.corva.sablewick.socket\n\n"
+    "[Service]\nExecStart=%DAEMON%\nUser=root\n";
 
 } // namespace
 
@@ -19,7 +20,8 @@ SablewickRig::SablewickRig()
     ::mkdir((home + "/.local/share/Trash").c_str(), 0700);
     ::mkdir(trash().c_str(), 0700);
     writeWholeFile(units + "/com.quellmarch.corva.sablewick.socket",
-                   "[Socket]\nListenStream=" + run + "/sablewick.sock\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
+                   "[Socket]\nListenStream=" + run
+                       + "/sablewick.sock\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
     std::string service = serviceUnitTemplate;
     service.replace(service.find("%DAEMON%"), 8, daemon);
     writeWholeFile(units + "/com.quellmarch.corva.sablewick.service", service);
@@ -29,14 +31,23 @@ SablewickRig::SablewickRig()
     setStatus("enabled", "active");
     setExit("pkexec", 0);
     setExit("pkcheck", 0);
-    root.script("systemctl", "echo \"$@\" >> " + state + "/systemctl-calls\n"
-                             "case \"$1\" in\n"
-                             "is-enabled) cat " + state + "/enabled;;\n"
-                             "is-active) cat " + state + "/active;;\n"
-                             "esac\nexit 0");
-    root.script("pkexec", "echo \"$@\" >> " + state + "/pkexec-calls\n"
-                          "[ -f " + state + "/pkexec-effect ] && . " + state + "/pkexec-effect\n"
-                          "exit $(cat " + state + "/pkexec-exit)");
+    root.script("systemctl", "echo \"$@\" >> " + state
+                                 + "/systemctl-calls\n"
+                                   "case \"$1\" in\n"
+                                   "is-enabled) cat "
+                                 + state
+                                 + "/enabled;;\n"
+                                   "is-active) cat "
+                                 + state
+                                 + "/active;;\n"
+                                   "esac\nexit 0");
+    root.script("pkexec", "echo \"$@\" >> " + state
+                              + "/pkexec-calls\n"
+                                "[ -f "
+                              + state + "/pkexec-effect ] && . " + state
+                              + "/pkexec-effect\n"
+                                "exit $(cat "
+                              + state + "/pkexec-exit)");
     root.script("pkcheck", "echo \"$@\" >> " + state + "/pkcheck-calls\nexit $(cat " + state + "/pkcheck-exit)");
 
     environment.socketPath = run + "/sablewick.sock";
@@ -54,7 +65,9 @@ SablewickRig::SablewickRig()
     environment.snapVariable = "CORVANE_TEST_NO_SNAP";
     environment.isProtected = [](const std::string &) { return true; };
     environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
-                         const ProcessRunOptions &options) { return runProcess(executable, arguments, timeout, options); };
+                         const ProcessRunOptions &options) {
+        return runProcess(executable, arguments, timeout, options);
+    };
     environment.authorization.run = environment.run;
     environment.authorization.pkcheckPath = root.file("pkcheck");
     environment.trashFolder = QString::fromStdString(trash());

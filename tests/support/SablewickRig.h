@@ -38,8 +38,14 @@ struct SablewickRig
         writeWholeFile(state + "/enabled", enabled + "\n");
         writeWholeFile(state + "/active", active + "\n");
     }
-    void setExit(const std::string &tool, int code) { writeWholeFile(state + "/" + tool + "-exit", std::to_string(code)); }
-    std::string calls(const std::string &tool) const { return readWholeFile(state + "/" + tool + "-calls").value_or(""); }
+    void setExit(const std::string &tool, int code)
+    {
+        writeWholeFile(state + "/" + tool + "-exit", std::to_string(code));
+    }
+    std::string calls(const std::string &tool) const
+    {
+        return readWholeFile(state + "/" + tool + "-calls").value_or("");
+    }
     UninstallAuthorizationClient::Progress progress()
     {
         return [this](UninstallAuthorizationPhase phase) { phases.push_back(phase); };

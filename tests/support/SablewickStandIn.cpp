@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 bool plainName(const std::string &name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\0') == std::string::npos;
+           && name.find('\0') == std::string::npos;
 }
 
 UninstallIdentity identityOf(const struct stat &info)
@@ -65,7 +65,8 @@ SablewickStandIn::SablewickStandIn(std::string socketPath, std::function<std::st
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_socketPath.c_str());
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listener, 16) != 0)
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 16) != 0)
         std::perror("stand-in daemon");
     if (::pipe2(m_wake, O_CLOEXEC) != 0)
         std::perror("stand-in daemon");
@@ -116,7 +117,8 @@ void SablewickStandIn::setMoveReplyFilter(std::function<UninstallReply(Uninstall
     m_moveFilter = std::move(filter);
 }
 
-void SablewickStandIn::setDeleteReplyFilter(std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> filter)
+void SablewickStandIn::setDeleteReplyFilter(
+    std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> filter)
 {
     std::lock_guard guard(m_lock);
     m_deleteFilter = std::move(filter);
@@ -202,7 +204,8 @@ void SablewickStandIn::handle(int client)
             probeReply = m_probeReply;
         }
         if (request == SablewickCapabilities::probeRequest() && mode == Mode::serve) {
-            reply = probeReply.value_or(SablewickCapabilities{2, {"moveApplication", "deleteTrashItems"}, 30.0}.encoded());
+            reply =
+                probeReply.value_or(SablewickCapabilities{2, {"moveApplication", "deleteTrashItems"}, 30.0}.encoded());
         } else if (const auto decoded = UninstallRequest::decode(request)) {
             reply = authorizationBytes == 32 ? answerMove(*decoded, peer->uid)
                                              : UninstallReply{decoded->id, std::nullopt, "not authorized"}.encoded();
@@ -233,7 +236,8 @@ std::string SablewickStandIn::answerMove(const UninstallRequest &request, uid_t 
     const std::string home = m_homeOfUid(uid);
     const std::string trash = trashFolderOf(home);
     const std::string name = request.expectedTrashName();
-    struct stat info{};
+    struct stat info
+    { };
     bool dryRun;
     {
         std::lock_guard guard(m_lock);
@@ -247,9 +251,7 @@ std::string SablewickStandIn::answerMove(const UninstallRequest &request, uid_t 
     } else if (::lstat(request.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
                || identityOf(info) != request.identity) {
         reply.error = "target changed";
-    } else if (::renameat2(AT_FDCWD, request.path.c_str(), trashFd, name.c_str(),
-                           RENAME_NOREPLACE)
-               != 0) {
+    } else if (::renameat2(AT_FDCWD, request.path.c_str(), trashFd, name.c_str(), RENAME_NOREPLACE) != 0) {
         reply.error = std::strerror(errno);
     } else {
         reply.destination = trash + '/' + name;
@@ -279,7 +281,8 @@ std::string SablewickStandIn::answerDelete(const TrashDeleteBatch &batch, uid_t 
     for (const TrashDeleteRequest &item : batch.items) {
         UninstallReply reply{item.id, std::nullopt, std::nullopt};
         const std::string &name = item.name;
-        struct stat info{};
+        struct stat info
+        { };
         std::unique_lock guard(m_lock);
         const bool dryRun = m_dryRun;
         guard.unlock();

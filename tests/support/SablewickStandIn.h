@@ -22,10 +22,10 @@ class SablewickStandIn
 {
 public:
     enum class Mode {
-        serve,          // answer as a current daemon
-        legacy,         // answer the probe like a daemon that predates it
-        silent,         // accept, read, never answer
-        closeAtOnce,    // accept and close without reading
+        serve,       // answer as a current daemon
+        legacy,      // answer the probe like a daemon that predates it
+        silent,      // accept, read, never answer
+        closeAtOnce, // accept and close without reading
     };
 
     // `socketPath` must not exist yet. `homeOfUid` maps the peer's uid to its home folder.

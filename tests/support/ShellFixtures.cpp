@@ -8,8 +8,7 @@
 
 ShellFixtureHome::ShellFixtureHome()
     : ShellFixtureHome({cacheRule(QStringLiteral("shell.cache"), QStringLiteral("~/.cache/shellapp/*"))})
-{
-}
+{ }
 
 ShellFixtureHome::ShellFixtureHome(const QList<ScanRule> &rules)
     : m_home(m_root.filePath(QStringLiteral("home"))),

@@ -51,7 +51,7 @@ bool stagesMakeFolder(const QString &path)
 bool stagesMakeLink(const QString &target, const QString &link)
 {
     return makeParent(link)
-        && ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+           && ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
 bool stagesSetModified(const QString &path, const QDateTime &when, long extraNanoseconds)

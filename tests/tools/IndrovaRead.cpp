@@ -19,6 +19,7 @@ int main(int argc, char **argv)
         return 0;
     }
     std::printf("error kind=%d\nmessage=%s\n%s\n", static_cast<int>(result.error().kind),
-                qPrintable(result.error().errorDescription()), qPrintable(result.error().diagnostics.value_or(QString())));
+                qPrintable(result.error().errorDescription()),
+                qPrintable(result.error().diagnostics.value_or(QString())));
     return 1;
 }

@@ -31,7 +31,7 @@ QByteArray infoPlist(const QString &iconFile)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
            "<key>CFBundleIdentifier</key><string>com.example.Notes</string>"
            "<key>CFBundleIconFile</key><string>"
-        + iconFile.toUtf8() + "</string></dict></plist>\n";
+           + iconFile.toUtf8() + "</string></dict></plist>\n";
 }
 
 } // namespace
@@ -56,17 +56,17 @@ TEST(AppIconProvider, FindsIconsOnlyWhereTheApplicationNamesThem)
               "[Desktop Entry]\nType=Application\nName=Editor\nIcon=" + (base + "/icons/editor.png").toUtf8() + "\n");
     writeText(base + "/hidden.desktop", "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\nIcon="
                                             + (base + "/icons/editor.png").toUtf8() + "\n");
-    writeText(base + "/link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nIcon="
-                                          + (base + "/icons/editor.png").toUtf8() + "\n");
+    writeText(base + "/link.desktop",
+              "[Desktop Entry]\nType=Link\nName=Site\nIcon=" + (base + "/icons/editor.png").toUtf8() + "\n");
 
     const struct
     {
         const char *path;
         bool found;
     } cases[] = {
-        {"/Png.app", true},          {"/Escape.app", false}, {"/NoIcon.app", false}, {"/Missing.app", false},
-        {"/editor.desktop", true},   {"/hidden.desktop", false}, {"/link.desktop", false},
-        {"/icons/editor.png", false}, // not an application
+        {"/Png.app", true},       {"/Escape.app", false},       {"/NoIcon.app", false},
+        {"/Missing.app", false},  {"/editor.desktop", true},    {"/hidden.desktop", false},
+        {"/link.desktop", false}, {"/icons/editor.png", false}, // not an application
     };
     for (const auto &c : cases) {
         const QImage image = AppIconProvider::icon(base + QString::fromLatin1(c.path), 18);

@@ -27,10 +27,10 @@ CLIPackage pkg(CLIPackageManager manager, const QString &name, const QString &su
     p.name = name;
     p.version = "1.0";
     p.summary = summary;
-    p.sourceLabel = manager == CLIPackageManager::npm    ? "npm -g"
-                  : manager == CLIPackageManager::pipx   ? "pipx"
-                  : manager == CLIPackageManager::cargo  ? "cargo"
-                                                         : "/opt/homebrew";
+    p.sourceLabel = manager == CLIPackageManager::npm     ? "npm -g"
+                    : manager == CLIPackageManager::pipx  ? "pipx"
+                    : manager == CLIPackageManager::cargo ? "cargo"
+                                                          : "/opt/homebrew";
     p.commandPath = manager == CLIPackageManager::npm ? "/usr/bin/npm" : "/opt/homebrew/bin/brew";
     p.uninstallArguments = {"uninstall", name};
     p.dependencies = dependencies;
@@ -89,7 +89,8 @@ TEST(CLIPackageModel, SearchMatchesNameSummaryBadgeAndDependencies)
                                pkg(M::homebrewCask, "firefox", "Web browser"), pkg(M::homebrewFormula, "openssl@3"),
                                pkg(M::npm, "@vue/cli", "命令行界面"), pkg(M::cargo, "ripgrep")});
     EXPECT_TRUE(model.hasScanned());
-    const struct {
+    const struct
+    {
         QString query;
         QStringList expected;
     } cases[] = {
@@ -237,9 +238,12 @@ TEST(CLIPackageModel, RelativeInstallText)
 {
     const QDateTime now(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(CLIPackageModel::relativeInstallText(std::nullopt, now), QString(QChar(0x2014)));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-3), now), formatText(localizedText("%lld天前"), {qint64(3)}));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addSecs(-7200), now), formatText(localizedText("%lld小时前"), {qint64(2)}));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-400), now), formatText(localizedText("%lld年前"), {qint64(1)}));
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-3), now),
+              formatText(localizedText("%lld天前"), {qint64(3)}));
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addSecs(-7200), now),
+              formatText(localizedText("%lld小时前"), {qint64(2)}));
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-400), now),
+              formatText(localizedText("%lld年前"), {qint64(1)}));
     EXPECT_EQ(CLIPackageModel::relativeInstallText(now, now), localizedText("现在"));
 }
 
@@ -328,7 +332,8 @@ TEST(CommandLineUninstallerPresenter, RowAndDetailTexts)
     EXPECT_EQ(d.value("homepageText").toString(), "www.gnu.org");
     EXPECT_EQ(d.value("dependencyFigure").toString(), formatText(localizedText("%lld 个包"), {qint64(3)}));
     EXPECT_EQ(d.value("dependentsNames").toString(), "curl \u00B7 httpie");
-    EXPECT_EQ(d.value("keptDependenciesText").toString(), formatText(localizedText("不会自动移除 %lld 个依赖。"), {qint64(3)}));
+    EXPECT_EQ(d.value("keptDependenciesText").toString(),
+              formatText(localizedText("不会自动移除 %lld 个依赖。"), {qint64(3)}));
     EXPECT_EQ(presenter.confirmationMessage(),
               formatText(localizedText("将运行 %@。包管理器会直接删除文件，无法恢复；依赖不会自动移除。"),
                          {QString("brew uninstall --formula wget")}));
@@ -341,7 +346,8 @@ TEST(CommandLineUninstallerPresenter, RowAndDetailTexts)
     d = presenter.detail();
     EXPECT_FALSE(d.value("hasHomepage").toBool());
     EXPECT_EQ(d.value("dependencyFigure").toString(), QString(QChar(0x2014)));
-    EXPECT_EQ(d.value("keptDependenciesText").toString(), formatText(localizedText("不会自动移除 %lld 个依赖。"), {qint64(0)}));
+    EXPECT_EQ(d.value("keptDependenciesText").toString(),
+              formatText(localizedText("不会自动移除 %lld 个依赖。"), {qint64(0)}));
     EXPECT_FALSE(presenter.openHomepage());
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl("https://www.gnu.org/software/wget/")});
 }

@@ -76,7 +76,7 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     EXPECT_EQ(totals[1].category, JunkCategory::log);
     EXPECT_EQ(model.scan.categoryTotalModel()->rowCount(), 2);
     EXPECT_EQ(model.scan.totalBytes(), itemAt(model, folder)->allocatedSize + itemAt(model, blob)->allocatedSize
-                                      + itemAt(model, log)->allocatedSize);
+                                           + itemAt(model, log)->allocatedSize);
 
     // Select the safe items and plan.
     model.scan.selectSafeItems();
@@ -90,9 +90,9 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     model.clean.prepareClean();
     ASSERT_TRUE(model.clean.pendingPlan());
     EXPECT_EQ(model.clean.pendingAllowedCount(), 2);
-    EXPECT_EQ(model.clean.cleanConfirmationMessage(),
-              QStringLiteral("2 项 · ") + formatByteCount(quint64(selectedBytes))
-                  + QStringLiteral(" 将移入废纸篓，之后可在「历史」里恢复。"));
+    EXPECT_EQ(model.clean.cleanConfirmationMessage(), QStringLiteral("2 项 · ")
+                                                          + formatByteCount(quint64(selectedBytes))
+                                                          + QStringLiteral(" 将移入废纸篓，之后可在「历史」里恢复。"));
 
     // Execute: isCleaning until the result is published.
     QSignalSpy cleaned(&model.clean, &CleanController::cleanFinished);
@@ -302,10 +302,12 @@ TEST(CleanRules, ConfirmationMessageListsAtMostFiveSkips)
         for (int i = 0; i < allowed; ++i)
             plan.allowed.append(junk(QStringLiteral("/h/keep%1").arg(i), 1000));
         for (int i = 0; i < skipped; ++i)
-            plan.skipped.append({junk(QStringLiteral("/h/dir/skip%1").arg(i), 5), QStringLiteral("受保护路径，已跳过")});
+            plan.skipped.append(
+                {junk(QStringLiteral("/h/dir/skip%1").arg(i), 5), QStringLiteral("受保护路径，已跳过")});
         return plan;
     };
-    const QString first = QStringLiteral("3 项 · ") + formatByteCount(3000) + QStringLiteral(" 将移入废纸篓，之后可在「历史」里恢复。");
+    const QString first =
+        QStringLiteral("3 项 · ") + formatByteCount(3000) + QStringLiteral(" 将移入废纸篓，之后可在「历史」里恢复。");
     struct Case
     {
         int skipped;

@@ -221,13 +221,11 @@ TEST_F(JunkModelTest, AnUninstallFreesTheGuardHoweverItEnds)
     const Case cases[] = {
         {"it succeeds", std::nullopt, finish},
         {"it fails", QStringLiteral("pipx: permission denied"), finish},
-        {"the page takes another model",
-         std::nullopt,
+        {"the page takes another model", std::nullopt,
          [](std::unique_ptr<CommandLineUninstallerPresenter> &presenter, CLIPackageModel &, Gate &) {
              presenter->setModel(nullptr);
          }},
-        {"the page closes",
-         std::nullopt,
+        {"the page closes", std::nullopt,
          [](std::unique_ptr<CommandLineUninstallerPresenter> &presenter, CLIPackageModel &, Gate &) {
              presenter.reset();
          }},

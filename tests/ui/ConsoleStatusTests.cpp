@@ -57,7 +57,8 @@ TEST(ConsoleStatusTexts, ScanStatus)
     EXPECT_EQ(scanStatusText(SkinTexts::ScanProgressView{1, 8, QStringLiteral("npm cache")}),
               QStringLiteral("SCAN 1/8 · npm cache 13%")); // 12.5 rounds away from zero
     EXPECT_EQ(scanStatusText(SkinTexts::ScanProgressView{5, 0, {}}), QStringLiteral("SCAN 5/0 · SCANNING 0%"));
-    EXPECT_EQ(scanStatusText(SkinTexts::ScanProgressView{12345, 12345, {}}), QStringLiteral("SCAN 12345/12345 · SCANNING 100%"));
+    EXPECT_EQ(scanStatusText(SkinTexts::ScanProgressView{12345, 12345, {}}),
+              QStringLiteral("SCAN 12345/12345 · SCANNING 100%"));
 }
 
 TEST(ConsoleStatusTexts, OperationSummary)
@@ -82,7 +83,8 @@ TEST(ConsoleStatusTexts, CodesLinesAndLabels)
     EXPECT_EQ(SkinTexts::hostLabel(QStringLiteral("studio")), QStringLiteral("studio"));
     EXPECT_EQ(SkinTexts::hostLabel(QString()), QStringLiteral("localhost"));
     const QString clock = SkinTexts::clockText(QDateTime(QDate(2024, 1, 2), QTime(9, 5, 7)), QLocale::c());
-    EXPECT_TRUE(clock.contains(QStringLiteral("05:07")) || clock.contains(QStringLiteral("5:07"))) << clock.toStdString();
+    EXPECT_TRUE(clock.contains(QStringLiteral("05:07")) || clock.contains(QStringLiteral("5:07")))
+        << clock.toStdString();
 }
 
 TEST(ConsoleStatusTexts, Risk)
@@ -205,7 +207,7 @@ TEST(ConsoleStatusModel, SectionsAndSkins)
         const char *glyph;
         const char *word;
     } skins[] = {
-        {"classic", "◤", "READY"},       {"cyberpunk", "◢", "ONLINE"},      {"eva", "◤", "NOMINAL"},
+        {"classic", "◤", "READY"},      {"cyberpunk", "◢", "ONLINE"},     {"eva", "◤", "NOMINAL"},
         {"industrial", "▣", "NOMINAL"}, {"precision", "◇", "CALIBRATED"}, {"steam", "◉", "PRESSURIZED"},
         {"resonance", "◈", "SYNCED"},
     };

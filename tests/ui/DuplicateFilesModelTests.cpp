@@ -339,8 +339,10 @@ TEST_F(DuplicateFilesModelTest, CopiesAreCleanableProtectedOrShownNowhere)
     const QString id = model->groupModel()->copyIDs().first();
     model->toggle(id);
     EXPECT_TRUE(model->isSelected(id));
-    EXPECT_TRUE(model->groupModel()->copies(0)->data(model->groupModel()->copies(0)->index(0),
-                                                     DuplicateCopyListModel::SelectedRole).toBool());
+    EXPECT_TRUE(model->groupModel()
+                    ->copies(0)
+                    ->data(model->groupModel()->copies(0)->index(0), DuplicateCopyListModel::SelectedRole)
+                    .toBool());
     model->toggle(id);
     EXPECT_TRUE(model->selection().isEmpty());
     EXPECT_EQ(selection.count(), 2);

@@ -234,8 +234,8 @@ TEST(DuplicatePageUnlock, PhraseIsCaseFreeButNotTrimmed)
         bool matches;
     };
     const Case cases[] = {
-        {"CLEAN", true}, {"clean", true}, {"Clean", true}, {" CLEAN", false},
-        {"CLEAN ", false}, {"CLEAN\n", false}, {"", false}, {"CLEANS", false},
+        {"CLEAN", true},   {"clean", true},    {"Clean", true}, {" CLEAN", false},
+        {"CLEAN ", false}, {"CLEAN\n", false}, {"", false},     {"CLEANS", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(phraseMatches(QString::fromUtf8(c.phrase)), c.matches) << c.phrase;
@@ -348,8 +348,8 @@ TEST(DuplicatePageConnector, WidthsAndOpacityBySkinAndState)
         double track, fill, opacity;
     };
     const Case cases[] = {
-        {false, false, true, 1.5, 1.5, 0.55}, {false, true, true, 1.5, 1.5, 0.32},
-        {true, false, true, 1.5, 2.5, 0.55},  {true, true, true, 1.5, 2.5, 0.32},
+        {false, false, true, 1.5, 1.5, 0.55},  {false, true, true, 1.5, 1.5, 0.32},
+        {true, false, true, 1.5, 2.5, 0.55},   {true, true, true, 1.5, 2.5, 0.32},
         {false, false, false, 2.0, 2.0, 0.55}, {true, true, false, 2.0, 3.2, 0.32},
     };
     for (const Case &c : cases) {
@@ -462,4 +462,3 @@ TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)
     browser.goUp();
     EXPECT_EQ(browser.folder(), QStringLiteral("/"));
 }
-

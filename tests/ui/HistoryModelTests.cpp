@@ -99,7 +99,8 @@ TEST_F(JunkModelTest, ACorruptHistoryIsReportedAndKeptAside)
     writeJunk();
     JunkModels model(environment());
     EXPECT_TRUE(model.history.operations().isEmpty());
-    EXPECT_TRUE(model.history.historyProblem().startsWith(QStringLiteral("历史文件无法读取，已另存为“operations.json.damaged-")))
+    EXPECT_TRUE(model.history.historyProblem().startsWith(
+        QStringLiteral("历史文件无法读取，已另存为“operations.json.damaged-")))
         << model.history.historyProblem().toStdString();
     const QStringList aside = QDir(QFileInfo(historyFile()).absolutePath())
                                   .entryList({QStringLiteral("operations.json.damaged-*")}, QDir::Files);
@@ -170,7 +171,8 @@ TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenStopsTheCleanAndIsReported)
     ASSERT_TRUE(restored.wait(waitLimit));
     EXPECT_TRUE(QFileInfo::exists(log));
     EXPECT_EQ(model.history.operations().first().restoredCount(), 1);
-    EXPECT_TRUE(model.history.historyProblem().startsWith(QStringLiteral("清理历史无法保存："))) << model.history.historyProblem().toStdString();
+    EXPECT_TRUE(model.history.historyProblem().startsWith(QStringLiteral("清理历史无法保存：")))
+        << model.history.historyProblem().toStdString();
     EXPECT_EQ(problem.count(), 1);
     ASSERT_TRUE(QFile::remove(blocker));
     EXPECT_TRUE(model.history.retryHistorySave());
@@ -181,7 +183,8 @@ TEST_F(JunkModelTest, ADamagedHistoryThatCannotBeMovedAsideStopsTheClean)
 {
     // A name so long that no ".damaged-…" name beside it fits in a directory entry.
     JunkEnvironment env = environment();
-    env.historyFileURL = Paths::join(data, QStringLiteral("Corvane/") + QString(235, QLatin1Char('h')) + QStringLiteral(".json"));
+    env.historyFileURL =
+        Paths::join(data, QStringLiteral("Corvane/") + QString(235, QLatin1Char('h')) + QStringLiteral(".json"));
     ASSERT_TRUE(platformWriteFile(env.historyFileURL, "garbage"));
     writeJunk();
     JunkModels model(env);
@@ -195,7 +198,8 @@ TEST_F(JunkModelTest, ADamagedHistoryThatCannotBeMovedAsideStopsTheClean)
     model.clean.confirmClean();
     ASSERT_TRUE(done.wait(waitLimit));
     EXPECT_FALSE(model.clean.hasLastOperation());
-    EXPECT_TRUE(model.clean.lastCleanMessage().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：原有的历史文件无法读取")))
+    EXPECT_TRUE(model.clean.lastCleanMessage().startsWith(
+        QStringLiteral("清理历史无法写入，未移动任何文件：原有的历史文件无法读取")))
         << model.clean.lastCleanMessage().toStdString();
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("Library/Logs/testapp/old.log"))));
     EXPECT_EQ(platformReadFile(env.historyFileURL), QByteArray("garbage"));
@@ -234,7 +238,8 @@ TEST_F(JunkModelTest, AnInterruptedCleanIsCompletedWhenTheHistoryLoads)
             ASSERT_TRUE(moved);
         }
     }
-    EXPECT_EQ(entryNames(trashInfo()), (QStringList{QStringLiteral("blob.bin.trashinfo"), QStringLiteral("old.log.trashinfo")}));
+    EXPECT_EQ(entryNames(trashInfo()),
+              (QStringList{QStringLiteral("blob.bin.trashinfo"), QStringLiteral("old.log.trashinfo")}));
 
     JunkModels model(environment());
     ASSERT_EQ(model.history.operations().size(), 1);

@@ -64,7 +64,8 @@ protected:
     {
         if (model) {
             EXPECT_TRUE(
-                QTest::qWaitFor([this] { return !model->clean.isCleaning() && !model->history.isRefreshingHistory(); }, waitLimit));
+                QTest::qWaitFor([this] { return !model->clean.isCleaning() && !model->history.isRefreshingHistory(); },
+                                waitLimit));
         }
         presenter.setHistoryModel(nullptr);
         presenter.setCleanController(nullptr);
@@ -116,8 +117,9 @@ protected:
 
     void waitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !model->clean.isCleaning() && !model->history.isRefreshingHistory(); },
-                                    waitLimit));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !model->clean.isCleaning() && !model->history.isRefreshingHistory(); },
+                            waitLimit));
     }
 
     QStringList listedIds() const
@@ -142,9 +144,10 @@ TEST_F(HistoryPresenterTest, ListSelectionAndStatisticsFollowFilterAndSearch)
     const CleanRecord photo = trashed(QStringLiteral(".cache/viewer/photo.bin"), 2000);
     const CleanRecord log = trashed(QStringLiteral("Library/Logs/tool/old.log"), 1000, JunkCategory::log);
     const CleanOperation newest = operation({photo, log}, 60);
-    const CleanOperation restored = operation({HistoryPageFixtures::record(State::restored, Paths::join(home, "a.txt"))},
-                                              3600);
-    const CleanOperation gone = operation({HistoryPageFixtures::record(State::unavailable, Paths::join(home, "b"))}, 7200);
+    const CleanOperation restored =
+        operation({HistoryPageFixtures::record(State::restored, Paths::join(home, "a.txt"))}, 3600);
+    const CleanOperation gone =
+        operation({HistoryPageFixtures::record(State::unavailable, Paths::join(home, "b"))}, 7200);
     load({newest, restored, gone});
 
     QAbstractItemModelTester operationTester(presenter.operationRows());
@@ -237,8 +240,10 @@ TEST_F(HistoryPresenterTest, TicksSelectAllAndFooterTexts)
 
 TEST_F(HistoryPresenterTest, FooterWithoutRecordsInTheTrash)
 {
-    const CleanOperation uninstalled = operation({HistoryPageFixtures::record(State::removed, Paths::join(home, "p"))}, 60);
-    const CleanOperation restored = operation({HistoryPageFixtures::record(State::restored, Paths::join(home, "q"))}, 90);
+    const CleanOperation uninstalled =
+        operation({HistoryPageFixtures::record(State::removed, Paths::join(home, "p"))}, 60);
+    const CleanOperation restored =
+        operation({HistoryPageFixtures::record(State::restored, Paths::join(home, "q"))}, 90);
     load({uninstalled, restored});
     const auto footer = [this] {
         const QVariantMap detail = presenter.detail();

@@ -52,8 +52,8 @@ TEST(MenuBarLabelImage, DrawsInTheTrayColourOnly)
         MenuBarLabelInputs in;
         in.metric = MenuBarMetric::vpn;
         in.vpnConnected = true; // a green shield in a coloured label; the template draws one colour
-        const QImage image = MenuBarLabelImage::render(MenuBarLabel::items(in), color)
-                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            MenuBarLabelImage::render(MenuBarLabel::items(in), color).convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb pixel = image.pixel(x, y);

@@ -46,23 +46,74 @@ TEST(MenuBarLabel, RowPerMetric)
         const char *row;
     } cases[] = {
         {"cpu before a sample", with(M::cpu, [](In &) {}), "[cpu] — [arrow.down] 0"},
-        {"cpu", with(M::cpu, [](In &i) { i.cpuIdle = 0.634; i.downloadRate = 1999; }), "[cpu] 37% [arrow.down] 1K"},
-        {"cpu fast download", with(M::cpu, [](In &i) { i.cpuIdle = 1; i.downloadRate = 2.5e6; }), "[cpu] 0% [arrow.down] 2.5M"},
-        {"cpu slow download", with(M::cpu, [](In &i) { i.cpuIdle = 0; i.downloadRate = 999; }), "[cpu] 100% [arrow.down] 0"},
+        {"cpu",
+         with(M::cpu,
+              [](In &i) {
+                  i.cpuIdle = 0.634;
+                  i.downloadRate = 1999;
+              }),
+         "[cpu] 37% [arrow.down] 1K"},
+        {"cpu fast download",
+         with(M::cpu,
+              [](In &i) {
+                  i.cpuIdle = 1;
+                  i.downloadRate = 2.5e6;
+              }),
+         "[cpu] 0% [arrow.down] 2.5M"},
+        {"cpu slow download",
+         with(M::cpu,
+              [](In &i) {
+                  i.cpuIdle = 0;
+                  i.downloadRate = 999;
+              }),
+         "[cpu] 100% [arrow.down] 0"},
         {"memory without total", with(M::memory, [](In &) {}), "[memorychip] 0%"},
-        {"memory 75%", with(M::memory, [](In &i) { i.memoryTotal = 16'000'000'000; i.memoryAvailable = 4'000'000'000; }), "[memorychip] 75%"},
-        {"memory available above total", with(M::memory, [](In &i) { i.memoryTotal = 100; i.memoryAvailable = 200; }), "[memorychip] 0%"},
-        {"memory half rounds up", with(M::memory, [](In &i) { i.memoryTotal = 200; i.memoryAvailable = 99; }), "[memorychip] 51%"},
+        {"memory 75%",
+         with(M::memory,
+              [](In &i) {
+                  i.memoryTotal = 16'000'000'000;
+                  i.memoryAvailable = 4'000'000'000;
+              }),
+         "[memorychip] 75%"},
+        {"memory available above total",
+         with(M::memory,
+              [](In &i) {
+                  i.memoryTotal = 100;
+                  i.memoryAvailable = 200;
+              }),
+         "[memorychip] 0%"},
+        {"memory half rounds up",
+         with(M::memory,
+              [](In &i) {
+                  i.memoryTotal = 200;
+                  i.memoryAvailable = 99;
+              }),
+         "[memorychip] 51%"},
         {"storage", with(M::storage, [](In &i) { i.storageAvailable = 245'000'000'000; }), "[internaldrive] 245G"},
         {"storage negative", with(M::storage, [](In &i) { i.storageAvailable = -5; }), "[internaldrive] 0B"},
         {"power without reading", with(M::power, [](In &) {}), "[bolt.fill] —"},
         {"power", with(M::power, [](In &i) { i.powerDraw = 12.34; }), "[bolt.fill] 12.3W"},
         {"vpn never connected", with(M::vpn, [](In &) {}), "[lock.shield dim] —"},
-        {"vpn connected, no traffic", with(M::vpn, [](In &i) { i.vpnConnected = true; }), "[lock.shield green] [arrow.down] 0B [arrow.up] 0B"},
-        {"vpn disconnected after traffic", with(M::vpn, [](In &i) { i.vpnReceived = 1'500'000'000; i.vpnSent = 980; }), "[lock.shield dim] [arrow.down] 1.5G [arrow.up] 980B"},
-        {"network", with(M::network, [](In &i) { i.downloadRate = 12'345'678; i.uploadRate = 1000; }), "[arrow.down] 12.3M [arrow.up] 1K"},
-        {"disk low comes first", with(M::memory, [](In &i) { i.isDiskLow = true; }), "[exclamationmark.triangle.fill orange] [memorychip] 0%"},
-        {"disk low with network", with(M::network, [](In &i) { i.isDiskLow = true; }), "[exclamationmark.triangle.fill orange] [arrow.down] 0 [arrow.up] 0"},
+        {"vpn connected, no traffic", with(M::vpn, [](In &i) { i.vpnConnected = true; }),
+         "[lock.shield green] [arrow.down] 0B [arrow.up] 0B"},
+        {"vpn disconnected after traffic",
+         with(M::vpn,
+              [](In &i) {
+                  i.vpnReceived = 1'500'000'000;
+                  i.vpnSent = 980;
+              }),
+         "[lock.shield dim] [arrow.down] 1.5G [arrow.up] 980B"},
+        {"network",
+         with(M::network,
+              [](In &i) {
+                  i.downloadRate = 12'345'678;
+                  i.uploadRate = 1000;
+              }),
+         "[arrow.down] 12.3M [arrow.up] 1K"},
+        {"disk low comes first", with(M::memory, [](In &i) { i.isDiskLow = true; }),
+         "[exclamationmark.triangle.fill orange] [memorychip] 0%"},
+        {"disk low with network", with(M::network, [](In &i) { i.isDiskLow = true; }),
+         "[exclamationmark.triangle.fill orange] [arrow.down] 0 [arrow.up] 0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(describe(MenuBarLabel::items(c.inputs)), QString::fromUtf8(c.row)) << c.name;
@@ -104,7 +155,8 @@ TEST(MenuBarLabel, SignatureChangesOnlyWithWhatIsDrawn)
     vpnOff.vpnReceived = 10;
     MenuBarLabelInputs vpnOn = vpnOff;
     vpnOn.vpnConnected = true;
-    EXPECT_NE(MenuBarLabel::signature(MenuBarLabel::items(vpnOff)), MenuBarLabel::signature(MenuBarLabel::items(vpnOn)));
+    EXPECT_NE(MenuBarLabel::signature(MenuBarLabel::items(vpnOff)),
+              MenuBarLabel::signature(MenuBarLabel::items(vpnOn)));
 }
 
 } // namespace

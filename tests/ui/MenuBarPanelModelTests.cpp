@@ -65,7 +65,10 @@ TEST(MenuBarPanel, Sections)
         {"storage, disk low", {M::storage}, true, {true, true, false, {}}},
         {"no storage, disk low", {M::cpu}, true, {false, true, false, {}}},
         {"storage, disk fine", {M::storage, M::power}, false, {false, true, false, {}}},
-        {"extras in declaration order", {M::systemInfo, M::trends, M::memory}, false, {false, true, false, {M::trends, M::systemInfo}}},
+        {"extras in declaration order",
+         {M::systemInfo, M::trends, M::memory},
+         false,
+         {false, true, false, {M::trends, M::systemInfo}}},
         {"nothing", {}, true, {false, false, false, {}}},
     };
     for (const auto &c : cases)
@@ -80,8 +83,8 @@ TEST(MenuBarPanel, FractionAndLogPercent)
         std::optional<double> fraction;
         qint64 percent;
     } cases[] = {
-        {std::nullopt, std::nullopt, 0}, {progress(0, 0), std::nullopt, 0}, {progress(0, 5), 0.0, 0},
-        {progress(1, 8), 0.125, 13},     {progress(2, 3), 2.0 / 3.0, 67},   {progress(9, 9), 1.0, 100},
+        {std::nullopt, std::nullopt, 0}, {progress(0, 0), std::nullopt, 0},  {progress(0, 5), 0.0, 0},
+        {progress(1, 8), 0.125, 13},     {progress(2, 3), 2.0 / 3.0, 67},    {progress(9, 9), 1.0, 100},
         {progress(12, 9), 1.0, 133},     {progress(3, -1), std::nullopt, 0},
     };
     for (const auto &c : cases) {
@@ -118,11 +121,10 @@ TEST_F(MenuBarPanelTest, ScanTextsByState)
     EXPECT_EQ(t.percentText, QStringLiteral("0%"));
     EXPECT_EQ(t.classicRuleLine, QStringLiteral("正在扫描…"));
     EXPECT_EQ(t.skinnedRuleText, QString());
-    EXPECT_EQ(t.logRows,
-              (QList<LogRow>{{QStringLiteral("RULE"), QStringLiteral("—")},
-                             {QStringLiteral("PROGRESS"), QStringLiteral("0/8")},
-                             {QStringLiteral("FOUND"), QStringLiteral("零 KB")},
-                             {QStringLiteral("PERCENT"), QStringLiteral("0%")}}));
+    EXPECT_EQ(t.logRows, (QList<LogRow>{{QStringLiteral("RULE"), QStringLiteral("—")},
+                                        {QStringLiteral("PROGRESS"), QStringLiteral("0/8")},
+                                        {QStringLiteral("FOUND"), QStringLiteral("零 KB")},
+                                        {QStringLiteral("PERCENT"), QStringLiteral("0%")}}));
 
     // Scanning without a progress, or with no rules to count.
     ScanState bare;

@@ -218,12 +218,9 @@ TEST(MonitorModel, LowDiskStateAndAlert)
         qint64 thresholdGB;
         bool isLow;
     } cases[] = {
-        {false, 100, false},
-        {true, 0, false},
-        {true, -5, false},
-        {true, 10, false}, // equal is not low
-        {true, 11, true},
-        {true, std::numeric_limits<qint64>::max(), true}, // saturates, never wraps negative
+        {false, 100, false}, {true, 0, false},
+        {true, -5, false},   {true, 10, false},                                // equal is not low
+        {true, 11, true},    {true, std::numeric_limits<qint64>::max(), true}, // saturates, never wraps negative
     };
     for (const auto &c : cases) {
         model.applyDiskAlertSettings(c.enabled, c.thresholdGB);

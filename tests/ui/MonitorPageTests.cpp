@@ -122,10 +122,8 @@ TEST(MonitorPagePresenter, ValueTexts)
         const char *cpuLoad;
         const char *temperature;
     } cases[] = {
-        {std::nullopt, "—", "—"},
-        {0.375, "63%", "0°C"}, // 62.5 rounds up
-        {0.0, "100%", "0°C"},
-        {1.0, "0%", "1°C"},
+        {std::nullopt, "—", "—"}, {0.375, "63%", "0°C"}, // 62.5 rounds up
+        {0.0, "100%", "0°C"},     {1.0, "0%", "1°C"},
         {45.5, "-4450%", "46°C"}, // only the model keeps the idle share within 0…1
         {notANumber, "—", "—"},
     };
@@ -143,11 +141,9 @@ TEST(MonitorPagePresenter, StorageShareAndStatus)
         double share;
         const char *status;
     } cases[] = {
-        {{100, 5}, 0.95, "ALERT"},
-        {{100, 10}, 0.9, "NOMINAL"}, // exactly 90 % is no alert
-        {{0, 0}, 0.0, "NOMINAL"},    // a volume reporting no size
-        {{100, 150}, 0.0, "NOMINAL"},
-        {{100, -20}, 1.2, "ALERT"},
+        {{100, 5}, 0.95, "ALERT"},    {{100, 10}, 0.9, "NOMINAL"}, // exactly 90 % is no alert
+        {{0, 0}, 0.0, "NOMINAL"},                                  // a volume reporting no size
+        {{100, 150}, 0.0, "NOMINAL"}, {{100, -20}, 1.2, "ALERT"},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(MonitorPagePresenter::usedShare(c.volume.total, c.volume.available), c.share);
@@ -355,7 +351,8 @@ TEST(MonitorModulesPresenter, OpensTheInstalledSystemMonitor)
         presenter.openSystemMonitor();
         if (c.shown) {
             ASSERT_EQ(launches.size(), 1);
-            EXPECT_EQ(launches.first(), (QStringList{QStringLiteral("/usr/bin/gio"), QStringLiteral("launch"), gnome.path}));
+            EXPECT_EQ(launches.first(),
+                      (QStringList{QStringLiteral("/usr/bin/gio"), QStringLiteral("launch"), gnome.path}));
         } else {
             EXPECT_TRUE(launches.isEmpty());
         }
@@ -423,7 +420,8 @@ TEST(MonitorModulesPresenter, BusiestProcesses)
 {
     const QList<ProcessUsage> usage = {
         process(1, 100, std::nullopt), process(2, 900, 12.5), process(3, 500, 150.0),
-        process(4, 900, std::nullopt), process(5, 50, 12.5), process(6, 10, 0.0), process(7, 700, notANumber),
+        process(4, 900, std::nullopt), process(5, 50, 12.5),  process(6, 10, 0.0),
+        process(7, 700, notANumber),
     };
     const auto pids = [](const QList<ProcessUsage> &rows) {
         QList<qint32> out;
@@ -446,10 +444,14 @@ TEST(MonitorModulesPresenter, UptimeAndThermalTexts)
         double seconds;
         const char *text;
     } uptimes[] = {
-        {0, "0分钟"},         {59, "0分钟"},      {60, "1分钟"},
-        {3600, "1小时"},      {86'400 + 60, "1天 1分钟"},
+        {0, "0分钟"},
+        {59, "0分钟"},
+        {60, "1分钟"},
+        {3600, "1小时"},
+        {86'400 + 60, "1天 1分钟"},
         {3 * 86'400 + 4 * 3600 + 5 * 60 + 9, "3天 4小时 5分钟"},
-        {-5, "0分钟"},        {notANumber, "0分钟"},
+        {-5, "0分钟"},
+        {notANumber, "0分钟"},
     };
     for (const auto &c : uptimes)
         EXPECT_EQ(MonitorModulesPresenter::uptimeText(c.seconds), text(c.text)) << c.seconds;
@@ -478,8 +480,7 @@ TEST(MonitorModulesPresenter, TrendCurrentAndPeak)
         {{point(0, 0.25), point(1, 0.75), point(2, std::nullopt)}, MonitorTrend::cpu, "—", "75%"},
         {{point(0, std::nullopt), point(1, notANumber)}, MonitorTrend::memory, "—", "—"},
         // Network: the download alone, however high the upload.
-        {{point(0, 0.1, 2'500'000, 3'000'000), point(1, 0.1, 500, 10)}, MonitorTrend::network, "500 B/s",
-         "2.5 MB/s"},
+        {{point(0, 0.1, 2'500'000, 3'000'000), point(1, 0.1, 500, 10)}, MonitorTrend::network, "500 B/s", "2.5 MB/s"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(MonitorModulesPresenter::trendCurrentText(c.history, c.trend), text(c.current));
@@ -493,8 +494,8 @@ TEST(MonitorModulesPresenter, DetailRowsBeforeAndAfterSnapshots)
     MonitorModulesPresenter presenter;
     presenter.setSystemVersion(QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
     presenter.setMonitor(rig.model.get());
-    presenter.setModules({QStringLiteral("memoryDetails"), QStringLiteral("diskActivity"),
-                          QStringLiteral("battery"), QStringLiteral("networkDetails"), QStringLiteral("systemInfo")});
+    presenter.setModules({QStringLiteral("memoryDetails"), QStringLiteral("diskActivity"), QStringLiteral("battery"),
+                          QStringLiteral("networkDetails"), QStringLiteral("systemInfo")});
 
     const auto values = [](const QVariantList &rows) {
         QStringList out;
@@ -614,7 +615,8 @@ TEST(MonitorModuleCatalog, GroupsCountAndSwitching)
     EXPECT_EQ(MonitorModuleCatalog::countText({QStringLiteral("cpu"), QStringLiteral("cpu"), QStringLiteral("x")}),
               text("已显示 1 / 13 项"));
 
-    EXPECT_EQ(MonitorModuleCatalog::toggled({QStringLiteral("vpn"), QStringLiteral("cpu")}, QStringLiteral("storage"), true),
+    EXPECT_EQ(MonitorModuleCatalog::toggled({QStringLiteral("vpn"), QStringLiteral("cpu")}, QStringLiteral("storage"),
+                                            true),
               (QStringList{QStringLiteral("storage"), QStringLiteral("cpu"), QStringLiteral("vpn")}));
     EXPECT_EQ(MonitorModuleCatalog::toggled({QStringLiteral("cpu")}, QStringLiteral("cpu"), false), QStringList());
     EXPECT_EQ(MonitorModuleCatalog::toggled({QStringLiteral("cpu")}, QStringLiteral("nope"), true),

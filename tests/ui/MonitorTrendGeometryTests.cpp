@@ -60,8 +60,7 @@ TEST(MonitorTrendGeometry, Lines)
          runs({{{410, 100.0 - 1'000 / 30'000.0}, {510, 100.0 - 250 / 3.0}, {610, 100.0 - 0.5 / 30'000.0}}}),
          runs({{{410, 0}}, {{610, 100}}})},
         {"cpu ignores upload", {at(60, 1.0, 5'000)}, MonitorTrend::cpu, 1.0, runs({{{610, 0}}}), {}},
-        {"quiet link", {at(60, 200, 900)}, MonitorTrend::network, 1000.0, runs({{{610, 80}}}),
-         runs({{{610, 10}}})},
+        {"quiet link", {at(60, 200, 900)}, MonitorTrend::network, 1000.0, runs({{{610, 80}}}), runs({{{610, 10}}})},
         // Missing and NaN samples break the line; the runs on either side stay.
         {"gaps",
          {at(0, 0.1), at(10, 0.2), at(20, std::nullopt), at(30, 0.4), at(40, notANumber), at(50, 0.5), at(60, 0.6)},

@@ -21,13 +21,13 @@ struct ScriptedAccess
     FullDiskAccessProbe probe()
     {
         // The walk asks `exists` first for every place; the first place stands for all.
-        return FullDiskAccessProbe(
-            [this](const QString &) { return answer == FullDiskAccessState::granted; },
-            [this](const QString &path) {
-                if (path == FullDiskAccessProbe::probePaths().constFirst())
-                    ++runs;
-                return answer != FullDiskAccessState::unknown && path == FullDiskAccessProbe::probePaths().constFirst();
-            });
+        return FullDiskAccessProbe([this](const QString &) { return answer == FullDiskAccessState::granted; },
+                                   [this](const QString &path) {
+                                       if (path == FullDiskAccessProbe::probePaths().constFirst())
+                                           ++runs;
+                                       return answer != FullDiskAccessState::unknown
+                                              && path == FullDiskAccessProbe::probePaths().constFirst();
+                                   });
     }
 };
 

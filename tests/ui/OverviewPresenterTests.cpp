@@ -46,8 +46,8 @@ protected:
         prepare({
             makeRule(QStringLiteral("test.cache"), QStringLiteral("测试缓存"), QStringLiteral("~/.cache/testapp/*"),
                      JunkCategory::cache, Risk::safe),
-            makeRule(QStringLiteral("test.logs"), QStringLiteral("测试日志"), QStringLiteral("~/Library/Logs/testapp/*"),
-                     JunkCategory::log, Risk::caution),
+            makeRule(QStringLiteral("test.logs"), QStringLiteral("测试日志"),
+                     QStringLiteral("~/Library/Logs/testapp/*"), JunkCategory::log, Risk::caution),
         });
         if (HasFatalFailure())
             return;
@@ -140,7 +140,8 @@ TEST_F(OverviewPresenterTest, FollowsAScanFromTheFirstLaunchToItsResults)
 
     const OverviewCategoryModel *rows = presenter.categories();
     EXPECT_EQ(rows->data(rows->index(0), OverviewCategoryModel::SummaryRole).toString(), QStringLiteral("2 项 · 安全"));
-    EXPECT_EQ(rows->data(rows->index(1), OverviewCategoryModel::SummaryRole).toString(), QStringLiteral("1 项 · 需确认"));
+    EXPECT_EQ(rows->data(rows->index(1), OverviewCategoryModel::SummaryRole).toString(),
+              QStringLiteral("1 项 · 需确认"));
     EXPECT_EQ(rows->data(rows->index(1), OverviewCategoryModel::RuleTitlesRole).toString(), QStringLiteral("测试日志"));
     EXPECT_TRUE(rows->data(rows->index(0), OverviewCategoryModel::IsFirstRole).toBool());
     EXPECT_FALSE(rows->data(rows->index(1), OverviewCategoryModel::IsFirstRole).toBool());
@@ -254,7 +255,7 @@ TEST_F(OverviewPresenterTest, ForgetsAModelThatGoesAway)
     {
         JunkModels model(environment(rulesPath));
         presenter.setScanController(&model.scan);
-    presenter.setResultsState(&model.state);
+        presenter.setResultsState(&model.state);
         presenter.setSettings(&settings);
         scan(presenter, model);
         ASSERT_TRUE(presenter.hasResults());

@@ -48,7 +48,8 @@ OverviewScanState state(Phase phase, qint64 items = 0, qint64 warnings = 0, bool
     return out;
 }
 
-JunkItem item(JunkCategory category, qint64 size, Risk risk = Risk::safe, const QString &ruleTitle = QStringLiteral("规则"))
+JunkItem item(JunkCategory category, qint64 size, Risk risk = Risk::safe,
+              const QString &ruleTitle = QStringLiteral("规则"))
 {
     JunkItem out;
     out.id = QUuid::createUuid();
@@ -75,43 +76,59 @@ TEST_F(OverviewValuesTest, ScanPanelTextsAndButtonsFollowTheStateTable)
     const QString idleDescription = QStringLiteral("先查看这台电脑上有哪些可管理的文件，再决定是否清理。");
     const QString itemsDescription = QStringLiteral("按类别核对文件来源与用途，选择你希望清理的内容。");
     const Case cases[] = {
-        {"before any scan", state(Phase::Idle),
+        {"before any scan",
+         state(Phase::Idle),
          {"准备就绪", "doc.text.magnifyingglass", "从一次扫描开始", idleDescription, "待扫描", "准备就绪"},
          OverviewView::ScanButtons::start},
-        {"failed without items", state(Phase::Failed),
+        {"failed without items",
+         state(Phase::Failed),
          {"扫描失败", "doc.text.magnifyingglass", "从一次扫描开始", idleDescription, "待扫描", "扫描失败"},
          OverviewView::ScanButtons::start},
-        {"two of three rules", state(Phase::Scanning, 0, 0, false, progress(2, 3)),
-         {"扫描中…", "viewfinder", "正在发现可清理内容…", "扫描结果仍在汇总中，完成后可按类别核对。", "67%", "扫描进度"},
+        {"two of three rules",
+         state(Phase::Scanning, 0, 0, false, progress(2, 3)),
+         {"扫描中…", "viewfinder", "正在发现可清理内容…", "扫描结果仍在汇总中，完成后可按类别核对。", "67%",
+          "扫描进度"},
          OverviewView::ScanButtons::cancel},
-        {"scanning without rules", state(Phase::Scanning, 0, 0, false, progress(0, 0)),
+        {"scanning without rules",
+         state(Phase::Scanning, 0, 0, false, progress(0, 0)),
          {"扫描中…", "viewfinder", "正在发现可清理内容…", "扫描结果仍在汇总中，完成后可按类别核对。", "0%", "扫描进度"},
          OverviewView::ScanButtons::cancel},
-        {"finished with twelve items", state(Phase::Finished, 12, 0, false, {}, 12'000'000),
+        {"finished with twelve items",
+         state(Phase::Finished, 12, 0, false, {}, 12'000'000),
          {"扫描完成", "checkmark.circle", "有 12 项文件值得检查", itemsDescription, bytes12, "扫描发现"},
          OverviewView::ScanButtons::openResultsAndRescan},
-        {"warnings change nothing with items", state(Phase::Finished, 12, 4, false, {}, 12'000'000),
+        {"warnings change nothing with items",
+         state(Phase::Finished, 12, 4, false, {}, 12'000'000),
          {"扫描完成", "checkmark.circle", "有 12 项文件值得检查", itemsDescription, bytes12, "扫描发现"},
          OverviewView::ScanButtons::openResultsAndRescan},
-        {"cancelled with items", state(Phase::Finished, 12, 0, true, {}, 12'000'000),
+        {"cancelled with items",
+         state(Phase::Finished, 12, 0, true, {}, 12'000'000),
          {"扫描已取消", "checkmark.circle", "有 12 项文件值得检查", itemsDescription, bytes12, "扫描发现"},
          OverviewView::ScanButtons::openResultsAndRescan},
-        {"cancelled before warnings", state(Phase::Finished, 0, 3, true),
-         {"扫描已取消", "checkmark.circle", "扫描已取消", "仅保留取消前已扫描到的结果，可重新扫描。", "—", "扫描已取消"},
+        {"cancelled before warnings",
+         state(Phase::Finished, 0, 3, true),
+         {"扫描已取消", "checkmark.circle", "扫描已取消", "仅保留取消前已扫描到的结果，可重新扫描。", "—",
+          "扫描已取消"},
          OverviewView::ScanButtons::rescan},
-        {"unreadable folders", state(Phase::Finished, 0, 3),
-         {"扫描完成", "checkmark.circle", "部分目录未能读取", "未读取的目录不代表没有清理项。请检查权限后重新扫描。", "—",
-          "扫描完成"},
+        {"unreadable folders",
+         state(Phase::Finished, 0, 3),
+         {"扫描完成", "checkmark.circle", "部分目录未能读取", "未读取的目录不代表没有清理项。请检查权限后重新扫描。",
+          "—", "扫描完成"},
          OverviewView::ScanButtons::rescan},
-        {"nothing found", state(Phase::Finished),
+        {"nothing found",
+         state(Phase::Finished),
          {"扫描完成", "checkmark.circle", "本次未发现清理项", "当前扫描结果无需额外操作，可在需要时再次扫描。", "—",
           "扫描完成"},
          OverviewView::ScanButtons::rescan},
-        {"failed with items", state(Phase::Failed, 2, 0, false, {}, 0),
-         {"扫描失败", "doc.text.magnifyingglass", "有 2 项文件值得检查", itemsDescription, formatByteCount(0), "扫描发现"},
+        {"failed with items",
+         state(Phase::Failed, 2, 0, false, {}, 0),
+         {"扫描失败", "doc.text.magnifyingglass", "有 2 项文件值得检查", itemsDescription, formatByteCount(0),
+          "扫描发现"},
          OverviewView::ScanButtons::openResultsAndRescan},
-        {"idle with items", state(Phase::Idle, 1, 0, false, {}, 1),
-         {"准备就绪", "doc.text.magnifyingglass", "有 1 项文件值得检查", itemsDescription, formatByteCount(1), "扫描发现"},
+        {"idle with items",
+         state(Phase::Idle, 1, 0, false, {}, 1),
+         {"准备就绪", "doc.text.magnifyingglass", "有 1 项文件值得检查", itemsDescription, formatByteCount(1),
+          "扫描发现"},
          OverviewView::ScanButtons::openResultsAndRescan},
     };
     for (const Case &c : cases) {
@@ -147,9 +164,18 @@ TEST_F(OverviewValuesTest, PercentageRoundsHalvesUpAndStaysWithinBounds)
         double fraction;
     };
     const Case cases[] = {
-        {1, 2, 50, 0.5},        {2, 3, 67, 2.0 / 3.0}, {1, 3, 33, 1.0 / 3.0}, {0, 0, 0, 0},
-        {5, 0, 0, 0},           {3, -1, 0, 0},         {-1, 3, 0, 0},         {4, 3, 100, 1},
-        {1, 200, 1, 0.005},     {1, 8, 13, 0.125},     {57, 200, 29, 0.285},  {maximum - 1, maximum, 100, 1},
+        {1, 2, 50, 0.5},
+        {2, 3, 67, 2.0 / 3.0},
+        {1, 3, 33, 1.0 / 3.0},
+        {0, 0, 0, 0},
+        {5, 0, 0, 0},
+        {3, -1, 0, 0},
+        {-1, 3, 0, 0},
+        {4, 3, 100, 1},
+        {1, 200, 1, 0.005},
+        {1, 8, 13, 0.125},
+        {57, 200, 29, 0.285},
+        {maximum - 1, maximum, 100, 1},
         {maximum / 2, maximum, 50, 0.5},
     };
     for (const Case &c : cases) {
@@ -181,8 +207,8 @@ TEST_F(OverviewValuesTest, StageTimerCountsWholeSecondsAndTurnsSlowAtEight)
         bool slow;
     };
     const Case cases[] = {
-        {0, 0, false},    {999, 0, false},   {7'900, 7, false}, {7'999, 7, false}, {8'000, 8, true},
-        {10'000, 10, true}, {-500, 0, false}, {-3'000, 0, false},
+        {0, 0, false},    {999, 0, false},    {7'900, 7, false}, {7'999, 7, false},
+        {8'000, 8, true}, {10'000, 10, true}, {-500, 0, false},  {-3'000, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elapsedMs);
@@ -196,7 +222,7 @@ TEST_F(OverviewValuesTest, StageTimerCountsWholeSecondsAndTurnsSlowAtEight)
     EXPECT_FALSE(OverviewView::stageStatus(std::nullopt, start));
 
     // The timer ticks on whole seconds after the stage start, also before it began.
-    const std::pair<qint64, int> ticks[] = {{0, 1000}, {250, 750}, {999, 1}, {8'000, 1000},
+    const std::pair<qint64, int> ticks[] = {{0, 1000},   {250, 750},     {999, 1},   {8'000, 1000},
                                             {-300, 300}, {-1'000, 1000}, {-1'001, 1}};
     for (const auto &[elapsed, delay] : ticks) {
         SCOPED_TRACE(elapsed);
@@ -293,7 +319,8 @@ TEST_F(OverviewValuesTest, RiskWordOfACategory)
             items.append(item(JunkCategory::cache, 10, risk));
         const auto rows = OverviewView::categoryRows(items);
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(OverviewView::categorySummaryText(rows[0].itemCount, rows[0].needsReview), QString::fromUtf8(c.summary));
+        EXPECT_EQ(OverviewView::categorySummaryText(rows[0].itemCount, rows[0].needsReview),
+                  QString::fromUtf8(c.summary));
     }
 }
 
@@ -329,7 +356,8 @@ TEST(OverviewRuleTitles, TitlesThatTranslateAlikeShowOnce)
     table.close();
     LocalizationBundle english(folder.path(), {QStringLiteral("en")});
     LocalizationBundle::ScopedMainOverride texts(english);
-    EXPECT_EQ(OverviewView::joinedRuleTitles({QStringLiteral("日志"), QStringLiteral("缓存"), QStringLiteral("旧缓存")}),
+    EXPECT_EQ(OverviewView::joinedRuleTitles(
+                  {QStringLiteral("日志"), QStringLiteral("缓存"), QStringLiteral("旧缓存")}),
               QStringLiteral("Caches · Logs"));
 }
 
@@ -380,5 +408,6 @@ TEST_F(OverviewValuesTest, LastScanDateShowsMonthDayAndTime)
     const QDateTime date(QDate(2026, 12, 16), QTime(14, 5), QTimeZone::utc());
     EXPECT_EQ(OverviewView::lastScanDateText(date, QTimeZone::utc(), QStringLiteral("zh-Hans")),
               QStringLiteral("12月16日 14:05"));
-    EXPECT_TRUE(OverviewView::lastScanDateText(date, QTimeZone::utc(), QStringLiteral("en")).startsWith(QStringLiteral("Dec 16, ")));
+    EXPECT_TRUE(OverviewView::lastScanDateText(date, QTimeZone::utc(), QStringLiteral("en"))
+                    .startsWith(QStringLiteral("Dec 16, ")));
 }

@@ -25,9 +25,8 @@ TEST(PanelText, CompactRate)
         double rate;
         const char *text;
     } cases[] = {
-        {999.9, "0"},   {1000, "1K"},      {1999, "1K"},          {999999, "999K"},     {1000000, "1.0M"},
-        {2500000, "2.5M"}, {12345678, "12.3M"}, {1.5e9, "1500.0M"}, {-5, "0"},          {nan, "0"},
-        {0, "0"},       {-inf, "0"},
+        {999.9, "0"},        {1000, "1K"},       {1999, "1K"}, {999999, "999K"}, {1000000, "1.0M"}, {2500000, "2.5M"},
+        {12345678, "12.3M"}, {1.5e9, "1500.0M"}, {-5, "0"},    {nan, "0"},       {0, "0"},          {-inf, "0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(compactRateString(c.rate), QString::fromUtf8(c.text)) << c.rate;
@@ -40,8 +39,8 @@ TEST(PanelText, CpuPercent)
         std::optional<double> idle;
         const char *text;
     } cases[] = {
-        {std::nullopt, "—"}, {1.0, "0%"}, {0.0, "100%"}, {0.25, "75%"}, {0.634, "37%"}, {0.625, "38%"},
-        {0.6251, "37%"},     {1.2, "0%"}, {-0.5, "100%"}, {nan, "—"},   {inf, "—"},
+        {std::nullopt, "—"}, {1.0, "0%"}, {0.0, "100%"},  {0.25, "75%"}, {0.634, "37%"}, {0.625, "38%"},
+        {0.6251, "37%"},     {1.2, "0%"}, {-0.5, "100%"}, {nan, "—"},    {inf, "—"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(cpuPercentString(c.idle), QString::fromUtf8(c.text)) << c.idle.value_or(-99);
@@ -94,7 +93,7 @@ TEST(PanelText, TrimCrops)
     {
         const char *name;
         QImage image;
-        QRect crop;   // in pixels of the input; empty: unchanged
+        QRect crop;    // in pixels of the input; empty: unchanged
         QSizeF points; // of the result
     } cases[] = {
         {"transparent", render(40, 20, 2, {}), {}, {20, 10}},

@@ -35,8 +35,10 @@ QSet<MonitorModule> modules(std::initializer_list<MonitorModule> list)
 namespace PanelValues {
 void PrintTo(const SkinnedFigures &f, std::ostream *os)
 {
-    *os << QStringList{f.cpu, f.temperature, f.temperatureAlert ? QStringLiteral("alert") : QStringLiteral("-"), f.memory,
-                       f.memoryNote, f.disk, f.diskNote, f.power, f.headerLine, f.headerNote}
+    *os << QStringList{f.cpu,       f.temperature, f.temperatureAlert ? QStringLiteral("alert") : QStringLiteral("-"),
+                       f.memory,    f.memoryNote,  f.disk,
+                       f.diskNote,  f.power,       f.headerLine,
+                       f.headerNote}
                .join(QStringLiteral(" | "))
                .toStdString();
 }
@@ -50,12 +52,9 @@ TEST_F(PanelValuesTest, TemperatureStatusAndLevel)
         TemperatureLevel level;
         const char *status;
     } cases[] = {
-        {none, TemperatureLevel::none, "—"},
-        {-5.0, TemperatureLevel::normal, "正常"},
-        {79.9, TemperatureLevel::normal, "正常"},
-        {80.0, TemperatureLevel::warm, "偏高"},
-        {89.99, TemperatureLevel::warm, "偏高"},
-        {90.0, TemperatureLevel::hot, "过高"},
+        {none, TemperatureLevel::none, "—"},      {-5.0, TemperatureLevel::normal, "正常"},
+        {79.9, TemperatureLevel::normal, "正常"}, {80.0, TemperatureLevel::warm, "偏高"},
+        {89.99, TemperatureLevel::warm, "偏高"},  {90.0, TemperatureLevel::hot, "过高"},
         {150.0, TemperatureLevel::hot, "过高"},
     };
     for (const auto &c : cases) {
@@ -121,10 +120,10 @@ TEST(PanelValues, LitSegmentsCountOnlyFractionsAboveTheSegmentStart)
         int count;
         int lit;
     } cases[] = {
-        {0.0, 26, 0},   {1.0, 26, 26},   {0.75, 26, 20}, // 0.75 > 19/26, not > 20/26
-        {0.45, 26, 12}, {0.59375, 26, 16}, {0.75, 32, 24},
+        {0.0, 26, 0},    {1.0, 26, 26},     {0.75, 26, 20}, // 0.75 > 19/26, not > 20/26
+        {0.45, 26, 12},  {0.59375, 26, 16}, {0.75, 32, 24},
         {0.453, 32, 15}, {0.59375, 32, 19}, // 19/32 exactly leaves segment 19 unlit
-        {1.7, 32, 32},  {-0.2, 32, 0},     {0.5, 0, 0},
+        {1.7, 32, 32},   {-0.2, 32, 0},     {0.5, 0, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(litSegments(c.fraction, c.count), c.lit) << c.fraction << " of " << c.count;
@@ -144,22 +143,27 @@ TEST(PanelValues, LayoutPartsFollowTheChosenModules)
         {PanelStyle::list, {}, {}},
         {PanelStyle::compact, {}, {}},
         {PanelStyle::ring, {}, {}}, // the ring card itself always shows
-        {PanelStyle::cards, all,
+        {PanelStyle::cards,
+         all,
          {"cpuCard", "temperatureCard", "memoryCard", "storageCard", "powerCard", "networkCard"}},
-        {PanelStyle::ring, all,
+        {PanelStyle::ring,
+         all,
          {"gauge", "sideColumn", "download", "upload", "networkDivider", "memory", "storage", "powerDivider", "power",
           "temperatureCard"}},
         {PanelStyle::ring, modules({M::network}), {"sideColumn", "download", "upload"}},
-        {PanelStyle::ring, modules({M::network, M::power}),
+        {PanelStyle::ring,
+         modules({M::network, M::power}),
          {"sideColumn", "download", "upload", "networkDivider", "power"}},
         {PanelStyle::ring, modules({M::memory, M::power}), {"sideColumn", "memory", "powerDivider", "power"}},
         {PanelStyle::ring, modules({M::power}), {"sideColumn", "power"}},
         {PanelStyle::ring, modules({M::cpu}), {"gauge", "temperatureCard"}},
         {PanelStyle::list, modules({M::network}), {"networkDivider", "network"}},
-        {PanelStyle::list, all,
+        {PanelStyle::list,
+         all,
          {"cpuRow", "temperatureRow", "memoryRow", "storageRow", "powerRow", "networkDivider", "network"}},
         {PanelStyle::compact, modules({M::network}), {"network"}},
-        {PanelStyle::compact, all,
+        {PanelStyle::compact,
+         all,
          {"chips", "cpuChip", "memoryChip", "storageChip", "powerChip", "temperatureCard", "network"}},
         // VPN and the extra modules are drawn elsewhere.
         {PanelStyle::cards, modules({M::vpn, M::trends}), {}},
@@ -262,17 +266,29 @@ TEST(PanelValues, SkinnedFiguresByWording)
         ScanStatusWording wording;
         SkinnedFigures expected;
     } cases[] = {
-        {"eva", readings, ScanStatusWording::eva,
+        {"eva",
+         readings,
+         ScanStatusWording::eva,
          {"038.0", "081.0", true, "006.50", "16G", "123.5", "500G", "012.3", "PATTERN: GREEN", "SYNC 62.0%"}},
-        {"eva, disk low", low, ScanStatusWording::eva,
+        {"eva, disk low",
+         low,
+         ScanStatusWording::eva,
          {"038.0", "081.0", true, "006.50", "16G", "123.5", "500G", "012.3", "PATTERN: ORANGE", "SYNC 62.0%"}},
-        {"eva, no readings", empty, ScanStatusWording::eva,
+        {"eva, no readings",
+         empty,
+         ScanStatusWording::eva,
          {"000.0", "-----", false, "000.00", "0G", "000.0", "0G", "-----", "PATTERN: STANDBY", "SYNC 100.0%"}},
-        {"cyberpunk", readings, ScanStatusWording::cyberpunk,
+        {"cyberpunk",
+         readings,
+         ScanStatusWording::cyberpunk,
          {"38%", "81°C", true, "6.5G", "16G", "123G", "500G", "12.3W", "UPLINK 12K/s", "v2.5"}},
-        {"cyberpunk, disk low", low, ScanStatusWording::cyberpunk,
+        {"cyberpunk, disk low",
+         low,
+         ScanStatusWording::cyberpunk,
          {"38%", "81°C", true, "6.5G", "16G", "123G", "500G", "12.3W", "UPLINK 12K/s", "DISK // LOW"}},
-        {"cyberpunk, no readings", empty, ScanStatusWording::cyberpunk,
+        {"cyberpunk, no readings",
+         empty,
+         ScanStatusWording::cyberpunk,
          {"—", "—", false, "0.0G", "0.0G", "0.0G", "0.0G", "—", "UPLINK 0/s", "v2.5"}},
     };
     for (const auto &c : cases)
@@ -346,4 +362,3 @@ TEST(PanelItems, RingSpanAndSparklinePoints)
     EXPECT_EQ(line.last(), QPointF(62, 16 * 0.32));
     EXPECT_DOUBLE_EQ(line[1].x(), 62.0 / 7);
 }
-

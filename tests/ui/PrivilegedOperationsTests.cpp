@@ -32,12 +32,13 @@ struct Observer
 
     explicit Observer(PrivilegedOperations &operations)
     {
-        QObject::connect(&operations, &PrivilegedOperations::phaseReported, &operations, [this, &operations](int phase) {
-            phases.push_back(static_cast<Phase>(phase));
-            allOnMainThread = allOnMainThread && onMainThread();
-            EXPECT_TRUE(operations.isBusy());
-            EXPECT_NE(operations.phase(), Phase::idle);
-        });
+        QObject::connect(&operations, &PrivilegedOperations::phaseReported, &operations,
+                         [this, &operations](int phase) {
+                             phases.push_back(static_cast<Phase>(phase));
+                             allOnMainThread = allOnMainThread && onMainThread();
+                             EXPECT_TRUE(operations.isBusy());
+                             EXPECT_NE(operations.phase(), Phase::idle);
+                         });
     }
 };
 
@@ -95,7 +96,8 @@ TEST(PrivilegedOperations, MovePublishesEachPhaseOnTheMainThreadAndOneResult)
     EXPECT_EQ(results, 1);
     ASSERT_TRUE(result && result->hasValue()) << diagnosticErrorText(result->error()).toStdString();
     EXPECT_TRUE(QFileInfo(result->value()).isDir());
-    EXPECT_EQ(observer.phases, (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
+    EXPECT_EQ(observer.phases,
+              (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
     EXPECT_TRUE(observer.allOnMainThread);
     EXPECT_TRUE(resultOnMainThread);
     EXPECT_FALSE(leaseHeldAtResult);
@@ -162,7 +164,8 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     EXPECT_TRUE(secondStartedFromResult);
     ASSERT_TRUE(deletion && deletion->hasValue()) << diagnosticErrorText(deletion->error()).toStdString();
     EXPECT_EQ(deletion->value().removed, entries);
-    EXPECT_EQ(observer.phases, (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
+    EXPECT_EQ(observer.phases,
+              (std::vector<Phase>{Phase::preparing, Phase::preparing, Phase::requestingPermission, Phase::moving}));
     EXPECT_EQ(rig.operationsSent(), 2);
     EXPECT_FALSE(BusyLease::isBusy());
 

@@ -76,8 +76,8 @@ TEST(QuickLookHead, ReadsAtMostTheLimitAndOnlyRegularFiles)
         {5, 0, 0, true},
     };
     for (const Case &c : cases) {
-        const QString path = write(dir.filePath(QStringLiteral("f%1-%2").arg(c.size).arg(c.limit)),
-                                   QByteArray(c.size, 'x'));
+        const QString path =
+            write(dir.filePath(QStringLiteral("f%1-%2").arg(c.size).arg(c.limit)), QByteArray(c.size, 'x'));
         const auto head = QuickLook::readHead(path, c.limit);
         ASSERT_TRUE(head.has_value());
         EXPECT_EQ(head->data.size(), c.read) << c.size << "/" << c.limit;
@@ -104,8 +104,14 @@ TEST(QuickLookExcerpt, DecodesUtf8AndDropsACutSequence)
         {"plain", "hello", "hello"},
         {"whole characters", chinese, QString::fromUtf8("重复")},
         {"cut in the last character", chinese.left(5), QString::fromUtf8("重")},
-        {"bad byte", QByteArray("a\xff" "b"), QString::fromUtf8("a\xEF\xBF\xBD" "b")},
-        {"NUL", QByteArray("a\0b", 3), QString::fromUtf8("a\xEF\xBF\xBD" "b")},
+        {"bad byte",
+         QByteArray("a\xff"
+                    "b"),
+         QString::fromUtf8("a\xEF\xBF\xBD"
+                           "b")},
+        {"NUL", QByteArray("a\0b", 3),
+         QString::fromUtf8("a\xEF\xBF\xBD"
+                           "b")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(QuickLook::excerptText(c.data), c.text) << c.what;
@@ -115,14 +121,17 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
 {
     QTemporaryDir dir;
     const QString text = write(dir.filePath("notes/readme.txt"), QByteArray(40 * 1024, 'a'));
-    const QString script = write(dir.filePath("run.sh"), "#!/bin/sh\ntouch " + QFile::encodeName(dir.filePath("ran")) + "\n");
+    const QString script =
+        write(dir.filePath("run.sh"), "#!/bin/sh\ntouch " + QFile::encodeName(dir.filePath("ran")) + "\n");
     ::chmod(QFile::encodeName(script).constData(), 0700);
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     const QString image = dir.filePath("photo.png");
     ASSERT_TRUE(picture.save(image));
     const QString pdf = write(dir.filePath("paper.pdf"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    const QString blob = write(dir.filePath("blob.bin"), QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16));
+    const QString blob = write(dir.filePath("blob.bin"), QByteArray("\x7f"
+                                                                    "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                                                    16));
 
     QuickLookFile file;
     QSignalSpy changed(&file, &QuickLookFile::changed);

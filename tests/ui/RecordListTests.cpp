@@ -161,7 +161,8 @@ TEST(SelectionSet, ChangesAnswerWhetherTheSetChanged)
         QUuid id;
         qint64 bytes;
     };
-    const QList<Item> items{{QUuid::createUuid(), 10}, {QUuid::createUuid(), 20},
+    const QList<Item> items{{QUuid::createUuid(), 10},
+                            {QUuid::createUuid(), 20},
                             {QUuid::createUuid(), std::numeric_limits<qint64>::max()}};
     const auto id = [](const Item &item) { return item.id; };
     const auto bytes = [](const Item &item) { return item.bytes; };
@@ -179,19 +180,34 @@ TEST(SelectionSet, ChangesAnswerWhetherTheSetChanged)
     const QList<Step> steps{
         {"select one", [&](SelectionSet &s) { return s.select(items[0].id); }, true, {items[0].id}, {1, 10}},
         {"select it again", [&](SelectionSet &s) { return s.select(items[0].id); }, false, {items[0].id}, {1, 10}},
-        {"toggle another on", [&](SelectionSet &s) { return s.toggle(items[1].id); }, true,
-         {items[0].id, items[1].id}, {2, 30}},
+        {"toggle another on",
+         [&](SelectionSet &s) { return s.toggle(items[1].id); },
+         true,
+         {items[0].id, items[1].id},
+         {2, 30}},
         {"toggle it off", [&](SelectionSet &s) { return s.toggle(items[1].id); }, true, {items[0].id}, {1, 10}},
-        {"deselect one not chosen", [&](SelectionSet &s) { return s.deselect(items[1].id); }, false,
-         {items[0].id}, {1, 10}},
-        {"an id of no record counts nothing", [&](SelectionSet &s) { return s.select(stranger); }, true,
-         {items[0].id, stranger}, {1, 10}},
+        {"deselect one not chosen",
+         [&](SelectionSet &s) { return s.deselect(items[1].id); },
+         false,
+         {items[0].id},
+         {1, 10}},
+        {"an id of no record counts nothing",
+         [&](SelectionSet &s) { return s.select(stranger); },
+         true,
+         {items[0].id, stranger},
+         {1, 10}},
         {"retain the existing", [&](SelectionSet &s) { return s.retain(items, id); }, true, {items[0].id}, {1, 10}},
         {"retain again", [&](SelectionSet &s) { return s.retain(items, id); }, false, {items[0].id}, {1, 10}},
-        {"all, bytes saturate", [&](SelectionSet &s) { return s.selectAll(items, id); }, true,
-         {items[0].id, items[1].id, items[2].id}, {3, std::numeric_limits<qint64>::max()}},
-        {"all again", [&](SelectionSet &s) { return s.selectAll(items, id); }, false,
-         {items[0].id, items[1].id, items[2].id}, {3, std::numeric_limits<qint64>::max()}},
+        {"all, bytes saturate",
+         [&](SelectionSet &s) { return s.selectAll(items, id); },
+         true,
+         {items[0].id, items[1].id, items[2].id},
+         {3, std::numeric_limits<qint64>::max()}},
+        {"all again",
+         [&](SelectionSet &s) { return s.selectAll(items, id); },
+         false,
+         {items[0].id, items[1].id, items[2].id},
+         {3, std::numeric_limits<qint64>::max()}},
         {"none", [&](SelectionSet &s) { return s.clear(); }, true, {}, {0, 0}},
         {"none again", [&](SelectionSet &s) { return s.clear(); }, false, {}, {0, 0}},
     };
@@ -218,7 +234,7 @@ TEST(PendingConfirmation, OneAtATimeAndFixedWhenRequested)
 
     QStringList chosen{QStringLiteral("a")};
     EXPECT_TRUE(pending.request(Action::remove, chosen));
-    chosen << QStringLiteral("b"); // the choice grows under the question
+    chosen << QStringLiteral("b");                        // the choice grows under the question
     EXPECT_FALSE(pending.request(Action::empty, chosen)); // one at a time
     EXPECT_EQ(pending.records(), QStringList{QStringLiteral("a")});
 

@@ -53,7 +53,8 @@ TEST(ResultPartsText, NothingFoundReasonsFollowTheSettings)
     LocalizationBundle::ScopedMainOverride texts(chinese);
     const ReasonCase cases[] = {
         {false, false, false, true, "这次扫描没有命中任何规则。"},
-        {true, true, true, false, "扫描被取消，结果可能不完整；重复文件还没配置比对目录；大文件扫描没有勾选目录；应用残留扫描已关闭"},
+        {true, true, true, false,
+         "扫描被取消，结果可能不完整；重复文件还没配置比对目录；大文件扫描没有勾选目录；应用残留扫描已关闭"},
         {true, false, false, true, "扫描被取消，结果可能不完整"},
         {false, false, false, false, "应用残留扫描已关闭"},
         {false, true, false, true, "重复文件还没配置比对目录"},
@@ -91,7 +92,8 @@ TEST(ResultPartsText, ActionBarTexts)
     EXPECT_EQ(cleanButtonTitle(false, 4'096), QStringLiteral("[清理 ") + bytes(4'096) + QStringLiteral("]"));
     EXPECT_EQ(cleanButtonTitle(false, -1), QStringLiteral("[清理 ") + bytes(0) + QStringLiteral("]"));
 
-    const struct {
+    const struct
+    {
         qint64 selected;
         qint64 unsafe;
         const char *hint;
@@ -109,13 +111,15 @@ TEST(ResultPartsText, BannerTexts)
 {
     LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")});
     LocalizationBundle::ScopedMainOverride texts(chinese);
-    const struct {
+    const struct
+    {
         BannerCounts counts;
         QString summary;
         QString failure;
     } cases[] = {
         {{3, 0, 0, 1'500'000}, QStringLiteral("已移入废纸篓 3 项 · 约 ") + bytes(1'500'000), {}},
-        {{3, 0, 2, 900}, QStringLiteral("已移入废纸篓 3 项 · 约 ") + bytes(900),
+        {{3, 0, 2, 900},
+         QStringLiteral("已移入废纸篓 3 项 · 约 ") + bytes(900),
          QStringLiteral("2 项未能处理，可在「历史」查看原因。")},
         {{0, 0, 4, 0}, QStringLiteral("没有项目被清理"), QStringLiteral("4 项未能处理，可在「历史」查看原因。")},
         {{0, 3, 0, 1'500'000}, QStringLiteral("已恢复 3 项"), {}},
@@ -167,7 +171,8 @@ TEST(ResultPartsText, ExclusionIsAddedOnceAndOnlyWhenNotCovered)
     const auto exclusion = [](const char *path, bool subfolders) {
         return ScanExclusion{QUuid::createUuid(), QString::fromUtf8(path), subfolders};
     };
-    const struct {
+    const struct
+    {
         QList<ScanExclusion> existing;
         const char *path;
         bool added;
@@ -202,7 +207,8 @@ TEST(ResultPartsText, ExclusionIsAddedOnceAndOnlyWhenNotCovered)
 TEST(ResultPartsText, MiddleTruncationKeepsBothEnds)
 {
     const QString ellipsis(QChar(0x2026));
-    const struct {
+    const struct
+    {
         QString text;
         int max;
         QString expected;
@@ -373,8 +379,7 @@ TEST_F(ResultPartsTest, ActionBarFollowsSelectionAndItems)
     EXPECT_EQ(bar.selectedCount(), 3);
     EXPECT_EQ(bar.hintText(), QStringLiteral("已选 1 项需确认，请先查看清理影响。"));
     EXPECT_TRUE(bar.canClean());
-    EXPECT_EQ(bar.summaryText(),
-              QStringLiteral("已选 3 项 · ") + bytes(model->scan.selectedBytes()));
+    EXPECT_EQ(bar.summaryText(), QStringLiteral("已选 3 项 · ") + bytes(model->scan.selectedBytes()));
     EXPECT_EQ(bar.cleanTitle(), QStringLiteral("[清理 ") + bytes(model->scan.selectedBytes()) + QStringLiteral("]"));
 
     // Deselecting the caution item leaves safe items only.
@@ -646,8 +651,8 @@ TEST_F(ResultPartsTest, ExcludeAddsOneExclusionAndTakesTheItemOffTheList)
     EXPECT_EQ(exclusions.count(), 1);
 
     // An item under an excluded folder adds nothing, but still leaves the list.
-    fixture.settings.setScanExclusions({ScanExclusion{QUuid::createUuid(),
-                                                      Paths::join(fixture.home, QStringLiteral(".cache")), true}});
+    fixture.settings.setScanExclusions(
+        {ScanExclusion{QUuid::createUuid(), Paths::join(fixture.home, QStringLiteral(".cache")), true}});
     EXPECT_FALSE(ResultPartsItem::excludePath(model->scan, fixture.settings, fixture.at(cacheB)));
     EXPECT_EQ(fixture.settings.scanExclusions().size(), 1);
     EXPECT_EQ(itemAt(cacheB), nullptr);

@@ -82,9 +82,9 @@ TEST_F(ResultsLogicTest, SearchMatchesFileNameOrPathIgnoringCaseAndOuterWhitespa
         QStringList expected;
     } cases[] = {
         {QString(), paths(all)},
-        {QStringLiteral("  \n\t"), paths(all)},                    // only whitespace: everything
-        {QStringLiteral("CACHE.DB"), {items[0].url}},               // case ignored
-        {QStringLiteral(" thumbnails "), {items[1].url}},           // trimmed; a parent folder matches
+        {QStringLiteral("  \n\t"), paths(all)},           // only whitespace: everything
+        {QStringLiteral("CACHE.DB"), {items[0].url}},     // case ignored
+        {QStringLiteral(" thumbnails "), {items[1].url}}, // trimmed; a parent folder matches
         {QStringLiteral("example.app"), {items[0].url}},
         {QStringLiteral("nothing-like-this"), {}},
     };
@@ -99,7 +99,8 @@ TEST_F(ResultsLogicTest, CategoryAndRiskNarrowTogether)
     const JunkItem cautionLog = junk(QStringLiteral("/h/c"), 1, JunkCategory::log, Risk::caution);
     const QList<JunkItem> items = {safeCache, cautionCache, cautionLog};
 
-    EXPECT_EQ(paths(ResultsLogic::visibleItems(items, JunkCategory::cache, Risk::caution)), QStringList{cautionCache.url});
+    EXPECT_EQ(paths(ResultsLogic::visibleItems(items, JunkCategory::cache, Risk::caution)),
+              QStringList{cautionCache.url});
     EXPECT_EQ(paths(ResultsLogic::visibleItems(items, std::nullopt, Risk::caution)),
               (QStringList{cautionCache.url, cautionLog.url}));
     EXPECT_EQ(paths(ResultsLogic::visibleItems(items, JunkCategory::cache, std::nullopt)),
@@ -120,8 +121,8 @@ TEST_F(ResultsLogicTest, SectionsFollowCategoryOrderAndKeepTheirGroupsTogether)
     };
     for (JunkSorting sorting : {JunkSorting::size, JunkSorting::name}) {
         const auto sections = ResultsLogic::groupedResults(items, sorting, QStringLiteral("/h"));
-        EXPECT_EQ(categories(sections), (QList<JunkCategory>{JunkCategory::developer, JunkCategory::cache,
-                                                             JunkCategory::log}));
+        EXPECT_EQ(categories(sections),
+                  (QList<JunkCategory>{JunkCategory::developer, JunkCategory::cache, JunkCategory::log}));
         ASSERT_EQ(sections[1].groups.size(), 2);
         EXPECT_EQ(sections[1].itemCount(), 3);
         EXPECT_EQ(sections[1].totalBytes(), 930);
@@ -155,8 +156,8 @@ TEST_F(ResultsLogicTest, FlatRowsLeaveOutCollapsedContent)
         return out;
     };
     using L = QStringList;
-    EXPECT_EQ(keys({}, {}), (L{"c:cache", "g:rule:r.one", "item", "item", "g:rule:r.two", "item", "c:log",
-                               "g:rule:r.log", "item"}));
+    EXPECT_EQ(keys({}, {}),
+              (L{"c:cache", "g:rule:r.one", "item", "item", "g:rule:r.two", "item", "c:log", "g:rule:r.log", "item"}));
     EXPECT_EQ(keys({JunkCategory::cache}, {}), (L{"c:cache", "c:log", "g:rule:r.log", "item"}));
     EXPECT_EQ(keys({}, {QStringLiteral("rule:r.one")}),
               (L{"c:cache", "g:rule:r.one", "g:rule:r.two", "item", "c:log", "g:rule:r.log", "item"}));
@@ -225,20 +226,27 @@ TEST_F(ResultsLogicTest, RepeatedTitlesShowTheFoldersThatTellThemApart)
     };
     const QString cargo = QStringLiteral("/h/.cargo/registry/");
     const Case cases[] = {
-        {"unique titles show nothing",
-         {"a", "b"}, {"/h/x/a", "/h/y/b"}, {"", ""}},
+        {"unique titles show nothing", {"a", "b"}, {"/h/x/a", "/h/y/b"}, {"", ""}},
         {"the cargo cache and index: one folder each",
          {"index.crates.io-1", "index.crates.io-1", "other"},
          {cargo + "cache/index.crates.io-1", cargo + "index/index.crates.io-1", cargo + "src/other"},
          {"…/cache", "…/index", ""}},
         {"the last folders agree: as many as it takes",
-         {"Cache", "Cache"}, {"/h/a/app/data/Cache", "/h/b/app/data/Cache"}, {"…/a/app/data", "…/b/app/data"}},
+         {"Cache", "Cache"},
+         {"/h/a/app/data/Cache", "/h/b/app/data/Cache"},
+         {"…/a/app/data", "…/b/app/data"}},
         {"one folder the tail of the other: the whole folder for the shorter",
-         {"x", "x"}, {"/a/b/x", "/z/a/b/x"}, {"/a/b", "/z/a/b"}},
+         {"x", "x"},
+         {"/a/b/x", "/z/a/b/x"},
+         {"/a/b", "/z/a/b"}},
         {"three of a kind, two share a folder name further up",
-         {"t", "t", "t"}, {"/p/one/c/t", "/p/two/c/t", "/p/two/d/t"}, {"…/one/c", "…/two/c", "…/d"}},
+         {"t", "t", "t"},
+         {"/p/one/c/t", "/p/two/c/t", "/p/two/d/t"},
+         {"…/one/c", "…/two/c", "…/d"}},
         {"titles compared exactly, not the file names",
-         {"App", "App"}, {"/h/Library/Caches/com.a/x", "/h/Library/Caches/com.b/y"}, {"…/com.a", "…/com.b"}},
+         {"App", "App"},
+         {"/h/Library/Caches/com.a/x", "/h/Library/Caches/com.b/y"},
+         {"…/com.a", "…/com.b"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ResultsLogic::distinguishingParents(c.titles, c.paths), c.expected) << c.what;
@@ -250,9 +258,12 @@ TEST_F(ResultsLogicTest, RowModelTellsRepeatedTitlesApartWithinTheirGroupOnly)
 {
     const QString cargo = QStringLiteral("/h/.cargo/registry/");
     const QList<JunkItem> items = {
-        junk(cargo + QStringLiteral("cache/index.crates.io-6f17"), 3, JunkCategory::developer, Risk::safe, QStringLiteral("r.cargo")),
-        junk(cargo + QStringLiteral("index/index.crates.io-6f17"), 2, JunkCategory::developer, Risk::safe, QStringLiteral("r.cargo")),
-        junk(QStringLiteral("/h/.cache/pip/index.crates.io-6f17"), 1, JunkCategory::developer, Risk::safe, QStringLiteral("r.pip")),
+        junk(cargo + QStringLiteral("cache/index.crates.io-6f17"), 3, JunkCategory::developer, Risk::safe,
+             QStringLiteral("r.cargo")),
+        junk(cargo + QStringLiteral("index/index.crates.io-6f17"), 2, JunkCategory::developer, Risk::safe,
+             QStringLiteral("r.cargo")),
+        junk(QStringLiteral("/h/.cache/pip/index.crates.io-6f17"), 1, JunkCategory::developer, Risk::safe,
+             QStringLiteral("r.pip")),
     };
     const auto sections = ResultsLogic::groupedResults(items, JunkSorting::size, QStringLiteral("/h"));
     ResultsRowModel model;
@@ -339,9 +350,9 @@ TEST_F(ResultsLogicTest, RowModelPassesOpeningAndClosingOnAsOneBlock)
     EXPECT_EQ(model.data(model.index(0), ResultsRowModel::SelectionStateRole).toInt(), 2);
 
     // Groups whose items are all zero bytes still spell their size out.
-    const auto zeroSections = ResultsLogic::groupedResults(
-        {junk(QStringLiteral("/h/z"), 0, JunkCategory::log, Risk::safe, QStringLiteral("r.z"))}, JunkSorting::size,
-        QStringLiteral("/h"));
+    const auto zeroSections = ResultsLogic::groupedResults({junk(QStringLiteral("/h/z"), 0, JunkCategory::log,
+                                                                 Risk::safe, QStringLiteral("r.z"))},
+                                                           JunkSorting::size, QStringLiteral("/h"));
     model.setContent(zeroSections, {}, {}, QStringLiteral("/h"));
     EXPECT_EQ(model.data(model.index(1), ResultsRowModel::SizeTextRole).toString(), formatByteCount(0));
 }
@@ -437,10 +448,13 @@ QList<JunkItem> standardItems(const QString &home)
         junk(home + QStringLiteral("/.cache/app/thumb-1"), 100, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
         junk(home + QStringLiteral("/.cache/app/thumb-2"), 200, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
         junk(home + QStringLiteral("/.cache/app/c-3"), 300, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
-        junk(home + QStringLiteral("/.cache/other/c-4"), 400, JunkCategory::cache, Risk::caution, QStringLiteral("r.d")),
+        junk(home + QStringLiteral("/.cache/other/c-4"), 400, JunkCategory::cache, Risk::caution,
+             QStringLiteral("r.d")),
         junk(home + QStringLiteral("/.cache/other/c-5"), 500, JunkCategory::cache, Risk::safe, QStringLiteral("r.d")),
-        junk(home + QStringLiteral("/Library/Logs/x.log"), 1000, JunkCategory::log, Risk::caution, QStringLiteral("r.l")),
-        junk(home + QStringLiteral("/Downloads/big.mov"), 5000, JunkCategory::bigFile, Risk::danger, QStringLiteral("r.b")),
+        junk(home + QStringLiteral("/Library/Logs/x.log"), 1000, JunkCategory::log, Risk::caution,
+             QStringLiteral("r.l")),
+        junk(home + QStringLiteral("/Downloads/big.mov"), 5000, JunkCategory::bigFile, Risk::danger,
+             QStringLiteral("r.b")),
     };
 }
 
@@ -542,7 +556,9 @@ TEST_F(ResultsPresenterTest, CollapsingSurvivesAndCollapseAllCoversVisibleSectio
 TEST_F(ResultsPresenterTest, RiskChipsCountAllItemsAndToggle)
 {
     scan({
-        junk(at("a"), 1000), junk(at("b"), 2000), junk(at("c"), 3000),
+        junk(at("a"), 1000),
+        junk(at("b"), 2000),
+        junk(at("c"), 3000),
     });
     model->state.setQuery(QStringLiteral("a"));
     const QVariantList chips = presenter.riskChips();

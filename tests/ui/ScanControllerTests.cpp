@@ -29,9 +29,9 @@ TEST_F(JunkModelTest, QmlBindsToTheModelHandedIn)
     presenter.setScanController(&model.scan);
     presenter.setCleanController(&model.clean);
     presenter.setPageState(&model.state);
-    std::unique_ptr<QObject> page(component.createWithInitialProperties(
-        {{QStringLiteral("model"), QVariant::fromValue(&model.scan)},
-         {QStringLiteral("presenter"), QVariant::fromValue(&presenter)}}));
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model.scan)},
+                                               {QStringLiteral("presenter"), QVariant::fromValue(&presenter)}}));
     ASSERT_TRUE(page) << component.errorString().toStdString();
     EXPECT_EQ(page->property("count").toInt(), 0);
     EXPECT_EQ(page->property("filter").toString(), QStringLiteral("all"));
@@ -87,8 +87,11 @@ TEST_F(JunkModelTest, DefaultOffRulesRunOnlyWhenSwitchedOn)
         {"absent from the disabled list", {QStringLiteral("test.logs")}, {}, 2, false},
         {"switched on", {}, {QStringLiteral("test.off")}, 4, true},
         {"only it", {QStringLiteral("test.cache"), QStringLiteral("test.logs")}, {QStringLiteral("test.off")}, 1, true},
-        {"a default rule in the enabled list changes nothing", {QStringLiteral("test.cache")},
-         {QStringLiteral("test.cache")}, 1, false},
+        {"a default rule in the enabled list changes nothing",
+         {QStringLiteral("test.cache")},
+         {QStringLiteral("test.cache")},
+         1,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,7 +327,8 @@ TEST(ScanRules, NewestDeviceSupportItemStaysUnselected)
         EXPECT_EQ(safe.size(), c.items.size() - 1) << c.name;
     }
 
-    const QList<JunkItem> risks{junk(QStringLiteral("/h/a"), 1, Risk::safe), junk(QStringLiteral("/h/b"), 1, Risk::caution),
+    const QList<JunkItem> risks{junk(QStringLiteral("/h/a"), 1, Risk::safe),
+                                junk(QStringLiteral("/h/b"), 1, Risk::caution),
                                 junk(QStringLiteral("/h/c"), 1, Risk::danger)};
     EXPECT_EQ(ScanController::safeItemIDs(risks), QSet<QUuid>{risks[0].id});
 }

@@ -19,8 +19,14 @@
 
 namespace {
 
-QString idOf(const CustomScanRule &rule) { return uuidText(rule.id); }
-QString idOf(const ScanExclusion &exclusion) { return uuidText(exclusion.id); }
+QString idOf(const CustomScanRule &rule)
+{
+    return uuidText(rule.id);
+}
+QString idOf(const ScanExclusion &exclusion)
+{
+    return uuidText(exclusion.id);
+}
 
 QStringList paths(const QList<CustomScanRule> &rules)
 {
@@ -50,24 +56,15 @@ TEST(SettingsEditorValues, StepsStayInTheirRangeFromAnyStoredValue)
         bool up;
         qint64 expected;
     } cases[] = {
-        {10, 1, 200, 5, false, 5},
-        {5, 1, 200, 5, false, 1},       // clamped at the lower bound
-        {1, 1, 200, 5, false, 1},
-        {196, 1, 200, 5, true, 200},
-        {200, 1, 200, 5, true, 200},
-        {0, 1, 200, 5, true, 5},        // below the range, up
-        {-50, 1, 200, 5, true, 1},      // far below: lands on the bound
-        {300, 1, 200, 5, false, 200},   // above the range, down
-        {max, 1, 200, 5, false, 200},
-        {max, 1, 200, 5, true, 200},
-        {min, 1, 200, 5, true, 1},
-        {min, 0, 3650, 30, false, 0},
-        {3640, 0, 3650, 30, true, 3650},
-        {20, 0, 3650, 30, false, 0},
-        {45, 0, 3650, 30, true, 75},    // off the grid: steps from its own value
-        {45, 0, 3650, 30, false, 15},
-        {5000, 0, 3650, 30, false, 3650},
-        {500, 100, 20000, 100, true, 600},
+        {10, 1, 200, 5, false, 5},    {5, 1, 200, 5, false, 1}, // clamped at the lower bound
+        {1, 1, 200, 5, false, 1},     {196, 1, 200, 5, true, 200},      {200, 1, 200, 5, true, 200},
+        {0, 1, 200, 5, true, 5},      // below the range, up
+        {-50, 1, 200, 5, true, 1},    // far below: lands on the bound
+        {300, 1, 200, 5, false, 200}, // above the range, down
+        {max, 1, 200, 5, false, 200}, {max, 1, 200, 5, true, 200},      {min, 1, 200, 5, true, 1},
+        {min, 0, 3650, 30, false, 0}, {3640, 0, 3650, 30, true, 3650},  {20, 0, 3650, 30, false, 0},
+        {45, 0, 3650, 30, true, 75}, // off the grid: steps from its own value
+        {45, 0, 3650, 30, false, 15}, {5000, 0, 3650, 30, false, 3650}, {500, 100, 20000, 100, true, 600},
         {0, 0, 365, 7, true, 7},
     };
     for (const auto &c : cases)
@@ -106,7 +103,7 @@ TEST_F(Editor, FolderRulesAreAddressedByIdentifierUnderAChangingList)
 
     editor.stepFolderRule(b, true);
     editor.setFolderRuleEnabled(c, false);
-    editor.stepFolderRule(a, true);     // gone: nothing changes
+    editor.stepFolderRule(a, true); // gone: nothing changes
     editor.removeFolderRule(a);
     editor.setFolderRuleEnabled("not-an-id", false);
 
@@ -259,9 +256,8 @@ TEST_F(Editor, FolderRulesOnProtectedFoldersAreNamed)
         const char *relative;
         bool isProtected;
     } cases[] = {
-        {"Documents", true}, {"Pictures/2026", true}, {"Music", true}, {"Desktop", true},
-        {"Videos", true},    {"Movies", true},        {"文档", true},   {"Projects", false},
-        {"Downloads", false}, {"", false},
+        {"Documents", true}, {"Pictures/2026", true}, {"Music", true},     {"Desktop", true},    {"Videos", true},
+        {"Movies", true},    {"文档", true},          {"Projects", false}, {"Downloads", false}, {"", false},
     };
     QStringList paths;
     QStringList expected;
@@ -366,28 +362,45 @@ TEST(SettingsSectionsReadBack, StoredValuesTable)
         {"general", "settings.menuBarOnly", true, [](auto &s) { return QVariant(s.menuBarOnly()); }, true},
         {"general", "settings.menuBarOnly", QString("yes"), [](auto &s) { return QVariant(s.menuBarOnly()); }, false},
         {"general", "settings.launchAtLogin", 1, [](auto &s) { return QVariant(s.launchAtLogin()); }, true},
-        {"menubar", "settings.menuBarMetric", QString("storage"), [](auto &s) { return QVariant(s.menuBarMetricText()); }, QString("storage")},
-        {"menubar", "settings.menuBarMetric", QVariantList{"vpn"}, [](auto &s) { return QVariant(s.menuBarMetricText()); }, QString("cpu")},
+        {"menubar", "settings.menuBarMetric", QString("storage"),
+         [](auto &s) { return QVariant(s.menuBarMetricText()); }, QString("storage")},
+        {"menubar", "settings.menuBarMetric", QVariantList{"vpn"},
+         [](auto &s) { return QVariant(s.menuBarMetricText()); }, QString("cpu")},
         {"alert", "settings.diskAlertEnabled", true, [](auto &s) { return QVariant(s.diskAlertEnabled()); }, true},
-        {"alert", "settings.diskAlertThresholdGB", 196, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); }, 196},
+        {"alert", "settings.diskAlertThresholdGB", 196, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); },
+         196},
         {"alert", "settings.diskAlertThresholdGB", 0, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); }, 0},
-        {"alert", "settings.diskAlertThresholdGB", 1e15, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); }, std::numeric_limits<int>::max()},
-        {"alert", "settings.diskAlertThresholdGB", -1e15, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); }, std::numeric_limits<int>::min()},
-        {"alert", "settings.diskAlertThresholdGB", QString("20"), [](auto &s) { return QVariant(s.diskAlertThresholdGB()); }, 10},
-        {"bigfiles", "settings.largeFileThresholdMB", 20000, [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 20000},
-        {"bigfiles", "settings.largeFileThresholdMB", QVariantMap{}, [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 500},
+        {"alert", "settings.diskAlertThresholdGB", 1e15, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); },
+         std::numeric_limits<int>::max()},
+        {"alert", "settings.diskAlertThresholdGB", -1e15, [](auto &s) { return QVariant(s.diskAlertThresholdGB()); },
+         std::numeric_limits<int>::min()},
+        {"alert", "settings.diskAlertThresholdGB", QString("20"),
+         [](auto &s) { return QVariant(s.diskAlertThresholdGB()); }, 10},
+        {"bigfiles", "settings.largeFileThresholdMB", 20000, [](auto &s) { return QVariant(s.largeFileThresholdMB()); },
+         20000},
+        {"bigfiles", "settings.largeFileThresholdMB", QVariantMap{},
+         [](auto &s) { return QVariant(s.largeFileThresholdMB()); }, 500},
         {"bigfiles", "settings.largeFileMinAgeDays", 0, [](auto &s) { return QVariant(s.largeFileMinAgeDays()); }, 0},
         {"bigfiles", "settings.largeFileMinAgeDays", -7, [](auto &s) { return QVariant(s.largeFileMinAgeDays()); }, -7},
-        {"bigfiles", "settings.largeFileMinAgeDays", false, [](auto &s) { return QVariant(s.largeFileMinAgeDays()); }, 30},
-        {"bigfiles", "settings.largeFileRoots", QVariantList{"documents", "pictures"}, [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"documents", "pictures"}},
-        {"bigfiles", "settings.largeFileRoots", QString("documents"), [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"desktop", "downloads", "movies"}},
-        {"dupes", "settings.duplicateRoots", QVariantList{"/x", "/x"}, [](auto &s) { return QVariant(s.duplicateRoots()); }, QStringList{"/x", "/x"}},
-        {"dupes", "settings.duplicateRoots", QVariantList{"/x", 2}, [](auto &s) { return QVariant(s.duplicateRoots()); }, QStringList{}},
-        {"leftovers", "settings.scanAppLeftovers", false, [](auto &s) { return QVariant(s.scanAppLeftovers()); }, false},
-        {"leftovers", "settings.scanAppLeftovers", QString("false"), [](auto &s) { return QVariant(s.scanAppLeftovers()); }, true},
+        {"bigfiles", "settings.largeFileMinAgeDays", false, [](auto &s) { return QVariant(s.largeFileMinAgeDays()); },
+         30},
+        {"bigfiles", "settings.largeFileRoots", QVariantList{"documents", "pictures"},
+         [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"documents", "pictures"}},
+        {"bigfiles", "settings.largeFileRoots", QString("documents"),
+         [](auto &s) { return QVariant(s.largeFileRootTexts()); }, QStringList{"desktop", "downloads", "movies"}},
+        {"dupes", "settings.duplicateRoots", QVariantList{"/x", "/x"},
+         [](auto &s) { return QVariant(s.duplicateRoots()); }, QStringList{"/x", "/x"}},
+        {"dupes", "settings.duplicateRoots", QVariantList{"/x", 2},
+         [](auto &s) { return QVariant(s.duplicateRoots()); }, QStringList{}},
+        {"leftovers", "settings.scanAppLeftovers", false, [](auto &s) { return QVariant(s.scanAppLeftovers()); },
+         false},
+        {"leftovers", "settings.scanAppLeftovers", QString("false"),
+         [](auto &s) { return QVariant(s.scanAppLeftovers()); }, true},
         {"leftovers", "settings.includeContainers", 1.0, [](auto &s) { return QVariant(s.includeContainers()); }, true},
-        {"skin", "settings.appSkin", QString("resonance"), [](auto &s) { return QVariant(s.appSkinText()); }, QString("resonance")},
-        {"skin", "settings.appSkin", QString(""), [](auto &s) { return QVariant(s.appSkinText()); }, QString("classic")},
+        {"skin", "settings.appSkin", QString("resonance"), [](auto &s) { return QVariant(s.appSkinText()); },
+         QString("resonance")},
+        {"skin", "settings.appSkin", QString(""), [](auto &s) { return QVariant(s.appSkinText()); },
+         QString("classic")},
     };
     int index = 0;
     for (const auto &c : cases) {

@@ -40,7 +40,8 @@ TEST(ShellLaunchPlan, DecisionTable)
         {false, true, false, {false, false, true, Closing::none, true}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "preview " << c.preview << " menuBarOnly " << c.menuBarOnly << " tray " << c.tray);
+        SCOPED_TRACE(testing::Message() << "preview " << c.preview << " menuBarOnly " << c.menuBarOnly << " tray "
+                                        << c.tray);
         EXPECT_EQ(LaunchPlan::decide(c.preview, c.menuBarOnly, c.tray), c.expected);
     }
 }
@@ -73,12 +74,9 @@ TEST(ShellLaunchPlan, UserDefaultsBoolReading)
 TEST(ShellLaunchPlan, WindowsToClose)
 {
     const QList<LaunchPlan::WindowFacts> windows = {
-        {QStringLiteral("main"), true, false},
-        {QStringLiteral("Settings"), true, false},
-        {QStringLiteral("trayPanel"), true, true},
-        {QString(), true, false},
-        {QStringLiteral("tooltip"), false, false},
-        {QStringLiteral("about"), true, false},
+        {QStringLiteral("main"), true, false},     {QStringLiteral("Settings"), true, false},
+        {QStringLiteral("trayPanel"), true, true}, {QString(), true, false},
+        {QStringLiteral("tooltip"), false, false}, {QStringLiteral("about"), true, false},
     };
     EXPECT_EQ(LaunchPlan::windowsToClose(windows, Closing::none), QList<int>());
     EXPECT_EQ(LaunchPlan::windowsToClose(windows, Closing::all), QList<int>({0, 1, 3, 5}));

@@ -83,8 +83,15 @@ TEST(ShellAbout, CurrentVersionFollowsTheApplication)
 TEST(ShellAbout, WindowHeightRule)
 {
     const std::pair<double, int> cases[] = {
-        {300, 460}, {459.2, 460}, {460, 460}, {512.3, 513}, {600, 600}, {0, 520}, {-4, 520},
-        {std::numeric_limits<double>::quiet_NaN(), 520}, {std::numeric_limits<double>::infinity(), 520},
+        {300, 460},
+        {459.2, 460},
+        {460, 460},
+        {512.3, 513},
+        {600, 600},
+        {0, 520},
+        {-4, 520},
+        {std::numeric_limits<double>::quiet_NaN(), 520},
+        {std::numeric_limits<double>::infinity(), 520},
     };
     for (const auto &[measured, height] : cases)
         EXPECT_EQ(AboutInfo::windowHeight(measured), height) << measured;
@@ -105,7 +112,8 @@ TEST(ShellAbout, ColoursPerSkin)
     // the name in the title design: rounded, monospaced for the console skins, else default.
     for (const AppSkin skin : {AppSkin::classic, AppSkin::precision})
         EXPECT_TRUE(SkinStyle::shared(skin)->lightOnAccent()) << rawValue(skin).toStdString();
-    for (const AppSkin skin : {AppSkin::cyberpunk, AppSkin::eva, AppSkin::industrial, AppSkin::steam, AppSkin::resonance})
+    for (const AppSkin skin :
+         {AppSkin::cyberpunk, AppSkin::eva, AppSkin::industrial, AppSkin::steam, AppSkin::resonance})
         EXPECT_FALSE(SkinStyle::shared(skin)->lightOnAccent()) << rawValue(skin).toStdString();
     EXPECT_EQ(QString::fromLatin1(typography(AppSkin::classic).title), QStringLiteral("rounded"));
     EXPECT_EQ(QString::fromLatin1(typography(AppSkin::steam).title), QStringLiteral("monospaced"));
@@ -121,12 +129,12 @@ TEST(ShellSidebar, HistoryBadgeCountsOperationsWithARecordWorthShowing)
     using S = CleanRecord::State;
     EXPECT_EQ(historyBadgeCount({}), 0);
     const QList<CleanOperation> operations = {
-        operation({record(S::trashed)}),                                  // counts
-        operation({record(S::unavailable), record(S::failed, true)}),     // nothing worth showing
-        operation({record(S::failed, false), record(S::unavailable)}),    // a plain failure counts
-        operation({record(S::failed)}),                                   // failure without the flag counts
-        operation({record(S::restored)}),                                 // restored records count
-        operation({}),                                                    // no records
+        operation({record(S::trashed)}),                               // counts
+        operation({record(S::unavailable), record(S::failed, true)}),  // nothing worth showing
+        operation({record(S::failed, false), record(S::unavailable)}), // a plain failure counts
+        operation({record(S::failed)}),                                // failure without the flag counts
+        operation({record(S::restored)}),                              // restored records count
+        operation({}),                                                 // no records
     };
     EXPECT_EQ(historyBadgeCount(operations), 4);
     EXPECT_EQ(historyBadgeCount({operations[1], operations[5]}), 0);
@@ -137,9 +145,9 @@ TEST(ShellSidebar, ShortRelativeTime)
     ShellFixtureHome fixture; // Chinese texts
     const QDateTime now = QDateTime::fromString(QStringLiteral("2025-06-15T12:00:00Z"), Qt::ISODate);
     const std::pair<qint64, const char *> cases[] = {
-        {0, "0秒前"},          {59, "59秒前"},        {60, "1分钟前"},      {3599, "59分钟前"},
-        {3600, "1小时前"},     {86399, "23小时前"},   {86400, "1天前"},     {6 * 86400, "6天前"},
-        {7 * 86400, "1周前"},  {20 * 86400, "2周前"}, {40 * 86400, "1个月前"}, {400 * 86400, "1年前"},
+        {0, "0秒前"},         {59, "59秒前"},        {60, "1分钟前"},         {3599, "59分钟前"},
+        {3600, "1小时前"},    {86399, "23小时前"},   {86400, "1天前"},        {6 * 86400, "6天前"},
+        {7 * 86400, "1周前"}, {20 * 86400, "2周前"}, {40 * 86400, "1个月前"}, {400 * 86400, "1年前"},
         {-30, "0秒前"}, // a date in the future
     };
     for (const auto &[secondsAgo, expected] : cases)
@@ -156,15 +164,15 @@ TEST(ShellSidebar, RelativeTimeIsReadAgainWhenItsTextChanges)
         // milliseconds since the scan → until the text changes
         {0, s},
         {400, 600},
-        {59 * s + 900, 100},          // "59秒前" → "1分钟前"
-        {60 * s, 60 * s},             // minutes: the next whole minute, not every second
+        {59 * s + 900, 100}, // "59秒前" → "1分钟前"
+        {60 * s, 60 * s},    // minutes: the next whole minute, not every second
         {61 * s + 500, 58 * s + 500},
-        {3599 * s, s},                // "59分钟前" → "1小时前"
+        {3599 * s, s}, // "59分钟前" → "1小时前"
         {2 * hour + 10 * s, hour - 10 * s},
-        {24 * hour, 24 * hour},       // days
+        {24 * hour, 24 * hour}, // days
         {3 * 24 * hour + hour, 23 * hour},
-        {30 * 24 * hour, hour},       // weeks and months follow calendar dates: hourly
-        {-2500, 3500},                // a date ahead of the clock reads 0 s until a second past it
+        {30 * 24 * hour, hour}, // weeks and months follow calendar dates: hourly
+        {-2500, 3500},          // a date ahead of the clock reads 0 s until a second past it
     };
     for (const auto &[since, expected] : cases) {
         EXPECT_EQ(msecsUntilRelativeTimeChanges(now.addMSecs(-since), now), expected) << since;
@@ -192,14 +200,15 @@ TEST(ShellSidebar, RowsAndGroupsInSidebarOrder)
         if (groups.isEmpty() || groups.last() != group)
             groups << group;
     }
-    EXPECT_EQ(sections, QStringList({"overview", "clean", "duplicates", "history", "mailAttachments", "trash", "monitor",
-                                     "uninstaller", "updates", "extensions", "privacy", "skin", "rules", "spotlight",
-                                     "timeMachine", "aiTools", "iphoneBackups", "menuBarPanel"}));
+    EXPECT_EQ(sections, QStringList({"overview", "clean", "duplicates", "history", "mailAttachments", "trash",
+                                     "monitor", "uninstaller", "updates", "extensions", "privacy", "skin", "rules",
+                                     "spotlight", "timeMachine", "aiTools", "iphoneBackups", "menuBarPanel"}));
     EXPECT_EQ(groups, QStringList({"", "清理", "监控", "应用程序", "隐私", "外观", "工具", "菜单栏"}));
     // Every section once; the codes as the rows show them.
     for (const QString &section : sections)
         EXPECT_EQ(sections.count(section), 1) << section.toStdString();
-    EXPECT_EQ(model.data(model.index(model.indexOf(QStringLiteral("duplicates"))), SidebarModel::CodeRole), QStringLiteral("12"));
+    EXPECT_EQ(model.data(model.index(model.indexOf(QStringLiteral("duplicates"))), SidebarModel::CodeRole),
+              QStringLiteral("12"));
     EXPECT_EQ(model.indexOf(QStringLiteral("iphoneBackups")), 16);
     EXPECT_EQ(model.indexOf(QStringLiteral("iPhoneBackups")), -1);
     EXPECT_EQ(model.indexOf(QString()), -1);
@@ -303,13 +312,14 @@ TEST_F(ShellSidebarScan, PressingTwiceStartsThenCancels)
 
 TEST(ShellSidebarRules, WithoutRulesTheStartIsDisabled)
 {
-    ShellFixtureHome fixture({ShellFixtureHome::cacheRule(QStringLiteral("off"), QStringLiteral("~/.cache/off/*"), false)});
+    ShellFixtureHome fixture(
+        {ShellFixtureHome::cacheRule(QStringLiteral("off"), QStringLiteral("~/.cache/off/*"), false)});
     JunkModels scan(environmentFor(fixture));
     ASSERT_TRUE(scan.scan.rules().isEmpty());
     SidebarModel sidebar;
     sidebar.setScanController(&scan.scan);
-        sidebar.setHistoryModel(&scan.history);
-        sidebar.setCleanController(&scan.clean);
+    sidebar.setHistoryModel(&scan.history);
+    sidebar.setCleanController(&scan.clean);
     EXPECT_FALSE(sidebar.scanEnabled());
     EXPECT_EQ(sidebar.scanSubtitle(), QStringLiteral("请先启用扫描规则"));
     UserDefaults defaults;
@@ -326,12 +336,13 @@ TEST(ShellSidebarProgress, ProgressIsDoneOverTotalWithinZeroAndOne)
     JunkModels scan(environmentFor(fixture));
     SidebarModel sidebar;
     sidebar.setScanController(&scan.scan);
-        sidebar.setHistoryModel(&scan.history);
-        sidebar.setCleanController(&scan.clean);
+    sidebar.setHistoryModel(&scan.history);
+    sidebar.setCleanController(&scan.clean);
     scan.scan.startScan(ScanSettings());
     ASSERT_TRUE(scan.scan.progress());
     EXPECT_GE(scan.scan.progress()->totalRules, 1);
-    EXPECT_EQ(sidebar.progress(), double(scan.scan.progress()->completedRules) / double(scan.scan.progress()->totalRules));
+    EXPECT_EQ(sidebar.progress(),
+              double(scan.scan.progress()->completedRules) / double(scan.scan.progress()->totalRules));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scan.scan.phase() != ScanController::Scanning; }, waitLimit));
 }
 
@@ -374,8 +385,8 @@ TEST(ShellNavigator, EverySectionHasItsPage)
             EXPECT_EQ(navigator.pageUrl(), Navigator::pageFile(navigator.pageType()));
         }
         const bool kept = section == SidebarSection::trash || section == SidebarSection::spotlight
-            || section == SidebarSection::timeMachine
-            || section == SidebarSection::aiTools || section == SidebarSection::iphoneBackups;
+                          || section == SidebarSection::timeMachine || section == SidebarSection::aiTools
+                          || section == SidebarSection::iphoneBackups;
         EXPECT_EQ(Navigator::route(section).keepsModel, kept);
     }
     EXPECT_TRUE(Navigator::placeholderUrl().isValid());

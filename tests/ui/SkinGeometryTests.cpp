@@ -152,8 +152,8 @@ TEST(SkinGeometry, ProgressFractionAndSegments)
         double total;
         double fraction;
     } fractions[] = {
-        {0.5, 1, 0.5}, {3, 4, 0.75}, {5, 4, 1}, {-1, 4, 0}, {1, 0, 0}, {1, -2, 0},
-        {std::nan(""), 1, 0}, {INFINITY, 1, 0}, {1, std::nan(""), 0},
+        {0.5, 1, 0.5}, {3, 4, 0.75},         {5, 4, 1},        {-1, 4, 0},           {1, 0, 0},
+        {1, -2, 0},    {std::nan(""), 1, 0}, {INFINITY, 1, 0}, {1, std::nan(""), 0},
     };
     for (const auto &f : fractions)
         EXPECT_DOUBLE_EQ(SkinGeometry::progressFraction(f.value, f.total), f.fraction) << f.value << "/" << f.total;
@@ -220,14 +220,14 @@ TEST(SkinPainters, MechanicalBackdropsDrawTheirFittings)
         return image;
     };
     const QImage industrial = render(AppSkin::industrial, true);
-    EXPECT_GT(industrial.pixelColor(18, 18).alpha(), 150);  // a rivet head
+    EXPECT_GT(industrial.pixelColor(18, 18).alpha(), 150);   // a rivet head
     EXPECT_GT(industrial.pixelColor(270, 282).alpha(), 150); // a rivet of the bottom row
     EXPECT_GT(industrial.pixelColor(2, 1).alpha(), 200);     // the hazard strip along the top
     EXPECT_LT(render(AppSkin::industrial, false).pixelColor(2, 1).alpha(), 100);
     // Steam and precision never show the strip.
     EXPECT_LT(render(AppSkin::steam, true).pixelColor(2, 1).alpha(), 100);
     const QImage precision = render(AppSkin::precision, false);
-    EXPECT_GT(precision.pixelColor(20, 20).alpha(), 30);  // a screw body
+    EXPECT_GT(precision.pixelColor(20, 20).alpha(), 30); // a screw body
     EXPECT_LT(precision.pixelColor(18, 282).alpha(), precision.pixelColor(20, 280).alpha() + 1);
 }
 
@@ -248,9 +248,8 @@ TEST(SkinSurfaceShadow, CachedShadowsMatchAndAreShared)
     EXPECT_EQ(second.cacheKey(), first.cacheKey());
 
     // Any change of shape, colour, blur or offset is a different shadow.
-    const QImage otherColour =
-        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, QColor(255, 0, 0, 80), 12,
-                                       QPointF(0, 4), 2.0);
+    const QImage otherColour = SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area,
+                                                              QColor(255, 0, 0, 80), 12, QPointF(0, 4), 2.0);
     const QImage otherShape =
         SkinSurface::cachedShadowImage(SkinSurface::Chamfer, rect, 8, 6, area, color, 12, QPointF(0, 4), 2.0);
     const QImage otherOffset =

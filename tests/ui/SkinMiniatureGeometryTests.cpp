@@ -10,11 +10,7 @@ TEST(MiniatureGeometry, GridLinesStopShortOfTheTrailingAndBottomEdges)
         int vertical, horizontal;
         qreal lastX;
     } cases[] = {
-        {{120, 30}, 12, 3, 110},
-        {{125, 30}, 13, 3, 120},
-        {{10, 10}, 1, 1, 0},
-        {{0, 30}, 0, 0, 0},
-        {{30, 0}, 0, 0, 0},
+        {{120, 30}, 12, 3, 110}, {{125, 30}, 13, 3, 120}, {{10, 10}, 1, 1, 0}, {{0, 30}, 0, 0, 0}, {{30, 0}, 0, 0, 0},
     };
     for (const auto &c : cases) {
         const auto lines = MiniatureGeometry::gridLines(c.size);

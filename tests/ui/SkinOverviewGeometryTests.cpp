@@ -23,8 +23,9 @@ QList<QPointF> points(std::initializer_list<std::pair<double, double>> list)
         return ::testing::AssertionFailure() << actual.size() << " points instead of " << expected.size();
     for (qsizetype i = 0; i < actual.size(); ++i)
         if (std::abs(actual[i].x() - expected[i].x()) > 1e-9 || std::abs(actual[i].y() - expected[i].y()) > 1e-9)
-            return ::testing::AssertionFailure() << "point " << i << " is (" << actual[i].x() << ", " << actual[i].y()
-                                                 << ") instead of (" << expected[i].x() << ", " << expected[i].y() << ")";
+            return ::testing::AssertionFailure()
+                   << "point " << i << " is (" << actual[i].x() << ", " << actual[i].y() << ") instead of ("
+                   << expected[i].x() << ", " << expected[i].y() << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -46,20 +47,60 @@ TEST(HUDCorners, FourOpenBracketsWithFixedLegs)
     } cases[] = {
         // The legs stay 16 long on any larger rectangle; only the brackets move apart.
         {{0, 0, 100, 50},
-         points({{0, 16}, {0, 0}, {16, 0}, {84, 0}, {100, 0}, {100, 16},
-                 {100, 34}, {100, 50}, {84, 50}, {16, 50}, {0, 50}, {0, 34}})},
+         points({{0, 16},
+                 {0, 0},
+                 {16, 0},
+                 {84, 0},
+                 {100, 0},
+                 {100, 16},
+                 {100, 34},
+                 {100, 50},
+                 {84, 50},
+                 {16, 50},
+                 {0, 50},
+                 {0, 34}})},
         // Offset rectangle (an inset of 7 inside a sheet).
         {{7, 7, 286, 186},
-         points({{7, 23}, {7, 7}, {23, 7}, {277, 7}, {293, 7}, {293, 23},
-                 {293, 177}, {293, 193}, {277, 193}, {23, 193}, {7, 193}, {7, 177}})},
+         points({{7, 23},
+                 {7, 7},
+                 {23, 7},
+                 {277, 7},
+                 {293, 7},
+                 {293, 23},
+                 {293, 177},
+                 {293, 193},
+                 {277, 193},
+                 {23, 193},
+                 {7, 193},
+                 {7, 177}})},
         // 32 wide: the top and bottom legs meet in the middle.
         {{0, 0, 32, 32},
-         points({{0, 16}, {0, 0}, {16, 0}, {16, 0}, {32, 0}, {32, 16},
-                 {32, 16}, {32, 32}, {16, 32}, {16, 32}, {0, 32}, {0, 16}})},
+         points({{0, 16},
+                 {0, 0},
+                 {16, 0},
+                 {16, 0},
+                 {32, 0},
+                 {32, 16},
+                 {32, 16},
+                 {32, 32},
+                 {16, 32},
+                 {16, 32},
+                 {0, 32},
+                 {0, 16}})},
         // Narrower: they overlap.
         {{0, 0, 20, 20},
-         points({{0, 16}, {0, 0}, {16, 0}, {4, 0}, {20, 0}, {20, 16},
-                 {20, 4}, {20, 20}, {4, 20}, {16, 20}, {0, 20}, {0, 4}})},
+         points({{0, 16},
+                 {0, 0},
+                 {16, 0},
+                 {4, 0},
+                 {20, 0},
+                 {20, 16},
+                 {20, 4},
+                 {20, 20},
+                 {4, 20},
+                 {16, 20},
+                 {0, 20},
+                 {0, 4}})},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(samePoints(bracketPoints(c.rect), c.expected)) << c.rect.width() << "×" << c.rect.height();
@@ -73,10 +114,9 @@ TEST(SegmentOutline, CutIsLimitedToHalfTheShorterSide)
         QRectF rect;
         qreal cut;
     } cases[] = {
-        {{0, 7}, {0, 0, 80, 10}, 5},   // 7 on a 10-high shape: half the height
-        {{0, 7}, {0, 0, 80, 30}, 7},
-        {{0, 5}, {0, 0, 8, 40}, 4},    // the width is the shorter side
-        {{4, 0}, {0, 0, 80, 30}, 0},   // rounded: no cut
+        {{0, 7}, {0, 0, 80, 10}, 5},                              // 7 on a 10-high shape: half the height
+        {{0, 7}, {0, 0, 80, 30}, 7},  {{0, 5}, {0, 0, 8, 40}, 4}, // the width is the shorter side
+        {{4, 0}, {0, 0, 80, 30}, 0},                              // rounded: no cut
         {{0, -3}, {0, 0, 80, 30}, 0},
     };
     for (const auto &c : cases)
@@ -97,8 +137,8 @@ TEST(CyberpunkShapes, PanelClampsAndButtonDoesNot)
     EXPECT_TRUE(samePoints(CyberpunkButtonShape{}.outline({10, 10, 100, 30}),
                            points({{10, 10}, {110, 10}, {110, 32}, {102, 40}, {10, 40}})));
     // Smaller than 8 on a side: still cut by 8.
-    EXPECT_TRUE(samePoints(CyberpunkButtonShape{}.outline({0, 0, 6, 6}),
-                           points({{0, 0}, {6, 0}, {6, -2}, {-2, 6}, {0, 6}})));
+    EXPECT_TRUE(
+        samePoints(CyberpunkButtonShape{}.outline({0, 0, 6, 6}), points({{0, 0}, {6, 0}, {6, -2}, {-2, 6}, {0, 6}})));
 }
 
 TEST(CyberpunkShapes, SurfacesHitOnlyInsideTheirOutline)

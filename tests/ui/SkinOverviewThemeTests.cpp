@@ -54,8 +54,8 @@ TEST(OverviewTheme, FixedColoursPerSkin)
         QColor line;
         QColor signal;
     } cases[] = {
-        {AppSkin::cyberpunk, rgb(0.96, 0.93, 0.21), rgb(0.96, 0.94, 0.88), rgb(0.77, 0.7, 0.7), rgb(0.094, 0.059, 0.075),
-         rgb(1.0, 0.32, 0.41, 0.4), rgb(0.39, 0.89, 0.93)},
+        {AppSkin::cyberpunk, rgb(0.96, 0.93, 0.21), rgb(0.96, 0.94, 0.88), rgb(0.77, 0.7, 0.7),
+         rgb(0.094, 0.059, 0.075), rgb(1.0, 0.32, 0.41, 0.4), rgb(0.39, 0.89, 0.93)},
         {AppSkin::eva, rgb(1.0, 0.49, 0.09), rgb(0.96, 0.94, 0.88), rgb(0.78, 0.73, 0.62), rgb(0.078, 0.071, 0.051),
          rgb(1.0, 0.49, 0.09, 0.32), rgb(0.66, 0.79, 0.29)},
         {AppSkin::industrial, rgb(1.0, 0.478, 0.0), rgb(0.96, 0.94, 0.88), rgb(0.73, 0.74, 0.71),
@@ -80,7 +80,8 @@ TEST(OverviewTheme, FixedColoursPerSkin)
     // Distinct oranges, and the overview accent differs from the skin accent for cyberpunk.
     EXPECT_NE(OverviewTheme(AppSkin::eva, true).accent(), OverviewTheme(AppSkin::industrial, true).accent());
     EXPECT_NE(OverviewTheme(AppSkin::cyberpunk, true).accent(), token(AppSkin::cyberpunk, &SkinPaletteRecord::accent));
-    EXPECT_EQ(OverviewTheme(AppSkin::industrial, true).accent(), token(AppSkin::industrial, &SkinPaletteRecord::accent));
+    EXPECT_EQ(OverviewTheme(AppSkin::industrial, true).accent(),
+              token(AppSkin::industrial, &SkinPaletteRecord::accent));
 }
 
 TEST(OverviewTheme, RelationsHoldInEverySkin)
@@ -124,8 +125,7 @@ TEST(OverviewTheme, ClassicAndPrecisionAnswerTheDesktop)
 
     // Precision: the only light fixed panel; its texts are the desktop's.
     EXPECT_TRUE(sameColor(token(AppSkin::precision, &SkinPaletteRecord::overviewPanel), rgb(0.949, 0.957, 0.961)));
-    EXPECT_EQ(token(AppSkin::precision, &SkinPaletteRecord::overviewPrimaryText, lightSystem),
-              systemLabelColor(false));
+    EXPECT_EQ(token(AppSkin::precision, &SkinPaletteRecord::overviewPrimaryText, lightSystem), systemLabelColor(false));
 
     // A theme object follows its scheme without being rebuilt.
     OverviewTheme theme(AppSkin::classic, false);
@@ -153,9 +153,9 @@ TEST(SegmentedControlStyle, PerSkinTable)
         bool monospaced;
         bool ruler;
     } cases[] = {
-        {AppSkin::cyberpunk, 0, 5, 3, true, false}, {AppSkin::eva, 0, 0, 3, true, false},
+        {AppSkin::cyberpunk, 0, 5, 3, true, false},  {AppSkin::eva, 0, 0, 3, true, false},
         {AppSkin::industrial, 2, 0, 3, true, false}, {AppSkin::precision, 4, 0, 3, false, true},
-        {AppSkin::steam, 7, 0, 3, true, false},     {AppSkin::resonance, 0, 7, 4, true, false},
+        {AppSkin::steam, 7, 0, 3, true, false},      {AppSkin::resonance, 0, 7, 4, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(rawValue(c.skin).toStdString());
@@ -173,7 +173,8 @@ TEST(SegmentedControlStyle, PerSkinTable)
     for (AppSkin skin : {AppSkin::cyberpunk, AppSkin::eva, AppSkin::industrial, AppSkin::resonance})
         EXPECT_TRUE(sameColor(token(skin, &SkinPaletteRecord::segmentSelectedStroke), accentAt(skin, 0.85)))
             << rawValue(skin).toStdString();
-    EXPECT_TRUE(sameColor(token(AppSkin::steam, &SkinPaletteRecord::segmentSelectedStroke), accentAt(AppSkin::steam, 0.8)));
+    EXPECT_TRUE(
+        sameColor(token(AppSkin::steam, &SkinPaletteRecord::segmentSelectedStroke), accentAt(AppSkin::steam, 0.8)));
     EXPECT_TRUE(sameColor(token(AppSkin::precision, &SkinPaletteRecord::segmentSelectedStroke),
                           faded(token(AppSkin::precision, &SkinPaletteRecord::secondaryAccent), 0.25)));
     for (AppSkin skin : {AppSkin::cyberpunk, AppSkin::eva, AppSkin::resonance}) {
@@ -183,7 +184,8 @@ TEST(SegmentedControlStyle, PerSkinTable)
     }
     EXPECT_TRUE(sameColor(token(AppSkin::industrial, &SkinPaletteRecord::segmentTrackTop),
                           faded(token(AppSkin::industrial, &SkinPaletteRecord::panelBackground), 0.9)));
-    EXPECT_TRUE(sameColor(token(AppSkin::steam, &SkinPaletteRecord::segmentTrackBottom), accentAt(AppSkin::steam, 0.09)));
+    EXPECT_TRUE(
+        sameColor(token(AppSkin::steam, &SkinPaletteRecord::segmentTrackBottom), accentAt(AppSkin::steam, 0.09)));
     EXPECT_TRUE(sameColor(token(AppSkin::industrial, &SkinPaletteRecord::segmentSelectedBottom),
                           accentAt(AppSkin::industrial, 0.72)));
     EXPECT_TRUE(sameColor(token(AppSkin::cyberpunk, &SkinPaletteRecord::segmentMarker),
@@ -206,7 +208,8 @@ TEST(OverviewStyles, ShapesPerSkin)
         qreal secondaryRadius;
     } cases[] = {
         {AppSkin::classic, SkinSurface::RoundedRect, 0, 0, SkinSurface::RoundedRect, SkinSurface::RoundedRect, 7},
-        {AppSkin::cyberpunk, SkinSurface::CyberpunkPanel, 6, 18, SkinSurface::CyberpunkButton, SkinSurface::CyberpunkButton, 0},
+        {AppSkin::cyberpunk, SkinSurface::CyberpunkPanel, 6, 18, SkinSurface::CyberpunkButton,
+         SkinSurface::CyberpunkButton, 0},
         {AppSkin::eva, SkinSurface::Rectangle, 0, 0, SkinSurface::Rectangle, SkinSurface::Rectangle, 0},
         {AppSkin::resonance, SkinSurface::ResonanceCut, 8, 18, SkinSurface::Chamfer, SkinSurface::Chamfer, 3},
         {AppSkin::steam, SkinSurface::RoundedRect, 0, 0, SkinSurface::RoundedRect, SkinSurface::RoundedRect, 3},

@@ -98,17 +98,21 @@ TEST(SkinPalette, RelationsBetweenEntries)
     for (AppSkin skin : {AppSkin::classic, AppSkin::eva, AppSkin::resonance})
         EXPECT_TRUE(sameColor(colorOf(skin, &SkinPaletteRecord::secondaryAccent), orange));
     for (AppSkin skin : {AppSkin::cyberpunk, AppSkin::eva, AppSkin::steam, AppSkin::resonance})
-        EXPECT_EQ(colorOf(skin, &SkinPaletteRecord::windowBackground), colorOf(skin, &SkinPaletteRecord::gradientBottom));
+        EXPECT_EQ(colorOf(skin, &SkinPaletteRecord::windowBackground),
+                  colorOf(skin, &SkinPaletteRecord::gradientBottom));
     for (AppSkin skin : {AppSkin::industrial, AppSkin::precision})
-        EXPECT_NE(colorOf(skin, &SkinPaletteRecord::windowBackground), colorOf(skin, &SkinPaletteRecord::gradientBottom));
+        EXPECT_NE(colorOf(skin, &SkinPaletteRecord::windowBackground),
+                  colorOf(skin, &SkinPaletteRecord::gradientBottom));
 }
 
 TEST(SkinPalette, ClassicFollowsTheDesktop)
 {
     const SkinPaletteRecord &r = paletteRecord(AppSkin::classic);
     EXPECT_EQ(resolve(r.glow, lightSystem).alpha(), 0);
-    EXPECT_TRUE(sameColor(resolve(r.gradientTop, lightSystem), QColor::fromRgbF(10 / 255.f, 100 / 255.f, 200 / 255.f, 0.2f)));
-    EXPECT_TRUE(sameColor(resolve(r.gradientBottom, lightSystem), QColor::fromRgbF(10 / 255.f, 100 / 255.f, 200 / 255.f, 0.02f)));
+    EXPECT_TRUE(
+        sameColor(resolve(r.gradientTop, lightSystem), QColor::fromRgbF(10 / 255.f, 100 / 255.f, 200 / 255.f, 0.2f)));
+    EXPECT_TRUE(sameColor(resolve(r.gradientBottom, lightSystem),
+                          QColor::fromRgbF(10 / 255.f, 100 / 255.f, 200 / 255.f, 0.02f)));
     SystemColors otherAccent = lightSystem;
     otherAccent.accent = QColor(200, 30, 30);
     EXPECT_EQ(resolve(r.accent, otherAccent), QColor(200, 30, 30));
@@ -214,8 +218,8 @@ TEST(SkinEnvironment, SchemeFollowsSkinAndSystem)
         bool systemDark;
         bool dark;
     } cases[] = {
-        {"classic", false, false}, {"classic", true, true},     {"precision", true, false},
-        {"precision", false, false}, {"steam", false, true},    {"cyberpunk", false, true},
+        {"classic", false, false},    {"classic", true, true}, {"precision", true, false},
+        {"precision", false, false},  {"steam", false, true},  {"cyberpunk", false, true},
         {"no-such-skin", true, true},
     };
     for (const auto &c : cases) {

@@ -33,13 +33,20 @@ TEST(SkinStyleRecord, TypeAndDressBySkin)
         bool headingTrailing;
         qreal extraBottomPadding, tileRadius;
     } cases[] = {
-        {AppSkin::classic, "default", "rounded", "rounded", "default", SD::plain, OD::themed, false, true, false, 0, 7.5},
-        {AppSkin::cyberpunk, "monospaced", "monospaced", "monospaced", "monospaced", SD::neon, OD::neon, true, false, true, 120, 1},
-        {AppSkin::eva, "monospaced", "monospaced", "serif", "monospaced", SD::syncTerminal, OD::syncTerminal, true, false, false, 120, 0},
-        {AppSkin::industrial, "monospaced", "monospaced", "monospaced", "monospaced", SD::console, OD::themed, true, false, false, 0, 1},
-        {AppSkin::precision, "default", "default", "default", "monospaced", SD::console, OD::themed, true, true, false, 0, 3},
-        {AppSkin::steam, "monospaced", "monospaced", "monospaced", "monospaced", SD::console, OD::brass, true, false, false, 120, 3.5},
-        {AppSkin::resonance, "monospaced", "default", "default", "monospaced", SD::console, OD::resonance, true, false, false, 0, 1},
+        {AppSkin::classic, "default", "rounded", "rounded", "default", SD::plain, OD::themed, false, true, false, 0,
+         7.5},
+        {AppSkin::cyberpunk, "monospaced", "monospaced", "monospaced", "monospaced", SD::neon, OD::neon, true, false,
+         true, 120, 1},
+        {AppSkin::eva, "monospaced", "monospaced", "serif", "monospaced", SD::syncTerminal, OD::syncTerminal, true,
+         false, false, 120, 0},
+        {AppSkin::industrial, "monospaced", "monospaced", "monospaced", "monospaced", SD::console, OD::themed, true,
+         false, false, 0, 1},
+        {AppSkin::precision, "default", "default", "default", "monospaced", SD::console, OD::themed, true, true, false,
+         0, 3},
+        {AppSkin::steam, "monospaced", "monospaced", "monospaced", "monospaced", SD::console, OD::brass, true, false,
+         false, 120, 3.5},
+        {AppSkin::resonance, "monospaced", "default", "default", "monospaced", SD::console, OD::resonance, true, false,
+         false, 0, 1},
     };
     static_assert(sizeof(cases) / sizeof(cases[0]) == EnumTraits<AppSkin>::cases.size());
     for (const auto &c : cases) {
@@ -68,8 +75,8 @@ TEST(SkinStyleRecord, TextSizesClimbByRole)
     for (const auto &[skin, name] : EnumTraits<AppSkin>::cases) {
         SCOPED_TRACE(name);
         const TextSizes &t = styleRecord(skin).sizes;
-        const int scale[] = {t.micro, t.tag,      t.caption, t.footnote, t.body,  t.callout,
-                             t.subheadline, t.headline, t.title3, t.title2, t.title, t.largeTitle};
+        const int scale[] = {t.micro,       t.tag,      t.caption, t.footnote, t.body,  t.callout,
+                             t.subheadline, t.headline, t.title3,  t.title2,   t.title, t.largeTitle};
         EXPECT_GE(scale[0], 8);
         for (size_t i = 1; i < std::size(scale); ++i)
             EXPECT_LT(scale[i - 1], scale[i]) << "role " << i;
@@ -106,11 +113,11 @@ TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
         SCOPED_TRACE(name);
         const SkinStyleRecord &r = styleRecord(skin);
         const TextSizes &t = r.sizes;
-        const int scale[] = {t.micro, t.tag,      t.caption, t.footnote, t.body,  t.callout,
-                             t.subheadline, t.headline, t.title3, t.title2, t.title, t.largeTitle};
+        const int scale[] = {t.micro,       t.tag,      t.caption, t.footnote, t.body,  t.callout,
+                             t.subheadline, t.headline, t.title3,  t.title2,   t.title, t.largeTitle};
         const DisplaySizes &d = r.display;
-        const qreal display[] = {d.miniatureFine, d.miniatureSmall, d.miniature,   d.badge,      d.pill,
-                                 d.figureSmall,   d.sheetHeading,   d.chipFigure,  d.detailTitle, d.sheetFigure,
+        const qreal display[] = {d.miniatureFine, d.miniatureSmall, d.miniature,   d.badge,        d.pill,
+                                 d.figureSmall,   d.sheetHeading,   d.chipFigure,  d.detailTitle,  d.sheetFigure,
                                  d.stepTitle,     d.figure,         d.figureLarge, d.welcomeTitle, d.aboutTitle};
         for (size_t i = 0; i < std::size(display); ++i) {
             EXPECT_GT(display[i], 0) << "display " << i;

@@ -15,12 +15,9 @@ TEST(SkinnedPanelLook, OwnPanelBySkinAndStyle)
         const char *ownPanel; // the look's name under cards, or nullptr
         qreal footerCut;      // the panels' footer buttons: cut corners under cyberpunk only
     } cases[] = {
-        {AppSkin::classic, D::PlainPanel, nullptr, 0},
-        {AppSkin::cyberpunk, D::NeonPanel, "cyberpunkPanel", 5},
-        {AppSkin::eva, D::SyncTerminalPanel, "evaPanel", 0},
-        {AppSkin::industrial, D::ConsolePanel, nullptr, 0},
-        {AppSkin::precision, D::ConsolePanel, nullptr, 0},
-        {AppSkin::steam, D::ConsolePanel, nullptr, 0},
+        {AppSkin::classic, D::PlainPanel, nullptr, 0},       {AppSkin::cyberpunk, D::NeonPanel, "cyberpunkPanel", 5},
+        {AppSkin::eva, D::SyncTerminalPanel, "evaPanel", 0}, {AppSkin::industrial, D::ConsolePanel, nullptr, 0},
+        {AppSkin::precision, D::ConsolePanel, nullptr, 0},   {AppSkin::steam, D::ConsolePanel, nullptr, 0},
         {AppSkin::resonance, D::ConsolePanel, nullptr, 0},
     };
     static_assert(sizeof(cases) / sizeof(cases[0]) == EnumTraits<AppSkin>::cases.size());

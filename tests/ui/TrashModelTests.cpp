@@ -435,13 +435,20 @@ TEST_F(TrashModelTest, SessionStagesFollowThePrivilegedOutcome)
         int removed;
     };
     const std::vector<Case> cases{
-        {"all removed", [](const QStringList &e) { return TrashModel::DeletionResult(Result{e, {}}); }, Phase::moving,
-         Stage::completed, false, false, 2},
+        {"all removed",
+         [](const QStringList &e) {
+             return TrashModel::DeletionResult(Result{e, {}});
+         },
+         Phase::moving, Stage::completed, false, false, 2},
         {"one failed",
-         [](const QStringList &e) { return TrashModel::DeletionResult(Result{{e[1]}, {{e[0], "忙"}}}); },
+         [](const QStringList &e) {
+             return TrashModel::DeletionResult(Result{{e[1]}, {{e[0], "忙"}}});
+         },
          Phase::moving, Stage::partial, true, false, 1},
         {"none removed",
-         [](const QStringList &e) { return TrashModel::DeletionResult(Result{{}, {{e[0], "甲"}, {e[1], "乙"}}}); },
+         [](const QStringList &e) {
+             return TrashModel::DeletionResult(Result{{}, {{e[0], "甲"}, {e[1], "乙"}}});
+         },
          Phase::moving, Stage::failed, true, false, 0},
         {"error after sending", [&](const QStringList &) { return TrashModel::DeletionResult(Unexpected{broken}); },
          Phase::moving, Stage::failed, true, true, 0},
@@ -513,9 +520,8 @@ TEST_F(TrashModelTest, SessionStagesFollowThePrivilegedOutcome)
                 EXPECT_EQ(model->lastMessage(), QStringLiteral("坏了"));
                 EXPECT_EQ(session->diagnostic, QStringLiteral("坏了"));
             } else {
-                EXPECT_EQ(model->lastMessage(),
-                          QStringLiteral("已彻底删除 0 项 · %1，2 项失败\n%2：甲\n%3：乙")
-                              .arg(formatByteCount(0), offers[0].name(), offers[1].name()));
+                EXPECT_EQ(model->lastMessage(), QStringLiteral("已彻底删除 0 项 · %1，2 项失败\n%2：甲\n%3：乙")
+                                                    .arg(formatByteCount(0), offers[0].name(), offers[1].name()));
                 EXPECT_EQ(model->failedDeletionURLs(), (QStringList{offers[0].url, offers[1].url}));
             }
             break;
@@ -740,8 +746,9 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     rig.environment.acquireAuthorization = {};
     // The client's prompt succeeds (exit 0) but the daemon's question is answered no: a
     // pkcheck that says yes only when asked with interaction.
-    rig.root.script("pkcheck", "echo \"$@\" >> " + rig.state + "/pkcheck-calls\n"
-                               "case \"$*\" in *allow-user-interaction*|*revoke-temp*) exit 0;; esac\nexit 1");
+    rig.root.script("pkcheck", "echo \"$@\" >> " + rig.state
+                                   + "/pkcheck-calls\n"
+                                     "case \"$*\" in *allow-user-interaction*|*revoke-temp*) exit 0;; esac\nexit 1");
     second.setAuthorizationItems(second.items());
     second.startAuthorizedDeletion();
     ASSERT_TRUE(waitFor([&] { return settled(second); }));

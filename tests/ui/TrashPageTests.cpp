@@ -50,7 +50,10 @@ struct TrashRig
         };
         model = std::make_unique<TrashModel>(environment, std::move(initial));
     }
-    ~TrashRig() { (void)QTest::qWaitFor([this] { return !model->isScanning(); }, 30000); }
+    ~TrashRig()
+    {
+        (void)QTest::qWaitFor([this] { return !model->isScanning(); }, 30000);
+    }
 };
 
 TrashItem trashItem(const QString &url, qint64 size, bool isDirectory = false)
@@ -128,9 +131,9 @@ TEST(TrashPageActionBar, SummaryAndButtonsFollowTheSelection)
 
     // Busy, unread or not yet listed: no deletion; unread and unlisted read "待读取".
     for (const auto &[change, readsUnread] : {std::pair{+[](PageState &s) { s.isScanning = true; }, false},
-                                               std::pair{+[](PageState &s) { s.isWorking = true; }, false},
-                                               std::pair{+[](PageState &s) { s.permissionLimited = true; }, true},
-                                               std::pair{+[](PageState &s) { s.hasScanned = false; }, true}}) {
+                                              std::pair{+[](PageState &s) { s.isWorking = true; }, false},
+                                              std::pair{+[](PageState &s) { s.permissionLimited = true; }, true},
+                                              std::pair{+[](PageState &s) { s.hasScanned = false; }, true}}) {
         PageState state = two;
         change(state);
         bar = actionBar(state);
@@ -200,9 +203,15 @@ TEST(TrashPageRows, FileSymbolsByKindAndLastExtension)
         const char *symbol;
     };
     const Case cases[] = {
-        {"clip.MP4", false, "film"},         {"movie.mkv", false, "film"},       {"disk.DMG", false, "externaldrive"},
-        {"image.iso", false, "externaldrive"}, {"src.tar.gz", false, "doc.zipper"}, {"a.7z", false, "doc.zipper"},
-        {"notes", false, "doc"},             {"photo.jpeg", false, "doc"},       {"archive.zip", true, "folder.fill"},
+        {"clip.MP4", false, "film"},
+        {"movie.mkv", false, "film"},
+        {"disk.DMG", false, "externaldrive"},
+        {"image.iso", false, "externaldrive"},
+        {"src.tar.gz", false, "doc.zipper"},
+        {"a.7z", false, "doc.zipper"},
+        {"notes", false, "doc"},
+        {"photo.jpeg", false, "doc"},
+        {"archive.zip", true, "folder.fill"},
         {".hidden", false, "doc"},
     };
     for (const Case &c : cases)
@@ -246,7 +255,8 @@ TEST(TrashSheet, PreferredSizeFromTheViewport)
         const TrashSheet::Session session = sessionOf(count, stage);
         return TrashSheet::preferredSize(viewport, &session);
     };
-    for (Stage stage : {Stage::review, Stage::running, Stage::completed, Stage::partial, Stage::failed, Stage::cancelled})
+    for (Stage stage :
+         {Stage::review, Stage::running, Stage::completed, Stage::partial, Stage::failed, Stage::cancelled})
         EXPECT_EQ(size({200, 300}, 1, stage), QSizeF(280, 340));
     EXPECT_EQ(size({1000, 1000}, 10, Stage::running), QSizeF(490, 600));
     EXPECT_EQ(size({1000, 1000}, 2, Stage::completed), QSizeF(490, 494));
@@ -325,7 +335,8 @@ TEST(TrashSheet, PartialRunResultsAndDiagnosticsInItemOrder)
 {
     TrashSheet::Session session = sessionOf(3, TrashSheet::Stage::partial);
     session.removedPaths = {session.items[1].path};
-    session.failures = {{session.items[2].path, QStringLiteral("busy")}, {session.items[0].path, QStringLiteral("gone")}};
+    session.failures = {{session.items[2].path, QStringLiteral("busy")},
+                        {session.items[0].path, QStringLiteral("gone")}};
 
     const TrashSheet::Heading heading = TrashSheet::heading(session, TrashSheet::Phase::idle);
     EXPECT_EQ(heading.headline, QStringLiteral("1 项已删除，2 项待处理"));
@@ -440,7 +451,8 @@ TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSel
     EXPECT_TRUE(presenter.showsAuthorizationNotice());
     EXPECT_FALSE(presenter.showsReviewButton());
     EXPECT_EQ(presenter.authorizationNoticeDetail(),
-              QStringLiteral("授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
+              QStringLiteral(
+                  "授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
     presenter.clearSelection();
     presenter.toggle(uuidText(c.id));
     presenter.toggle(uuidText(a.id));
@@ -586,4 +598,3 @@ TEST(TrashSheetPresenter, ReadsTheSessionAndDrivesTheModel)
     sheet.start();
     EXPECT_EQ(rig.starts, 1);
 }
-

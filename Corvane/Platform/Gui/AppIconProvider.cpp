@@ -58,7 +58,8 @@ QImage bundleIcon(const QString &bundle, int side)
         return {};
     QString name = info->value(QStringLiteral("CFBundleIconFile")).toString();
     // The name comes from the bundle: only a plain file name inside Resources is accepted.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
+        || name.startsWith(QLatin1Char('.')))
         return {};
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".icns");

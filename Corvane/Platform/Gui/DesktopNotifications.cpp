@@ -7,16 +7,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
-DesktopNotifications::DesktopNotifications(QObject *parent) : QObject(parent) {}
+DesktopNotifications::DesktopNotifications(QObject *parent) : QObject(parent) { }
 
 void DesktopNotifications::add(const UserNotification &notification)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                       QStringLiteral("/org/freedesktop/Notifications"),
+                                       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
     if (!notification.sound)
