@@ -74,16 +74,7 @@ void DuplicatePagePresenter::watchModel()
 
 void DuplicatePagePresenter::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    m_turn.schedule();
 }
 
 void DuplicatePagePresenter::refresh()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/OncePerTurn.h"
+
 #include "Models/AppSettings.h"
 #include "ViewModels/DuplicateFilesModel.h"
 #include "ViewModels/DuplicatePageLogic.h"
@@ -156,5 +158,5 @@ private:
     int m_protectedCount = 0;
     bool m_isCleaning = false;
     std::optional<QString> m_message;
-    bool m_refreshQueued = false;
+    OncePerTurn m_turn{this, [this] { refresh(); }};
 };

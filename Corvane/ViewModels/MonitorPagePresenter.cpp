@@ -77,16 +77,7 @@ void MonitorPagePresenter::appear()
 
 void MonitorPagePresenter::scheduleChanged()
 {
-    if (m_changePending)
-        return;
-    m_changePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_changePending = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    m_turn.schedule();
 }
 
 double MonitorPagePresenter::usedShare(qint64 total, qint64 available)

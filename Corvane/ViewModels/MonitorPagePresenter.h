@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/OncePerTurn.h"
+
 #include "Models/MonitorRecords.h"
 #include "Platform/SystemMetrics.h"
 
@@ -128,5 +130,5 @@ private:
     QList<QMetaObject::Connection> m_connections;
     Clock m_clock;
     int m_processorCount = 0;
-    bool m_changePending = false;
+    OncePerTurn m_turn{this, [this] { emit changed(); }};
 };

@@ -87,16 +87,7 @@ void TrashPagePresenter::watchModel()
 
 void TrashPagePresenter::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    m_turn.schedule();
 }
 
 void TrashPagePresenter::refresh()

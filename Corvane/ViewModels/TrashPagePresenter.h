@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/OncePerTurn.h"
+
 #include "ViewModels/TrashModel.h"
 #include "ViewModels/TrashPageLogic.h"
 
@@ -158,5 +160,5 @@ private:
     qsizetype m_failedCount = 0;
     TrashModel::PendingAction m_pendingAction = TrashModel::NoPendingAction;
     QString m_message;
-    bool m_refreshQueued = false;
+    OncePerTurn m_turn{this, [this] { refresh(); }};
 };

@@ -59,16 +59,7 @@ void TrashSheetPresenter::setModel(TrashModel *model)
 
 void TrashSheetPresenter::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    m_turn.schedule();
 }
 
 void TrashSheetPresenter::setViewportWidth(double width)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/OncePerTurn.h"
+
 #include "ViewModels/TrashModel.h"
 #include "ViewModels/TrashSheetLogic.h"
 
@@ -117,5 +119,5 @@ private:
     bool m_isWorking = false;
     TrashSheet::Heading m_heading;
     TrashSheet::Parts m_parts;
-    bool m_refreshQueued = false;
+    OncePerTurn m_turn{this, [this] { refresh(); }};
 };
