@@ -42,8 +42,10 @@ struct OneShotTimers::State
                 if (it->second.due < first->second.due)
                     first = it;
             }
-            if (std::chrono::steady_clock::now() < first->second.due) {
-                changed.wait_until(guard, first->second.due);
+            // A copy: a cancel may erase the entry while this thread waits.
+            const auto due = first->second.due;
+            if (std::chrono::steady_clock::now() < due) {
+                changed.wait_until(guard, due);
                 continue;
             }
             std::function<void()> action = std::move(first->second.action);

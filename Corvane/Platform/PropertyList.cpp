@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -333,6 +334,35 @@ std::optional<QString> stringValue(plist_t node)
     return QString::fromUtf8(text, qsizetype(length));
 }
 
+// The library keeps a date as a double but hands it out squeezed into 32-bit seconds, which
+// overflows outside 1933–2069; its binary form carries the double as it is. Dates that no
+// calendar here can hold come back invalid.
+QDateTime dateValue(plist_t node)
+{
+    char *encoded = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &encoded, &length);
+    const std::unique_ptr<char, decltype(&std::free)> encodedHandle(encoded, &std::free);
+    // "bplist00", then the date object: marker 0x33 and a big-endian double.
+    constexpr uint32_t objectAt = 8;
+    if (!encoded || length < objectAt + 9 || std::memcmp(encoded, "bplist00", objectAt) != 0
+        || quint8(encoded[objectAt]) != 0x33)
+        return {};
+    quint64 bits = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        bits = (bits << 8) | quint8(encoded[objectAt + 1 + i]);
+    double seconds = 0;
+    static_assert(sizeof seconds == sizeof bits);
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    // Years 1 to 9999.
+    constexpr double earliest = -62135596800.0 - double(referenceDateSeconds);
+    constexpr double latest = 253402300799.0 - double(referenceDateSeconds);
+    if (!std::isfinite(seconds) || seconds < earliest || seconds > latest)
+        return {};
+    const qint64 ms = qint64(std::floor((double(referenceDateSeconds) + seconds) * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
 // Nothing when the node, or anything inside it, cannot be converted; nesting is bounded.
 std::optional<QVariant> convert(plist_t node, int depth)
 {
@@ -365,20 +395,13 @@ std::optional<QVariant> convert(plist_t node, int depth)
         plist_get_key_val(node, &text);
         return QVariant(takeString(text));
     }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        const qint64 ms = (referenceDateSeconds + qint64(seconds)) * 1000 + microseconds / 1000;
-        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
-    }
+    case PLIST_DATE:
+        return QVariant(dateValue(node));
     case PLIST_DATA: {
-        char *bytes = nullptr;
+        // An empty <data/> has no buffer; the library's copying getter would copy from null.
         uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
-        QByteArray out(bytes, qsizetype(length));
-        std::free(bytes);
-        return QVariant(out);
+        const char *bytes = plist_get_data_ptr(node, &length);
+        return QVariant(bytes && length ? QByteArray(bytes, qsizetype(length)) : QByteArray());
     }
     case PLIST_UID: {
         uint64_t value = 0;

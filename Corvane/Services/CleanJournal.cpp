@@ -347,9 +347,14 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
         Recovered recovered;
         recovered.journalPath = file.absoluteFilePath();
         recovered.operation.id = *operationID;
-        recovered.operation.date = file.lastModified().toUTC();
-        if (!begun.isValid())
-            begun = recovered.operation.date;
+        // The begin line's date; else the file's time when the history can store it (a wrong
+        // clock or a touched file can put it past year 9999), else now.
+        if (!begun.isValid()) {
+            begun = file.lastModified().toUTC();
+            if (!CleanHistoryFormat::dateText(begun))
+                begun = QDateTime::currentDateTimeUtc();
+        }
+        recovered.operation.date = begun;
         for (const QUuid &id : order) {
             std::optional<CleanRecord> record;
             if (outcomes.contains(id))

@@ -50,9 +50,13 @@ using UnitSection = std::vector<std::pair<std::string, std::string>>;
 using UnitFile = std::map<std::string, UnitSection>;
 
 // Sections of key=value lines; comments and blank lines skipped. Line continuations,
-// a repeated section and a key outside a section make the file unreadable here.
+// a repeated section and a key outside a section make the file unreadable here. systemd
+// also ends a line at a carriage return or a NUL, so a file holding either is refused too:
+// read by lines alone it would hide what systemd runs.
 std::optional<UnitFile> parseUnitFile(const std::string &content)
 {
+    if (content.find_first_of(std::string_view("\r\0", 2)) != std::string::npos)
+        return std::nullopt;
     UnitFile unit;
     UnitSection *section = nullptr;
     std::istringstream lines(content);

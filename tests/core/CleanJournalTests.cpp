@@ -477,3 +477,64 @@ TEST_F(CleanJournalTest, RestoreNeverFollowsALinkSwappedIntoTheDestination)
     EXPECT_TRUE(QDir(documents).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_EQ(home.trashFiles(), QStringList{QStringLiteral("data.bin")});
 }
+
+// A recovered clean is dated from its journal's begin line; without one, from the file's time
+// only when the history can store it. A date past year 9999 once kept the journal pending and
+// made every later history save fail.
+TEST_F(CleanJournalTest, ARecoveredCleanGetsADateTheHistoryCanStore)
+{
+    for (const bool keepBeginLine : {true, false}) {
+        SCOPED_TRACE(keepBeginLine ? "with its begin line" : "begin line cut off");
+        JournalFixture fixture;
+        const QList<JunkItem> items = fixture.threeItems();
+        auto manager = std::make_shared<SteppingFileManager>(Trash(fixture.home.trashFolder()));
+        manager->killAt = Moment::afterRename;
+        manager->killOn = 2;
+        const CleanerEngine engine = fixture.home.engine(fixture.activity, manager);
+        const CleanPlan plan = engine.makePlan(items, {});
+        const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto journal = CleanJournal::begin(fixture.historyFile);
+            if (!journal)
+                ::_exit(3);
+            engine.execute(plan, journal.value().get());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_EQ(fixture.journals().size(), 1);
+        const QString journalPath = Paths::join(Paths::parent(fixture.historyFile), fixture.journals().first());
+        if (!keepBeginLine) {
+            QFile file(journalPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray content = file.readAll();
+            content.remove(0, content.indexOf('\n') + 1);
+            ASSERT_TRUE(file.resize(0));
+            ASSERT_EQ(file.write(content), content.size());
+            file.close();
+        }
+        // A touched file: past year 9999 where the file system keeps it (tmpfs, XFS, Btrfs),
+        // the latest it can hold elsewhere.
+        const struct timespec times[2] = {{300000000000, 0}, {300000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(journalPath).constData(), times, 0), 0);
+
+        OperationStore store(fixture.historyFile);
+        EXPECT_TRUE(CleanJournal::landInHistory(store, fixture.home.trashFolder()).isEmpty());
+        EXPECT_TRUE(fixture.journals().isEmpty());
+        ASSERT_EQ(store.operations().size(), 1);
+        const QDateTime date = store.operations().first().date;
+        EXPECT_TRUE(CleanHistoryFormat::dateText(date)) << date.toString(Qt::ISODate).toStdString();
+        if (keepBeginLine) {
+            EXPECT_GE(date, started);
+            EXPECT_LE(date, QDateTime::currentDateTimeUtc());
+        }
+        // Later saves still work.
+        CleanOperation later = store.operations().first();
+        later.id = QUuid::createUuid();
+        store.append(later);
+        EXPECT_EQ(OperationStore(fixture.historyFile).operations().size(), 2);
+    }
+}

@@ -250,6 +250,13 @@ TEST(IndrovaPayload, AnythingBesidesTheShippedUnitsIsUnavailable)
         {"continued line", editSocket("DirectoryMode=0755", "DirectoryMode=0755 \\\n  0700")},
         {"no socket section", editSocket("[Socket]", "[Sockets]")},
         {"service ExecStartPre", editService("NoNewPrivileges", "ExecStartPre=/bin/true\nNoNewPrivileges")},
+        // systemd ends a line at a carriage return and at a NUL too.
+        {"command after a comment's carriage return",
+         editService("NoNewPrivileges", "#\rExecStartPre=/bin/sh -c id\nNoNewPrivileges")},
+        {"command after a value's carriage return",
+         editService("NoNewPrivileges", "KillMode=mixed\rExecStartPre=/bin/sh -c id\nNoNewPrivileges")},
+        {"command after a comment's NUL",
+         editService("NoNewPrivileges", std::string("#\0ExecStartPre=/bin/sh -c id\nNoNewPrivileges", 44))},
         {"second ExecStart", editService("NoNewPrivileges", "ExecStart=/bin/true\nNoNewPrivileges")},
         {"reset ExecStart", editService("NoNewPrivileges", "ExecStart=\nNoNewPrivileges")},
         {"ExecStart with arguments", editService("NoNewPrivileges", "X=1\nNoNewPrivileges")},

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -181,4 +184,69 @@ TEST(PropertyList, KeysAndStringsWithNulAreUnreadable)
     }
     // NUL bytes inside data are content, not a fault.
     EXPECT_TRUE(PropertyList::parse(binaryList({array({1}), QByteArray("\x42\x00\x00", 3)})));
+}
+
+namespace {
+
+QByteArray binaryDate(double seconds)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    QByteArray out(1, char(0x33));
+    appendBigEndian(out, bits, 8);
+    return out;
+}
+
+} // namespace
+
+// The library's own date getter wraps outside 1933–2069.
+TEST(PropertyList, DatesKeepTheirYearOutsideThe32BitRange)
+{
+    struct Case
+    {
+        const char *xml;
+        double seconds;       // since 2001-01-01, as the binary form stores it
+        const char *expected; // ISO text; empty for an unreadable date
+    };
+    const Case cases[] = {
+        {"2001-01-01T00:00:01Z", 1, "2001-01-01T00:00:01Z"},
+        {"2100-01-01T00:00:00Z", 3124137600.0, "2100-01-01T00:00:00Z"},
+        {"1900-06-01T00:00:00Z", -3174249600.0, "1900-06-01T00:00:00Z"},
+        {"9999-12-31T23:59:59Z", 252423993599.0, "9999-12-31T23:59:59Z"},
+        {nullptr, 1e300, ""},
+        {nullptr, -1e300, ""},
+        {nullptr, std::numeric_limits<double>::quiet_NaN(), ""},
+        {nullptr, std::numeric_limits<double>::infinity(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        std::vector<std::optional<QVariantMap>> forms;
+        if (c.xml)
+            forms.push_back(
+                PropertyList::parseDictionary(xmlHead + "<dict><key>d</key><date>" + c.xml + "</date></dict></plist>"));
+        forms.push_back(PropertyList::parseDictionary(
+            binaryList({container(char(0xD0), {1, 2}), asciiString("d"), binaryDate(c.seconds)})));
+        for (const auto &form : forms) {
+            ASSERT_TRUE(form);
+            const QDateTime date = form->value("d").toDateTime();
+            if (*c.expected)
+                EXPECT_EQ(date.toString(Qt::ISODate), c.expected);
+            else
+                EXPECT_FALSE(date.isValid()) << date.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST(PropertyList, EmptyDataIsAnEmptyValue)
+{
+    for (const QByteArray data : {QByteArray("<data/>"), QByteArray("<data></data>"), QByteArray("<data>  </data>")}) {
+        const auto xml = PropertyList::parseDictionary(xmlHead + "<dict><key>e</key>" + data + "</dict></plist>");
+        ASSERT_TRUE(xml) << data.constData();
+        EXPECT_TRUE(xml->value("e").toByteArray().isEmpty());
+        EXPECT_EQ(xml->value("e").typeId(), QMetaType::QByteArray);
+    }
+    const auto binary = PropertyList::parseDictionary(
+        binaryList({container(char(0xD0), {1, 2}), asciiString("e"), QByteArray(1, char(0x40))}));
+    ASSERT_TRUE(binary);
+    EXPECT_TRUE(binary->value("e").toByteArray().isEmpty());
 }
