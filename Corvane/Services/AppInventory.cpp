@@ -1,0 +1,179 @@
+#include "Services/AppInventory.h"
+
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextCompare.h"
+#include "Platform/FolderWalker.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Platform/ProcessTable.h"
+#include "Platform/PropertyList.h"
+#include "Services/RunningApplications.h"
+
+#include <QVariant>
+
+#include <algorithm>
+
+namespace AppInventory {
+
+namespace {
+
+std::optional<QString> textValue(const QVariantMap &info, const char *key)
+{
+    const auto it = info.constFind(QLatin1String(key));
+    if (it == info.constEnd() || it->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return it->toString();
+}
+
+// "Tool.app" → "Tool", "My.Tool.app" → "My.Tool".
+QString nameWithoutExtension(const QString &path)
+{
+    const QString file = Paths::lastComponent(path);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? file.left(dot) : file;
+}
+
+bool hasAppExtension(const QString &name)
+{
+    return name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) && name.size() > 4;
+}
+
+} // namespace
+
+Folders Folders::defaults()
+{
+    return {{QStringLiteral("/Applications"), Paths::join(HomeFolder::real(), QStringLiteral("Applications"))}};
+}
+
+bool isSystemIdentifier(const QString &bundleID)
+{
+    return bundleID.startsWith(QLatin1String("com.apple."));
+}
+
+std::optional<InstalledApp> readBundle(const QString &path)
+{
+    const auto bundle = FileStat::info(path);
+    if (!bundle || !bundle->isDirectory())
+        return std::nullopt;
+    const QString contents = Paths::join(path, QStringLiteral("Contents"));
+    const auto contentsInfo = FileStat::info(contents);
+    if (!contentsInfo || !contentsInfo->isDirectory())
+        return std::nullopt;
+    const QString plist = Paths::join(contents, QStringLiteral("Info.plist"));
+    const auto plistInfo = FileStat::info(plist);
+    if (!plistInfo || !plistInfo->isRegularFile())
+        return std::nullopt;
+    const auto info = PropertyList::loadDictionary(plist);
+    if (!info)
+        return std::nullopt;
+    const auto identifier = textValue(*info, "CFBundleIdentifier");
+    if (!identifier || identifier->isEmpty())
+        return std::nullopt;
+
+    InstalledApp app;
+    app.id = Paths::standardize(path);
+    app.path = path;
+    app.bundleID = *identifier;
+    app.name = textValue(*info, "CFBundleDisplayName")
+                   .value_or(textValue(*info, "CFBundleName").value_or(nameWithoutExtension(path)));
+    app.version = textValue(*info, "CFBundleShortVersionString").value_or(QStringLiteral("—"));
+    app.identity = bundle->identity;
+    return app;
+}
+
+QList<InstalledApp> load(const Folders &folders, const QSet<QString> &running, const std::function<bool()> &isCancelled)
+{
+    QList<InstalledApp> apps;
+    QSet<QString> listed;
+    qint64 entries = 0;
+    for (const QString &root : folders.roots) {
+        // The roots belong to the system (or lie in the home folder): a link there is followed.
+        FolderWalker walker(root, {.followRootLink = true, .sortByName = true});
+        if (!walker.open())
+            continue;
+        walker.walk([&](const FolderWalker::Entry &entry) {
+            if (++entries > maximumEntries || apps.size() >= maximumApps || (isCancelled && isCancelled()))
+                return FolderWalker::Action::stop;
+            const QString name = entry.name();
+            if (name.startsWith(QLatin1Char('.')) || !entry.pathIsExact())
+                return FolderWalker::Action::next;
+            if (entry.depth() > maximumDepth || entry.type() != FolderWalker::Type::directory)
+                return FolderWalker::Action::next;
+            if (!hasAppExtension(name))
+                return FolderWalker::Action::enter;
+            auto app = readBundle(entry.path());
+            if (!app || isSystemIdentifier(app->bundleID))
+                return FolderWalker::Action::enter;
+            if (!listed.contains(app->id)) {
+                listed.insert(app->id);
+                app->isRunning = running.contains(app->bundleID);
+                apps.append(std::move(*app));
+            }
+            return FolderWalker::Action::next;
+        });
+    }
+    std::stable_sort(apps.begin(), apps.end(), nameLess);
+    return apps;
+}
+
+bool nameLess(const InstalledApp &a, const InstalledApp &b)
+{
+    return localizedCaseInsensitiveCompare(a.name, b.name) < 0;
+}
+
+bool lastUsedLess(const InstalledApp &a, const InstalledApp &b)
+{
+    if (!a.lastUsed && !b.lastUsed)
+        return nameLess(a, b);
+    if (!a.lastUsed || !b.lastUsed)
+        return !a.lastUsed;
+    return *a.lastUsed < *b.lastUsed;
+}
+
+QList<InstalledApp> filtered(const QList<InstalledApp> &apps, const QString &query, Sort sort)
+{
+    QList<InstalledApp> out;
+    for (const InstalledApp &app : apps) {
+        if (query.isEmpty() || app.name.contains(query, Qt::CaseInsensitive)
+            || app.bundleID.contains(query, Qt::CaseInsensitive))
+            out.append(app);
+    }
+    std::stable_sort(out.begin(), out.end(), sort == Sort::name ? nameLess : lastUsedLess);
+    return out;
+}
+
+QString lastUsedText(const std::optional<QDateTime> &date, const QDateTime &now)
+{
+    if (!date || !date->isValid())
+        return localizedText(QStringLiteral("无记录"));
+    return relativeDayTimeText(*date, now);
+}
+
+std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot)
+{
+    ProcessTable::Options options;
+    options.procRoot = procRoot;
+    options.wantsArguments = [](const ProcessInfo &) { return false; };
+    const auto processes = ProcessTable::currentUserProcesses(options);
+    if (!processes)
+        return std::nullopt;
+    for (const ProcessInfo &process : *processes) {
+        if (!process.executablePath.isEmpty()
+            && (Paths::isStrictlyInside(process.executablePath, app.path)
+                || Paths::isStrictlyInside(process.executablePath, app.id)))
+            return true;
+        const auto application = RunningApplications::identify(process, procRoot);
+        if (application && application->bundleIdentifier == app.bundleID)
+            return true;
+    }
+    return false;
+}
+
+bool isUnchanged(const InstalledApp &app)
+{
+    const auto now = readBundle(app.path);
+    return now && now->identity == app.identity && now->bundleID == app.bundleID;
+}
+
+} // namespace AppInventory

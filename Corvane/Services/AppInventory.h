@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Platform/FileStat.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// One installed application bundle ("X.app" with Contents/Info.plist).
+struct InstalledApp
+{
+    QString id;   // the bundle's absolute path with "." and ".." resolved, links not resolved
+    QString path; // the bundle's path as the walk found it
+    QString name;
+    QString bundleID; // never empty
+    QString version;  // CFBundleShortVersionString, else "—"
+    qint64 bytes = 0; // allocated size; 0 until measured
+    bool isRunning = false;
+    // Usage records; Linux keeps none, so both are unknown there (never zero).
+    std::optional<QDateTime> lastUsed;
+    std::optional<qint64> useCount;
+    // The bundle folder as the walk saw it (not followed), checked again before it moves.
+    FileStat::Identity identity;
+
+    bool operator==(const InstalledApp &) const = default;
+};
+
+// The inventory of installed applications: bundles up to four folders below /Applications
+// and ~/Applications. Blocking (file-system reads): run it off the main thread.
+namespace AppInventory {
+
+enum class Sort { lastUsed, name };
+
+// Bundles deeper than this below a root are never found.
+inline constexpr int maximumDepth = 4;
+// A walk looks at no more entries than this in all (a huge tree ends the walk early).
+inline constexpr qint64 maximumEntries = 200'000;
+// At most this many applications are listed.
+inline constexpr int maximumApps = 5'000;
+
+struct Folders
+{
+    QStringList roots; // searched in order
+
+    // "/Applications", then "Applications" in the account's real home folder.
+    static Folders defaults();
+};
+
+// The application bundle at `path` (a folder, not a link, whose Contents/Info.plist is a
+// regular file that names a CFBundleIdentifier); nothing otherwise. Info.plist is read as
+// XML or binary within PropertyList's limits. `isRunning` is left false.
+std::optional<InstalledApp> readBundle(const QString &path);
+
+// Whether the identifier names one of the system's own applications ("com.apple.").
+bool isSystemIdentifier(const QString &bundleID);
+
+// Every listed bundle, ordered by name. Hidden entries are skipped, no link is followed,
+// a listed bundle is not entered (its nested applications are not listed), bundles that
+// cannot be read or belong to the system are entered like plain folders. `running` holds
+// the identifiers of the running applications. `isCancelled` (may be empty) ends the walk
+// early with what was found.
+QList<InstalledApp> load(const Folders &folders, const QSet<QString> &running,
+                         const std::function<bool()> &isCancelled = {});
+
+// Orders: by name (the user's locale, case ignored); least recently used first, apps
+// without a date leading in name order.
+bool nameLess(const InstalledApp &a, const InstalledApp &b);
+bool lastUsedLess(const InstalledApp &a, const InstalledApp &b);
+
+// The apps whose name or identifier contains `query` (case ignored, used as typed), in the
+// chosen order; apps that compare equal keep their order.
+QList<InstalledApp> filtered(const QList<InstalledApp> &apps, const QString &query, Sort sort);
+
+// "无记录" without a date, else the date told relative to `now` (looked up).
+QString lastUsedText(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// Whether the application runs: a process of the user has its identifier or an executable
+// inside its bundle. Nothing when the process table cannot be read (callers fail closed).
+std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot = QStringLiteral("/proc"));
+
+// The bundle at `app.path` is still the one listed: the same folder (device and inode,
+// not followed) with the same identifier.
+bool isUnchanged(const InstalledApp &app);
+
+} // namespace AppInventory

@@ -1,0 +1,141 @@
+#include "Services/AppUninstall.h"
+
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/Saturating.h"
+#include "Foundation/TextFormat.h"
+#include "Platform/Paths.h"
+#include "Services/ErrorText.h"
+
+#include <cerrno>
+
+namespace AppUninstall {
+
+namespace {
+
+CleanRecord record(const QString &path, qint64 size, JunkCategory category, const char *title)
+{
+    CleanRecord r;
+    r.id = QUuid::createUuid();
+    r.originalPath = path;
+    r.size = size;
+    r.ruleID = QString::fromLatin1(ruleID);
+    r.category = category;
+    r.ruleTitle = QString::fromUtf8(title);
+    r.displayName = Paths::lastComponent(path);
+    return r;
+}
+
+CleanRecord moved(CleanRecord r, const std::optional<QString> &trashedPath)
+{
+    r.state = CleanRecord::State::trashed;
+    r.trashedPath = trashedPath;
+    return r;
+}
+
+CleanRecord notMoved(CleanRecord r, const QString &reason)
+{
+    r.state = CleanRecord::State::failed;
+    r.failureReason = reason;
+    return r;
+}
+
+} // namespace
+
+Expected<QString, PlatformError> moveToTrash(const QString &path, const FileStat::Identity &identity,
+                                             const Trash &trash)
+{
+    TrashMoveGuard guard;
+    guard.expected = TrashMoveGuard::Identity{identity.device, identity.inode};
+    return trash.moveToTrash(path, guard);
+}
+
+CleanRecord appMoved(const InstalledApp &app, const std::optional<QString> &trashedPath)
+{
+    return moved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), trashedPath);
+}
+
+CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason)
+{
+    return notMoved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), failureReason);
+}
+
+CleanRecord leftoverMoved(const AppLeftover &leftover, const std::optional<QString> &trashedPath)
+{
+    return moved(record(leftover.path, leftover.bytes, JunkCategory::leftover, "应用残留"), trashedPath);
+}
+
+CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &error)
+{
+    return notMoved(record(leftover.path, leftover.bytes, JunkCategory::leftover, "应用残留"),
+                    diagnosticErrorText(error));
+}
+
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash)
+{
+    QList<CleanRecord> records;
+    for (const AppLeftover &leftover : leftovers) {
+        const auto outcome = moveToTrash(leftover.path, leftover.identity, trash);
+        records.append(outcome ? leftoverMoved(leftover, *outcome) : leftoverNotMoved(leftover, outcome.error()));
+    }
+    return records;
+}
+
+CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date)
+{
+    CleanOperation operation;
+    operation.id = QUuid::createUuid();
+    operation.date = date;
+    operation.records = records;
+    for (const CleanRecord &r : records) {
+        if (r.state == CleanRecord::State::trashed)
+            operation.bytes = saturatingAdd(operation.bytes, r.size);
+    }
+    return operation;
+}
+
+QString resultMessage(const CleanOperation &operation)
+{
+    const qint64 failed = operation.failedRecords().size();
+    QString message = formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
+                                 {qint64(operation.trashedCount()), formatByteCount(quint64(operation.bytes))});
+    if (failed > 0)
+        message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {failed});
+    return message;
+}
+
+Failure failure(const InstalledApp &app, const PlatformError &error, bool authorized)
+{
+    Failure out;
+    if (isUserCancellation(error)) {
+        out.cancelled = true;
+        out.message = localizedText(QStringLiteral("已取消卸载，未继续清理关联文件。"));
+        return out;
+    }
+    const bool permission = isPermissionDenied(error);
+    const QString reason = permission ? permissionHintText() : error.localizedDescription;
+    if (authorized) {
+        out.requiresRetry = true;
+        out.message = formatText(localizedText(QStringLiteral("未能完成「%@」的授权卸载。%@ 关联文件未清理。")),
+                                 {app.name, reason});
+        out.record = appNotMoved(app, diagnosticErrorText(error, out.message));
+    } else {
+        out.requiresRetry = permission;
+        out.message =
+            formatText(localizedText(QStringLiteral("未能卸载「%@」，已停止关联文件清理。%@")), {app.name, reason});
+        out.record = appNotMoved(app, diagnosticErrorText(error));
+    }
+    return out;
+}
+
+QString runningMessage()
+{
+    return localizedText(QStringLiteral("请先退出该应用"));
+}
+
+QString changedMessage(const QString &appName)
+{
+    return formatText(localizedText(QStringLiteral("「%@」在选择之后已改变，未卸载。请重新扫描后再试。")), {appName});
+}
+
+} // namespace AppUninstall

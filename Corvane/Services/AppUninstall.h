@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Foundation/Expected.h"
+#include "Models/CleanRecord.h"
+#include "Platform/PlatformError.h"
+#include "Platform/Trash.h"
+#include "Services/AppInventory.h"
+#include "Services/AppLeftovers.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The pieces of one application uninstall: the moves to the Trash as the user, the history
+// records and the texts of the outcome. The model strings them together (the bundle first,
+// through the privileged daemon after a permission refusal, then the ticked leftovers) and
+// records one operation.
+namespace AppUninstall {
+
+inline constexpr const char *ruleID = "app.uninstall";
+
+// Moves one item to the Trash as the user when it is still the entry that was found
+// (device and inode, not followed); otherwise nothing moves and the move fails with ESTALE.
+// Blocking.
+Expected<QString, PlatformError> moveToTrash(const QString &path, const FileStat::Identity &identity,
+                                             const Trash &trash);
+
+// Records (fresh ids, rule "app.uninstall").
+CleanRecord appMoved(const InstalledApp &app, const std::optional<QString> &trashedPath);
+CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason);
+CleanRecord leftoverMoved(const AppLeftover &leftover, const std::optional<QString> &trashedPath);
+CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &error);
+
+// Moves the leftovers in order as the user; one record each. Blocking.
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash);
+
+// One operation over the records in order; `bytes` sums the trashed ones (saturating).
+CleanOperation makeOperation(const QList<CleanRecord> &records,
+                             const QDateTime &date = QDateTime::currentDateTimeUtc());
+
+// "已移入废纸篓 %lld 项 · %@", with "，%lld 项失败" when some failed (looked up).
+QString resultMessage(const CleanOperation &operation);
+
+// What a failed move of the bundle means.
+struct Failure
+{
+    bool cancelled = false;
+    bool requiresRetry = false;        // the next uninstall goes through the privileged daemon
+    QString message;                   // the result line (looked up)
+    std::optional<CleanRecord> record; // none for a cancellation
+};
+Failure failure(const InstalledApp &app, const PlatformError &error, bool authorized);
+
+// The refusals before anything moves (looked up).
+QString runningMessage();
+QString changedMessage(const QString &appName);
+
+} // namespace AppUninstall
