@@ -1,5 +1,6 @@
 #include "HelperLifetime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -151,6 +152,10 @@ std::optional<LeaseId> HelperLifetime::acquireLease(Kind kind)
     std::lock_guard guard(m_lock);
     if (m_stopping || m_exiting)
         return std::nullopt;
+    if (kind == Kind::connection && size_t(std::count_if(m_leases.begin(), m_leases.end(), [](const auto &lease) {
+                                        return lease.second == Kind::connection;
+                                    })) >= m_maximumConnections)
+        return std::nullopt;
     ++m_generation;
     if (m_cancelTimer) {
         m_cancelTimer();
@@ -161,6 +166,12 @@ std::optional<LeaseId> HelperLifetime::acquireLease(Kind kind)
     ++m_protectionDepth;
     m_leases.emplace(id, kind);
     return id;
+}
+
+void HelperLifetime::setMaximumConnections(size_t maximum)
+{
+    std::lock_guard guard(m_lock);
+    m_maximumConnections = maximum;
 }
 
 void HelperLifetime::releaseLease(LeaseId id)

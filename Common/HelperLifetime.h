@@ -53,8 +53,11 @@ public:
     HelperLifetime &operator=(const HelperLifetime &) = delete;
     ~HelperLifetime();
 
-    // Nothing while stopping or exiting.
+    // Nothing while stopping or exiting, and no `connection` lease past the maximum: held
+    // connections must not crowd out the client or keep the daemon up without bound.
     std::optional<LeaseId> acquireLease(Kind kind);
+    static constexpr size_t defaultMaximumConnections = 16;
+    void setMaximumConnections(size_t maximum);
     // An unknown or already released lease has no effect.
     void releaseLease(LeaseId id);
 
@@ -79,6 +82,7 @@ private:
     Operations m_operations;
     std::shared_ptr<OneShotTimers> m_timers; // the default scheduler's thread, if used
     std::map<LeaseId, Kind> m_leases;
+    size_t m_maximumConnections = defaultMaximumConnections;
     uint64_t m_generation = 0;
     Cancel m_cancelTimer;
     bool m_stopping = false;

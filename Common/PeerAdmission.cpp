@@ -157,6 +157,18 @@ bool processEffectiveUid(const std::string &statusText, uid_t &uid)
     return false;
 }
 
+PeerVerdict executableVerdict(std::string_view exeLink, const struct stat &running, const struct stat &installed,
+                              const std::string &clientPath)
+{
+    // A replaced or removed image reads "PATH (deleted)" and so differs from the path.
+    if (exeLink != clientPath)
+        return PeerVerdict::notClient;
+    // The running image must be the file now at that path, not one it replaced.
+    if (!S_ISREG(installed.st_mode) || running.st_dev != installed.st_dev || running.st_ino != installed.st_ino)
+        return PeerVerdict::notClient;
+    return PeerVerdict::admitted;
+}
+
 PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedAtTicks, PeerProcess *admitted)
 {
     const auto identity = peerIdentity(socketFd);
@@ -191,18 +203,16 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
     const ssize_t length = ::readlinkat(process.get(), "exe", target, sizeof target);
     if (length <= 0 || length >= static_cast<ssize_t>(sizeof target))
         return PeerVerdict::gone;
-    if (std::string_view(target, static_cast<size_t>(length)) != policy.clientPath)
-        return PeerVerdict::notClient;
-
-    // The running image must be the file now at that path, not one it replaced.
     struct stat running
     { };
     struct stat installed
     { };
     if (::fstatat(process.get(), "exe", &running, 0) != 0 || ::lstat(policy.clientPath.c_str(), &installed) != 0)
         return PeerVerdict::gone;
-    if (!S_ISREG(installed.st_mode) || running.st_dev != installed.st_dev || running.st_ino != installed.st_ino)
-        return PeerVerdict::notClient;
+    if (const PeerVerdict verdict = executableVerdict(std::string_view(target, static_cast<size_t>(length)), running,
+                                                      installed, policy.clientPath);
+        verdict != PeerVerdict::admitted)
+        return verdict;
 
     if (!isOwnedAndProtected(policy.clientPath, policy.clientOwner))
         return PeerVerdict::unprotected;

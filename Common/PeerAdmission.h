@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct PeerPolicy
@@ -43,6 +45,12 @@ uint64_t bootClockTicks();
 // On admission `admitted`, when given, describes the process.
 PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedAtTicks,
                       PeerProcess *admitted = nullptr);
+
+// The verdict on the peer's executable from the target of its /proc/PID/exe link, the
+// status of that image (`running`) and lstat of `clientPath` (`installed`): admitted only when
+// the link names the path and the path holds that very regular file.
+PeerVerdict executableVerdict(std::string_view exeLink, const struct stat &running, const struct stat &installed,
+                              const std::string &clientPath);
 
 // Field 22 (start time) of a /proc/PID/stat text; nothing when it cannot be read. The name
 // may hold spaces and parentheses, so fields are counted from the last ')'.

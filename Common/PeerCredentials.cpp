@@ -15,22 +15,6 @@ std::optional<PeerIdentity> peerIdentity(int socketFd)
     return PeerIdentity{credentials.pid, credentials.uid, credentials.gid};
 }
 
-std::optional<std::string> processExecutable(pid_t pid, const std::string &procRoot)
-{
-    if (pid <= 0)
-        return std::nullopt;
-    const std::string link = procRoot + "/" + std::to_string(pid) + "/exe";
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer))
-        return std::nullopt;
-    std::string target(buffer, static_cast<size_t>(n));
-    // The kernel marks a replaced or removed executable; that is not the file on disk.
-    if (target.size() > 10 && target.ends_with(" (deleted)"))
-        return std::nullopt;
-    return target;
-}
-
 bool isOwnedAndProtected(const std::string &path, uid_t owner)
 {
     if (path.empty() || path.front() != '/')

@@ -17,10 +17,6 @@ struct PeerIdentity
 // SO_PEERCRED of a connected Unix socket.
 std::optional<PeerIdentity> peerIdentity(int socketFd);
 
-// The target of /proc/PID/exe; empty when it cannot be read (another user's process,
-// a process that has gone, or one whose executable was deleted).
-std::optional<std::string> processExecutable(pid_t pid, const std::string &procRoot = "/proc");
-
 // True when `path` is owned by `owner`, every folder above it by `owner` or root, none of
 // them is a link, and none is writable by group or others. A missing path fails.
 bool isOwnedAndProtected(const std::string &path, uid_t owner = 0);

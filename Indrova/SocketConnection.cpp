@@ -58,9 +58,9 @@ void SocketConnection::serve(SpotlightReadService &service, HelperPeerLifetime &
 {
     bool first = true;
     for (;;) {
-        // The first request must begin soon after the accept. Later ones may take as long
-        // as the peer likes: an open connection keeps the daemon up, as a lease should.
-        if (!waitReadable(m_fd, first ? m_timing.firstRequestSeconds : -1.0))
+        // The first request must begin soon after the accept, later ones within a minute: an
+        // open connection keeps the daemon up, as a lease should, but not one left idle.
+        if (!waitReadable(m_fd, first ? m_timing.firstRequestSeconds : m_timing.laterRequestSeconds))
             break;
         std::string payload;
         if (readFrame(m_fd, payload, after(m_timing.frameSeconds), maxRequestBytes) != FrameStatus::ok)

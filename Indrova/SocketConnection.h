@@ -16,6 +16,7 @@ struct ConnectionTiming
     double firstRequestSeconds = 10.0; // from accept until the first request begins
     double frameSeconds = 10.0;        // from a frame's first byte until its end
     double replySeconds = 10.0;        // to write one reply
+    double laterRequestSeconds = 60.0; // from a reply until the next request begins
 };
 
 class SocketConnection : public ReplyChannel, public std::enable_shared_from_this<SocketConnection>

@@ -1,11 +1,13 @@
 // Who is on the other end of a socket, and whether a file is one that only its owner (or
 // root) could have put in place.
 
+#include "Common/PeerAdmission.h"
 #include "Common/PeerCredentials.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sys/socket.h>
@@ -62,9 +64,7 @@ TEST(PeerCredentials, SocketPeerIsThisProcess)
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->pid, ::getpid());
     EXPECT_EQ(identity->uid, ::getuid());
-    EXPECT_EQ(processExecutable(::getpid()), selfExecutable());
     EXPECT_FALSE(peerIdentity(-1));
-    EXPECT_FALSE(processExecutable(0));
 }
 
 TEST(PeerCredentials, OwnedAndProtectedChecksTheFileAndEveryFolderAbove)
@@ -128,3 +128,39 @@ TEST(PeerCredentials, RootOwnedFoldersAboveAnotherOwnersFileAreTrusted)
 }
 
 } // namespace
+
+// Each refusal on its own: a check that hid behind another would go unnoticed.
+TEST(PeerCredentials, ExecutableVerdictRefusesEachMismatchAlone)
+{
+    const std::string client = "/usr/bin/Corvane";
+    struct stat file
+    { };
+    file.st_mode = S_IFREG | 0755;
+    file.st_dev = 8;
+    file.st_ino = 42;
+    struct Case
+    {
+        const char *name;
+        std::string link;
+        std::function<void(struct stat &running, struct stat &installed)> change;
+        PeerVerdict expected;
+    };
+    const Case cases[] = {
+        {"the installed image", client, [](auto &, auto &) {}, PeerVerdict::admitted},
+        {"another path", "/usr/bin/true", [](auto &, auto &) {}, PeerVerdict::notClient},
+        {"a replaced image", client + " (deleted)", [](auto &, auto &) {}, PeerVerdict::notClient},
+        {"a longer path", client + "2", [](auto &, auto &) {}, PeerVerdict::notClient},
+        {"another inode", client, [](auto &running, auto &) { running.st_ino = 43; }, PeerVerdict::notClient},
+        {"another device", client, [](auto &running, auto &) { running.st_dev = 9; }, PeerVerdict::notClient},
+        {"a link at the path", client, [](auto &, auto &installed) { installed.st_mode = S_IFLNK | 0777; },
+         PeerVerdict::notClient},
+        {"a folder at the path", client, [](auto &, auto &installed) { installed.st_mode = S_IFDIR | 0755; },
+         PeerVerdict::notClient},
+    };
+    for (const Case &c : cases) {
+        struct stat running = file;
+        struct stat installed = file;
+        c.change(running, installed);
+        EXPECT_EQ(executableVerdict(c.link, running, installed, client), c.expected) << c.name;
+    }
+}

@@ -213,6 +213,35 @@ TEST_F(HelperListenerTest, SilentClientIsDroppedAfterTheFirstRequestTime)
     EXPECT_TRUE(leasesGone());
 }
 
+// Connections left open hold the daemon up only so long, and only so many at once: held ones
+// once crowded out the real client and kept the daemon from its idle exit.
+TEST_F(HelperListenerTest, HeldConnectionsAreBoundedInNumberAndTime)
+{
+    timing.laterRequestSeconds = 0.3;
+    auto [answered, accepted] = connect(self);
+    ASSERT_TRUE(accepted);
+    sendRequest(answered.get(), 3);
+    ASSERT_TRUE(receiveReply(answered.get()));
+    EXPECT_TRUE(closedWithoutReply(answered.get()));
+    EXPECT_TRUE(leasesGone());
+
+    timing.firstRequestSeconds = 30;
+    counted.lifetime->setMaximumConnections(2);
+    auto first = connect(self);
+    auto second = connect(self);
+    ASSERT_TRUE(first.second && second.second);
+    auto third = connect(self);
+    EXPECT_FALSE(third.second);
+    EXPECT_TRUE(closedWithoutReply(third.first.get()));
+    first.first.reset();
+    EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 1; }));
+    auto fourth = connect(self);
+    EXPECT_TRUE(fourth.second);
+    second.first.reset();
+    fourth.first.reset();
+    EXPECT_TRUE(leasesGone());
+}
+
 TEST_F(HelperListenerTest, StrangersAreClosedWithoutAWordAndHoldNothing)
 {
     struct Case
