@@ -487,7 +487,7 @@ void ResultPartsItem::toggleSelection()
 
 void ResultPartsItem::prepareClean()
 {
-    if (m_clean && m_item)
+    if (m_clean && m_item && !m_item->reviewOnly)
         m_clean->prepareCleanItem(*m_item);
 }
 

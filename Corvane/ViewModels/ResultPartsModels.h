@@ -221,6 +221,9 @@ class ResultPartsItem : public QObject
     Q_PROPERTY(QString consequenceText READ consequenceText NOTIFY changed)
     Q_PROPERTY(QString consequenceSymbol READ consequenceSymbol NOTIFY changed)
     Q_PROPERTY(QString keptCopyText READ keptCopyText NOTIFY changed)
+    // The clean would refuse the item: it is shown for review only and cannot be selected.
+    Q_PROPERTY(bool reviewOnly READ reviewOnly NOTIFY changed)
+    Q_PROPERTY(QString reviewReason READ reviewReason NOTIFY changed)
     Q_PROPERTY(bool selected READ selected NOTIFY selectedChanged)
     Q_PROPERTY(QString stateText READ stateText NOTIFY selectedChanged)
     Q_PROPERTY(QString stateSymbol READ stateSymbol NOTIFY selectedChanged)
@@ -249,6 +252,8 @@ public:
     QString consequenceText() const;
     QString consequenceSymbol() const;
     QString keptCopyText() const;
+    bool reviewOnly() const { return m_item && m_item->reviewOnly; }
+    QString reviewReason() const { return m_item ? m_item->reviewOnly.value_or(QString()) : QString(); }
     bool selected() const { return m_selected; }
     QString stateText() const;
     QString stateSymbol() const;
@@ -256,7 +261,7 @@ public:
     QString menuSelectTitle() const;
 
     Q_INVOKABLE void toggleSelection();
-    // The one-item clean plan; the page confirms it.
+    // The one-item clean plan; the page confirms it. Nothing for a review-only item.
     Q_INVOKABLE void prepareClean();
     // Reveal in the file manager and copy to the clipboard: the given path, else the item's
     // (the menu passes the path it shows, which works after the item left the list).

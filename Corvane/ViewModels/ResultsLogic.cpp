@@ -114,13 +114,18 @@ QSet<QString> allGroupIDs(const QList<JunkCategoryGroup> &sections)
 
 int selectionState(const QList<JunkItem> &items, const QSet<QUuid> &selection)
 {
+    qsizetype selectable = 0;
     qsizetype selected = 0;
-    for (const JunkItem &item : items)
+    for (const JunkItem &item : items) {
+        if (item.reviewOnly)
+            continue;
+        ++selectable;
         if (selection.contains(item.id))
             ++selected;
+    }
     if (selected == 0)
         return 0;
-    return selected == items.size() ? 2 : 1;
+    return selected == selectable ? 2 : 1;
 }
 
 RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk)
@@ -130,7 +135,7 @@ RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk)
         if (item.risk != risk)
             continue;
         ++total.count;
-        total.bytes = saturatingAdd(total.bytes, item.allocatedSize);
+        total.bytes = saturatingAdd(total.bytes, item.promisedBytes());
     }
     return total;
 }

@@ -51,7 +51,7 @@ QString rowKey(const QList<JunkCategoryGroup> &sections, const Row &row);
 QSet<JunkCategory> allCategories(const QList<JunkCategoryGroup> &sections);
 QSet<QString> allGroupIDs(const QList<JunkCategoryGroup> &sections);
 
-// 0 none (or empty), 1 some, 2 all.
+// 0 none (or empty), 1 some, 2 all; review-only items count neither way.
 int selectionState(const QList<JunkItem> &items, const QSet<QUuid> &selection);
 
 struct RiskTotal
@@ -61,7 +61,8 @@ struct RiskTotal
 
     bool operator==(const RiskTotal &) const = default;
 };
-// Over all found items, whatever the filters.
+// Over all found items, whatever the filters; bytes are what the items promise (review-only
+// ones count 0).
 RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk);
 
 // Whether the reset button shows: any of category, risk filter or untrimmed query set.

@@ -1,6 +1,7 @@
 #include "ViewModels/ResultsPresenter.h"
 
 #include "Platform/HomeFolder.h"
+#include "ViewModels/DesktopNotice.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "ViewModels/ScanListModels.h"
@@ -619,8 +620,17 @@ void ResultsPresenter::undoLastOperation()
 
 void ResultsPresenter::prepareCleanItem(const QString &id)
 {
-    if (m_clean)
-        m_clean->prepareCleanItem(id);
+    if (!m_clean)
+        return;
+    if (const auto item = itemWithID(id); item && item->reviewOnly)
+        return;
+    m_clean->prepareCleanItem(id);
+}
+
+void ResultsPresenter::revealItem(const QString &id) const
+{
+    if (const auto item = itemWithID(id))
+        DesktopNotice::reveal(item->url);
 }
 
 void ResultsPresenter::confirmClean()

@@ -184,8 +184,11 @@ public:
     Q_INVOKABLE void setExcludeItem(const QString &id);
     // The after-clean banner's undo: nothing while a clean or restore runs.
     Q_INVOKABLE void undoLastOperation();
-    // The one-item clean plan of the item menu; the page confirms it.
+    // The one-item clean plan of the item menu; the page confirms it. Nothing for an item the
+    // clean would refuse (review-only).
     Q_INVOKABLE void prepareCleanItem(const QString &id);
+    // Shows the item in the file manager.
+    Q_INVOKABLE void revealItem(const QString &id) const;
     // The clean confirmation's answers.
     Q_INVOKABLE void confirmClean();
     Q_INVOKABLE void dismissPendingPlan();

@@ -44,6 +44,8 @@ ResultsRowModel::ResultsRowModel(QObject *parent) : RecordListModel(parent)
         {HelpTextRole, "helpText"},
         {AccessibleValueRole, "accessibleValue"},
         {DistinctionRole, "distinction"},
+        {ReviewOnlyRole, "reviewOnly"},
+        {ReviewReasonRole, "reviewReason"},
     });
 }
 
@@ -75,11 +77,12 @@ const JunkItem *ResultsRowModel::itemAt(int row) const
     return &m_sections.at(r.section).groups.at(r.group).items.at(r.item);
 }
 
+// Review-only items count neither way: a header is all selected when every item that can be is.
 int ResultsRowModel::stateOf(const Totals &totals) const
 {
     if (totals.selected == 0)
         return 0;
-    return totals.selected == totals.count ? 2 : 1;
+    return totals.selected >= totals.selectable ? 2 : 1;
 }
 
 int ResultsRowModel::rowState(const Row &row) const
@@ -184,6 +187,10 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
         return item && m_selection.contains(item->id);
     case FocusedRole:
         return item && !m_focused.isNull() && item->id == m_focused;
+    case ReviewOnlyRole:
+        if (item)
+            return item->reviewOnly.has_value();
+        return (group ? m_groupTotals.at(row.section).at(row.group) : m_sectionTotals.at(row.section)).selectable == 0;
     default:
         break;
     }
@@ -216,6 +223,8 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
         return ResultsLogic::itemName(*item);
     case DistinctionRole:
         return distinctionOf(row);
+    case ReviewReasonRole:
+        return item->reviewOnly.value_or(QString());
     default:
         return {};
     }
@@ -260,9 +269,13 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
         for (const JunkGroup &group : section.groups) {
             Totals groupTotal;
             groupTotal.count = group.items.size();
-            for (const JunkItem &item : group.items)
-                groupTotal.bytes = saturatingAdd(groupTotal.bytes, item.allocatedSize);
+            for (const JunkItem &item : group.items) {
+                groupTotal.bytes = saturatingAdd(groupTotal.bytes, item.promisedBytes());
+                if (!item.reviewOnly)
+                    ++groupTotal.selectable;
+            }
             total.count += groupTotal.count;
+            total.selectable += groupTotal.selectable;
             total.bytes = saturatingAdd(total.bytes, groupTotal.bytes);
             perGroup.append(groupTotal);
         }
@@ -426,8 +439,7 @@ QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entriesFor(const QList<Ju
 {
     Entry all;
     all.count = searchMatched.size();
-    for (const JunkItem &item : searchMatched)
-        all.bytes = saturatingAdd(all.bytes, item.allocatedSize);
+    all.bytes = totalAllocatedSize(searchMatched);
     QList<Entry> entries{all};
     for (const JunkCategoryGroup &section : sections)
         entries.append(Entry{section.category, section.itemCount(), section.totalBytes()});

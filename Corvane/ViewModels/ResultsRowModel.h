@@ -49,6 +49,9 @@ public:
         HelpTextRole,
         AccessibleValueRole, // display name or file name
         DistinctionRole,     // items whose title repeats in their group: the telling folders
+        ReviewOnlyRole,      // items the clean would refuse, shown for review and never ticked;
+                             // headers whose items are all such
+        ReviewReasonRole,    // why, for review-only items; empty otherwise
     };
     Q_ENUM(Role)
 
@@ -78,8 +81,9 @@ private:
     struct Totals
     {
         qint64 count = 0;
-        qint64 bytes = 0;
+        qint64 bytes = 0; // the space the items promise: review-only ones count 0
         qint64 selected = 0;
+        qint64 selectable = 0; // the items that are not review-only
     };
 
     int stateOf(const Totals &totals) const;

@@ -7,6 +7,9 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "support/EngineFixtures.h"
+#include "support/ResultPartsFixtures.h"
+#include "ViewModels/ResultPartsModels.h"
+#include "ViewModels/ResultPartsText.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -513,6 +516,163 @@ TEST_F(ResultsPresenterTest, HeaderBoxesActOnVisibleItemsOnly)
     EXPECT_EQ(presenter.totalsText(), QStringLiteral("7 项 · ") + formatByteCount(7500));
 }
 
+// Finds the clean would refuse (in personal folders) beside ones it takes: the Desktop's
+// folder holds only a review-only file, the cache group mixes one of each.
+class ResultsReviewOnlyTest : public ResultsPresenterTest
+{
+protected:
+    void SetUp() override
+    {
+        ResultsPresenterTest::SetUp();
+        scan({
+            junk(at("Desktop/film.mov"), 4000, JunkCategory::bigFile),
+            junk(at("Downloads/image.iso"), 1000, JunkCategory::bigFile),
+            junk(at(".cache/app/c1"), 100, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+            junk(at("Documents/old.bin"), 2000, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+        });
+    }
+
+    JunkItem item(const char *relative) const
+    {
+        for (const JunkItem &one : model->scan.items())
+            if (one.url == at(QString::fromUtf8(relative)))
+                return one;
+        ADD_FAILURE() << relative;
+        return {};
+    }
+    QVariant rowValue(const QString &key, int role) const
+    {
+        const ResultsRowModel *rows = presenter.rows();
+        const int row = rows->indexOfKey(key);
+        EXPECT_GE(row, 0) << key.toStdString();
+        return rows->data(rows->index(row), role);
+    }
+    QVariant itemValue(const char *relative, int role) const
+    {
+        return rowValue(QStringLiteral("i:") + id(item(relative)), role);
+    }
+    QStringList selectedPaths() const
+    {
+        QStringList out;
+        for (const JunkItem &one : model->scan.selectedItems())
+            out.append(one.url.mid(home.size() + 1));
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(ResultsReviewOnlyTest, RowsSayWhyAndEveryTotalLeavesThemOut)
+{
+    ASSERT_EQ(model->scan.items().size(), 4);
+    for (const char *relative : {"Desktop/film.mov", "Documents/old.bin"}) {
+        SCOPED_TRACE(relative);
+        EXPECT_TRUE(itemValue(relative, ResultsRowModel::ReviewOnlyRole).toBool());
+        EXPECT_EQ(itemValue(relative, ResultsRowModel::ReviewReasonRole).toString(),
+                  QStringLiteral("位于受保护的位置，仅供查看，清理时不会移动。"));
+    }
+    for (const char *relative : {"Downloads/image.iso", ".cache/app/c1"}) {
+        SCOPED_TRACE(relative);
+        EXPECT_FALSE(itemValue(relative, ResultsRowModel::ReviewOnlyRole).toBool());
+        EXPECT_EQ(itemValue(relative, ResultsRowModel::ReviewReasonRole).toString(), QString());
+    }
+    // The item keeps its own size; the headers, sidebar, chips and totals promise only the rest.
+    EXPECT_EQ(itemValue("Desktop/film.mov", ResultsRowModel::SizeTextRole).toString(), formatByteCount(4000));
+    const QString desktop = QStringLiteral("g:big:") + at("Desktop");
+    EXPECT_TRUE(rowValue(desktop, ResultsRowModel::ReviewOnlyRole).toBool());
+    EXPECT_EQ(rowValue(desktop, ResultsRowModel::SizeTextRole).toString(), formatByteCount(0));
+    EXPECT_FALSE(rowValue("g:rule:r.c", ResultsRowModel::ReviewOnlyRole).toBool());
+    EXPECT_EQ(rowValue("g:rule:r.c", ResultsRowModel::SizeTextRole).toString(), formatByteCount(100));
+    EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::SizeTextRole).toString(), formatByteCount(1000));
+    EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::CountTextRole).toString(), QStringLiteral("2 项"));
+    EXPECT_FALSE(rowValue("c:bigFile", ResultsRowModel::ReviewOnlyRole).toBool());
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("4 项 · ") + formatByteCount(1100));
+    const ResultsSidebarModel *sidebar = presenter.sidebar();
+    ASSERT_EQ(sidebar->count(), 3);
+    EXPECT_EQ(sidebar->data(sidebar->index(0), ResultsSidebarModel::BytesRole).toLongLong(), 1100);
+    for (int i = 1; i < sidebar->count(); ++i) {
+        const QString category = sidebar->data(sidebar->index(i), ResultsSidebarModel::CategoryRole).toString();
+        EXPECT_EQ(sidebar->data(sidebar->index(i), ResultsSidebarModel::BytesRole).toLongLong(),
+                  category == QLatin1String("cache") ? 100 : 1000);
+    }
+    EXPECT_EQ(presenter.riskChips().at(0).toMap().value("sizeText").toString(), ResultsLogic::compactSizeText(1100));
+}
+
+TEST_F(ResultsReviewOnlyTest, NoWayOfTickingReachesThem)
+{
+    ResultPartsActionBar bar;
+    bar.setPresenter(&presenter);
+    ResultPartsItem inspector;
+    inspector.setPresenter(&presenter);
+    const QString film = id(item("Desktop/film.mov"));
+    const QString old = id(item("Documents/old.bin"));
+    const QString desktop = QStringLiteral("big:") + at("Desktop");
+    const QStringList takeable{".cache/app/c1", "Downloads/image.iso"};
+    struct Case
+    {
+        const char *name;
+        std::function<void()> tick;
+        QStringList selected;
+    };
+    const Case cases[] = {
+        {"the row's box", [&] { presenter.toggleItemSelection(film); }, {}},
+        {"the inspector's button",
+         [&] {
+             inspector.setItemID(old);
+             inspector.toggleSelection();
+         },
+         {}},
+        {"a group of review-only finds", [&] { presenter.toggleGroupSelection(desktop); }, {}},
+        {"a mixed group", [&] { presenter.toggleGroupSelection(QStringLiteral("rule:r.c")); }, {".cache/app/c1"}},
+        {"a category", [&] { presenter.toggleCategorySelection(QStringLiteral("bigFile")); }, {"Downloads/image.iso"}},
+        {"all", [&] { model->scan.setCategorySelected(QString(), true); }, takeable},
+        {"safe only", [&] { bar.selectSafe(); }, takeable},
+        {"every item at once", [&] { model->scan.setSelected(true, model->scan.items()); }, takeable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model->scan.setSelected(false, model->scan.items());
+        c.tick();
+        EXPECT_EQ(selectedPaths(), c.selected);
+        EXPECT_FALSE(itemValue("Desktop/film.mov", ResultsRowModel::SelectedRole).toBool());
+        EXPECT_FALSE(itemValue("Documents/old.bin", ResultsRowModel::SelectedRole).toBool());
+        EXPECT_FALSE(inspector.selected());
+    }
+
+    // With everything that can be ticked ticked, the headers read all and the selection's
+    // figures, the bar's and the clean button's, promise only those items.
+    EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::SelectionStateRole).toInt(), 2);
+    EXPECT_EQ(rowValue("g:rule:r.c", ResultsRowModel::SelectionStateRole).toInt(), 2);
+    EXPECT_EQ(rowValue(QStringLiteral("g:") + desktop, ResultsRowModel::SelectionStateRole).toInt(), 0);
+    EXPECT_EQ(presenter.selectionText(), QStringLiteral("已选 2 项 · ") + formatByteCount(1100));
+    EXPECT_EQ(presenter.selectedSizeText(), ResultsLogic::compactSizeText(1100));
+    EXPECT_EQ(bar.summaryText(), ResultPartsText::selectionSummary(2, 1100));
+    EXPECT_EQ(bar.cleanTitle(), ResultPartsText::cleanButtonTitle(true, 1100));
+    // A category box at all deselects its items.
+    presenter.toggleCategorySelection(QStringLiteral("bigFile"));
+    EXPECT_EQ(selectedPaths(), QStringList{".cache/app/c1"});
+}
+
+TEST_F(ResultsReviewOnlyTest, TheyAreShownButNeverPlanned)
+{
+    ResultPartsRecordingDesktop desktop;
+    const QString film = id(item("Desktop/film.mov"));
+    presenter.revealItem(film);
+    presenter.revealItem(QStringLiteral("not an id"));
+    EXPECT_EQ(desktop.revealed, QList<QStringList>{QStringList{at("Desktop/film.mov")}});
+
+    presenter.prepareCleanItem(film);
+    EXPECT_FALSE(model->clean.hasPendingPlan());
+    ResultPartsItem inspector;
+    inspector.setPresenter(&presenter);
+    inspector.setItemID(film);
+    EXPECT_TRUE(inspector.reviewOnly());
+    EXPECT_FALSE(inspector.reviewReason().isEmpty());
+    inspector.prepareClean();
+    EXPECT_FALSE(model->clean.hasPendingPlan());
+    presenter.prepareCleanItem(id(item("Downloads/image.iso")));
+    EXPECT_TRUE(model->clean.hasPendingPlan());
+}
+
 TEST_F(ResultsPresenterTest, CollapsingSurvivesAndCollapseAllCoversVisibleSectionsOnly)
 {
     scan(standardItems(home));
@@ -555,10 +715,11 @@ TEST_F(ResultsPresenterTest, CollapsingSurvivesAndCollapseAllCoversVisibleSectio
 
 TEST_F(ResultsPresenterTest, RiskChipsCountAllItemsAndToggle)
 {
+    // Below a folder of their own: files lying in the home folder itself are review-only.
     scan({
-        junk(at("a"), 1000),
-        junk(at("b"), 2000),
-        junk(at("c"), 3000),
+        junk(at("work/a"), 1000),
+        junk(at("work/b"), 2000),
+        junk(at("work/c"), 3000),
     });
     model->state.setQuery(QStringLiteral("a"));
     const QVariantList chips = presenter.riskChips();

@@ -184,6 +184,8 @@ Item {
             }
             MenuEntry {
                 objectName: "cleanItemContextMenu.delete"
+                // The clean would refuse a review-only item: neither offered nor selectable.
+                visible: !facts.reviewOnly
                 tag: "[DELETE]"
                 title: Texts.t("删除此文件")
                 tagColor: menu.colors.red
@@ -192,6 +194,7 @@ Item {
             }
             MenuEntry {
                 objectName: "cleanItemContextMenu.select"
+                visible: !facts.reviewOnly
                 tag: "[SELECT]"
                 title: facts.menuSelectTitle
                 onTriggered: menu.toggleItem()

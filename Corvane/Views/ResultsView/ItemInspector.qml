@@ -168,6 +168,19 @@ Item {
                 }
             }
 
+            // Why the clean would refuse it: the item is for review only.
+            Text {
+                objectName: "itemInspector.reviewReason"
+                visible: facts.reviewOnly
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: facts.reviewReason
+                font.family: inspector.bodyFont
+                font.pixelSize: Skin.style.size.footnote
+                color: inspector.colors.orange
+            }
+
             // Risk and size.
             Item {
                 width: parent.width
@@ -266,6 +279,7 @@ Item {
                 spacing: 8
                 SkinButton {
                     objectName: "itemInspector.toggle"
+                    enabled: !facts.reviewOnly
                     text: facts.toggleTitle
                     onClicked: facts.toggleSelection()
                 }

@@ -25,6 +25,9 @@ Item {
     property string accessibleValue
     // Set when another row of the group has the same title: the folders that tell them apart.
     property string distinction
+    // The clean would refuse the item: shown with why and a way to it, never ticked.
+    property bool reviewOnly: false
+    property string reviewReason
     property bool selected: false
     property bool focused: false
     property string pageFont: Fonts.sans
@@ -32,6 +35,7 @@ Item {
     signal inspect()
     signal toggleSelection()
     signal contextRequested()
+    signal revealRequested()
 
     readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property color accent: Skin.palette.accent
@@ -81,6 +85,7 @@ Item {
             objectName: "resultItemRow.checkbox"
             implicitWidth: 24
             implicitHeight: 30
+            enabled: !row.reviewOnly
 
             Accessible.role: Accessible.CheckBox
             Accessible.name: Texts.t(row.selected ? "取消选择" : "加入清理")
@@ -89,6 +94,7 @@ Item {
 
             ResultsSelectionBox {
                 anchors.centerIn: parent
+                opacity: row.reviewOnly ? 0.35 : 1
                 selectionState: row.selected ? 2 : 0
                 color: row.selected ? row.accent : Skin.palette.secondaryLabel
                 symbolSize: 14
@@ -196,6 +202,29 @@ Item {
                         font.family: row.pageFont
                         font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
+                    }
+                    RowLayout {
+                        objectName: "resultItemRow.review"
+                        Layout.fillWidth: true
+                        visible: row.reviewOnly
+                        spacing: 6
+                        Text {
+                            objectName: "resultItemRow.reviewReason"
+                            Layout.fillWidth: true
+                            text: row.reviewReason
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: row.pageFont
+                            font.pixelSize: Skin.style.size.footnote
+                            color: Skin.palette.orange
+                        }
+                        ResultsToolButton {
+                            objectName: "resultItemRow.reveal"
+                            text: Texts.t("在文件管理器中显示")
+                            symbol: "folder"
+                            pageFont: row.pageFont
+                            onClicked: row.revealRequested()
+                        }
                     }
                     Text {
                         id: keptCopy

@@ -32,6 +32,8 @@ Item {
     required property string helpText
     required property string accessibleValue
     required property string distinction
+    required property bool reviewOnly
+    required property string reviewReason
 
     property ResultsPresenter presenter
     property string pageFont: Fonts.sans
@@ -70,11 +72,14 @@ Item {
         }
     }
 
+    // Nothing under a header whose items are all review-only can be ticked.
     component HeaderBox: ResultsSelectionBox {
         id: headerBox
         signal clicked()
         selectionState: cell.selectionState
         color: cell.boxColor
+        enabled: !cell.reviewOnly
+        opacity: cell.reviewOnly ? 0.35 : 1
         MouseArea {
             objectName: "resultsList.headerBox"
             anchors.fill: parent
@@ -229,12 +234,15 @@ Item {
             helpText: cell.helpText
             accessibleValue: cell.accessibleValue
             distinction: cell.distinction
+            reviewOnly: cell.reviewOnly
+            reviewReason: cell.reviewReason
             selected: cell.selected
             focused: cell.focused
             pageFont: cell.pageFont
             onInspect: cell.presenter.focusItem(cell.itemId)
             onToggleSelection: cell.presenter.toggleItemSelection(cell.itemId)
             onContextRequested: cell.presenter.openContextMenu(cell.itemId)
+            onRevealRequested: cell.presenter.revealItem(cell.itemId)
         }
     }
 }
