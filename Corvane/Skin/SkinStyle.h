@@ -81,6 +81,7 @@ struct PageLayout
     int titleSize;          // 27
     int compactTitleSize;   // 26: the monitor and the settings
     int prominentTitleSize; // 28: the results list
+    qreal columnsMargin;    // 0: pages whose columns reach the window's edges (the results)
 };
 
 // Type designs ("default", "rounded", "monospaced", "serif") by text role.
@@ -300,6 +301,7 @@ class SkinPageLayout : public QObject
     Q_PROPERTY(int titleSize READ titleSize CONSTANT)
     Q_PROPERTY(int compactTitleSize READ compactTitleSize CONSTANT)
     Q_PROPERTY(int prominentTitleSize READ prominentTitleSize CONSTANT)
+    Q_PROPERTY(qreal columnsMargin READ columnsMargin CONSTANT)
 
 public:
     SkinPageLayout(const PageLayout &layout, QObject *parent) : QObject(parent), m_layout(layout) { }
@@ -311,6 +313,7 @@ public:
     int titleSize() const { return m_layout.titleSize; }
     int compactTitleSize() const { return m_layout.compactTitleSize; }
     int prominentTitleSize() const { return m_layout.prominentTitleSize; }
+    qreal columnsMargin() const { return m_layout.columnsMargin; }
 
 private:
     PageLayout m_layout;

@@ -10,6 +10,8 @@ Item {
 
     required property ResultsPresenter presenter
     property string pageFont: Fonts.sans
+    // The page frame's title size.
+    required property int titleSize
 
     readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property string titleFont: Skin.style.fonts.title
@@ -47,7 +49,7 @@ Item {
                     objectName: "resultsHeader.title"
                     text: Texts.t("清理清单")
                     font.family: header.titleFont
-                    font.pixelSize: Skin.style.page.prominentTitleSize
+                    font.pixelSize: header.titleSize
                     font.bold: true
                     color: Skin.palette.label
                 }

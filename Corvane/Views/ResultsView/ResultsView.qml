@@ -7,8 +7,9 @@ import Corvane
 // it. Filtering, grouping, counts and texts come from the presenter, the page's one way to
 // the scan and clean controllers; the search text and the category live in the results
 // state the application keeps and outlive the page. "打开设置" in the empty state asks the
-// window for the settings (settingsRequested).
-Item {
+// window for the settings (settingsRequested). The columns reach the window's edges; the
+// background, the margin and the title size come from the page frame.
+SkinFixedPage {
     id: page
 
     required property ScanController scanController
@@ -24,17 +25,14 @@ Item {
     signal settingsRequested()
 
     objectName: "resultsView"
+    margin: Skin.style.page.columnsMargin
+    titleSize: Skin.style.page.prominentTitleSize
 
     ResultsPresenter {
         id: presenter
         scanController: page.scanController
         cleanController: page.cleanController
         pageState: page.resultsState
-    }
-
-    ThemedPageBackground {
-        anchors.fill: parent
-        showsHazard: true
     }
 
     ColumnLayout {
@@ -45,6 +43,7 @@ Item {
             Layout.fillWidth: true
             presenter: presenter
             pageFont: page.pageFont
+            titleSize: page.titleSize
         }
         ResultsDivider {
             Layout.fillWidth: true
@@ -125,37 +124,38 @@ Item {
     }
 
     // The clean confirmation: the skinned dialog under the console skins, the desktop alert
-    // under classic. A plan that moves nothing only offers to close.
-    SkinConfirmDialog {
-        objectName: "resultsView.confirmDialog"
-        anchors.fill: parent
-        isPresented: !page.classic && presenter.hasPendingPlan
-        title: "确认清理？"
-        message: presenter.cleanConfirmationMessage
-        confirmTitle: Texts.t("移入废纸篓")
-        destructive: true
-        showsConfirm: presenter.pendingPlanAllowsItems
-        onCancel: presenter.dismissPendingPlan()
-        onConfirm: presenter.confirmClean()
-    }
-    SkinConfirmAlert {
-        objectName: "resultsView.cleanAlert"
-        presented: page.classic && presenter.hasPendingPlan
-        title: Texts.t("确认清理？")
-        message: presenter.cleanConfirmationMessage
-        confirmTitle: Texts.t("移入废纸篓")
-        showsConfirm: presenter.pendingPlanAllowsItems
-        destructive: false
-        confirmIsDefault: true
-        answersReturn: true
-        onCancelled: if (presenter.hasPendingPlan) presenter.dismissPendingPlan()
-        onConfirmed: presenter.confirmClean()
-    }
-
-    // Above the skinned confirmation (which lies at z 100).
-    ResultsProcessingCard {
-        anchors.fill: parent
-        z: 101
-        visible: presenter.isCleaning
-    }
+    // under classic. A plan that moves nothing only offers to close. The processing card
+    // lies above the skinned confirmation (which lies at z 100).
+    overlays: [
+        SkinConfirmDialog {
+            objectName: "resultsView.confirmDialog"
+            anchors.fill: parent
+            isPresented: !page.classic && presenter.hasPendingPlan
+            title: "确认清理？"
+            message: presenter.cleanConfirmationMessage
+            confirmTitle: Texts.t("移入废纸篓")
+            destructive: true
+            showsConfirm: presenter.pendingPlanAllowsItems
+            onCancel: presenter.dismissPendingPlan()
+            onConfirm: presenter.confirmClean()
+        },
+        SkinConfirmAlert {
+            objectName: "resultsView.cleanAlert"
+            presented: page.classic && presenter.hasPendingPlan
+            title: Texts.t("确认清理？")
+            message: presenter.cleanConfirmationMessage
+            confirmTitle: Texts.t("移入废纸篓")
+            showsConfirm: presenter.pendingPlanAllowsItems
+            destructive: false
+            confirmIsDefault: true
+            answersReturn: true
+            onCancelled: if (presenter.hasPendingPlan) presenter.dismissPendingPlan()
+            onConfirmed: presenter.confirmClean()
+        },
+        ResultsProcessingCard {
+            anchors.fill: parent
+            z: 101
+            visible: presenter.isCleaning
+        }
+    ]
 }
