@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The report of the last clean under the results header, with undo. Shows itself while

@@ -12,6 +12,7 @@ T.Button {
 
     readonly property color tint: emphasized ? Skin.palette.accent : Skin.palette.label
     readonly property real radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 8 : 4
+    readonly property color titleColor: enabled ? tint : Skin.palette.secondaryLabel
 
     objectName: "cleanSelectionButton"
     leftPadding: 12
@@ -31,14 +32,13 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             name: control.symbol
             size: 12
-            color: label.color
+            color: control.titleColor
         }
         Text {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font
-            color: control.enabled ? control.tint : Skin.palette.secondaryLabel
+            color: control.titleColor
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -135,7 +134,8 @@ Item {
                         anchors.fill: parent
                         visible: status === Image.Ready
                         source: row.ownerApp.length > 0 ? "image://appicon/" + encodeURIComponent(row.ownerApp) : ""
-                        sourceSize: Qt.size(36, 36)
+                        sourceSize.width: 36
+                        sourceSize.height: 36
                         fillMode: Image.PreserveAspectFit
                         smooth: true
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The bar along the bottom of the results page: select the safe items, deselect all, the

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -131,8 +133,13 @@ Item {
                     target: column.presenter.rows
                     function onModelReset() {
                         list.positionViewAtBeginning()
-                        Qt.callLater(list.placeAfterReset)
+                        settle.restart()
                     }
+                }
+                Timer {
+                    id: settle
+                    interval: 0
+                    onTriggered: list.placeAfterReset()
                 }
             }
 
@@ -178,7 +185,7 @@ Item {
                 returnFocusTo = column.Window.activeFocusItem
             open()
         }
-        onOpened: menuContent.forceActiveFocus(Qt.PopupFocusReason)
+        onOpened: menuPopup.contentItem.forceActiveFocus(Qt.PopupFocusReason)
         onClosed: {
             const back = returnFocusTo
             returnFocusTo = null
@@ -210,7 +217,6 @@ Item {
 
         background: Item {}
         contentItem: CleanItemContextMenu {
-            id: menuContent
             item: column.presenter.contextItem || ({})
             presenter: column.presenter
             settings: column.settings

@@ -41,7 +41,7 @@ Item {
     readonly property color boxColor: selectionState > 0 ? Skin.palette.accent : Skin.palette.secondaryLabel
 
     objectName: "resultsList.row." + index
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.implicitHeight
 
     Loader {
         id: loader
@@ -71,6 +71,10 @@ Item {
             onClicked: chevron.clicked()
         }
     }
+
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so the rows stay unbound and the lint cannot follow the id they read.
+    // qmllint disable unqualified
 
     // Nothing under a header whose items are all review-only can be ticked.
     component HeaderBox: ResultsSelectionBox {
@@ -245,4 +249,5 @@ Item {
             onRevealRequested: cell.presenter.revealItem(cell.itemId)
         }
     }
+    // qmllint enable unqualified
 }

@@ -31,34 +31,28 @@ Item {
         anchors.centerIn: parent
         cornerRadius: 14
         frostedTone: "cool"
-        contentItem: Item {
-            implicitWidth: column.implicitWidth + 56
-            implicitHeight: column.implicitHeight + 56
+        padding: 28
+        contentItem: Column {
+            spacing: 10
 
-            Column {
-                id: column
-                anchors.centerIn: parent
-                spacing: 10
-
-                SkinSymbol {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    name: "arrow.triangle.2.circlepath"
-                    size: 22
-                    color: Skin.palette.accent
-                    RotationAnimator on rotation {
-                        running: overlay.visible
-                        from: 0
-                        to: 360
-                        duration: 1100
-                        loops: Animation.Infinite
-                    }
+            SkinSymbol {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "arrow.triangle.2.circlepath"
+                size: 22
+                color: Skin.palette.accent
+                RotationAnimator on rotation {
+                    running: overlay.visible
+                    from: 0
+                    to: 360
+                    duration: 1100
+                    loops: Animation.Infinite
                 }
-                Text {
-                    text: Texts.t("正在处理…")
-                    font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
-                    color: Skin.palette.secondaryLabel
-                }
+            }
+            Text {
+                text: Texts.t("正在处理…")
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.subheadline
+                color: Skin.palette.secondaryLabel
             }
         }
     }

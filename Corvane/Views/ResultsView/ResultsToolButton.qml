@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // A borderless toolbar button of the results header: a text, a symbol, or both.
@@ -56,7 +55,7 @@ Item {
         onClicked: button.clicked()
     }
     SkinToolTip {
-        visible: tooltip.length > 0 && area.containsMouse
-        text: tooltip
+        visible: button.tooltip.length > 0 && area.containsMouse
+        text: button.tooltip
     }
 }
