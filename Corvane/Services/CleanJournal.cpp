@@ -74,43 +74,78 @@ struct Reservation
     QString name;
 };
 
-// Removes the info files in `trashFolder` that name `originalPath`, have no item and were
-// written since `since`.
-void removeOrphanInfos(const QString &trashFolder, const QString &originalPath, const QDateTime &since)
+// The info files of one Trash that have no item, by the original path they name: read once
+// per recovery, so that recovering many records costs one pass over the info folder, not one
+// per record.
+class OrphanInfos
 {
-    const QString infoFolder = Paths::join(trashFolder, QStringLiteral("info"));
-    DIR *dir = ::opendir(QFile::encodeName(infoFolder).constData());
-    if (!dir)
-        return;
-    QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString file = QFile::decodeName(entry->d_name);
-        if (file.endsWith(QStringLiteral(".trashinfo")))
-            names.append(file.chopped(10));
+public:
+    explicit OrphanInfos(QString trashFolder) : m_trashFolder(std::move(trashFolder)) { }
+
+    // Removes those that name `originalPath` and were written since `since`.
+    void remove(const QString &originalPath, const QDateTime &since)
+    {
+        if (!m_read)
+            read();
+        auto found = m_byOriginal.find(originalPath);
+        if (found == m_byOriginal.end())
+            return;
+        QList<Orphan> &orphans = found.value();
+        for (auto it = orphans.begin(); it != orphans.end();) {
+            if (it->deletionDate.secsTo(since) > deletionDateSlackSeconds) {
+                ++it;
+                continue;
+            }
+            ::unlink(QFile::encodeName(infoPath(m_trashFolder, it->name)).constData());
+            it = orphans.erase(it);
+        }
     }
-    ::closedir(dir);
-    const Trash trash(trashFolder);
-    for (const QString &name : names) {
-        if (entryExists(filesPath(trashFolder, name)))
-            continue;
-        const auto entry = trash.infoFor(filesPath(trashFolder, name));
-        if (!entry || entry->originalPath != originalPath || !entry->deletionDate)
-            continue;
-        if (entry->deletionDate->secsTo(since) > deletionDateSlackSeconds)
-            continue;
-        ::unlink(QFile::encodeName(infoPath(trashFolder, name)).constData());
+
+private:
+    struct Orphan
+    {
+        QString name;
+        QDateTime deletionDate;
+    };
+
+    void read()
+    {
+        m_read = true;
+        const QString infoFolder = Paths::join(m_trashFolder, QStringLiteral("info"));
+        DIR *dir = ::opendir(QFile::encodeName(infoFolder).constData());
+        if (!dir)
+            return;
+        QStringList names;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QString file = QFile::decodeName(entry->d_name);
+            if (file.endsWith(QStringLiteral(".trashinfo")))
+                names.append(file.chopped(10));
+        }
+        ::closedir(dir);
+        const Trash trash(m_trashFolder);
+        for (const QString &name : std::as_const(names)) {
+            if (entryExists(filesPath(m_trashFolder, name)))
+                continue;
+            const auto entry = trash.infoFor(filesPath(m_trashFolder, name));
+            if (entry && entry->originalPath && entry->deletionDate)
+                m_byOriginal[*entry->originalPath].append({name, *entry->deletionDate});
+        }
     }
-}
+
+    const QString m_trashFolder;
+    bool m_read = false;
+    QHash<QString, QList<Orphan>> m_byOriginal;
+};
 
 // The record cut off before its outcome: `trashed` at the reserved place whose item is there
 // and whose info file names the original path; nothing otherwise. Info files of reservations
 // without an item are removed.
 std::optional<CleanRecord> completed(CleanRecord record, const QList<Reservation> &reservations,
-                                     const QString &homeTrashFolder, const QDateTime &begun)
+                                     OrphanInfos &homeTrashOrphans, const QDateTime &begun)
 {
     const QString original = Paths::standardize(record.originalPath);
     if (reservations.isEmpty()) {
-        removeOrphanInfos(homeTrashFolder, original, begun);
+        homeTrashOrphans.remove(original, begun);
         return std::nullopt;
     }
     std::optional<CleanRecord> found;
@@ -288,6 +323,7 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
                      [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
 
     QList<Recovered> out;
+    OrphanInfos homeTrashOrphans(homeTrashFolder);
     for (const QFileInfo &file : files) {
         // Only a regular file of bounded size, opened without blocking and without following
         // a link: a pipe or a link put under a journal's name must not hold up the start.
@@ -360,7 +396,7 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
             if (outcomes.contains(id))
                 record = outcomes.value(id);
             else
-                record = completed(intents.value(id), reservations.value(id), homeTrashFolder, begun);
+                record = completed(intents.value(id), reservations.value(id), homeTrashOrphans, begun);
             if (!record)
                 continue;
             if (record->state == CleanRecord::State::trashed)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -537,4 +538,49 @@ TEST_F(CleanJournalTest, ARecoveredCleanGetsADateTheHistoryCanStore)
         store.append(later);
         EXPECT_EQ(OperationStore(fixture.historyFile).operations().size(), 2);
     }
+}
+
+// Recovery removes only the info files its own cut-off moves left: another program's orphan
+// (another path, or ours but from before the clean) stays, however many records there are.
+TEST_F(CleanJournalTest, RecoveryRemovesOnlyTheOrphanInfoFilesOfItsOwnMoves)
+{
+    const QList<JunkItem> items = threeItems();
+    const QString infoFolder = Paths::join(home.trashFolder(), QStringLiteral("info"));
+    ASSERT_TRUE(QDir().mkpath(infoFolder));
+    const auto writeInfo = [&](const QString &name, const QString &original, const QDateTime &date) {
+        QFile info(Paths::join(infoFolder, name + QStringLiteral(".trashinfo")));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/")
+                   + "\nDeletionDate=" + date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n");
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    writeInfo(QStringLiteral("elsewhere"), QStringLiteral("/elsewhere/a.bin"), now);
+    writeInfo(QStringLiteral("ours-but-old"), items[0].url, now.addDays(-1));
+
+    auto manager = std::make_shared<SteppingFileManager>(Trash(home.trashFolder()));
+    manager->killAt = Moment::afterInfoFile;
+    manager->killOn = 1;
+    const CleanerEngine engine = home.engine(activity, manager);
+    const CleanPlan plan = engine.makePlan(items, {});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto journal = CleanJournal::begin(historyFile);
+        if (!journal)
+            ::_exit(3);
+        engine.execute(plan, journal.value().get());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(home.trashInfos().size(), 3);
+
+    OperationStore store(historyFile);
+    CleanJournal::landInHistory(store, home.trashFolder());
+    EXPECT_EQ(home.trashInfos(),
+              (QStringList{QStringLiteral("elsewhere.trashinfo"), QStringLiteral("ours-but-old.trashinfo")}));
+    EXPECT_TRUE(store.operations().isEmpty());
+    for (const JunkItem &item : items)
+        EXPECT_TRUE(QFileInfo::exists(item.url));
 }

@@ -1,5 +1,7 @@
 #include "support/HistoryPageFixtures.h"
 
+#include "Foundation/Saturating.h"
+
 #include <QTimeZone>
 #include <QUuid>
 
@@ -35,7 +37,7 @@ CleanOperation operation(const QList<CleanRecord> &records, const std::optional<
     out.records = records;
     for (const CleanRecord &record : records) {
         if (record.state == CleanRecord::State::trashed)
-            out.bytes += record.size;
+            out.bytes = saturatingAdd(out.bytes, record.size);
     }
     return out;
 }
