@@ -222,7 +222,15 @@ CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFil
         CleanRecord record = CleanRecord::forItem(copy);
         record.category = JunkCategory::duplicate;
         record.ruleTitle = duplicateRuleTitle;
-        const auto moved = fileManager.moveToTrash(copy.url);
+        // The same identity guard as every other move: the entry renamed must be the file the
+        // scan found (else the one there now), never one swapped in since.
+        TrashMoveGuard guard;
+        if (copy.foundAs) {
+            guard.expected = TrashMoveGuard::Identity{copy.foundAs->device, copy.foundAs->inode};
+        } else if (const auto now = fileManager.attributes(copy.url)) {
+            guard.expected = TrashMoveGuard::Identity{now->identity.device, now->identity.inode};
+        }
+        const auto moved = fileManager.moveToTrashGuarded(copy.url, guard);
         if (moved) {
             record.state = CleanRecord::State::trashed;
             record.trashedPath = moved.value();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 JunkItem sized(const QString &path, const std::optional<QString> &keeper, qint64 size)
@@ -394,6 +396,34 @@ JunkItem searched(JunkItem copy)
 }
 
 } // namespace
+
+// Protected copies move under the same identity guard as every other move: a file swapped in
+// at the copy's path after the search stays where it is.
+TEST_F(DuplicateCleanerTest, ProtectedMovesNeverTakeAFileSwappedIn)
+{
+    const JunkItem copy = searched(writeSet("Projects/s.bin", {"Documents/s.bin"}, 4).first());
+    const QByteArray original = [&] {
+        QFile file(copy.url);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString swapped = copy.url + QStringLiteral(".new");
+    {
+        QFile file(swapped);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(original.size(), 'z'));
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(swapped).constData(), QFile::encodeName(copy.url).constData()), 0);
+
+    const CleanOperation operation =
+        DuplicateCleaner::moveProtectedCopies({copy}, *fixture.fileManager(),
+                                              QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC));
+    ASSERT_EQ(operation.records.size(), 1);
+    EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
+    EXPECT_EQ(operation.bytes, 0);
+    QFile left(copy.url);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray(original.size(), 'z'));
+}
 
 // The results page plans and executes with the engine alone: the last-copy guard applies
 // there too, at planning and again right before each move.
