@@ -95,6 +95,8 @@ private:
             return;
         }
         if (S_ISDIR(seen.st_mode)) {
+            if (m_options.beforeOpeningFolder)
+                m_options.beforeOpeningFolder(path);
             descend(fd, name, seen, path);
             return;
         }

@@ -54,6 +54,9 @@ struct Options
     // Folders of the effective user that lack owner rights get them first, so read-only
     // trees of that user can be removed (root needs none).
     bool grantOwnerRights = true;
+    // Called with a folder's path inside the tree between its status read and its open, the
+    // window a swap would use (tests swap folders there).
+    std::function<void(const std::string &path)> beforeOpeningFolder;
 };
 
 struct Result

@@ -584,3 +584,44 @@ TEST_F(CleanJournalTest, RecoveryRemovesOnlyTheOrphanInfoFilesOfItsOwnMoves)
     for (const JunkItem &item : items)
         EXPECT_TRUE(QFileInfo::exists(item.url));
 }
+
+// A reserved name taken by another program's entry without an info file: the move went on to
+// a second name and was cut off there. Recovery must not claim the other program's entry.
+TEST_F(CleanJournalTest, RecoveryNeverClaimsAnotherProgramsEntryAtAReservedName)
+{
+    const QList<JunkItem> items = threeItems();
+    const QString theirs = Paths::join(home.trashFolder(), QStringLiteral("files/a.bin"));
+    ASSERT_TRUE(QDir().mkpath(Paths::parent(theirs)));
+    {
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+    }
+    auto manager = std::make_shared<SteppingFileManager>(Trash(home.trashFolder()));
+    manager->killAt = Moment::afterReservation;
+    manager->killOn = 2;
+    const CleanerEngine engine = home.engine(activity, manager);
+    const CleanPlan plan = engine.makePlan(items, {});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto journal = CleanJournal::begin(historyFile);
+        if (!journal)
+            ::_exit(3);
+        engine.execute(plan, journal.value().get());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    OperationStore store(historyFile);
+    EXPECT_TRUE(CleanJournal::landInHistory(store, home.trashFolder()).isEmpty());
+    EXPECT_TRUE(store.operations().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(items[0].url));
+    EXPECT_EQ(home.trashFiles(), QStringList{QStringLiteral("a.bin")});
+    EXPECT_TRUE(home.trashInfos().isEmpty());
+    QFile file(theirs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "theirs");
+}

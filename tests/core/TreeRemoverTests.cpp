@@ -1,5 +1,7 @@
 #include "Platform/TreeRemover.h"
 
+#include "Common/TreeRemoval.h"
+
 #include "support/ProcessFixtures.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,35 @@ TEST(TreeRemover, ASwappedFolderIsChangedAndNotEntered)
     EXPECT_EQ(result.failures[0].kind, Kind::changed);
     EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree")));
     EXPECT_TRUE(exists(place("elsewhere/keep")));
+}
+
+// The same inside the tree, in the window between a folder's status read and its open: the
+// folder swapped in there, and what it holds, stay.
+TEST(TreeRemover, AFolderSwappedBetweenItsStatusReadAndItsOpenStays)
+{
+    Place place;
+    makeFolder(place("tree"));
+    makeFolder(place("tree/inner"));
+    writeWholeFile(place("tree/inner/mine"), "mine");
+    makeFolder(place("elsewhere"));
+    writeWholeFile(place("elsewhere/keep"), "keep");
+
+    TreeRemoval::Options options;
+    options.continueOnError = true;
+    int swaps = 0;
+    options.beforeOpeningFolder = [&](const std::string &path) {
+        if (path != place("tree/inner") || swaps++)
+            return;
+        ASSERT_EQ(::rename(place("tree/inner").c_str(), place("gone").c_str()), 0);
+        ASSERT_EQ(::rename(place("elsewhere").c_str(), place("tree/inner").c_str()), 0);
+    };
+    const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+    EXPECT_EQ(swaps, 1);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].kind, TreeRemoval::Failure::Kind::changed);
+    EXPECT_EQ(result.failures[0].path, place("tree/inner"));
+    EXPECT_TRUE(exists(place("tree/inner/keep")));
+    EXPECT_TRUE(exists(place("gone/mine")));
 }
 
 TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
