@@ -484,6 +484,29 @@ TEST(TrashTopDirectory, RecordsPathsRelativeToTheTopDirectory)
     EXPECT_TRUE(QDir(folder + "/info").isEmpty());
 }
 
+// A top-directory trash folder that another user owns takes nothing, whatever its modes: the
+// owner is checked on the folder opened for the move.
+TEST(TrashTopDirectory, AFolderOwnedByAnotherUserTakesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    QTemporaryDir dir;
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    const QString source = top + "/item.txt";
+    ASSERT_TRUE(platformWriteFile(source, "mine"));
+    const QString folder = top + "/.Trash-0";
+    ASSERT_TRUE(QDir().mkpath(folder + "/files") && QDir().mkpath(folder + "/info"));
+    for (const QString &path : {folder, folder + "/files", folder + "/info"})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+
+    const Trash trash(top + "/home-trash-unused");
+    const auto moved = trash.moveIntoTrashFolder(source, folder, top);
+    ASSERT_FALSE(moved.hasValue());
+    EXPECT_EQ(platformReadFile(source), QByteArray("mine"));
+    EXPECT_TRUE(QDir(folder + "/files").isEmpty());
+    EXPECT_TRUE(QDir(folder + "/info").isEmpty());
+}
+
 TEST(TrashMove, RunsOffTheCallingThreadAndPassesResultsOn)
 {
     // A move to the Trash runs on the pool; its result, an error included, comes back unchanged.
