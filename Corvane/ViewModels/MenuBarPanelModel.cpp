@@ -24,26 +24,9 @@ double maxPanelHeight(std::optional<double> screenHeight)
     return std::min(limit, 680.0);
 }
 
-QString skinGlyph(AppSkin skin)
-{
-    static const QString glyphs[] = {QString(),           QStringLiteral("◢"), QStringLiteral("◤"), QStringLiteral("▣"),
-                                     QStringLiteral("◇"), QStringLiteral("◉"), QStringLiteral("◈")};
-    return perSkin(skin, glyphs[0], glyphs[1], glyphs[2], glyphs[3], glyphs[4], glyphs[5], glyphs[6]);
-}
-
 QString styleTag(PanelStyle style)
 {
     return style == PanelStyle::cards ? QStringLiteral("SYS.PANEL") : QStringLiteral("PANEL");
-}
-
-bool usesMonospacedText(AppSkin skin)
-{
-    return skin != AppSkin::classic && skin != AppSkin::precision;
-}
-
-bool forcesLightAppearance(AppSkin skin)
-{
-    return skin == AppSkin::precision;
 }
 
 Sections sections(const QSet<MonitorModule> &modules, bool isDiskLow)
@@ -140,26 +123,6 @@ void MenuBarPanelModel::setScanModel(ScanController *scan)
         return;
     m_scan = scan;
     reconnect();
-}
-
-void MenuBarPanelModel::setSkinText(const QString &skin)
-{
-    const AppSkin value = fromRawValue<AppSkin>(skin).value_or(AppSkin::classic);
-    if (value == m_skin)
-        return;
-    m_skin = value;
-    emit changed();
-}
-
-void MenuBarPanelModel::setSkinStyle(QObject *style)
-{
-    if (m_skinStyle == style)
-        return;
-    m_skinStyle = style;
-    const AppSkin value =
-        fromRawValue<AppSkin>(style ? style->property("name").toString() : QString()).value_or(AppSkin::classic);
-    m_skin = value;
-    emit changed();
 }
 
 void MenuBarPanelModel::reconnect()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Models/AppSettings.h"
-#include "Models/AppSkin.h"
 #include "Models/MonitorEnums.h"
 #include "Services/ScanTypes.h"
 #include "ViewModels/MonitorModel.h"
@@ -18,7 +17,8 @@
 #include <optional>
 
 // The drop-down panel's decisions as plain functions: which sections, the header, and the
-// quick scan's texts. Whether a skin shows a panel of its own is its panel design's matter.
+// quick scan's texts. How a skin dresses the panel (its design, glyph and type) is the skin
+// record's matter.
 namespace MenuBarPanel {
 
 inline constexpr double width = 300;
@@ -26,14 +26,8 @@ inline constexpr double width = 300;
 // Screen's available height − 80, at least 240; 720 without a screen; at most 680.
 double maxPanelHeight(std::optional<double> screenHeight);
 
-// The header glyph of a skin other than classic ("◢", "◤", …); empty for classic.
-QString skinGlyph(AppSkin skin);
 // "SYS.PANEL" for cards, "PANEL" for the other styles.
 QString styleTag(PanelStyle style);
-// Texts of the standard panel use the monospaced design under every skin but classic and
-// precision; precision draws the panel in the light appearance.
-bool usesMonospacedText(AppSkin skin);
-bool forcesLightAppearance(AppSkin skin);
 
 struct Sections
 {
@@ -102,21 +96,14 @@ class MenuBarPanelModel : public QObject
     Q_PROPERTY(MonitorModel *monitor READ monitor WRITE setMonitor NOTIFY sourcesChanged)
     Q_PROPERTY(AppSettings *settings READ settings WRITE setSettings NOTIFY sourcesChanged)
     Q_PROPERTY(ScanController *scanModel READ scanModel WRITE setScanModel NOTIFY sourcesChanged)
-    // The skin in effect: its record (`Skin.style`), read for its name only here.
-    Q_PROPERTY(QObject *skinStyle READ skinStyle WRITE setSkinStyle NOTIFY changed)
-
     Q_PROPERTY(QString panelStyle READ panelStyleText NOTIFY changed)
-    Q_PROPERTY(QString glyph READ glyph NOTIFY changed)
     Q_PROPERTY(QString styleTag READ styleTag NOTIFY changed)
-    Q_PROPERTY(bool monospaced READ monospaced NOTIFY changed)
-    Q_PROPERTY(bool forcesLight READ forcesLight NOTIFY changed)
     Q_PROPERTY(QString headerStatus READ headerStatus NOTIFY changed)
     Q_PROPERTY(bool showsLowStorageNote READ showsLowStorageNote NOTIFY changed)
     Q_PROPERTY(QString lowStorageText READ lowStorageText NOTIFY changed)
     Q_PROPERTY(bool showsMetrics READ showsMetrics NOTIFY changed)
     Q_PROPERTY(bool showsVPNRow READ showsVPNRow NOTIFY changed)
     Q_PROPERTY(QStringList extraModules READ extraModules NOTIFY changed)
-    // Outline of the footer's icon buttons under the skins other than classic.
 
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
     Q_PROPERTY(bool canStartScan READ canStartScan NOTIFY changed)
@@ -147,10 +134,6 @@ public:
     void setSettings(AppSettings *settings);
     ScanController *scanModel() const { return m_scan; }
     void setScanModel(ScanController *scan);
-    QString skinText() const { return rawValue(m_skin); }
-    void setSkinText(const QString &skin);
-    QObject *skinStyle() const { return m_skinStyle; }
-    void setSkinStyle(QObject *style);
 
     // Starts the monitor (a no-op while it samples).
     Q_INVOKABLE void start();
@@ -162,10 +145,7 @@ public:
     Q_INVOKABLE static double maxPanelHeight(double screenHeight);
 
     QString panelStyleText() const;
-    QString glyph() const { return MenuBarPanel::skinGlyph(m_skin); }
     QString styleTag() const { return MenuBarPanel::styleTag(style()); }
-    bool monospaced() const { return MenuBarPanel::usesMonospacedText(m_skin); }
-    bool forcesLight() const { return MenuBarPanel::forcesLightAppearance(m_skin); }
     QString headerStatus() const;
     bool showsLowStorageNote() const { return currentSections().lowStorageNote; }
     QString lowStorageText() const;
@@ -207,7 +187,5 @@ private:
     QPointer<MonitorModel> m_monitor;
     QPointer<AppSettings> m_settings;
     QPointer<ScanController> m_scan;
-    AppSkin m_skin = AppSkin::classic;
-    QPointer<QObject> m_skinStyle;
     QList<QMetaObject::Connection> m_connections;
 };

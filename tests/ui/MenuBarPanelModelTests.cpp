@@ -40,15 +40,10 @@ TEST(MenuBarPanel, MaxHeight)
     EXPECT_EQ(MenuBarPanelModel::maxPanelHeight(-1), 680);
 }
 
-TEST(MenuBarPanel, HeaderBySkinAndStyle)
+TEST(MenuBarPanel, HeaderTagByStyle)
 {
     EXPECT_EQ(styleTag(PanelStyle::cards), QStringLiteral("SYS.PANEL"));
     EXPECT_EQ(styleTag(PanelStyle::ring), QStringLiteral("PANEL"));
-    EXPECT_EQ(skinGlyph(AppSkin::precision), QStringLiteral("◇"));
-    EXPECT_EQ(skinGlyph(AppSkin::resonance), QStringLiteral("◈"));
-    EXPECT_FALSE(usesMonospacedText(AppSkin::precision));
-    EXPECT_FALSE(usesMonospacedText(AppSkin::classic));
-    EXPECT_TRUE(usesMonospacedText(AppSkin::steam));
 }
 
 TEST(MenuBarPanel, Sections)

@@ -1,10 +1,13 @@
+#include "Skin/Fonts.h"
 #include "Skin/SkinnedPanelLook.h"
 
 #include <gtest/gtest.h>
 
 // Which panel each skin shows in each style: the neon and sync-terminal designs their own
-// panel under the cards style, every other case the standard panel; and the corners of the
-// footer buttons, which the standard panel takes from the skin's own panel.
+// panel under the cards style, every other case the standard panel; the corners of the
+// footer buttons, which the standard panel takes from the skin's own panel; and the standard
+// panel's dress: the skin's glyph in a skinned header, monospaced text but under classic and
+// precision.
 TEST(SkinnedPanelLook, OwnPanelBySkinAndStyle)
 {
     using D = SkinStyle::PanelDesign;
@@ -14,11 +17,16 @@ TEST(SkinnedPanelLook, OwnPanelBySkinAndStyle)
         D design;
         const char *ownPanel; // the look's name under cards, or nullptr
         qreal footerCut;      // the panels' footer buttons: cut corners under cyberpunk only
+        const char *glyph;    // heads the skinned header (the plain design shows none)
+        bool monospaced;
     } cases[] = {
-        {AppSkin::classic, D::PlainPanel, nullptr, 0},       {AppSkin::cyberpunk, D::NeonPanel, "cyberpunkPanel", 5},
-        {AppSkin::eva, D::SyncTerminalPanel, "evaPanel", 0}, {AppSkin::industrial, D::ConsolePanel, nullptr, 0},
-        {AppSkin::precision, D::ConsolePanel, nullptr, 0},   {AppSkin::steam, D::ConsolePanel, nullptr, 0},
-        {AppSkin::resonance, D::ConsolePanel, nullptr, 0},
+        {AppSkin::classic, D::PlainPanel, nullptr, 0, "◤", false},
+        {AppSkin::cyberpunk, D::NeonPanel, "cyberpunkPanel", 5, "◢", true},
+        {AppSkin::eva, D::SyncTerminalPanel, "evaPanel", 0, "◤", true},
+        {AppSkin::industrial, D::ConsolePanel, nullptr, 0, "▣", true},
+        {AppSkin::precision, D::ConsolePanel, nullptr, 0, "◇", false},
+        {AppSkin::steam, D::ConsolePanel, nullptr, 0, "◉", true},
+        {AppSkin::resonance, D::ConsolePanel, nullptr, 0, "◈", true},
     };
     static_assert(sizeof(cases) / sizeof(cases[0]) == EnumTraits<AppSkin>::cases.size());
     SkinnedPanelLooks looks;
@@ -26,6 +34,8 @@ TEST(SkinnedPanelLook, OwnPanelBySkinAndStyle)
         SCOPED_TRACE(rawValue(c.skin).toStdString());
         SkinStyle style(c.skin);
         EXPECT_EQ(style.panelDesign(), c.design);
+        EXPECT_EQ(style.statusGlyph(), QString::fromUtf8(c.glyph));
+        EXPECT_EQ(style.fonts()->page(), c.monospaced ? Fonts::mono() : Fonts::sans());
         const SkinnedPanelLook *look = looks.look(c.design);
         EXPECT_EQ(look ? look->footerCut : 0, c.footerCut);
         for (const PanelStyle panelStyle : allCases<PanelStyle>()) {

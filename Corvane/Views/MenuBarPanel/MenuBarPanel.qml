@@ -40,7 +40,6 @@ Item {
         monitor: panel.monitor
         settings: panel.settings
         scanModel: panel.scanController
-        skinStyle: Skin.style
     }
 
     Component.onCompleted: panelModel.start()

@@ -54,7 +54,7 @@ Item {
         spacing: 6
 
         Text {
-            text: header.model.glyph
+            text: Skin.style.statusGlyph
             textFormat: Text.PlainText
             font.family: header.fontFamily
             font.pixelSize: Skin.style.size.callout

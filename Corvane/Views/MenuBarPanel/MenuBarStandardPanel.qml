@@ -16,7 +16,7 @@ Item {
     signal openSettingsRequested()
     signal quitRequested()
 
-    readonly property string fontFamily: Fonts.family(model.monospaced ? "monospaced" : "default")
+    readonly property string fontFamily: Skin.style.fonts.page
     readonly property var metricParts: ({
         cards: cardsMetrics,
         ring: ringMetrics,
