@@ -54,13 +54,13 @@ struct TextSizes
 struct DisplaySizes
 {
     qreal miniatureFine;  // 5: fine print of the skin miniatures
-    qreal miniatureSmall; // 6: labels of the miniatures
+    qreal miniatureSmall; // 6: labels of the miniatures, the panel scan button's engine tag
     qreal miniature;      // 7: texts of the miniatures
     qreal badge;          // 7.5: a package row's source badge
     qreal pill;           // 8.5: small tags
     qreal figureSmall;    // 16: counters, a card's second figure, the history date
     qreal sheetHeading;   // 18: headings of state panels and sheets
-    qreal chipFigure;     // 19: the history statistics' figures
+    qreal chipFigure;     // 19: the history statistics' figures, the classic panel's scan total
     qreal detailTitle;    // 21: the package detail's name
     qreal sheetFigure;    // 23: figures of the deletion sheet
     qreal stepTitle;      // 25: the permission step's title

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -88,8 +87,7 @@ bool literalSizeOrColor(const QString &line)
 using LineCheck = bool (*)(const QString &);
 
 // Every line of the QML under the folders that the check flags, as "path:line: text".
-QStringList offendingLines(std::initializer_list<const char *> folders, LineCheck check, int *files,
-                           const QStringList &skipped = {})
+QStringList offendingLines(std::initializer_list<const char *> folders, LineCheck check, int *files)
 {
     QStringList offenders;
     for (const char *folder : folders) {
@@ -98,8 +96,6 @@ QStringList offendingLines(std::initializer_list<const char *> folders, LineChec
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(sourceRoot.size() + 1);
-            if (std::any_of(skipped.begin(), skipped.end(), [&](const QString &s) { return relative.startsWith(s); }))
-                continue;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
                 offenders << relative + QLatin1String(": unreadable");
@@ -116,11 +112,6 @@ QStringList offendingLines(std::initializer_list<const char *> folders, LineChec
     }
     return offenders;
 }
-
-// The menu-bar panels are being merged into one skinned panel fed by records; until then
-// their folders keep their own sizes, colours and designs.
-const QStringList panelFolders{QStringLiteral("Corvane/Views/MenuBarPanel/"),
-                               QStringLiteral("Corvane/Views/SkinnedPanels/")};
 
 } // namespace
 
@@ -212,7 +203,7 @@ TEST(SkinNeutralQml, PagesAndShellNeverNameTheSkin)
 TEST(SkinNeutralQml, PagesAndShellAskForRolesOnly)
 {
     int files = 0;
-    const QStringList offenders = offendingLines({"Corvane/Views", "Corvane/App"}, asksForSkin, &files, panelFolders);
+    const QStringList offenders = offendingLines({"Corvane/Views", "Corvane/App"}, asksForSkin, &files);
     EXPECT_GT(files, 50);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
 }
@@ -220,8 +211,7 @@ TEST(SkinNeutralQml, PagesAndShellAskForRolesOnly)
 TEST(SkinNeutralQml, PagesAndShellTakeSizesAndColoursFromTheSkin)
 {
     int files = 0;
-    const QStringList offenders =
-        offendingLines({"Corvane/Views", "Corvane/App"}, literalSizeOrColor, &files, panelFolders);
+    const QStringList offenders = offendingLines({"Corvane/Views", "Corvane/App"}, literalSizeOrColor, &files);
     EXPECT_GT(files, 50);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
 }

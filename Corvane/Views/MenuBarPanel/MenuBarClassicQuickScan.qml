@@ -222,7 +222,7 @@ ColumnLayout {
                     text: scan.model.bytesText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: 19
+                    font.pixelSize: Skin.style.display.chipFigure
                     font.weight: Font.Medium
                     color: Skin.palette.label
                     Layout.alignment: Qt.AlignRight

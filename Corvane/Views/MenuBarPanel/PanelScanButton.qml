@@ -66,7 +66,7 @@ AbstractButton {
                     text: "CLEAN.ENGINE"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: 6
+                    font.pixelSize: Skin.style.display.miniatureSmall
                     font.bold: true
                     color: Skin.palette.secondaryLabel
                 }
