@@ -178,14 +178,14 @@ Item {
             objectName: "about.website"
             anchors.horizontalCenter: parent.horizontalCenter
             implicitHeight: 38
-            implicitWidth: websiteLabel.implicitWidth + 40
+            implicitWidth: contentItem.implicitWidth + 40
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             scale: down ? 0.97 : 1
             Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             SkinToolTip {
-                visible: parent.hovered
-                text: AboutInfo.homePage.toString()
+                visible: website.hovered
+                text: String(AboutInfo.homePage)
             }
             Accessible.name: Texts.t("访问官网")
             onClicked: AboutInfo.openHomePage()
@@ -203,8 +203,8 @@ Item {
                 shadows: [{ color: SkinKit.fade(about.brand, 0.28), radius: 12, x: 0, y: 6 }]
             }
             contentItem: Item {
+                implicitWidth: childrenRect.width
                 Row {
-                    id: websiteLabel
                     anchors.centerIn: parent
                     spacing: 8
                     SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "globe"; size: 12; color: about.actionForeground }

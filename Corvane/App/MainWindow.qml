@@ -29,7 +29,10 @@ ApplicationWindow {
         onActivated: window.shell.showSettings()
     }
     Shortcut {
+        // Qt 6.4's qmllint cannot read the enumeration of the value type StandardKey.
+        // qmllint disable unqualified
         sequences: [StandardKey.Quit]
+        // qmllint enable unqualified
         onActivated: window.shell.quit()
     }
 

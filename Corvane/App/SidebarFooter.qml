@@ -65,7 +65,7 @@ Item {
                 padding: 2
                 Accessible.name: Texts.t("打开设置（Ctrl+,）")
                 SkinToolTip {
-                    visible: parent.hovered
+                    visible: settingsButton.hovered
                     text: Texts.t("打开设置（Ctrl+,）")
                 }
                 contentItem: SkinSymbol {

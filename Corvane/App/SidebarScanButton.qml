@@ -24,6 +24,9 @@ Loader {
         colorScheme: "dark"
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so these stay unbound and the lint cannot follow the ids they read.
+    // qmllint disable unqualified
     Component {
         id: skinButton
         SkinButton {
@@ -35,10 +38,9 @@ Loader {
             topPadding: primary ? 9 : 8
             bottomPadding: topPadding
             contentItem: Item {
-                implicitWidth: label.implicitWidth
-                implicitHeight: label.implicitHeight
+                implicitWidth: childrenRect.width
+                implicitHeight: childrenRect.height
                 Row {
-                    id: label
                     anchors.centerIn: parent
                     spacing: 5
                     Text {
@@ -83,4 +85,5 @@ Loader {
             onClicked: root.clicked()
         }
     }
+    // qmllint enable unqualified
 }

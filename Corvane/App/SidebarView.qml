@@ -67,6 +67,11 @@ Item {
         Keys.onUpPressed: sidebar.step(-1)
         Keys.onDownPressed: sidebar.step(1)
 
+        // Qt 6.4's ListView makes its highlight and section headers in a context of its own,
+        // where bound components refuse to be made ("Cannot instantiate bound component outside
+        // its creation context"); so the file stays unbound and the lint cannot follow the ids
+        // its components read.
+        // qmllint disable unqualified
         highlight: Item {
             Rectangle {
                 visible: !sidebar.suppressesSelection
@@ -102,6 +107,7 @@ Item {
                                     : Skin.palette.accent, 0.85)
             }
         }
+        // qmllint enable unqualified
 
         delegate: Item {
             id: cell
@@ -125,11 +131,13 @@ Item {
                 symbol: cell.symbol
                 code: cell.code
                 badge: cell.badge
+                // qmllint disable unqualified
                 selection: sidebar.navigator.selection
                 onActivated: {
                     list.forceActiveFocus()
                     sidebar.navigator.selection = cell.section
                 }
+                // qmllint enable unqualified
             }
         }
     }

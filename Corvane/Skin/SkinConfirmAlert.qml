@@ -41,7 +41,7 @@ Dialog {
     onAboutToShow: {
         answered = false
         if (restoresFocus)
-            returnFocusTo = messageText.Window.activeFocusItem
+            returnFocusTo = cancelButton.Window.activeFocusItem
     }
     onOpened: focusDefault()
     // A page may settle what the alert offers just after opening it (its plan's notifications
@@ -65,7 +65,6 @@ Dialog {
     }
 
     contentItem: Text {
-        id: messageText
         objectName: alert.objectName + ".message"
         text: alert.message
         textFormat: Text.PlainText
@@ -75,6 +74,8 @@ Dialog {
         color: Skin.palette.label
     }
 
+    // The roles are read from Dialog: both types take them from the platform dialog helper,
+    // but Qt 6.4's type description gives only Dialog that helper's enumerations.
     footer: DialogButtonBox {
         // Buttons take Space; Return and Enter reach the box and answer with the default.
         Keys.onReturnPressed: event => alert.answerReturn(event)
@@ -84,14 +85,14 @@ Dialog {
             id: cancelButton
             objectName: alert.objectName + ".cancel"
             text: Texts.t("取消")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         Button {
             id: confirmButton
             objectName: alert.objectName + ".confirm"
             visible: alert.showsConfirm
             text: alert.confirmTitle
-            DialogButtonBox.buttonRole: alert.destructive ? DialogButtonBox.DestructiveRole : DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: alert.destructive ? Dialog.DestructiveRole : Dialog.AcceptRole
             onClicked: if (alert.destructive) alert.accept()
         }
     }

@@ -19,7 +19,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     padding: 12
     implicitWidth: 10
-    implicitHeight: column.implicitHeight + topPadding + bottomPadding
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.RadioButton
     Accessible.name: SkinKit.skinTitle(skin)
     Accessible.checked: selected
@@ -34,14 +34,12 @@ T.AbstractButton {
     }
 
     contentItem: ColumnLayout {
-        id: column
         spacing: 10
 
         Item {
             Layout.fillWidth: true
             implicitHeight: 118
             Rectangle {
-                id: frame
                 anchors.fill: parent
                 radius: 8
                 color: "transparent"

@@ -57,7 +57,7 @@ Item {
         Item {
             id: body
             width: flick.width
-            implicitHeight: skinned.item ? skinned.item.implicitHeight : standard.implicitHeight
+            implicitHeight: skinned.item ? skinned.implicitHeight : standard.implicitHeight
 
             Loader {
                 id: skinned
@@ -81,6 +81,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so this one stays unbound and the lint cannot follow the id it reads.
+    // qmllint disable unqualified
     Component {
         id: skinnedPanel
         SkinnedPanel {
@@ -93,4 +96,5 @@ Item {
             onQuitRequested: panel.quitRequested()
         }
     }
+    // qmllint enable unqualified
 }

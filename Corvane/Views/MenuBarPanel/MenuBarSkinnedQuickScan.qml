@@ -53,7 +53,7 @@ ColumnLayout {
             objectName: "menuBarPanel.cancel"
             visible: scan.model.isScanning
             hoverEnabled: true
-            implicitWidth: cancelRow.implicitWidth + 20
+            implicitWidth: contentItem.implicitWidth + 20
             implicitHeight: 28
             onClicked: scan.model.cancelScan()
 
@@ -67,7 +67,6 @@ ColumnLayout {
                 strokeInside: true
             }
             contentItem: Row {
-                id: cancelRow
                 spacing: 5
                 SkinSymbol {
                     name: "stop.fill"
@@ -107,11 +106,10 @@ ColumnLayout {
             id: logButton
             objectName: "menuBarPanel.log"
             visible: scan.model.isScanning
-            implicitWidth: logText.implicitWidth
-            implicitHeight: logText.implicitHeight
+            implicitWidth: contentItem.implicitWidth
+            implicitHeight: contentItem.implicitHeight
             onClicked: scan.showScanLog = !scan.showScanLog
             contentItem: Text {
-                id: logText
                 text: Texts.t("[LOG]")
                 textFormat: Text.PlainText
                 font.family: Fonts.mono

@@ -70,9 +70,12 @@ Item {
             objectName: "menuBarPanel.vpn"
             active: standard.model.showsVPNRow
             visible: active
+            // Unbound for the Loader, as the parts below.
+            // qmllint disable unqualified
             sourceComponent: VPNStatusRow {
                 monitor: standard.monitor
             }
+            // qmllint enable unqualified
             Layout.fillWidth: true
         }
 
@@ -104,6 +107,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so these stay unbound and the lint cannot follow the id they read.
+    // qmllint disable unqualified
     Component {
         id: classicScan
         MenuBarClassicQuickScan {
@@ -149,4 +155,5 @@ Item {
             onOpenMainWindowRequested: standard.openMainWindowRequested()
         }
     }
+    // qmllint enable unqualified
 }

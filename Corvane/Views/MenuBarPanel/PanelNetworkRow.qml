@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -52,19 +54,19 @@ RowLayout {
     Item { Layout.fillWidth: true }
 
     AbstractButton {
+        id: details
         objectName: "panelNetworkRow.details"
-        implicitWidth: link.implicitWidth
-        implicitHeight: link.implicitHeight
+        implicitWidth: contentItem.implicitWidth
+        implicitHeight: contentItem.implicitHeight
         hoverEnabled: true
         onClicked: row.openMainWindowRequested()
 
         contentItem: Text {
-            id: link
             text: Texts.t("详情")
             textFormat: Text.PlainText
             font.family: row.family
             font.pixelSize: Skin.style.size.caption
-            font.underline: parent.hovered
+            font.underline: details.hovered
             color: Skin.palette.accent
         }
     }

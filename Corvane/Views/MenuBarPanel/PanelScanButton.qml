@@ -11,7 +11,7 @@ AbstractButton {
     readonly property color tint: Skin.palette.accent
 
     implicitHeight: 32
-    implicitWidth: row.implicitWidth + 16
+    implicitWidth: contentItem.implicitWidth + 16
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
 
@@ -28,8 +28,8 @@ AbstractButton {
     }
 
     contentItem: Item {
+        implicitWidth: childrenRect.width
         Row {
-            id: row
             anchors.verticalCenter: parent.verticalCenter
             x: 8
             spacing: 7

@@ -21,6 +21,9 @@ Item {
         color: Skin.palette.windowBackground
     }
 
+    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
+    // creation context"), so these stay unbound and the lint cannot follow the id they read.
+    // qmllint disable unqualified
     Loader {
         anchors.fill: parent
         active: backdrop.design === SkinBackdrop.Mechanical
@@ -37,6 +40,7 @@ Item {
             skin: backdrop.skin
         }
     }
+    // qmllint enable unqualified
 
     PanelLines {
         objectName: "panelSkinBackdrop.grid"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -68,11 +70,10 @@ Item {
                 objectName: "vpnStatusRow.reset"
                 visible: row.vpn.showsDetails
                 hoverEnabled: true
-                implicitWidth: resetText.implicitWidth
-                implicitHeight: resetText.implicitHeight
+                implicitWidth: contentItem.implicitWidth
+                implicitHeight: contentItem.implicitHeight
                 onClicked: row.monitor.resetVPNStatistics()
                 contentItem: Caption {
-                    id: resetText
                     text: Texts.t("清除统计")
                     color: Skin.palette.accent
                     font.underline: reset.hovered

@@ -14,7 +14,7 @@ AbstractButton {
     readonly property string family: Skin.style.fonts.monospacedPage ? Fonts.mono : Fonts.sans
 
     objectName: "panelStyleCard." + style
-    implicitHeight: column.implicitHeight + 28
+    implicitHeight: contentItem.implicitHeight + 28
     hoverEnabled: true
     Accessible.role: Accessible.RadioButton
     Accessible.name: PanelKit.styleTitle(style)
@@ -31,8 +31,8 @@ AbstractButton {
     }
 
     contentItem: Item {
+        implicitHeight: childrenRect.height
         ColumnLayout {
-            id: column
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Four corner brackets opening towards the middle: each an L of two `arm`-long strokes of

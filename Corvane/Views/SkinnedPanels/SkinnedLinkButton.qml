@@ -11,11 +11,10 @@ AbstractButton {
     property bool bold: false
 
     hoverEnabled: true
-    implicitWidth: linkText.implicitWidth
-    implicitHeight: linkText.implicitHeight
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
 
     contentItem: Text {
-        id: linkText
         text: link.text
         textFormat: Text.PlainText
         font.family: Fonts.mono

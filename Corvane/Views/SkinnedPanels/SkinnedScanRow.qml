@@ -19,8 +19,8 @@ RowLayout {
         objectName: row.look.name + ".scan"
         enabled: row.scanning || (row.scanModel !== null && row.scanModel.ruleCount > 0)
         opacity: enabled ? 1 : 0.45
-        implicitWidth: scanLabel.implicitWidth + row.look.scanButtonPadding
-        implicitHeight: scanLabel.implicitHeight + 14
+        implicitWidth: contentItem.implicitWidth + row.look.scanButtonPadding
+        implicitHeight: contentItem.implicitHeight + 14
         onClicked: PanelKit.toggleQuickScan(row.scanModel, row.settings)
         background: Item {
             Rectangle {
@@ -43,8 +43,9 @@ RowLayout {
             }
         }
         contentItem: Item {
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
             Row {
-                id: scanLabel
                 anchors.centerIn: parent
                 spacing: 6
                 SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: row.scanning ? "stop.fill" : "play.fill"; size: 10; color: "black" }
