@@ -9,6 +9,7 @@
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 #include "ViewModels/CLIPackageModel.h"
+#include "ViewModels/UninstallerPagePresenter.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -72,10 +73,10 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     m_pageContext = std::make_unique<PageContext>(
         PageContext::Models{m_settings.get(), m_scanController.get(), m_cleanController.get(), m_historyModel.get(),
                             m_resultsState.get(), m_monitorModel.get(), m_duplicateModel.get(), m_onboarding.get()});
-    // The pages' own models come from the navigator: the uninstaller's packages are read
-    // afresh for each showing of its page.
+    // The pages' own models come from the navigator: the uninstaller's apps and packages are
+    // read afresh for each showing of its page.
     Navigator::setModelFactory(SidebarSection::uninstaller,
-                               [](QObject *parent) -> QObject * { return new CLIPackageModel(parent); });
+                               [](QObject *parent) -> QObject * { return new UninstallerPageModels(parent); });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);

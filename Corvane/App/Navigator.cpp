@@ -41,7 +41,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::history, "HistoryView", {I::historyModel, I::cleanController}},
         {S::mailAttachments, "MailAttachmentsView", {I::scanController}},
         {S::trash, "TrashView", {I::keptModel}, true},
-        {S::uninstaller, "CommandLineUninstallerPage", {I::pageModel, I::cleanController}},
+        {S::uninstaller, "UninstallerView", {I::pageModel, I::cleanController}},
         {S::updates, "UpdatesView", {}},
         {S::extensions, "ExtensionsView", {}},
         {S::monitor, "MonitorView", {I::monitor, I::settings}},

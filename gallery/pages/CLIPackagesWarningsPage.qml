@@ -14,10 +14,16 @@ Item {
         fixture: "warnings"
     }
 
-    CommandLineUninstallerPage {
+    UninstallerPreview {
+        id: uninstaller
+        packages: packages.model
+    }
+
+    UninstallerView {
         anchors.fill: parent
         cleanController: preview.shell.cleanController
-        pageModel: packages.model
+        pageModel: uninstaller.models
         scansOnAppear: false
+        Component.onCompleted: presenter.mode = "commandLine"
     }
 }

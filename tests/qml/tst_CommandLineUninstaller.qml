@@ -3,7 +3,7 @@ import QtTest
 import Corvane
 import CorvaneTestKit
 
-// The command-line packages page over fixture packages: a click in the list pane shows the
+// The uninstaller page's command-line mode over fixture packages: a click in the list pane shows the
 // package in the detail pane, a source chip narrows the list and moves the selection, and the
 // uninstall asks first, then removes the package and records it in the history.
 TestCase {
@@ -31,12 +31,17 @@ TestCase {
                 id: packages
                 fixture: "packages"
             }
-            CommandLineUninstallerPage {
+            UninstallerPreview {
+                id: uninstaller
+                packages: packages.model
+            }
+            UninstallerView {
                 id: page
                 anchors.fill: parent
                 cleanController: preview.shell.cleanController
-                pageModel: packages.model
+                pageModel: uninstaller.models
                 scansOnAppear: false
+                Component.onCompleted: presenter.mode = "commandLine"
             }
         }
     }
@@ -72,7 +77,7 @@ TestCase {
         const ripgrep = row(host, "ripgrep")
         verify(ripgrep)
         mouseClick(ripgrep)
-        tryCompare(host.page.presenter.detail, "name", "ripgrep")
+        tryCompare(host.page.packagePresenter.detail, "name", "ripgrep")
         compare(text(host, "cliPackageDescription.command"), "cargo uninstall ripgrep")
         compare(text(host, "cliPackageDescription.location"), "/home/ada/.cargo/bin/rg")
         verify(!findChild(host.page, "cliPackageDescription.impact").visible)
@@ -88,14 +93,14 @@ TestCase {
     function test_sourceChipNarrowsTheList() {
         const host = makePage()
         mouseClick(findChild(host.page, "commandLineUninstallerView.source.npm"))
-        compare(host.page.presenter.rows.rowCount(), 2)
-        compare(host.page.presenter.detail.name, "@vue/cli")
+        compare(host.page.packagePresenter.rows.rowCount(), 2)
+        compare(host.page.packagePresenter.detail.name, "@vue/cli")
         mouseClick(findChild(host.page, "commandLineUninstallerView.source.all"))
-        compare(host.page.presenter.rows.rowCount(), 11)
-        compare(host.page.presenter.detail.name, "@vue/cli")
+        compare(host.page.packagePresenter.rows.rowCount(), 11)
+        compare(host.page.packagePresenter.detail.name, "@vue/cli")
 
         // A search that matches nothing: the note, and the placeholder on the right.
-        host.page.model.query = "no-such-package"
+        host.page.packagePresenter.model.query = "no-such-package"
         mouseClick(findChild(host.page, "commandLineUninstallerView.source.Cargo"))
         verify(findChild(host.page, "cliPackageList.noMatch").visible)
         verify(findChild(host.page, "cliPackageDetail.placeholder").visible)
@@ -104,18 +109,18 @@ TestCase {
     function test_uninstallAsksThenRecords() {
         const host = makePage()
         mouseClick(row(host, "black"))
-        tryCompare(host.page.presenter.detail, "name", "black")
+        tryCompare(host.page.packagePresenter.detail, "name", "black")
         const shell = host.preview.shell
         const before = shell.cleanController.hasLastOperation
         mouseClick(findChild(host.page, "cliPackageDetail.uninstall"))
-        verify(host.page.presenter.confirming)
-        verify(host.page.presenter.confirmationMessage.indexOf("pipx uninstall black") >= 0)
-        host.page.presenter.confirmUninstall()
+        verify(host.page.packagePresenter.confirming)
+        verify(host.page.packagePresenter.confirmationMessage.indexOf("pipx uninstall black") >= 0)
+        host.page.packagePresenter.confirmUninstall()
         tryCompare(host.packages, "uninstallCount", 1)
-        tryVerify(() => !host.page.model.isScanning && !host.page.model.isWorking)
+        tryVerify(() => !host.page.packagePresenter.model.isScanning && !host.page.packagePresenter.model.isWorking)
         verify(shell.cleanController.hasLastOperation)
-        verify(findChild(host.page, "commandLineUninstallerPage.outcome").visible)
+        verify(findChild(host.page, "uninstallerView.status").visible)
         verify(!row(host, "black"))
-        compare(host.page.presenter.rows.rowCount(), 10)
+        compare(host.page.packagePresenter.rows.rowCount(), 10)
     }
 }

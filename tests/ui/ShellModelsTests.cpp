@@ -357,7 +357,7 @@ TEST(ShellNavigator, EverySectionHasItsPage)
         {SidebarSection::history, "HistoryView"},
         {SidebarSection::mailAttachments, "MailAttachmentsView"},
         {SidebarSection::trash, "TrashView"},
-        {SidebarSection::uninstaller, "CommandLineUninstallerPage"},
+        {SidebarSection::uninstaller, "UninstallerView"},
         {SidebarSection::updates, "UpdatesView"},
         {SidebarSection::extensions, "ExtensionsView"},
         {SidebarSection::monitor, "MonitorView"},

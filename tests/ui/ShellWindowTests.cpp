@@ -5,6 +5,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
 #include "ViewModels/CLIPackageModel.h"
+#include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/MonitorModel.h"
 #include "support/MonitorFixtures.h"
 #include "support/ShellFixtures.h"
@@ -256,7 +257,7 @@ TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
     }
 }
 
-// The uninstaller's packages come from the navigator, new for each showing of the page.
+// The uninstaller's apps and packages come from the navigator, new for each showing of the page.
 TEST_F(ShellWindowTest, TheUninstallerPageGetsANewModelEachTime)
 {
     launch();
@@ -265,7 +266,7 @@ TEST_F(ShellWindowTest, TheUninstallerPageGetsANewModelEachTime)
     nav->setSelection(SidebarSection::uninstaller);
     ASSERT_TRUE(page());
     QPointer<QObject> first = nav->pageModel();
-    ASSERT_TRUE(qobject_cast<CLIPackageModel *>(first));
+    ASSERT_TRUE(qobject_cast<UninstallerPageModels *>(first));
     EXPECT_EQ(page()->property("pageModel").value<QObject *>(), first.data());
 
     nav->setSelection(SidebarSection::overview);
@@ -273,7 +274,7 @@ TEST_F(ShellWindowTest, TheUninstallerPageGetsANewModelEachTime)
     EXPECT_FALSE(first); // released with its page
     nav->setSelection(SidebarSection::uninstaller);
     ASSERT_TRUE(page());
-    EXPECT_TRUE(qobject_cast<CLIPackageModel *>(nav->pageModel()));
+    EXPECT_TRUE(qobject_cast<UninstallerPageModels *>(nav->pageModel()));
     EXPECT_EQ(page()->property("pageModel").value<QObject *>(), nav->pageModel());
 }
 

@@ -1,0 +1,412 @@
+#include "ViewModels/UninstallerModel.h"
+
+#include "Foundation/Background.h"
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Platform/HomeFolder.h"
+#include "Services/FileSize.h"
+#include "Services/RunningApplications.h"
+#include "ViewModels/PrivilegedOperations.h"
+
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    return bytes <= 0 ? localizedText(QStringLiteral("大小待确认")) : formatByteCount(quint64(bytes));
+}
+
+QList<RecordRole<UninstallerAppRow>> appRoles()
+{
+    using R = UninstallerAppRow;
+    return {
+        {R::IdRole, "appId", [](const R &r) { return r.app.id; }},
+        {R::NameRole, "name", [](const R &r) { return r.app.name; }},
+        {R::VersionRole, "version", [](const R &r) { return r.app.version; }},
+        {R::BundleIdRole, "bundleId", [](const R &r) { return r.app.bundleID; }},
+        {R::PathRole, "path", [](const R &r) { return r.app.path; }},
+        {R::SizeTextRole, "sizeText", [](const R &r) { return sizeText(r.app.bytes); }},
+        {R::StateTextRole, "stateText",
+         [](const R &r) {
+             return r.app.isRunning ? localizedText(QStringLiteral("运行中"))
+                                    : AppInventory::lastUsedText(r.app.lastUsed);
+         }},
+        {R::IsRunningRole, "isRunning", [](const R &r) { return r.app.isRunning; }},
+        {R::SelectedRole, "selected", [](const R &r) { return r.selected; }},
+    };
+}
+
+QList<RecordRole<UninstallerLeftoverRow>> leftoverRoles()
+{
+    using R = UninstallerLeftoverRow;
+    return {
+        {R::IdRole, "leftoverId", [](const R &r) { return r.leftover.id.toString(QUuid::WithoutBraces); }},
+        {R::KindRole, "kind", [](const R &r) { return localizedText(r.leftover.kind); }},
+        {R::PathRole, "path", [](const R &r) { return r.leftover.path; }},
+        {R::SizeTextRole, "sizeText", [](const R &r) { return formatByteCount(quint64(r.leftover.bytes)); }},
+        {R::SelectedRole, "selected", [](const R &r) { return r.leftover.selected; }},
+    };
+}
+
+} // namespace
+
+UninstallerModel::UninstallerModel(QObject *parent) : UninstallerModel(Environment{}, InitialState{}, parent) { }
+
+UninstallerModel::UninstallerModel(Environment environment, QObject *parent)
+    : UninstallerModel(std::move(environment), InitialState{}, parent)
+{ }
+
+UninstallerModel::UninstallerModel(Environment environment, InitialState initial, QObject *parent)
+    : QObject(parent),
+      m_environment(std::move(environment)),
+      m_apps(std::move(initial.apps)),
+      m_isScanning(initial.isScanning),
+      m_hasScanned(initial.hasScanned),
+      m_selected(std::move(initial.selected)),
+      m_leftovers(std::move(initial.leftovers)),
+      m_isWorking(initial.isWorking),
+      m_requiresRetry(initial.requiresSystemTrashRetry),
+      m_phase(initial.phase),
+      m_lastMessage(std::move(initial.lastMessage)),
+      m_lastMessageIsError(initial.lastMessageIsError),
+      m_appRows(new RecordList<UninstallerAppRow, QString>([](const UninstallerAppRow &r) { return r.app.id; },
+                                                           appRoles(), this)),
+      m_leftoverRows(
+          new RecordList<UninstallerLeftoverRow, QUuid>([](const UninstallerLeftoverRow &r) { return r.leftover.id; },
+                                                        leftoverRoles(), this))
+{
+    if (m_environment.home.isEmpty())
+        m_environment.home = HomeFolder::real();
+    if (!m_environment.runningIdentifiers)
+        m_environment.runningIdentifiers = [] { return runningApplicationBundleIDs(); };
+    if (!m_environment.appIsRunning)
+        m_environment.appIsRunning = [](const InstalledApp &app) { return AppInventory::isRunning(app); };
+    if (!m_environment.plainMove) {
+        m_environment.plainMove = [trashFolder = m_environment.trashFolder](const QString &path,
+                                                                            const FileStat::Identity &identity) {
+            return AppUninstall::moveToTrash(path, identity, trashFolder.isEmpty() ? Trash() : Trash(trashFolder));
+        };
+    }
+    if (!m_environment.privilegedMove)
+        m_environment.privilegedMove = defaultPrivilegedMove();
+    publishApps();
+    publishLeftovers();
+}
+
+UninstallerModel::~UninstallerModel() = default;
+
+// ---- inventory
+
+QList<InstalledApp> UninstallerModel::filteredApps() const
+{
+    return AppInventory::filtered(m_apps, m_query,
+                                  m_sort == Name ? AppInventory::Sort::name : AppInventory::Sort::lastUsed);
+}
+
+void UninstallerModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    publishApps();
+}
+
+void UninstallerModel::setSortValue(int sort)
+{
+    const Sort next = sort == Name ? Name : LastUsed;
+    if (next == m_sort)
+        return;
+    m_sort = next;
+    emit sortChanged();
+    publishApps();
+}
+
+void UninstallerModel::scan()
+{
+    if (m_isScanning || m_isWorking)
+        return;
+    setScanning(true);
+    Background::runInBackground(
+        this,
+        [folders = m_environment.folders, running = m_environment.runningIdentifiers] {
+            return AppInventory::load(folders, running());
+        },
+        [this](const QList<InstalledApp> &apps) {
+            m_apps = apps;
+            m_hasScanned = true;
+            publishApps();
+            setScanning(false);
+            emit scanFinished();
+        },
+        Background::userInitiated);
+}
+
+// ---- selection
+
+void UninstallerModel::select(const QString &appID)
+{
+    if (m_isWorking)
+        return;
+    const auto it = std::find_if(m_apps.cbegin(), m_apps.cend(), [&](const InstalledApp &a) { return a.id == appID; });
+    if (it == m_apps.cend())
+        return;
+    const InstalledApp app = *it;
+    const quint64 selection = ++m_selection;
+    setRequiresRetry(false);
+    setMessage(std::nullopt, false);
+    m_selected = app;
+    m_leftovers.clear();
+    m_searching = true;
+    publishApps();
+    publishLeftovers();
+    emit selectedChanged();
+
+    Background::runInBackground(
+        this, [home = m_environment.home, bundleID = app.bundleID] { return AppLeftovers::find(home, bundleID); },
+        [this, selection](const QList<AppLeftover> &found) {
+            if (selection != m_selection)
+                return; // another app was chosen meanwhile
+            m_leftovers = found;
+            m_searching = false;
+            publishLeftovers();
+        },
+        Background::userInitiated);
+
+    if (app.bytes != 0)
+        return;
+    Background::runInBackground(
+        this, [path = app.path] { return FileSize::directoryStats(path).bytes; },
+        [this, id = app.id](qint64 bytes) {
+            for (InstalledApp &listed : m_apps) {
+                if (listed.id == id) {
+                    listed.bytes = bytes;
+                    break;
+                }
+            }
+            if (m_selected && m_selected->id == id) {
+                m_selected->bytes = bytes;
+                emit selectedChanged();
+            }
+            publishApps();
+        },
+        Background::userInitiated);
+}
+
+void UninstallerModel::toggle(const QString &leftoverID)
+{
+    if (m_isWorking)
+        return;
+    const QUuid id(leftoverID);
+    for (AppLeftover &leftover : m_leftovers) {
+        if (leftover.id == id) {
+            leftover.selected = !leftover.selected;
+            publishLeftovers();
+            return;
+        }
+    }
+}
+
+int UninstallerModel::selectedLeftoverCount() const
+{
+    return int(
+        std::count_if(m_leftovers.cbegin(), m_leftovers.cend(), [](const AppLeftover &l) { return l.selected; }));
+}
+
+// ---- uninstall
+
+bool UninstallerModel::uninstall(bool authorized, Recorder record)
+{
+    if (!m_selected || m_isWorking)
+        return false;
+    const InstalledApp app = *m_selected;
+    if (app.isRunning || m_environment.appIsRunning(app) != std::optional<bool>(false)) {
+        setMessage(AppUninstall::runningMessage(), true);
+        return false;
+    }
+    if (authorized && !m_requiresRetry)
+        return false;
+    if (!AppInventory::isUnchanged(app)) {
+        setMessage(AppUninstall::changedMessage(app.name), true);
+        return false;
+    }
+    setWorking(true);
+    setMessage(std::nullopt, false);
+    QList<AppLeftover> chosen;
+    for (const AppLeftover &leftover : std::as_const(m_leftovers)) {
+        if (leftover.selected)
+            chosen.append(leftover);
+    }
+
+    const auto moveLeftovers = [move = m_environment.plainMove](const QList<AppLeftover> &leftovers) {
+        QList<CleanRecord> records;
+        for (const AppLeftover &leftover : leftovers) {
+            const MoveResult outcome = move(leftover.path, leftover.identity);
+            records.append(outcome ? AppUninstall::leftoverMoved(leftover, *outcome)
+                                   : AppUninstall::leftoverNotMoved(leftover, outcome.error()));
+        }
+        return records;
+    };
+
+    if (!authorized) {
+        Background::runInBackground(
+            this,
+            [app, chosen, moveLeftovers, move = m_environment.plainMove] {
+                BodyResult result;
+                const MoveResult outcome = move(app.path, app.identity);
+                if (!outcome) {
+                    result.appError = outcome.error();
+                    return result;
+                }
+                result.appTrashedPath = *outcome;
+                result.leftoverRecords = moveLeftovers(chosen);
+                return result;
+            },
+            [this, app, record](const BodyResult &result) { finishUninstall(app, false, result, record); },
+            Background::userInitiated);
+        return true;
+    }
+
+    m_cancelMove = m_environment.privilegedMove(
+        app, [this](Phase phase) { setPhase(phase); },
+        [this, app, chosen, moveLeftovers, record](const MoveResult &outcome) {
+            m_cancelMove = {};
+            if (!outcome) {
+                finishUninstall(app, true, {outcome.error(), std::nullopt, {}}, record);
+                return;
+            }
+            Background::runInBackground(
+                this, [chosen, moveLeftovers] { return moveLeftovers(chosen); },
+                [this, app, record, trashed = *outcome](const QList<CleanRecord> &records) {
+                    finishUninstall(app, true, {std::nullopt, trashed, records}, record);
+                },
+                Background::userInitiated);
+        });
+    return true;
+}
+
+void UninstallerModel::cancelUninstall()
+{
+    if (!m_isWorking || !m_cancelMove)
+        return;
+    if (m_phase == Phase::preparing || m_phase == Phase::waitingForApproval || m_phase == Phase::requestingPermission)
+        m_cancelMove();
+}
+
+void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result,
+                                       const Recorder &record)
+{
+    if (result.appError) {
+        const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
+        if (!failure.cancelled)
+            setRequiresRetry(failure.requiresRetry);
+        setMessage(failure.message, true);
+        if (failure.record && record)
+            record(AppUninstall::makeOperation({*failure.record}));
+    } else {
+        setRequiresRetry(false);
+        QList<CleanRecord> records{AppUninstall::appMoved(app, result.appTrashedPath)};
+        records += result.leftoverRecords;
+        const CleanOperation operation = AppUninstall::makeOperation(records);
+        if (record)
+            record(operation);
+        setMessage(AppUninstall::resultMessage(operation), !operation.failedRecords().isEmpty());
+        m_selected.reset();
+        m_leftovers.clear();
+        m_apps.removeIf([&](const InstalledApp &listed) { return listed.id == app.id; });
+        ++m_selection;
+        m_searching = false;
+        publishApps();
+        publishLeftovers();
+        emit selectedChanged();
+    }
+    setPhase(Phase::idle);
+    setWorking(false);
+    emit uninstallFinished();
+}
+
+UninstallerModel::PrivilegedMove UninstallerModel::defaultPrivilegedMove()
+{
+    return [this](const InstalledApp &app, const std::function<void(Phase)> &progress,
+                  std::function<void(const MoveResult &)> done) -> std::function<void()> {
+        if (!m_operations) {
+            m_operations = m_environment.authorization ? new PrivilegedOperations(*m_environment.authorization, this)
+                                                       : new PrivilegedOperations(this);
+            connect(m_operations, &PrivilegedOperations::phaseReported, this, [this](int phase) {
+                if (m_phaseSink)
+                    m_phaseSink(static_cast<Phase>(phase));
+            });
+        }
+        m_phaseSink = progress;
+        m_operations->moveApplication(app.path, app.bundleID,
+                                      [this, done = std::move(done)](const PrivilegedOperations::MoveResult &result) {
+                                          m_phaseSink = {};
+                                          if (done)
+                                              done(result);
+                                      });
+        return [operations = QPointer<PrivilegedOperations>(m_operations)] {
+            if (operations)
+                operations->cancel();
+        };
+    };
+}
+
+// ---- published state
+
+void UninstallerModel::publishApps()
+{
+    QList<UninstallerAppRow> rows;
+    for (const InstalledApp &app : filteredApps())
+        rows.append({app, m_selected && m_selected->id == app.id});
+    m_appRows->setRecords(std::move(rows));
+    emit appsChanged();
+}
+
+void UninstallerModel::publishLeftovers()
+{
+    QList<UninstallerLeftoverRow> rows;
+    for (const AppLeftover &leftover : std::as_const(m_leftovers))
+        rows.append({leftover});
+    m_leftoverRows->setRecords(std::move(rows));
+    emit leftoversChanged();
+}
+
+void UninstallerModel::setScanning(bool scanning)
+{
+    if (scanning == m_isScanning)
+        return;
+    m_isScanning = scanning;
+    emit isScanningChanged();
+}
+
+void UninstallerModel::setWorking(bool working)
+{
+    if (working == m_isWorking)
+        return;
+    m_isWorking = working;
+    emit isWorkingChanged();
+}
+
+void UninstallerModel::setMessage(const std::optional<QString> &message, bool isError)
+{
+    if (message == m_lastMessage && isError == m_lastMessageIsError)
+        return;
+    m_lastMessage = message;
+    m_lastMessageIsError = isError;
+    emit lastMessageChanged();
+}
+
+void UninstallerModel::setRequiresRetry(bool retry)
+{
+    if (retry == m_requiresRetry)
+        return;
+    m_requiresRetry = retry;
+    emit requiresSystemTrashRetryChanged();
+}
+
+void UninstallerModel::setPhase(Phase phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    emit authorizationPhaseChanged();
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "Services/AppInventory.h"
+#include "Services/AppLeftovers.h"
+#include "Services/AppUninstall.h"
+#include "Services/UninstallAuthorizationClient.h"
+#include "ViewModels/RecordListModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class PrivilegedOperations;
+
+// One card of the app list: the app and whether it is the chosen one.
+struct UninstallerAppRow
+{
+    InstalledApp app;
+    bool selected = false;
+
+    bool operator==(const UninstallerAppRow &) const = default;
+
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        VersionRole,
+        BundleIdRole,
+        PathRole,
+        SizeTextRole,  // "大小待确认" until measured
+        StateTextRole, // "运行中", else the last use
+        IsRunningRole,
+        SelectedRole,
+    };
+};
+
+// One row of the leftovers checklist.
+struct UninstallerLeftoverRow
+{
+    AppLeftover leftover;
+
+    bool operator==(const UninstallerLeftoverRow &) const = default;
+
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        KindRole, // looked up
+        PathRole,
+        SizeTextRole,
+        SelectedRole,
+    };
+};
+
+// The model of the uninstaller's apps mode: the installed applications, the chosen one with
+// its leftovers, and its uninstall. Lives on the main thread; the inventory walk, the
+// leftover search, the size measurement and the moves run on the pool.
+//
+// The uninstall moves the bundle to the Trash as the user; after a permission refusal the
+// next confirmed uninstall goes through the privileged daemon. The ticked leftovers follow
+// only once the bundle has moved. Every uninstall that moved or tried to move the bundle
+// hands one operation to the recorder. A chosen app is uninstalled only while it still is
+// the bundle that was listed (folder identity and identifier) and nothing runs from it.
+class UninstallerModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The uninstaller page gets its model from the navigator.")
+
+    Q_PROPERTY(RecordListModel *apps READ appList CONSTANT) // filtered and ordered
+    Q_PROPERTY(int appCount READ appCount NOTIFY appsChanged)
+    Q_PROPERTY(int installedCount READ installedCount NOTIFY appsChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int sort READ sortValue WRITE setSortValue NOTIFY sortChanged) // Sort
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY isScanningChanged)
+    Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedChanged)
+    Q_PROPERTY(RecordListModel *leftovers READ leftoverList CONSTANT)
+    Q_PROPERTY(bool isSearchingLeftovers READ isSearchingLeftovers NOTIFY leftoversChanged)
+    Q_PROPERTY(bool hasLastMessage READ hasLastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool lastMessageIsError READ lastMessageIsError NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool requiresSystemTrashRetry READ requiresSystemTrashRetry NOTIFY requiresSystemTrashRetryChanged)
+    Q_PROPERTY(int authorizationPhase READ authorizationPhaseValue NOTIFY authorizationPhaseChanged)
+
+public:
+    enum Sort { LastUsed, Name };
+    Q_ENUM(Sort)
+
+    using Phase = UninstallAuthorizationPhase;
+    using MoveResult = Expected<QString, PlatformError>;
+    using Recorder = std::function<void(const CleanOperation &)>;
+    // The privileged move of a bundle: phases to `progress`, the one result to `done`, both
+    // on the main thread. Returns what cancels it.
+    using PrivilegedMove =
+        std::function<std::function<void()>(const InstalledApp &app, const std::function<void(Phase)> &progress,
+                                            std::function<void(const MoveResult &)> done)>;
+    // The move of one item as the user (blocking, runs on the pool).
+    using PlainMove = std::function<MoveResult(const QString &path, const FileStat::Identity &identity)>;
+
+    struct Environment
+    {
+        AppInventory::Folders folders = AppInventory::Folders::defaults();
+        QString home;                                      // empty: the real home folder
+        QString trashFolder;                               // the home Trash (with files/ and info/); empty: the user's
+        std::function<QSet<QString>()> runningIdentifiers; // empty: the process table
+        // Whether the app runs now; nothing when that cannot be told (refused then).
+        std::function<std::optional<bool>(const InstalledApp &)> appIsRunning; // empty: AppInventory::isRunning
+        PlainMove plainMove;           // empty: AppUninstall::moveToTrash into the Trash
+        PrivilegedMove privilegedMove; // empty: the daemon, through PrivilegedOperations
+        std::optional<UninstallAuthorizationClient::Environment> authorization; // for the default
+    };
+
+    // What previews start from.
+    struct InitialState
+    {
+        QList<InstalledApp> apps;
+        bool hasScanned = false;
+        bool isScanning = false;
+        std::optional<InstalledApp> selected;
+        QList<AppLeftover> leftovers;
+        bool isWorking = false;
+        Phase phase = Phase::idle;
+        bool requiresSystemTrashRetry = false;
+        std::optional<QString> lastMessage;
+        bool lastMessageIsError = false;
+    };
+
+    explicit UninstallerModel(QObject *parent = nullptr);
+    explicit UninstallerModel(Environment environment, QObject *parent = nullptr);
+    UninstallerModel(Environment environment, InitialState initial, QObject *parent = nullptr);
+    ~UninstallerModel() override;
+
+    // --- Inventory
+
+    const QList<InstalledApp> &installedApps() const { return m_apps; }
+    QList<InstalledApp> filteredApps() const;
+    RecordListModel *appList() const { return m_appRows; }
+    int appCount() const { return m_appRows->count(); }
+    int installedCount() const { return int(m_apps.size()); }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    Sort sort() const { return m_sort; }
+    int sortValue() const { return int(m_sort); }
+    void setSortValue(int sort);
+    bool isScanning() const { return m_isScanning; }
+    bool hasScanned() const { return m_hasScanned; }
+
+    // Lists the installed applications again; nothing while scanning or working.
+    Q_INVOKABLE void scan();
+
+    // --- Selection
+
+    const std::optional<InstalledApp> &selected() const { return m_selected; }
+    bool hasSelection() const { return m_selected.has_value(); }
+    // Chooses the listed app with this id, searches its leftovers and measures it when its
+    // size is unknown (both off the main thread; an answer for an app no longer chosen is
+    // dropped). Nothing while working or for an unknown id.
+    Q_INVOKABLE void select(const QString &appID);
+
+    const QList<AppLeftover> &leftovers() const { return m_leftovers; }
+    RecordListModel *leftoverList() const { return m_leftoverRows; }
+    bool isSearchingLeftovers() const { return m_searching; }
+    // Flips a leftover's tick; nothing while working or for an unknown id.
+    Q_INVOKABLE void toggle(const QString &leftoverID);
+    int selectedLeftoverCount() const;
+    qint64 selectedLeftoverBytes() const { return AppLeftovers::selectedBytes(m_leftovers); }
+
+    // --- Uninstall
+
+    bool isWorking() const { return m_isWorking; }
+    bool requiresSystemTrashRetry() const { return m_requiresRetry; }
+    Phase authorizationPhase() const { return m_phase; }
+    int authorizationPhaseValue() const { return int(m_phase); }
+    const std::optional<QString> &lastMessage() const { return m_lastMessage; }
+    bool hasLastMessage() const { return m_lastMessage.has_value(); }
+    QString lastMessageText() const { return m_lastMessage.value_or(QString()); }
+    bool lastMessageIsError() const { return m_lastMessageIsError; }
+
+    // Starts the uninstall of the chosen app; true when it started. `authorized` goes
+    // through the daemon and is accepted only after a permission refusal. A running app,
+    // one whose running state cannot be read, or one that changed since it was listed is
+    // refused with a message. `record` gets the operation once, on the main thread.
+    bool uninstall(bool authorized, Recorder record);
+    // Cancels a privileged move still waiting for its authorization; otherwise nothing.
+    Q_INVOKABLE void cancelUninstall();
+
+signals:
+    void appsChanged();
+    void queryChanged();
+    void sortChanged();
+    void isScanningChanged();
+    void isWorkingChanged();
+    void selectedChanged();
+    void leftoversChanged();
+    void lastMessageChanged();
+    void requiresSystemTrashRetryChanged();
+    void authorizationPhaseChanged();
+    // After a scan's list is published, and after an uninstall's outcome.
+    void scanFinished();
+    void uninstallFinished();
+
+private:
+    struct BodyResult
+    {
+        std::optional<PlatformError> appError;
+        std::optional<QString> appTrashedPath;
+        QList<CleanRecord> leftoverRecords;
+    };
+
+    void publishApps();
+    void publishLeftovers();
+    void setScanning(bool scanning);
+    void setWorking(bool working);
+    void setMessage(const std::optional<QString> &message, bool isError);
+    void setRequiresRetry(bool retry);
+    void setPhase(Phase phase);
+    void finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result, const Recorder &record);
+    PrivilegedMove defaultPrivilegedMove();
+
+    Environment m_environment;
+    QList<InstalledApp> m_apps;
+    QString m_query;
+    Sort m_sort = LastUsed;
+    bool m_isScanning = false;
+    bool m_hasScanned = false;
+    std::optional<InstalledApp> m_selected;
+    QList<AppLeftover> m_leftovers;
+    bool m_searching = false;
+    quint64 m_selection = 0; // counts selections, so late answers can tell they are stale
+    bool m_isWorking = false;
+    bool m_requiresRetry = false;
+    Phase m_phase = Phase::idle;
+    std::optional<QString> m_lastMessage;
+    bool m_lastMessageIsError = false;
+    std::function<void()> m_cancelMove;
+    std::function<void(Phase)> m_phaseSink;
+    PrivilegedOperations *m_operations = nullptr;
+    RecordList<UninstallerAppRow, QString> *m_appRows;
+    RecordList<UninstallerLeftoverRow, QUuid> *m_leftoverRows;
+};

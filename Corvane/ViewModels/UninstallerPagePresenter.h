@@ -1,0 +1,203 @@
+#pragma once
+
+#include "ViewModels/CLIPackageModel.h"
+#include "ViewModels/CleanGuard.h"
+#include "ViewModels/OncePerTurn.h"
+#include "ViewModels/UninstallerModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class CleanController;
+
+// The uninstaller page's two models, made fresh for each showing of the page.
+class UninstallerPageModels : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The navigator makes the uninstaller's models.")
+
+    Q_PROPERTY(UninstallerModel *apps READ apps CONSTANT)
+    Q_PROPERTY(CLIPackageModel *packages READ packages CONSTANT)
+
+public:
+    explicit UninstallerPageModels(QObject *parent = nullptr);
+    UninstallerPageModels(UninstallerModel *apps, CLIPackageModel *packages, QObject *parent = nullptr);
+
+    UninstallerModel *apps() const { return m_apps; }
+    CLIPackageModel *packages() const { return m_packages; }
+
+private:
+    QPointer<UninstallerModel> m_apps;
+    QPointer<CLIPackageModel> m_packages;
+};
+
+// What the uninstaller page shows, worked out from its two models: the mode switch and the
+// rescan button, the outcome line of the mode in view, and in the apps mode the list, the
+// detail pane, the action bar and the confirmation. Uninstalls are recorded in the clean
+// controller's history and run under its guard (no clean or restore meanwhile). The models'
+// changes are gathered into one update per event-loop turn.
+class UninstallerPagePresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(UninstallerPageModels *models READ models WRITE setModels NOTIFY modelsChanged)
+    Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelsChanged)
+    Q_PROPERTY(UninstallerModel *model READ model NOTIFY modelsChanged)
+    Q_PROPERTY(CLIPackageModel *packages READ packages NOTIFY modelsChanged)
+    Q_PROPERTY(RecordListModel *apps READ apps NOTIFY modelsChanged)
+    Q_PROPERTY(RecordListModel *leftovers READ leftovers NOTIFY modelsChanged)
+    Q_PROPERTY(double contentWidth READ contentWidth WRITE setContentWidth NOTIFY contentWidthChanged)
+
+    // Mode and frame: "apps" or "commandLine".
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(bool canRescan READ canRescan NOTIFY changed)
+    Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
+
+    // App list: "scanning", "empty", "noMatch" or "list".
+    Q_PROPERTY(QString listState READ listState NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(int sortIndex READ sortIndex WRITE setSortIndex NOTIFY changed)
+    Q_PROPERTY(QStringList sortOptions READ sortOptions CONSTANT)
+    Q_PROPERTY(double listHeight READ listHeight NOTIFY changed)
+    Q_PROPERTY(bool cardsEnabled READ cardsEnabled NOTIFY changed)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail CONSTANT)
+
+    // Detail pane
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
+    Q_PROPERTY(bool isWide READ isWide NOTIFY contentWidthChanged)
+    Q_PROPERTY(QString appName READ appName NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
+    Q_PROPERTY(QString appPath READ appPath NOTIFY changed)
+    Q_PROPERTY(QString lastUsedLine READ lastUsedLine NOTIFY changed)
+    Q_PROPERTY(QString appSizeText READ appSizeText NOTIFY changed)
+    Q_PROPERTY(QString leftoverCountText READ leftoverCountText NOTIFY changed)
+    Q_PROPERTY(bool showsNoLeftovers READ showsNoLeftovers NOTIFY changed)
+    Q_PROPERTY(bool isSearchingLeftovers READ isSearchingLeftovers NOTIFY changed)
+    Q_PROPERTY(bool leftoversEnabled READ leftoversEnabled NOTIFY changed)
+
+    // Action bar
+    Q_PROPERTY(bool showsRunningWarning READ showsRunningWarning NOTIFY changed)
+    Q_PROPERTY(QString headline READ headline NOTIFY changed)
+    Q_PROPERTY(QString rangeLine READ rangeLine NOTIFY changed)
+    Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)
+    Q_PROPERTY(bool actionEnabled READ actionEnabled NOTIFY changed)
+    Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
+    Q_PROPERTY(bool showsPhase READ showsPhase NOTIFY changed)
+    Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY changed)
+    Q_PROPERTY(bool showsCancelAuthorization READ showsCancelAuthorization NOTIFY changed)
+    Q_PROPERTY(bool showsReveal READ showsReveal NOTIFY changed)
+
+    // Confirmation
+    Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
+    Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
+
+public:
+    // The content width from which the detail pane puts its columns side by side.
+    static constexpr double wideWidth = 610;
+
+    explicit UninstallerPagePresenter(QObject *parent = nullptr);
+    ~UninstallerPagePresenter() override;
+
+    UninstallerPageModels *models() const { return m_models; }
+    void setModels(UninstallerPageModels *models);
+    CleanController *cleanController() const;
+    void setCleanController(CleanController *controller);
+    UninstallerModel *model() const { return m_model; }
+    CLIPackageModel *packages() const { return m_packages; }
+    RecordListModel *apps() const { return m_model ? m_model->appList() : nullptr; }
+    RecordListModel *leftovers() const { return m_model ? m_model->leftoverList() : nullptr; }
+    double contentWidth() const { return m_contentWidth; }
+    void setContentWidth(double width);
+
+    QString mode() const { return m_mode; }
+    void setMode(const QString &mode);
+    bool canRescan() const;
+    bool showsStatus() const;
+    QString statusText() const;
+    bool statusIsError() const;
+
+    QString listState() const;
+    QString countText() const;
+    QString query() const { return m_model ? m_model->query() : QString(); }
+    void setQuery(const QString &query);
+    int sortIndex() const { return m_model ? m_model->sortValue() : 0; }
+    void setSortIndex(int index);
+    QStringList sortOptions() const;
+    double listHeight() const { return listHeightFor(m_contentWidth, m_model ? m_model->appCount() : 0); }
+    bool cardsEnabled() const { return m_model && !m_model->isWorking(); }
+    QString emptyDetail() const;
+
+    bool hasSelection() const { return m_model && m_model->hasSelection(); }
+    bool isWide() const { return m_contentWidth >= wideWidth; }
+    QString appName() const;
+    QString appVersion() const;
+    QString appPath() const;
+    QString lastUsedLine() const;
+    QString appSizeText() const;
+    QString leftoverCountText() const;
+    bool showsNoLeftovers() const;
+    bool isSearchingLeftovers() const { return m_model && m_model->isSearchingLeftovers(); }
+    bool leftoversEnabled() const { return m_model && !m_model->isWorking(); }
+
+    bool showsRunningWarning() const;
+    QString headline() const;
+    QString rangeLine() const;
+    QString actionTitle() const;
+    bool actionEnabled() const;
+    bool isWorking() const { return m_model && m_model->isWorking(); }
+    bool showsPhase() const;
+    QString phaseMessage() const;
+    bool showsCancelAuthorization() const;
+    bool showsReveal() const;
+
+    bool confirming() const { return m_confirming; }
+    QString confirmationMessage() const;
+
+    // The list block's height for a content width and a number of listed apps: up to three
+    // rows of cards below the tool bar.
+    static double listHeightFor(double width, int count);
+
+    // Scans when shown: the apps, and the packages in the command-line mode.
+    Q_INVOKABLE void appear();
+    // Cancels an uninstall still waiting for its authorization.
+    Q_INVOKABLE void disappear();
+    Q_INVOKABLE void rescan();
+    Q_INVOKABLE void selectApp(const QString &appID);
+    Q_INVOKABLE void toggleLeftover(const QString &leftoverID);
+    Q_INVOKABLE void requestUninstall();
+    Q_INVOKABLE void cancelConfirmation();
+    // Closes the confirmation and starts the uninstall (through the daemon after a
+    // permission refusal); refused while a clean, restore or another uninstall runs.
+    Q_INVOKABLE void confirmUninstall();
+    Q_INVOKABLE void cancelAuthorization();
+    Q_INVOKABLE void revealSelected();
+
+signals:
+    void modelsChanged();
+    void contentWidthChanged();
+    void modeChanged();
+    void changed();
+    void confirmingChanged();
+
+private:
+    void connectModels();
+    void scanPackagesOnce();
+
+    QPointer<UninstallerPageModels> m_models;
+    QPointer<UninstallerModel> m_model;
+    QPointer<CLIPackageModel> m_packages;
+    QPointer<CleanController> m_cleanController;
+    QPointer<CleanGuard> m_guard;
+    CleanGuard::Lease m_lease;
+    QString m_mode = QStringLiteral("apps");
+    double m_contentWidth = 0;
+    bool m_confirming = false;
+    OncePerTurn m_update;
+};

@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The foot of the apps mode while an app is chosen: what an uninstall removes, the button
+// that asks for it, the privileged move's progress with its cancel, the way to the file
+// manager after a permission refusal, and where removed items go.
+Item {
+    id: bar
+
+    required property UninstallerPagePresenter presenter
+
+    // Below this width the totals stack above a full-width button.
+    readonly property bool stacked: width < 560
+
+    objectName: "uninstallerActionBar"
+    implicitHeight: column.implicitHeight + 32
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 10
+
+        RowLayout {
+            objectName: "uninstallerActionBar.running"
+            visible: bar.presenter.showsRunningWarning
+            spacing: 6
+            SkinSymbol {
+                name: "exclamationmark.triangle.fill"
+                width: 14
+                height: 14
+                size: 14
+                color: Skin.palette.orange
+            }
+            Text {
+                text: Texts.t("请先退出该应用")
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.orange
+            }
+        }
+
+        GridLayout {
+            id: row
+            columns: bar.stacked ? 1 : 3
+            columnSpacing: 14
+            rowSpacing: 10
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 5
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 8
+                    Text {
+                        objectName: "uninstallerActionBar.headline"
+                        text: bar.presenter.headline
+                        textFormat: Text.PlainText
+                        font.family: Skin.style.fonts.figure
+                        font.pixelSize: Skin.style.size.title2
+                        font.weight: Font.DemiBold
+                        color: Skin.palette.label
+                    }
+                    Text {
+                        text: Texts.t("卸载范围")
+                        textFormat: Text.PlainText
+                        font.family: Skin.style.fonts.page
+                        font.pixelSize: Skin.style.size.caption
+                        color: Skin.palette.secondaryLabel
+                    }
+                }
+                Text {
+                    objectName: "uninstallerActionBar.range"
+                    text: bar.presenter.rangeLine
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.caption
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            Item {
+                visible: !bar.stacked
+                Layout.minimumWidth: 8
+            }
+            SkinButton {
+                objectName: "uninstallerActionBar.uninstall"
+                danger: true
+                symbol: "trash"
+                text: bar.presenter.actionTitle
+                enabled: bar.presenter.actionEnabled
+                onClicked: bar.presenter.requestUninstall()
+                Layout.fillWidth: bar.stacked
+            }
+        }
+
+        Text {
+            objectName: "uninstallerActionBar.phase"
+            visible: bar.presenter.showsPhase
+            text: bar.presenter.phaseMessage
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.caption
+            color: Skin.palette.secondaryLabel
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        SkinButton {
+            objectName: "uninstallerActionBar.cancelAuthorization"
+            visible: bar.presenter.showsCancelAuthorization
+            text: Texts.t("取消本次卸载")
+            onClicked: bar.presenter.cancelAuthorization()
+        }
+        SkinButton {
+            objectName: "uninstallerActionBar.reveal"
+            visible: bar.presenter.showsReveal
+            text: Texts.t("在文件管理器中显示")
+            symbol: "folder"
+            onClicked: bar.presenter.revealSelected()
+        }
+
+        RowLayout {
+            spacing: 6
+            SkinSymbol {
+                name: "arrow.uturn.backward"
+                width: 12
+                height: 12
+                size: 12
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                text: Texts.t("移入废纸篓 · 可在删除历史中恢复")
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.caption
+                color: Skin.palette.secondaryLabel
+            }
+        }
+    }
+}

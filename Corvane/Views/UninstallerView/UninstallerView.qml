@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The uninstaller page: applications (bundles, moved to the Trash with the leftovers the
+// user ticks) and command-line packages (removed by their package manager), one mode at a
+// time. Each showing of the page gets fresh models from the navigator; the page talks to its
+// presenters only. Pictures and tests hand in prepared models.
+SkinFixedPage {
+    id: page
+
+    required property UninstallerPageModels pageModel
+    required property CleanController cleanController
+    property bool scansOnAppear: true
+
+    readonly property alias presenter: presenter
+    readonly property alias packagePresenter: packagePresenter
+    readonly property alias confirmDialog: confirmDialog
+    readonly property alias confirmAlert: confirmAlert
+
+    objectName: "uninstallerView"
+    margin: Skin.style.page.listMargin
+
+    UninstallerPagePresenter {
+        id: presenter
+        models: page.pageModel
+        cleanController: page.cleanController
+        contentWidth: content.width
+    }
+    CommandLineUninstallerPresenter {
+        id: packagePresenter
+        model: presenter.packages
+        cleanController: page.cleanController
+    }
+
+    Component.onCompleted: if (scansOnAppear) presenter.appear()
+    Component.onDestruction: presenter.disappear()
+    onVisibleChanged: if (!visible) presenter.disappear()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            Text {
+                text: Texts.t("卸载器")
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.title
+                font.pixelSize: page.titleSize
+                font.bold: true
+                color: Skin.palette.label
+            }
+            Text {
+                text: Texts.t("把应用和命令行软件，移除得清楚、可控。")
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.callout
+                color: Skin.palette.secondaryLabel
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+
+            SkinSegmentedControl {
+                objectName: "uninstallerView.mode"
+                label: Texts.t("卸载器")
+                options: ["apps", "commandLine"]
+                selection: presenter.mode
+                titleFor: option => option === "apps" ? Texts.t("应用") : Texts.t("命令行工具")
+                onActivated: option => presenter.mode = option
+                Layout.preferredWidth: 240
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 4
+            }
+            SkinButton {
+                objectName: "uninstallerView.rescan"
+                text: Texts.t("重新扫描")
+                symbol: "arrow.clockwise"
+                enabled: presenter.canRescan
+                onClicked: presenter.rescan()
+            }
+        }
+
+        Item {
+            id: content
+            objectName: "uninstallerView.content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+
+            UninstallerAppsPane {
+                anchors.fill: parent
+                visible: presenter.mode === "apps"
+                presenter: presenter
+            }
+            CommandLineUninstallerView {
+                anchors.fill: parent
+                visible: presenter.mode === "commandLine"
+                presenter: packagePresenter
+            }
+        }
+
+        Rectangle {
+            objectName: "uninstallerView.status"
+            readonly property color tone: presenter.statusIsError ? Skin.palette.red : Skin.palette.green
+            visible: presenter.showsStatus
+            radius: 8
+            color: SkinKit.fade(tone, 0.1)
+            implicitHeight: status.implicitHeight + 20
+            Layout.fillWidth: true
+            Text {
+                id: status
+                x: 10
+                width: parent.width - 20
+                anchors.verticalCenter: parent.verticalCenter
+                text: presenter.statusText
+                textFormat: Text.PlainText
+                font.family: Fonts.sans
+                font.pixelSize: Skin.style.size.body
+                color: parent.tone
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    overlays: [
+        SkinConfirmDialog {
+            id: confirmDialog
+            objectName: "uninstallerView.confirmDialog"
+            anchors.fill: parent
+            isPresented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
+            title: Texts.t("卸载这个应用？")
+            message: presenter.confirmationMessage
+            confirmTitle: Texts.t("移入废纸篓")
+            destructive: true
+            onCancel: presenter.cancelConfirmation()
+            onConfirm: presenter.confirmUninstall()
+        },
+        SkinConfirmAlert {
+            id: confirmAlert
+            objectName: "uninstallerView.confirmAlert"
+            presented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
+            title: Texts.t("卸载这个应用？")
+            message: presenter.confirmationMessage
+            confirmTitle: Texts.t("移入废纸篓")
+            restoresFocus: true
+            onCancelled: presenter.cancelConfirmation()
+            onConfirmed: presenter.confirmUninstall()
+        },
+        SkinConfirmDialog {
+            objectName: "uninstallerView.packageConfirm"
+            anchors.fill: parent
+            isPresented: packagePresenter.confirming
+            title: Texts.t("卸载命令行软件？")
+            message: packagePresenter.confirmationMessage
+            confirmTitle: Texts.t("用包管理器卸载")
+            destructive: true
+            onCancel: packagePresenter.cancelUninstall()
+            onConfirm: packagePresenter.confirmUninstall()
+        }
+    ]
+}

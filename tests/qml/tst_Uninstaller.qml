@@ -1,0 +1,151 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The uninstaller page over a fixture /Applications and home at 1000 × 690: an app chosen
+// from the grid, two leftovers ticked and the uninstall confirmed, all by keyboard; the
+// bundle and the ticked leftovers are in the Trash and the history has the operation. Also
+// the empty inventory and the command-line mode.
+TestCase {
+    id: testCase
+    name: "Uninstaller"
+    when: windowShown
+    width: 1000
+    height: 690
+
+    Component {
+        id: pageComponent
+        Item {
+            id: host
+            width: testCase.width
+            height: testCase.height
+            property alias page: page
+            property alias uninstaller: uninstaller
+            property alias preview: preview
+            property string state: "live"
+
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            UninstallerPreview {
+                id: uninstaller
+                state: host.state
+            }
+            UninstallerView {
+                id: page
+                anchors.fill: parent
+                cleanController: preview.shell.cleanController
+                pageModel: uninstaller.models
+                scansOnAppear: uninstaller.state === "live"
+            }
+        }
+    }
+
+    function makePage(state) {
+        const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem, {state: state})
+        verify(host)
+        waitForRendering(host.page)
+        return host
+    }
+
+    function toggleOf(host, kind) {
+        const row = findChild(host.page, "uninstallerLeftoverRow." + kind)
+        verify(row, kind)
+        const toggle = findChild(row, "uninstallerLeftoverRow.toggle")
+        verify(toggle)
+        return toggle
+    }
+
+    function test_chooseAndUninstallByKeyboard() {
+        const host = makePage("live")
+        const presenter = host.page.presenter
+        tryCompare(presenter, "listState", "list", 10000)
+        const grid = findChild(host.page, "uninstallerAppList.grid")
+        verify(grid)
+        compare(grid.count, 4)
+        compare(presenter.countText, "4 项")
+        compare(presenter.hasSelection, false)
+        verify(!findChild(host.page, "uninstallerView.actionCard").visible)
+
+        grid.forceActiveFocus()
+        compare(grid.currentIndex, 0)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Space)
+        tryCompare(presenter, "appName", "Nimbus Notes")
+        tryCompare(presenter, "isSearchingLeftovers", false)
+        tryVerify(() => presenter.appSizeText !== "大小待确认")
+        compare(presenter.lastUsedLine, "上次使用 无记录")
+        compare(presenter.leftovers.count, 3)
+        compare(presenter.actionTitle, "卸载应用")
+        verify(findChild(host.page, "uninstallerView.actionCard").visible)
+
+        toggleOf(host, "缓存").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Tab)
+        verify(toggleOf(host, "应用数据").activeFocus)
+        keyClick(Qt.Key_Space)
+        tryCompare(presenter, "leftoverCountText", "已选 2 项")
+        compare(presenter.actionTitle, "卸载应用与所选残留")
+
+        const button = findChild(host.page, "uninstallerActionBar.uninstall")
+        button.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryCompare(presenter, "confirming", true)
+        compare(presenter.confirmationMessage,
+                "将把「Nimbus Notes」及 2 项所选关联文件移入废纸篓，可在删除历史中恢复。")
+        const alert = host.page.confirmAlert.presented ? host.page.confirmAlert : null
+        if (alert) {
+            tryCompare(alert, "opened", true)
+            keyClick(Qt.Key_Tab)
+            verify(alert.confirmButton.activeFocus)
+            keyClick(Qt.Key_Space)
+        } else {
+            mouseClick(findChild(host.page.confirmDialog, "confirmConfirm"))
+        }
+
+        tryVerify(() => presenter.statusText.startsWith("已移入废纸篓 3 项"), 10000)
+        compare(presenter.statusIsError, false)
+        compare(presenter.hasSelection, false)
+        compare(grid.count, 3)
+        const apps = host.uninstaller.applications
+        const library = host.uninstaller.home + "/Library/"
+        verify(!host.uninstaller.exists(apps + "/Nimbus Notes.app"))
+        verify(!host.uninstaller.exists(library + "Caches/org.nimbus.notes"))
+        verify(!host.uninstaller.exists(library + "Application Support/org.nimbus.notes"))
+        verify(host.uninstaller.exists(library + "Preferences/org.nimbus.notes.plist"))
+        compare(host.uninstaller.trashCount(), 3)
+        verify(host.preview.shell.cleanController.hasLastOperation)
+    }
+
+    function test_aRunningAppCannotBeUninstalled() {
+        const host = makePage("running")
+        const presenter = host.page.presenter
+        compare(presenter.appName, "Pixel Forge")
+        verify(findChild(host.page, "uninstallerActionBar.running").visible)
+        verify(!findChild(host.page, "uninstallerActionBar.uninstall").enabled)
+        presenter.requestUninstall()
+        compare(presenter.confirming, false)
+    }
+
+    function test_emptyInventorySaysWhereItLooks() {
+        const host = makePage("empty")
+        compare(host.page.presenter.listState, "empty")
+        const detail = findChild(host.page, "uninstallerAppList.emptyDetail")
+        verify(detail.visible)
+        verify(detail.text.indexOf("/Applications") >= 0)
+        verify(findChild(host.page, "uninstallerDetailPane.empty").visible)
+    }
+
+    function test_commandLineModeShowsThePackages() {
+        const host = makePage("list")
+        const view = findChild(host.page, "commandLineUninstallerView")
+        verify(!view.visible)
+        host.page.presenter.mode = "commandLine"
+        verify(view.visible)
+        verify(!findChild(host.page, "uninstallerView.apps").visible)
+        tryVerify(() => host.page.packagePresenter.listState === "list")
+    }
+}
