@@ -49,7 +49,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::menuBarPanel, "MenuBarPanelSettingsView", {I::settings}},
         {S::skin, "AppSkinSettingsView", {I::settings}},
         {S::rules, "ScanRulesView", {I::settings, I::scanController}},
-        {S::spotlight, "SpotlightCleanupView", {I::keptModel, I::scanController}, true},
+        {S::spotlight, "SpotlightCleanupView", {I::keptModel, I::cleanController}, true},
         {S::timeMachine, "TimeMachineSnapshotView", {I::keptModel}, true},
         {S::aiTools, "AIToolsView", {I::keptModel, I::scanController}, true},
         {S::iphoneBackups, "IPhoneBackupView", {I::keptModel, I::scanController}, true},

@@ -6,6 +6,7 @@
 #include "Platform/Gui/Appearance.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
+#include "ViewModels/SpotlightCleanupModel.h"
 #include "ViewModels/TrashModel.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ int main(int argc, char *argv[])
 
     // Models a window keeps for its pages while it lives.
     Navigator::setModelFactory(SidebarSection::trash, [](QObject *parent) { return new TrashModel(parent); });
+    Navigator::setModelFactory(SidebarSection::spotlight,
+                               [](QObject *parent) { return new SpotlightCleanupModel(parent); });
 
     int status = 0;
     {

@@ -77,6 +77,7 @@ constexpr std::array table{
     Entry{"hammer", "hammer", false},
     Entry{"hand.raised", "hand", false},
     Entry{"hand.raised.fill", "hand", false},
+    Entry{"hourglass", "hourglass", false},
     Entry{"info.circle", "info", false},
     Entry{"internaldrive", "hard-drive", false},
     Entry{"ipad", "tablet", false},

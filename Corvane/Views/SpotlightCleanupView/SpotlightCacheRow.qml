@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// One cache folder: the check box, the kind tile, the title and the size; a click toggles it.
+Item {
+    id: row
+
+    property string rowID
+    property string rowTitle
+    property string rowDetail
+    property string rowSize
+    property bool isSelected: false
+    property bool extension: false
+    property color accent
+    property SpotlightDress dress
+
+    signal toggled()
+
+    objectName: "spotlightView.row." + rowTitle
+    implicitHeight: Math.max(44, content.implicitHeight + 20)
+    implicitWidth: content.implicitWidth + 20
+    Accessible.role: Accessible.CheckBox
+    Accessible.checked: isSelected
+    Accessible.name: rowTitle
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: SkinKit.fade(row.accent, row.isSelected ? 0.04 : 0.015)
+    }
+
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.toggled()
+    }
+    SkinToolTip {
+        visible: hover.containsMouse && row.rowDetail.length > 0
+        text: row.rowDetail
+    }
+
+    RowLayout {
+        id: content
+        x: 10
+        width: row.width - 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 9
+        SkinSymbol {
+            implicitWidth: size
+            implicitHeight: size
+            size: Skin.style.size.subheadline
+            name: row.isSelected ? "checkmark.square.fill" : "square"
+            color: row.isSelected ? row.accent : Skin.palette.secondaryLabel
+        }
+        Rectangle {
+            implicitWidth: 24
+            implicitHeight: 24
+            radius: 6
+            color: SkinKit.fade(row.accent, 0.06)
+            SkinSymbol {
+                anchors.centerIn: parent
+                width: size
+                height: size
+                size: Skin.style.size.body
+                name: row.extension ? "puzzlepiece.extension.fill" : "shippingbox.fill"
+                color: row.accent
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: row.rowTitle
+            font.family: row.dress.pageFamily
+            font.pixelSize: Skin.style.size.body
+            font.weight: Font.Medium
+            color: Skin.palette.label
+        }
+        Text {
+            Layout.leftMargin: 6
+            text: row.rowSize
+            font.family: Fonts.mono
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
+        }
+    }
+}

@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The user's Spotlight cache folders: read or refresh, the choice, the list, the chosen size
+// and the clean (which asks first), and the outcome of the last clean.
+Item {
+    id: section
+
+    property SpotlightPagePresenter presenter
+    property color accent
+    property SpotlightDress dress
+
+    objectName: "spotlightView.cacheSection"
+    implicitHeight: body.implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 13
+        color: section.dress.sectionFill(Skin.palette)
+        border.width: 1
+        border.color: SkinKit.fade(Skin.palette.label, 0.07)
+    }
+
+    ColumnLayout {
+        id: body
+        width: section.width
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 18
+            spacing: 12
+            ColumnLayout {
+                spacing: 4
+                Text {
+                    text: Texts.t("用户缓存")
+                    font.family: section.dress.pageFamily
+                    font.pixelSize: Skin.style.display.figureSmall
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                }
+                Text {
+                    text: Texts.t("只移入废纸篓，可恢复")
+                    font.family: section.dress.pageFamily
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            SkinButton {
+                objectName: "spotlightView.readCaches"
+                text: section.presenter.readButtonTitle
+                enabled: section.presenter.readEnabled
+                onClicked: section.presenter.scanCaches()
+            }
+            BusyIndicator {
+                visible: section.presenter.isScanning
+                running: visible
+                implicitWidth: 18
+                implicitHeight: 18
+            }
+            Text {
+                objectName: "spotlightView.found"
+                visible: !section.presenter.isScanning && text.length > 0
+                text: section.presenter.foundText
+                font.family: section.dress.pageFamily
+                font.pixelSize: Skin.style.size.footnote
+                color: Skin.palette.secondaryLabel
+            }
+        }
+
+        RowLayout {
+            visible: section.presenter.hasEntries
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.bottomMargin: 10
+            MouseArea {
+                objectName: "spotlightView.selectAll"
+                implicitWidth: selectAllText.implicitWidth
+                implicitHeight: selectAllText.implicitHeight
+                cursorShape: Qt.PointingHandCursor
+                onClicked: section.presenter.toggleSelectAll()
+                Text {
+                    id: selectAllText
+                    text: section.presenter.selectAllTitle
+                    font.family: section.dress.pageFamily
+                    font.pixelSize: Skin.style.size.body
+                    font.weight: Font.DemiBold
+                    color: section.accent
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "spotlightView.selection"
+                text: section.presenter.selectionText
+                font.family: section.dress.pageFamily
+                font.pixelSize: Skin.style.size.footnote
+                color: Skin.palette.secondaryLabel
+            }
+        }
+
+        GridLayout {
+            visible: section.presenter.hasEntries
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.bottomMargin: 16
+            columns: Math.max(1, Math.floor((section.width - 36 + 12) / (285 + 12)))
+            columnSpacing: 12
+            rowSpacing: 8
+            Repeater {
+                model: section.presenter.rows
+                delegate: SpotlightCacheRow {
+                    required property string entryID
+                    required property string title
+                    required property string detail
+                    required property string sizeText
+                    required property bool selected
+                    required property bool isExtension
+                    Layout.fillWidth: true
+                    rowID: entryID
+                    rowTitle: title
+                    rowDetail: detail
+                    rowSize: sizeText
+                    isSelected: selected
+                    extension: isExtension
+                    accent: section.accent
+                    dress: section.dress
+                    onToggled: section.presenter.toggle(entryID)
+                }
+            }
+        }
+
+        Rectangle {
+            visible: section.presenter.hasEntries
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Skin.palette.separator
+        }
+
+        Item {
+            visible: section.presenter.hasEntries
+            Layout.fillWidth: true
+            implicitHeight: footer.implicitHeight + 32
+            Rectangle {
+                anchors.fill: parent
+                color: SkinKit.fade(Skin.palette.label, 0.025)
+            }
+            GridLayout {
+                id: footer
+                x: 16
+                y: 16
+                width: parent.width - 32
+                readonly property bool fits: width >= 420
+                columns: fits ? 3 : 1
+                columnSpacing: 18
+                rowSpacing: 12
+                ColumnLayout {
+                    spacing: 2
+                    Text {
+                        text: Texts.t("已选缓存")
+                        font.family: section.dress.pageFamily
+                        font.pixelSize: Skin.style.size.footnote
+                        color: Skin.palette.secondaryLabel
+                    }
+                    Text {
+                        objectName: "spotlightView.selectedSize"
+                        text: section.presenter.selectedSizeText
+                        font.family: section.dress.titleFamily
+                        font.pixelSize: Skin.style.size.title
+                        font.weight: Font.DemiBold
+                        color: Skin.palette.label
+                    }
+                }
+                Item { visible: footer.fits; Layout.fillWidth: true; Layout.minimumWidth: 16 }
+                SkinButton {
+                    objectName: "spotlightView.clean"
+                    Layout.fillWidth: !footer.fits
+                    primary: true
+                    text: section.presenter.cleanTitle
+                    enabled: section.presenter.cleanEnabled
+                    onClicked: section.presenter.requestClean()
+                }
+            }
+        }
+
+        ColumnLayout {
+            visible: !section.presenter.hasEntries
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: 22
+            Layout.bottomMargin: 22
+            spacing: 8
+            SkinSymbol {
+                visible: section.presenter.showsEmptyCheck
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: size
+                implicitHeight: size
+                size: Skin.style.size.title
+                name: "checkmark.circle"
+                color: Skin.palette.green
+            }
+            Text {
+                objectName: "spotlightView.emptyText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: section.presenter.emptyText
+                font.family: section.dress.pageFamily
+                font.pixelSize: Skin.style.size.callout
+                color: Skin.palette.secondaryLabel
+            }
+        }
+
+        ColumnLayout {
+            visible: section.presenter.lastMessage.length > 0 || section.presenter.errorMessage.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.bottomMargin: 16
+            spacing: 6
+            Text {
+                objectName: "spotlightView.lastMessage"
+                visible: text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: section.presenter.lastMessage
+                font.family: section.dress.pageFamily
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                objectName: "spotlightView.errorMessage"
+                visible: text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: section.presenter.errorMessage
+                font.family: section.dress.pageFamily
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.red
+            }
+        }
+    }
+}

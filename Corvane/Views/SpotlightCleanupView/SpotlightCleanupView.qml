@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The Spotlight page: the size and status of the system's file-name index with its daemon
+// and maintenance, and the user's Spotlight cache folders, moved to the Trash after a
+// confirmation and recorded in the shared history. The window keeps the model; the page
+// talks to its presenter only.
+Item {
+    id: page
+
+    required property SpotlightCleanupModel keptModel
+    required property CleanController cleanController
+    property bool loadsOnAppear: true
+
+    readonly property alias presenter: presenter
+    readonly property alias cleanAlert: cleanAlert
+    readonly property alias rebuildAlert: rebuildAlert
+    readonly property alias diagnosticsSheet: diagnosticsPopup
+    readonly property SpotlightDress dress: SpotlightSkin.dress(Skin.style)
+    readonly property color accent: dress.ownAccent ? dress.ownAccentColor(Skin.palette.dark) : Skin.palette.accent
+    readonly property bool consoleConfirmation: Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
+
+    objectName: "spotlightView"
+    implicitHeight: frame.implicitHeight
+
+    SpotlightPagePresenter {
+        id: presenter
+        model: page.keptModel
+        cleanController: page.cleanController
+        active: page.visible && Qt.application.state === Qt.ApplicationActive
+    }
+
+    Component.onCompleted: if (page.loadsOnAppear) presenter.appear()
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive && page.visible)
+                presenter.becameActive()
+        }
+    }
+
+    SkinPage {
+        id: frame
+        anchors.fill: parent
+        spacing: 20
+
+        SpotlightHeader {
+            Layout.fillWidth: true
+            accent: page.accent
+            dress: page.dress
+        }
+        SpotlightIndexCard {
+            Layout.fillWidth: true
+            presenter: presenter
+            accent: page.accent
+            dress: page.dress
+        }
+        SpotlightCacheSection {
+            Layout.fillWidth: true
+            presenter: presenter
+            accent: page.accent
+            dress: page.dress
+        }
+    }
+
+    SkinConfirmDialog {
+        objectName: "spotlightView.cleanDialog"
+        anchors.fill: parent
+        isPresented: presenter.confirmingClean && page.consoleConfirmation
+        title: Texts.t("清理选中缓存？")
+        message: Texts.t("选中的 Spotlight 用户缓存会移入废纸篓，可在删除历史中恢复。")
+        confirmTitle: Texts.t("清理")
+        destructive: true
+        onCancel: presenter.cancelClean()
+        onConfirm: presenter.confirmClean()
+    }
+    SkinConfirmAlert {
+        id: cleanAlert
+        objectName: "spotlightView.cleanAlert"
+        presented: presenter.confirmingClean && !page.consoleConfirmation
+        title: Texts.t("清理选中缓存？")
+        message: Texts.t("选中的 Spotlight 用户缓存会移入废纸篓，可在删除历史中恢复。")
+        confirmTitle: Texts.t("清理")
+        onCancelled: presenter.cancelClean()
+        onConfirmed: presenter.confirmClean()
+    }
+    SkinConfirmDialog {
+        objectName: "spotlightView.rebuildDialog"
+        anchors.fill: parent
+        isPresented: presenter.confirmingRebuild && page.consoleConfirmation
+        title: Texts.t("重建 Spotlight 索引？")
+        message: Texts.t("重建会重新建立索引，可能需要几分钟并占用 CPU 与磁盘。需要管理员授权，且不会删除索引文件。")
+        confirmTitle: Texts.t("开始重建")
+        destructive: false
+        onCancel: presenter.cancelRebuild()
+        onConfirm: presenter.confirmRebuild()
+    }
+    SkinConfirmAlert {
+        id: rebuildAlert
+        objectName: "spotlightView.rebuildAlert"
+        presented: presenter.confirmingRebuild && !page.consoleConfirmation
+        title: Texts.t("重建 Spotlight 索引？")
+        message: Texts.t("重建会重新建立索引，可能需要几分钟并占用 CPU 与磁盘。需要管理员授权，且不会删除索引文件。")
+        confirmTitle: Texts.t("开始重建")
+        destructive: false
+        onCancelled: presenter.cancelRebuild()
+        onConfirmed: presenter.confirmRebuild()
+    }
+
+    Popup {
+        id: diagnosticsPopup
+        objectName: "spotlightView.diagnostics"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        dim: true
+        padding: 0
+        visible: presenter.showsDiagnostics
+        onClosed: presenter.showsDiagnostics = false
+        background: Item {}
+        contentItem: SpotlightDiagnosticsSheet {
+            presenter: presenter
+            dress: page.dress
+        }
+    }
+}

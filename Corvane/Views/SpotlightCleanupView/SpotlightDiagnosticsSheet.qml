@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The diagnostics of the last index operation, selectable, scrolling both ways.
+SkinCard {
+    id: sheet
+
+    property SpotlightPagePresenter presenter
+    property SpotlightDress dress
+
+    objectName: "spotlightView.diagnosticsSheet"
+    implicitWidth: 560
+    implicitHeight: 380
+    cornerRadius: 12
+
+    Keys.onEscapePressed: sheet.presenter.showsDiagnostics = false
+
+    contentItem: ColumnLayout {
+        spacing: 14
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            Text {
+                text: Texts.t("读取诊断")
+                font.family: sheet.dress.pageFamily
+                font.pixelSize: Skin.style.size.headline
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+            }
+            Item { Layout.fillWidth: true }
+            SkinButton {
+                objectName: "spotlightView.closeDiagnostics"
+                text: Texts.t("关闭")
+                onClicked: sheet.presenter.showsDiagnostics = false
+            }
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            Layout.topMargin: 0
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOn
+            TextEdit {
+                objectName: "spotlightView.diagnosticsText"
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                text: sheet.presenter ? sheet.presenter.diagnosticsText : "—"
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.footnote
+                color: Skin.palette.label
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The page's header: the icon tile, the title with the skin's code label, the subtitle.
+RowLayout {
+    id: header
+
+    property color accent
+    property SpotlightDress dress
+
+    objectName: "spotlightView.header"
+    spacing: 12
+    Layout.bottomMargin: 2
+
+    Rectangle {
+        Layout.alignment: Qt.AlignTop
+        implicitWidth: 42
+        implicitHeight: 42
+        radius: 11
+        color: SkinKit.fade(header.accent, 0.09)
+        SkinSymbol {
+            anchors.centerIn: parent
+            width: size
+            height: size
+            size: Skin.style.size.title
+            name: "magnifyingglass"
+            color: header.accent
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 5
+        RowLayout {
+            spacing: 8
+            Text {
+                text: Texts.t("Spotlight 管理")
+                font.family: header.dress.titleFamily
+                font.pixelSize: Skin.style.page.titleSize
+                font.bold: true
+                color: Skin.palette.label
+            }
+            Text {
+                objectName: "spotlightView.codeLabel"
+                visible: header.dress.showsCodeLabel
+                text: "SYS.SPOTLIGHT"
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.caption
+                font.weight: Font.DemiBold
+                color: header.accent
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: Texts.t("查看索引占用，管理 Spotlight 用户缓存。")
+            font.family: header.dress.pageFamily
+            font.pixelSize: Skin.style.size.callout
+            color: Skin.palette.secondaryLabel
+        }
+    }
+}

@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// What the size read is doing or what stands in its way, the one button for the next step,
+// the daemon's state, the last read, the last message, and the folded maintenance area.
+Item {
+    id: column
+
+    property SpotlightPagePresenter presenter
+    property color accent
+    property SpotlightDress dress
+
+    objectName: "spotlightView.statusColumn"
+    implicitWidth: rows.implicitWidth + 40
+    implicitHeight: rows.implicitHeight + 40
+
+    ColumnLayout {
+        id: rows
+        x: 20
+        y: 20
+        width: column.width - 40
+        spacing: 13
+
+        ColumnLayout {
+            objectName: "spotlight.index.status"
+            Layout.fillWidth: true
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                SkinSymbol {
+                    objectName: "spotlightView.statusSymbol"
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: size
+                    implicitHeight: size
+                    size: Skin.style.size.callout
+                    name: column.presenter.statusSymbol
+                    color: column.dress.toneColor(column.presenter.statusTone, column.accent, Skin.palette)
+                }
+                Text {
+                    objectName: "spotlightView.headline"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: column.presenter.headline
+                    font.family: column.dress.pageFamily
+                    font.pixelSize: Skin.style.size.callout
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.label
+                }
+            }
+            Text {
+                objectName: "spotlightView.statusNote"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: column.presenter.statusNote
+                font.family: column.dress.pageFamily
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.secondaryLabel
+            }
+        }
+
+        SkinButton {
+            objectName: "spotlight.index.primary"
+            Layout.fillWidth: true
+            primary: true
+            text: column.presenter.primaryTitle
+            enabled: !column.presenter.isIndexBusy
+            onClicked: column.presenter.performPrimaryAction()
+        }
+
+        Row {
+            visible: column.presenter.showsHelperReady
+            spacing: 5
+            SkinSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                width: size
+                height: size
+                size: Skin.style.size.footnote
+                name: "checkmark.shield"
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                text: Texts.t("已启用 · 按需运行")
+                font.family: column.dress.pageFamily
+                font.pixelSize: Skin.style.size.footnote
+                color: Skin.palette.secondaryLabel
+            }
+        }
+        Text {
+            objectName: "spotlightView.enableHint"
+            visible: column.presenter.showsEnableHint
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: Texts.t("启用时会请求管理员授权，之后按需运行。")
+            font.family: column.dress.pageFamily
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
+        }
+        Text {
+            visible: text.length > 0
+            text: column.presenter.readAtText
+            font.family: column.dress.pageFamily
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
+        }
+        Text {
+            objectName: "spotlightView.indexMessage"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: column.presenter.indexMessage
+            font.family: column.dress.pageFamily
+            font.pixelSize: Skin.style.size.body
+            color: Skin.palette.secondaryLabel
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Skin.palette.separator
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 7
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                MouseArea {
+                    objectName: "spotlightView.maintenanceToggle"
+                    implicitWidth: disclosure.implicitWidth
+                    implicitHeight: disclosure.implicitHeight
+                    cursorShape: Qt.PointingHandCursor
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Texts.t("索引维护")
+                    Accessible.description: Texts.t("展开维护操作")
+                    onClicked: column.presenter.toggleMaintenance()
+                    Row {
+                        id: disclosure
+                        spacing: 5
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Texts.t("索引维护")
+                            font.family: column.dress.pageFamily
+                            font.pixelSize: Skin.style.size.body
+                            font.weight: Font.DemiBold
+                            color: Skin.palette.secondaryLabel
+                        }
+                        SkinSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: size
+                            height: size
+                            size: Skin.style.size.tag
+                            name: "chevron.right"
+                            color: Skin.palette.secondaryLabel
+                            rotation: column.presenter.showsMaintenance ? 90 : 0
+                            Behavior on rotation { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                SkinButton {
+                    id: moreButton
+                    objectName: "spotlightView.moreActions"
+                    symbol: "ellipsis"
+                    Accessible.name: Texts.t("更多操作")
+                    onClicked: moreMenu.open()
+                }
+            }
+
+            ColumnLayout {
+                objectName: "spotlightView.rebuildSection"
+                visible: column.presenter.showsMaintenance
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: Texts.t("建议仅在索引异常时使用")
+                    font.family: column.dress.pageFamily
+                    font.pixelSize: Skin.style.size.footnote
+                    color: Skin.palette.secondaryLabel
+                }
+                SkinButton {
+                    objectName: "spotlightView.rebuild"
+                    text: Texts.t("重建索引")
+                    enabled: column.presenter.rebuildEnabled
+                    onClicked: column.presenter.requestRebuild()
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: moreMenu
+        objectName: "spotlightView.moreMenu"
+        parent: moreButton
+        x: moreButton.width - width
+        y: moreButton.height + 4
+        padding: 0
+        background: Item {}
+        contentItem: SkinCard {
+            cornerRadius: 8
+            contentItem: ColumnLayout {
+                spacing: 4
+                SkinButton {
+                    objectName: "spotlightView.disableHelper"
+                    visible: column.presenter.showsDisableHelper
+                    Layout.fillWidth: true
+                    Layout.margins: 6
+                    Layout.bottomMargin: 0
+                    text: Texts.t("停用辅助读取")
+                    enabled: !column.presenter.isIndexBusy
+                    onClicked: {
+                        moreMenu.close()
+                        column.presenter.disableHelper()
+                    }
+                }
+                SkinButton {
+                    objectName: "spotlightView.showDiagnostics"
+                    Layout.fillWidth: true
+                    Layout.margins: 6
+                    text: Texts.t("读取诊断")
+                    enabled: column.presenter.hasDiagnostics
+                    onClicked: {
+                        moreMenu.close()
+                        column.presenter.showsDiagnostics = true
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Spotlight page: the "awaitingApproval" state.
+SpotlightPageFixture {
+    spotlightState: "awaitingApproval"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Spotlight page: the "failed" state.
+SpotlightPageFixture {
+    spotlightState: "failed"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Spotlight page: the "fresh" state.
+SpotlightPageFixture {
+    spotlightState: "fresh"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Spotlight page: the "noLocateTool" state.
+SpotlightPageFixture {
+    spotlightState: "noLocateTool"
+}

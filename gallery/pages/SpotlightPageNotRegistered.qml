@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Spotlight page: the "notRegistered" state.
+SpotlightPageFixture {
+    spotlightState: "notRegistered"
+}

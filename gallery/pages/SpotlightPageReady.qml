@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Spotlight page: the "ready" state.
+SpotlightPageFixture {
+    spotlightState: "ready"
+}
