@@ -19,7 +19,10 @@ SkinCard {
     frostedTone: "cool"
     implicitHeight: column.implicitHeight + 40
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         ColumnLayout {
             id: column
             anchors.fill: parent
