@@ -20,7 +20,10 @@ SkinCard {
     cornerRadius: 12
     frostedTone: "cool"
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitHeight: column.implicitHeight + 28
         ColumnLayout {
             id: column
