@@ -27,7 +27,10 @@ ColumnLayout {
         cornerRadius: 10
         frostedTone: "cool"
         Layout.fillWidth: true
+        // The content's ids make it immediate, not deferred; nothing needs the deferral.
+        // qmllint disable deferred-property-id
         contentItem: Item {
+            // qmllint enable deferred-property-id
             implicitHeight: column.implicitHeight + 28
             ColumnLayout {
                 id: column

@@ -22,6 +22,11 @@ RowLayout {
     readonly property bool canStepDown: value > lower
     readonly property bool canStepUp: value < upper
     readonly property color accent: Skin.palette.accent
+    // The value's text through the owner's function (a call on the property itself is untyped).
+    readonly property string shownValue: {
+        const textOf = valueText
+        return textOf(value)
+    }
 
     function stepDown() {
         if (canStepDown && enabled)
@@ -49,7 +54,7 @@ RowLayout {
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.body
             font.bold: true
-            color: button.enabled ? row.accent : SkinKit.fade(Skin.palette.secondaryLabel, 0.35)
+            color: button.enabled ? Skin.palette.accent : SkinKit.fade(Skin.palette.secondaryLabel, 0.35)
         }
         background: Rectangle {
             color: Skin.style.controlDesign === SkinStyle.DesktopDesign && button.pressed ? SkinKit.fade(Skin.palette.label, 0.1) : "transparent"
@@ -60,7 +65,7 @@ RowLayout {
     Text {
         objectName: row.objectName + ".label"
         visible: Skin.style.controlDesign === SkinStyle.DesktopDesign
-        text: SettingsKit.stepperLabel(Texts.t(row.title), row.valueText(row.value))
+        text: SettingsKit.stepperLabel(Texts.t(row.title), row.shownValue)
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
         font.pixelSize: Skin.style.size.callout
@@ -102,7 +107,7 @@ RowLayout {
                 height: 24
                 topPadding: 4
                 bottomPadding: 4
-                text: row.valueText(row.value)
+                text: row.shownValue
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -10,13 +10,12 @@ T.AbstractButton {
     property int pixelSize: Skin.style.size.caption
 
     focusPolicy: Qt.StrongFocus
-    implicitWidth: label.implicitWidth + 4
-    implicitHeight: label.implicitHeight + 4
+    implicitWidth: implicitContentWidth + 4
+    implicitHeight: implicitContentHeight + 4
     Accessible.name: text
     Keys.onSpacePressed: clicked()
 
     contentItem: Text {
-        id: label
         text: button.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
