@@ -25,7 +25,6 @@ ColumnLayout {
     }
     component Rule: Rectangle {
         implicitHeight: 1
-        color: description.divider
         Layout.fillWidth: true
     }
     component Figure: ColumnLayout {
@@ -62,7 +61,7 @@ ColumnLayout {
             implicitWidth: 4
             implicitHeight: 4
             radius: 2
-            color: description.accent
+            color: Skin.palette.accent
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 5
         }
@@ -238,7 +237,7 @@ ColumnLayout {
                 value: description.detail.installText || ""
             }
         }
-        Rule {}
+        Rule { color: description.divider }
 
         // Dependency impact
         ColumnLayout {
@@ -295,6 +294,7 @@ ColumnLayout {
         }
         Rule {
             visible: description.detail.listsDependencies === true
+            color: description.divider
         }
 
         // Install location
@@ -346,7 +346,7 @@ ColumnLayout {
                 }
             }
         }
-        Rule {}
+        Rule { color: description.divider }
 
         // Uninstall command
         ColumnLayout {
@@ -387,7 +387,7 @@ ColumnLayout {
                 }
             }
         }
-        Rule {}
+        Rule { color: description.divider }
 
         // After the uninstall
         ColumnLayout {
