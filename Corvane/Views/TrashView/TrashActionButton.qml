@@ -27,7 +27,10 @@ T.Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitWidth: control.primary ? primaryLabel.implicitWidth : plainLabel.implicitWidth
         implicitHeight: 20
         TrashPrimaryActionLabel {

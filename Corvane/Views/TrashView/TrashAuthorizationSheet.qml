@@ -110,7 +110,11 @@ ConsoleSheetChrome {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 0
-                sheet: sheet
+                presenter: sheet.presenter
+                dress: sheet.dress
+                showsDiagnostics: sheet.showsDiagnostics
+                tintOf: sheet.tint
+                onDiagnosticsToggled: sheet.showsDiagnostics = !sheet.showsDiagnostics
             }
 
             // Footer

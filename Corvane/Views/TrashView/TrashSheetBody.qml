@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,9 +10,15 @@ import Corvane
 ScrollView {
     id: body
 
-    required property Item sheet
+    required property TrashSheetPresenter presenter
+    required property TrashDress dress
+    // Whether the diagnostics are open: the sheet keeps it, the body asks to flip it.
+    required property bool showsDiagnostics
+    // The sheet's colour for a tint name (accent, green, orange, secondary).
+    required property var tintOf
 
-    readonly property TrashSheetPresenter presenter: sheet ? sheet.presenter : null
+    signal diagnosticsToggled()
+
     readonly property SkinPalette colors: Skin.palette
 
     clip: true
@@ -97,7 +105,7 @@ ScrollView {
             SkinSurface {
                 anchors.fill: parent
                 shape: SkinSurface.RoundedRect
-                radius: body.sheet.dress.sessionListRadius
+                radius: body.dress.sessionListRadius
                 fills: [SkinKit.fade(body.colors.accent, 0.035)]
                 stroke: body.colors.glow.a > 0 ? body.colors.glow : body.colors.separator
                 strokeWidth: 1
@@ -170,7 +178,10 @@ ScrollView {
                                     text: entry.modelData.resultText
                                     font.family: Skin.style.fonts.page
                                     font.pixelSize: Skin.style.size.footnote
-                                    color: body.sheet.tint(entry.modelData.resultTint)
+                                    color: {
+                                        const tint = body.tintOf
+                                        return tint(entry.modelData.resultTint)
+                                    }
                                 }
                             }
                             Text {
@@ -228,19 +239,18 @@ ScrollView {
             spacing: 0
             AbstractButton {
                 objectName: "trashSheet.diagnosticsToggle"
-                implicitWidth: toggleRow.implicitWidth
-                implicitHeight: toggleRow.implicitHeight + 4
-                onClicked: body.sheet.showsDiagnostics = !body.sheet.showsDiagnostics
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight + 4
+                onClicked: body.diagnosticsToggled()
                 Accessible.name: Texts.t("查看诊断")
                 contentItem: Row {
-                    id: toggleRow
                     spacing: 4
                     SkinSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 10
                         height: 10
                         size: 10
-                        name: body.sheet.showsDiagnostics ? "chevron.down" : "chevron.right"
+                        name: body.showsDiagnostics ? "chevron.down" : "chevron.right"
                         color: body.colors.secondaryLabel
                     }
                     Text {
@@ -254,7 +264,7 @@ ScrollView {
             }
             TextEdit {
                 objectName: "trashSheet.diagnosticsText"
-                visible: body.sheet.showsDiagnostics
+                visible: body.showsDiagnostics
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 readOnly: true

@@ -10,13 +10,15 @@ RowLayout {
 
     spacing: 7
     Accessible.role: Accessible.StaticText
-    Accessible.name: [Texts.t("核对范围"), Texts.t("系统授权"), Texts.t("彻底删除")].join(", ")
+    Accessible.name: Texts.t("核对范围") + ", " + Texts.t("系统授权") + ", " + Texts.t("彻底删除")
 
     component Step: Row {
         id: step
         property int index
         property string title
-        readonly property color tint: strip.current >= index ? Skin.palette.accent : Skin.palette.secondaryLabel
+        // The strip's current step.
+        property int current
+        readonly property color tint: current >= index ? Skin.palette.accent : Skin.palette.secondaryLabel
         spacing: 5
         Accessible.ignored: true
         Item {
@@ -29,7 +31,7 @@ RowLayout {
                 color: SkinKit.fade(step.tint, 0.1)
             }
             SkinSymbol {
-                visible: step.index < strip.current
+                visible: step.index < step.current
                 anchors.centerIn: parent
                 width: 9
                 height: 9
@@ -38,7 +40,7 @@ RowLayout {
                 color: step.tint
             }
             Text {
-                visible: step.index >= strip.current
+                visible: step.index >= step.current
                 anchors.centerIn: parent
                 text: step.index + 1
                 font.family: Skin.style.fonts.page
@@ -61,9 +63,9 @@ RowLayout {
         color: Skin.palette.glow.a > 0 ? Skin.palette.glow : Skin.palette.separator
     }
 
-    Step { objectName: "trashSheet.step1"; index: 0; title: Texts.t("核对范围") }
+    Step { objectName: "trashSheet.step1"; current: strip.current; index: 0; title: Texts.t("核对范围") }
     Connector {}
-    Step { objectName: "trashSheet.step2"; index: 1; title: Texts.t("系统授权") }
+    Step { objectName: "trashSheet.step2"; current: strip.current; index: 1; title: Texts.t("系统授权") }
     Connector {}
-    Step { objectName: "trashSheet.step3"; index: 2; title: Texts.t("彻底删除") }
+    Step { objectName: "trashSheet.step3"; current: strip.current; index: 2; title: Texts.t("彻底删除") }
 }

@@ -17,7 +17,10 @@ SkinCard {
     frostedTone: "cool"
     objectName: "trashView." + kind + "Panel"
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitWidth: column.implicitWidth + 48
         implicitHeight: column.implicitHeight + 48
 

@@ -13,7 +13,10 @@ SkinCard {
     cornerRadius: 12
     frostedTone: "cool"
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: RowLayout {
+        // qmllint enable deferred-property-id
         spacing: 14
         TrashIconTile {
             Layout.leftMargin: 18

@@ -35,7 +35,11 @@ Item {
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && page.visible)
+            // Qt 6.4's qmllint types Qt.application as the core application, which has no state.
+            // qmllint disable type
+            const active = Qt.application.state === Qt.ApplicationActive
+            // qmllint enable type
+            if (active && page.visible)
                 presenter.becameActive()
         }
     }
@@ -155,11 +159,15 @@ Item {
         contentItem: Loader {
             active: sheetPopup.visible
             focus: true
+            // Qt 6.4's Loader refuses bound components, so this one stays unbound and the lint
+            // cannot follow the page's id.
+            // qmllint disable unqualified
             sourceComponent: TrashAuthorizationSheet {
                 model: presenter.model
                 viewport: Qt.size(page.width, page.height)
                 Component.onCompleted: forceActiveFocus()
             }
+            // qmllint enable unqualified
         }
     }
 }
