@@ -12,7 +12,10 @@ SkinCard {
     cornerRadius: 10
     frostedTone: "cool"
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitHeight: message.implicitHeight + 24
         Text {
             id: message

@@ -26,7 +26,10 @@ ConsoleSheetChrome {
     width: 760
     height: 560
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 0
 
         RowLayout {

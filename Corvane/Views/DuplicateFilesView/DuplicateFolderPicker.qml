@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -28,7 +30,10 @@ Dialog {
         id: browser
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 8
         RowLayout {
             Layout.fillWidth: true
@@ -62,7 +67,10 @@ Dialog {
                 id: entry
                 required property string modelData
                 readonly property string path: browser.pathOf(modelData)
+                // Qt 6.4's qmllint knows no array methods on string lists.
+                // qmllint disable type
                 readonly property bool ticked: browser.chosen.indexOf(path) >= 0
+                // qmllint enable type
                 readonly property bool isFolder: browser.isFolder(modelData)
                 width: folders.width
                 height: 28
@@ -100,7 +108,10 @@ Dialog {
         }
         Text {
             Layout.fillWidth: true
+            // Qt 6.4's qmllint knows no array methods on string lists.
+            // qmllint disable type
             text: browser.chosen.join("\n")
+            // qmllint enable type
             textFormat: Text.PlainText
             visible: browser.chosen.length > 0
             elide: Text.ElideMiddle
@@ -111,6 +122,8 @@ Dialog {
         }
     }
 
+    // Qt 6.4's qmllint does not know DialogButtonBox's button roles.
+    // qmllint disable type
     footer: DialogButtonBox {
         Button {
             text: Texts.t("取消")
@@ -122,4 +135,5 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }
+    // qmllint enable type
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvane
@@ -23,7 +25,10 @@ SkinCard {
     cornerRadius: 10
     frostedTone: "cool"
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Column {
+        // qmllint enable deferred-property-id
         spacing: 0
 
         Column {

@@ -39,7 +39,10 @@ Column {
         width: parent.width
         cornerRadius: 10
         frostedTone: "cool"
+        // The content's ids make it immediate, not deferred; nothing needs the deferral.
+        // qmllint disable deferred-property-id
         contentItem: Item {
+            // qmllint enable deferred-property-id
             implicitHeight: notice.implicitHeight + 32
             DuplicateNote {
                 id: notice

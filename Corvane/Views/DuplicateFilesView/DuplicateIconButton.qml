@@ -17,8 +17,8 @@ AbstractButton {
     focusPolicy: Qt.TabFocus
     Accessible.name: tip
     SkinToolTip {
-        visible: tip.length > 0 && hovered
-        text: tip
+        visible: button.tip.length > 0 && button.hovered
+        text: button.tip
     }
     opacity: enabled ? (down ? 0.6 : 1) : 0.4
 

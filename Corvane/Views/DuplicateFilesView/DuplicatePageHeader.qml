@@ -9,6 +9,7 @@ Column {
 
     required property DuplicatePagePresenter presenter
     property string fontFamily: Fonts.sans
+    property int titleSize: Skin.style.page.titleSize
 
     spacing: 16
 
@@ -35,7 +36,7 @@ Column {
                 objectName: "duplicateFilesView.title"
                 text: Texts.t("重复文件")
                 font.family: Skin.style.fonts.title
-                font.pixelSize: Skin.style.page.titleSize
+                font.pixelSize: header.titleSize
                 font.bold: true
                 color: Skin.palette.label
             }

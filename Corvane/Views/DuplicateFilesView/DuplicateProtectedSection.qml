@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvane
@@ -27,7 +29,10 @@ SkinCard {
         border.color: SkinKit.fade(Skin.palette.orange, 0.25)
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitHeight: column.implicitHeight + 28
         Column {
             id: column

@@ -51,7 +51,7 @@ Popup {
 
     function takeFocus() {
         if (loader.item)
-            loader.item.forceActiveFocus(Qt.PopupFocusReason)
+            (loader.item as Item).forceActiveFocus(Qt.PopupFocusReason)
         else
             popup.forceActiveFocus(Qt.PopupFocusReason)
     }
@@ -64,7 +64,10 @@ Popup {
     }
 
     background: Item {}
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Loader {
+        // qmllint enable deferred-property-id
         id: loader
         active: false
         focus: true

@@ -13,7 +13,10 @@ SkinCard {
     cornerRadius: 10
     frostedTone: "cool"
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitHeight: Math.max(160, column.implicitHeight + 36)
         Column {
             id: column

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -60,7 +62,10 @@ ConsoleSheetChrome {
         }
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitHeight: column.implicitHeight + 40
         ColumnLayout {
             id: column
@@ -157,7 +162,10 @@ ConsoleSheetChrome {
                                         radius: 5
                                         color: SkinKit.fade(copyRow.chosen ? Skin.palette.accent : Skin.palette.label, 0.04)
                                     }
+                                    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+                                    // qmllint disable deferred-property-id
                                     contentItem: Item {
+                                        // qmllint enable deferred-property-id
                                         RowLayout {
                                             id: rowLayout
                                             x: 7
