@@ -6,12 +6,12 @@ import Corvane
 OnboardingPane {
     id: step
 
-    required property Item sheet
-    readonly property OnboardingPresenter presenter: sheet.presenter
+    required property OnboardingGuide guide
+    readonly property OnboardingPresenter presenter: guide.presenter
 
     objectName: "onboardingComplete"
     edge: "both"
-    fills: [sheet.columnWhite]
+    fills: [guide.columnWhite]
 
     ColumnLayout {
         anchors.fill: parent
@@ -30,15 +30,15 @@ OnboardingPane {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: step.sheet.tint(step.sheet.green, 0.1)
+                color: step.guide.tint(step.guide.green, 0.1)
                 border.width: 1
-                border.color: step.sheet.tint(step.sheet.green, 0.25)
+                border.color: step.guide.tint(step.guide.green, 0.25)
             }
             SkinSymbol {
                 anchors.centerIn: parent
                 name: "checkmark"
                 size: 34
-                color: step.sheet.green
+                color: step.guide.green
             }
         }
         Text {
@@ -46,10 +46,10 @@ OnboardingPane {
             Layout.alignment: Qt.AlignHCenter
             text: Texts.t("已经准备好了")
             textFormat: Text.PlainText
-            font.family: step.sheet.titleFont
+            font.family: step.guide.titleFont
             font.pixelSize: Skin.style.display.figureLarge
             font.bold: true
-            color: step.sheet.primaryText
+            color: step.guide.primaryText
         }
         Text {
             Layout.fillWidth: true
@@ -57,7 +57,7 @@ OnboardingPane {
             textFormat: Text.PlainText
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.body
-            color: step.sheet.secondaryText
+            color: step.guide.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -68,24 +68,24 @@ OnboardingPane {
             Layout.maximumWidth: 360
             spacing: 7
             OnboardingSummaryRow {
-                sheet: step.sheet
+                guide: step.guide
                 symbol: "checkmark.circle.fill"
-                symbolColor: step.sheet.green
+                symbolColor: step.guide.green
                 title: Texts.t("本机扫描")
                 value: Texts.t("不上传路径")
             }
             OnboardingSummaryRow {
-                sheet: step.sheet
+                guide: step.guide
                 symbol: "arrow.uturn.backward.circle.fill"
-                symbolColor: step.sheet.accent
+                symbolColor: step.guide.accent
                 title: Texts.t("30 天恢复")
                 value: Texts.t("废纸篓保留")
             }
             OnboardingSummaryRow {
                 objectName: "onboardingComplete.access"
-                sheet: step.sheet
+                guide: step.guide
                 symbol: "lock.shield.fill"
-                symbolColor: step.presenter.accessGranted ? step.sheet.green : step.sheet.orange
+                symbolColor: step.presenter.accessGranted ? step.guide.green : step.guide.orange
                 title: Texts.t("完全磁盘访问")
                 value: step.presenter.accessSummary
             }
@@ -99,7 +99,7 @@ OnboardingPane {
             Layout.alignment: Qt.AlignHCenter
             primary: true
             text: Texts.t("开始第一次扫描")
-            onClicked: step.sheet.finishAndScan()
+            onClicked: step.guide.finishAndScan()
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
@@ -107,7 +107,7 @@ OnboardingPane {
             textFormat: Text.PlainText
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.caption
-            color: step.sheet.secondaryText
+            color: step.guide.secondaryText
         }
     }
 }

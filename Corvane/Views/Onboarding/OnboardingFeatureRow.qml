@@ -5,7 +5,7 @@ import Corvane
 Row {
     id: row
 
-    required property Item sheet
+    required property OnboardingGuide guide
     property string symbol
     property string title
     property string subtitle
@@ -17,12 +17,12 @@ Row {
         width: 32
         height: 32
         radius: 8
-        color: row.sheet.tint(row.sheet.accent, 0.08)
+        color: row.guide.tint(row.guide.accent, 0.08)
         SkinSymbol {
             anchors.centerIn: parent
             name: row.symbol
             size: 12
-            color: row.sheet.accent
+            color: row.guide.accent
         }
     }
     Column {
@@ -34,14 +34,14 @@ Row {
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.body
             font.weight: Font.DemiBold
-            color: row.sheet.primaryText
+            color: row.guide.primaryText
         }
         Text {
             text: row.subtitle
             textFormat: Text.PlainText
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.caption
-            color: row.sheet.secondaryText
+            color: row.guide.secondaryText
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -5,7 +7,7 @@ import Corvane
 Item {
     id: header
 
-    required property Item sheet
+    required property OnboardingGuide guide
 
     implicitHeight: 20 + row.height + 14
     height: implicitHeight
@@ -13,7 +15,7 @@ Item {
     Row {
         id: dots
         objectName: "onboardingHeader.dots"
-        x: 24
+        x: header.guide.margin
         anchors.verticalCenter: row.verticalCenter
         spacing: 5
 
@@ -22,19 +24,19 @@ Item {
             delegate: Rectangle {
                 id: dot
                 required property int index
-                readonly property bool current: index === header.sheet.presenter.step
+                readonly property bool current: index === header.guide.presenter.step
                 objectName: "onboardingHeader.dot" + index
                 width: current ? 24 : 7
                 height: 7
                 radius: 3.5
-                color: index <= header.sheet.presenter.step ? header.sheet.accent
-                                                        : header.sheet.tint(header.sheet.secondaryText, 0.18)
+                color: index <= header.guide.presenter.step ? header.guide.accent
+                                                        : header.guide.tint(header.guide.secondaryText, 0.18)
                 Behavior on width {
-                    enabled: !header.sheet.reduceMotion
+                    enabled: !header.guide.reduceMotion
                     NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
                 }
                 Behavior on color {
-                    enabled: !header.sheet.reduceMotion
+                    enabled: !header.guide.reduceMotion
                     ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
                 }
             }
@@ -52,11 +54,11 @@ Item {
         id: skip
         objectName: "onboardingHeader.skip"
         anchors.right: parent.right
-        anchors.rightMargin: 24
+        anchors.rightMargin: header.guide.margin
         y: 20
         text: Texts.t("跳过")
         pixelSize: Skin.style.size.footnote
-        textColor: header.sheet.secondaryText
-        onClicked: header.sheet.finishWithoutScan()
+        textColor: header.guide.secondaryText
+        onClicked: header.guide.finishWithoutScan()
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvane
@@ -8,11 +10,11 @@ import Corvane
 Item {
     id: step
 
-    required property Item sheet
-    readonly property OnboardingPresenter presenter: sheet.presenter
+    required property OnboardingGuide guide
+    readonly property OnboardingPresenter presenter: guide.presenter
     readonly property bool granted: presenter.accessGranted
-    readonly property color stateColor: granted ? sheet.green
-                                                : presenter.accessDenied ? sheet.orange : sheet.secondaryText
+    readonly property color stateColor: granted ? guide.green
+                                                : presenter.accessDenied ? guide.orange : guide.secondaryText
 
     objectName: "onboardingPermission"
 
@@ -22,7 +24,7 @@ Item {
         edge: "leading"
         width: 300
         height: parent.height
-        fills: [step.sheet.dark ? SkinKit.fade(Skin.palette.fixed.white, 0.035) : Skin.palette.fixed.onboardingFrost]
+        fills: [step.guide.dark ? SkinKit.fade(Skin.palette.fixed.white, 0.035) : Skin.palette.fixed.onboardingFrost]
 
         Repeater {
             model: [[260, 0.14], [195, 0.2]]
@@ -34,7 +36,7 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.width: 1
-                border.color: step.sheet.tint(step.sheet.orange, modelData[1])
+                border.color: step.guide.tint(step.guide.orange, modelData[1])
             }
         }
         Rectangle {
@@ -42,7 +44,7 @@ Item {
             width: 128
             height: 128
             radius: 64
-            color: step.sheet.tint(step.sheet.orange, 0.1)
+            color: step.guide.tint(step.guide.orange, 0.1)
         }
         SkinSymbol {
             id: panelSymbol
@@ -50,7 +52,7 @@ Item {
             anchors.centerIn: parent
             name: step.granted ? "checkmark.shield.fill" : "lock.shield.fill"
             size: 54
-            color: step.granted ? step.sheet.green : step.sheet.orange
+            color: step.granted ? step.guide.green : step.guide.orange
 
             SequentialAnimation on scale {
                 id: pulse
@@ -69,13 +71,13 @@ Item {
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.micro
             font.bold: true
-            color: step.sheet.secondaryText
+            color: step.guide.secondaryText
         }
     }
 
     // The symbol pulses whenever access turns to or from granted.
     onGrantedChanged: {
-        if (!sheet.reduceMotion)
+        if (!guide.reduceMotion)
             pulse.restart()
     }
 
@@ -84,7 +86,7 @@ Item {
         x: panel.width
         width: parent.width - panel.width
         height: parent.height
-        fills: [step.sheet.columnWhite]
+        fills: [step.guide.columnWhite]
 
         ColumnLayout {
             anchors.fill: parent
@@ -95,17 +97,17 @@ Item {
                 objectName: "onboardingPermission.title"
                 text: Texts.t("授予完全磁盘访问")
                 textFormat: Text.PlainText
-                font.family: step.sheet.titleFont
+                font.family: step.guide.titleFont
                 font.pixelSize: Skin.style.display.stepTitle
                 font.bold: true
-                color: step.sheet.primaryText
+                color: step.guide.primaryText
             }
             Text {
                 text: Texts.t("用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.footnote
-                color: step.sheet.secondaryText
+                color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -116,7 +118,7 @@ Item {
                 implicitWidth: pill.implicitWidth + 20
                 implicitHeight: pill.implicitHeight + 12
                 radius: height / 2
-                color: step.sheet.tint(step.stateColor, 0.08)
+                color: step.guide.tint(step.stateColor, 0.08)
                 Row {
                     id: pill
                     anchors.centerIn: parent
@@ -142,7 +144,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "·"
                         font.family: Fonts.sans
-                        color: step.sheet.secondaryText
+                        color: step.guide.secondaryText
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -150,7 +152,7 @@ Item {
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
                         font.pixelSize: Skin.style.size.caption
-                        color: step.sheet.secondaryText
+                        color: step.guide.secondaryText
                     }
                 }
             }
@@ -171,7 +173,7 @@ Item {
                         implicitHeight: 30
                         implicitWidth: itemRow.implicitWidth + 18
                         radius: 7
-                        color: step.sheet.rowFill
+                        color: step.guide.rowFill
                         RowLayout {
                             id: itemRow
                             anchors.fill: parent
@@ -181,7 +183,7 @@ Item {
                             SkinSymbol {
                                 name: item.modelData[0]
                                 size: 10
-                                color: step.sheet.accent
+                                color: step.guide.accent
                             }
                             Text {
                                 text: Texts.t(item.modelData[1])
@@ -189,14 +191,14 @@ Item {
                                 font.family: Fonts.sans
                                 font.pixelSize: Skin.style.size.caption
                                 font.weight: Font.Medium
-                                color: step.sheet.primaryText
+                                color: step.guide.primaryText
                             }
                             Item { Layout.fillWidth: true }
                             SkinSymbol {
                                 objectName: "onboardingPermission.mark"
                                 name: step.granted ? "checkmark.circle.fill" : "circle"
                                 size: 9
-                                color: step.granted ? step.sheet.green : step.sheet.tint(step.sheet.secondaryText, 0.45)
+                                color: step.granted ? step.guide.green : step.guide.tint(step.guide.secondaryText, 0.45)
                             }
                         }
                     }
@@ -208,7 +210,7 @@ Item {
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.caption
-                color: step.sheet.secondaryText
+                color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -246,7 +248,7 @@ Item {
                     objectName: "onboardingPermission.later"
                     text: Texts.t("稍后")
                     pixelSize: Skin.style.size.footnote
-                    textColor: step.sheet.secondaryText
+                    textColor: step.guide.secondaryText
                     onClicked: step.presenter.advance()
                 }
                 SkinButton {

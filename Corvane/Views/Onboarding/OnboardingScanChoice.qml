@@ -6,7 +6,7 @@ import Corvane
 T.AbstractButton {
     id: control
 
-    required property Item sheet
+    required property OnboardingGuide guide
     property string subtitle
     property bool selected: false
 
@@ -20,12 +20,15 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: control.selected ? control.sheet.tint(control.sheet.accent, 0.06) : control.sheet.rowFill
+        color: control.selected ? control.guide.tint(control.guide.accent, 0.06) : control.guide.rowFill
         border.width: 1
-        border.color: control.selected ? control.sheet.tint(control.sheet.accent, 0.3) : "transparent"
+        border.color: control.selected ? control.guide.tint(control.guide.accent, 0.3) : "transparent"
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitHeight: content.implicitHeight
         Row {
             id: content
@@ -37,7 +40,7 @@ T.AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 name: control.selected ? "largecircle.fill.circle" : "circle"
                 size: 12
-                color: control.selected ? control.sheet.accent : control.sheet.secondaryText
+                color: control.selected ? control.guide.accent : control.guide.secondaryText
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -48,14 +51,14 @@ T.AbstractButton {
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.body
                     font.weight: Font.DemiBold
-                    color: control.sheet.primaryText
+                    color: control.guide.primaryText
                 }
                 Text {
                     text: control.subtitle
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.caption
-                    color: control.sheet.secondaryText
+                    color: control.guide.secondaryText
                 }
             }
         }

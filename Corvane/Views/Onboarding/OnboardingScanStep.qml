@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvane
@@ -8,8 +10,8 @@ import Corvane
 Item {
     id: step
 
-    required property Item sheet
-    readonly property OnboardingPresenter presenter: sheet.presenter
+    required property OnboardingGuide guide
+    readonly property OnboardingPresenter presenter: guide.presenter
 
     objectName: "onboardingScan"
 
@@ -18,7 +20,7 @@ Item {
         edge: "leading"
         width: parent.width - preview.width
         height: parent.height
-        fills: [step.sheet.columnWhite]
+        fills: [step.guide.columnWhite]
 
         ColumnLayout {
             anchors.fill: parent
@@ -29,17 +31,17 @@ Item {
                 objectName: "onboardingScan.title"
                 text: Texts.t("开始第一次扫描")
                 textFormat: Text.PlainText
-                font.family: step.sheet.titleFont
+                font.family: step.guide.titleFont
                 font.pixelSize: Skin.style.display.figure
                 font.bold: true
-                color: step.sheet.primaryText
+                color: step.guide.primaryText
             }
             Text {
                 text: Texts.t("先看看能回收多少空间，再逐项决定。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.body
-                color: step.sheet.secondaryText
+                color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -50,7 +52,7 @@ Item {
                 Layout.fillWidth: true
                 OnboardingScanChoice {
                     objectName: "onboardingScan.quick"
-                    sheet: step.sheet
+                    guide: step.guide
                     text: Texts.t("快速扫描")
                     subtitle: Texts.t("内置清理规则与大文件")
                     selected: step.presenter.quickScan
@@ -59,7 +61,7 @@ Item {
                 }
                 OnboardingScanChoice {
                     objectName: "onboardingScan.full"
-                    sheet: step.sheet
+                    guide: step.guide
                     text: Texts.t("完整扫描")
                     subtitle: Texts.t("另查应用残留、自定义文件夹与设置的重复文件夹")
                     selected: !step.presenter.quickScan
@@ -73,7 +75,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "checkmark.circle.fill"
                     size: 9
-                    color: step.sheet.green
+                    color: step.guide.green
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -81,7 +83,7 @@ Item {
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.caption
-                    color: step.sheet.secondaryText
+                    color: step.guide.secondaryText
                 }
             }
             Item {
@@ -94,8 +96,8 @@ Item {
                     objectName: "onboardingScan.overview"
                     text: Texts.t("先看看总览")
                     pixelSize: Skin.style.size.footnote
-                    textColor: step.sheet.secondaryText
-                    onClicked: step.sheet.finishWithoutScan()
+                    textColor: step.guide.secondaryText
+                    onClicked: step.guide.finishWithoutScan()
                 }
                 Item { Layout.fillWidth: true }
                 SkinButton {
@@ -116,7 +118,7 @@ Item {
         x: textColumn.width
         width: 280
         height: parent.height
-        fills: [step.sheet.dark ? SkinKit.fade(Skin.palette.fixed.white, 0.035) : Skin.palette.fixed.onboardingMist]
+        fills: [step.guide.dark ? SkinKit.fade(Skin.palette.fixed.white, 0.035) : Skin.palette.fixed.onboardingMist]
 
         Column {
             anchors.centerIn: parent
@@ -133,7 +135,7 @@ Item {
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.footnote
                     font.bold: true
-                    color: step.sheet.primaryText
+                    color: step.guide.primaryText
                 }
                 Text {
                     anchors.right: parent.right
@@ -142,7 +144,7 @@ Item {
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.tag
-                    color: step.sheet.secondaryText
+                    color: step.guide.secondaryText
                 }
             }
             Item {
@@ -155,7 +157,7 @@ Item {
                     radius: width / 2
                     color: "transparent"
                     border.width: 12
-                    border.color: step.sheet.tint(step.sheet.accent, 0.1)
+                    border.color: step.guide.tint(step.guide.accent, 0.1)
                 }
                 // The start of the arc: a round dot at the top of the track.
                 Rectangle {
@@ -164,7 +166,7 @@ Item {
                     width: 12
                     height: 12
                     radius: 6
-                    color: step.sheet.accent
+                    color: step.guide.accent
                 }
                 Column {
                     anchors.centerIn: parent
@@ -175,7 +177,7 @@ Item {
                         font.family: Fonts.rounded
                         font.pixelSize: Skin.style.display.figure
                         font.bold: true
-                        color: step.sheet.secondaryText
+                        color: step.guide.secondaryText
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -183,7 +185,7 @@ Item {
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
                         font.pixelSize: Skin.style.size.tag
-                        color: step.sheet.secondaryText
+                        color: step.guide.secondaryText
                     }
                 }
             }
@@ -191,7 +193,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 7
                 Repeater {
-                    model: [[step.sheet.accent, "缓存"], [step.sheet.sky, "日志"], [step.sheet.orange, "废纸篓"]]
+                    model: [[step.guide.accent, "缓存"], [step.guide.sky, "日志"], [step.guide.orange, "废纸篓"]]
                     delegate: Item {
                         id: stat
                         required property var modelData
@@ -211,7 +213,7 @@ Item {
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
                             font.pixelSize: Skin.style.size.caption
-                            color: step.sheet.secondaryText
+                            color: step.guide.secondaryText
                         }
                         Text {
                             anchors.right: parent.right
@@ -220,7 +222,7 @@ Item {
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
                             font.pixelSize: Skin.style.size.tag
-                            color: step.sheet.secondaryText
+                            color: step.guide.secondaryText
                         }
                     }
                 }

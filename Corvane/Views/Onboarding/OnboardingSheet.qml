@@ -20,7 +20,7 @@ Popup {
         else if (!wanted && visible)
             close()
     }
-    readonly property OnboardingView view: loader.item
+    readonly property OnboardingView view: loader.item as OnboardingView
 
     signal startScanRequested()
     signal finishedWithoutScan()
@@ -34,8 +34,11 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.NoAutoClose
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
     onHostWindowChanged: Qt.callLater(sync)
     Component.onCompleted: Qt.callLater(sync)
+    // qmllint enable type
 
     OnboardingPresenter {
         id: presenter
@@ -67,15 +70,24 @@ Popup {
     // Built for each showing and dropped once closed: the view may be finishing the guide
     // from one of its own handlers, which must return first.
     onAboutToShow: loader.active = true
+    // qmllint disable type
     onClosed: Qt.callLater(() => { if (!popup.visible) loader.active = false })
+    // qmllint enable type
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: Loader {
+        // qmllint enable deferred-property-id
         id: loader
         active: false
+        // Qt 6.4's Loader refuses bound components, so this one stays unbound and the lint
+        // cannot follow the sheet's id.
+        // qmllint disable unqualified
         sourceComponent: OnboardingView {
             model: popup.model
             onStartScanRequested: popup.startScanRequested()
             onFinishedWithoutScan: popup.finishedWithoutScan()
         }
+        // qmllint enable unqualified
     }
 }

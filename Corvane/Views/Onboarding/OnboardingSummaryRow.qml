@@ -6,7 +6,7 @@ import Corvane
 Rectangle {
     id: row
 
-    required property Item sheet
+    required property OnboardingGuide guide
     property string symbol
     property color symbolColor
     property string title
@@ -16,7 +16,7 @@ Rectangle {
     implicitHeight: 32
     implicitWidth: 360
     radius: 7
-    color: sheet.rowFill
+    color: guide.rowFill
 
     RowLayout {
         anchors.fill: parent
@@ -34,7 +34,7 @@ Rectangle {
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.footnote
             font.weight: Font.DemiBold
-            color: row.sheet.primaryText
+            color: row.guide.primaryText
         }
         Item { Layout.fillWidth: true }
         Text {
@@ -43,7 +43,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.caption
-            color: row.sheet.secondaryText
+            color: row.guide.secondaryText
         }
     }
 }

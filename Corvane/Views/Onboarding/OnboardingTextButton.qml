@@ -12,12 +12,11 @@ T.AbstractButton {
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    implicitWidth: label.implicitWidth + 4
-    implicitHeight: Math.max(label.implicitHeight, 20)
+    implicitWidth: implicitContentWidth + 4
+    implicitHeight: Math.max(implicitContentHeight, 20)
     Accessible.name: text
 
     contentItem: Text {
-        id: label
         text: control.text
         textFormat: Text.PlainText
         font.family: Fonts.sans

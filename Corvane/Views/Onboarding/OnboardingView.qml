@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Corvane
@@ -11,43 +13,29 @@ Item {
     required property OnboardingModel model
     readonly property alias presenter: presenter
 
-    // The guide's own colours: the same in every skin.
-    readonly property color accent: Skin.palette.fixed.onboardingAccent
-    readonly property color sky: Skin.palette.fixed.onboardingSky
-    readonly property color green: Skin.palette.fixed.onboardingGreen
-    readonly property color orange: Skin.palette.fixed.onboardingOrange
-    readonly property bool dark: Skin.dark
-    readonly property bool reduceMotion: Skin.reduceMotion
-    // Large step titles: rounded, monospaced or the default design, by skin.
-    readonly property string titleFont: Skin.style.fonts.title
-    readonly property color primaryText: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.92) : SkinKit.fade(Skin.palette.fixed.black, 0.86)
-    readonly property color secondaryText: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.58) : SkinKit.fade(Skin.palette.fixed.black, 0.5)
-    // The text columns' ground and the fill of small rows.
-    readonly property color columnWhite: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.065) : "white"
-    readonly property color rowFill: dark ? SkinKit.fade(Skin.palette.fixed.white, 0.09) : SkinKit.fade(Skin.palette.fixed.black, 0.035)
     readonly property Item stepItem: steps.currentItem
-
-    // A colour at another opacity.
-    function tint(c, alpha) {
-        return Qt.alpha(c, alpha)
-    }
 
     signal startScanRequested()
     signal finishedWithoutScan()
 
     function finishWithoutScan() {
-        presenter.finish()
-        finishedWithoutScan()
+        sheetGuide.finishWithoutScan()
     }
 
     function finishAndScan() {
-        presenter.finish()
-        startScanRequested()
+        sheetGuide.finishAndScan()
     }
 
     OnboardingPresenter {
         id: presenter
         model: onboardingView.model
+    }
+
+    OnboardingGuide {
+        id: sheetGuide
+        presenter: onboardingView.presenter
+        onStartScanRequested: onboardingView.startScanRequested()
+        onFinishedWithoutScan: onboardingView.finishedWithoutScan()
     }
 
     objectName: "onboardingView"
@@ -60,7 +48,7 @@ Item {
         anchors.fill: parent
         shape: SkinSurface.RoundedRect
         radius: 12
-        fills: [{ stops: onboardingView.dark ? [0, Skin.palette.fixed.onboardingNightTop, 1, Skin.palette.fixed.onboardingNightBottom]
+        fills: [{ stops: sheetGuide.dark ? [0, Skin.palette.fixed.onboardingNightTop, 1, Skin.palette.fixed.onboardingNightBottom]
                                     : [0, Skin.palette.fixed.onboardingDayTop, 1, Skin.palette.fixed.onboardingDayBottom],
                   direction: SkinSurface.Diagonal }]
     }
@@ -68,7 +56,7 @@ Item {
     OnboardingHeader {
         id: header
         width: parent.width
-        sheet: onboardingView
+        guide: sheetGuide
     }
 
     StackView {
@@ -78,9 +66,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: sheetGuide.margin
+        anchors.rightMargin: sheetGuide.margin
+        anchors.bottomMargin: sheetGuide.margin
         clip: true
 
         replaceEnter: Transition {
@@ -105,7 +93,7 @@ Item {
         enabled: steps.depth > 0
         function onStepChanged() {
             steps.replace(null, onboardingView.stepComponent(presenter.step), {},
-                          onboardingView.reduceMotion ? StackView.Immediate : StackView.ReplaceTransition)
+                          sheetGuide.reduceMotion ? StackView.Immediate : StackView.ReplaceTransition)
         }
     }
 
@@ -124,18 +112,18 @@ Item {
 
     Component {
         id: welcomeStep
-        OnboardingWelcomeStep { sheet: onboardingView }
+        OnboardingWelcomeStep { guide: sheetGuide }
     }
     Component {
         id: permissionStep
-        OnboardingPermissionStep { sheet: onboardingView }
+        OnboardingPermissionStep { guide: sheetGuide }
     }
     Component {
         id: scanStep
-        OnboardingScanStep { sheet: onboardingView }
+        OnboardingScanStep { guide: sheetGuide }
     }
     Component {
         id: completeStep
-        OnboardingCompleteStep { sheet: onboardingView }
+        OnboardingCompleteStep { guide: sheetGuide }
     }
 }

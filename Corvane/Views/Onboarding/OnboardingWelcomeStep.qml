@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvane
@@ -6,7 +8,7 @@ import Corvane
 Item {
     id: step
 
-    required property Item sheet
+    required property OnboardingGuide guide
 
     objectName: "onboardingWelcome"
 
@@ -90,7 +92,7 @@ Item {
         x: brand.width
         width: parent.width - brand.width
         height: parent.height
-        fills: [step.sheet.columnWhite]
+        fills: [step.guide.columnWhite]
 
         ColumnLayout {
             anchors.fill: parent
@@ -101,17 +103,17 @@ Item {
                 objectName: "onboardingWelcome.title"
                 text: Texts.t("先认识一下 Corvane")
                 textFormat: Text.PlainText
-                font.family: step.sheet.titleFont
+                font.family: step.guide.titleFont
                 font.pixelSize: Skin.style.display.welcomeTitle
                 font.bold: true
-                color: step.sheet.primaryText
+                color: step.guide.primaryText
             }
             Text {
                 text: Texts.t("不是一键加速，而是一份你能看懂、能核对、能反悔的清理清单。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.callout
-                color: step.sheet.secondaryText
+                color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -126,7 +128,7 @@ Item {
                     ]
                     delegate: OnboardingFeatureRow {
                         required property var modelData
-                        sheet: step.sheet
+                        guide: step.guide
                         symbol: modelData[0]
                         title: Texts.t(modelData[1])
                         subtitle: Texts.t(modelData[2])
@@ -144,15 +146,15 @@ Item {
                     objectName: "onboardingWelcome.overview"
                     text: Texts.t("先看看总览")
                     pixelSize: Skin.style.size.body
-                    textColor: step.sheet.secondaryText
-                    onClicked: step.sheet.finishWithoutScan()
+                    textColor: step.guide.secondaryText
+                    onClicked: step.guide.finishWithoutScan()
                 }
                 Item { Layout.fillWidth: true }
                 SkinButton {
                     objectName: "onboardingWelcome.start"
                     primary: true
                     text: Texts.t("开始设置")
-                    onClicked: step.sheet.presenter.advance()
+                    onClicked: step.guide.presenter.advance()
                 }
             }
         }
