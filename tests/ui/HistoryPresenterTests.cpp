@@ -572,3 +572,36 @@ TEST_F(HistoryPresenterTest, ClearingWhenTheHistoryCannotBeSavedKeepsTheRecordAn
     EXPECT_FALSE(presenter.hasRemovalError());
     EXPECT_EQ(presenter.recordRows()->count(), 1);
 }
+
+TEST(HistoryRowList, RowsFollowTheirIds)
+{
+    const auto row = [](const QString &id, const QString &name) {
+        return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
+    };
+    HistoryRowList list("id", {"id", "name"});
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy counts(&list, &RecordListModel::countChanged);
+
+    list.setRows({row("b", "B"), row("c", "C")});
+    list.setRows({row("a", "A"), row("b", "B"), row("c", "C")}); // a new one in front
+    list.setRows({row("a", "A"), row("b", "B2")});               // one renamed, the last gone
+    list.setRows({row("a", "A"), row("b", "B2")});               // nothing new
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserts.count(), 2);
+    EXPECT_EQ(removes.count(), 1);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(counts.count(), 3);
+
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.indexOf(QStringLiteral("b")), 1);
+    EXPECT_EQ(list.indexOf(QStringLiteral("c")), -1);
+    EXPECT_EQ(list.get(1).value(QStringLiteral("name")).toString(), QStringLiteral("B2"));
+    EXPECT_TRUE(list.get(2).isEmpty());
+    EXPECT_EQ(list.data(list.index(0), Qt::UserRole + 2).toString(), QStringLiteral("A"));
+    EXPECT_EQ(list.roleNames().value(Qt::UserRole + 1), QByteArray("id"));
+}

@@ -16,7 +16,8 @@ Item {
 
     Text {
         objectName: "historyOperationList.empty"
-        visible: view.count === 0
+        // The model's count: the view counts removed rows only when it lays out again.
+        visible: list.presenter.operations.count === 0
         anchors.horizontalCenter: parent.horizontalCenter
         y: 24
         width: parent.width - 48
