@@ -7,99 +7,62 @@
 
 // --- Category rows
 
-int OverviewCategoryModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+namespace {
 
-QVariant OverviewCategoryModel::data(const QModelIndex &index, int role) const
+QList<RecordRole<OverviewCategoryEntry>> categoryRoles()
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const OverviewView::CategoryRow &row = m_rows.at(index.row());
-    switch (role) {
-    case CategoryRole:
-        return rawValue(row.category);
-    case TitleRole:
-        return title(row.category);
-    case SymbolRole:
-        return symbolName(row.category);
-    case BytesRole:
-        return row.bytes;
-    case BytesTextRole:
-        return OverviewView::byteText(row.bytes);
-    case ItemCountRole:
-        return row.itemCount;
-    case SummaryRole:
-        return OverviewView::categorySummaryText(row.itemCount, row.needsReview);
-    case ShareRole:
-        return row.share;
-    case RuleTitlesRole:
-        return row.ruleTitles;
-    case IsFirstRole:
-        return index.row() == 0;
-    case ExpandedRole:
-        return rawValue(row.category) == m_expanded;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> OverviewCategoryModel::roleNames() const
-{
+    using Entry = OverviewCategoryEntry;
+    using Model = OverviewCategoryModel;
     return {
-        {CategoryRole, "category"},     {TitleRole, "title"},         {SymbolRole, "symbol"},     {BytesRole, "bytes"},
-        {BytesTextRole, "bytesText"},   {ItemCountRole, "itemCount"}, {SummaryRole, "summary"},   {ShareRole, "share"},
-        {RuleTitlesRole, "ruleTitles"}, {IsFirstRole, "isFirst"},     {ExpandedRole, "expanded"},
+        {Model::CategoryRole, "category", [](const Entry &e) { return QVariant(rawValue(e.row.category)); }},
+        {Model::TitleRole, "title", [](const Entry &e) { return QVariant(title(e.row.category)); }},
+        {Model::SymbolRole, "symbol", [](const Entry &e) { return QVariant(symbolName(e.row.category)); }},
+        {Model::BytesRole, "bytes", [](const Entry &e) { return QVariant(e.row.bytes); }},
+        {Model::BytesTextRole, "bytesText",
+         [](const Entry &e) { return QVariant(OverviewView::byteText(e.row.bytes)); }},
+        {Model::ItemCountRole, "itemCount", [](const Entry &e) { return QVariant(e.row.itemCount); }},
+        {Model::SummaryRole, "summary",
+         [](const Entry &e) {
+             return QVariant(OverviewView::categorySummaryText(e.row.itemCount, e.row.needsReview));
+         }},
+        {Model::ShareRole, "share", [](const Entry &e) { return QVariant(e.row.share); }},
+        {Model::RuleTitlesRole, "ruleTitles", [](const Entry &e) { return QVariant(e.row.ruleTitles); }},
+        {Model::IsFirstRole, "isFirst", [](const Entry &e) { return QVariant(e.first); }},
+        {Model::ExpandedRole, "expanded", [](const Entry &e) { return QVariant(e.expanded); }},
     };
 }
+
+} // namespace
+
+OverviewCategoryModel::OverviewCategoryModel(QObject *parent)
+    : RecordListModel(parent),
+      m_entries(
+          this, [](const OverviewCategoryEntry &entry) { return rawValue(entry.row.category); }, categoryRoles())
+{ }
 
 void OverviewCategoryModel::setRows(const QList<OverviewView::CategoryRow> &rows)
 {
     if (rows == m_rows)
         return;
-    const bool sameOrder = rows.size() == m_rows.size()
-                           && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
-                                         [](const auto &a, const auto &b) { return a.category == b.category; });
-    if (!sameOrder) {
-        const bool countChanges = rows.size() != m_rows.size();
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
-        if (countChanges)
-            emit countChanged();
-        return;
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i) == m_rows.at(i))
-            continue;
-        m_rows[i] = rows.at(i);
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
+    m_rows = rows;
+    publish();
 }
 
 void OverviewCategoryModel::setExpanded(const QString &category)
 {
     if (category == m_expanded)
         return;
-    const int before = rowOf(m_expanded);
     m_expanded = category;
-    const int after = rowOf(m_expanded);
-    for (const int row : {before, after}) {
-        if (row >= 0)
-            emit dataChanged(index(row), index(row), {ExpandedRole});
-    }
+    publish();
 }
 
-int OverviewCategoryModel::rowOf(const QString &category) const
+void OverviewCategoryModel::publish()
 {
-    if (category.isEmpty())
-        return -1;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (rawValue(m_rows.at(i).category) == category)
-            return int(i);
-    }
-    return -1;
+    QList<OverviewCategoryEntry> entries;
+    entries.reserve(m_rows.size());
+    for (const OverviewView::CategoryRow &row : std::as_const(m_rows))
+        entries.append({row, entries.isEmpty(), !m_expanded.isEmpty() && rawValue(row.category) == m_expanded});
+    m_entries.setRecords(std::move(entries));
 }
 
 // --- Presenter

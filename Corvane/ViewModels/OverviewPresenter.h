@@ -2,10 +2,10 @@
 
 #include "Models/AppSettings.h"
 #include "ViewModels/OverviewValues.h"
+#include "ViewModels/RecordListModel.h"
 #include "ViewModels/ResultsPageState.h"
 #include "ViewModels/ScanController.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -15,14 +15,24 @@
 
 #include <functional>
 
+// One row of the overview's category summary as shown: the category's figures, whether it
+// heads the list and whether it is the open one.
+struct OverviewCategoryEntry
+{
+    OverviewView::CategoryRow row;
+    bool first = false;
+    bool expanded = false;
+
+    bool operator==(const OverviewCategoryEntry &) const = default;
+};
+
 // The overview page's category summary: one row per category of the last scan, largest
-// first, with the row that is open.
-class OverviewCategoryModel : public QAbstractListModel
+// first, with the row that is open. Rows are kept by category.
+class OverviewCategoryModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The overview presenter fills its category rows.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -40,25 +50,21 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit OverviewCategoryModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
     const QList<OverviewView::CategoryRow> &rows() const { return m_rows; }
-    // Same categories in the same order: changed rows only; otherwise a reset.
     void setRows(const QList<OverviewView::CategoryRow> &rows);
     // The open category's raw value, or empty.
     void setExpanded(const QString &category);
 
-signals:
-    void countChanged();
+protected:
+    int recordCount() const override { return m_entries.size(); }
+    QVariant recordValue(int row, int role) const override { return m_entries.value(row, role); }
 
 private:
-    int rowOf(const QString &category) const;
+    void publish();
 
+    RecordRows<OverviewCategoryEntry, QString> m_entries;
     QList<OverviewView::CategoryRow> m_rows;
     QString m_expanded;
 };

@@ -155,7 +155,7 @@ TEST_F(OverviewPresenterTest, FollowsAScanFromTheFirstLaunchToItsResults)
     EXPECT_FALSE(rows->data(rows->index(1), OverviewCategoryModel::ExpandedRole).toBool());
     presenter.toggleCategory(QStringLiteral("cache"));
     EXPECT_TRUE(presenter.expandedCategory().isEmpty());
-    EXPECT_EQ(rowChanges.size(), 4); // log on; log off and cache on; cache off
+    EXPECT_EQ(rowChanges.size(), 3); // log on; log off and cache on (neighbours, one signal); cache off
 
     // A rescan clears and refills the rows.
     presenter.toggleCategory(QStringLiteral("log"));
@@ -264,4 +264,39 @@ TEST_F(OverviewPresenterTest, ForgetsAModelThatGoesAway)
     EXPECT_FALSE(presenter.hasResults());
     EXPECT_EQ(presenter.categories()->rowCount(), 0);
     presenter.startScan(); // no model: nothing happens
+}
+
+TEST(OverviewCategoryModel, RowsAreKeptByCategory)
+{
+    using Row = OverviewView::CategoryRow;
+    const auto row = [](JunkCategory category, qint64 bytes) {
+        Row out;
+        out.category = category;
+        out.bytes = bytes;
+        out.itemCount = 1;
+        return out;
+    };
+    OverviewCategoryModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows({row(JunkCategory::cache, 5), row(JunkCategory::log, 3)});
+    model.setExpanded(QStringLiteral("log"));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+
+    // The first row goes: the next one heads the list and keeps its open state.
+    model.setRows({row(JunkCategory::log, 2)});
+    EXPECT_EQ(removes.count(), 1);
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_TRUE(model.data(model.index(0), OverviewCategoryModel::IsFirstRole).toBool());
+    EXPECT_TRUE(model.data(model.index(0), OverviewCategoryModel::ExpandedRole).toBool());
+    EXPECT_EQ(model.data(model.index(0), OverviewCategoryModel::BytesRole).toLongLong(), 2);
+
+    // A larger one comes in front: the kept row is no longer first.
+    model.setRows({row(JunkCategory::cache, 9), row(JunkCategory::log, 2)});
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_TRUE(model.data(model.index(0), OverviewCategoryModel::IsFirstRole).toBool());
+    EXPECT_FALSE(model.data(model.index(1), OverviewCategoryModel::IsFirstRole).toBool());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model.get(0).value(QStringLiteral("category")).toString(), QStringLiteral("cache"));
 }
