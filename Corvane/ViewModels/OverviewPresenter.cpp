@@ -158,12 +158,9 @@ void OverviewPresenter::phaseChanged()
     refreshState();
 }
 
-void OverviewPresenter::refreshState()
+OverviewScanState OverviewPresenter::readScanState() const
 {
     OverviewScanState state;
-    QString failure;
-    std::optional<QDateTime> lastScan;
-    bool canStart = false;
     if (m_model) {
         state.phase = m_model->phase();
         state.itemCount = m_model->itemCount();
@@ -171,6 +168,17 @@ void OverviewPresenter::refreshState()
         state.warningCount = m_model->warningModel()->count();
         state.lastScanCancelled = m_model->lastScanCancelled();
         state.progress = m_model->progress();
+    }
+    return state;
+}
+
+void OverviewPresenter::refreshState()
+{
+    const OverviewScanState state = readScanState();
+    QString failure;
+    std::optional<QDateTime> lastScan;
+    bool canStart = false;
+    if (m_model) {
         failure = state.phase == ScanController::Failed ? m_model->phaseMessage() : QString();
         lastScan = m_model->lastScanDate();
         const QSet<QString> disabled = m_settings ? m_settings->disabledBuiltinRules() : QSet<QString>();

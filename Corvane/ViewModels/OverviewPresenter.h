@@ -99,7 +99,8 @@ class OverviewPresenter : public QObject
     Q_PROPERTY(QVariant gaugeProgress READ gaugeProgress NOTIFY stateChanged)
     // {category, bytes} per category, largest first; empty while scanning.
     Q_PROPERTY(QVariantList gaugeTotals READ gaugeTotals NOTIFY stateChanged)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY stateChanged)
+    // A QML number: Qt 6.4's qmllint knows no 64-bit integer type.
+    Q_PROPERTY(double totalBytes READ totalBytes NOTIFY stateChanged)
     Q_PROPERTY(QString ruleProgressText READ ruleProgressText NOTIFY stateChanged)
     Q_PROPERTY(QString currentRuleText READ currentRuleText NOTIFY stateChanged)
     Q_PROPERTY(bool showsStageStatus READ showsStageStatus NOTIFY stageChanged)
@@ -202,9 +203,15 @@ signals:
     void diskChanged();
     void expandedCategoryChanged();
 
+protected:
+    // The scan's state as the page shows it: read from the scan controller (empty without
+    // one). A stand-in of the page (pictures) answers a fixed state instead.
+    virtual OverviewScanState readScanState() const;
+    // Reads the state again; publishes it when something changed.
+    void refreshState();
+
 private:
     void reconnect();
-    void refreshState();
     void refreshCategories();
     void refreshDisk();
     void phaseChanged();

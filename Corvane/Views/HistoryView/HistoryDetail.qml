@@ -22,7 +22,8 @@ SkinCard {
     cornerRadius: 12
     frostedTone: "cool"
 
-    contentItem: Item {
+    // Its parts are named, so the card builds its content at once; nothing replaces it.
+    contentItem: Item { // qmllint disable deferred-property-id
         clip: true
 
         Column {

@@ -34,7 +34,8 @@ SkinCard {
     Accessible.name: dateText + " " + statusLabel
     Accessible.selected: selected
 
-    contentItem: Item {
+    // Its parts are named, so the card builds its content at once; nothing replaces it.
+    contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
             anchors.fill: parent
             radius: 10

@@ -265,7 +265,7 @@ Item {
             y = local.y
         }
 
-        onOpened: menuContent.forceActiveFocus(Qt.PopupFocusReason)
+        onOpened: menu.contentItem.forceActiveFocus(Qt.PopupFocusReason)
         onClosed: {
             const back = returnFocusTo
             returnFocusTo = null
@@ -276,7 +276,6 @@ Item {
 
         background: Item {}
         contentItem: HistoryRecordActionsMenu {
-            id: menuContent
             name: row.name
             path: row.path
             revealPath: row.revealPath

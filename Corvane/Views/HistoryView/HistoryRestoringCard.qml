@@ -10,29 +10,23 @@ SkinCard {
     cornerRadius: 12
     frostedTone: "cool"
 
-    contentItem: Item {
-        implicitWidth: column.implicitWidth + 48
-        implicitHeight: column.implicitHeight + 48
+    contentItem: Column {
+        padding: 24
+        spacing: 10
 
-        Column {
-            id: column
-            anchors.centerIn: parent
-            spacing: 10
-
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                running: card.visible
-                implicitWidth: 28
-                implicitHeight: 28
-                palette.dark: Skin.palette.accent
-            }
-            Text {
-                text: SkinKit.localized("正在恢复…")
-                textFormat: Text.PlainText
-                font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
-                color: Skin.palette.accent
-            }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: card.visible
+            implicitWidth: 28
+            implicitHeight: 28
+            palette.dark: Skin.palette.accent
+        }
+        Text {
+            text: SkinKit.localized("正在恢复…")
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.body
+            color: Skin.palette.accent
         }
     }
 }

@@ -17,60 +17,55 @@ SkinCard {
 
     cornerRadius: 10
     frostedTone: "cool"
-    implicitHeight: row.implicitHeight + 20
+    padding: 10
 
-    contentItem: Item {
-        RowLayout {
-            id: row
-            anchors.fill: parent
-            anchors.margins: 10
-            spacing: 10
+    contentItem: RowLayout {
+        spacing: 10
 
-            Rectangle {
-                Layout.preferredWidth: 28
-                Layout.preferredHeight: 28
-                radius: 7
-                color: SkinKit.fade(chip.tint, 0.12)
+        Rectangle {
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            radius: 7
+            color: SkinKit.fade(chip.tint, 0.12)
 
-                SkinSymbol {
-                    anchors.centerIn: parent
-                    name: chip.symbol
-                    size: 16
-                    color: chip.tint
-                }
+            SkinSymbol {
+                anchors.centerIn: parent
+                name: chip.symbol
+                size: 16
+                color: chip.tint
             }
+        }
 
-            ColumnLayout {
-                spacing: 1
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+
+            Text {
+                text: chip.title
+                textFormat: Text.PlainText
+                font.family: chip.figureFont
+                font.pixelSize: Skin.style.size.caption
+                font.weight: Font.Medium
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                objectName: "historyStatChip.value"
+                text: chip.value
+                textFormat: Text.PlainText
+                font.family: chip.figureFont
+                font.pixelSize: Skin.style.display.chipFigure
+                font.bold: true
+                color: Skin.palette.label
+            }
+            Text {
+                text: chip.detail
+                textFormat: Text.PlainText
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.caption
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
-
-                Text {
-                    text: chip.title
-                    textFormat: Text.PlainText
-                    font.family: chip.figureFont
-                    font.pixelSize: Skin.style.size.caption
-                    font.weight: Font.Medium
-                    color: Skin.palette.secondaryLabel
-                }
-                Text {
-                    objectName: "historyStatChip.value"
-                    text: chip.value
-                    textFormat: Text.PlainText
-                    font.family: chip.figureFont
-                    font.pixelSize: Skin.style.display.chipFigure
-                    font.bold: true
-                    color: Skin.palette.label
-                }
-                Text {
-                    text: chip.detail
-                    textFormat: Text.PlainText
-                    font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                    color: Skin.palette.secondaryLabel
-                    Layout.fillWidth: true
-                }
             }
         }
     }

@@ -64,7 +64,8 @@ Item {
             color: toggle.visualFocus ? SkinKit.fade(row.accent, 0.08) : "transparent"
         }
 
-        contentItem: Item {
+        // Its parts are named, so the button builds its content at once; nothing replaces it.
+        contentItem: Item { // qmllint disable deferred-property-id
             implicitHeight: Math.max(32, textBlock.implicitHeight, sizeBlock.implicitHeight)
 
             Item {
@@ -199,14 +200,13 @@ Item {
                 id: link
                 objectName: "overviewCategoryRow.link"
                 focusPolicy: Qt.StrongFocus
-                implicitWidth: linkLabel.implicitWidth
-                implicitHeight: linkLabel.implicitHeight
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
                 onClicked: row.openResultsRequested(row.category)
                 Keys.onReturnPressed: row.openResultsRequested(row.category)
                 Accessible.name: Texts.t("查看清理清单")
 
                 contentItem: OverviewLabel {
-                    id: linkLabel
                     text: Texts.t("查看清理清单")
                     symbol: "arrow.right"
                     color: row.theme ? row.theme.signal : "blue"

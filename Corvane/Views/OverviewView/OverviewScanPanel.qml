@@ -8,8 +8,7 @@ import Corvane
 Item {
     id: panel
 
-    // The page's presenter, or a stand-in with the same properties (pictures).
-    property QtObject presenter
+    property OverviewPresenter presenter
     property OverviewTheme theme
     property var dress: ({})
     property string bodyFont: Fonts.sans

@@ -6,8 +6,7 @@ import Corvane
 Column {
     id: panel
 
-    // The page's presenter, or a stand-in with the same properties (pictures).
-    property QtObject presenter
+    property OverviewPresenter presenter
     property OverviewTheme theme
     property string bodyFont: Fonts.sans
 

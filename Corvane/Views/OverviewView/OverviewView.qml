@@ -26,8 +26,8 @@ Item {
     }
     // qmllint enable unqualified
 
-    // What the page shows; pictures may hand in a stand-in with the same properties.
-    property QtObject presenter: ownPresenter
+    // What the page shows; pictures may hand in a presenter held in a running scan.
+    property OverviewPresenter presenter: ownPresenter
     readonly property alias theme: overviewTheme
     // The skin's record: the page's dress, fonts and decoration design.
     readonly property SkinStyle dress: Skin.style
@@ -193,7 +193,8 @@ Item {
                 theme: overviewTheme
                 hero: true
                 padding: 24
-                contentItem: OverviewScanPanel {
+                // The page reads the panel's default button, so the panel is built at once.
+                contentItem: OverviewScanPanel { // qmllint disable deferred-property-id
                     id: scanPanel
                     presenter: page.presenter
                     theme: overviewTheme
