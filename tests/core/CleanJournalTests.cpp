@@ -115,6 +115,29 @@ struct JournalFixture
     {
         return QDir(Paths::parent(historyFile)).entryList({QStringLiteral("clean-*.journal")}, QDir::Files);
     }
+
+    // Cleans `items` with a journal in a child process that dies at the `n`-th `moment`, as
+    // kill -9 would; true once the child was killed.
+    bool cleanKilledAt(const QList<JunkItem> &items, Moment moment, int n)
+    {
+        auto manager = std::make_shared<SteppingFileManager>(Trash(home.trashFolder()));
+        manager->killAt = moment;
+        manager->killOn = n;
+        const CleanerEngine engine = home.engine(activity, manager);
+        const CleanPlan plan = engine.makePlan(items, {});
+        const pid_t child = ::fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            auto journal = CleanJournal::begin(historyFile);
+            if (!journal)
+                ::_exit(3);
+            engine.execute(plan, journal.value().get());
+            ::_exit(0);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
 };
 
 class CleanJournalTest : public ::testing::Test, public JournalFixture
@@ -488,24 +511,8 @@ TEST_F(CleanJournalTest, ARecoveredCleanGetsADateTheHistoryCanStore)
         SCOPED_TRACE(keepBeginLine ? "with its begin line" : "begin line cut off");
         JournalFixture fixture;
         const QList<JunkItem> items = fixture.threeItems();
-        auto manager = std::make_shared<SteppingFileManager>(Trash(fixture.home.trashFolder()));
-        manager->killAt = Moment::afterRename;
-        manager->killOn = 2;
-        const CleanerEngine engine = fixture.home.engine(fixture.activity, manager);
-        const CleanPlan plan = engine.makePlan(items, {});
         const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-1);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto journal = CleanJournal::begin(fixture.historyFile);
-            if (!journal)
-                ::_exit(3);
-            engine.execute(plan, journal.value().get());
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_TRUE(fixture.cleanKilledAt(items, Moment::afterRename, 2));
         ASSERT_EQ(fixture.journals().size(), 1);
         const QString journalPath = Paths::join(Paths::parent(fixture.historyFile), fixture.journals().first());
         if (!keepBeginLine) {
@@ -557,23 +564,7 @@ TEST_F(CleanJournalTest, RecoveryRemovesOnlyTheOrphanInfoFilesOfItsOwnMoves)
     writeInfo(QStringLiteral("elsewhere"), QStringLiteral("/elsewhere/a.bin"), now);
     writeInfo(QStringLiteral("ours-but-old"), items[0].url, now.addDays(-1));
 
-    auto manager = std::make_shared<SteppingFileManager>(Trash(home.trashFolder()));
-    manager->killAt = Moment::afterInfoFile;
-    manager->killOn = 1;
-    const CleanerEngine engine = home.engine(activity, manager);
-    const CleanPlan plan = engine.makePlan(items, {});
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto journal = CleanJournal::begin(historyFile);
-        if (!journal)
-            ::_exit(3);
-        engine.execute(plan, journal.value().get());
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(cleanKilledAt(items, Moment::afterInfoFile, 1));
     ASSERT_EQ(home.trashInfos().size(), 3);
 
     OperationStore store(historyFile);
@@ -597,23 +588,7 @@ TEST_F(CleanJournalTest, RecoveryNeverClaimsAnotherProgramsEntryAtAReservedName)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("theirs");
     }
-    auto manager = std::make_shared<SteppingFileManager>(Trash(home.trashFolder()));
-    manager->killAt = Moment::afterReservation;
-    manager->killOn = 2;
-    const CleanerEngine engine = home.engine(activity, manager);
-    const CleanPlan plan = engine.makePlan(items, {});
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto journal = CleanJournal::begin(historyFile);
-        if (!journal)
-            ::_exit(3);
-        engine.execute(plan, journal.value().get());
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(cleanKilledAt(items, Moment::afterReservation, 2));
 
     OperationStore store(historyFile);
     EXPECT_TRUE(CleanJournal::landInHistory(store, home.trashFolder()).isEmpty());
