@@ -29,7 +29,10 @@ Item {
         id: presenter
         model: page.keptModel
         cleanController: page.cleanController
+        // Qt 6.4's qmllint types Qt.application as the core application, which has no state.
+        // qmllint disable type
         active: page.visible && Qt.application.state === Qt.ApplicationActive
+        // qmllint enable type
     }
 
     Component.onCompleted: if (page.loadsOnAppear) presenter.appear()
@@ -37,7 +40,10 @@ Item {
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && page.visible)
+            // qmllint disable type
+            const active = Qt.application.state === Qt.ApplicationActive
+            // qmllint enable type
+            if (active && page.visible)
                 presenter.becameActive()
         }
     }

@@ -51,7 +51,8 @@ Item {
             Image {
                 id: icon
                 source: "image://appicon/" + encodeURIComponent(card.path)
-                sourceSize: Qt.size(72, 72)
+                sourceSize.width: 72
+                sourceSize.height: 72
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
                 fillMode: Image.PreserveAspectFit

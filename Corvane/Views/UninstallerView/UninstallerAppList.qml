@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -186,7 +188,10 @@ Item {
                 function choose(index) {
                     if (!block.presenter.cardsEnabled || index < 0 || index >= count)
                         return
+                    // The list's get() hands back a map, whose keys qmllint cannot know.
+                    // qmllint disable type
                     block.presenter.selectApp(block.presenter.apps.get(index).appId)
+                    // qmllint enable type
                 }
 
                 delegate: UninstallerAppCard {

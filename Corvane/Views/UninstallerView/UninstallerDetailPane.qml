@@ -39,11 +39,15 @@ Item {
         }
     }
 
+    // The file stays without bound components (its inline parts alias each other's symbols,
+    // which Qt 6.4's lint then cannot resolve); these reach the pane by id.
+    // qmllint disable unqualified
     component Divider: Rectangle {
         implicitHeight: 1
         implicitWidth: 1
         color: pane.divider
     }
+    // qmllint enable unqualified
 
     ColumnLayout {
         id: column
@@ -182,7 +186,8 @@ Item {
                     Image {
                         id: icon
                         source: pane.presenter.hasSelection ? "image://appicon/" + encodeURIComponent(pane.presenter.appPath) : ""
-                        sourceSize: Qt.size(88, 88)
+                        sourceSize.width: 88
+                        sourceSize.height: 88
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                         Layout.preferredWidth: 44
@@ -317,12 +322,14 @@ Item {
                 }
                 Repeater {
                     model: pane.presenter.leftovers
+                    // qmllint disable unqualified
                     delegate: UninstallerLeftoverRow {
                         enabled: pane.presenter.leftoversEnabled
                         divider: pane.divider
                         Layout.fillWidth: true
                         onToggled: id => pane.presenter.toggleLeftover(id)
                     }
+                    // qmllint enable unqualified
                 }
                 Text {
                     text: Texts.t("支持文件可能包含应用数据，请确认后再选择。")
