@@ -79,6 +79,12 @@ std::optional<InstalledApp> readBundle(const QString &path)
                    .value_or(textValue(*info, "CFBundleName").value_or(nameWithoutExtension(path)));
     app.version = textValue(*info, "CFBundleShortVersionString").value_or(QStringLiteral("—"));
     app.identity = bundle->identity;
+    if (const auto feed = textValue(*info, "SUFeedURL")) {
+        const QUrl url(*feed, QUrl::StrictMode);
+        if (url.isValid() && !url.isEmpty())
+            app.feedURL = url;
+    }
+    app.isAppStore = FileStat::info(Paths::join(contents, QStringLiteral("_MASReceipt/receipt"))).has_value();
     return app;
 }
 

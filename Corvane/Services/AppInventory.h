@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,10 @@ struct InstalledApp
     // Usage records; Linux keeps none, so both are unknown there (never zero).
     std::optional<QDateTime> lastUsed;
     std::optional<qint64> useCount;
+    // The appcast address (SUFeedURL) when it is a text that parses as a URL; any scheme.
+    std::optional<QUrl> feedURL;
+    // The bundle holds an App Store receipt (Contents/_MASReceipt/receipt).
+    bool isAppStore = false;
     // The bundle folder as the walk saw it (not followed), checked again before it moves.
     FileStat::Identity identity;
 
