@@ -79,6 +79,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"uninstaller-empty", "qrc:/qt/qml/CorvaneGallery/pages/UninstallerEmptyPage.qml", 1000, 690},
     {"uninstaller-scanning", "qrc:/qt/qml/CorvaneGallery/pages/UninstallerScanningPage.qml", 1000, 690},
     {"uninstaller-command-line", "qrc:/qt/qml/CorvaneGallery/pages/UninstallerCommandLinePage.qml", 1000, 690},
+    {"uninstaller-detail-sheet", "qrc:/qt/qml/CorvaneGallery/pages/UninstallerDetailSheetPage.qml", 640, 600},
     {"spotlight-ready", "qrc:/qt/qml/CorvaneGallery/pages/SpotlightPageReady.qml", 880, 650},
     {"spotlight-narrow", "qrc:/qt/qml/CorvaneGallery/pages/SpotlightPageReady.qml", 560, 1060},
     {"spotlight-not-registered", "qrc:/qt/qml/CorvaneGallery/pages/SpotlightPageNotRegistered.qml", 880, 650},

@@ -95,13 +95,40 @@ PlatformError polkitError(PolkitAnswer answer, const QString &debug)
 
 PlatformError toPlatformError(const UninstallPolicyError &policy)
 {
+    using Case = UninstallPolicyError::Case;
     const int code = static_cast<int>(policy.kind);
-    PlatformError error(QString::fromLatin1(policyErrorDomain), code,
-                        QStringLiteral("The operation couldn’t be completed. (Corvane.UninstallPolicyError error %1.)")
-                            .arg(code));
-    if (policy.kind == UninstallPolicyError::Case::posix)
+    const auto text = [](const char *key) { return localizedText(QString::fromUtf8(key)); };
+    QString description;
+    switch (policy.kind) {
+    case Case::posix:
+        description = formatText(text("读取文件状态失败（系统错误 %lld）。"), {qint64(policy.errorNumber)});
+        break;
+    case Case::deletionFailed:
+        description = text("未能删除所选项目，项目保持原样。");
+        break;
+    case Case::invalidTarget:
+        description = text("目标不符合要求，未执行任何操作。");
+        break;
+    case Case::targetChanged:
+        description = text("文件在授权期间发生变化，请重新读取并确认后再删除。");
+        break;
+    case Case::invalidTrash:
+        description = text("废纸篓位置无效，未执行任何操作。");
+        break;
+    case Case::differentVolume:
+        description = text("项目与废纸篓不在同一磁盘上，无法移入废纸篓。");
+        break;
+    case Case::invalidAuthorization:
+        description = text("授权无效或已过期，请重新授权。");
+        break;
+    case Case::notRoot:
+        description = text("辅助服务没有以管理员身份运行。");
+        break;
+    }
+    PlatformError error(QString::fromLatin1(policyErrorDomain), code, description);
+    if (policy.kind == Case::posix)
         return error.wrapping(PlatformError::posix(policy.errorNumber));
-    if (policy.kind == UninstallPolicyError::Case::deletionFailed)
+    if (policy.kind == Case::deletionFailed)
         error.debugDescription =
             QString::fromStdString(policy.reason)
             + (policy.recoveryPath

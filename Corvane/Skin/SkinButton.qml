@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import Corvane
 
@@ -9,6 +10,8 @@ T.Button {
 
     property bool primary: false
     property bool danger: false
+    // A small spinner before the title while the work the button started runs.
+    property bool busy: false
     // A symbol name shown before the title; empty for none.
     property string symbol
 
@@ -66,6 +69,15 @@ T.Button {
             name: control.symbol
             size: control.font.pixelSize
             color: control.foreground
+        }
+        BusyIndicator {
+            objectName: "skinButton.busy"
+            visible: control.busy
+            running: visible
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? control.font.pixelSize + 2 : 0
+            height: control.font.pixelSize + 2
+            padding: 0
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

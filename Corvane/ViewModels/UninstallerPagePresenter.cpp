@@ -132,6 +132,7 @@ void UninstallerPagePresenter::setMode(const QString &mode)
     m_mode = next;
     emit modeChanged();
     if (m_mode == commandLineMode) {
+        closeDetails();
         if (m_model)
             m_model->cancelUninstall();
         scanPackagesOnce();
@@ -360,6 +361,7 @@ void UninstallerPagePresenter::appear()
 
 void UninstallerPagePresenter::disappear()
 {
+    closeDetails();
     if (m_model)
         m_model->cancelUninstall();
 }
@@ -429,4 +431,39 @@ void UninstallerPagePresenter::revealSelected()
 {
     if (hasSelection())
         DesktopActions::revealItems({m_model->selected()->path});
+}
+
+void UninstallerPagePresenter::openDetails(const QString &appID)
+{
+    if (!m_model || m_mode != appsMode)
+        return;
+    const QList<InstalledApp> &apps = m_model->installedApps();
+    const auto app = std::find_if(apps.cbegin(), apps.cend(), [&](const InstalledApp &a) { return a.id == appID; });
+    if (app == apps.cend())
+        return;
+    if (!m_model->selected() || m_model->selected()->id != appID)
+        m_model->select(appID);
+    m_detailApp = *app;
+    emit detailsChanged();
+    m_update.schedule();
+}
+
+void UninstallerPagePresenter::closeDetails()
+{
+    if (!m_detailApp)
+        return;
+    m_detailApp.reset();
+    emit detailsChanged();
+    m_update.schedule();
+}
+
+void UninstallerPagePresenter::uninstallDetails()
+{
+    if (!m_detailApp || !m_model || !m_model->selected())
+        return;
+    const InstalledApp &chosen = *m_model->selected();
+    if (chosen.id != m_detailApp->id || chosen.bundleID != m_detailApp->bundleID
+        || chosen.identity != m_detailApp->identity)
+        return;
+    confirmUninstall();
 }

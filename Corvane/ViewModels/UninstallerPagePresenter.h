@@ -94,6 +94,9 @@ class UninstallerPagePresenter : public QObject
     Q_PROPERTY(bool showsCancelAuthorization READ showsCancelAuthorization NOTIFY changed)
     Q_PROPERTY(bool showsReveal READ showsReveal NOTIFY changed)
 
+    // The app detail sheet, open while it shows an app.
+    Q_PROPERTY(bool showsDetails READ showsDetails NOTIFY detailsChanged)
+
     // Confirmation
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
@@ -160,6 +163,10 @@ public:
     bool confirming() const { return m_confirming; }
     QString confirmationMessage() const;
 
+    bool showsDetails() const { return m_detailApp.has_value(); }
+    // The app the detail sheet shows, as the list had it when the sheet opened.
+    const std::optional<InstalledApp> &detailApp() const { return m_detailApp; }
+
     // The list block's height for a content width and a number of listed apps: up to three
     // rows of cards below the tool bar.
     static double listHeightFor(double width, int count);
@@ -178,6 +185,12 @@ public:
     Q_INVOKABLE void confirmUninstall();
     Q_INVOKABLE void cancelAuthorization();
     Q_INVOKABLE void revealSelected();
+    // Opens the detail sheet for a listed app, choosing it first when another app is chosen.
+    Q_INVOKABLE void openDetails(const QString &appID);
+    Q_INVOKABLE void closeDetails();
+    // The detail sheet's uninstall: runs as the page's confirmed uninstall, but only while the
+    // chosen app is still the one the sheet shows (same path, bundle identifier and folder).
+    Q_INVOKABLE void uninstallDetails();
 
 signals:
     void modelsChanged();
@@ -185,6 +198,7 @@ signals:
     void modeChanged();
     void changed();
     void confirmingChanged();
+    void detailsChanged();
 
 private:
     void connectModels();
@@ -199,5 +213,6 @@ private:
     QString m_mode = QStringLiteral("apps");
     double m_contentWidth = 0;
     bool m_confirming = false;
+    std::optional<InstalledApp> m_detailApp;
     OncePerTurn m_update;
 };

@@ -4,6 +4,8 @@
 
 #include "support/ProcessFixtures.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -382,6 +384,25 @@ TEST(SablewickWire, PolicyErrorKeepsItsErrnoVisible)
     failed.reason = "busy";
     failed.recoveryPath = "/t/x";
     EXPECT_EQ(AuthorizedUninstall::toPlatformError(failed).debugDescription, QStringLiteral("busy (/t/x)"));
+}
+
+// Every case of the privileged path reads as its own sentence in the interface's language.
+TEST(SablewickWire, PolicyErrorsDescribeThemselves)
+{
+    using Case = UninstallPolicyError::Case;
+    QSet<QString> seen;
+    for (const Case kind : {Case::posix, Case::deletionFailed, Case::invalidTarget, Case::targetChanged,
+                            Case::invalidTrash, Case::differentVolume, Case::invalidAuthorization, Case::notRoot}) {
+        const UninstallPolicyError policy =
+            kind == Case::posix ? UninstallPolicyError::posix(ENOENT) : UninstallPolicyError::of(kind);
+        const QString text = AuthorizedUninstall::toPlatformError(policy).localizedDescription;
+        EXPECT_FALSE(text.contains(QStringLiteral("operation couldn"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QChar(0x3002))) << text.toStdString(); // a Chinese full stop
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 8);
+    EXPECT_TRUE(AuthorizedUninstall::toPlatformError(UninstallPolicyError::posix(ENOENT))
+                    .localizedDescription.contains(QString::number(ENOENT)));
 }
 
 TEST(AuthorizedUninstallErrors, FailureAndWrappedFailure)

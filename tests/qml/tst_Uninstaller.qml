@@ -120,6 +120,84 @@ TestCase {
         verify(host.preview.shell.cleanController.hasLastOperation)
     }
 
+    function detailSheet(host) {
+        const popup = host.page.detailPopup
+        tryCompare(popup, "opened", true)
+        const loader = popup.contentItem
+        tryVerify(() => loader.item !== null)
+        return loader.item
+    }
+
+    // Return on a card opens its detail sheet; the sheet's checklist is the page's, ticks
+    // survive a cancelled confirmation, and confirming hands the uninstall to the page.
+    function test_detailSheetByKeyboard() {
+        const host = makePage("live")
+        const presenter = host.page.presenter
+        tryCompare(presenter, "listState", "list", 10000)
+        const grid = findChild(host.page, "uninstallerAppList.grid")
+        grid.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(presenter, "showsDetails", true)
+        const sheet = detailSheet(host)
+        const details = sheet.presenter
+        compare(details.name, "Nimbus Notes")
+        tryCompare(presenter, "isSearchingLeftovers", false)
+        tryVerify(() => details.sizeText !== "计算中…")
+        compare(details.lastUseText, "无记录")
+        compare(details.useCountText, "无记录")
+        verify(details.countLine.startsWith("0/3 项 · "))
+        compare(details.confirmationMessage, "将把「Nimbus Notes」移入废纸篓，可在删除历史中恢复。")
+
+        const rows = findChild(sheet, "uninstallerDetailSheet.leftovers")
+        rows.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => details.countLine.startsWith("2/3 项 · "))
+        compare(presenter.leftoverCountText, "已选 2 项")
+
+        details.requestUninstall()
+        compare(details.confirming, true)
+        compare(details.confirmationMessage,
+                "将把「Nimbus Notes」及 2 项所选关联文件移入废纸篓，可在删除历史中恢复。")
+        details.cancelConfirmation()
+        compare(presenter.showsDetails, true)
+        compare(presenter.leftoverCountText, "已选 2 项")
+
+        // Escape closes the sheet and leaves the choice as it was.
+        sheet.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        tryCompare(presenter, "showsDetails", false)
+        compare(presenter.appName, "Nimbus Notes")
+
+        grid.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        const again = detailSheet(host)
+        again.presenter.requestUninstall()
+        again.presenter.confirm()
+        compare(presenter.showsDetails, false)
+        tryVerify(() => presenter.statusText.startsWith("已移入废纸篓 3 项"), 10000)
+        verify(!host.uninstaller.exists(host.uninstaller.applications + "/Nimbus Notes.app"))
+    }
+
+    function test_detailSheetOfARunningApp() {
+        const host = makePage("running")
+        const presenter = host.page.presenter
+        for (let i = 0; i < presenter.apps.count; ++i) {
+            if (presenter.apps.get(i).name === "Pixel Forge")
+                presenter.openDetails(presenter.apps.get(i).appId)
+        }
+        tryCompare(presenter, "showsDetails", true)
+        const sheet = detailSheet(host)
+        compare(sheet.presenter.isRunning, true)
+        compare(sheet.presenter.uninstallEnabled, false)
+        verify(findChild(sheet, "uninstallerDetailSheet.runningWarning").visible)
+        sheet.presenter.requestUninstall()
+        compare(sheet.presenter.confirming, false)
+        mouseClick(findChild(sheet, "uninstallerDetailSheet.close"))
+        tryCompare(presenter, "showsDetails", false)
+    }
+
     function test_aRunningAppCannotBeUninstalled() {
         const host = makePage("running")
         const presenter = host.page.presenter

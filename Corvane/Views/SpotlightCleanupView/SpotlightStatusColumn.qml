@@ -67,6 +67,7 @@ Item {
             Layout.fillWidth: true
             primary: true
             text: column.presenter.primaryTitle
+            busy: column.presenter.isIndexBusy
             enabled: !column.presenter.isIndexBusy
             onClicked: column.presenter.performPrimaryAction()
         }

@@ -92,6 +92,7 @@ Item {
                 danger: true
                 symbol: "trash"
                 text: bar.presenter.actionTitle
+                busy: bar.presenter.isWorking
                 enabled: bar.presenter.actionEnabled
                 onClicked: bar.presenter.requestUninstall()
                 Layout.fillWidth: bar.stacked

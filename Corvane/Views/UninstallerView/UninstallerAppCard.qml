@@ -21,6 +21,7 @@ Item {
     readonly property color accent: Skin.palette.accent
 
     signal clicked()
+    signal doubleClicked()
 
     objectName: "uninstallerAppCard." + appId
     opacity: enabled ? 1 : 0.7
@@ -128,6 +129,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: card.clicked()
+        onDoubleClicked: card.doubleClicked()
     }
 
     SkinToolTip {

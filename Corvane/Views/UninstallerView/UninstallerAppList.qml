@@ -181,8 +181,8 @@ Item {
                 Accessible.name: Texts.t("应用")
 
                 Keys.onSpacePressed: choose(currentIndex)
-                Keys.onReturnPressed: choose(currentIndex)
-                Keys.onEnterPressed: choose(currentIndex)
+                Keys.onReturnPressed: openDetails(currentIndex)
+                Keys.onEnterPressed: openDetails(currentIndex)
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
 
                 function choose(index) {
@@ -191,6 +191,14 @@ Item {
                     // The list's get() hands back a map, whose keys qmllint cannot know.
                     // qmllint disable type
                     block.presenter.selectApp(block.presenter.apps.get(index).appId)
+                    // qmllint enable type
+                }
+                // Return, like a double click, opens the app's detail sheet.
+                function openDetails(index) {
+                    if (!block.presenter.cardsEnabled || index < 0 || index >= count)
+                        return
+                    // qmllint disable type
+                    block.presenter.openDetails(block.presenter.apps.get(index).appId)
                     // qmllint enable type
                 }
 
@@ -203,6 +211,10 @@ Item {
                     onClicked: {
                         grid.currentIndex = index
                         grid.choose(index)
+                    }
+                    onDoubleClicked: {
+                        grid.currentIndex = index
+                        grid.openDetails(index)
                     }
                 }
             }

@@ -87,24 +87,8 @@ Item {
             spacing: 12
             Layout.margins: 20
             Layout.fillWidth: true
-            Item {
-                implicitWidth: 40
-                implicitHeight: 40
-                SkinSurface {
-                    anchors.fill: parent
-                    shape: Skin.style.controlShape
-                    radius: Skin.style.controlRadius
-                    cut: Skin.style.controlCut
-                    fills: [SkinKit.fade(Skin.palette.accent, 0.08)]
-                }
-                SkinSymbol {
-                    anchors.centerIn: parent
-                    name: "cursorarrow.click"
-                    width: 20
-                    height: 20
-                    size: 20
-                    color: Skin.palette.accent
-                }
+            UninstallerSymbol {
+                name: "cursorarrow.click"
             }
             Text {
                 text: Texts.t("选择应用查看详情")
@@ -159,25 +143,9 @@ Item {
                     Item {
                         Layout.fillWidth: true
                     }
-                    Text {
-                        text: Texts.t("必选")
-                        textFormat: Text.PlainText
-                        font.family: Skin.style.fonts.label
-                        font.pixelSize: Skin.style.size.tag
-                        font.weight: Font.DemiBold
-                        color: Skin.palette.accent
-                        leftPadding: 7
-                        rightPadding: 7
-                        topPadding: 4
-                        bottomPadding: 4
-                        SkinSurface {
-                            anchors.fill: parent
-                            z: -1
-                            shape: Skin.style.controlShape
-                            radius: Skin.style.controlRadius
-                            cut: Skin.style.controlCut
-                            fills: [SkinKit.fade(Skin.palette.accent, 0.1)]
-                        }
+                    UninstallerBadge {
+                        objectName: "uninstallerDetailPane.required"
+                        title: Texts.t("必选")
                     }
                 }
                 RowLayout {

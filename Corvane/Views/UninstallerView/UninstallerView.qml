@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -17,6 +18,7 @@ SkinFixedPage {
     readonly property alias packagePresenter: packagePresenter
     readonly property alias confirmDialog: confirmDialog
     readonly property alias confirmAlert: confirmAlert
+    readonly property alias detailPopup: detailPopup
 
     objectName: "uninstallerView"
     margin: Skin.style.page.listMargin
@@ -165,6 +167,30 @@ SkinFixedPage {
             destructive: true
             onCancel: packagePresenter.cancelUninstall()
             onConfirm: packagePresenter.confirmUninstall()
+        },
+        Popup {
+            id: detailPopup
+            objectName: "uninstallerView.detailSheet"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            dim: true
+            padding: 0
+            closePolicy: Popup.NoAutoClose
+            visible: presenter.showsDetails
+            background: Item {}
+            contentItem: Loader {
+                active: detailPopup.visible
+                focus: true
+                // Qt 6.4's Loader refuses bound components, so this one stays unbound and the lint
+                // cannot follow the page's id.
+                // qmllint disable unqualified
+                sourceComponent: UninstallerDetailSheet {
+                    pagePresenter: page.presenter
+                    Component.onCompleted: forceActiveFocus()
+                }
+                // qmllint enable unqualified
+            }
         }
     ]
 }
