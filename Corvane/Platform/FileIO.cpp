@@ -1,8 +1,11 @@
 #include "Platform/FileIO.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -184,6 +187,34 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
         ::close(folderFd);
     }
     return std::nullopt;
+}
+
+int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    QDir folder(info.absolutePath());
+    // The random part is a 32-bit number in base 36: one to seven digits or lower-case letters.
+    static const QRegularExpression randomPart(QStringLiteral("^[0-9a-z]{1,7}$"));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int removed = 0;
+    const QStringList names = folder.entryList({prefix + QStringLiteral("*.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+        if (!randomPart.match(middle).hasMatch())
+            continue;
+        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        struct stat status
+        { };
+        if (::lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (now - qint64(status.st_mtime) < minimumAgeSeconds)
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, const QString &stamp)

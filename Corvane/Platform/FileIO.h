@@ -33,6 +33,13 @@ Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumS
 // removed. The folder is not created.
 std::optional<PlatformError> writeAtomically(const QString &path, const QByteArray &content);
 
+// Removes what writes of `path` that never finished left behind (a process killed between
+// writing its temporary file and renaming it): regular files beside `path` named as
+// writeAtomically names its temporary files and last changed more than `minimumAgeSeconds`
+// ago (a younger one may belong to a write still running). Links and other names stay. The
+// number removed.
+int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds = 600);
+
 // Moves a file that could not be read out of the way, keeping it for the user, as
 // "<path>.damaged-<stamp>", then "-2", "-3", ... when that name is taken; nothing is ever
 // replaced. The new path; nothing when the file was already gone.

@@ -96,6 +96,8 @@ bool isMissing(const PlatformError &error)
 
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
+    if (!m_path.isEmpty())
+        FileIO::sweepAtomicTemporaries(m_path);
     load();
 }
 

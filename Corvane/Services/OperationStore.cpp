@@ -91,6 +91,8 @@ QString OperationStore::defaultFileURL()
 
 OperationStore::OperationStore(QString fileURL, Clock clock) : m_fileURL(std::move(fileURL)), m_clock(std::move(clock))
 {
+    // Writes cut short by a crash leave their temporary files beside the history.
+    FileIO::sweepAtomicTemporaries(m_fileURL);
     load();
 }
 

@@ -1,5 +1,7 @@
 #include "ViewModels/PrivilegedOperations.h"
 
+#include "Services/SablewickRegistration.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 
@@ -131,4 +133,14 @@ void PrivilegedOperations::finish(const std::optional<PlatformError> &error)
     m_lastSucceeded = !error.has_value();
     m_lastErrorText = error ? error->localizedDescription : QString();
     emit lastResultChanged();
+}
+
+void PrivilegedOperations::approveHelper()
+{
+    if (!m_running || m_phase != Phase::waitingForApproval || m_approving)
+        return;
+    m_approving = true;
+    Background::runInBackground(
+        this, [environment = m_environment] { return UninstallAuthorizationClient::registerHelper(environment); },
+        [this](const std::optional<PlatformError> &) { m_approving = false; }, Background::userInitiated);
 }

@@ -52,6 +52,10 @@ public:
 
     // Asks the running operation to stop at its next check; it then ends with cancellation.
     Q_INVOKABLE void cancel();
+    // While the running operation waits for the helper's approval: asks the administrator,
+    // through the system's own prompt, to let the helper run. The waiting operation notices
+    // the answer by itself; a dismissed prompt leaves it waiting. Nothing otherwise.
+    Q_INVOKABLE void approveHelper();
 
     Phase phase() const { return m_phase; }
     int phaseValue() const { return static_cast<int>(m_phase); }
@@ -81,6 +85,7 @@ private:
     UninstallAuthorizationClient::Environment m_environment;
     Phase m_phase = Phase::idle;
     bool m_running = false;
+    bool m_approving = false;
     QString m_lastErrorText;
     bool m_lastSucceeded = false;
     std::shared_ptr<CancellationToken> m_cancel;

@@ -284,6 +284,16 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record)
     return true;
 }
 
+void UninstallerModel::approveHelper()
+{
+    if (!m_isWorking || m_phase != Phase::waitingForApproval)
+        return;
+    if (m_environment.approveHelper)
+        m_environment.approveHelper();
+    else if (m_operations)
+        m_operations->approveHelper();
+}
+
 void UninstallerModel::cancelUninstall()
 {
     if (!m_isWorking || !m_cancelMove)

@@ -109,8 +109,9 @@ public:
         std::function<QSet<QString>()> runningIdentifiers; // empty: the process table
         // Whether the app runs now; nothing when that cannot be told (refused then).
         std::function<std::optional<bool>(const InstalledApp &)> appIsRunning; // empty: AppInventory::isRunning
-        PlainMove plainMove;           // empty: AppUninstall::moveToTrash into the Trash
-        PrivilegedMove privilegedMove; // empty: the daemon, through PrivilegedOperations
+        PlainMove plainMove;                 // empty: AppUninstall::moveToTrash into the Trash
+        PrivilegedMove privilegedMove;       // empty: the daemon, through PrivilegedOperations
+        std::function<void()> approveHelper; // empty: PrivilegedOperations::approveHelper
         std::optional<UninstallAuthorizationClient::Environment> authorization; // for the default
     };
 
@@ -187,6 +188,8 @@ public:
     bool uninstall(bool authorized, Recorder record);
     // Cancels a privileged move still waiting for its authorization; otherwise nothing.
     Q_INVOKABLE void cancelUninstall();
+    // While the privileged move waits for the helper's approval, asks for it again.
+    Q_INVOKABLE void approveHelper();
 
 signals:
     void appsChanged();

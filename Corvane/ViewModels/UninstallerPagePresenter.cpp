@@ -421,6 +421,18 @@ void UninstallerPagePresenter::confirmUninstall()
         m_lease = std::move(lease);
 }
 
+bool UninstallerPagePresenter::showsApproveHelper() const
+{
+    return m_model && m_model->isWorking()
+           && m_model->authorizationPhase() == UninstallerModel::Phase::waitingForApproval;
+}
+
+void UninstallerPagePresenter::approveHelper()
+{
+    if (m_model)
+        m_model->approveHelper();
+}
+
 void UninstallerPagePresenter::cancelAuthorization()
 {
     if (m_model)

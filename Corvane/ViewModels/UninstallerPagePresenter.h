@@ -92,6 +92,7 @@ class UninstallerPagePresenter : public QObject
     Q_PROPERTY(bool showsPhase READ showsPhase NOTIFY changed)
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY changed)
     Q_PROPERTY(bool showsCancelAuthorization READ showsCancelAuthorization NOTIFY changed)
+    Q_PROPERTY(bool showsApproveHelper READ showsApproveHelper NOTIFY changed)
     Q_PROPERTY(bool showsReveal READ showsReveal NOTIFY changed)
 
     // The app detail sheet, open while it shows an app.
@@ -158,6 +159,7 @@ public:
     bool showsPhase() const;
     QString phaseMessage() const;
     bool showsCancelAuthorization() const;
+    bool showsApproveHelper() const;
     bool showsReveal() const;
 
     bool confirming() const { return m_confirming; }
@@ -184,6 +186,7 @@ public:
     // permission refusal); refused while a clean, restore or another uninstall runs.
     Q_INVOKABLE void confirmUninstall();
     Q_INVOKABLE void cancelAuthorization();
+    Q_INVOKABLE void approveHelper();
     Q_INVOKABLE void revealSelected();
     // Opens the detail sheet for a listed app, choosing it first when another app is chosen.
     Q_INVOKABLE void openDetails(const QString &appID);

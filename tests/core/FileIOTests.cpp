@@ -3,6 +3,7 @@
 #include "support/PlatformFixtures.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,40 @@ TEST(FileIO, FailedWritesLeaveTheOldFileAndNoTemporaryFile)
     EXPECT_TRUE(FileIO::writeAtomically(dir.filePath("folder"), "x"));
     EXPECT_EQ(platformReadFile(dir.filePath("folder/inside")), QByteArray("kept"));
     EXPECT_EQ(leftovers(dir.path(), {"file", "folder"}), QStringList());
+}
+
+// Only old temporary files of this file's own atomic writes go; young ones (a write may be
+// running), links, other files' temporaries and look-alike names stay.
+TEST(FileIO, SweepRemovesOnlyStaleTemporariesOfTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("operations.json");
+    ASSERT_FALSE(FileIO::writeAtomically(target, "[]"));
+    const auto make = [&](const QString &name, qint64 ageSeconds) {
+        const QString path = dir.filePath(name);
+        EXPECT_FALSE(FileIO::writeAtomically(path, "x"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString stale = make("operations.json.1a2b3c.tmp", 3600);
+    const QString young = make("operations.json.zz9.tmp", 5);
+    const QString otherFile = make("defaults.json.1a2b3c.tmp", 3600);
+    const QString lookAlike = make("operations.json.not-ours.tmp", 3600);
+    const QString tooLong = make("operations.json.12345678.tmp", 3600);
+    const QString outside = make("kept.txt", 3600);
+    const QString link = dir.filePath("operations.json.abc.tmp");
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    EXPECT_EQ(FileIO::sweepAtomicTemporaries(target), 1);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    for (const QString &kept : {young, otherFile, lookAlike, tooLong, outside, target})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(FileIO::sweepAtomicTemporaries(dir.filePath("missing/operations.json")), 0);
 }
 
 TEST(FileIO, DamagedFilesMoveAsideUnderAFreeName)

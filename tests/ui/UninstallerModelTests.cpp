@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +257,59 @@ TEST(UninstallerModel, APermissionRefusalLeadsToTheDaemonThenTheLeftoversFollow)
     EXPECT_EQ(model.authorizationPhase(), UninstallerModel::Phase::idle);
     EXPECT_FALSE(phases.empty());
     EXPECT_EQ(phases.back(), UninstallerModel::Phase::idle);
+}
+
+// The helper's approval is asked for again only while the privileged move waits for it, and
+// the page offers it exactly then.
+TEST(UninstallerModel, ApprovalIsAskedForOnlyWhileTheMoveWaitsForIt)
+{
+    using Phase = UninstallerModel::Phase;
+    UninstallerRig rig;
+    ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "com.example.tool"));
+    int approvals = 0;
+    std::function<void(Phase)> report;
+    std::function<void(const UninstallerModel::MoveResult &)> finish;
+    rig.environment.approveHelper = [&] { ++approvals; };
+    rig.environment.plainMove = [](const QString &path, const FileStat::Identity &) -> UninstallerModel::MoveResult {
+        return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
+    };
+    rig.environment.privilegedMove = [&](const InstalledApp &, const std::function<void(Phase)> &progress,
+                                         std::function<void(const UninstallerModel::MoveResult &)> done) {
+        report = progress;
+        finish = std::move(done);
+        return std::function<void()>();
+    };
+    UninstallerModel &model = rig.make();
+    ASSERT_NO_FATAL_FAILURE(rig.scanAndSelect("Tool.app"));
+    ASSERT_TRUE(rig.finishUninstall(false));
+    ASSERT_TRUE(model.requiresSystemTrashRetry());
+
+    UninstallerPageModels models(&model, new CLIPackageModel());
+    const auto keepModel = qScopeGuard([&] { model.setParent(nullptr); }); // the rig owns it
+    UninstallerPagePresenter presenter;
+    presenter.setModels(&models);
+    model.approveHelper();
+    EXPECT_EQ(approvals, 0) << "nothing runs";
+
+    QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
+    ASSERT_TRUE(model.uninstall(true, [&](const CleanOperation &op) { rig.recorded.append(op); }));
+    ASSERT_TRUE(report);
+    for (const Phase phase : {Phase::preparing, Phase::requestingPermission, Phase::moving}) {
+        report(phase);
+        EXPECT_FALSE(presenter.showsApproveHelper());
+        model.approveHelper();
+    }
+    EXPECT_EQ(approvals, 0);
+    report(Phase::waitingForApproval);
+    EXPECT_TRUE(presenter.showsApproveHelper());
+    model.approveHelper();
+    EXPECT_EQ(approvals, 1);
+
+    finish(UninstallerModel::MoveResult(Unexpected{PlatformError::taskCancellation()}));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_FALSE(presenter.showsApproveHelper());
+    model.approveHelper();
+    EXPECT_EQ(approvals, 1);
 }
 
 TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)

@@ -110,11 +110,21 @@ Item {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        SkinButton {
-            objectName: "uninstallerActionBar.cancelAuthorization"
-            visible: bar.presenter.showsCancelAuthorization
-            text: Texts.t("取消本次卸载")
-            onClicked: bar.presenter.cancelAuthorization()
+        RowLayout {
+            spacing: 10
+            visible: bar.presenter.showsApproveHelper || bar.presenter.showsCancelAuthorization
+            SkinButton {
+                objectName: "uninstallerActionBar.approveHelper"
+                visible: bar.presenter.showsApproveHelper
+                text: Texts.t("批准辅助服务")
+                onClicked: bar.presenter.approveHelper()
+            }
+            SkinButton {
+                objectName: "uninstallerActionBar.cancelAuthorization"
+                visible: bar.presenter.showsCancelAuthorization
+                text: Texts.t("取消本次卸载")
+                onClicked: bar.presenter.cancelAuthorization()
+            }
         }
         SkinButton {
             objectName: "uninstallerActionBar.reveal"
