@@ -10,6 +10,7 @@
 #include "ViewModels/TrashModel.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -32,6 +33,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    // One identity for the desktop: the desktop entry, the icon, the Wayland app id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quellmarch.corva"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("com.quellmarch.corva"), QIcon(QStringLiteral(":/app/corvane.svg"))));
 
     // One copy per user: a second launch shows the running copy's window and ends here,
     // before it reads the settings or the history. Preview runs stay out of it.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,7 +67,25 @@ QString escapeValue(const QString &value)
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString autostartFolder, QString executablePath)
     : m_folder(autostartFolder.isEmpty() ? defaultAutostartFolder() : std::move(autostartFolder)),
       m_executable(std::move(executablePath))
-{ }
+{
+    migrateLegacyEntry();
+}
+
+void XdgAutostartLoginItem::migrateLegacyEntry() const
+{
+    const QByteArray legacy = QFile::encodeName(legacyEntryPath());
+    struct stat status
+    { };
+    if (::lstat(legacy.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    const QByteArray current = QFile::encodeName(entryPath());
+    struct stat existing
+    { };
+    if (::lstat(current.constData(), &existing) == 0)
+        ::unlink(legacy.constData());
+    else
+        ::rename(legacy.constData(), current.constData());
+}
 
 QString XdgAutostartLoginItem::defaultAutostartFolder()
 {
@@ -82,6 +101,11 @@ QString XdgAutostartLoginItem::runningExecutablePath()
 }
 
 QString XdgAutostartLoginItem::entryPath() const
+{
+    return Paths::join(m_folder, QStringLiteral("com.quellmarch.corva.desktop"));
+}
+
+QString XdgAutostartLoginItem::legacyEntryPath() const
 {
     return Paths::join(m_folder, QStringLiteral("corvane.desktop"));
 }
@@ -104,6 +128,7 @@ QByteArray XdgAutostartLoginItem::desktopEntry(const QString &executablePath)
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Corvane\n"
+                                        "Icon=com.quellmarch.corva\n"
                                         "Exec=%1\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(escapeValue(execArgument(executablePath)));

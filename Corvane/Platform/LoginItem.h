@@ -4,7 +4,9 @@
 
 #include <QString>
 
-// The login item as an XDG autostart entry: "corvane.desktop" in $XDG_CONFIG_HOME/autostart.
+// The login item as an XDG autostart entry named after the application id,
+// "com.quellmarch.corva.desktop" in $XDG_CONFIG_HOME/autostart. An entry of an older
+// version under "corvane.desktop" takes the new name when the item is made.
 class XdgAutostartLoginItem final : public LoginItemService
 {
 public:
@@ -15,6 +17,8 @@ public:
     static QString runningExecutablePath();
 
     QString entryPath() const;
+    // The older version's entry, "corvane.desktop".
+    QString legacyEntryPath() const;
 
     std::optional<QString> registerItem() override;
     std::optional<QString> unregisterItem() override;
@@ -27,6 +31,10 @@ public:
     static QString execArgument(const QString &argument);
 
 private:
+    // Renames an older version's entry (a regular file) to the current name, or drops it
+    // when an entry of the current name exists already.
+    void migrateLegacyEntry() const;
+
     QString m_folder;
     QString m_executable;
 };

@@ -2,6 +2,8 @@
 #include "Platform/SystemAdapters.h"
 #include "support/PlatformFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -11,13 +13,14 @@ TEST(PlatformLoginItem, RegisterWritesAndUnregisterRemovesTheEntry)
 {
     QTemporaryDir dir;
     XdgAutostartLoginItem item(dir.filePath("config/autostart"), QStringLiteral("/opt/Corvane/bin/Corvane"));
-    EXPECT_EQ(item.entryPath(), dir.filePath("config/autostart/corvane.desktop"));
+    EXPECT_EQ(item.entryPath(), dir.filePath("config/autostart/com.quellmarch.corva.desktop"));
     EXPECT_EQ(item.status(), LoginItemService::Status::notRegistered);
 
     EXPECT_EQ(item.registerItem(), std::nullopt);
     EXPECT_EQ(platformReadFile(item.entryPath()), QByteArray("[Desktop Entry]\n"
                                                              "Type=Application\n"
                                                              "Name=Corvane\n"
+                                                             "Icon=com.quellmarch.corva\n"
                                                              "Exec=\"/opt/Corvane/bin/Corvane\"\n"
                                                              "X-GNOME-Autostart-enabled=true\n"));
     EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
@@ -86,12 +89,38 @@ TEST(PlatformLoginItem, FailuresGiveTheReason)
     EXPECT_EQ(item.status(), LoginItemService::Status::notRegistered);
 }
 
+// An older version's "corvane.desktop" takes the application id's name once; when both
+// exist the old one goes, so the program never starts twice; a link under the old name stays.
+TEST(PlatformLoginItem, TheOlderEntryMovesToTheApplicationIdOnce)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("autostart");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray old = "[Desktop Entry]\nType=Application\nName=Corvane\nExec=\"/usr/bin/Corvane\"\n";
+    ASSERT_TRUE(platformWriteFile(folder + "/corvane.desktop", old));
+    {
+        XdgAutostartLoginItem item(folder, QStringLiteral("/usr/bin/Corvane"));
+        EXPECT_FALSE(QFileInfo::exists(item.legacyEntryPath()));
+        EXPECT_EQ(platformReadFile(item.entryPath()), old);
+        EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+    }
+    ASSERT_TRUE(platformWriteFile(folder + "/corvane.desktop", old));
+    {
+        XdgAutostartLoginItem item(folder, QStringLiteral("/usr/bin/Corvane"));
+        EXPECT_FALSE(QFileInfo::exists(item.legacyEntryPath()));
+        EXPECT_TRUE(QFileInfo::exists(item.entryPath()));
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere.desktop"), folder + "/corvane.desktop"));
+    XdgAutostartLoginItem item(folder, QStringLiteral("/usr/bin/Corvane"));
+    EXPECT_TRUE(QFileInfo(item.legacyEntryPath()).isSymLink());
+}
+
 TEST(PlatformLoginItem, DefaultsFollowTheEnvironment)
 {
     QTemporaryDir dir;
     PlatformScopedEnvironment config("XDG_CONFIG_HOME", dir.path());
     XdgAutostartLoginItem item;
-    EXPECT_EQ(item.entryPath(), dir.filePath("autostart/corvane.desktop"));
+    EXPECT_EQ(item.entryPath(), dir.filePath("autostart/com.quellmarch.corva.desktop"));
     EXPECT_EQ(item.registerItem(), std::nullopt);
     const QByteArray entry = platformReadFile(item.entryPath());
     const QString running = XdgAutostartLoginItem::runningExecutablePath();

@@ -19,7 +19,7 @@ void DesktopNotifications::add(const UserNotification &notification)
                                        QStringLiteral("/org/freedesktop/Notifications"),
                                        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("com.quellmarch.corva"));
     if (!notification.sound)
         hints.insert(QStringLiteral("suppress-sound"), true);
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (server default)
