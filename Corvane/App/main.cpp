@@ -7,6 +7,7 @@
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "ViewModels/SpotlightCleanupModel.h"
+#include "ViewModels/TimeMachineSnapshotModel.h"
 #include "ViewModels/TrashModel.h"
 
 #include <QApplication>
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     Navigator::setModelFactory(SidebarSection::trash, [](QObject *parent) { return new TrashModel(parent); });
     Navigator::setModelFactory(SidebarSection::spotlight,
                                [](QObject *parent) { return new SpotlightCleanupModel(parent); });
+    Navigator::setModelFactory(SidebarSection::timeMachine,
+                               [](QObject *parent) { return new TimeMachineSnapshotModel(parent); });
 
     int status = 0;
     {

@@ -1,0 +1,253 @@
+#include "ViewModels/TimeMachinePagePresenter.h"
+
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+
+#include <cerrno>
+
+namespace {
+
+using Row = SnapshotTimelineRow;
+
+QString sizeOf(const TimeMachineSnapshot &snapshot)
+{
+    return snapshot.privateBytes ? formatByteCount(quint64(*snapshot.privateBytes))
+                                 : localizedText(QStringLiteral("无法读取"));
+}
+
+} // namespace
+
+TimeMachinePagePresenter::TimeMachinePagePresenter(QObject *parent)
+    : QObject(parent),
+      m_rows(new RecordList<Row, QUuid>([](const Row &row) { return row.id; },
+                                        {
+                                            {Row::IdRole, "snapshotId",
+                                             [](const Row &r) { return r.id.toString(QUuid::WithoutBraces); }},
+                                            {Row::DayTextRole, "dayText", [](const Row &r) { return r.dayText; }},
+                                            {Row::TimeTextRole, "timeText", [](const Row &r) { return r.timeText; }},
+                                            {Row::SizeTextRole, "sizeText", [](const Row &r) { return r.sizeText; }},
+                                            {Row::IsNewestRole, "isNewest", [](const Row &r) { return r.isNewest; }},
+                                            {Row::SelectedRole, "selected", [](const Row &r) { return r.selected; }},
+                                        },
+                                        this))
+{ }
+
+void TimeMachinePagePresenter::setModel(TimeMachineSnapshotModel *model)
+{
+    if (m_model == model)
+        return;
+    QObject::disconnect(m_connection);
+    m_model = model;
+    if (m_model)
+        m_connection = connect(m_model, &TimeMachineSnapshotModel::changed, this, [this] { m_turn.schedule(); });
+    emit modelChanged();
+    update();
+}
+
+void TimeMachinePagePresenter::setTimeZone(const QTimeZone &zone)
+{
+    m_zone = zone;
+    update();
+}
+
+void TimeMachinePagePresenter::update()
+{
+    QList<Row> rows;
+    m_selected.reset();
+    if (m_model) {
+        const auto &snapshots = m_model->snapshots();
+        const auto selectedID = m_model->selectedID();
+        for (qsizetype i = 0; i < snapshots.size(); ++i) {
+            const TimeMachineSnapshot &s = snapshots.at(i);
+            const QDate day = s.date.toTimeZone(m_zone).date();
+            Row row;
+            row.id = s.id;
+            if (i == 0 || snapshots.at(i - 1).date.toTimeZone(m_zone).date() != day)
+                row.dayText = formatDate(s.date, m_zone);
+            row.timeText = s.date.toTimeZone(m_zone).time().toString(QStringLiteral("HH:mm:ss"));
+            row.sizeText = sizeOf(s);
+            row.isNewest = i == 0;
+            row.selected = selectedID && *selectedID == s.id;
+            rows.append(row);
+        }
+        m_selected = m_model->selectedSnapshot();
+    }
+    m_rows->setRecords(rows);
+    emit changed();
+}
+
+QString TimeMachinePagePresenter::dateTimeText(const QDateTime &date) const
+{
+    const QDateTime local = date.toTimeZone(m_zone);
+    return displayLocale().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + local.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool TimeMachinePagePresenter::isNewest(const TimeMachineSnapshot &snapshot) const
+{
+    return m_model && !m_model->snapshots().isEmpty() && m_model->snapshots().first().id == snapshot.id;
+}
+
+QString TimeMachinePagePresenter::countText() const
+{
+    if (!m_model || !m_model->hasLoaded() || m_model->isStale())
+        return localizedText(QStringLiteral("快照数量未知"));
+    return formatText(localizedText(QStringLiteral("%lld 个本地快照")), {qint64(m_model->snapshots().size())});
+}
+
+QString TimeMachinePagePresenter::readButtonTitle() const
+{
+    return m_model && m_model->hasLoaded() ? localizedText(QStringLiteral("刷新"))
+                                           : localizedText(QStringLiteral("读取快照"));
+}
+
+QString TimeMachinePagePresenter::notice() const
+{
+    return m_model ? m_model->notice().value_or(QString()) : QString();
+}
+
+QString TimeMachinePagePresenter::errorText() const
+{
+    return m_model ? m_model->error().value_or(QString()) : QString();
+}
+
+bool TimeMachinePagePresenter::showsStaleNote() const
+{
+    return m_model && m_model->error() && m_model->hasLoaded();
+}
+
+bool TimeMachinePagePresenter::showsList() const
+{
+    return m_model && m_model->hasLoaded() && !m_model->snapshots().isEmpty();
+}
+
+bool TimeMachinePagePresenter::showsEmpty() const
+{
+    return m_model && m_model->hasLoaded() && m_model->snapshots().isEmpty() && !m_model->error();
+}
+
+bool TimeMachinePagePresenter::showsInvitation() const
+{
+    return m_model && !m_model->hasLoaded() && !m_model->isBusy() && !m_model->error();
+}
+
+QString TimeMachinePagePresenter::createdText() const
+{
+    return m_selected ? dateTimeText(m_selected->date) : QString();
+}
+
+QString TimeMachinePagePresenter::volumeText() const
+{
+    if (!m_selected)
+        return {};
+    if (m_selected->config.isEmpty())
+        return localizedText(QStringLiteral("启动数据卷"));
+    return formatText(localizedText(QStringLiteral("snapper 配置「%@」")), {m_selected->config});
+}
+
+QString TimeMachinePagePresenter::sizeText() const
+{
+    return m_selected ? sizeOf(*m_selected) : QString();
+}
+
+QString TimeMachinePagePresenter::sizeNote() const
+{
+    if (!m_selected)
+        return {};
+    if (m_selected->privateBytes)
+        return localizedText(QStringLiteral("快照独占大小，不等于删除后立即释放的空间。"));
+    if (m_selected->sizeErrorCode == ENODATA)
+        return localizedText(
+            QStringLiteral("btrfs 未开启配额，无法读取独占大小。可用 snapper setup-quota 开启后刷新。"));
+    return localizedText(QStringLiteral("系统未返回此快照的大小，请检查权限后刷新。"));
+}
+
+QStringList TimeMachinePagePresenter::identityLines() const
+{
+    if (!m_selected)
+        return {};
+    QStringList lines = {m_selected->name, m_selected->id.toString(QUuid::WithoutBraces).toUpper()};
+    if (!m_selected->description.isEmpty())
+        lines.append(m_selected->description);
+    if (m_selected->sizeErrorCode)
+        lines.append(formatText(QStringLiteral("qgroup size errno=%d"), {qint64(*m_selected->sizeErrorCode)}));
+    return lines;
+}
+
+QString TimeMachinePagePresenter::deletionNote() const
+{
+    if (!m_selected)
+        return {};
+    return isNewest(*m_selected)
+               ? localizedText(QStringLiteral("默认保留最近一次快照，供本机恢复使用。"))
+               : localizedText(QStringLiteral("删除此项会失去这个本地还原点。实际回收空间无法按快照数量推算。"));
+}
+
+bool TimeMachinePagePresenter::deleteEnabled() const
+{
+    return m_model && m_selected && m_model->canDelete(*m_selected);
+}
+
+QString TimeMachinePagePresenter::confirmationMessage() const
+{
+    if (!m_pending)
+        return {};
+    return formatText(localizedText(
+                          QStringLiteral("将删除启动数据卷上 %@ "
+                                         "的本地还原点。操作无法撤销，不会移入废纸篓，外置备份不在操作范围内。"
+                                         "需要管理员授权。")),
+                      {dateTimeText(m_pending->date)});
+}
+
+void TimeMachinePagePresenter::setShowsDiagnostics(bool shows)
+{
+    if (m_showsDiagnostics == shows)
+        return;
+    m_showsDiagnostics = shows;
+    emit pageStateChanged();
+}
+
+QString TimeMachinePagePresenter::diagnosticsText() const
+{
+    return m_model ? m_model->diagnostics() : QString();
+}
+
+void TimeMachinePagePresenter::refresh()
+{
+    if (m_model)
+        m_model->refresh();
+}
+
+void TimeMachinePagePresenter::select(const QString &id)
+{
+    if (m_model)
+        m_model->setSelectedID(QUuid::fromString(id));
+}
+
+void TimeMachinePagePresenter::requestDeletion()
+{
+    if (!deleteEnabled() || m_pending)
+        return;
+    m_pending = m_selected;
+    emit pageStateChanged();
+}
+
+void TimeMachinePagePresenter::cancelDeletion()
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    emit pageStateChanged();
+}
+
+void TimeMachinePagePresenter::confirmDeletion()
+{
+    if (!m_pending)
+        return;
+    const TimeMachineSnapshot snapshot = *m_pending;
+    m_pending.reset();
+    emit pageStateChanged();
+    if (m_model)
+        m_model->remove(snapshot);
+}

@@ -1,0 +1,209 @@
+#include "ViewModels/TimeMachinePagePresenter.h"
+
+#include "Foundation/Localization.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+using Kind = TimeMachineSnapshotError::Kind;
+using Model = TimeMachineSnapshotModel;
+using Listing = TimeMachineSnapshotService::Listing;
+
+TimeMachineSnapshot snapshot(int n, const QDateTime &date)
+{
+    TimeMachineSnapshot s;
+    s.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+    s.name = QStringLiteral("root #%1").arg(n);
+    s.date = date;
+    s.config = QStringLiteral("root");
+    s.number = quint64(n);
+    s.privateBytes = 2'000'000;
+    return s;
+}
+
+QDateTime at(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute), QTimeZone::utc());
+}
+
+struct Page
+{
+    Model model;
+    TimeMachinePagePresenter presenter;
+    QAbstractItemModelTester tester{presenter.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    Page(Model::Environment environment, const Model::InitialState &initial) : model(std::move(environment), initial)
+    {
+        presenter.setTimeZone(QTimeZone::utc());
+        presenter.setModel(&model);
+    }
+    ~Page() { QThreadPool::globalInstance()->waitForDone(); }
+
+    void settle() { QCoreApplication::processEvents(); }
+    QVariant row(int i, const char *role) const { return presenter.rows()->get(i).value(QString::fromLatin1(role)); }
+};
+
+Model::Environment answering(Listing read, std::optional<TimeMachineSnapshotError> removal = {})
+{
+    Model::Environment environment;
+    environment.read = [read] { return read; };
+    environment.remove = [removal](const TimeMachineSnapshot &) { return removal; };
+    return environment;
+}
+
+Model::InitialState state(Model::Snapshots snapshots, bool hasLoaded, bool isBusy = false, bool isStale = false,
+                          std::optional<TimeMachineSnapshotError> error = std::nullopt)
+{
+    Model::InitialState initial;
+    initial.snapshots = std::move(snapshots);
+    initial.hasLoaded = hasLoaded;
+    initial.isBusy = isBusy;
+    initial.isStale = isStale;
+    initial.error = std::move(error);
+    return initial;
+}
+
+const TimeMachineSnapshot a = snapshot(3, at(17, 0, 5)), b = snapshot(2, at(16, 23, 55)), c = snapshot(1, at(16, 9));
+
+TEST(TimeMachinePage, RegionsByModelState)
+{
+    const TimeMachineSnapshotError failure{Kind::read, QStringLiteral("exit=1"),
+                                           TimeMachineSnapshotError::ReadCause::snapperMissing};
+    struct Case
+    {
+        const char *name;
+        Model::InitialState state;
+        const char *count;
+        const char *button;
+        bool invitation, list, empty, staleNote, error;
+    };
+    const Case cases[] = {
+        {"never read", state({}, false), "快照数量未知", "读取快照", true, false, false, false, false},
+        {"first read running", state({}, false, true), "快照数量未知", "读取快照", false, false, false, false, false},
+        {"first read failed", state({}, false, false, true, failure), "快照数量未知", "读取快照", false, false, false,
+         false, true},
+        {"loaded", state({a, b, c}, true), "3 个本地快照", "刷新", false, true, false, false, false},
+        {"loaded, empty", state({}, true), "0 个本地快照", "刷新", false, false, true, false, false},
+        {"stale", state({a, b}, true, false, true, failure), "快照数量未知", "刷新", false, true, false, true, true},
+        {"stale and empty", state({}, true, false, true, failure), "快照数量未知", "刷新", false, false, false, true,
+         true},
+    };
+    for (const Case &c : cases) {
+        Page page(answering(Listing(Model::Snapshots{})), c.state);
+        const auto &p = page.presenter;
+        EXPECT_EQ(p.countText(), QString::fromUtf8(c.count)) << c.name;
+        EXPECT_EQ(p.readButtonTitle(), QString::fromUtf8(c.button)) << c.name;
+        EXPECT_EQ(p.showsInvitation(), c.invitation) << c.name;
+        EXPECT_EQ(p.showsList(), c.list) << c.name;
+        EXPECT_EQ(p.showsEmpty(), c.empty) << c.name;
+        EXPECT_EQ(p.showsStaleNote(), c.staleNote) << c.name;
+        EXPECT_EQ(!p.errorText().isEmpty(), c.error) << c.name;
+        if (c.error) {
+            EXPECT_TRUE(p.errorText().contains(QStringLiteral("snapper"))) << c.name;
+        }
+    }
+}
+
+TEST(TimeMachinePage, TimelineDaysAndSelection)
+{
+    Page page(answering(Listing(Model::Snapshots{})), state({a, b, c}, true));
+    ASSERT_EQ(page.presenter.rows()->count(), 3);
+    // Just after and just before midnight are different days; a header above each day's newest.
+    EXPECT_FALSE(page.row(0, "dayText").toString().isEmpty());
+    EXPECT_FALSE(page.row(1, "dayText").toString().isEmpty());
+    EXPECT_TRUE(page.row(2, "dayText").toString().isEmpty());
+    EXPECT_EQ(page.row(0, "timeText"), QStringLiteral("00:05:00"));
+    EXPECT_TRUE(page.row(0, "isNewest").toBool());
+    EXPECT_FALSE(page.row(1, "isNewest").toBool());
+    EXPECT_TRUE(page.row(0, "selected").toBool());
+
+    page.presenter.select(c.id.toString());
+    page.settle();
+    EXPECT_FALSE(page.row(0, "selected").toBool());
+    EXPECT_TRUE(page.row(2, "selected").toBool());
+    EXPECT_TRUE(page.presenter.deleteEnabled());
+    EXPECT_EQ(page.presenter.deletionNote(),
+              QStringLiteral("删除此项会失去这个本地还原点。实际回收空间无法按快照数量推算。"));
+
+    page.presenter.select(QUuid::createUuid().toString()); // not listed: no detail, no fallback
+    page.settle();
+    EXPECT_FALSE(page.presenter.hasSelection());
+    EXPECT_TRUE(page.presenter.identityLines().isEmpty());
+    EXPECT_FALSE(page.presenter.deleteEnabled());
+}
+
+TEST(TimeMachinePage, DetailTexts)
+{
+    TimeMachineSnapshot quotaOff = snapshot(5, at(15, 8));
+    quotaOff.privateBytes.reset();
+    quotaOff.sizeErrorCode = ENODATA;
+    quotaOff.description = QStringLiteral("before upgrade");
+    TimeMachineSnapshot denied = snapshot(4, at(14, 8));
+    denied.privateBytes.reset();
+    denied.sizeErrorCode = 13;
+    Page page(answering(Listing(Model::Snapshots{})), state({a, quotaOff, denied}, true));
+    auto &p = page.presenter;
+
+    EXPECT_EQ(p.deletionNote(), QStringLiteral("默认保留最近一次快照，供本机恢复使用。"));
+    EXPECT_FALSE(p.deleteEnabled());
+    EXPECT_EQ(p.sizeNote(), QStringLiteral("快照独占大小，不等于删除后立即释放的空间。"));
+    EXPECT_EQ(p.identityLines().size(), 2);
+    EXPECT_EQ(p.identityLines().at(1), QStringLiteral("00000000-0000-4000-8000-000000000003"));
+    EXPECT_EQ(p.volumeText(), QStringLiteral("snapper 配置「root」"));
+
+    p.select(quotaOff.id.toString());
+    page.settle();
+    EXPECT_EQ(p.sizeText(), QStringLiteral("无法读取"));
+    EXPECT_TRUE(p.sizeNote().contains(QStringLiteral("配额")));
+    EXPECT_EQ(p.identityLines(), QStringList({"root #5", "00000000-0000-4000-8000-000000000005", "before upgrade",
+                                              QStringLiteral("qgroup size errno=%1").arg(ENODATA)}));
+
+    p.select(denied.id.toString());
+    page.settle();
+    EXPECT_EQ(p.sizeNote(), QStringLiteral("系统未返回此快照的大小，请检查权限后刷新。"));
+    EXPECT_EQ(p.identityLines().last(), QStringLiteral("qgroup size errno=13"));
+}
+
+TEST(TimeMachinePage, ConfirmedDeletionRunsOnceCancelledNone)
+{
+    int removals = 0;
+    Model::Environment environment = answering(Listing({a, b}));
+    environment.remove = [&removals](const TimeMachineSnapshot &) {
+        ++removals;
+        return std::optional<TimeMachineSnapshotError>();
+    };
+    Page page(environment, state({a, b, c}, true));
+    auto &p = page.presenter;
+
+    p.requestDeletion(); // the newest: not offered
+    EXPECT_FALSE(p.confirmingDeletion());
+
+    p.select(c.id.toString());
+    page.settle();
+    p.requestDeletion();
+    ASSERT_TRUE(p.confirmingDeletion());
+    EXPECT_TRUE(p.confirmationMessage().startsWith(QStringLiteral("将删除启动数据卷上 ")));
+    EXPECT_TRUE(p.confirmationMessage().contains(QStringLiteral("09:00:00")));
+    p.cancelDeletion();
+    EXPECT_FALSE(p.confirmingDeletion());
+
+    p.requestDeletion();
+    p.confirmDeletion();
+    EXPECT_FALSE(p.confirmingDeletion());
+    EXPECT_TRUE(p.isBusy());
+    EXPECT_FALSE(p.deleteEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.isBusy(); }, 30000));
+    page.settle();
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(p.notice(), QStringLiteral("已提交快照删除请求。系统可能仍在处理，实际回收空间未估算。"));
+    EXPECT_EQ(p.rows()->count(), 2);
+}
+
+} // namespace
