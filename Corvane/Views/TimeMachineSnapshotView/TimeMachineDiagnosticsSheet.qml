@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The diagnostics of the last failure, selectable; "关闭" and Escape close it.
+SkinCard {
+    id: sheet
+
+    property TimeMachinePagePresenter presenter
+    property SpotlightDress dress
+
+    objectName: "timeMachineView.diagnosticsSheet"
+    implicitWidth: 620
+    implicitHeight: 360
+    cornerRadius: 12
+    padding: 24
+
+    Keys.onEscapePressed: sheet.presenter.showsDiagnostics = false
+
+    contentItem: ColumnLayout {
+        spacing: 16
+        Text {
+            text: Texts.t("诊断信息")
+            font.family: sheet.dress.pageFamily
+            font.pixelSize: Skin.style.size.headline
+            font.weight: Font.DemiBold
+            color: Skin.palette.label
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            TextEdit {
+                objectName: "timeMachineView.diagnosticsText"
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                text: sheet.presenter ? sheet.presenter.diagnosticsText : ""
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.caption
+                color: Skin.palette.label
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            SkinButton {
+                objectName: "timeMachineView.closeDiagnostics"
+                text: Texts.t("关闭")
+                onClicked: sheet.presenter.showsDiagnostics = false
+            }
+        }
+    }
+}

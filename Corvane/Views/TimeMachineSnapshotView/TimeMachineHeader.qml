@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The page's title row: the icon tile, the title in the skin's design and the subtitle.
+RowLayout {
+    id: header
+
+    property color accent
+    property SpotlightDress dress
+
+    objectName: "timeMachineView.header"
+    spacing: 12
+
+    Rectangle {
+        Layout.alignment: Qt.AlignTop
+        implicitWidth: 42
+        implicitHeight: 42
+        radius: 11
+        color: SkinKit.fade(header.accent, 0.1)
+        SkinSymbol {
+            anchors.centerIn: parent
+            width: size
+            height: size
+            size: Skin.style.size.title
+            name: "clock.arrow.circlepath"
+            color: header.accent
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 5
+        Text {
+            text: Texts.t("Time Machine 快照")
+            font.family: header.dress.titleFamily
+            font.pixelSize: Skin.style.page.titleSize
+            font.bold: true
+            color: Skin.palette.label
+        }
+        Text {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: Texts.t("管理这台电脑上的本地还原点")
+            font.family: header.dress.pageFamily
+            font.pixelSize: Skin.style.size.callout
+            color: Skin.palette.secondaryLabel
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The local snapshots page: the "deleting" state.
+TimeMachinePageFixture {
+    snapshotState: "deleting"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The local snapshots page: the "fresh" state.
+TimeMachinePageFixture {
+    snapshotState: "fresh"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The local snapshots page: the "stale" state.
+TimeMachinePageFixture {
+    snapshotState: "stale"
+}
