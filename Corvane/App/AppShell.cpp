@@ -9,6 +9,7 @@
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 #include "ViewModels/CLIPackageModel.h"
+#include "ViewModels/MailAttachmentsModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,9 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     // read afresh for each showing of its page.
     Navigator::setModelFactory(SidebarSection::uninstaller,
                                [](QObject *parent) -> QObject * { return new UninstallerPageModels(parent); });
+    // Mail attachments are walked afresh for each showing of their page.
+    Navigator::setModelFactory(SidebarSection::mailAttachments,
+                               [](QObject *parent) -> QObject * { return new MailAttachmentsModel(parent); });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);

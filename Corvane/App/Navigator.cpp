@@ -39,7 +39,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::clean, "ResultsView", {I::scanController, I::cleanController, I::resultsState, I::settings}},
         {S::duplicates, "DuplicateFilesView", {I::settings, I::duplicateFiles}},
         {S::history, "HistoryView", {I::historyModel, I::cleanController}},
-        {S::mailAttachments, "MailAttachmentsView", {I::scanController}},
+        {S::mailAttachments, "MailAttachmentsView", {I::pageModel, I::cleanController}},
         {S::trash, "TrashView", {I::keptModel}, true},
         {S::uninstaller, "UninstallerView", {I::pageModel, I::cleanController}},
         {S::updates, "UpdatesView", {}},
