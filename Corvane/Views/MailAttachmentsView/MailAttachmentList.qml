@@ -1,0 +1,217 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The list card: one row per attachment under the filter (tick box, name and folder, source
+// and kind tags in the console skins, preview, date and size), or the empty-filter note. A
+// click ticks a row, a double click previews it, a right click opens its menu.
+SkinCard {
+    id: card
+
+    property MailAttachmentsPagePresenter presenter
+    property SpotlightDress dress
+    readonly property bool console: Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
+
+    objectName: "mailAttachmentsView.list"
+    cornerRadius: 12
+
+    // The rows' ids make the content immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
+    contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
+        spacing: 0
+        Text {
+            objectName: "mailAttachmentsView.filterEmpty"
+            Layout.fillWidth: true
+            Layout.margins: 18
+            visible: card.presenter.rows.count === 0
+            horizontalAlignment: Text.AlignHCenter
+            text: Texts.t("当前筛选下没有附件")
+            font.family: card.dress.pageFamily
+            font.pixelSize: Skin.style.size.caption
+            color: Skin.palette.secondaryLabel
+        }
+        Repeater {
+            model: card.presenter.rows
+            delegate: Item {
+                id: row
+
+                required property int index
+                required property string attachmentId
+                required property string path
+                required property string name
+                required property string folder
+                required property string source
+                required property string kindTitle
+                required property string dateText
+                required property string sizeText
+                required property bool selected
+
+                objectName: "mailAttachmentsView.row." + index
+                Layout.fillWidth: true
+                implicitHeight: content.implicitHeight + 16 + 1
+
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: mouse => {
+                        if (mouse.button === Qt.RightButton)
+                            menu.popup()
+                        else
+                            card.presenter.toggle(row.attachmentId)
+                    }
+                    onDoubleClicked: card.presenter.showPreview(row.attachmentId)
+                }
+                Menu {
+                    id: menu
+                    MenuItem {
+                        text: Texts.t("快速查看")
+                        onTriggered: card.presenter.showPreview(row.attachmentId)
+                    }
+                    MenuItem {
+                        text: Texts.t("用默认 App 打开")
+                        onTriggered: card.presenter.openWithDefaultApp(row.path)
+                    }
+                    MenuItem {
+                        text: Texts.t("在文件管理器中显示")
+                        onTriggered: card.presenter.reveal(row.path)
+                    }
+                }
+
+                RowLayout {
+                    id: content
+                    x: 12
+                    y: 8
+                    width: row.width - 24
+                    spacing: 10
+                    Item {
+                        objectName: "mailAttachmentsView.toggle." + row.index
+                        implicitWidth: 22
+                        implicitHeight: 18
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checked: row.selected
+                        Accessible.name: row.name
+                        SkinSymbol {
+                            anchors.centerIn: parent
+                            visible: !card.console
+                            width: size
+                            height: size
+                            size: Skin.style.size.body
+                            name: row.selected ? "checkmark.square.fill" : "square"
+                            color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            visible: card.console
+                            text: row.selected ? "[x]" : "[ ]"
+                            font.family: Fonts.mono
+                            font.pixelSize: Skin.style.size.footnote
+                            font.bold: true
+                            color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: card.presenter.toggle(row.attachmentId)
+                        }
+                    }
+                    SkinSymbol {
+                        implicitWidth: 16
+                        implicitHeight: size
+                        size: Skin.style.size.body
+                        name: "doc.zipper"
+                        color: Skin.palette.secondaryLabel
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            elide: Text.ElideMiddle
+                            textFormat: Text.PlainText
+                            text: row.name
+                            font.family: Fonts.mono
+                            font.pixelSize: Skin.style.size.footnote
+                            font.weight: Font.Medium
+                            color: Skin.palette.label
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            elide: Text.ElideMiddle
+                            textFormat: Text.PlainText
+                            text: row.folder
+                            font.family: Fonts.mono
+                            font.pixelSize: Skin.style.size.micro
+                            color: Skin.palette.secondaryLabel
+                        }
+                    }
+                    Text {
+                        visible: card.console
+                        textFormat: Text.PlainText
+                        text: "[" + row.source + "]"
+                        font.family: Fonts.mono
+                        font.pixelSize: Skin.style.size.micro
+                        font.bold: true
+                        color: SkinKit.fade(Skin.palette.accent, 0.6)
+                    }
+                    Text {
+                        visible: card.console
+                        text: "[" + row.kindTitle + "]"
+                        font.family: Fonts.mono
+                        font.pixelSize: Skin.style.size.micro
+                        font.bold: true
+                        color: SkinKit.fade(Skin.palette.accent, 0.55)
+                    }
+                    Item {
+                        objectName: "mailAttachmentsView.previewButton." + row.index
+                        implicitWidth: 22
+                        implicitHeight: 18
+                        SkinSymbol {
+                            anchors.centerIn: parent
+                            width: size
+                            height: size
+                            size: Skin.style.size.footnote
+                            name: "eye"
+                            color: Skin.palette.accent
+                        }
+                        MouseArea {
+                            id: eye
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: card.presenter.showPreview(row.attachmentId)
+                        }
+                        SkinToolTip {
+                            visible: eye.containsMouse
+                            text: Texts.t("快速查看附件")
+                        }
+                    }
+                    Text {
+                        visible: row.dateText.length > 0
+                        text: row.dateText
+                        font.family: Fonts.mono
+                        font.pixelSize: Skin.style.size.micro
+                        color: Skin.palette.secondaryLabel
+                    }
+                    Text {
+                        Layout.preferredWidth: 78
+                        horizontalAlignment: Text.AlignRight
+                        text: row.sizeText
+                        font.family: Fonts.mono
+                        font.pixelSize: Skin.style.size.caption
+                        color: Skin.palette.secondaryLabel
+                    }
+                }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 1
+                    color: card.console ? Skin.palette.glow : Skin.palette.separator
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Mail attachments page: the "cleaning" state.
+MailAttachmentsPageFixture {
+    mailState: "cleaning"
+}

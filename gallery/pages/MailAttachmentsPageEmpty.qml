@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Mail attachments page: the "empty" state.
+MailAttachmentsPageFixture {
+    mailState: "empty"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The Mail attachments page: the "list" state.
+MailAttachmentsPageFixture {
+    mailState: "list"
+}

@@ -1,0 +1,123 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The Mail attachments page: its main-area states, the filter and the selection buttons,
+// the preview sheet, the confirmation per kind of skin, and the result line's style.
+TestCase {
+    id: testCase
+    name: "MailAttachmentsPage"
+    when: windowShown
+    width: 900
+    height: 1000
+
+    Component {
+        id: pageComponent
+        Item {
+            id: holder
+            anchors.fill: parent
+            property alias preview: preview
+            property alias view: view
+            property string startState: "list"
+            MailAttachmentsPreview {
+                id: preview
+                state: holder.startState
+            }
+            MailAttachmentsView {
+                id: view
+                anchors.fill: parent
+                pageModel: preview.model
+                cleanController: null
+                scansOnAppear: false
+            }
+        }
+    }
+
+    function cleanup() {
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
+    function page(state) {
+        const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem, { startState: state })
+        verify(holder)
+        return holder
+    }
+
+    function control(view, name) {
+        const found = findChild(view, name)
+        verify(found, name)
+        return found
+    }
+
+    function test_states_data() {
+        return [
+            { tag: "list", state: "list", scanning: false, list: true, empty: false, permission: false },
+            { tag: "scanning", state: "scanning", scanning: true, list: false, empty: false, permission: false },
+            { tag: "empty", state: "empty", scanning: false, list: false, empty: true, permission: false },
+            { tag: "permission", state: "permission", scanning: false, list: false, empty: true, permission: true },
+        ]
+    }
+
+    function test_states(data) {
+        const view = page(data.state).view
+        compare(control(view, "mailAttachmentsView.scanning").visible, data.scanning)
+        compare(control(view, "mailAttachmentsView.toolbar").visible, data.list)
+        compare(control(view, "mailAttachmentsView.list").visible, data.list)
+        compare(control(view, "mailAttachmentsView.empty").visible, data.empty)
+        compare(control(view, "mailAttachmentsView.permissionNote").visible, data.permission)
+        verify(control(view, "mailAttachmentsView.actionBar").visible)
+        compare(control(view, "mailAttachmentsView.clean").enabled, data.list)
+    }
+
+    function test_filterAndSelection() {
+        const view = page("list").view
+        compare(view.presenter.rows.count, 6)
+        compare(control(view, "mailAttachmentsView.count").text, "6 个附件")
+        mouseClick(control(view, "mailAttachmentsView.selectNone"))
+        tryCompare(view.presenter, "cleanEnabled", false)
+        view.presenter.filter = 3 // archives
+        tryCompare(view.presenter.rows, "count", 1)
+        mouseClick(control(view, "mailAttachmentsView.selectAll"))
+        tryCompare(view.presenter, "cleanEnabled", true)
+        verify(view.presenter.selectionText.indexOf("已选 1 个") === 0)
+
+        const page2 = page("documents").view
+        page2.presenter.filter = 1 // images among documents only
+        tryCompare(page2.presenter.rows, "count", 0)
+        verify(control(page2, "mailAttachmentsView.filterEmpty").visible)
+        compare(control(page2, "mailAttachmentsView.selectAll").enabled, false)
+    }
+
+    function test_confirmationByKindOfSkin() {
+        const view = page("list").view
+        mouseClick(control(view, "mailAttachmentsView.clean"))
+        tryCompare(view.cleanAlert, "presented", true)
+        view.cleanAlert.cancelButton.clicked()
+        tryCompare(view.presenter, "confirmingClean", false)
+
+        testCase.Window.window.Skin.skin = "cyberpunk"
+        mouseClick(control(view, "mailAttachmentsView.clean"))
+        tryCompare(view.presenter, "confirmingClean", true)
+        compare(view.cleanAlert.presented, false)
+        verify(control(view, "mailAttachmentsView.cleanDialog").isPresented)
+        view.presenter.cancelClean()
+    }
+
+    function test_previewOpensAndCloses() {
+        const view = page("list").view
+        mouseClick(control(view, "mailAttachmentsView.previewButton.2"))
+        tryCompare(view.previewPopup, "visible", true)
+        const sheet = view.previewPopup.contentItem
+        compare(control(sheet, "mailAttachmentPreviewSheet.name").text, "IMG_2041.HEIC")
+        mouseClick(control(sheet, "mailAttachmentPreviewSheet.close"))
+        tryCompare(view.presenter, "previewing", false)
+    }
+
+    function test_partialFailureIsAWarning() {
+        const view = page("partial").view
+        const result = control(view, "mailAttachmentsView.result")
+        verify(result.visible)
+        compare(result.tone, Skin.palette.orange)
+    }
+}
