@@ -1,0 +1,429 @@
+#include "ViewModels/IPhoneBackupPagePresenter.h"
+
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+#include "Platform/Gui/DesktopActions.h"
+#include "ViewModels/CleanController.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace IPhoneBackupPage;
+
+QString byteText(qint64 bytes)
+{
+    return formatByteCount(quint64(qMax<qint64>(0, bytes)));
+}
+
+IPhoneBackupRowList *makeRows(QObject *parent)
+{
+    using R = IPhoneBackupRow;
+    return new IPhoneBackupRowList(
+        [](const R &row) { return row.id; },
+        {
+            {R::IdRole, "backupID", [](const R &r) { return QVariant(r.id); }},
+            {R::DeviceNameRole, "deviceName", [](const R &r) { return QVariant(r.deviceName); }},
+            {R::DetailsRole, "details", [](const R &r) { return QVariant(r.details); }},
+            {R::IsIpadRole, "isIpad", [](const R &r) { return QVariant(r.isIpad); }},
+            {R::IsEncryptedRole, "isEncrypted", [](const R &r) { return QVariant(r.isEncrypted); }},
+            {R::IsStaleRole, "isStale", [](const R &r) { return QVariant(r.isStale); }},
+            {R::SizeTextRole, "sizeText", [](const R &r) { return QVariant(r.sizeText); }},
+            {R::ShareTextRole, "shareText", [](const R &r) { return QVariant(r.shareText); }},
+            {R::ShareCaptionRole, "shareCaption", [](const R &r) { return QVariant(r.shareCaption); }},
+            {R::FractionRole, "fraction", [](const R &r) { return QVariant(r.fraction); }},
+            {R::ColorIndexRole, "colorIndex", [](const R &r) { return QVariant(r.colorIndex); }},
+            {R::TooltipRole, "tooltip", [](const R &r) { return QVariant(r.tooltip); }},
+            {R::SelectedRole, "selected", [](const R &r) { return QVariant(r.selected); }},
+            {R::HighlightedRole, "highlighted", [](const R &r) { return QVariant(r.highlighted); }},
+        },
+        parent);
+}
+
+} // namespace
+
+IPhoneBackupPagePresenter::IPhoneBackupPagePresenter(QObject *parent)
+    : QObject(parent), m_rows(makeRows(this)), m_segments(makeRows(this))
+{
+    m_copyTimer.setSingleShot(true);
+    m_copyTimer.setInterval(copyFeedbackMilliseconds);
+    connect(&m_copyTimer, &QTimer::timeout, this, [this] {
+        m_copied.reset();
+        emit changed();
+    });
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::setModel(IPhoneBackupModel *model)
+{
+    if (m_model == model)
+        return;
+    QObject::disconnect(m_modelConnection);
+    m_model = model;
+    if (m_model)
+        m_modelConnection =
+            connect(m_model, &IPhoneBackupModel::changed, this, &IPhoneBackupPagePresenter::scheduleRefresh);
+    m_seenMessage = m_model ? m_model->lastMessage() : std::nullopt;
+    emit modelChanged();
+    refresh();
+}
+
+CleanController *IPhoneBackupPagePresenter::cleanController() const
+{
+    return m_cleanController;
+}
+
+void IPhoneBackupPagePresenter::setCleanController(CleanController *controller)
+{
+    if (m_cleanController == controller)
+        return;
+    m_cleanController = controller;
+    emit modelChanged();
+}
+
+QList<IPhoneBackup> IPhoneBackupPagePresenter::backups() const
+{
+    return m_model ? m_model->backups() : QList<IPhoneBackup>();
+}
+
+void IPhoneBackupPagePresenter::refresh()
+{
+    const QList<IPhoneBackup> all = backups();
+    const QDateTime now = m_model ? m_model->now() : QDateTime::currentDateTimeUtc();
+    if (m_model && m_model->lastMessage() != m_seenMessage) {
+        m_seenMessage = m_model->lastMessage();
+        m_dismissedMessage.reset();
+    }
+    m_visible = visibleBackups(all, m_filter, m_sort, now);
+    if (m_deletingID && !isDeleting()) {
+        const bool kept =
+            std::any_of(all.begin(), all.end(), [this](const IPhoneBackup &b) { return b.id == *m_deletingID; });
+        if (!kept)
+            m_selectedID = selectionAfterRemoval(all, m_visible);
+        m_deletingID.reset();
+    }
+    m_shown = selectedBackup(all, m_visible, m_selectedID);
+    m_attentionCount = IPhoneBackupPage::attentionCount(all, now);
+
+    const qint64 total = IPhoneBackups::totalBytes(all);
+    const QHash<QString, int> colours = colorIndices(all);
+    const auto row = [&](const IPhoneBackup &b) {
+        IPhoneBackupRow r;
+        r.id = b.id;
+        r.deviceName = b.deviceName;
+        r.details = rowDetails(b);
+        r.isIpad = isIpad(b);
+        r.isEncrypted = b.isEncrypted;
+        r.isStale = IPhoneBackups::isStale(b, now);
+        r.sizeText = byteText(b.bytes);
+        r.shareText = IPhoneBackups::shareText(b.bytes, total);
+        r.shareCaption = b.isEncrypted ? formatText(localizedText(QStringLiteral("已加密 · %@")), {r.shareText})
+                                       : formatText(localizedText(QStringLiteral("占总量 %@")), {r.shareText});
+        r.fraction = total < 1 ? 0.0 : double(b.bytes) / double(total);
+        r.colorIndex = colours.value(b.id);
+        r.tooltip = b.deviceName + QStringLiteral(" · ") + r.sizeText;
+        r.selected = m_shown && m_shown->id == b.id;
+        r.highlighted = r.selected || (m_hoveredID && *m_hoveredID == b.id);
+        return r;
+    };
+    QList<IPhoneBackupRow> rows;
+    for (const IPhoneBackup &b : m_visible)
+        rows.append(row(b));
+    m_rows->setRecords(std::move(rows));
+    QList<IPhoneBackupRow> segments;
+    for (const IPhoneBackup &b : distributionOrder(all))
+        segments.append(row(b));
+    m_segments->setRecords(std::move(segments));
+    emit changed();
+}
+
+QString IPhoneBackupPagePresenter::errorMessage() const
+{
+    return m_model ? m_model->errorMessage().value_or(QString()) : QString();
+}
+
+bool IPhoneBackupPagePresenter::showsBanner() const
+{
+    if (!m_model || !m_model->lastMessage())
+        return false;
+    return m_model->lastMessage() != m_dismissedMessage;
+}
+
+QString IPhoneBackupPagePresenter::bannerText() const
+{
+    return showsBanner() ? *m_model->lastMessage() : QString();
+}
+
+bool IPhoneBackupPagePresenter::showsEmptyCard() const
+{
+    return !isScanning() && backups().isEmpty() && errorMessage().isEmpty();
+}
+
+QString IPhoneBackupPagePresenter::emptyTitle() const
+{
+    return m_model && m_model->hasScanned() ? localizedText(QStringLiteral("没有发现本地 iPhone / iPad 备份。"))
+                                            : localizedText(QStringLiteral("还没有扫描备份。"));
+}
+
+QString IPhoneBackupPagePresenter::allFilterTitle() const
+{
+    return formatText(localizedText(QStringLiteral("全部 (%lld)")), {qint64(backups().size())});
+}
+
+QString IPhoneBackupPagePresenter::attentionFilterTitle() const
+{
+    return formatText(localizedText(QStringLiteral("需留意 (%lld)")), {qint64(m_attentionCount)});
+}
+
+QString IPhoneBackupPagePresenter::filterText() const
+{
+    return m_filter == Filter::attention ? QStringLiteral("attention") : QStringLiteral("all");
+}
+
+QString IPhoneBackupPagePresenter::sortText() const
+{
+    return m_sort == Sort::date ? QStringLiteral("date") : QStringLiteral("size");
+}
+
+QString IPhoneBackupPagePresenter::sortTitle() const
+{
+    return m_sort == Sort::date ? localizedText(QStringLiteral("按最近备份"))
+                                : localizedText(QStringLiteral("按占用最大"));
+}
+
+QString IPhoneBackupPagePresenter::totalText() const
+{
+    return byteText(m_model ? m_model->totalBytes() : 0);
+}
+
+QString IPhoneBackupPagePresenter::countsText() const
+{
+    const QList<IPhoneBackup> all = backups();
+    return formatText(localizedText(QStringLiteral("%lld 份备份 · %lld 台设备")),
+                      {qint64(all.size()), qint64(IPhoneBackups::deviceCount(all))});
+}
+
+QString IPhoneBackupPagePresenter::latestText() const
+{
+    return dateText(m_model ? m_model->latestBackupDate() : std::nullopt);
+}
+
+QString IPhoneBackupPagePresenter::encryptedText() const
+{
+    const int encrypted = m_model ? m_model->encryptedCount() : 0;
+    return QString::number(encrypted) + QStringLiteral(" / ") + QString::number(backups().size());
+}
+
+bool IPhoneBackupPagePresenter::allEncrypted() const
+{
+    return m_model && m_model->encryptedCount() == m_model->backups().size();
+}
+
+QString IPhoneBackupPagePresenter::attentionText() const
+{
+    return formatText(localizedText(QStringLiteral("%lld 项")), {qint64(m_attentionCount)});
+}
+
+QString IPhoneBackupPagePresenter::detailModelLine() const
+{
+    return m_shown ? modelLine(*m_shown) : QString();
+}
+
+QString IPhoneBackupPagePresenter::detailSizeText() const
+{
+    return m_shown ? byteText(m_shown->bytes) : QString();
+}
+
+QString IPhoneBackupPagePresenter::detailShareText() const
+{
+    if (!showsDetailShare())
+        return {};
+    return formatText(localizedText(QStringLiteral("占总备份 %@")),
+                      {IPhoneBackups::shareText(m_shown->bytes, m_model->totalBytes())});
+}
+
+QString IPhoneBackupPagePresenter::detailDateText() const
+{
+    return m_shown ? dateText(m_shown->lastBackup) : QString();
+}
+
+QString IPhoneBackupPagePresenter::detailPathText() const
+{
+    return m_shown ? QStringLiteral("MobileSync/Backup/") + m_shown->id : QString();
+}
+
+bool IPhoneBackupPagePresenter::showsStaleWarning() const
+{
+    return m_shown && m_model && IPhoneBackups::isStale(*m_shown, m_model->now());
+}
+
+QString IPhoneBackupPagePresenter::copiedField() const
+{
+    if (!m_copied || !m_shown || m_copied->second != m_shown->id)
+        return {};
+    return m_copied->first == CopyField::udid ? QStringLiteral("udid") : QStringLiteral("path");
+}
+
+QString IPhoneBackupPagePresenter::deleteMessage() const
+{
+    if (!m_pendingDelete)
+        return {};
+    return formatText(localizedText(
+                          QStringLiteral("「%@」的本地备份将移入废纸篓，可在删除历史中恢复；清空废纸篓后无法恢复。")),
+                      {m_pendingDelete->deviceName});
+}
+
+void IPhoneBackupPagePresenter::appear()
+{
+    if (m_model)
+        m_model->scanIfNeeded();
+}
+
+void IPhoneBackupPagePresenter::rescan()
+{
+    if (m_model)
+        m_model->scan();
+}
+
+void IPhoneBackupPagePresenter::setFilter(const QString &filter)
+{
+    const Filter next = filter == QLatin1String("attention") ? Filter::attention : Filter::all;
+    m_filter = next;
+    const QDateTime now = m_model ? m_model->now() : QDateTime::currentDateTimeUtc();
+    m_selectedID = selectionAfterFilter(m_selectedID, visibleBackups(backups(), m_filter, m_sort, now));
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::showAll()
+{
+    if (m_filter == Filter::all)
+        return;
+    m_filter = Filter::all;
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::setSort(const QString &sort)
+{
+    const Sort next = sort == QLatin1String("date") ? Sort::date : Sort::size;
+    if (m_sort == next)
+        return;
+    m_sort = next;
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::select(const QString &id)
+{
+    if (m_selectedID == id)
+        return;
+    m_selectedID = id;
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::setHovered(const QString &id, bool hovered)
+{
+    if (hovered) {
+        if (m_hoveredID == id)
+            return;
+        m_hoveredID = id;
+    } else {
+        if (m_hoveredID != id)
+            return;
+        m_hoveredID.reset();
+    }
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::locate(const QString &id)
+{
+    const QList<IPhoneBackup> all = backups();
+    const auto found = std::find_if(all.begin(), all.end(), [&id](const IPhoneBackup &b) { return b.id == id; });
+    if (found == all.end())
+        return;
+    if (m_filter == Filter::attention && m_model && !IPhoneBackups::needsAttention(*found, m_model->now()))
+        m_filter = Filter::all;
+    m_selectedID = id;
+    refresh();
+}
+
+void IPhoneBackupPagePresenter::selectNeighbour(int step)
+{
+    if (m_visible.isEmpty())
+        return;
+    int at = 0;
+    for (int i = 0; i < m_visible.size(); ++i) {
+        if (m_shown && m_visible.at(i).id == m_shown->id)
+            at = i;
+    }
+    const int next = std::clamp(at + step, 0, int(m_visible.size()) - 1);
+    select(m_visible.at(next).id);
+}
+
+void IPhoneBackupPagePresenter::requestTrash()
+{
+    if (!trashEnabled() || m_pendingDelete)
+        return;
+    m_pendingDelete = m_shown;
+    emit changed();
+}
+
+void IPhoneBackupPagePresenter::cancelDelete()
+{
+    if (!m_pendingDelete)
+        return;
+    m_pendingDelete.reset();
+    emit changed();
+}
+
+void IPhoneBackupPagePresenter::confirmDelete()
+{
+    if (!m_pendingDelete)
+        return;
+    const IPhoneBackup backup = *m_pendingDelete;
+    m_pendingDelete.reset();
+    emit changed();
+    if (!m_model || m_model->isDeleting())
+        return;
+    m_deletingID = backup.id;
+    QPointer<CleanController> history = m_cleanController;
+    m_model->moveToTrash(backup, [history](const CleanOperation &operation) {
+        if (history && !operation.records.isEmpty())
+            history->recordOperation(operation);
+    });
+}
+
+void IPhoneBackupPagePresenter::copy(CopyField field, const QString &text)
+{
+    if (!m_shown)
+        return;
+    DesktopActions::copyText(text);
+    m_copied = std::make_pair(field, m_shown->id);
+    m_copyTimer.start();
+    emit changed();
+}
+
+void IPhoneBackupPagePresenter::copyIdentifier()
+{
+    if (m_shown)
+        copy(CopyField::udid, m_shown->id);
+}
+
+void IPhoneBackupPagePresenter::copyPath()
+{
+    if (m_shown)
+        copy(CopyField::path, m_shown->url);
+}
+
+void IPhoneBackupPagePresenter::reveal() const
+{
+    if (m_shown)
+        DesktopActions::revealItems({m_shown->url});
+}
+
+void IPhoneBackupPagePresenter::dismissBanner()
+{
+    if (!m_model || !m_model->lastMessage() || m_dismissedMessage == m_model->lastMessage())
+        return;
+    m_dismissedMessage = m_model->lastMessage();
+    emit changed();
+}
