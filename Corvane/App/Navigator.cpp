@@ -52,7 +52,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::spotlight, "SpotlightCleanupView", {I::keptModel, I::cleanController}, true},
         {S::timeMachine, "TimeMachineSnapshotView", {I::keptModel}, true},
         {S::aiTools, "AIToolsView", {I::keptModel, I::scanController}, true},
-        {S::iphoneBackups, "IPhoneBackupView", {I::keptModel, I::scanController}, true},
+        {S::iphoneBackups, "IPhoneBackupView", {I::keptModel, I::cleanController}, true},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "Platform/Gui/Appearance.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
+#include "ViewModels/IPhoneBackupModel.h"
 #include "ViewModels/SpotlightCleanupModel.h"
 #include "ViewModels/TimeMachineSnapshotModel.h"
 #include "ViewModels/TrashModel.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
                                [](QObject *parent) { return new SpotlightCleanupModel(parent); });
     Navigator::setModelFactory(SidebarSection::timeMachine,
                                [](QObject *parent) { return new TimeMachineSnapshotModel(parent); });
+    Navigator::setModelFactory(SidebarSection::iphoneBackups,
+                               [](QObject *parent) { return new IPhoneBackupModel(parent); });
 
     int status = 0;
     {

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// No backup known: not listed yet, or nothing below the backup folder.
+SkinCard {
+    id: card
+
+    property IPhoneBackupPagePresenter presenter
+    property IPhoneBackupDress dress
+
+    objectName: "iphoneBackupView.emptyCard"
+    cornerRadius: 14
+    padding: 32
+
+    contentItem: ColumnLayout {
+        spacing: 10
+        SkinSymbol {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: size
+            Layout.preferredHeight: size
+            size: Skin.style.size.title
+            name: "iphone.slash"
+            color: Skin.palette.secondaryLabel
+        }
+        Text {
+            objectName: "iphoneBackupView.emptyTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: card.presenter.emptyTitle
+            textFormat: Text.PlainText
+            font.family: card.dress.pageFamily
+            font.pixelSize: Skin.style.size.subheadline
+            font.weight: Font.DemiBold
+            color: Skin.palette.label
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 420
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: Texts.t("备份由 Finder 或 Apple Devices 在 Mac 上创建；这台电脑上的备份应放在主目录的 MobileSync 目录中。")
+            textFormat: Text.PlainText
+            font.family: card.dress.pageFamily
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
+            wrapMode: Text.Wrap
+        }
+        SkinButton {
+            objectName: "iphoneBackupView.emptyRescan"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            text: Texts.t("重新扫描")
+            onClicked: card.presenter.rescan()
+        }
+    }
+}

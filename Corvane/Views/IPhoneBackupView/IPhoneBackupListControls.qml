@@ -1,0 +1,72 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The list's filter (every backup, or those that need attention, each with its count) and
+// its order (largest first, or newest first).
+RowLayout {
+    id: controls
+
+    property IPhoneBackupPagePresenter presenter
+    property IPhoneBackupDress dress
+    property color accent
+    property color panelFill
+
+    spacing: 8
+
+    Rectangle {
+        implicitWidth: filters.implicitWidth + 4
+        implicitHeight: filters.implicitHeight + 4
+        radius: 8
+        color: controls.panelFill
+        Row {
+            id: filters
+            x: 2
+            y: 2
+            spacing: 2
+            Repeater {
+                model: ["all", "attention"]
+                delegate: AbstractButton {
+                    id: chip
+                    required property string modelData
+                    readonly property bool chosen: controls.presenter.filter === modelData
+                    objectName: "iphoneBackupView.filter." + modelData
+                    focusPolicy: Qt.StrongFocus
+                    implicitWidth: chipText.implicitWidth + 16
+                    implicitHeight: chipText.implicitHeight + 8
+                    onClicked: controls.presenter.setFilter(modelData)
+                    Keys.onReturnPressed: clicked()
+                    background: Rectangle {
+                        radius: 6
+                        color: chip.chosen ? SkinKit.fade(controls.accent, 0.14) : "transparent"
+                        border.width: chip.activeFocus ? 1 : 0
+                        border.color: controls.accent
+                    }
+                    contentItem: Text { // qmllint disable deferred-property-id
+                        id: chipText
+                        text: chip.modelData === "all" ? controls.presenter.allFilterTitle
+                                                       : controls.presenter.attentionFilterTitle
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.family: controls.dress.pageFamily
+                        font.pixelSize: Skin.style.size.caption
+                        font.weight: chip.chosen ? Font.DemiBold : Font.Normal
+                        color: chip.chosen ? Skin.palette.label : Skin.palette.secondaryLabel
+                    }
+                }
+            }
+        }
+    }
+
+    SkinComboBox {
+        objectName: "iphoneBackupView.sort"
+        Layout.preferredWidth: 130
+        model: [Texts.t("按占用最大"), Texts.t("按最近备份")]
+        currentIndex: controls.presenter.sort === "date" ? 1 : 0
+        Accessible.name: Texts.t("排序")
+        onActivated: index => controls.presenter.setSort(index === 1 ? "date" : "size")
+    }
+}

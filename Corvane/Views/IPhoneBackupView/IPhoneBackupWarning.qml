@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// An orange note in the detail pane: a title with a warning sign over its explanation.
+Rectangle {
+    id: warning
+
+    property string title
+    property string explanation
+    property string family
+
+    implicitHeight: content.implicitHeight + 22
+    radius: 9
+    color: SkinKit.fade(Skin.palette.orange, 0.09)
+    border.width: 0.8
+    border.color: SkinKit.fade(Skin.palette.orange, 0.22)
+
+    ColumnLayout {
+        id: content
+        x: 11
+        y: 11
+        width: warning.width - 22
+        spacing: 4
+        RowLayout {
+            spacing: 6
+            SkinSymbol {
+                Layout.preferredWidth: size
+                Layout.preferredHeight: size
+                size: Skin.style.size.body
+                name: "exclamationmark.triangle"
+                color: Skin.palette.orange
+            }
+            Text {
+                Layout.fillWidth: true
+                text: warning.title
+                textFormat: Text.PlainText
+                font.family: warning.family
+                font.pixelSize: Skin.style.size.body
+                font.weight: Font.DemiBold
+                color: Skin.palette.orange
+                wrapMode: Text.Wrap
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: warning.explanation
+            textFormat: Text.PlainText
+            font.family: warning.family
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
+            wrapMode: Text.Wrap
+        }
+    }
+}

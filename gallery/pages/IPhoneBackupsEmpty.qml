@@ -1,0 +1,6 @@
+import QtQuick
+
+// The device backups page: the "empty" state.
+IPhoneBackupsFixture {
+    backupState: "empty"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The device backups page: the "fresh" state.
+IPhoneBackupsFixture {
+    backupState: "fresh"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The device backups page: the "scanning" state.
+IPhoneBackupsFixture {
+    backupState: "scanning"
+}
