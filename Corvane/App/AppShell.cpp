@@ -10,7 +10,9 @@
 #include "Platform/UserDefaults.h"
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/MailAttachmentsModel.h"
+#include "ViewModels/ExtensionsModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
+#include "ViewModels/UpdatesModel.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -81,6 +83,10 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     // Mail attachments are walked afresh for each showing of their page.
     Navigator::setModelFactory(SidebarSection::mailAttachments,
                                [](QObject *parent) -> QObject * { return new MailAttachmentsModel(parent); });
+    Navigator::setModelFactory(SidebarSection::extensions,
+                               [](QObject *parent) -> QObject * { return new ExtensionsModel(parent); });
+    Navigator::setModelFactory(SidebarSection::updates,
+                               [](QObject *parent) -> QObject * { return new UpdatesModel(parent); });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);

@@ -344,6 +344,8 @@ QColor namedColor(NamedColor color, bool dark)
         return dark ? rgb(0.39, 0.82, 1.0) : rgb(0.2, 0.68, 0.9);
     case NamedColor::green:
         return dark ? rgb(0.19, 0.82, 0.35) : rgb(0.2, 0.78, 0.35);
+    case NamedColor::yellow:
+        return dark ? rgb(1.0, 0.84, 0.04) : rgb(1.0, 0.8, 0.0);
     }
     return {};
 }

@@ -11,7 +11,7 @@
 
 // The standard named colours of the desktop look; the same under every skin, with a light
 // and a dark shade.
-enum class NamedColor { blue, teal, purple, gray, orange, red, pink, indigo, cyan, green };
+enum class NamedColor { blue, teal, purple, gray, orange, red, pink, indigo, cyan, green, yellow };
 
 QColor namedColor(NamedColor color, bool dark);
 NamedColor categoryTint(JunkCategory category);
@@ -239,6 +239,7 @@ class SkinPalette : public QObject
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor cyan READ cyan CONSTANT)
     Q_PROPERTY(QColor green READ green CONSTANT)
+    Q_PROPERTY(QColor yellow READ yellow CONSTANT)
     // The desktop's own accent colour, whatever the skin (the scanning dot of the sidebar).
     Q_PROPERTY(QColor desktopAccent READ desktopAccent NOTIFY changed)
     Q_PROPERTY(SkinFixedColors *fixed READ fixed CONSTANT)
@@ -290,6 +291,7 @@ public:
     QColor indigo() const { return namedColor(NamedColor::indigo, m_dark); }
     QColor cyan() const { return namedColor(NamedColor::cyan, m_dark); }
     QColor green() const { return namedColor(NamedColor::green, m_dark); }
+    QColor yellow() const { return namedColor(NamedColor::yellow, m_dark); }
     QColor desktopAccent() const;
     SkinFixedColors *fixed() const;
 

@@ -122,6 +122,7 @@ constexpr std::array table{
     Entry{"square.and.arrow.up", "share", false},
     Entry{"square.grid.2x2", "layout-grid", false},
     Entry{"square.stack.3d.up", "layers", false},
+    Entry{"stethoscope", "stethoscope", false},
     Entry{"stop.circle", "circle-stop", false},
     Entry{"stop.fill", "square", true},
     Entry{"storefront", "store", false},

@@ -1,0 +1,85 @@
+#include "ViewModels/ExtensionsModel.h"
+
+#include "Foundation/Background.h"
+
+#include <algorithm>
+
+ExtensionsModel::ExtensionsModel(QObject *parent) : ExtensionsModel(Environment{}, parent) { }
+
+ExtensionsModel::ExtensionsModel(Environment environment, QObject *parent)
+    : ExtensionsModel(std::move(environment), InitialState{}, parent)
+{ }
+
+ExtensionsModel::ExtensionsModel(Environment environment, InitialState initial, QObject *parent)
+    : QObject(parent),
+      m_environment(std::move(environment)),
+      m_items(std::move(initial.items)),
+      m_isScanning(initial.isScanning),
+      m_isWorking(initial.isWorking),
+      m_toolMissing(initial.toolMissing),
+      m_hasScanned(initial.hasScanned),
+      m_note(std::move(initial.note))
+{
+    if (!m_environment.list) {
+        m_environment.list = [setup = m_environment.setup] { return AppExtensions::list(setup); };
+    }
+    if (!m_environment.setEnabled) {
+        m_environment.setEnabled = [setup = m_environment.setup](const QString &identifier, bool enabled) {
+            return AppExtensions::setEnabled(setup, identifier, enabled);
+        };
+    }
+}
+
+void ExtensionsModel::setQuery(const QString &query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    emit changed();
+}
+
+void ExtensionsModel::scan()
+{
+    if (m_isScanning)
+        return;
+    m_isScanning = true;
+    m_note.reset();
+    emit changed();
+    Background::runInBackground(
+        this, [list = m_environment.list] { return list(); },
+        [this](const AppExtensions::Listing &listing) {
+            m_items = listing.items;
+            m_toolMissing = listing.toolMissing;
+            m_hasScanned = true;
+            m_isScanning = false;
+            if (m_items.isEmpty() && !m_note)
+                m_note = QStringLiteral("没有找到可管理的第三方扩展。");
+            emit changed();
+        },
+        Background::userInitiated);
+}
+
+void ExtensionsModel::toggle(const QString &id)
+{
+    if (m_isWorking)
+        return;
+    const auto it =
+        std::find_if(m_items.cbegin(), m_items.cend(), [&](const AppExtension &one) { return one.id == id; });
+    if (it == m_items.cend())
+        return;
+    m_isWorking = true;
+    emit changed();
+    Background::runInBackground(
+        this, [setEnabled = m_environment.setEnabled, id, wanted = !it->enabled] { return setEnabled(id, wanted); },
+        [this](bool succeeded) {
+            m_isWorking = false;
+            emit changed();
+            scan();
+            if (!succeeded) {
+                m_note = QStringLiteral("切换失败：请确认 App 未被沙盒限制，或到系统设置中手动管理。");
+                emit changed();
+            }
+        },
+        Background::userInitiated);
+}

@@ -1,0 +1,224 @@
+#include "ViewModels/ExtensionsPagePresenter.h"
+
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+
+namespace {
+
+QString lookup(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+QString rowKey(const ExtensionListRow &row)
+{
+    return row.isGroup ? QStringLiteral("group:") + rawValue(row.purpose) : QStringLiteral("item:") + row.item.id;
+}
+
+QString stateText(const ExtensionListRow &row)
+{
+    if (row.pending)
+        return lookup("处理中…");
+    return row.item.enabled ? lookup("已启用") : lookup("已停用");
+}
+
+QString helpText(const ExtensionListRow &row)
+{
+    const bool open = row.isGroup ? !row.collapsed : row.expanded;
+    const QString subject = row.isGroup ? ExtensionPurposes::title(row.purpose) : row.item.name;
+    return formatText(open ? lookup("折叠 %@") : lookup("展开 %@"), {subject});
+}
+
+QList<RecordRole<ExtensionListRow>> roles()
+{
+    using R = ExtensionListRow;
+    return {
+        {R::KeyRole, "rowKey", [](const R &r) { return rowKey(r); }},
+        {R::KindRole, "kind", [](const R &r) { return r.isGroup ? QStringLiteral("group") : QStringLiteral("item"); }},
+        {R::PurposeRole, "purpose", [](const R &r) { return rawValue(r.purpose); }},
+        {R::TitleRole, "title",
+         [](const R &r) { return r.isGroup ? ExtensionPurposes::title(r.purpose) : r.item.name; }},
+        {R::SymbolRole, "symbol", [](const R &r) { return ExtensionPurposes::symbolName(r.purpose); }},
+        {R::TintRole, "tint", [](const R &r) { return ExtensionPurposes::tintName(r.purpose); }},
+        {R::CountTextRole, "countText",
+         [](const R &r) {
+             return r.isGroup
+                        ? formatText(lookup("%lld 个 · 已启用 %lld 个"), {qint64(r.count), qint64(r.enabledCount)})
+                        : QString();
+         }},
+        {R::CollapsedRole, "collapsed", [](const R &r) { return r.collapsed; }},
+        {R::HelpTextRole, "helpText", [](const R &r) { return helpText(r); }},
+        {R::IdRole, "extensionId", [](const R &r) { return r.item.id; }},
+        {R::HostRole, "hostApp", [](const R &r) { return r.item.hostApp; }},
+        {R::VersionRole, "version", [](const R &r) { return r.item.version; }},
+        {R::PathRole, "path", [](const R &r) { return r.item.path; }},
+        {R::EnabledRole, "isEnabled", [](const R &r) { return r.item.enabled; }},
+        {R::ExpandedRole, "expanded", [](const R &r) { return r.expanded; }},
+        {R::PendingRole, "pending", [](const R &r) { return r.pending; }},
+        {R::StateTextRole, "stateText", [](const R &r) { return r.isGroup ? QString() : stateText(r); }},
+    };
+}
+
+} // namespace
+
+ExtensionsPagePresenter::ExtensionsPagePresenter(QObject *parent)
+    : QObject(parent),
+      m_rows(new RecordList<ExtensionListRow, QString>(rowKey, roles(), this)),
+      m_update(this, [this] { publish(); })
+{ }
+
+ExtensionsPagePresenter::~ExtensionsPagePresenter()
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+}
+
+void ExtensionsPagePresenter::setModel(ExtensionsModel *model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        connect(m_model, &ExtensionsModel::changed, this, &ExtensionsPagePresenter::modelChangedState);
+        m_wasScanning = m_model->isScanning();
+        m_wasWorking = m_model->isWorking();
+    }
+    emit modelChanged();
+    publish();
+}
+
+void ExtensionsPagePresenter::modelChangedState()
+{
+    // The switch under way ends when the switch or a listing ends.
+    if ((m_wasScanning && !m_model->isScanning()) || (m_wasWorking && !m_model->isWorking()))
+        m_pending.reset();
+    m_wasScanning = m_model->isScanning();
+    m_wasWorking = m_model->isWorking();
+    m_update.schedule();
+}
+
+void ExtensionsPagePresenter::publish()
+{
+    QList<ExtensionListRow> rows;
+    if (m_model) {
+        const bool busy = m_model->isScanning() || m_model->isWorking();
+        for (const ExtensionGroup &group : AppExtensions::groups(m_model->filteredItems())) {
+            ExtensionListRow header;
+            header.isGroup = true;
+            header.purpose = group.purpose;
+            header.count = int(group.items.size());
+            header.enabledCount = int(std::count_if(group.items.cbegin(), group.items.cend(),
+                                                    [](const AppExtension &e) { return e.enabled; }));
+            header.collapsed = m_collapsed.contains(group.purpose);
+            rows.append(header);
+            if (header.collapsed)
+                continue;
+            for (const AppExtension &item : group.items) {
+                ExtensionListRow row;
+                row.purpose = group.purpose;
+                row.item = item;
+                row.expanded = m_expanded.contains(item.id);
+                row.pending = busy && m_pending == item.id;
+                rows.append(row);
+            }
+        }
+    }
+    m_rows->setRecords(rows);
+    emit changed();
+}
+
+QString ExtensionsPagePresenter::listState() const
+{
+    if (!m_model || m_model->items().isEmpty())
+        return m_model && m_model->isScanning() ? QStringLiteral("loading") : QStringLiteral("empty");
+    return QStringLiteral("list");
+}
+
+QString ExtensionsPagePresenter::emptyReason() const
+{
+    if (!m_model || !m_model->toolMissing())
+        return {};
+    return formatText(lookup("未找到 %@：这台电脑的系统不提供程序扩展，没有可列出的扩展。"), {m_model->toolPath()});
+}
+
+void ExtensionsPagePresenter::setQuery(const QString &query)
+{
+    if (!m_model || m_model->query() == query)
+        return;
+    m_model->setQuery(query);
+    // A real search opens every group and the details of every match.
+    if (!query.trimmed().isEmpty()) {
+        m_collapsed.clear();
+        for (const AppExtension &item : m_model->filteredItems())
+            m_expanded.insert(item.id);
+    }
+    publish();
+}
+
+QString ExtensionsPagePresenter::matchText() const
+{
+    if (!m_model)
+        return {};
+    return QStringLiteral("%1/%2").arg(m_model->filteredItems().size()).arg(m_model->items().size());
+}
+
+QString ExtensionsPagePresenter::matchAccessibleText() const
+{
+    if (!m_model)
+        return {};
+    return formatText(lookup("匹配 %lld 个，共 %lld 个"),
+                      {qint64(m_model->filteredItems().size()), qint64(m_model->items().size())});
+}
+
+bool ExtensionsPagePresenter::hasMatches() const
+{
+    return m_model && !m_model->filteredItems().isEmpty();
+}
+
+QString ExtensionsPagePresenter::countText() const
+{
+    if (!m_model)
+        return {};
+    const auto &items = m_model->items();
+    const qint64 enabled = std::count_if(items.cbegin(), items.cend(), [](const AppExtension &e) { return e.enabled; });
+    return formatText(lookup("%lld 个扩展 · %lld 个已启用"), {qint64(items.size()), enabled});
+}
+
+QString ExtensionsPagePresenter::noteText() const
+{
+    return m_model && m_model->note() ? localizedText(*m_model->note()) : QString();
+}
+
+void ExtensionsPagePresenter::appear()
+{
+    if (m_model)
+        m_model->scan();
+}
+
+void ExtensionsPagePresenter::toggleGroup(const QString &purpose)
+{
+    const auto parsed = fromRawValue<ExtensionPurpose>(purpose);
+    if (!parsed)
+        return;
+    if (!m_collapsed.remove(*parsed))
+        m_collapsed.insert(*parsed);
+    publish();
+}
+
+void ExtensionsPagePresenter::toggleExpanded(const QString &id)
+{
+    if (!m_expanded.remove(id))
+        m_expanded.insert(id);
+    publish();
+}
+
+void ExtensionsPagePresenter::requestSwitch(const QString &id)
+{
+    if (!m_model || !switchesEnabled())
+        return;
+    m_pending = id;
+    m_model->toggle(id);
+    publish();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ViewModels/ExtensionsModel.h"
+#include "ViewModels/OncePerTurn.h"
+#include "ViewModels/RecordListModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// One row of the extensions list: a purpose group's header, or an extension of an open group.
+struct ExtensionListRow
+{
+    bool isGroup = false;
+    ExtensionPurpose purpose = ExtensionPurpose::other;
+    // Group: its counts and whether it is collapsed.
+    int count = 0;
+    int enabledCount = 0;
+    bool collapsed = false;
+    // Extension: the item, whether its details show and whether its switch is under way.
+    AppExtension item;
+    bool expanded = false;
+    bool pending = false;
+
+    bool operator==(const ExtensionListRow &) const = default;
+
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        KindRole, // "group" or "item"
+        PurposeRole,
+        TitleRole,  // group: the purpose's title; item: the name
+        SymbolRole, // group: the purpose's symbol
+        TintRole,   // group: the palette name of the symbol's colour
+        CountTextRole,
+        CollapsedRole,
+        HelpTextRole, // "展开 %@" / "折叠 %@"
+        IdRole,
+        HostRole,
+        VersionRole,
+        PathRole,
+        EnabledRole,
+        ExpandedRole,
+        PendingRole,
+        StateTextRole,
+    };
+};
+
+// What the extensions page shows, worked out from its model: the block in view (loading
+// card, empty card, list), the search row with its counter, the counts, the note, and the
+// rows of the open groups. Holds the page's own state: collapsed purposes, extensions with
+// their details open, and the extension whose switch was asked for.
+class ExtensionsPagePresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ExtensionsModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(RecordListModel *rows READ rows CONSTANT)
+    // "loading", "empty" or "list"
+    Q_PROPERTY(QString listState READ listState NOTIFY changed)
+    Q_PROPERTY(QString emptyReason READ emptyReason NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(bool showsMatchCounter READ showsMatchCounter NOTIFY changed)
+    Q_PROPERTY(QString matchText READ matchText NOTIFY changed)
+    Q_PROPERTY(QString matchAccessibleText READ matchAccessibleText NOTIFY changed)
+    Q_PROPERTY(bool hasMatches READ hasMatches NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
+    Q_PROPERTY(bool switchesEnabled READ switchesEnabled NOTIFY changed)
+    Q_PROPERTY(bool showsNote READ showsNote NOTIFY changed)
+    Q_PROPERTY(QString noteText READ noteText NOTIFY changed)
+
+public:
+    explicit ExtensionsPagePresenter(QObject *parent = nullptr);
+    ~ExtensionsPagePresenter() override;
+
+    ExtensionsModel *model() const { return m_model; }
+    void setModel(ExtensionsModel *model);
+    RecordListModel *rows() const { return m_rows; }
+    const QList<ExtensionListRow> &rowRecords() const { return m_rows->records(); }
+
+    QString listState() const;
+    QString emptyReason() const;
+    QString query() const { return m_model ? m_model->query() : QString(); }
+    void setQuery(const QString &query);
+    bool showsMatchCounter() const { return !query().isEmpty(); }
+    QString matchText() const;
+    QString matchAccessibleText() const;
+    bool hasMatches() const;
+    QString countText() const;
+    bool isScanning() const { return m_model && m_model->isScanning(); }
+    bool switchesEnabled() const { return m_model && !m_model->isScanning() && !m_model->isWorking(); }
+    bool showsNote() const { return m_model && m_model->note(); }
+    QString noteText() const;
+
+    // Lists when the page is shown.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void clearQuery() { setQuery(QString()); }
+    Q_INVOKABLE void toggleGroup(const QString &purpose);
+    Q_INVOKABLE void toggleExpanded(const QString &id);
+    // Asks for the other state of the extension; nothing while a listing or a switch runs.
+    Q_INVOKABLE void requestSwitch(const QString &id);
+
+signals:
+    void modelChanged();
+    void changed();
+
+private:
+    void modelChangedState();
+    void publish();
+
+    QPointer<ExtensionsModel> m_model;
+    RecordList<ExtensionListRow, QString> *m_rows;
+    QSet<ExtensionPurpose> m_collapsed;
+    QSet<QString> m_expanded;
+    std::optional<QString> m_pending;
+    bool m_wasScanning = false;
+    bool m_wasWorking = false;
+    OncePerTurn m_update;
+};

@@ -1,0 +1,132 @@
+#include "ViewModels/UpdatesPagePresenter.h"
+
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+#include "Services/Appcast.h"
+#include "ViewModels/DesktopNotice.h"
+
+namespace {
+
+QString lookup(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+bool hasWebDownload(const AppUpdate &update)
+{
+    return update.downloadURL && Appcast::isWebAddress(*update.downloadURL);
+}
+
+QList<RecordRole<UpdateListRow>> roles()
+{
+    using R = UpdateListRow;
+    return {
+        {R::IdRole, "updateId", [](const R &r) { return r.update.id; }},
+        {R::NameRole, "name", [](const R &r) { return r.update.name; }},
+        {R::VersionLineRole, "versionLine",
+         [](const R &r) {
+             return formatText(lookup("%@ → %@"), {r.update.currentVersion, r.update.latestVersion});
+         }},
+        {R::HasDownloadRole, "hasDownload", [](const R &r) { return hasWebDownload(r.update); }},
+    };
+}
+
+} // namespace
+
+UpdatesPagePresenter::UpdatesPagePresenter(QObject *parent)
+    : QObject(parent),
+      m_rows(new RecordList<UpdateListRow, QString>([](const UpdateListRow &r) { return r.update.id; }, roles(), this)),
+      m_update(this, [this] { publish(); })
+{ }
+
+UpdatesPagePresenter::~UpdatesPagePresenter()
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+}
+
+void UpdatesPagePresenter::setModel(UpdatesModel *model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model)
+        connect(m_model, &UpdatesModel::changed, this, [this] { m_update.schedule(); });
+    emit modelChanged();
+    publish();
+}
+
+void UpdatesPagePresenter::publish()
+{
+    QList<UpdateListRow> rows;
+    if (m_model) {
+        for (const AppUpdate &update : m_model->updates())
+            rows.append({update});
+    }
+    m_rows->setRecords(rows);
+    emit changed();
+}
+
+QString UpdatesPagePresenter::statusText() const
+{
+    if (!m_model)
+        return lookup("尚未检查");
+    if (m_model->isChecking())
+        return formatText(lookup("正在检查 %lld 个应用…"), {m_model->checkedApps()});
+    if (m_model->note())
+        return *m_model->note();
+    return lookup("尚未检查");
+}
+
+QString UpdatesPagePresenter::appStoreLine() const
+{
+    return formatText(lookup("其中 %lld 个 App Store 应用"), {m_model ? m_model->appStoreCount() : 0});
+}
+
+QString UpdatesPagePresenter::appStoreTitle() const
+{
+    return formatText(lookup("%lld 个 App Store 应用"), {m_model ? m_model->appStoreCount() : 0});
+}
+
+QString UpdatesPagePresenter::unreadableText() const
+{
+    if (!m_model)
+        return {};
+    const QStringList &names = m_model->unreadable();
+    return formatText(lookup("无法读取 %lld 个应用的更新源：%@"), {qint64(names.size()), names.join(lookup("、"))});
+}
+
+QString UpdatesPagePresenter::foldersText() const
+{
+    if (!m_model)
+        return {};
+    // The account's home folder reads as "~".
+    const QString home = HomeFolder::real();
+    QStringList roots;
+    for (const QString &root : m_model->folders().roots)
+        roots.append(Paths::isStrictlyInside(root, home) ? QStringLiteral("~") + root.mid(home.size()) : root);
+    return formatText(lookup("查找位置：%@"), {roots.join(lookup("、"))});
+}
+
+void UpdatesPagePresenter::check()
+{
+    if (m_model)
+        m_model->check();
+}
+
+bool UpdatesPagePresenter::openDownload(const QString &id)
+{
+    if (!m_model)
+        return false;
+    for (const AppUpdate &update : m_model->updates()) {
+        if (update.id == id && hasWebDownload(update)) {
+            DesktopNotice::openUrl(*update.downloadURL);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ViewModels/OncePerTurn.h"
+#include "ViewModels/RecordListModel.h"
+#include "ViewModels/UpdatesModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// One row of the update list.
+struct UpdateListRow
+{
+    AppUpdate update;
+
+    bool operator==(const UpdateListRow &) const = default;
+
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        VersionLineRole, // "current → latest"
+        HasDownloadRole, // the feed gave a web address
+    };
+};
+
+// What the updates page shows, worked out from its model: the status lines, the check button
+// and progress, the rows of the updates found, the App Store card and the feeds that could
+// not be read. Download pages open only when they are http or https addresses with a host.
+class UpdatesPagePresenter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(UpdatesModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(RecordListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool showsAppStoreLine READ showsAppStore NOTIFY changed)
+    Q_PROPERTY(QString appStoreLine READ appStoreLine NOTIFY changed)
+    Q_PROPERTY(bool isChecking READ isChecking NOTIFY changed)
+    Q_PROPERTY(bool canCheck READ canCheck NOTIFY changed)
+    Q_PROPERTY(bool showsList READ showsList NOTIFY changed)
+    Q_PROPERTY(bool showsAppStoreCard READ showsAppStore NOTIFY changed)
+    Q_PROPERTY(QString appStoreTitle READ appStoreTitle NOTIFY changed)
+    Q_PROPERTY(bool showsUnreadable READ showsUnreadable NOTIFY changed)
+    Q_PROPERTY(QString unreadableText READ unreadableText NOTIFY changed)
+    Q_PROPERTY(QString foldersText READ foldersText NOTIFY modelChanged)
+
+public:
+    explicit UpdatesPagePresenter(QObject *parent = nullptr);
+    ~UpdatesPagePresenter() override;
+
+    UpdatesModel *model() const { return m_model; }
+    void setModel(UpdatesModel *model);
+    RecordListModel *rows() const { return m_rows; }
+
+    QString statusText() const;
+    bool showsAppStore() const { return m_model && m_model->appStoreCount() >= 1; }
+    QString appStoreLine() const;
+    bool isChecking() const { return m_model && m_model->isChecking(); }
+    bool canCheck() const { return m_model && !m_model->isChecking(); }
+    bool showsList() const { return m_rows->count() > 0; }
+    QString appStoreTitle() const;
+    bool showsUnreadable() const { return m_model && !m_model->isChecking() && !m_model->unreadable().isEmpty(); }
+    QString unreadableText() const;
+    QString foldersText() const;
+
+    Q_INVOKABLE void check();
+    // Opens the update's download page when it is a web address; false otherwise.
+    Q_INVOKABLE bool openDownload(const QString &id);
+
+signals:
+    void modelChanged();
+    void changed();
+
+private:
+    void publish();
+
+    QPointer<UpdatesModel> m_model;
+    RecordList<UpdateListRow, QString> *m_rows;
+    OncePerTurn m_update;
+};

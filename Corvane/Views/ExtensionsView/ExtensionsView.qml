@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The extensions page: the app extensions of the bundles in /Applications and
+// ~/Applications, grouped by purpose, searched, opened for their details and switched on or
+// off through pluginkit. Each showing of the page gets a fresh model from the navigator; the
+// page talks to its presenter only. Pictures and tests hand in prepared models.
+SkinPage {
+    id: page
+
+    required property ExtensionsModel pageModel
+    property bool scansOnAppear: true
+
+    readonly property alias presenter: presenter
+
+    objectName: "extensionsView"
+    spacing: 16
+
+    ExtensionsPagePresenter {
+        id: presenter
+        model: page.pageModel
+    }
+
+    Component.onCompleted: if (scansOnAppear) presenter.appear()
+
+    ColumnLayout {
+        spacing: 5
+        Layout.fillWidth: true
+        Text {
+            text: Texts.t("程序扩展")
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.title
+            font.pixelSize: page.titleSize
+            font.bold: true
+            color: Skin.palette.label
+        }
+        Text {
+            text: Texts.t("管理第三方 App 提供的 Finder、分享、Quick Look 等扩展。")
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.callout
+            color: Skin.palette.secondaryLabel
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+
+    SkinCard {
+        objectName: "extensionsView.info"
+        cornerRadius: 10
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            spacing: 10
+            SkinSymbol {
+                name: "info.circle"
+                size: 16
+                color: Skin.palette.accent
+                Layout.leftMargin: 12
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+            }
+            ColumnLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+                Layout.rightMargin: 12
+                Text {
+                    text: Texts.t("只列出 /Applications 与 ~/Applications 里的扩展")
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    font.weight: Font.Medium
+                    color: Skin.palette.label
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    text: Texts.t("切换后可能需重新打开所属应用；系统扩展不在此列。")
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.footnote
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    SkinCard {
+        objectName: "extensionsView.loading"
+        visible: presenter.listState === "loading"
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            spacing: 10
+            BusyIndicator {
+                running: parent.visible
+                implicitWidth: 18
+                implicitHeight: 18
+                Layout.margins: 20
+                Layout.rightMargin: 0
+            }
+            Text {
+                text: Texts.t("正在读取扩展…")
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.subheadline
+                color: Skin.palette.secondaryLabel
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    SkinCard {
+        objectName: "extensionsView.empty"
+        visible: presenter.listState === "empty"
+        Layout.fillWidth: true
+        contentItem: ColumnLayout {
+            spacing: 8
+            SkinSymbol {
+                name: "puzzlepiece.extension"
+                size: 29
+                color: Skin.palette.secondaryLabel
+                Layout.topMargin: 28
+                Layout.preferredWidth: 29
+                Layout.preferredHeight: 29
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Text {
+                text: Texts.t("没有找到第三方扩展")
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.subheadline
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: presenter.emptyReason.length > 0 ? 0 : 28
+            }
+            Text {
+                objectName: "extensionsView.emptyReason"
+                visible: presenter.emptyReason.length > 0
+                text: presenter.emptyReason
+                textFormat: Text.PlainText
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.secondaryLabel
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 28
+                Layout.rightMargin: 28
+                Layout.bottomMargin: 28
+            }
+        }
+    }
+
+    ExtensionsListCard {
+        visible: presenter.listState === "list"
+        presenter: presenter
+        Layout.fillWidth: true
+    }
+
+    Text {
+        objectName: "extensionsView.note"
+        visible: presenter.showsNote
+        text: presenter.noteText
+        textFormat: Text.PlainText
+        font.family: Skin.style.fonts.page
+        font.pixelSize: Skin.style.size.body
+        color: Skin.palette.secondaryLabel
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,215 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// The updates page: on request, the bundles of /Applications and ~/Applications whose appcast
+// announces a newer version, with a link to each download page, and how many came from the
+// App Store. Nothing starts by itself. Each showing of the page gets a fresh model from the
+// navigator; the page talks to its presenter only.
+SkinPage {
+    id: page
+
+    required property UpdatesModel pageModel
+
+    readonly property alias presenter: presenter
+
+    objectName: "updatesView"
+    spacing: 16
+
+    UpdatesPagePresenter {
+        id: presenter
+        model: page.pageModel
+    }
+
+    ColumnLayout {
+        spacing: 4
+        Layout.fillWidth: true
+        Text {
+            text: Texts.t("更新程序")
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.title
+            font.pixelSize: page.titleSize
+            font.bold: true
+            color: Skin.palette.label
+        }
+        Text {
+            text: Texts.t("检查支持 Sparkle 更新的第三方应用。")
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.subheadline
+            color: Skin.palette.secondaryLabel
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+
+    SkinCard {
+        objectName: "updatesView.info"
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            spacing: 10
+            SkinSymbol {
+                name: "arrow.triangle.2.circlepath"
+                size: 16
+                color: Skin.palette.accent
+                Layout.alignment: Qt.AlignTop
+                Layout.margins: 14
+                Layout.rightMargin: 0
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+            }
+            ColumnLayout {
+                spacing: 3
+                Layout.fillWidth: true
+                Layout.margins: 14
+                Layout.leftMargin: 0
+                Text {
+                    text: Texts.t("只检查声明了 Sparkle 更新源的应用")
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.subheadline
+                    font.weight: Font.Medium
+                    color: Skin.palette.label
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    text: Texts.t("App Store 应用由系统更新，这里只显示数量并提供入口。检查会请求各 App 的 appcast，不会上传任何本地信息。")
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "updatesView.folders"
+                    text: presenter.foldersText
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    SkinCard {
+        objectName: "updatesView.check"
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            spacing: 12
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Layout.margins: 14
+                Layout.rightMargin: 0
+                Text {
+                    objectName: "updatesView.status"
+                    text: presenter.statusText
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.subheadline
+                    color: Skin.palette.label
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "updatesView.appStoreLine"
+                    visible: presenter.showsAppStoreLine
+                    text: presenter.appStoreLine
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                }
+                Text {
+                    objectName: "updatesView.unreadable"
+                    visible: presenter.showsUnreadable
+                    text: presenter.unreadableText
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            BusyIndicator {
+                objectName: "updatesView.progress"
+                visible: presenter.isChecking
+                running: visible
+                implicitWidth: 16
+                implicitHeight: 16
+            }
+            SkinButton {
+                objectName: "updatesView.checkButton"
+                text: Texts.t("检查更新")
+                primary: true
+                enabled: presenter.canCheck
+                onClicked: presenter.check()
+                Layout.rightMargin: 14
+            }
+        }
+    }
+
+    SkinCard {
+        objectName: "updatesView.list"
+        visible: presenter.showsList
+        Layout.fillWidth: true
+        contentItem: ColumnLayout {
+            spacing: 0
+            Repeater {
+                model: presenter.rows
+                delegate: UpdateRow {
+                    Layout.fillWidth: true
+                    onOpenDownload: id => presenter.openDownload(id)
+                }
+            }
+        }
+    }
+
+    SkinCard {
+        objectName: "updatesView.appStore"
+        visible: presenter.showsAppStoreCard
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            spacing: 10
+            SkinSymbol {
+                name: "storefront"
+                size: 16
+                color: Skin.palette.secondaryLabel
+                Layout.leftMargin: 14
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Layout.margins: 14
+                Layout.leftMargin: 0
+                Text {
+                    text: presenter.appStoreTitle
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.subheadline
+                    color: Skin.palette.label
+                }
+                Text {
+                    text: Texts.t("请使用 App Store 的「更新」页面。")
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The extensions page: the "empty" state.
+ExtensionsPageFixture {
+    extensionsState: "empty"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The extensions page: the "failed" state.
+ExtensionsPageFixture {
+    extensionsState: "failed"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The extensions page: the "loading" state.
+ExtensionsPageFixture {
+    extensionsState: "loading"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The extensions page: the "missing" state.
+ExtensionsPageFixture {
+    extensionsState: "missing"
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// The extensions page: a search that matches nothing.
+ExtensionsPageFixture {
+    extensionsState: "list"
+    query: "zzz"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The updates page: the "checking" state.
+UpdatesPageFixture {
+    updatesState: "checking"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The updates page: the "found" state.
+UpdatesPageFixture {
+    updatesState: "found"
+}

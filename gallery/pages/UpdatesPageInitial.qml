@@ -1,0 +1,6 @@
+import QtQuick
+
+// The updates page: the "initial" state.
+UpdatesPageFixture {
+    updatesState: "initial"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The updates page: the "none" state.
+UpdatesPageFixture {
+    updatesState: "none"
+}

@@ -1,0 +1,202 @@
+#include "ViewModels/UpdatesPagePresenter.h"
+
+#include "Platform/SystemAdapters.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Serves one answer per path; unknown paths get 404, "/silent" never answers.
+class FeedServer
+{
+public:
+    FeedServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    request->append(socket->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    const QByteArray path = request->split(' ').value(1);
+                    ++requests[path];
+                    if (path == "/silent")
+                        return;
+                    const QByteArray body = bodies.value(path);
+                    const QByteArray status = bodies.contains(path) ? "200 OK" : "404 Not Found";
+                    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+                                  + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const char *path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
+    }
+
+    QHash<QByteArray, QByteArray> bodies;
+    QHash<QByteArray, int> requests;
+
+private:
+    QTcpServer m_server;
+};
+
+QByteArray appcast(const char *version, const char *url)
+{
+    QByteArray item = QByteArray("<item><sparkle:shortVersionString>") + version + "</sparkle:shortVersionString>";
+    if (url)
+        item += QByteArray("<enclosure url=\"") + url + "\"/>";
+    return "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>" + item
+           + "</item></channel></rss>";
+}
+
+void writeBundle(const QString &path, const QString &name, const QString &version, const QString &feed,
+                 bool appStore = false)
+{
+    QDir().mkpath(path + QStringLiteral("/Contents"));
+    QFile plist(path + QStringLiteral("/Contents/Info.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    QString keys = QStringLiteral("<key>CFBundleIdentifier</key><string>org.%1</string>"
+                                  "<key>CFBundleName</key><string>%1</string>")
+                       .arg(name);
+    if (!version.isEmpty())
+        keys += QStringLiteral("<key>CFBundleShortVersionString</key><string>%1</string>").arg(version);
+    if (!feed.isEmpty())
+        keys += QStringLiteral("<key>SUFeedURL</key><string>%1</string>").arg(feed);
+    plist.write(
+        QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>%1</dict></plist>").arg(keys).toUtf8());
+    if (appStore) {
+        QDir().mkpath(path + QStringLiteral("/Contents/_MASReceipt"));
+        QFile receipt(path + QStringLiteral("/Contents/_MASReceipt/receipt"));
+        ASSERT_TRUE(receipt.open(QIODevice::WriteOnly));
+    }
+}
+
+class RecordingViewer final : public FileViewerAdapter
+{
+public:
+    void revealItems(const QStringList &, RevealDone) override { }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+QStringList rowNames(const UpdatesPagePresenter &presenter)
+{
+    QStringList out;
+    for (int row = 0; row < presenter.rows()->count(); ++row)
+        out.append(presenter.rows()->get(row).value(QStringLiteral("name")).toString());
+    return out;
+}
+
+} // namespace
+
+TEST(UpdatesPage, CheckListsNewerVersionsAndNamesUnreadableFeeds)
+{
+    FeedServer server;
+    server.bodies.insert("/gamma", appcast("3.0", "https://gamma.test/get"));
+    server.bodies.insert("/beta", appcast("1.10", nullptr));
+    server.bodies.insert("/alpha", appcast("2.0.0", "https://alpha.test/get"));
+    server.bodies.insert("/delta", appcast("1.0", "file:///etc/passwd"));
+    server.bodies.insert("/store", appcast("9.0", "https://store.test/"));
+
+    QTemporaryDir root;
+    const QString apps = root.filePath(QStringLiteral("Applications"));
+    writeBundle(apps + QStringLiteral("/Gamma.app"), QStringLiteral("gamma"), QStringLiteral("2.5"),
+                server.url("/gamma"));
+    writeBundle(apps + QStringLiteral("/Beta.app"), QStringLiteral("beta"), QStringLiteral("1.9"), server.url("/beta"));
+    writeBundle(apps + QStringLiteral("/Alpha.app"), QStringLiteral("Alpha"), QStringLiteral("2.0"),
+                server.url("/alpha"));
+    writeBundle(apps + QStringLiteral("/Delta.app"), QStringLiteral("Delta"), QString(), server.url("/delta"));
+    writeBundle(apps + QStringLiteral("/Store.app"), QStringLiteral("Store"), QStringLiteral("1.0"),
+                server.url("/store"), true);
+    writeBundle(apps + QStringLiteral("/Hung.app"), QStringLiteral("Hung"), QStringLiteral("1.0"),
+                server.url("/silent"));
+    writeBundle(apps + QStringLiteral("/Gone.app"), QStringLiteral("Gone"), QStringLiteral("1.0"), server.url("/gone"));
+    writeBundle(apps + QStringLiteral("/Plain.app"), QStringLiteral("Plain"), QStringLiteral("1.0"), QString());
+
+    UpdatesModel::Environment environment;
+    environment.folders = {{apps}};
+    environment.limits.timeoutMilliseconds = 1500;
+    QObject owner;
+    auto *model = new UpdatesModel(environment, &owner);
+    UpdatesPagePresenter presenter;
+    QAbstractItemModelTester tester(presenter.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    presenter.setModel(model);
+
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("尚未检查"));
+    EXPECT_FALSE(presenter.showsAppStore());
+    EXPECT_TRUE(presenter.canCheck());
+    EXPECT_EQ(presenter.foldersText(), QStringLiteral("查找位置：") + apps);
+
+    presenter.check();
+    presenter.check(); // running: ignored
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presenter.isChecking());
+    EXPECT_FALSE(presenter.canCheck());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isChecking(); }, 20000));
+    QCoreApplication::processEvents();
+
+    // Alpha's 2.0.0 is its 2.0; beta's 1.10 is newer than 1.9.
+    EXPECT_EQ(rowNames(presenter),
+              (QStringList{QStringLiteral("beta"), QStringLiteral("Delta"), QStringLiteral("gamma")}));
+    EXPECT_EQ(presenter.rows()->get(0).value(QStringLiteral("versionLine")), QStringLiteral("1.9 → 1.10"));
+    EXPECT_FALSE(presenter.rows()->get(0).value(QStringLiteral("hasDownload")).toBool()); // no enclosure
+    EXPECT_EQ(presenter.rows()->get(1).value(QStringLiteral("versionLine")), QStringLiteral("0 → 1.0"));
+    EXPECT_FALSE(presenter.rows()->get(1).value(QStringLiteral("hasDownload")).toBool()); // a file address
+    EXPECT_TRUE(presenter.rows()->get(2).value(QStringLiteral("hasDownload")).toBool());
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("发现 3 个可更新应用。"));
+    EXPECT_EQ(model->checkedApps(), 8);
+    EXPECT_TRUE(presenter.showsAppStore());
+    EXPECT_EQ(presenter.appStoreLine(), QStringLiteral("其中 1 个 App Store 应用"));
+    EXPECT_EQ(presenter.appStoreTitle(), QStringLiteral("1 个 App Store 应用"));
+    EXPECT_EQ(server.requests.value("/store"), 0);
+    EXPECT_EQ(server.requests.value("/gamma"), 1);
+    EXPECT_TRUE(presenter.showsUnreadable());
+    EXPECT_EQ(presenter.unreadableText(), QStringLiteral("无法读取 2 个应用的更新源：Gone、Hung"));
+
+    // Only web addresses open.
+    RecordingViewer viewer;
+    SystemAdapters::setFileViewer(&viewer);
+    EXPECT_FALSE(presenter.openDownload(apps + QStringLiteral("/Delta.app")));
+    EXPECT_TRUE(presenter.openDownload(apps + QStringLiteral("/Gamma.app")));
+    SystemAdapters::setFileViewer(nullptr);
+    EXPECT_EQ(viewer.opened, QList<QUrl>{QUrl(QStringLiteral("https://gamma.test/get"))});
+}
+
+TEST(UpdatesPage, NothingInstalledGivesTheEmptyNote)
+{
+    QTemporaryDir root;
+    UpdatesModel::Environment environment;
+    environment.folders = {{root.filePath(QStringLiteral("missing"))}};
+    UpdatesModel model(environment);
+    UpdatesPagePresenter presenter;
+    presenter.setModel(&model);
+    presenter.check();
+    EXPECT_EQ(model.note(), QStringLiteral("正在读取已安装应用…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("没有发现可更新的 Sparkle 应用。"));
+    EXPECT_EQ(model.checkedApps(), 0);
+    EXPECT_FALSE(presenter.showsList());
+    EXPECT_FALSE(presenter.showsAppStore());
+    EXPECT_FALSE(presenter.showsUnreadable());
+}
