@@ -11,6 +11,7 @@
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/MailAttachmentsModel.h"
 #include "ViewModels/ExtensionsModel.h"
+#include "ViewModels/PrivacyPagePresenter.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/UpdatesModel.h"
 
@@ -87,6 +88,8 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
                                [](QObject *parent) -> QObject * { return new ExtensionsModel(parent); });
     Navigator::setModelFactory(SidebarSection::updates,
                                [](QObject *parent) -> QObject * { return new UpdatesModel(parent); });
+    Navigator::setModelFactory(SidebarSection::privacy,
+                               [](QObject *parent) -> QObject * { return new PrivacyPageModels(parent); });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);

@@ -45,7 +45,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::updates, "UpdatesView", {I::pageModel}},
         {S::extensions, "ExtensionsView", {I::pageModel}},
         {S::monitor, "MonitorView", {I::monitor, I::settings}},
-        {S::privacy, "PrivacyView", {I::scanController}},
+        {S::privacy, "PrivacyView", {I::pageModel, I::cleanController}},
         {S::menuBarPanel, "MenuBarPanelSettingsView", {I::settings}},
         {S::skin, "AppSkinSettingsView", {I::settings}},
         {S::rules, "ScanRulesView", {I::settings, I::scanController}},

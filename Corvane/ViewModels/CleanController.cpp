@@ -362,11 +362,21 @@ void CleanController::restoreAll()
         Job::restore, [cleaner, targets] { return cleaner.restoreAll(targets); }, &CleanController::finishRestore);
 }
 
-void CleanController::recordOperation(const CleanOperation &operation)
+void CleanController::recordOperation(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal)
 {
-    if (operation.records.isEmpty())
+    if (operation.records.isEmpty()) {
+        if (journal)
+            journal->discard();
         return;
+    }
     if (m_history)
-        m_history->append(operation);
+        m_history->append(operation, std::move(journal));
     setLastOperation(operation);
+}
+
+Expected<std::shared_ptr<CleanJournal>, QString> CleanController::beginJournal()
+{
+    if (!m_history)
+        return std::shared_ptr<CleanJournal>();
+    return m_history->beginCleanJournal();
 }

@@ -119,8 +119,12 @@ public:
     Q_INVOKABLE void restoreAll();
 
     // For pages that move files themselves: stores their operation (when it has records) and
-    // shows it as the last operation. They do not wait for `isCleaning`.
-    void recordOperation(const CleanOperation &operation);
+    // shows it as the last operation. They do not wait for `isCleaning`. A journal from
+    // beginJournal goes once the history file holds the operation.
+    void recordOperation(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal = {});
+    // For pages that move files themselves and write ahead: the journal of a clean about to
+    // start (none without a history), or why nothing may move (translated).
+    Expected<std::shared_ptr<CleanJournal>, QString> beginJournal();
 
     const CleanerEngine &cleaner() const { return *m_cleaner; }
 

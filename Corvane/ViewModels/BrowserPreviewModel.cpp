@@ -1,0 +1,130 @@
+#include "ViewModels/BrowserPreviewModel.h"
+
+#include "Foundation/Background.h"
+#include "Foundation/Formatting.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
+
+#include <QLocale>
+
+namespace {
+
+// The file's name, or the last folder's for a path that ends in "/".
+QString lastName(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return Paths::lastComponent(trimmed);
+}
+
+} // namespace
+
+BrowserPreviewModel::BrowserPreviewModel(QObject *parent)
+    : BrowserPreviewModel([](BrowserKind kind) { return BrowserPreviewReader::preview(kind, HomeFolder::real()); },
+                          parent)
+{ }
+
+BrowserPreviewModel::BrowserPreviewModel(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader))
+{
+    using S = BrowserSiteRow;
+    m_sites = new RecordList<S, QUuid>(
+        [](const S &row) { return row.site.id; },
+        {
+            {S::IdRole, "siteID", [](const S &r) { return QVariant(r.site.id.toString(QUuid::WithoutBraces)); }},
+            {S::HostRole, "host", [](const S &r) { return QVariant(r.site.host); }},
+            {S::CountRole, "countText",
+             [](const S &r) { return QVariant(QString::number(r.site.cookieCount) + QStringLiteral(" cookies")); }},
+        },
+        this);
+    using D = BrowserDownloadRow;
+    m_downloads = new RecordList<D, QUuid>(
+        [](const D &row) { return row.item.id; },
+        {
+            {D::IdRole, "downloadID", [](const D &r) { return QVariant(r.item.id.toString(QUuid::WithoutBraces)); }},
+            {D::NameRole, "name", [](const D &r) { return QVariant(lastName(r.item.path)); }},
+            {D::PathRole, "path", [](const D &r) { return QVariant(r.item.path); }},
+            {D::DateRole, "dateText",
+             [](const D &r) {
+                 return QVariant(r.item.date
+                                     ? QLocale().toString(r.item.date->toLocalTime(), QStringLiteral("MMM d HH:mm"))
+                                     : QString());
+             }},
+            {D::SizeRole, "sizeText",
+             [](const D &r) {
+                 return QVariant(r.item.bytes > 0 ? formatByteCount(quint64(r.item.bytes)) : QString());
+             }},
+        },
+        this);
+}
+
+void BrowserPreviewModel::setTab(const QString &tab)
+{
+    if (tab == m_tab || (tab != QLatin1String("sites") && tab != QLatin1String("downloads")))
+        return;
+    m_tab = tab;
+    emit changed();
+}
+
+void BrowserPreviewModel::apply(const BrowserPreview &preview)
+{
+    m_preview = preview;
+    QList<BrowserSiteRow> sites;
+    for (const BrowserSiteLogin &site : preview.sites)
+        sites.append({site});
+    QList<BrowserDownloadRow> downloads;
+    for (const BrowserDownloadItem &item : preview.downloads)
+        downloads.append({item});
+    m_sites->setRecords(std::move(sites));
+    m_downloads->setRecords(std::move(downloads));
+    m_isLoading = false;
+    if (preview.permissionLimited)
+        m_tab = QStringLiteral("sites");
+}
+
+void BrowserPreviewModel::open(BrowserKind kind)
+{
+    const quint64 generation = ++m_generation;
+    m_browser = kind;
+    m_isLoading = true;
+    m_tab = QStringLiteral("sites");
+    apply({});
+    m_isLoading = true;
+    emit changed();
+    Background::runInBackground(
+        this, [reader = m_reader, kind] { return reader(kind); },
+        [this, generation](const BrowserPreview &preview) {
+            if (generation != m_generation)
+                return;
+            apply(preview);
+            emit changed();
+        },
+        Background::userInitiated);
+}
+
+void BrowserPreviewModel::show(BrowserKind kind, const BrowserPreview &preview)
+{
+    ++m_generation;
+    m_browser = kind;
+    m_tab = QStringLiteral("sites");
+    apply(preview);
+    emit changed();
+}
+
+void BrowserPreviewModel::showLoading(BrowserKind kind)
+{
+    show(kind, {});
+    m_isLoading = true;
+    emit changed();
+}
+
+void BrowserPreviewModel::close()
+{
+    if (!m_browser)
+        return;
+    ++m_generation;
+    m_browser.reset();
+    m_isLoading = false;
+    apply({});
+    emit changed();
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// A download the browser remembers: its name over its full path, and its date and size.
+Item {
+    id: row
+
+    required property string name
+    required property string path
+    required property string dateText
+    required property string sizeText
+
+    implicitHeight: line.implicitHeight + 14 + 1
+
+    RowLayout {
+        id: line
+        x: 10
+        y: 7
+        width: parent.width - 20
+        spacing: 10
+        SkinSymbol {
+            name: "arrow.down.circle"
+            width: 14
+            height: 14
+            size: 14
+            color: Skin.palette.accent
+            Layout.alignment: Qt.AlignTop
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Text {
+                text: row.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.body
+                font.weight: Font.Medium
+                color: Skin.palette.label
+                Layout.fillWidth: true
+            }
+            Text {
+                text: row.path
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.tag
+                color: Skin.palette.secondaryLabel
+                Layout.fillWidth: true
+            }
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.alignment: Qt.AlignTop
+            Layout.leftMargin: 8
+            Text {
+                visible: row.dateText.length > 0
+                text: row.dateText
+                textFormat: Text.PlainText
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.tag
+                color: Skin.palette.secondaryLabel
+                Layout.alignment: Qt.AlignRight
+            }
+            Text {
+                visible: row.sizeText.length > 0
+                text: row.sizeText
+                textFormat: Text.PlainText
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.tag
+                color: Skin.palette.secondaryLabel
+                Layout.alignment: Qt.AlignRight
+            }
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Skin.palette.separator
+        Rectangle {
+            anchors.fill: parent
+            color: Skin.palette.glow
+        }
+    }
+}

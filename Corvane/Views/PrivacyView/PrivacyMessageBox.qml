@@ -1,0 +1,27 @@
+import QtQuick
+import Corvane
+
+// A one-line or several-line result of the last clean, in its tone.
+Rectangle {
+    id: box
+
+    property string text
+    property color tone: Skin.palette.green
+
+    radius: 8
+    color: SkinKit.fade(tone, 0.1)
+    implicitHeight: label.implicitHeight + 20
+
+    Text {
+        id: label
+        x: 10
+        width: parent.width - 20
+        anchors.verticalCenter: parent.verticalCenter
+        text: box.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Skin.style.fonts.page
+        font.pixelSize: Skin.style.size.body
+        color: box.tone
+    }
+}

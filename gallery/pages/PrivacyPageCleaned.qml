@@ -1,0 +1,6 @@
+import QtQuick
+
+// The privacy page: the "cleaned" state.
+PrivacyPageFixture {
+    privacyState: "cleaned"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The privacy page: the "empty" state.
+PrivacyPageFixture {
+    privacyState: "empty"
+}

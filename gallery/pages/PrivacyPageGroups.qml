@@ -1,0 +1,6 @@
+import QtQuick
+
+// The privacy page: the "groups" state.
+PrivacyPageFixture {
+    privacyState: "groups"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The privacy page: the "scanning" state.
+PrivacyPageFixture {
+    privacyState: "scanning"
+}

@@ -1,0 +1,308 @@
+#include "ViewModels/PrivacyPagePresenter.h"
+
+#include "Foundation/Formatting.h"
+#include "Foundation/Localization.h"
+#include "Services/CleanJournal.h"
+#include "support/CleanerFixtures.h"
+#include "support/JunkModels.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+QString t(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+// A fixture home with browser traces, a running-application table the test changes, and the
+// privacy model over the fixture's own Trash.
+struct PrivacyRig
+{
+    PrivacyRig()
+    {
+        junk.historyFileURL = history.filePath(QStringLiteral("operations.json"));
+        models = std::make_unique<JunkModels>(junk);
+    }
+
+    QSet<QString> running(bool includeBackground)
+    {
+        const std::lock_guard lock(mutex);
+        return includeBackground ? all : foreground;
+    }
+
+    void setRunning(const QSet<QString> &ids)
+    {
+        const std::lock_guard lock(mutex);
+        all = foreground = ids;
+    }
+
+    PrivacyModel *makeModel()
+    {
+        PrivacyModel::Environment environment;
+        environment.home = home.home();
+        environment.running = [this](bool includeBackground) { return running(includeBackground); };
+        environment.clean = [this](const QList<JunkItem> &items, CleanJournal *journal) {
+            return PrivacyScan::clean(
+                items, engine, [this] { return running(true); }, journal);
+        };
+        return new PrivacyModel(environment);
+    }
+
+    QStringList journals() const { return QDir(history.path()).entryList({QStringLiteral("*.journal")}, QDir::Files); }
+
+    CleanerFixtureHome home;
+    CleanerFakeActivity activity;
+    CleanerEngine engine = home.engine(activity);
+    QTemporaryDir history;
+    JunkEnvironment junk;
+    std::unique_ptr<JunkModels> models;
+    std::mutex mutex;
+    QSet<QString> all, foreground;
+};
+
+QStringList traceIDs(const PrivacyModel &model)
+{
+    QStringList ids;
+    for (const PrivacyGroup &group : model.groups())
+        ids.append(group.trace.id);
+    return ids;
+}
+
+bool waitIdle(const PrivacyModel &model)
+{
+    return QTest::qWaitFor([&] { return !model.isScanning() && !model.isCleaning(); }, 30000);
+}
+
+// Scan, tick, confirm, clean: the operation reaches the shared history through its journal,
+// what moved never shows again, a running owner keeps its files and says why.
+TEST(PrivacyPage, ScanTickCleanAndRecordInTheSharedHistory)
+{
+    PrivacyRig rig;
+    rig.home.writeFile(".config/chromium/Default/History");
+    rig.home.writeFile(".config/chromium/Default/Network/Cookies");
+    rig.home.writeFile(".local/share/recently-used.xbel");
+    rig.setRunning({QStringLiteral("chromium")});
+
+    auto *traces = rig.makeModel();
+    PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
+    QAbstractItemModelTester tester(traces->groupList(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    PrivacyPagePresenter presenter;
+    presenter.setModels(&models);
+    presenter.setCleanController(&rig.models->clean);
+
+    presenter.appear();
+    EXPECT_EQ(presenter.listState(), QStringLiteral("loading"));
+    ASSERT_TRUE(waitIdle(*traces));
+    QTest::qWait(0);
+    EXPECT_EQ(presenter.listState(), QStringLiteral("groups"));
+    EXPECT_EQ(traceIDs(*traces),
+              (QStringList{"privacy.browser.chrome", "privacy.cookies.chrome", "privacy.recent.items"}));
+    EXPECT_FALSE(presenter.cleanEnabled());
+
+    // A running browser's traces cannot be ticked; the recent-files list can.
+    presenter.toggle(QStringLiteral("privacy.browser.chrome"));
+    EXPECT_TRUE(traces->selection().isEmpty());
+    const QVariantMap chrome = traces->groupList()->get(0);
+    EXPECT_EQ(chrome.value("runningNotice").toString(), QStringLiteral("请先退出「Chrome」再清理"));
+    presenter.toggle(QStringLiteral("privacy.recent.items"));
+    EXPECT_EQ(traces->selection(), QSet<QString>{"privacy.recent.items"});
+    EXPECT_TRUE(presenter.cleanEnabled());
+    EXPECT_EQ(traces->selectedItems().size(), 1);
+
+    presenter.requestClean();
+    EXPECT_TRUE(presenter.confirming());
+    presenter.cancelClean();
+    EXPECT_FALSE(presenter.confirming());
+    EXPECT_FALSE(traces->isCleaning()) << "cancelling starts nothing";
+
+    presenter.requestClean();
+    presenter.confirmClean();
+    EXPECT_FALSE(presenter.confirming());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !traces->isCleaning(); }, 30000));
+    // Right after the clean, before the rescan ends, the moved trace is gone.
+    EXPECT_FALSE(traceIDs(*traces).contains("privacy.recent.items"));
+    ASSERT_TRUE(waitIdle(*traces));
+
+    ASSERT_EQ(rig.models->history.operations().size(), 1);
+    const CleanOperation stored = rig.models->history.operations().first();
+    ASSERT_EQ(stored.records.size(), 1);
+    EXPECT_EQ(stored.records[0].state, CleanRecord::State::trashed);
+    EXPECT_EQ(stored.records[0].ruleID, "privacy.recent.items");
+    ASSERT_TRUE(rig.models->clean.lastOperation());
+    EXPECT_EQ(rig.models->clean.lastOperation()->id, stored.id);
+    EXPECT_TRUE(rig.journals().isEmpty()) << "the journal goes once the history holds the clean";
+    EXPECT_TRUE(traces->selection().isEmpty());
+    EXPECT_FALSE(rig.models->guard.isBusy());
+    EXPECT_EQ(traceIDs(*traces), (QStringList{"privacy.browser.chrome", "privacy.cookies.chrome"}));
+    QTest::qWait(0);
+    EXPECT_EQ(presenter.messageText(), QStringLiteral("已移入废纸篓 1 项 · ") + formatByteCount(quint64(stored.bytes)));
+    EXPECT_FALSE(presenter.showsSkipped());
+
+    // Chromium quits: the rescan lets its traces be ticked; it starts again before the move.
+    rig.setRunning({});
+    presenter.appear();
+    ASSERT_TRUE(waitIdle(*traces));
+    presenter.toggle(QStringLiteral("privacy.cookies.chrome"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.cleanEnabled(); }, 30000));
+    rig.setRunning({QStringLiteral("chromium")});
+    presenter.requestClean();
+    presenter.confirmClean();
+    ASSERT_TRUE(waitIdle(*traces));
+    QTest::qWait(0);
+    EXPECT_TRUE(QFileInfo::exists(rig.home.path(".config/chromium/Default/Network/Cookies")));
+    EXPECT_TRUE(presenter.messageText().endsWith(QStringLiteral("，1 项失败")));
+    EXPECT_EQ(presenter.skippedText(), QStringLiteral("Cookies：请先退出「Chrome」再清理"));
+    ASSERT_EQ(rig.models->history.operations().size(), 2) << "a clean whose moves all failed is recorded";
+    EXPECT_EQ(rig.models->history.operations().first().bytes, 0);
+}
+
+TEST(PrivacyPage, SelectionFollowsTheScansAndTheTexts)
+{
+    PrivacyRig rig;
+    rig.home.writeFile(".local/share/recently-used.xbel", QByteArray(5000, 'x'));
+    rig.home.writeFile("Library/Safari/Downloads.plist");
+    auto *traces = rig.makeModel();
+    PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
+    PrivacyPagePresenter presenter;
+    presenter.setModels(&models);
+
+    traces->scan();
+    ASSERT_TRUE(waitIdle(*traces));
+    presenter.toggle(QStringLiteral("privacy.recent.items"));
+    presenter.toggle(QStringLiteral("privacy.download.safari"));
+    presenter.toggle(QStringLiteral("privacy.nothing"));
+    EXPECT_EQ(traces->selection().size(), 2);
+    QTest::qWait(0);
+    EXPECT_EQ(presenter.selectionText(),
+              QStringLiteral("已选 2 个文件 · ") + formatByteCount(quint64(traces->selectedBytes())));
+
+    // One trace's files go elsewhere, Safari starts: both leave the selection.
+    QFile::remove(rig.home.path(".local/share/recently-used.xbel"));
+    rig.setRunning({QStringLiteral("com.apple.Safari")});
+    traces->scan();
+    ASSERT_TRUE(waitIdle(*traces));
+    EXPECT_TRUE(traces->selection().isEmpty());
+    EXPECT_TRUE(traces->selectedItems().isEmpty());
+    EXPECT_EQ(traceIDs(*traces), QStringList{"privacy.download.safari"});
+
+    // Nothing found: the empty state.
+    QFile::remove(rig.home.path("Library/Safari/Downloads.plist"));
+    traces->scan();
+    ASSERT_TRUE(waitIdle(*traces));
+    QTest::qWait(0);
+    EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
+    EXPECT_FALSE(traces->clean({})) << "nothing ticked, nothing cleaned";
+}
+
+TEST(PrivacyPage, CleanWithoutAWritableHistoryMovesNothing)
+{
+    PrivacyRig rig;
+    rig.home.writeFile(".local/share/recently-used.xbel");
+    auto *traces = rig.makeModel();
+    traces->scan();
+    ASSERT_TRUE(waitIdle(*traces));
+    traces->toggle(QStringLiteral("privacy.recent.items"));
+    bool recorded = false;
+    EXPECT_FALSE(traces->clean([&recorded](const CleanOperation &, std::shared_ptr<CleanJournal>) { recorded = true; },
+                               [] {
+                                   return Expected<std::shared_ptr<CleanJournal>, QString>(
+                                       Unexpected{QStringLiteral("no history")});
+                               }));
+    EXPECT_EQ(traces->lastMessage(), QStringLiteral("no history"));
+    EXPECT_FALSE(recorded);
+    EXPECT_TRUE(QFileInfo::exists(rig.home.path(".local/share/recently-used.xbel")));
+    delete traces;
+}
+
+TEST(PrivacyPage, PreviewSheetStates)
+{
+    std::atomic<int> reads = 0;
+    BrowserPreview answer;
+    std::mutex lock;
+    auto *preview = new BrowserPreviewModel([&](BrowserKind) {
+        ++reads;
+        const std::lock_guard guard(lock);
+        return answer;
+    });
+    PrivacyPageModels models(new PrivacyModel(
+                                 PrivacyModel::Environment{QDir::tempPath(),
+                                                           [](bool) { return QSet<QString>(); },
+                                                           [](const QString &, const QSet<QString> &,
+                                                              const QSet<QString> &) { return QList<PrivacyGroup>(); },
+                                                           {}}),
+                             preview);
+    PrivacyPagePresenter presenter;
+    presenter.setModels(&models);
+    EXPECT_EQ(presenter.browsers(), (QStringList{"safari", "chrome", "edge"}));
+    EXPECT_EQ(PrivacyPagePresenter::browserTitle("edge"), "Edge");
+
+    struct Case
+    {
+        const char *name;
+        BrowserPreview preview;
+        const char *state;
+        QString heading;
+        int sites, downloads;
+    };
+    const BrowserSiteLogin site{QUuid::createUuid(), "example.com", 1};
+    const BrowserDownloadItem download{QUuid::createUuid(), "/d/file.zip", std::nullopt, 0};
+    const QList<Case> cases{
+        {"blocked with a note",
+         {{}, {}, true, QStringLiteral("Safari 数据受系统保护，需要完全磁盘访问权限")},
+         "blocked",
+         t("Safari 数据受系统保护，需要完全磁盘访问权限"),
+         0,
+         0},
+        {"blocked without a note", {{}, {}, true, std::nullopt}, "blocked", t("需要完全磁盘访问权限"), 0, 0},
+        {"empty with a note", {{}, {}, false, QStringLiteral("没有读取到站点或下载记录")}, "browsing", {}, 0, 0},
+        {"sites and downloads", {{site}, {download}, false, std::nullopt}, "browsing", {}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const std::lock_guard guard(lock);
+            answer = c.preview;
+        }
+        presenter.openPreview("chrome");
+        presenter.setPreviewTab("downloads");
+        QTest::qWait(0);
+        EXPECT_TRUE(presenter.previewOpen());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.previewState() != QLatin1String("loading"); }, 30000));
+        EXPECT_EQ(presenter.previewState(), QLatin1String(c.state));
+        if (!c.heading.isEmpty()) {
+            EXPECT_EQ(presenter.blockedHeading(), c.heading);
+            EXPECT_EQ(presenter.previewTab(), "sites") << "a blocked preview goes back to the sites";
+        }
+        EXPECT_EQ(presenter.sites()->count(), c.sites);
+        EXPECT_EQ(presenter.downloads()->count(), c.downloads);
+        presenter.closePreview();
+        EXPECT_FALSE(presenter.previewOpen());
+    }
+    EXPECT_EQ(reads, 4);
+    presenter.openPreview("safari");
+    QTest::qWait(0);
+    EXPECT_EQ(presenter.previewTitle(), t("%@ 预览").replace("%@", "Safari"));
+    EXPECT_TRUE(presenter.previewConsoleLine().contains("SAFARI"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.previewState() != QLatin1String("loading"); }, 30000));
+    EXPECT_EQ(preview->downloadList()->get(0).value("name").toString(), "file.zip");
+
+    // A reading that returns after the sheet closed is dropped.
+    presenter.openPreview("edge");
+    presenter.closePreview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 6; }, 30000));
+    QTest::qWait(20);
+    EXPECT_FALSE(presenter.previewOpen());
+    EXPECT_EQ(presenter.sites()->count(), 0);
+}
+
+} // namespace
