@@ -51,7 +51,7 @@ const QList<Navigator::Route> &Navigator::routes()
         {S::rules, "ScanRulesView", {I::settings, I::scanController}},
         {S::spotlight, "SpotlightCleanupView", {I::keptModel, I::cleanController}, true},
         {S::timeMachine, "TimeMachineSnapshotView", {I::keptModel}, true},
-        {S::aiTools, "AIToolsView", {I::keptModel, I::scanController}, true},
+        {S::aiTools, "AIToolsView", {I::keptModel, I::cleanController}, true},
         {S::iphoneBackups, "IPhoneBackupView", {I::keptModel, I::cleanController}, true},
     };
     return table;

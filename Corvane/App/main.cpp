@@ -7,6 +7,7 @@
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "ViewModels/IPhoneBackupModel.h"
+#include "ViewModels/AIToolsModel.h"
 #include "ViewModels/SpotlightCleanupModel.h"
 #include "ViewModels/TimeMachineSnapshotModel.h"
 #include "ViewModels/TrashModel.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
                                [](QObject *parent) { return new TimeMachineSnapshotModel(parent); });
     Navigator::setModelFactory(SidebarSection::iphoneBackups,
                                [](QObject *parent) { return new IPhoneBackupModel(parent); });
+    Navigator::setModelFactory(SidebarSection::aiTools, [](QObject *parent) { return new AIToolsModel(parent); });
 
     int status = 0;
     {

@@ -25,6 +25,7 @@ constexpr std::array table{
     Entry{"arrow.uturn.backward", "undo-2", false},
     Entry{"arrow.uturn.backward.circle", "undo-2", false},
     Entry{"arrow.uturn.backward.circle.fill", "undo-2", false},
+    Entry{"asterisk", "asterisk", false},
     Entry{"battery.100percent", "battery-full", false},
     Entry{"bolt", "zap", false},
     Entry{"bolt.fill", "zap", true},

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// One section of the detail pane: a heading with its symbol over the section's content,
+// with a divider along its top edge.
+ColumnLayout {
+    id: section
+
+    property string heading
+    property string symbol
+    required property AIToolsDress dress
+    default property alias content: body.data
+
+    spacing: 0
+
+    Rectangle {
+        implicitHeight: 1
+        color: Skin.palette.glow
+        Layout.fillWidth: true
+    }
+    ColumnLayout {
+        id: body
+        spacing: 7
+        Layout.fillWidth: true
+        Layout.margins: 14
+
+        RowLayout {
+            spacing: 5
+            SkinSymbol {
+                implicitWidth: size
+                implicitHeight: size
+                size: Skin.style.size.tag
+                name: section.symbol
+                color: Skin.palette.label
+            }
+            Text {
+                text: section.heading
+                textFormat: Text.PlainText
+                font.family: section.dress.pageFamily
+                font.pixelSize: Skin.style.size.tag
+                font.weight: Font.DemiBold
+                color: Skin.palette.label
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The tool filter: one chip per filter with the number of units it admits. The chosen chip
+// carries the accent (the primary colour under classic).
+Item {
+    id: bar
+
+    required property AIToolsPagePresenter presenter
+    required property AIToolsDress dress
+
+    objectName: "aiToolsView.filterBar"
+    implicitHeight: track.implicitHeight
+    implicitWidth: track.implicitWidth
+    clip: true
+
+    Rectangle {
+        id: track
+        implicitWidth: chips.implicitWidth + 6
+        implicitHeight: chips.implicitHeight + 6
+        width: Math.min(implicitWidth, bar.width)
+        radius: 9
+        color: SkinKit.fade(Skin.palette.panelBackground, 0.55)
+
+        Row {
+            id: chips
+            x: 3
+            y: 3
+            spacing: 4
+
+            Repeater {
+                model: bar.presenter.filterChips
+                delegate: Rectangle {
+                    id: chip
+
+                    required property string chipID
+                    required property string icon
+                    required property bool iconIsSymbol
+                    required property string name
+                    required property int count
+                    required property bool selected
+
+                    readonly property color foreground: !selected ? Skin.palette.secondaryLabel
+                                                      : bar.dress.accentFigures ? Skin.palette.accent : Skin.palette.label
+
+                    objectName: "aiToolsView.chip." + chipID
+                    implicitWidth: chipRow.implicitWidth + 18
+                    implicitHeight: chipRow.implicitHeight + 12
+                    radius: 7
+                    color: !selected ? "transparent"
+                           : bar.dress.accentFigures ? SkinKit.fade(Skin.palette.accent, 0.12) : SkinKit.fade(Skin.palette.label, 0.06)
+                    border.width: selected && bar.dress.accentFigures ? 0.7 : 0
+                    border.color: SkinKit.fade(Skin.palette.accent, 0.35)
+                    activeFocusOnTab: true
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: name
+                    Accessible.selected: selected
+                    Keys.onSpacePressed: bar.presenter.setFilter(chipID)
+                    Keys.onReturnPressed: bar.presenter.setFilter(chipID)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -2
+                        radius: parent.radius + 2
+                        color: "transparent"
+                        border.width: chip.activeFocus ? 2 : 0
+                        border.color: Skin.palette.accent
+                    }
+
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        SkinSymbol {
+                            visible: chip.iconIsSymbol
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: size
+                            height: size
+                            size: Skin.style.size.tag
+                            name: chip.iconIsSymbol ? chip.icon : ""
+                            color: chip.foreground
+                        }
+                        Text {
+                            visible: !chip.iconIsSymbol
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.icon
+                            textFormat: Text.PlainText
+                            font.family: Fonts.mono
+                            font.pixelSize: Skin.style.size.tag
+                            font.bold: true
+                            color: chip.foreground
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.name
+                            textFormat: Text.PlainText
+                            font.family: bar.dress.pageFamily
+                            font.pixelSize: Skin.style.size.caption
+                            font.weight: chip.selected ? Font.DemiBold : Font.Normal
+                            color: chip.foreground
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.count
+                            textFormat: Text.PlainText
+                            font.family: Fonts.mono
+                            font.pixelSize: Skin.style.size.tag
+                            color: Skin.palette.secondaryLabel
+                        }
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: bar.presenter.setFilter(chip.chipID)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The AI-tools page: the "confirm" state.
+AIToolsPageFixture {
+    aiState: "confirm"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The AI-tools page: the "notices" state.
+AIToolsPageFixture {
+    aiState: "notices"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The AI-tools page: the "results" state.
+AIToolsPageFixture {
+    aiState: "results"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The AI-tools page: the "scanning" state.
+AIToolsPageFixture {
+    aiState: "scanning"
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// The AI-tools page with its scope sheet open.
+AIToolsPageFixture {
+    aiState: "notices"
+    showsScope: true
+}

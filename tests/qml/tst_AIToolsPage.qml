@@ -1,0 +1,207 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The AI-tools page over a fixture home: its states, a scan, ticking and the clean with a
+// tool that starts before the move, the filter, the keyboard and the scope sheet.
+TestCase {
+    id: testCase
+    name: "AIToolsPage"
+    when: windowShown
+    width: 1000
+    height: 760
+
+    Component {
+        id: pageComponent
+        Item {
+            id: holder
+            anchors.fill: parent
+            property alias preview: preview
+            property alias view: view
+            property string startState: "results"
+            AIToolsPreview {
+                id: preview
+                state: holder.startState
+            }
+            AIToolsView {
+                id: view
+                anchors.fill: parent
+                keptModel: preview.model
+                cleanController: null
+            }
+        }
+    }
+
+    function cleanup() {
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
+    function page(state) {
+        const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem, { startState: state })
+        verify(holder)
+        return holder
+    }
+
+    function control(view, name) {
+        const found = findChild(view, name)
+        verify(found, name)
+        return found
+    }
+
+    // The check box of a unit's row in the list on screen (side by side at this width).
+    function check(view, ruleID) {
+        const rows = control(view, "aiToolsView.rows")
+        tryVerify(() => rows.itemAtIndex(0) !== null)
+        for (let i = 0; i < rows.count; ++i) {
+            const item = rows.itemAtIndex(i)
+            if (item && item.rowID === ruleID)
+                return control(item, "aiToolsView.check." + ruleID)
+        }
+        fail("no row " + ruleID)
+    }
+
+    function test_states_data() {
+        return [
+            { tag: "intro", state: "intro", main: "intro", status: false, button: "开始扫描" },
+            { tag: "scanning", state: "scanning", main: "scanning", status: true, button: "取消扫描" },
+            { tag: "results", state: "results", main: "results", status: true, button: "重新扫描" },
+            { tag: "empty", state: "empty", main: "empty", status: true, button: "重新扫描" },
+        ]
+    }
+
+    function test_states(data) {
+        const view = page(data.state).view
+        compare(view.presenter.mainState, data.main)
+        compare(control(view, "aiToolsView.intro").visible, data.main === "intro")
+        compare(control(view, "aiToolsView.scanning").visible, data.main === "scanning")
+        compare(control(view, "aiToolsView.empty").visible, data.main === "empty")
+        compare(control(view, "aiToolsView.results").visible, data.main === "results")
+        compare(control(view, "aiToolsView.status").visible, data.status)
+        compare(control(view, "aiToolsView.filterBar").visible, data.status)
+        compare(control(view, "aiToolsView.cleanBar").visible, data.status)
+        compare(control(view, "aiToolsView.scanButton").text, Texts.t(data.button))
+        compare(control(view, "aiToolsView.progressPanel").visible, data.main === "scanning")
+        if (data.main === "scanning") {
+            compare(view.presenter.progressTitle, Texts.f("正在检查 %@…", [Texts.t("安装下载缓存")]))
+            compare(control(view, "aiToolsView.progressCounter").text, "2/7")
+        }
+        if (data.main === "results") {
+            // Caches first (Codex, Claude, DeepSeek Harness), then logs; the first unit shown.
+            compare(view.presenter.rows.count, 2 + 7)
+            compare(view.presenter.rows.get(0).rowID, "group.cache")
+            compare(view.presenter.rows.get(1).rowID, "ai.codex.cache")
+            compare(view.presenter.detailTitle, Texts.t("应用缓存"))
+            compare(control(view, "aiToolsView.selectionSummary").text, Texts.t("尚未选择清理项目"))
+            verify(!control(view, "aiToolsView.clean").enabled)
+        }
+    }
+
+    function test_scanOfTheFixtureHome() {
+        const view = page("intro").view
+        mouseClick(control(view, "aiToolsView.introScan"))
+        tryCompare(view.presenter, "mainState", "results", 20000)
+        compare(view.presenter.phase, "finished")
+        compare(view.presenter.rows.count, 9)
+        compare(view.presenter.toolsLine, Texts.f("已检查 %lld 个工具 · %lld 个可清理项目", [3, 7]))
+        compare(view.presenter.missingToolsNote, "")
+        compare(control(view, "aiToolsView.scanButton").text, Texts.t("重新扫描"))
+    }
+
+    function test_cleanWithAToolStartingBeforeTheMove() {
+        const holder = page("results")
+        const view = holder.view
+        mouseClick(check(view, "ai.codex.cache"))
+        mouseClick(check(view, "ai.claude.cache"))
+        compare(view.presenter.selectionSummary.indexOf(Texts.f("已选 %lld 项 · %@", [2, ""])), 0)
+        tryCompare(control(view, "aiToolsView.selectionHint"), "text", Texts.t("执行前再次检查运行状态，通过后移入废纸篓。"))
+        verify(control(view, "aiToolsView.clearSelection").visible)
+
+        mouseClick(control(view, "aiToolsView.clean"))
+        tryVerify(() => view.confirmAlert.presented)
+        verify(view.presenter.confirmationMessage.indexOf("Codex · 1 项 · ") === 0)
+        // Claude starts while the confirmation is open.
+        holder.preview.claudeRunning = true
+        mouseClick(view.confirmAlert.confirmButton)
+        tryVerify(() => !view.presenter.isVerifying && view.presenter.message.indexOf(Texts.t("可在「删除历史」中尝试恢复。")) > 0, 20000)
+
+        // The Codex cache went to the fixture Trash; Claude started, so its download stayed.
+        verify(!holder.preview.exists("Library/Caches/com.openai.codex/Cache.db"))
+        verify(holder.preview.exists(".cache/claude/claude-2.1.3-linux-x64.zip"))
+        verify(holder.preview.trashedCount() >= 1)
+        verify(view.presenter.message.indexOf("未能移入废纸篓") > 0)
+        verify(view.presenter.message.indexOf(Texts.t("另有 %lld 项被跳过。").replace("%lld", "1")) < 0)
+        compare(view.presenter.selectionSummary, Texts.t("尚未选择清理项目"))
+        compare(view.presenter.rows.get(2).rowID, "ai.claude.cache")
+    }
+
+    function test_dismissedConfirmationKeepsTheSelection() {
+        const view = page("confirm").view
+        tryVerify(() => view.confirmAlert.presented)
+        mouseClick(view.confirmAlert.cancelButton)
+        tryVerify(() => !view.presenter.confirming)
+        compare(control(view, "aiToolsView.selectionSummary").text.indexOf(Texts.f("已选 %lld 项 · %@", [2, ""])), 0)
+    }
+
+    function test_filterAndHiddenSelection() {
+        const view = page("results").view
+        mouseClick(check(view, "ai.codex.cache"))
+        mouseClick(control(view, "aiToolsView.chip.claude"))
+        tryCompare(control(view, "aiToolsView.listCount"), "text", Texts.f("%lld 项", [2]))
+        compare(view.presenter.detailID, "ai.claude.cache")
+        compare(control(view, "aiToolsView.selectionHint").text, Texts.f("其中 %lld 项位于其他工具筛选下。", [1]))
+        mouseClick(control(view, "aiToolsView.clearSelection"))
+        tryCompare(control(view, "aiToolsView.selectionSummary"), "text", Texts.t("尚未选择清理项目"))
+    }
+
+    function test_keyboardTicksAndShowsUnits() {
+        const view = page("results").view
+        const rows = findChild(view, "aiToolsView.rows")
+        verify(rows)
+        // The list copy on screen (side by side at this width) takes the keyboard.
+        rows.forceActiveFocus()
+        compare(rows.currentIndex, 1)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Space)
+        compare(view.presenter.selectionSummary.indexOf(Texts.f("已选 %lld 项 · %@", [1, ""])), 0)
+        keyClick(Qt.Key_Return)
+        compare(view.presenter.detailID, "ai.claude.cache")
+        verify(view.presenter.detailTicked)
+    }
+
+    function test_noticesAndScopeSheet() {
+        const view = page("notices").view
+        compare(view.presenter.blockedLines.length, 1)
+        verify(control(view, "aiToolsView.blockedNotice").visible)
+        compare(view.presenter.warningText, Texts.f("部分目录无法读取（%lld 项），已跳过。", [2]))
+        compare(view.presenter.scanStateLine, Texts.t("扫描已取消，保留已检查结果。"))
+
+        mouseClick(control(view, "aiToolsView.scopeButton"))
+        tryVerify(() => view.scopeSheet.opened)
+        const words = []
+        for (let i = 0; i < view.presenter.scopeRows.count; ++i) {
+            const row = view.presenter.scopeRows.get(i)
+            if (row.kind === "tool")
+                words.push(row.detail)
+        }
+        compare(words, [Texts.t("已安装"), Texts.t("已安装"), Texts.t("运行中")])
+        mouseClick(findChild(view.scopeSheet.contentItem, "aiToolsView.scopeDone"))
+        tryVerify(() => !view.scopeSheet.visible)
+        compare(view.presenter.showsScope, false)
+
+        view.presenter.showsScope = true
+        tryVerify(() => view.scopeSheet.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !view.presenter.showsScope)
+    }
+
+    function test_everySkinDrawsTheResults() {
+        const view = page("results").view
+        for (const skin of ["classic", "cyberpunk", "eva", "industrial", "precision", "steam", "resonance"]) {
+            testCase.Window.window.Skin.skin = skin
+            compare(control(view, "aiToolsView.consoleStrip").visible, skin !== "classic", skin)
+            compare(control(view, "aiToolsView.mark").visible, skin === "cyberpunk" || skin === "eva", skin)
+            compare(control(view, "aiToolsView.brass").visible, skin === "steam", skin)
+        }
+    }
+}
