@@ -3,6 +3,8 @@
 #include "Models/AppSkin.h"
 #include "Skin/SkinStyle.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -20,8 +22,12 @@ class AIToolsDress : public QObject
     Q_PROPERTY(QString pageFamily READ pageFamily CONSTANT)
     Q_PROPERTY(QString headingFamily READ headingFamily CONSTANT)
     Q_PROPERTY(bool showsConsoleStrip READ showsConsoleStrip CONSTANT)
-    // "", "cyberpunk", "eva" or "steam": the mark in the bottom-trailing corner.
-    Q_PROPERTY(QString mark READ mark CONSTANT)
+    // The mark in the bottom-trailing corner: the overview's painted mark (its EVA design or
+    // its cyberpunk one), or the steam skin's machinery strip in `brass`.
+    Q_PROPERTY(bool showsOverviewMark READ showsOverviewMark CONSTANT)
+    Q_PROPERTY(bool evaMark READ evaMark CONSTANT)
+    Q_PROPERTY(bool showsMachinery READ showsMachinery CONSTANT)
+    Q_PROPERTY(QColor brass READ brass CONSTANT)
     Q_PROPERTY(qreal markOpacity READ markOpacity CONSTANT)
     // Figures, the selected chip and the divider glow in the skin's colours (not classic).
     Q_PROPERTY(bool accentFigures READ accentFigures CONSTANT)
@@ -46,12 +52,17 @@ public:
     QString pageFamily() const { return SkinFonts::family(record(m_skin).page); }
     QString headingFamily() const { return SkinFonts::family(record(m_skin).heading); }
     bool showsConsoleStrip() const { return record(m_skin).consoleStrip; }
-    QString mark() const { return QString::fromLatin1(record(m_skin).mark); }
+    bool showsOverviewMark() const { return marks("cyberpunk") || marks("eva"); }
+    bool evaMark() const { return marks("eva"); }
+    bool showsMachinery() const { return marks("steam"); }
+    QColor brass() const { return QColor::fromRgbF(0.63f, 0.54f, 0.35f); }
     qreal markOpacity() const { return record(m_skin).markOpacity; }
     bool accentFigures() const { return record(m_skin).accentFigures; }
     bool textChecks() const { return record(m_skin).textChecks; }
 
 private:
+    bool marks(const char *name) const { return qstrcmp(record(m_skin).mark, name) == 0; }
+
     AppSkin m_skin;
 };
 

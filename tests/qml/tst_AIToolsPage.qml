@@ -132,7 +132,8 @@ TestCase {
         verify(view.presenter.message.indexOf("未能移入废纸篓") > 0)
         verify(view.presenter.message.indexOf(Texts.t("另有 %lld 项被跳过。").replace("%lld", "1")) < 0)
         compare(view.presenter.selectionSummary, Texts.t("尚未选择清理项目"))
-        compare(view.presenter.rows.get(2).rowID, "ai.claude.cache")
+        // The Codex cache unit is gone; the Claude unit stays.
+        tryVerify(() => view.presenter.rows.get(1).rowID === "ai.claude.cache")
     }
 
     function test_dismissedConfirmationKeepsTheSelection() {

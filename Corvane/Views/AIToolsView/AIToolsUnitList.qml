@@ -103,14 +103,14 @@ ColumnLayout {
         // The next unit row from `from` in the direction `step`, or `from` when none.
         function unitIndex(from: int, step: int): int {
             for (let i = from + step; i >= 0 && i < count; i += step) {
-                const row = model.get(i)
+                const row = list.presenter.rows.get(i)
                 if (!row.isHeader)
                     return i
             }
             return from
         }
         function currentRow(): var {
-            return currentIndex >= 0 ? model.get(currentIndex) : null
+            return currentIndex >= 0 ? list.presenter.rows.get(currentIndex) : null
         }
 
         onActiveFocusChanged: if (activeFocus && currentIndex < 0) currentIndex = unitIndex(-1, 1)

@@ -33,8 +33,8 @@ SkinFixedPage {
     // The skin's mark in the bottom-trailing corner, behind everything and out of the way.
     OverviewMark {
         objectName: "aiToolsView.mark"
-        visible: page.dress.mark === "cyberpunk" || page.dress.mark === "eva"
-        design: page.dress.mark === "eva" ? OverviewMark.Eva : OverviewMark.Cyberpunk
+        visible: page.dress.showsOverviewMark
+        design: page.dress.evaMark ? OverviewMark.Eva : OverviewMark.Cyberpunk
         width: Math.min(430, Math.max(0, page.width - 32))
         height: width * 0.6
         anchors.right: parent.right
@@ -45,9 +45,9 @@ SkinFixedPage {
     }
     BrassEngineBase {
         objectName: "aiToolsView.brass"
-        visible: page.dress.mark === "steam"
+        visible: page.dress.showsMachinery
         watermark: true
-        brass: Qt.rgba(0.63, 0.54, 0.35, 1)
+        brass: page.dress.brass
         width: Math.min(420, Math.max(0, page.width - 32))
         height: 110
         anchors.right: parent.right
