@@ -1,6 +1,5 @@
 #include "ProcessRunner.h"
 
-#include "RunFolder.h"
 #include "TextDecoding.h"
 
 #include <algorithm>
@@ -9,12 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -79,6 +76,12 @@ public:
             ::close(m_fd);
     }
     int get() const { return m_fd; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
     int m_fd;
@@ -174,6 +177,8 @@ public:
         return info.si_status;
     }
 
+    int pidfd() const { return m_pidfd; }
+
     void closePidfd()
     {
         if (m_pidfd >= 0)
@@ -212,46 +217,85 @@ void reapLater(Child child, std::function<void()> release)
     }
 }
 
-std::variant<std::string, ProcessRunError> readOutput(int fd, const char *name, const ProcessRunOptions &options)
+// The read end of one output pipe and what came through it, never more than the cap.
+class Capture
 {
-    // Sized by what was written, never past the limit: a large limit costs nothing until used.
-    size_t limit = options.maximumOutputBytes;
-    struct stat status
-    { };
-    if (::fstat(fd, &status) == 0 && status.st_size >= 0)
-        limit = std::min(limit, static_cast<size_t>(status.st_size));
-    std::string bytes(limit, '\0');
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return makeError(ProcessRunError::Kind::fileRead, errno,
-                             std::string("Could not read the captured ") + name);
-        }
-        filled += static_cast<size_t>(n);
+public:
+    Capture(int readEnd, size_t cap) : m_fd(readEnd), m_cap(cap) { }
+    Capture(const Capture &) = delete;
+    Capture &operator=(const Capture &) = delete;
+    ~Capture()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    bytes.resize(filled);
+
+    int descriptor() const { return m_fd; }
+    // Until every writer has closed its end.
+    bool isOpen() const { return m_open; }
+    bool overflowed() const { return m_overflowed; }
+    std::string &bytes() { return m_bytes; }
+
+    // Reads what the pipe holds now. False with errno set when the read fails; stops
+    // (and marks the overflow) at the first byte past the cap.
+    bool drain()
+    {
+        char chunk[65536];
+        while (m_open && !m_overflowed) {
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n > 0) {
+                const size_t count = static_cast<size_t>(n);
+                if (count > m_cap - m_bytes.size()) {
+                    m_overflowed = true;
+                    break;
+                }
+                m_bytes.append(chunk, count);
+            } else if (n == 0) {
+                m_open = false;
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            } else if (errno != EINTR) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    size_t m_cap;
+    std::string m_bytes;
+    bool m_open = true;
+    bool m_overflowed = false;
+};
+
+// A pipe whose read end is non-blocking; both ends close on exec (the child gets the
+// write end through dup2, which clears that flag on the copy).
+std::variant<std::pair<int, int>, ProcessRunError> makePipe(const char *name)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return makeError(ProcessRunError::Kind::pipeCreation, errno,
+                         std::string("Could not make the pipe for ") + name);
+    if (::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return makeError(ProcessRunError::Kind::pipeCreation, error,
+                         std::string("Could not make the pipe for ") + name);
+    }
+    return std::pair{ends[0], ends[1]};
+}
+
+std::string decoded(std::string &bytes, const ProcessRunOptions &options)
+{
     if (options.rawOutput)
-        return bytes;
+        return std::move(bytes);
     return decodeUtf8Lossy(bytes);
 }
 
-std::string temporaryRoot(const ProcessRunOptions &options)
-{
-    if (!options.temporaryRoot.empty())
-        return options.temporaryRoot;
-    const char *fromEnvironment = std::getenv("TMPDIR");
-    if (fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
-    return "/tmp";
-}
-
 // Starts the child in its own process group with stdin from /dev/null, the two output
-// files as stdout and stderr, every signal at its default and none blocked.
+// pipes as stdout and stderr, every signal at its default and none blocked.
 std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable,
                                                 const std::vector<std::string> &arguments,
                                                 const std::vector<std::string> &environment, int stdoutFd, int stderrFd)
@@ -337,32 +381,16 @@ std::vector<std::string> childEnvironment()
 ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,
                       const ProcessRunOptions &options)
 {
-    // Declared first so that it goes last: the output descriptors close before the
-    // folder and its files are removed, whatever way this returns.
-    std::optional<RunFolder> folder;
-    {
-        const std::string root = temporaryRoot(options);
-        std::string name;
-        try {
-            name = newUuidText();
-        } catch (const std::system_error &error) {
-            return makeError(ProcessRunError::Kind::folderCreation, error.code().value(),
-                             "Could not make a folder name in " + root);
-        }
-        auto created = RunFolder::create(root, name);
-        if (auto *error = std::get_if<ProcessRunError>(&created))
-            return std::move(*error);
-        folder.emplace(std::move(std::get<RunFolder>(created)));
-    }
-
-    auto stdoutCreated = folder->createFile("stdout");
-    if (auto *error = std::get_if<ProcessRunError>(&stdoutCreated))
+    auto stdoutPipe = makePipe("standard output");
+    if (auto *error = std::get_if<ProcessRunError>(&stdoutPipe))
         return std::move(*error);
-    const Descriptor stdoutFd(std::get<int>(stdoutCreated));
-    auto stderrCreated = folder->createFile("stderr");
-    if (auto *error = std::get_if<ProcessRunError>(&stderrCreated))
+    Capture stdoutCapture(std::get<0>(std::get<std::pair<int, int>>(stdoutPipe)), options.maximumOutputBytes);
+    Descriptor stdoutWrite(std::get<1>(std::get<std::pair<int, int>>(stdoutPipe)));
+    auto stderrPipe = makePipe("standard error");
+    if (auto *error = std::get_if<ProcessRunError>(&stderrPipe))
         return std::move(*error);
-    const Descriptor stderrFd(std::get<int>(stderrCreated));
+    Capture stderrCapture(std::get<0>(std::get<std::pair<int, int>>(stderrPipe)), options.maximumOutputBytes);
+    Descriptor stderrWrite(std::get<1>(std::get<std::pair<int, int>>(stderrPipe)));
 
     std::function<void()> release;
     if (options.lease) {
@@ -374,7 +402,11 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
     LeaseHold lease(std::move(release));
 
     auto spawned = spawnChild(executable, arguments, options.environment ? *options.environment : childEnvironment(),
-                              stdoutFd.get(), stderrFd.get());
+                              stdoutWrite.get(), stderrWrite.get());
+    // Only the child (and what it starts) holds the write ends from here on, so the
+    // pipes report their end once all of those have closed them.
+    stdoutWrite.reset();
+    stderrWrite.reset();
     if (auto *error = std::get_if<ProcessRunError>(&spawned))
         return std::move(*error);
     const pid_t pid = std::get<pid_t>(spawned);
@@ -382,9 +414,74 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
     // pidfds (old kernels) the unreaped child is addressed by number instead.
     Child child(pid, openPidfd(pid));
 
+    enum class Stop { none, timeOut, outputLimit, readFailure, stopped };
+    Stop stop = Stop::none;
+    int readError = 0;
+    const char *failedOutput = "";
+    Capture *const captures[] = {&stdoutCapture, &stderrCapture};
+    const auto drainAll = [&] {
+        for (Capture *capture : captures) {
+            if (!capture->drain()) {
+                readError = errno;
+                failedOutput = capture == &stdoutCapture ? "standard output" : "standard error";
+                return Stop::readFailure;
+            }
+            if (capture->overflowed())
+                return Stop::outputLimit;
+        }
+        return Stop::none;
+    };
+
+    using Clock = std::chrono::steady_clock;
+    const double limitedTimeout = std::clamp(std::isnan(timeoutSeconds) ? 0.0 : timeoutSeconds, 0.0, 1.0e7);
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitedTimeout));
+    bool ended = false;
+    while (!ended && stop == Stop::none) {
+        if (options.stopToken.stop_requested()) {
+            stop = Stop::stopped;
+            break;
+        }
+        pollfd entries[3];
+        nfds_t count = 0;
+        for (Capture *capture : captures) {
+            if (capture->isOpen())
+                entries[count++] = pollfd{capture->descriptor(), POLLIN, 0};
+        }
+        const nfds_t pipeCount = count;
+        if (child.pidfd() >= 0)
+            entries[count++] = pollfd{child.pidfd(), POLLIN, 0};
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        int milliseconds = static_cast<int>(std::clamp<int64_t>(remaining.count(), 0, INT_MAX));
+        // Without a pidfd the end is asked for; a stop request is looked at now and then.
+        if (child.pidfd() < 0)
+            milliseconds = std::min(milliseconds, 10);
+        if (options.stopToken.stop_possible())
+            milliseconds = std::min(milliseconds, 50);
+        const int ready = ::poll(entries, count, milliseconds);
+        if (ready < 0 && errno != EINTR) {
+            // Not expected; fall back to waiting for the end without reading.
+            ended = child.waitFor(std::chrono::duration<double>(deadline - Clock::now()).count());
+            if (!ended)
+                stop = Stop::timeOut;
+            break;
+        }
+        bool pipesReady = false;
+        for (nfds_t i = 0; i < pipeCount; ++i)
+            pipesReady = pipesReady || entries[i].revents != 0;
+        if (pipesReady) {
+            stop = drainAll();
+            if (stop != Stop::none)
+                break;
+        }
+        if (child.pidfd() >= 0 ? entries[count - 1].revents != 0 : child.waitFor(0))
+            ended = true;
+        else if (Clock::now() >= deadline)
+            stop = Stop::timeOut;
+    }
+
     ProcessRunResult result;
-    bool ended = child.waitFor(timeoutSeconds);
-    result.timedOut = !ended;
+    result.timedOut = stop == Stop::timeOut;
     if (!ended) {
         child.signalGroup(SIGTERM);
         ended = child.waitFor(options.graceSeconds);
@@ -402,14 +499,27 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
         reapLater(child, lease.take());
     }
 
-    auto stdoutText = readOutput(stdoutFd.get(), "standard output", options);
-    if (auto *error = std::get_if<ProcessRunError>(&stdoutText))
-        return std::move(*error);
-    auto stderrText = readOutput(stderrFd.get(), "standard error", options);
-    if (auto *error = std::get_if<ProcessRunError>(&stderrText))
-        return std::move(*error);
-    result.stdoutText = std::move(std::get<std::string>(stdoutText));
-    result.stderrText = std::move(std::get<std::string>(stderrText));
+    // What the child wrote last, and what descendants that outlived it have written so far.
+    if (stop == Stop::none || stop == Stop::timeOut) {
+        if (const Stop last = drainAll(); last != Stop::none)
+            stop = last;
+    }
+    switch (stop) {
+    case Stop::none:
+    case Stop::timeOut:
+        break;
+    case Stop::outputLimit:
+        return ProcessRunError{ProcessRunError::Kind::outputLimit, EFBIG,
+                               "The output of " + executable + " passed " + std::to_string(options.maximumOutputBytes)
+                                   + " bytes; it was stopped and its output dropped"};
+    case Stop::readFailure:
+        return makeError(ProcessRunError::Kind::fileRead, readError, std::string("Could not read the ") + failedOutput);
+    case Stop::stopped:
+        return ProcessRunError{ProcessRunError::Kind::stopped, ECANCELED,
+                               "The run of " + executable + " was stopped before it ended"};
+    }
+    result.stdoutText = decoded(stdoutCapture.bytes(), options);
+    result.stderrText = decoded(stderrCapture.bytes(), options);
     return result;
 }
 

@@ -2,11 +2,12 @@
 
 // The one way this program starts a child process: an absolute executable and an
 // argument list (never a shell), an explicit environment, a time-out, and output
-// captured to a private folder that exists only for the run.
+// captured through pipes into buffers that never grow past a cap.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,8 +18,8 @@ struct ProcessRunResult
     // Exit status, or the number of the signal that ended the child; -1 when the
     // child was still running after the last wait.
     int32_t status = -1;
-    // The first bytes of each output (65,536 unless the options say otherwise), as UTF-8
-    // with invalid sequences replaced, or as captured when the options ask for raw output.
+    // Each output whole (it never passes the cap), as UTF-8 with invalid sequences
+    // replaced, or as captured when the options ask for raw output.
     std::string stdoutText;
     std::string stderrText;
     // The first wait ran out; stays true when the child was then stopped.
@@ -29,12 +30,15 @@ struct ProcessRunResult
 struct ProcessRunError
 {
     enum class Kind {
-        folderCreation, // the run's private folder could not be made
-        fileCreation,   // an output file could not be created
-        fileOpen,       // an output file could not be opened
+        folderCreation, // a private folder could not be made (RunFolder)
+        fileCreation,   // a file in a private folder could not be created (RunFolder)
+        fileOpen,       // a file in a private folder could not be opened (RunFolder)
         userCancelled,  // the lease was refused (the daemon is stopping)
         launch,         // the child could not be started
-        fileRead,       // an output could not be read back
+        fileRead,       // an output could not be read
+        pipeCreation,   // the output pipes could not be made
+        outputLimit,    // an output passed the cap: the child was stopped, its output dropped
+        stopped,        // the caller asked to stop: the child was stopped, its output dropped
     };
     Kind kind = Kind::launch;
     int errorNumber = 0;     // errno where one applies
@@ -54,19 +58,24 @@ struct ProcessRunOptions
     // After SIGTERM to the child's group, and again after SIGKILL.
     double graceSeconds = 0.5;
     ProcessLeaseAcquirer lease;
-    // Where the run's private folder is made; empty: $TMPDIR, else /tmp.
-    std::string temporaryRoot;
-    // How much of each output is kept; the rest is dropped.
+    // The most each output may hold. A child that writes more is stopped like one that
+    // ran out of time, and the run fails with `outputLimit`: a cut output never passes
+    // for a whole one.
     size_t maximumOutputBytes = 65536;
     // Hands the kept bytes back undecoded (the caller judges their encoding).
     bool rawOutput = false;
+    // Once stop is requested the child is stopped like one that ran out of time and the
+    // run fails with `stopped`.
+    std::stop_token stopToken;
 };
 
 // This process's environment with LC_ALL set to "C" (added or replaced).
 std::vector<std::string> childEnvironment();
 
 // Runs `executable` with `arguments` and waits at most `timeoutSeconds`, then
-// terminates the child's process group, waits the grace, kills and waits again.
+// terminates the child's process group, waits the grace, kills and waits again. The
+// outputs are read while the child runs; once it has ended, what its descendants still
+// write is read until the pipes are empty, never past the cap.
 // Blocks the caller: never call it on the UI thread.
 ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,
                       const ProcessRunOptions &options = {});

@@ -55,37 +55,49 @@ ProviderResult merge(const std::array<ProviderResult, 4> &results)
     return merged;
 }
 
-QHash<QString, QList<CLIPackage>> dependencyGroups(const QList<CLIPackage> &packages)
+DependentsIndex::DependentsIndex(const QList<CLIPackage> &packages) : m_packages(packages)
 {
-    QHash<QString, QList<CLIPackage>> groups;
-    for (const CLIPackage &package : packages) {
-        if (CLIPackageManagers::listsDependencies(package.manager))
-            groups[groupKey(package)].append(package);
+    for (qsizetype member = 0; member < packages.size(); ++member) {
+        const CLIPackage &package = packages[member];
+        if (!CLIPackageManagers::listsDependencies(package.manager))
+            continue;
+        const QString group = groupKey(package);
+        for (const QString &dependency : package.dependencies) {
+            // A member never depends on a package of its own name.
+            if (dependency == package.name)
+                continue;
+            QList<qsizetype> &listers = m_listers[{group, dependency}];
+            // Members are visited in turn, so a repeat of this member's would be the last entry.
+            if (listers.isEmpty() || listers.last() != member) {
+                listers.append(member);
+                ++m_entries;
+            }
+        }
     }
-    return groups;
 }
 
-QStringList dependents(const CLIPackage &package, const QHash<QString, QList<CLIPackage>> &groups)
+QStringList DependentsIndex::dependentsOf(const CLIPackage &package) const
 {
+    const auto found = m_listers.constFind({groupKey(package), package.name});
+    if (found == m_listers.cend())
+        return {};
     QStringList names;
-    for (const CLIPackage &member : groups.value(groupKey(package))) {
-        if (member.name != package.name && member.dependencies.contains(package.name))
-            names.append(member.name);
-    }
+    names.reserve(found->size());
+    for (const qsizetype member : *found)
+        names.append(m_packages[member].name);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 QList<CLIPackage> attachDependents(const QList<CLIPackage> &packages)
 {
-    const QHash<QString, QList<CLIPackage>> groups = dependencyGroups(packages);
+    const DependentsIndex index(packages);
     QList<CLIPackage> out;
     out.reserve(packages.size());
     for (const CLIPackage &package : packages) {
-        CLIPackage copy = package;
+        CLIPackage &copy = out.emplaceBack(package);
         if (CLIPackageManagers::listsDependencies(package.manager))
-            copy.dependents = dependents(package, groups);
-        out.append(copy);
+            copy.dependents = index.dependentsOf(package);
     }
     return out;
 }
@@ -124,7 +136,7 @@ std::optional<QString> uninstall(const CLIPackage &package, const CLIPackageSetu
                                         CLIProcess::uninstallEnvironment(package, setup.homeFolder()),
                                         setup.limits.uninstall, setup.limits.grace);
     if (!result)
-        return localizedText(QStringLiteral("无法启动包管理器。"));
+        return result.error().message;
     if (result->timedOut)
         return localizedText(QStringLiteral("卸载超时，请稍后在终端确认状态。"));
     if (result->status != 0)

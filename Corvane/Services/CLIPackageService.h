@@ -20,10 +20,26 @@ ProviderResult loadAll(const CLIPackageSetup &setup = {});
 // packages with dependents, ordered; warnings without duplicates, ordered; the status line.
 ProviderResult merge(const std::array<ProviderResult, 4> &results);
 
-// Group key to its members (only managers that list dependencies).
-QHash<QString, QList<CLIPackage>> dependencyGroups(const QList<CLIPackage> &packages);
+// Who lists each package as a dependency, within its group (manager and source): made in
+// one pass over every dependency list, so that a merge costs the packages plus their
+// dependencies, never packages times packages.
+class DependentsIndex
+{
+public:
+    explicit DependentsIndex(const QList<CLIPackage> &packages);
+    // The names of the other members of the package's group that list it, sorted.
+    QStringList dependentsOf(const CLIPackage &package) const;
+    // One entry per dependency and member that lists it (a repeated one counts once).
+    qsizetype entryCount() const { return m_entries; }
+
+private:
+    const QList<CLIPackage> &m_packages;
+    QHash<std::pair<QString, QString>, QList<qsizetype>> m_listers; // (group, name) to members
+    qsizetype m_entries = 0;
+};
+
+// Fills `dependents` of every package whose manager lists dependencies.
 QList<CLIPackage> attachDependents(const QList<CLIPackage> &packages);
-QStringList dependents(const CLIPackage &package, const QHash<QString, QList<CLIPackage>> &groups);
 // Manager raw value first, then the name under the locale with case ignored.
 bool packageOrder(const CLIPackage &a, const CLIPackage &b);
 std::optional<QString> statusText(const QList<CLIPackage> &packages, const std::array<ProviderResult, 4> &results);

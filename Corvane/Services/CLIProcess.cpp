@@ -22,7 +22,6 @@ extern char **environ;
 
 namespace {
 
-constexpr size_t maximumOutputBytes = size_t(64) << 20;
 constexpr qsizetype summaryCharacters = 600;
 
 // Strict: text that is not valid UTF-8 becomes empty.
@@ -77,7 +76,7 @@ QString CLIProcessResult::failureSummary() const
 {
     QString text = stderrText.trimmed();
     if (text.isEmpty())
-        text = stdoutText.trimmed();
+        text = stdoutText().trimmed();
     if (text.isEmpty())
         return formatText(localizedText(QStringLiteral("包管理器以状态 %lld 退出，没有输出。")), {qint64(status)});
     // Counted in user-perceived characters.
@@ -94,6 +93,16 @@ QString CLIProcessResult::failureSummary() const
     if (position >= text.size())
         return text;
     return text.left(position) + QChar(0x2026);
+}
+
+QString CLIProcessResult::stdoutText() const
+{
+    return strictUtf8(stdoutBytes);
+}
+
+QByteArray CLIProcessResult::stdoutData() const
+{
+    return QByteArray::fromRawData(stdoutBytes.data(), qsizetype(stdoutBytes.size()));
 }
 
 QString CLIPackageSetup::homeFolder() const
@@ -161,8 +170,8 @@ const QStringList &fixedPathTail()
     return tail;
 }
 
-std::optional<CLIProcessResult> run(const QString &executable, const QStringList &arguments,
-                                    const std::optional<Environment> &environment, double timeout, double grace)
+Expected<CLIProcessResult, Failure> run(const QString &executable, const QStringList &arguments,
+                                        const std::optional<Environment> &environment, double timeout, double grace)
 {
     std::vector<std::string> argv;
     argv.reserve(size_t(arguments.size()));
@@ -170,7 +179,7 @@ std::optional<CLIProcessResult> run(const QString &executable, const QStringList
         argv.push_back(argument.toStdString());
     ProcessRunOptions options;
     options.graceSeconds = grace;
-    options.maximumOutputBytes = maximumOutputBytes;
+    options.maximumOutputBytes = size_t(maximumOutputBytes);
     options.rawOutput = true;
     if (environment) {
         std::vector<std::string> entries;
@@ -179,12 +188,19 @@ std::optional<CLIProcessResult> run(const QString &executable, const QStringList
             entries.push_back((it.key() + u'=' + it.value()).toLocal8Bit().toStdString());
         options.environment = std::move(entries);
     }
-    const ProcessRun outcome = runProcess(QFile::encodeName(executable).toStdString(), argv, timeout, options);
-    const auto *result = std::get_if<ProcessRunResult>(&outcome);
-    if (!result)
-        return std::nullopt;
+    ProcessRun outcome = runProcess(QFile::encodeName(executable).toStdString(), argv, timeout, options);
+    auto *result = std::get_if<ProcessRunResult>(&outcome);
+    if (!result) {
+        if (std::get<ProcessRunError>(outcome).kind == ProcessRunError::Kind::outputLimit)
+            return Unexpected{
+                Failure{Failure::Kind::outputTooLarge,
+                        formatText(localizedText(QStringLiteral("%@ 的输出超过 %lld MB 上限，命令已停止。")),
+                                   {QFileInfo(executable).fileName(), maximumOutputBytes >> 20})}};
+        return Unexpected{Failure{Failure::Kind::launch, localizedText(QStringLiteral("无法启动包管理器。"))}};
+    }
     CLIProcessResult out;
-    out.stdoutText = strictUtf8(result->stdoutText);
+    // Moved, never copied: a listing may be tens of megabytes.
+    out.stdoutBytes = std::move(result->stdoutText);
     out.stderrText = strictUtf8(result->stderrText);
     out.status = result->status;
     out.timedOut = result->timedOut;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Expected.h"
 #include "Services/CLIPackage.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // The package managers' side of the one process runner (Common/ProcessRunner): their
 // environments, time limits and the texts of a failed run. Every call here blocks its
@@ -17,7 +19,7 @@
 // The outcome of one finished run of a package manager.
 struct CLIProcessResult
 {
-    QString stdoutText; // empty when the bytes are not valid UTF-8
+    std::string stdoutBytes; // as the tool wrote them
     QString stderrText;
     int status = -1; // exit code, or the number of the signal that ended the child
     bool timedOut = false;
@@ -25,6 +27,11 @@ struct CLIProcessResult
     // stderr trimmed, else stdout trimmed, cut to 600 characters plus "…"; when both are
     // empty, a generic text naming the exit status (never an empty message).
     QString failureSummary() const;
+
+    // The standard output as text; empty when the bytes are not valid UTF-8.
+    QString stdoutText() const;
+    // The standard output, borrowed: valid while this result lives and is not changed.
+    QByteArray stdoutData() const;
 
     bool operator==(const CLIProcessResult &) const = default;
 };
@@ -72,13 +79,28 @@ namespace CLIProcess {
 
 using Environment = QHash<QString, QString>;
 
+// Why a run gave no result; `message` is the text to show.
+struct Failure
+{
+    enum class Kind {
+        launch,         // the program could not be started
+        outputTooLarge, // an output passed the cap: the program was stopped
+    };
+    Kind kind = Kind::launch;
+    QString message;
+};
+
+// The most each output of a run may hold.
+inline constexpr qint64 maximumOutputBytes = qint64(64) << 20;
+
 // Runs `executable` with `arguments` (argv, never a shell) in its own process group; at the
-// limit the group gets SIGTERM, SIGKILL `grace` seconds later. Outputs are captured to
-// files (a grandchild holding them cannot stall the run) and kept up to 64 MiB each.
-// Nothing when the program cannot be started. `environment` unset: inherited.
-std::optional<CLIProcessResult> run(const QString &executable, const QStringList &arguments,
-                                    const std::optional<Environment> &environment, double timeout,
-                                    double grace = CLITimeLimits{}.grace);
+// limit the group gets SIGTERM, SIGKILL `grace` seconds later. Outputs are read as they
+// come (a grandchild holding them cannot stall the run), at most `maximumOutputBytes`
+// each: a program that writes more is stopped and the run fails, so a cut listing is
+// never taken for a whole one. `environment` unset: inherited.
+Expected<CLIProcessResult, Failure> run(const QString &executable, const QStringList &arguments,
+                                        const std::optional<Environment> &environment, double timeout,
+                                        double grace = CLITimeLimits{}.grace);
 
 // The application's environment with PATH = the executable's folder, then home/homeSubpath
 // when given, then the fixed tail.

@@ -47,7 +47,7 @@ QList<HomebrewInstallation> installations(const CLIPackageSetup &setup)
                                                setup.limits.brewQuery, setup.limits.grace);
         if (!prefixRun || prefixRun->status != 0)
             continue;
-        const QString prefix = prefixRun->stdoutText.trimmed();
+        const QString prefix = prefixRun->stdoutText().trimmed();
         if (!prefix.startsWith(u'/'))
             continue;
         HomebrewInstallation installation{candidate, prefix, QStringLiteral("Homebrew")};
@@ -58,7 +58,7 @@ QList<HomebrewInstallation> installations(const CLIPackageSetup &setup)
         const auto versionRun = CLIProcess::run(candidate, {QStringLiteral("--version")}, environment,
                                                 setup.limits.brewQuery, setup.limits.grace);
         if (versionRun) {
-            const QStringList lines = versionRun->stdoutText.split(u'\n', Qt::SkipEmptyParts);
+            const QStringList lines = versionRun->stdoutText().split(u'\n', Qt::SkipEmptyParts);
             if (!lines.isEmpty())
                 installation.version = lines.first().trimmed();
         }
@@ -97,7 +97,7 @@ QHash<QString, qint64> cellarSizes(const HomebrewInstallation &installation, con
                         std::nullopt, setup.limits.du, setup.limits.grace);
     if (!du || du->status != 0)
         return {};
-    return parseDuOutput(du->stdoutText);
+    return parseDuOutput(du->stdoutText());
 }
 
 std::optional<QList<CLIPackage>> formulaPackages(const QByteArray &json, const HomebrewInstallation &installation,
@@ -265,7 +265,9 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
                             {QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed")},
                             CLIProcess::homebrewEnvironment(installation), setup.limits.brewList, setup.limits.grace);
         if (!listing) {
-            result.warnings.append(unreadable(installation.prefix));
+            result.warnings.append(listing.error().kind == CLIProcess::Failure::Kind::outputTooLarge
+                                       ? listing.error().message
+                                       : unreadable(installation.prefix));
             continue;
         }
         if (listing->timedOut) {
@@ -273,7 +275,7 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
                 formatText(localizedText(QStringLiteral("%@ 的包管理器响应超时。")), {installation.prefix}));
             continue;
         }
-        const QByteArray json = listing->stdoutText.toUtf8();
+        const QByteArray json = listing->stdoutData();
         // Each envelope on its own: a cask list that fails leaves the formulae, and back.
         std::optional<QList<CLIPackage>> formulae = formulaPackages(json, installation, {});
         const std::optional<QList<CLIPackage>> casks = caskPackages(json, installation, setup);

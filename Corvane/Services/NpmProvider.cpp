@@ -18,11 +18,14 @@ namespace {
 // package.json files larger than this are not read (real ones are a few kilobytes).
 constexpr qint64 maximumPackageJsonBytes = 4 << 20;
 
-CLIPackageService::ProviderResult unreadable()
+CLIPackageService::ProviderResult unreadable(const std::optional<CLIProcess::Failure> &failure = std::nullopt)
 {
     CLIPackageService::ProviderResult result;
-    result.warnings.append(
-        formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {QStringLiteral("npm")}));
+    if (failure && failure->kind == CLIProcess::Failure::Kind::outputTooLarge)
+        result.warnings.append(failure->message);
+    else
+        result.warnings.append(
+            formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {QStringLiteral("npm")}));
     return result;
 }
 
@@ -85,9 +88,11 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
     const CLIProcess::Environment environment = CLIProcess::toolEnvironment(*npm);
     const auto root = CLIProcess::run(*npm, {QStringLiteral("root"), QStringLiteral("-g")}, environment,
                                       setup.limits.npmRoot, setup.limits.grace);
-    if (!root || root->status != 0)
+    if (!root)
+        return unreadable(root.error());
+    if (root->status != 0)
         return unreadable();
-    const QString globalFolder = root->stdoutText.trimmed();
+    const QString globalFolder = root->stdoutText().trimmed();
     if (!globalFolder.startsWith(u'/'))
         return unreadable();
     const auto list = CLIProcess::run(*npm,
@@ -95,8 +100,8 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
                                        QStringLiteral("--json")},
                                       environment, setup.limits.npmList, setup.limits.grace);
     if (!list)
-        return unreadable();
-    const std::optional<QJsonObject> top = CLIJson::parseObject(list->stdoutText.toUtf8());
+        return unreadable(list.error());
+    const std::optional<QJsonObject> top = CLIJson::parseObject(list->stdoutData());
     if (!top)
         return unreadable();
     CLIJson::Reader read;

@@ -13,10 +13,14 @@
 
 namespace {
 
-CLIPackageService::ProviderResult unreadable(const QString &tool)
+CLIPackageService::ProviderResult unreadable(const QString &tool,
+                                             const std::optional<CLIProcess::Failure> &failure = std::nullopt)
 {
     CLIPackageService::ProviderResult result;
-    result.warnings.append(formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {tool}));
+    if (failure && failure->kind == CLIProcess::Failure::Kind::outputTooLarge)
+        result.warnings.append(failure->message);
+    else
+        result.warnings.append(formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {tool}));
     return result;
 }
 
@@ -74,8 +78,8 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
                                       CLIProcess::toolEnvironment(*pipx, home, QStringLiteral(".local/bin")),
                                       setup.limits.pipxList, setup.limits.grace);
     if (!list)
-        return unreadable(QStringLiteral("pipx"));
-    const std::optional<QJsonObject> top = CLIJson::parseObject(list->stdoutText.toUtf8());
+        return unreadable(QStringLiteral("pipx"), list.error());
+    const std::optional<QJsonObject> top = CLIJson::parseObject(list->stdoutData());
     if (!top || !top->value(QLatin1String("venvs")).isObject())
         return unreadable(QStringLiteral("pipx"));
     const QJsonObject venvs = top->value(QLatin1String("venvs")).toObject();
@@ -171,11 +175,13 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
     const auto list = CLIProcess::run(*cargo, {QStringLiteral("install"), QStringLiteral("--list")},
                                       CLIProcess::toolEnvironment(*cargo, home, QStringLiteral(".cargo/bin")),
                                       setup.limits.cargoList, setup.limits.grace);
-    if (!list || list->status != 0)
+    if (!list)
+        return unreadable(QStringLiteral("Cargo"), list.error());
+    if (list->status != 0)
         return unreadable(QStringLiteral("Cargo"));
     const QString binFolder = home + QStringLiteral("/.cargo/bin");
     CLIPackageService::ProviderResult result;
-    for (const Installed &crate : parseInstallList(list->stdoutText)) {
+    for (const Installed &crate : parseInstallList(list->stdoutText())) {
         if (!CLIPackageManagers::isSafePackageName(CLIPackageManager::cargo, crate.name))
             continue;
         CLIPackage package;

@@ -209,7 +209,7 @@ TEST(CLIProcessRunner, FailureSummary)
         {"", "", 3, formatText(localizedText(QStringLiteral("包管理器以状态 %lld 退出，没有输出。")), {qint64(3)})},
     };
     for (const auto &c : cases) {
-        CLIProcessResult result{c.out, c.err, c.status, false};
+        CLIProcessResult result{c.out.toStdString(), c.err, c.status, false};
         EXPECT_EQ(result.failureSummary(), c.expected) << c.err.left(20).toStdString();
     }
     EXPECT_FALSE(CLIProcessResult{}.failureSummary().isEmpty());
@@ -248,7 +248,8 @@ TEST_F(FakeTools, RunnerCapturesWithoutShellAndKeepsStreamsApart)
     const QString t = tool("t", "printf '\\377\\376bad'\nprintf 'fine\\n' >&2\nexit 4\n");
     const auto result = CLIProcess::run(t, {"a b", "$(touch x)", ";"}, std::nullopt, 20);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->stdoutText, "");
+    EXPECT_EQ(result->stdoutText(), "");
+    EXPECT_EQ(result->stdoutBytes, "\377\376bad");
     EXPECT_EQ(result->stderrText, "fine\n");
     EXPECT_EQ(result->status, 4);
     EXPECT_FALSE(result->timedOut);
@@ -260,7 +261,7 @@ TEST_F(FakeTools, RunnerCapturesWithoutShellAndKeepsStreamsApart)
         tool("flood", "head -c 3000000 /dev/zero | tr '\\000' a\nhead -c 2000000 /dev/zero | tr '\\000' b >&2\n");
     const auto big = CLIProcess::run(flood, {}, std::nullopt, 60);
     ASSERT_TRUE(big);
-    EXPECT_EQ(big->stdoutText.size(), 3000000);
+    EXPECT_EQ(big->stdoutBytes.size(), 3000000u);
     EXPECT_EQ(big->stderrText.size(), 2000000);
 
     // A set environment is what the child sees.
@@ -279,7 +280,7 @@ TEST_F(FakeTools, RunnerEndsHangsAndIsNotHeldByGrandchildren)
     const auto left = CLIProcess::run(leaves, {}, std::nullopt, 30, 0.2);
     ASSERT_TRUE(left);
     EXPECT_FALSE(left->timedOut);
-    EXPECT_EQ(left->stdoutText, "done\n");
+    EXPECT_EQ(left->stdoutText(), "done\n");
     EXPECT_LT(timer.elapsed(), 25000);
 
     // A child that ignores SIGTERM is killed after the grace.
@@ -287,7 +288,60 @@ TEST_F(FakeTools, RunnerEndsHangsAndIsNotHeldByGrandchildren)
     const auto hung = CLIProcess::run(stubborn, {}, std::nullopt, 0.3, 0.3);
     ASSERT_TRUE(hung);
     EXPECT_TRUE(hung->timedOut);
-    EXPECT_EQ(hung->stdoutText, "started\n");
+    EXPECT_EQ(hung->stdoutText(), "started\n");
+}
+
+TEST_F(FakeTools, AToolWritingPastTheCapIsStoppedAndNamedInTheWarning)
+{
+    const QString tooLarge = formatText(localizedText(QStringLiteral("%@ 的输出超过 %lld MB 上限，命令已停止。")),
+                                        {QStringLiteral("%1"), CLIProcess::maximumOutputBytes >> 20});
+    // Writes without end, a valid listing first, so a cut output would look like a list.
+    const QByteArray endless = "echo '{\"venvs\": {}, \"pad\": \"'\nexec yes padding\n";
+
+    const auto run = CLIProcess::run(tool("pipx", endless), {}, std::nullopt, 600);
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().kind, CLIProcess::Failure::Kind::outputTooLarge);
+    EXPECT_EQ(run.error().message, tooLarge.arg("pipx"));
+
+    const struct
+    {
+        const char *tool;
+        std::function<CLIPackageService::ProviderResult()> load;
+    } providers[] = {
+        {"pipx",
+         [&] {
+             setup.pipxCandidates = QStringList{tool("pipx", endless)};
+             return PipxProvider::load(setup);
+         }},
+        {"cargo",
+         [&] {
+             setup.cargoCandidates = QStringList{tool("cargo", endless)};
+             return CargoProvider::load(setup);
+         }},
+        {"npm",
+         [&] {
+             setup.npmCandidates = QStringList{tool("npm", endless)};
+             return NpmProvider::load(setup);
+         }},
+        {"brew",
+         [&] {
+             const QString brew =
+                 tool("brew", "case \"$1\" in\n--prefix) echo /opt/fake ;;\n--version) echo 'Homebrew 4' ;;\n"
+                              "*) "
+                                  + endless + " ;;\nesac\n");
+             setup.brewCandidates = QStringList{brew};
+             return HomebrewProvider::load(setup);
+         }},
+    };
+    for (const auto &p : providers) {
+        const auto result = p.load();
+        EXPECT_TRUE(result.packages.isEmpty()) << p.tool;
+        EXPECT_EQ(result.warnings, QStringList{tooLarge.arg(p.tool)}) << p.tool;
+    }
+
+    CLIPackage package = ::package(CLIPackageManager::cargo, "ripgrep", "cargo");
+    package.commandPath = tool("cargo", endless);
+    EXPECT_EQ(CLIPackageService::uninstall(package, setup), tooLarge.arg("cargo"));
 }
 
 TEST_F(FakeTools, AllocatedSize)
@@ -725,6 +779,46 @@ TEST(CLIPackageServiceMerge, OrderDependentsWarningsAndStatus)
     EXPECT_TRUE(merged.packages[1].dependents.isEmpty());
     EXPECT_EQ(merged.warnings, QStringList({"a warning", "b warning"}));
     EXPECT_EQ(merged.statusText, "Cargo \u00B7 Homebrew \u00B7 npm");
+}
+
+TEST(CLIPackageServiceMerge, DependentsOfFortyThousandFormulaeComeFromOneIndex)
+{
+    // Each formula needs "base" and the one before it; a few list a dependency twice or
+    // name themselves. The index holds one entry per listed dependency and member, so the
+    // merge stays in proportion to the listings (comparing every pair of 40,000 formulae
+    // would be 1.6 billion steps).
+    using M = CLIPackageManager;
+    constexpr int count = 40'000;
+    std::array<CLIPackageService::ProviderResult, 4> results;
+    QList<CLIPackage> &formulae = results[0].packages;
+    formulae.append(package(M::homebrewFormula, "base", "/opt/homebrew"));
+    qsizetype listed = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i, 5, 10, QLatin1Char('0'));
+        QStringList dependencies{"base"};
+        if (i > 0)
+            dependencies.append(QStringLiteral("f%1").arg(i - 1, 5, 10, QLatin1Char('0')));
+        listed += dependencies.size();
+        if (i % 1000 == 0)
+            dependencies += {"base", name}; // neither adds an entry
+        formulae.append(package(M::homebrewFormula, name, "/opt/homebrew", dependencies));
+    }
+    // Another prefix's formula of the same name is not a dependent of this "base".
+    formulae.append(package(M::homebrewFormula, "other", "/usr/local", {"base"}));
+
+    const CLIPackageService::DependentsIndex index(formulae);
+    EXPECT_EQ(index.entryCount(), listed + 1);
+
+    const auto merged = CLIPackageService::merge(results);
+    ASSERT_EQ(merged.packages.size(), count + 2);
+    EXPECT_EQ(merged.packages[0].name, "base");
+    EXPECT_EQ(merged.packages[0].dependents.size(), count);
+    EXPECT_EQ(merged.packages[0].dependents.first(), "f00000");
+    EXPECT_EQ(merged.packages[0].dependents.last(), "f39999");
+    EXPECT_EQ(merged.packages[1].dependents, QStringList{"f00001"});
+    EXPECT_EQ(merged.packages[1001].dependents, QStringList{"f01001"});
+    EXPECT_TRUE(merged.packages[count].dependents.isEmpty());
+    EXPECT_EQ(merged.packages[count + 1].name, "other");
 }
 
 TEST(CLIPackageServiceMerge, StatusLine)

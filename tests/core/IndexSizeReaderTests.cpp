@@ -88,7 +88,6 @@ protected:
         config.duPath = scratch.script("du", "echo \"$2\" >> '" + calls + "'\n[ \"$1\" = -sk ] || exit 99\n" + body);
         config.folders = {"/index/one", "/index/two"};
         config.timeoutSeconds = 10;
-        config.runOptions.temporaryRoot = runs;
         config.runOptions.graceSeconds = 0.2;
         return config;
     }
@@ -216,7 +215,6 @@ TEST_F(IndexSizeReaderRuns, RealDuMeasuresAFolder)
     ASSERT_TRUE(writeWholeFile(folder + "/data", std::string(100000, 'x')));
     IndexSizeReaderConfig config;
     config.folders = {scratch.file("absent"), folder};
-    config.runOptions.temporaryRoot = runs;
     const auto reading = readSpotlightIndexSize(config);
     EXPECT_EQ(reading.code, 0) << reading.diagnostics;
     EXPECT_GE(reading.bytes, 100000);

@@ -94,13 +94,14 @@ protected:
     ProcessRunOptions options() const
     {
         ProcessRunOptions options;
-        options.temporaryRoot = runs;
         options.graceSeconds = 0.2;
         return options;
     }
 
     ScratchFolder scratch;
+    // Nothing of a run may land on disk, here or anywhere.
     const std::string runs = scratch.folder("runs");
+    const ScopedEnvironmentVariable tmpdir{"TMPDIR", runs};
 };
 
 TEST_F(ProcessRunnerTest, ReportsExitCodeAndBothOutputsAndLeavesNothingBehind)
@@ -194,7 +195,7 @@ TEST_F(ProcessRunnerTest, TimeOutStopsTheGrandchildrenInTheChildsGroup)
     }
 }
 
-TEST_F(ProcessRunnerTest, OutputIsCutAtTheLimitAndDecodedWithReplacement)
+TEST_F(ProcessRunnerTest, OutputUpToTheCapIsKeptWholeAndDecodedWithReplacement)
 {
     struct Case
     {
@@ -203,9 +204,9 @@ TEST_F(ProcessRunnerTest, OutputIsCutAtTheLimitAndDecodedWithReplacement)
         std::string expectedStdout;
     };
     const Case cases[] = {
-        {"flood", "head -c 100000 /dev/zero | tr '\\000' a", std::string(65536, 'a')},
+        {"exactly the cap", "head -c 65536 /dev/zero | tr '\\000' a", std::string(65536, 'a')},
         {"invalid bytes", "printf 'ok\\377\\303(\\342\\202'", "ok\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD"},
-        {"character split at the limit", "head -c 65535 /dev/zero | tr '\\000' b; printf '\\303\\251tail'",
+        {"character cut off at the end", "head -c 65535 /dev/zero | tr '\\000' b; printf '\\303'",
          std::string(65535, 'b') + "\xEF\xBF\xBD"},
         {"valid text", "printf '\\344\\275\\240\\345\\245\\275 \\360\\237\\230\\200'", "你好 😀"},
     };
@@ -217,6 +218,66 @@ TEST_F(ProcessRunnerTest, OutputIsCutAtTheLimitAndDecodedWithReplacement)
         EXPECT_EQ(result.stdoutText, c.expectedStdout);
         EXPECT_EQ(result.stderrText, c.expectedStdout);
     }
+}
+
+TEST_F(ProcessRunnerTest, OutputPastTheCapStopsTheChildAndFailsTheRun)
+{
+    struct Case
+    {
+        const char *name;
+        std::string body; // after the child has written its number to the pid file
+        size_t cap;
+    };
+    const Case cases[] = {
+        {"endless standard output", "exec yes flood", 65536},
+        {"endless standard error", "exec yes flood >&2", 65536},
+        {"endless and deaf to SIGTERM", "trap '' TERM\nwhile :; do echo flood; done", 4096},
+        {"one byte past the cap, then a clean exit", "head -c 4097 /dev/zero; exit 0", 4096},
+        {"a background grandchild floods while the child waits", "yes flood &\nwait", 4096},
+        {"no output allowed", "echo one", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pidFile = scratch.file("flooder.pid");
+        ::unlink(pidFile.c_str());
+        const auto script = scratch.script("flooder", "echo $$ > '" + pidFile + "'\n" + c.body);
+        auto runOptions = options();
+        runOptions.maximumOutputBytes = c.cap;
+        // The time-out is far away: only the cap can end these runs.
+        const auto &error = errorOf(runProcess(script, {}, 600, runOptions));
+        EXPECT_EQ(error.kind, ProcessRunError::Kind::outputLimit);
+        EXPECT_EQ(error.errorNumber, EFBIG);
+        EXPECT_NE(error.description.find(std::to_string(c.cap) + " bytes"), std::string::npos) << error.description;
+        const pid_t child = pidFromFile(pidFile);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(processEnds(child));
+        EXPECT_TRUE(folderEntries(runs).empty());
+    }
+}
+
+TEST_F(ProcessRunnerTest, AStopRequestEndsTheChildAndFailsTheRun)
+{
+    const auto pidFile = scratch.file("stopped.pid");
+    const auto script = scratch.script("patient", "echo $$ > '" + pidFile + "'\nexec sleep 600");
+    std::stop_source source;
+    auto runOptions = options();
+    runOptions.stopToken = source.get_token();
+    std::thread stopper([&] {
+        pidFromFile(pidFile);
+        source.request_stop();
+    });
+    const auto &error = errorOf(runProcess(script, {}, 600, runOptions));
+    stopper.join();
+    EXPECT_EQ(error.kind, ProcessRunError::Kind::stopped);
+    const pid_t child = pidFromFile(pidFile);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(processEnds(child));
+
+    // Asked before the start: nothing is waited for.
+    std::stop_source early;
+    early.request_stop();
+    runOptions.stopToken = early.get_token();
+    EXPECT_EQ(errorOf(runProcess("/bin/sleep", {"600"}, 600, runOptions)).kind, ProcessRunError::Kind::stopped);
 }
 
 TEST(TextDecoding, ReplacesEachIllFormedSubpartOnce)
@@ -285,49 +346,6 @@ TEST_F(ProcessRunnerTest, LaunchFailuresAreReportedAndLeaveNoFolder)
     }
 }
 
-TEST_F(ProcessRunnerTest, MissingOrUnwritableTemporaryRootIsAFolderError)
-{
-    auto runOptions = options();
-    runOptions.temporaryRoot = scratch.file("nowhere");
-    EXPECT_EQ(errorOf(runProcess("/bin/true", {}, 10, runOptions)).kind, ProcessRunError::Kind::folderCreation);
-    EXPECT_EQ(errorOf(runProcess("/bin/true", {}, 10, runOptions)).errorNumber, ENOENT);
-
-    if (::geteuid() == 0) {
-        // Root writes into any folder: run this case again as an ordinary user.
-        if (::access("/usr/bin/setpriv", X_OK) != 0)
-            GTEST_SKIP() << "root writes into any folder and setpriv is missing to run the case as an ordinary user";
-        char self[4096];
-        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(length, 0);
-        const std::string nobodyTemporary = scratch.folder("nobody");
-        ASSERT_EQ(::chmod(scratch.path().c_str(), 0711), 0);
-        ASSERT_EQ(::chown(nobodyTemporary.c_str(), 65534, 65534), 0);
-        auto environment = childEnvironment();
-        environment.push_back("TMPDIR=" + nobodyTemporary);
-        auto runOptions = options();
-        runOptions.environment = environment;
-        const auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "."
-                          + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const auto result =
-            resultOf(runProcess("/usr/bin/setpriv",
-                                {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                 std::string(self, static_cast<size_t>(length)), "--gtest_filter=" + name},
-                                120, runOptions));
-        if (result.status != 0 && result.stdoutText.find("[==========]") == std::string::npos)
-            GTEST_SKIP() << "the test program cannot run as an ordinary user: " << result.stdoutText
-                         << result.stderrText;
-        EXPECT_EQ(result.status, 0) << result.stdoutText;
-        EXPECT_NE(result.stdoutText.find("[       OK ] " + name), std::string::npos) << result.stdoutText;
-        return;
-    }
-    const auto locked = scratch.folder("locked");
-    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    runOptions.temporaryRoot = locked;
-    const auto &error = errorOf(runProcess("/bin/true", {}, 10, runOptions));
-    EXPECT_EQ(error.kind, ProcessRunError::Kind::folderCreation);
-    EXPECT_EQ(error.errorNumber, EACCES);
-}
-
 TEST_F(ProcessRunnerTest, ChildEnvironmentForcesTheCLocaleAndKeepsTheRest)
 {
     const ScopedEnvironmentVariable probe("CORVANE_RUNNER_PROBE", std::string("a b=c"));
@@ -393,51 +411,45 @@ TEST_F(ProcessRunnerTest, ChildStartsWithDefaultSignalsNothingBlockedAndStdinFro
     EXPECT_EQ(resultOf(terminated).status, SIGTERM);
 }
 
-TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoAPrivateFolder)
+TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoPipes)
 {
     const auto script = scratch.script("whereami", "set -- $(cut -d')' -f2 /proc/$$/stat)\n"
                                                    "echo \"$$ $3\"\n"
-                                                   "out=$(readlink /proc/$$/fd/1)\n"
-                                                   "echo \"$out\"\n"
-                                                   "stat -c '%a %u' \"$(dirname \"$out\")\"");
+                                                   "readlink /proc/$$/fd/1 /proc/$$/fd/2\n");
     const auto &result = resultOf(runProcess(script, {}, 10, options()));
     std::smatch match;
-    const std::regex expected(
-        "([0-9]+) ([0-9]+)\n(.*)/([0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})/stdout\n700 "
-        "([0-9]+)\n");
+    const std::regex expected("([0-9]+) ([0-9]+)\npipe:\\[[0-9]+\\]\npipe:\\[[0-9]+\\]\n");
     ASSERT_TRUE(std::regex_match(result.stdoutText, match, expected)) << result.stdoutText;
     EXPECT_EQ(match[1].str(), match[2].str()); // process group ID is the child's own
-    EXPECT_EQ(match[3].str(), runs);
-    EXPECT_EQ(match[5].str(), std::to_string(::geteuid()));
     EXPECT_TRUE(folderEntries(runs).empty());
 }
 
 TEST_F(ProcessRunnerTest, ChildHoldsNoneOfTheRunnersDescriptors)
 {
-    const auto script =
-        scratch.script("descriptors", "for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; done");
+    // Pipes this program holds already (say, from whoever started it) are not the runner's.
+    std::vector<std::string> earlier;
+    const auto own =
+        resultOf(runProcess("/usr/bin/find",
+                            {"/proc/" + std::to_string(::getpid()) + "/fd/", "-mindepth", "1", "-printf", "%l\\n"}, 10,
+                            options()));
+    for (const auto &line : linesOf(own.stdoutText))
+        earlier.push_back(line);
     // A second run in flight on another thread must not leak its descriptors either.
     std::thread other([&] { runProcess("/bin/sleep", {"0.3"}, 10, options()); });
     std::this_thread::sleep_for(100ms);
-    const auto result = resultOf(runProcess(script, {}, 10, options()));
+    const auto result = resultOf(
+        runProcess("/usr/bin/find", {"/proc/self/fd/", "-mindepth", "1", "-printf", "%f %l\\n"}, 10, options()));
     other.join();
-    std::vector<std::string> intoRuns;
+    std::vector<std::string> pipes;
     for (const auto &line : linesOf(result.stdoutText)) {
-        if (line.find(runs) != std::string::npos)
-            intoRuns.push_back(line.substr(0, line.find(' ')) + " " + line.substr(line.rfind('/') + 1));
-        if (line.starts_with("0 "))
-            EXPECT_EQ(line, "0 /dev/null");
+        const std::string fd = line.substr(0, line.find(' '));
+        const std::string target = line.substr(line.find(' ') + 1);
+        if (fd == "0")
+            EXPECT_EQ(target, "/dev/null");
+        else if (target.starts_with("pipe:") && std::find(earlier.begin(), earlier.end(), target) == earlier.end())
+            pipes.push_back(fd);
     }
-    EXPECT_EQ(intoRuns, (std::vector<std::string>{"1 stdout", "2 stderr"})) << result.stdoutText;
-}
-
-TEST_F(ProcessRunnerTest, TemporaryRootFallsBackToTmpdir)
-{
-    const ScopedEnvironmentVariable tmpdir("TMPDIR", runs);
-    ProcessRunOptions runOptions;
-    const auto &result = resultOf(runProcess("/usr/bin/readlink", {"/proc/self/fd/1"}, 10, runOptions));
-    EXPECT_TRUE(result.stdoutText.starts_with(runs + "/")) << result.stdoutText;
-    EXPECT_TRUE(folderEntries(runs).empty());
+    EXPECT_EQ(pipes, (std::vector<std::string>{"1", "2"})) << result.stdoutText;
 }
 
 TEST_F(ProcessRunnerTest, RunFolderIsNeverAnExistingOne)
