@@ -1,6 +1,8 @@
 // Sizes large folder trees with FileSize::directoryStats and with `du -s` and `gdu -n -p`,
 // alternating the commands after a warm-up right before each pair, and checks the byte total
-// against the allocated sizes that `find` reports.
+// against the allocated sizes that `find` reports. The walk runs with the chosen threads and
+// with one thread; each row prints its median ratio to du of the same run with the goal
+// beside it, the processor time per entry of the walk and of du, and the walk's peak memory.
 //
 //   walk_vs_du [--parent DIR] [--files N[,N…]] [--rounds R] [--threads T]
 //
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,6 +143,40 @@ bool prepareTree(const QString &root, int fileCount)
     return mark.open(QIODevice::WriteOnly) && mark.write(QByteArray::number(fileCount) + "\n") > 0;
 }
 
+// Processor time of this process (all its threads) and of its waited-for children, in seconds.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Peak resident memory since the last reset, in bytes; resetPeak() starts a new peak.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+const char *verdict(double value, double goal)
+{
+    return value <= goal ? "met" : "NOT met";
+}
+
 QString load()
 {
     QFile file("/proc/loadavg");
@@ -172,29 +210,44 @@ int main(int argc, char **argv)
         }
     }
     const bool haveGdu = !QStandardPaths::findExecutable("gdu").isEmpty();
-    const FileSize::WalkOptions options{threads, std::nullopt};
     const int usedThreads = threads > 0 ? threads : ParallelFolderWalker::defaultThreadCount();
+    const FileSize::WalkOptions options{usedThreads, std::nullopt};
+    const FileSize::WalkOptions oneThread{1, std::nullopt};
     bool allMatch = true;
     for (const int fileCount : fileCounts) {
         const QString root = QString("%1/corvane-bench-walk-%2").arg(parent).arg(fileCount);
         if (!prepareTree(root, fileCount))
             return 1;
         FileSize::DirectoryStats stats;
-        const auto walk = [&] {
+        const auto walkWith = [&](const FileSize::WalkOptions &walkOptions) {
             stats = FileSize::directoryStats(
-                root, [] { return false; }, {}, options);
+                root, [] { return false; }, {}, walkOptions);
         };
+        const auto walk = [&] { walkWith(options); };
+        const auto walk1 = [&] { walkWith(oneThread); };
         const auto du = [&] { run("du", {"-s", "-B1", root}); };
         const auto gdu = [&] { run("gdu", {"-n", "-p", root}); };
-        std::vector<double> walkVsDu, walkVsGdu, walkTimes, duTimes, gduTimes;
+        std::vector<double> walkVsDu, walk1VsDu, walkVsGdu, walkTimes, walk1Times, duTimes, gduTimes;
+        std::vector<double> walkCpu, walk1Cpu, duCpu;
+        resetPeak();
         for (int round = 0; round < rounds; ++round) {
             // Warm-up right before each pair: cached pages unread for a while are dropped here.
             walk();
             du();
-            const double w1 = timed(walk), d = timed(du);
-            walkTimes.push_back(w1);
+            double cpu = cpuSeconds(RUSAGE_SELF);
+            const double w = timed(walk);
+            walkCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
+            cpu = cpuSeconds(RUSAGE_CHILDREN);
+            const double d = timed(du);
+            duCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+            cpu = cpuSeconds(RUSAGE_SELF);
+            const double w1 = timed(walk1);
+            walk1Cpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
+            walkTimes.push_back(w);
+            walk1Times.push_back(w1);
             duTimes.push_back(d);
-            walkVsDu.push_back(w1 / d);
+            walkVsDu.push_back(w / d);
+            walk1VsDu.push_back(w1 / d);
             if (haveGdu) {
                 gdu();
                 const double g = timed(gdu), w2 = timed(walk);
@@ -202,6 +255,7 @@ int main(int argc, char **argv)
                 walkVsGdu.push_back(w2 / g);
             }
         }
+        const qint64 peak = peakBytes();
 
         // Independent sum: allocated 512-byte blocks of every regular file.
         qint64 expectedBytes = 0;
@@ -216,11 +270,24 @@ int main(int argc, char **argv)
         const bool match = stats.bytes == expectedBytes && stats.files == expectedFiles && stats.isComplete;
         allMatch = allMatch && match;
 
-        std::printf("tree %s: %lld files, threads %d, load %s\n", qPrintable(root), qlonglong(stats.files), usedThreads,
-                    qPrintable(load()));
-        std::printf("  directoryStats  median %8.1f ms\n", median(walkTimes) * 1e3);
-        std::printf("  du -s -B1       median %8.1f ms   walk/du  median %.2f (min %.2f)\n", median(duTimes) * 1e3,
-                    median(walkVsDu), *std::min_element(walkVsDu.begin(), walkVsDu.end()));
+        // Entries: the files and the folders and links beside them, counted by find.
+        const qint64 entries = run("find", {root, "-printf", "x"}).size();
+        const auto perEntry = [entries](const std::vector<double> &cpu) { return median(cpu) / double(entries) * 1e6; };
+        std::printf("tree %s: %lld files, %lld entries, threads %d, load %s\n", qPrintable(root),
+                    qlonglong(stats.files), qlonglong(entries), usedThreads, qPrintable(load()));
+        std::printf("  directoryStats  median %8.1f ms   cpu %.2f µs/entry\n", median(walkTimes) * 1e3,
+                    perEntry(walkCpu));
+        std::printf("  one thread      median %8.1f ms   cpu %.2f µs/entry\n", median(walk1Times) * 1e3,
+                    perEntry(walk1Cpu));
+        std::printf("  du -s -B1       median %8.1f ms   cpu %.2f µs/entry\n", median(duTimes) * 1e3, perEntry(duCpu));
+        std::printf("  walk/du          median %.2f (min %.2f)   goal <= 0.15   %s\n", median(walkVsDu),
+                    *std::min_element(walkVsDu.begin(), walkVsDu.end()), verdict(median(walkVsDu), 0.15));
+        std::printf("  one thread/du    median %.2f (min %.2f)   goal <= 0.7    %s\n", median(walk1VsDu),
+                    *std::min_element(walk1VsDu.begin(), walk1VsDu.end()), verdict(median(walk1VsDu), 0.7));
+        std::printf("  one thread cpu/du cpu  %.2f   goal < 1 (cheaper per entry)   %s\n",
+                    median(walk1Cpu) / median(duCpu), median(walk1Cpu) < median(duCpu) ? "met" : "NOT met");
+        std::printf("  peak memory      %.1f MB (bench process, walks included)   goal <= 16 MB   %s\n",
+                    double(peak) / 1048576.0, verdict(double(peak) / 1048576.0, 16.0));
         if (haveGdu)
             std::printf("  gdu -n -p       median %8.1f ms   walk/gdu median %.2f (min %.2f)\n", median(gduTimes) * 1e3,
                         median(walkVsGdu), *std::min_element(walkVsGdu.begin(), walkVsGdu.end()));

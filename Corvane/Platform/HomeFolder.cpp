@@ -40,7 +40,8 @@ QString real()
     const QByteArray fixture = qgetenv("CORVANE_FIXTURE_HOME");
     if (!fixture.isEmpty())
         return Paths::standardize(QString::fromLocal8Bit(fixture));
-    const QString fromDatabase = passwordDatabaseHome();
+    // The account's entry does not change while the program runs: the database is read once.
+    static const QString fromDatabase = passwordDatabaseHome();
     if (!fromDatabase.isEmpty())
         return Paths::standardize(fromDatabase);
     return Paths::standardize(QDir::homePath());

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The account's real home folder: the user database entry of the real user id, else the
+// The account's real home folder: the user database entry of the real user id (read once), else the
 // platform's home of the process. Tests and developer runs can point it at a fixture home,
 // either through setOverride or the CORVANE_FIXTURE_HOME environment variable.
 namespace HomeFolder {

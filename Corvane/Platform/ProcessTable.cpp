@@ -142,6 +142,14 @@ QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments, q
     return out;
 }
 
+QStringList boundArguments(const QStringList &arguments, qsizetype maxArguments, qsizetype maxCharacters)
+{
+    QStringList out = maxArguments < 0 ? arguments : arguments.mid(0, maxArguments);
+    for (QString &argument : out)
+        argument = cutToCharacters(argument, maxCharacters);
+    return out;
+}
+
 QStringList parseEnvironmentRecord(QByteArrayView record)
 {
     QStringList out;
@@ -186,6 +194,25 @@ QString displayName(const QString &comm, const QString &executablePath)
     if (comm.toUtf8().size() == commBytes && file.size() > comm.size() && file.startsWith(comm))
         return file;
     return comm;
+}
+
+bool hasEnded(QByteArrayView status)
+{
+    QByteArrayView state;
+    qulonglong threads = 1;
+    for (qsizetype pos = 0; pos < status.size();) {
+        qsizetype end = status.indexOf('\n', pos);
+        if (end < 0)
+            end = status.size();
+        const QByteArrayView line = status.sliced(pos, end - pos);
+        if (line.startsWith("State:"))
+            state = line.sliced(6).trimmed();
+        else if (line.startsWith("Threads:"))
+            threads = line.sliced(8).trimmed().toULongLong();
+        pos = end + 1;
+    }
+    // A leader that exited while its other threads run shows as a zombie too; it still runs.
+    return (state.startsWith('Z') || state.startsWith('X')) && threads <= 1;
 }
 
 std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
@@ -233,26 +260,35 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
         if (!owner) {
             return std::nullopt;
         }
-        if (*owner != uid)
+        if (*owner != uid || hasEnded(*status))
             continue;
 
+        // A process may end at any point of its reading: what fails then is skipped with it.
+        const auto endedSince = [&folder] {
+            const auto now = readAt(folder.get(), "status", maxRecordBytes);
+            return now ? hasEnded(*now) : processHasEnded(errno);
+        };
         ProcessInfo info;
         info.pid = pid;
         info.executablePath = readLinkAt(folder.get(), "exe");
         info.name = displayName(readComm(folder.get()), info.executablePath);
         if (info.name.isEmpty()) {
-            if (!readAt(folder.get(), "status", maxRecordBytes) && processHasEnded(errno))
+            if (endedSince())
                 continue;
             ::usleep(500);
             info.executablePath = readLinkAt(folder.get(), "exe");
             info.name = displayName(readComm(folder.get()), info.executablePath);
             if (info.name.isEmpty()) {
+                if (endedSince())
+                    continue;
                 return std::nullopt;
             }
         }
         if (!options.wantsArguments || options.wantsArguments(info)) {
             if (auto arguments = argumentsAt(folder.get(), options.maxArguments, options.maxArgumentCharacters))
                 info.arguments = std::move(*arguments);
+            else if (endedSince())
+                continue;
             else
                 info.argumentsUnavailable = true;
         }

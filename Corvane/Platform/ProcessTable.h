@@ -39,12 +39,19 @@ inline constexpr qsizetype maxRecordBytes = 0xFFFFF;
 // a negative limit means no limit.
 QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments = -1, qsizetype maxCharacters = -1);
 
+// The same bounds applied to arguments already split.
+QStringList boundArguments(const QStringList &arguments, qsizetype maxArguments, qsizetype maxCharacters);
+
 // Splits a NUL-separated environment record (/proc/PID/environ) into its "NAME=value"
 // entries; empty entries are dropped.
 QStringList parseEnvironmentRecord(QByteArrayView record);
 
 // The real user id of a /proc/PID/status text (first field of its "Uid:" line).
 std::optional<uid_t> realUidFromStatus(QByteArrayView status);
+
+// Whether a /proc/PID/status text shows a process that has ended: a zombie or dead process
+// with no other thread left.
+bool hasEnded(QByteArrayView status);
 
 // The comm text as the kernel gives it, without its line feed, widened by the executable's
 // file name when comm was cut short (see ProcessInfo::name).
@@ -60,10 +67,11 @@ struct Options
     qsizetype maxArgumentCharacters = -1;
 };
 
-// The processes whose real user id is the given one, by ascending process number.
-// Nothing when the table cannot be established: /proc cannot be listed, a process's
-// status cannot be read for a reason other than its end, or a living process has neither
-// name nor executable after one retry.
+// The processes whose real user id is the given one, by ascending process number. A
+// process that has ended (see hasEnded) or ends while it is read is left out, whichever of
+// its reads failed. Nothing when the table cannot be established: /proc cannot be listed,
+// a process's status cannot be read for a reason other than its end, or a living process
+// has neither name nor executable after one retry.
 std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options = {});
 
 // The argument vector of one process; nothing when the record cannot be read, is empty

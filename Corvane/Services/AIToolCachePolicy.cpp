@@ -6,7 +6,7 @@
 #include "Services/FileSize.h"
 #include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
-#include "Services/RunningApplications.h"
+#include "Services/ProcessSnapshot.h"
 #include "Foundation/TextFormat.h"
 
 #include <QDir>
@@ -262,7 +262,7 @@ std::optional<QString> preflightSkipReason(const JunkItem &item, const QString &
 
 Activity currentActivity()
 {
-    return Activity{runningApplicationBundleIDs(true), runningProcesses()};
+    return ProcessSnapshot::take().aiActivity();
 }
 
 } // namespace AIToolCachePolicy

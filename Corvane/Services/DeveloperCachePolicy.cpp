@@ -2,11 +2,10 @@
 
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
-#include "Services/RunningApplications.h"
+#include "Services/ProcessSnapshot.h"
 #include "Foundation/TextFormat.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace DeveloperCachePolicy {
 
@@ -232,12 +231,7 @@ Activity activity(const QSet<QString> &bundleIDs, const std::optional<QList<Proc
 
 Activity currentActivity()
 {
-    // The two lists read the process table independently: side by side, at the same moment.
-    QSet<QString> bundleIDs;
-    std::jthread applications([&bundleIDs] { bundleIDs = runningApplicationBundleIDs(true); });
-    const std::optional<QList<ProcessInfo>> processes = runningProcesses();
-    applications.join();
-    return activity(bundleIDs, processes);
+    return ProcessSnapshot::take().developerActivity();
 }
 
 namespace {

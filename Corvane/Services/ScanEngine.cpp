@@ -34,6 +34,7 @@ ScanEngine::Environment ScanEngine::Environment::standard()
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     };
     environment.isSandboxed = [] { return ::isSandboxed(); };
+    environment.processSnapshot = [] { return ProcessSnapshot::take(); };
     environment.stages = Stages::standard();
     return environment;
 }
@@ -136,18 +137,26 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
         sendProgress();
     };
 
+    std::optional<DeveloperCachePolicy::Activity> developerActivity;
     {
         // The rules' folders are sized on threads kept from rule to rule, later rules' ahead.
         RuleScan::Sizing sizing;
         if (!kept.isEmpty() && !cancelled())
             sizing.lookAhead(kept, protector, m_home);
+
+        // The process table is read once, while the first folders are being sized, and every
+        // veto of this scan decides from that reading. It goes with the scan, also when the
+        // scan stops early.
+        hooks.processes = std::make_shared<const ProcessSnapshot>(
+            m_environment.processSnapshot ? m_environment.processSnapshot() : ProcessSnapshot::take());
+        developerActivity = hooks.processes->developerActivity();
         for (qsizetype i = 0; i < kept.size(); ++i) {
             if (cancelled())
                 break;
             const ScanRule &rule = kept[i];
             sizing.startRule(i);
             runStep(rule.title, [&] {
-                return RuleScan::scanRule(rule, protector, m_home, hooks, std::nullopt, std::nullopt, &sizing);
+                return RuleScan::scanRule(rule, protector, m_home, hooks, developerActivity, std::nullopt, &sizing);
             });
         }
     }

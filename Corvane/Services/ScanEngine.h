@@ -5,6 +5,7 @@
 #include "Foundation/Background.h"
 #include "Foundation/CancellationToken.h"
 #include "Services/PathProtector.h"
+#include "Services/ProcessSnapshot.h"
 #include "Services/RemoveNestedItems.h"
 #include "Services/RuleScan.h"
 #include "Services/ScanTypes.h"
@@ -20,7 +21,8 @@
 
 // One junk scan: every kept rule in turn, then the optional stages (large files, duplicates,
 // the user's folder rules, app leftovers), then exclusions, de-nesting and the report, largest
-// items first. The engine keeps no state of its own between scans.
+// items first. The process table is read once, as the scan starts, and every veto of the
+// scan decides from that reading. The engine keeps no state of its own between scans.
 class ScanEngine
 {
 public:
@@ -48,6 +50,8 @@ public:
     {
         std::function<double()> uptime; // seconds of the monotonic clock
         std::function<bool()> isSandboxed;
+        // The process table as the scan starts (ProcessSnapshot::take when unset).
+        std::function<ProcessSnapshot()> processSnapshot;
         Stages stages;
 
         static Environment standard();

@@ -4,6 +4,7 @@
 #include "Services/DuplicateScanner.h"
 #include "Services/LargeFileStage.h"
 #include "Services/LeftoverScanner.h"
+#include "Services/ProcessSnapshot.h"
 
 // The engine's calls into the four optional stages.
 ScanEngine::Stages ScanEngine::Stages::standard()
@@ -20,7 +21,10 @@ ScanEngine::Stages ScanEngine::Stages::standard()
     };
     stages.leftovers = [](const QString &home, bool includeContainers, int limit, const ScanHooks &hooks) {
         // No installed identifiers given: the scanner gathers them itself.
-        return LeftoverScanner::scan(home, std::nullopt, includeContainers, limit, hooks);
+        ApplicationFolders folders = ApplicationFolders::defaults();
+        if (hooks.processes)
+            folders.runningNames = [processes = hooks.processes] { return processes->names(); };
+        return LeftoverScanner::scan(home, std::nullopt, includeContainers, limit, hooks, folders);
     };
     return stages;
 }

@@ -10,8 +10,11 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
+
+class ProcessSnapshot;
 
 // Records that one scan shares with its stages and callers.
 
@@ -67,6 +70,8 @@ struct ScanHooks
     std::function<bool()> isCancelled = [] { return false; };
     std::function<void()> visit = [] {};
     std::function<void()> heartbeat = [] {};
+    // What ran when the scan started, for the stages' vetoes; none: a stage reads the table itself.
+    std::shared_ptr<const ProcessSnapshot> processes = nullptr;
 
     bool cancelled() const { return isCancelled && isCancelled(); }
     // The hooks in the form the folder walks take.

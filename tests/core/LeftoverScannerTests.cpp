@@ -1,4 +1,6 @@
 #include "Services/LeftoverScanner.h"
+#include "Services/ProcessSnapshot.h"
+#include "Services/ScanEngine.h"
 #include "Foundation/Localization.h"
 
 #include "support/StagesFixtures.h"
@@ -372,4 +374,41 @@ TEST_F(LeftoverScannerTest, LinuxCacheFoldersOfRemovedApplications)
     // The limit counts these items too.
     folders.runningNames = [] { return std::optional<QStringList>(QStringList{}); };
     EXPECT_EQ(LeftoverScanner::scan(home, std::nullopt, false, 1, {}, folders, now).items.size(), 1);
+}
+
+// The scan's leftover stage takes the running names from the scan's own reading of the
+// process table, and rules nothing out when that reading failed.
+TEST_F(LeftoverScannerTest, TheScanStageJudgesRunningNamesFromTheScansProcessTable)
+{
+    file(".cache/corvane-probe-tool/data.bin");
+    const qint64 old = QDateTime::currentDateTimeUtc().addDays(-800).toSecsSinceEpoch();
+    for (const char *relative : {".cache", ".cache/corvane-probe-tool", ".cache/corvane-probe-tool/data.bin"}) {
+        const struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD,
+                              QFile::encodeName(home + QLatin1Char('/') + QLatin1String(relative)).constData(), times,
+                              AT_SYMLINK_NOFOLLOW),
+                  0);
+    }
+    const ProcessInfo probe{7, QStringLiteral("corvane-probe-tool"), QString(), {}, false};
+    const struct
+    {
+        const char *name;
+        std::optional<QList<ProcessInfo>> processes;
+        bool offered;
+    } cases[] = {
+        {"not running", QList<ProcessInfo>{}, true},
+        {"running", QList<ProcessInfo>{probe}, false},
+        {"table unreadable", std::nullopt, false},
+    };
+    const auto stage = ScanEngine::Stages::standard().leftovers;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanHooks hooks;
+        hooks.processes = std::make_shared<const ProcessSnapshot>(c.processes, QList<RunningApplication>());
+        const ScanOutcome outcome = stage(home, false, 300, hooks);
+        const bool offered = std::any_of(outcome.items.begin(), outcome.items.end(), [this](const JunkItem &item) {
+            return item.url == home + QStringLiteral("/.cache/corvane-probe-tool");
+        });
+        EXPECT_EQ(offered, c.offered);
+    }
 }

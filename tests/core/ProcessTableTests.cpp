@@ -3,11 +3,13 @@
 #include "support/PolicyFixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -191,6 +193,74 @@ TEST_F(ProcessTableFake, SkipsProcessesThatEnded)
     ASSERT_TRUE(processes);
     ASSERT_EQ(processes->size(), 1);
     EXPECT_EQ(processes->first().name, QStringLiteral("here"));
+}
+
+TEST(ProcessTable, TellsEndedProcessesFromLivingOnes)
+{
+    const struct
+    {
+        QByteArray status;
+        bool ended;
+    } cases[] = {
+        {"Name:\tpython3\nState:\tZ (zombie)\nUid:\t1000\nThreads:\t1\n", true},
+        {"State:\tX (dead)\nThreads:\t1\n", true},
+        {"State:\tZ (zombie)\n", true},
+        // A leader that exited while its other threads run.
+        {"State:\tZ (zombie)\nThreads:\t4\n", false},
+        {"State:\tS (sleeping)\nThreads:\t1\n", false},
+        {"State:\tR (running)", false},
+        {"Name:\tx\n", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProcessTable::hasEnded(c.status), c.ended) << c.status.constData();
+}
+
+// A process that ends while the table is read is left out, whichever read it failed; the
+// rest of the table stands.
+TEST_F(ProcessTableFake, LeavesOutProcessesThatEndWhileTheTableIsRead)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 70, .realUid = 1000, .comm = "python3", .state = "Z (zombie)"});
+    proc.add({.pid = 71, .realUid = 1000, .comm = "node", .state = "Z (zombie)", .threads = 3});
+    proc.add({.pid = 72, .realUid = 1000, .comm = "python3", .cmdline = PolicyFakeProc::record({"python3", "x.py"})});
+    proc.add({.pid = 73, .realUid = 1000, .comm = "bash"});
+
+    // Process 72 ends after its name was read and before its arguments are.
+    ProcessTable::Options o = options();
+    o.wantsArguments = [this](const ProcessInfo &p) {
+        if (p.pid == 72)
+            QDir(procRoot() + QStringLiteral("/72")).removeRecursively();
+        return p.name != QLatin1String("bash");
+    };
+    const auto processes = ProcessTable::currentUserProcesses(o);
+    ASSERT_TRUE(processes);
+    QList<qint32> pids;
+    for (const ProcessInfo &p : *processes)
+        pids << p.pid;
+    EXPECT_EQ(pids, (QList<qint32>{71, 73}));
+    // The leader with living threads keeps its name; its arguments are not known.
+    EXPECT_TRUE(processes->first().argumentsUnavailable);
+}
+
+TEST(ProcessTableLive, LeavesOutAZombieChild)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    // Not reaped yet: a zombie until waitpid below.
+    for (int i = 0; i < 200; ++i) {
+        const auto status = ProcessTable::readProcessFile(qint32(child), "status");
+        if (status && ProcessTable::hasEnded(*status))
+            break;
+        ::usleep(5000);
+    }
+    const auto processes = ProcessTable::currentUserProcesses();
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(processes);
+    EXPECT_TRUE(std::none_of(processes->begin(), processes->end(),
+                             [child](const ProcessInfo &p) { return p.pid == qint32(child); }));
 }
 
 TEST_F(ProcessTableFake, ReadsArgumentsEnvironmentAndFilesOfOneProcess)

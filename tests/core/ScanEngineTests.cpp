@@ -54,6 +54,9 @@ struct FakeWorld
     // What each stage does with the hooks before it returns its items.
     std::function<void(const QString &stage, const ScanHooks &)> stageBody;
     QString itemRoot = QStringLiteral("/fake");
+    // The process table each scan reads (absent: unreadable), and how often it was read.
+    std::optional<QList<ProcessInfo>> processes = QList<ProcessInfo>();
+    int snapshotsTaken = 0;
 
     ScanEngine::Environment environment()
     {
@@ -64,6 +67,10 @@ struct FakeWorld
             return clock;
         };
         env.isSandboxed = [this] { return sandboxed; };
+        env.processSnapshot = [this] {
+            ++snapshotsTaken;
+            return ProcessSnapshot(processes, {});
+        };
         const auto run = [this](StageCall call, JunkCategory category, const ScanHooks &hooks) {
             calls.push_back(call);
             if (stageBody)
@@ -559,6 +566,81 @@ TEST_F(ScanEngineTests, TheShippedRulesFindMacAndLinuxCachesInAFixtureHome)
     EXPECT_EQ(archive->displayName, QStringLiteral("Foo 1.2"));
     EXPECT_EQ(archive->kind, ItemKind::package);
     EXPECT_EQ(recorded.progress.back().totalRules, catalog.value().rules.size());
+}
+
+// One reading of the process table per scan, taken as the scan starts, decides every veto of
+// that scan: the developer tools' rules and the stages alike.
+TEST_F(ScanEngineTests, EachScanReadsTheProcessTableOnceForAllItsVetoes)
+{
+    const auto catalog = RuleCatalog::load(QStringLiteral(CORVANE_SOURCE_DIR "/Resources/Rules.json"));
+    ASSERT_TRUE(catalog);
+    for (const char *path : {".npm/_cacache/content-v2/sha512/ab/cd", ".cargo/registry/cache/index.crates.io-1/x.crate",
+                             ".cargo/registry/src/index.crates.io-1/x/lib.rs", ".cache/pip/http-v2/a/b"})
+        writeFile(at(QString::fromUtf8(path)));
+    const QString unknown = QStringLiteral("无法确认开发工具运行状态，已跳过；请稍后重新扫描。");
+    const auto running = [](const char *name) {
+        return QStringLiteral("相关进程正在运行（%1），请退出后重新扫描或清理。").arg(QLatin1String(name));
+    };
+    const ProcessInfo npm{41, QStringLiteral("npm"), QStringLiteral("/usr/bin/node"), {}, false};
+    const ProcessInfo cargo{42, QStringLiteral("cargo"), QStringLiteral("/home/u/.cargo/bin/cargo"), {}, false};
+    const struct
+    {
+        const char *name;
+        std::optional<QList<ProcessInfo>> processes;
+        QStringList rules;    // rules that found something, sorted
+        QStringList warnings; // sorted
+    } cases[] = {
+        {"nothing runs", QList<ProcessInfo>{}, {"dev.cargo.registry", "dev.npm.cache", "dev.python.pip-cache.xdg"}, {}},
+        {"npm runs", QList<ProcessInfo>{npm}, {"dev.cargo.registry", "dev.python.pip-cache.xdg"}, {running("npm")}},
+        {"cargo runs", QList<ProcessInfo>{cargo}, {"dev.npm.cache", "dev.python.pip-cache.xdg"}, {running("cargo")}},
+        {"table unreadable", std::nullopt, {}, {unknown, unknown, unknown}},
+    };
+    ScanSettings settings;
+    settings.scanAppLeftovers = true;
+    int taken = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        world.processes = c.processes;
+        std::shared_ptr<const ProcessSnapshot> seenByStage;
+        world.stageBody = [&seenByStage](const QString &, const ScanHooks &hooks) { seenByStage = hooks.processes; };
+        const ScanEngine engine(home, world.environment());
+        const ScanReport report = engine.performScan(catalog.value().rules, settings, nullptr, {});
+
+        EXPECT_EQ(world.snapshotsTaken, ++taken);
+        ASSERT_TRUE(seenByStage);
+        EXPECT_EQ(seenByStage->processes(), c.processes);
+        QStringList rules;
+        for (const JunkItem &item : report.items) {
+            if (item.ruleID.startsWith(QLatin1String("dev.")) && !rules.contains(item.ruleID))
+                rules << item.ruleID;
+        }
+        rules.sort();
+        EXPECT_EQ(rules, c.rules) << rules.join(QLatin1Char(' ')).toStdString();
+        QStringList warnings;
+        for (const ScanWarning &warning : report.warnings)
+            warnings << warning.message;
+        warnings.sort();
+        EXPECT_EQ(warnings, c.warnings) << warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ScanEngineTests, AStoppedScanFreesItsProcessTable)
+{
+    auto token = CancellationToken::make();
+    std::weak_ptr<const ProcessSnapshot> held;
+    world.stageBody = [&](const QString &, const ScanHooks &hooks) {
+        held = hooks.processes;
+        token->cancel();
+    };
+    ScanSettings settings;
+    settings.largeFileRoots = {at(QStringLiteral("Downloads"))};
+    settings.scanAppLeftovers = true;
+    const ScanEngine engine(home, world.environment());
+    const ScanReport report = engine.performScan({}, settings, token, {});
+    EXPECT_TRUE(report.wasCancelled);
+    EXPECT_EQ(world.calls.size(), 1u);
+    EXPECT_EQ(world.snapshotsTaken, 1);
+    EXPECT_TRUE(held.expired());
 }
 
 // A find the clean would always refuse (a large file or copy in a personal folder) comes

@@ -63,12 +63,12 @@ void PolicyFakeProc::add(const Process &process)
     const QString folder = m_root + QLatin1Char('/') + QString::number(process.pid);
     QDir().mkpath(folder);
     if (process.writeStatus) {
-        QByteArray status = "Name:\tfake\nState:\tS (sleeping)\n";
+        QByteArray status = "Name:\tfake\nState:\t" + process.state + "\n";
         if (process.realUid) {
             const QByteArray uid = QByteArray::number(*process.realUid);
             status += "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n";
         }
-        status += "Gid:\t0\t0\t0\t0\n";
+        status += "Gid:\t0\t0\t0\t0\nThreads:\t" + QByteArray::number(process.threads) + "\n";
         policyWriteFile(folder + QStringLiteral("/status"), status);
     }
     if (process.comm)

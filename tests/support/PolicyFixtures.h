@@ -46,6 +46,8 @@ public:
         std::optional<QByteArray> cgroup = std::nullopt;
         std::optional<QByteArray> flatpakInfo = std::nullopt; // root/.flatpak-info
         bool writeStatus = true;
+        QByteArray state = "S (sleeping)"; // the status's State line
+        int threads = 1;
     };
 
     void add(const Process &process);
