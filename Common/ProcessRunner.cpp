@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -179,6 +180,24 @@ public:
 
     int pidfd() const { return m_pidfd; }
 
+    // Reaps the child if it has ended; true when it has been reaped.
+    bool tryReap()
+    {
+        siginfo_t info{};
+        int result;
+        do {
+            result = m_pidfd >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd), &info,
+                                             WEXITED | WNOHANG)
+                                  : -1;
+            if (m_pidfd < 0 || (result != 0 && errno == EINVAL))
+                result = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0 && info.si_pid == 0)
+            return false; // still running
+        closePidfd();
+        return true;
+    }
+
     void closePidfd()
     {
         if (m_pidfd >= 0)
@@ -201,10 +220,44 @@ private:
     int m_pidfd;
 };
 
+// Children of runs without a lease that outlived every wait. Each run first reaps those
+// that have ended since; until then one is a zombie that holds only its number.
+class LateChildren
+{
+public:
+    void add(Child child)
+    {
+        std::lock_guard lock(m_mutex);
+        m_children.push_back(child);
+    }
+    void reapEnded()
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_children, [](Child &child) { return child.tryReap(); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Child> m_children;
+};
+
+// Never destroyed: a run on another thread may still use it while the program exits.
+LateChildren &lateChildren()
+{
+    static LateChildren *const children = new LateChildren;
+    return *children;
+}
+
 // A child that outlived every wait: reaped (and its lease released) when it ends, so it
 // never stays a zombie and the lease ends only with the child.
 void reapLater(Child child, std::function<void()> release)
 {
+    // Without a lease nothing waits for the end: later runs collect the child instead,
+    // and no thread is left behind.
+    if (!release) {
+        lateChildren().add(child);
+        return;
+    }
     auto work = [child, release = std::move(release)]() mutable {
         child.reap();
         if (release)
@@ -381,6 +434,7 @@ std::vector<std::string> childEnvironment()
 ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,
                       const ProcessRunOptions &options)
 {
+    lateChildren().reapEnded();
     auto stdoutPipe = makePipe("standard output");
     if (auto *error = std::get_if<ProcessRunError>(&stdoutPipe))
         return std::move(*error);

@@ -568,6 +568,23 @@ TEST_F(ProcessRunnerTest, ChildOutlivingEveryWaitIsReapedLaterThenReleasesTheLea
     EXPECT_TRUE(childGoneAtRelease);
 }
 
+TEST_F(ProcessRunnerTest, ChildOutlivingEveryWaitWithoutALeaseIsCollectedByALaterRun)
+{
+    const auto pidFile = scratch.file("late.pid");
+    const auto script =
+        scratch.script("late", "trap '' TERM\necho $$ > '" + pidFile + "'\nwhile :; do sleep 0.05; done");
+    auto runOptions = options();
+    runOptions.graceSeconds = 0;
+    const auto &result = resultOf(runProcess(script, {}, 0.3, runOptions));
+    EXPECT_TRUE(result.timedOut);
+    const pid_t child = pidFromFile(pidFile);
+    ASSERT_GT(child, 0);
+    // Killed, and left unreaped by no thread of ours: a zombie until the next run.
+    ASSERT_TRUE(processEnds(child));
+    EXPECT_EQ(resultOf(runProcess("/bin/true", {}, 10, options())).status, 0);
+    EXPECT_FALSE(readWholeFile("/proc/" + std::to_string(child) + "/stat").has_value());
+}
+
 TEST_F(ProcessRunnerTest, ConcurrentRunsKeepTheirOwnOutputs)
 {
     const auto script =
