@@ -82,6 +82,21 @@ QString cutToCharacters(const QString &text, qsizetype maxCharacters)
     return text.left(end);
 }
 
+// The short name from the status text, when it is there as the kernel keeps it: the kernel
+// escapes a line feed or backslash in it, and then comm itself is read.
+std::optional<QString> commFromStatus(QByteArrayView status)
+{
+    if (!status.startsWith("Name:\t"))
+        return std::nullopt;
+    qsizetype end = status.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    const QByteArrayView name = status.sliced(6, end - 6);
+    if (name.isEmpty() || name.contains('\\'))
+        return std::nullopt;
+    return QString::fromUtf8(name);
+}
+
 QString readComm(int folder)
 {
     auto comm = readAt(folder, "comm", 4096);
@@ -236,7 +251,7 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
                 return std::nullopt;
             break;
         }
-        if (const auto pid = pidFromName(entry->d_name))
+        if (const auto pid = pidFromName(entry->d_name); pid && *pid % options.shards == options.shard)
             listed.emplace_back(*pid, QByteArray(entry->d_name));
     }
 
@@ -271,7 +286,8 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
         ProcessInfo info;
         info.pid = pid;
         info.executablePath = readLinkAt(folder.get(), "exe");
-        info.name = displayName(readComm(folder.get()), info.executablePath);
+        const std::optional<QString> comm = commFromStatus(*status);
+        info.name = displayName(comm ? *comm : readComm(folder.get()), info.executablePath);
         if (info.name.isEmpty()) {
             if (endedSince())
                 continue;
@@ -319,10 +335,16 @@ std::optional<QStringList> readEnvironment(qint32 pid, const QString &procRoot)
 
 std::optional<QByteArray> readProcessFile(qint32 pid, const char *relativePath, const QString &procRoot)
 {
-    const UniqueFd folder = openProcessFolder(procRoot, pid);
-    if (!folder.isValid())
+    return ProcessFolder(pid, procRoot).read(relativePath);
+}
+
+ProcessFolder::ProcessFolder(qint32 pid, const QString &procRoot) : m_fd(openProcessFolder(procRoot, pid)) { }
+
+std::optional<QByteArray> ProcessFolder::read(const char *relativePath) const
+{
+    if (!m_fd.isValid())
         return std::nullopt;
-    return readAt(folder.get(), relativePath, maxRecordBytes);
+    return readAt(m_fd.get(), relativePath, maxRecordBytes);
 }
 
 } // namespace ProcessTable

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "Foundation/UniqueFd.h"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -65,6 +67,10 @@ struct Options
     std::function<bool(const ProcessInfo &)> wantsArguments;
     qsizetype maxArguments = -1;
     qsizetype maxArgumentCharacters = -1;
+    // Only the processes whose number modulo `shards` is `shard`: readers on several
+    // threads split the table this way.
+    int shards = 1;
+    int shard = 0;
 };
 
 // The processes whose real user id is the given one, by ascending process number. A
@@ -87,5 +93,17 @@ std::optional<QStringList> readEnvironment(qint32 pid, const QString &procRoot =
 // maxRecordBytes; nothing when it cannot be read or is larger.
 std::optional<QByteArray> readProcessFile(qint32 pid, const char *relativePath,
                                           const QString &procRoot = QStringLiteral("/proc"));
+
+// One process's /proc folder, opened once for several reads of its files.
+class ProcessFolder
+{
+public:
+    explicit ProcessFolder(qint32 pid, const QString &procRoot = QStringLiteral("/proc"));
+    // As readProcessFile; nothing when the folder could not be opened.
+    std::optional<QByteArray> read(const char *relativePath) const;
+
+private:
+    UniqueFd m_fd;
+};
 
 } // namespace ProcessTable

@@ -2,6 +2,17 @@
 
 #include "Platform/Paths.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Threads that read the process table at once.
+constexpr int maxReaders = 4;
+
+} // namespace
+
 ProcessSnapshot ProcessSnapshot::take(const ProcessTable::Options &options)
 {
     ProcessTable::Options read = options;
@@ -11,14 +22,43 @@ ProcessSnapshot ProcessSnapshot::take(const ProcessTable::Options &options)
     };
     read.maxArguments = -1;
     read.maxArgumentCharacters = -1;
-    std::optional<QList<ProcessInfo>> processes = ProcessTable::currentUserProcesses(read);
-    QList<RunningApplication> applications;
-    if (processes) {
-        for (const ProcessInfo &process : std::as_const(*processes)) {
+
+    // Readers on a few threads, each with its share of the process numbers; one share that
+    // cannot be read makes the whole table unreadable.
+    const int shards = std::clamp(int(std::thread::hardware_concurrency()), 1, maxReaders);
+    std::vector<std::optional<QList<ProcessInfo>>> tables(std::size_t(shards), std::nullopt);
+    std::vector<QList<RunningApplication>> found(static_cast<std::size_t>(shards));
+    const auto readShard = [&](int shard) {
+        ProcessTable::Options part = read;
+        part.shards = shards;
+        part.shard = shard;
+        auto &table = tables[std::size_t(shard)];
+        table = ProcessTable::currentUserProcesses(part);
+        if (!table)
+            return;
+        for (const ProcessInfo &process : std::as_const(*table)) {
             if (auto application = RunningApplications::identify(process, options.procRoot))
-                applications.append(std::move(*application));
+                found[std::size_t(shard)].append(std::move(*application));
         }
+    };
+    {
+        std::vector<std::jthread> readers;
+        for (int shard = 1; shard < shards; ++shard)
+            readers.emplace_back(readShard, shard);
+        readShard(0);
     }
+
+    QList<ProcessInfo> processes;
+    QList<RunningApplication> applications;
+    for (std::size_t shard = 0; shard < tables.size(); ++shard) {
+        if (!tables[shard])
+            return ProcessSnapshot(std::nullopt, {});
+        processes.append(std::move(*tables[shard]));
+        applications.append(std::move(found[shard]));
+    }
+    const auto byPid = [](const auto &a, const auto &b) { return a.pid < b.pid; };
+    std::stable_sort(processes.begin(), processes.end(), byPid);
+    std::stable_sort(applications.begin(), applications.end(), byPid);
     return ProcessSnapshot(std::move(processes), std::move(applications));
 }
 

@@ -81,6 +81,24 @@ QString cgroupLeaf(QByteArrayView cgroup)
     return Paths::lastComponent(path.trimmed());
 }
 
+// FLATPAK_ID, else SNAP_NAME, straight from a NUL-separated environment record: what
+// applicationIDFromEnvironment finds among its entries, without splitting the record.
+std::optional<QString> applicationIDFromEnvironmentRecord(QByteArrayView record)
+{
+    for (const QByteArrayView key : {QByteArrayView("FLATPAK_ID="), QByteArrayView("SNAP_NAME=")}) {
+        for (qsizetype pos = 0; pos < record.size();) {
+            qsizetype end = record.indexOf('\0', pos);
+            if (end < 0)
+                end = record.size();
+            const QByteArrayView entry = record.sliced(pos, end - pos);
+            if (entry.size() > key.size() && entry.startsWith(key))
+                return QString::fromUtf8(entry.sliced(key.size()));
+            pos = end + 1;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace RunningApplications {
@@ -227,18 +245,19 @@ std::optional<RunningApplication> identify(const ProcessInfo &process, const QSt
 {
     if (const auto bundle = enclosingBundle(process.executablePath))
         return RunningApplication{process.pid, bundle->identifier, bundle->backgroundOnly};
-    if (const auto info = ProcessTable::readProcessFile(process.pid, "root/.flatpak-info", procRoot)) {
+    const ProcessTable::ProcessFolder folder(process.pid, procRoot);
+    if (const auto info = folder.read("root/.flatpak-info")) {
         if (const auto name = flatpakApplicationName(*info))
             return RunningApplication{process.pid, *name, false};
     }
-    if (const auto environment = ProcessTable::readEnvironment(process.pid, procRoot)) {
-        if (const auto id = applicationIDFromEnvironment(*environment))
+    if (const auto environment = folder.read("environ")) {
+        if (const auto id = applicationIDFromEnvironmentRecord(*environment))
             return RunningApplication{process.pid, *id, false};
     }
     // Before the unit: a browser started from a terminal lives in the terminal's unit.
     if (const auto id = applicationIDFromExecutable(process.executablePath))
         return RunningApplication{process.pid, *id, false};
-    if (const auto cgroup = ProcessTable::readProcessFile(process.pid, "cgroup", procRoot)) {
+    if (const auto cgroup = folder.read("cgroup")) {
         if (const auto id = desktopEntryIDFromCgroup(*cgroup))
             return RunningApplication{process.pid, *id, false};
     }

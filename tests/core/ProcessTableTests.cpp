@@ -143,6 +143,30 @@ TEST_F(ProcessTableFake, ListsOnlyTheUsersProcessesInOrder)
     EXPECT_EQ(processes->at(1), (ProcessInfo{12, "node", "/usr/bin/node", {"node", "/opt/cli.js"}, false}));
 }
 
+// Names come from the status text unless the kernel escaped them there; readers on several
+// threads each take their share of the process numbers.
+TEST_F(ProcessTableFake, TakesNamesFromStatusAndSplitsTheTableIntoShares)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 80, .realUid = 1000, .comm = "plain"});
+    proc.add({.pid = 81, .realUid = 1000, .comm = "back\\slash"});
+    proc.add({.pid = 82, .realUid = 1000, .comm = "line\nfeed"});
+    proc.add({.pid = 83, .realUid = 1000, .comm = "odd"});
+
+    const auto names = [](const std::optional<QList<ProcessInfo>> &processes) {
+        QStringList out;
+        for (const ProcessInfo &p : processes.value_or(QList<ProcessInfo>()))
+            out << p.name;
+        return out;
+    };
+    EXPECT_EQ(names(ProcessTable::currentUserProcesses(options())),
+              (QStringList{"plain", "back\\slash", "line\nfeed", "odd"}));
+    ProcessTable::Options share = options();
+    share.shards = 2;
+    share.shard = 1;
+    EXPECT_EQ(names(ProcessTable::currentUserProcesses(share)), (QStringList{"back\\slash", "odd"}));
+}
+
 TEST_F(ProcessTableFake, MarksUnreadableArgumentsAndReadsOnlyWhatIsWanted)
 {
     PolicyFakeProc proc(procRoot());

@@ -213,7 +213,7 @@ TEST_F(RunningApplicationsFixture, ListsTheApplicationsOfTheUsersProcesses)
               .realUid = 1000,
               .comm = "spotify",
               .exe = "/snap/spotify/1/spotify",
-              .environ = PolicyFakeProc::record({"SNAP_NAME=spotify"})});
+              .environ = PolicyFakeProc::record({"HOME=/h", "SNAP_NAME=", "MY_FLATPAK_ID=x", "SNAP_NAME=spotify"})});
     proc.add({.pid = 103,
               .realUid = 1000,
               .comm = "gnome-terminal-",

@@ -63,7 +63,11 @@ void PolicyFakeProc::add(const Process &process)
     const QString folder = m_root + QLatin1Char('/') + QString::number(process.pid);
     QDir().mkpath(folder);
     if (process.writeStatus) {
-        QByteArray status = "Name:\tfake\nState:\t" + process.state + "\n";
+        // The kernel's status starts with the short name, its line feed and backslash escaped.
+        QByteArray status;
+        if (process.comm)
+            status += "Name:\t" + QByteArray(*process.comm).replace('\\', "\\\\").replace('\n', "\\n") + "\n";
+        status += "State:\t" + process.state + "\n";
         if (process.realUid) {
             const QByteArray uid = QByteArray::number(*process.realUid);
             status += "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n";
