@@ -1,14 +1,15 @@
 #include "ViewModels/QuickLookPdfPage.h"
 
-#include <QMutex>
+#include "Services/PdfPreviewRender.h"
+
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QQuickWindow>
 
-#ifdef CORVANE_HAVE_QTPDF
-#include <QPdfDocument>
-#endif
-
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -20,39 +21,56 @@ constexpr int defaultBudgetMilliseconds = 5000;
 
 } // namespace
 
-// One preview's render thread. A thread runs while there is work and ends when there is none;
-// a request made while it is busy waits in the single slot, replacing any request already
-// waiting there. Results go to the receiver's thread until detach().
-class QuickLookPdfRenderer : public std::enable_shared_from_this<QuickLookPdfRenderer>
+// One preview's renders, on a thread of its own that waits while there is nothing to do.
+// A request replaces any request still waiting and stops the running render, whose result
+// would be stale anyway. Results go to the receiver's thread. Going away stops the running
+// render (its child is ended) and joins the thread, so nothing outlives the preview.
+class QuickLookPdfRenderer
 {
 public:
     struct Request
     {
         quint64 generation = 0;
+        QString program;
         QString path;
         QSizeF box;
         qreal ratio = 1;
+        double budgetSeconds = 5;
     };
     using Deliver = std::function<void(const QuickLookPdfPage::Rendered &)>;
 
     QuickLookPdfRenderer(QObject *receiver, Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) { }
 
-    void submit(Request request)
+    ~QuickLookPdfRenderer()
     {
-        QMutexLocker lock(&m_mutex);
-        m_waiting = std::move(request);
-        if (m_busy)
-            return;
-        m_busy = true;
-        std::thread([self = shared_from_this()] { self->run(); }).detach();
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+            m_waiting.reset();
+            m_running.request_stop();
+        }
+        m_wake.notify_all();
+        // std::jthread joins here.
     }
 
-    // No further deliveries; a running render finishes on its own and is dropped.
-    void detach()
+    void submit(Request request)
     {
-        QMutexLocker lock(&m_mutex);
-        m_receiver = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting = std::move(request);
+            m_running.request_stop();
+            if (!m_thread.joinable())
+                m_thread = std::jthread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    // Ends the running render and drops the waiting one.
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
         m_waiting.reset();
+        m_running.request_stop();
     }
 
 private:
@@ -60,32 +78,37 @@ private:
     {
         for (;;) {
             Request request;
+            std::stop_token stop;
             {
-                QMutexLocker lock(&m_mutex);
-                if (!m_waiting || !m_receiver) {
-                    m_busy = false;
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_closing || m_waiting.has_value(); });
+                if (m_closing)
                     return;
-                }
                 request = std::move(*m_waiting);
                 m_waiting.reset();
+                m_running = std::stop_source();
+                stop = m_running.get_token();
             }
             QuickLookPdfPage::Rendered result =
-                QuickLookPdfPage::renderFirstPage(request.path, request.box, request.ratio);
+                QuickLookPdfPage::renderFirstPage(request.program, request.path, request.box, request.ratio,
+                                                  request.budgetSeconds, stop);
             result.generation = request.generation;
-            QMutexLocker lock(&m_mutex);
-            // Posted while the receiver is known to live; Qt drops it should the receiver go
-            // before it is handled.
-            if (m_receiver)
+            std::lock_guard lock(m_mutex);
+            // The receiver lives while the renderer does; Qt drops the call should it go first.
+            if (!m_closing)
                 QMetaObject::invokeMethod(
                     m_receiver, [deliver = m_deliver, result] { deliver(result); }, Qt::QueuedConnection);
         }
     }
 
-    QMutex m_mutex;
-    QObject *m_receiver;
-    Deliver m_deliver;
+    QObject *const m_receiver;
+    const Deliver m_deliver;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::optional<Request> m_waiting;
-    bool m_busy = false;
+    std::stop_source m_running;
+    bool m_closing = false;
+    std::jthread m_thread; // last: joined before the rest goes
 };
 
 QuickLookPdfPage::QuickLookPdfPage(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -101,12 +124,18 @@ QuickLookPdfPage::QuickLookPdfPage(QQuickItem *parent) : QQuickPaintedItem(paren
     m_budgetTimer.setSingleShot(true);
     m_budgetTimer.setInterval(defaultBudgetMilliseconds);
     connect(&m_budgetTimer, &QTimer::timeout, this, &QuickLookPdfPage::budgetSpent);
-    m_renderer = std::make_shared<QuickLookPdfRenderer>(this, [this](const Rendered &result) { takeResult(result); });
+    m_renderer = std::make_unique<QuickLookPdfRenderer>(this, [this](const Rendered &result) { takeResult(result); });
 }
 
 QuickLookPdfPage::~QuickLookPdfPage()
 {
-    m_renderer->detach();
+    // Ends the running child and joins the thread while this item is still whole.
+    m_renderer.reset();
+}
+
+void QuickLookPdfPage::setRenderer(const QString &program)
+{
+    m_program = program;
 }
 
 void QuickLookPdfPage::setPath(const QString &path)
@@ -166,7 +195,8 @@ void QuickLookPdfPage::requestRender()
     if (box == m_renderedBox && !m_gate.isWaiting())
         return;
     const quint64 generation = m_gate.begin();
-    m_renderer->submit({generation, m_path, box, ratio});
+    const QString program = m_program.isEmpty() ? PdfPreviewRender::helperPath() : m_program;
+    m_renderer->submit({generation, program, m_path, box, ratio, m_budgetTimer.interval() / 1000.0});
     m_budgetTimer.start();
 #endif
 }
@@ -177,6 +207,7 @@ void QuickLookPdfPage::budgetSpent()
         return;
     m_gate.abandon(m_gate.current());
     m_gaveUp = true;
+    m_renderer->cancel();
     // A page already shown (from before a resize) stays; otherwise the facts do.
     if (m_page.isNull()) {
         m_pageCount = 0;
@@ -206,27 +237,38 @@ void QuickLookPdfPage::takeResult(const Rendered &result)
     update();
 }
 
-QuickLookPdfPage::Rendered QuickLookPdfPage::renderFirstPage(const QString &path, const QSizeF &box, qreal ratio)
+QuickLookPdfPage::Rendered QuickLookPdfPage::renderFirstPage(const QString &renderer, const QString &path,
+                                                             const QSizeF &box, qreal ratio, double budgetSeconds,
+                                                             std::stop_token stop)
 {
     Rendered out;
-#ifdef CORVANE_HAVE_QTPDF
-    QPdfDocument document;
-    if (path.isEmpty() || document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+    const QSize pixels = box.toSize();
+    const auto page = PdfPreviewRender::render({renderer, path, pixels, budgetSeconds, std::move(stop)});
+    if (!page)
         return out;
     out.loaded = true;
-    out.pageCount = document.pageCount();
-    const QSizeF pageSize = document.pagePointSize(0);
-    if (pageSize.isEmpty() || box.isEmpty())
+    out.pageCount = page->pageCount;
+    if (page->png.isEmpty())
         return out;
-    QSizeF target = pageSize.scaled(box, Qt::KeepAspectRatio);
-    target = target.boundedTo(QSizeF(maxPageSide, maxPageSide));
-    out.page = document.render(0, target.toSize().expandedTo(QSize(1, 1)));
+    // The helper read an untrusted file: its picture is checked before it is decoded.
+    QBuffer buffer;
+    buffer.setData(page->png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxPageSide || size.height() > maxPageSide
+        || size.width() > std::max(1, pixels.width()) || size.height() > std::max(1, pixels.height())) {
+        out.loaded = false;
+        out.pageCount = 0;
+        return out;
+    }
+    out.page = reader.read();
+    if (out.page.isNull()) {
+        out.loaded = false;
+        out.pageCount = 0;
+        return out;
+    }
     out.page.setDevicePixelRatio(ratio);
-#else
-    Q_UNUSED(path)
-    Q_UNUSED(box)
-    Q_UNUSED(ratio)
-#endif
     return out;
 }
 

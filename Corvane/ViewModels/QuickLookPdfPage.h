@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <stop_token>
 
 // Which render's result a preview still wants. Each new render makes the older ones stale; a
 // render that ran past its time is abandoned; only the current one is taken, once.
@@ -41,11 +42,13 @@ private:
 
 class QuickLookPdfRenderer;
 
-// The first page of a PDF, fitted into the item and centred. Loading and rendering run on a
-// thread of the preview's own, with its own document, never on the main thread: a crafted
-// file can take seconds. At most one render waits behind the running one; results of older
-// renders are dropped, and a render that takes longer than `renderBudget` is abandoned (the
-// file's facts stay). Without Qt Pdf the status stays "unavailable".
+// The first page of a PDF, fitted into the item and centred. The document is untrusted: it
+// is loaded and rendered by a helper program in a child process (Services/PdfPreviewRender),
+// started from a thread the preview owns, never on the main thread. At most one render waits
+// behind the running one; a newer request stops the running child, results of older renders
+// are dropped, and a render that takes longer than `renderBudget` is ended and abandoned (the
+// file's facts stay). When the preview goes, its child is ended and its thread joined.
+// Without Qt Pdf the status stays "unavailable".
 class QuickLookPdfPage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -71,6 +74,10 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // The helper program that renders; by default the one beside the application, else
+    // the installed one. An empty text restores the default.
+    void setRenderer(const QString &program);
+
     // What one render produced, off the main thread.
     struct Rendered
     {
@@ -79,9 +86,11 @@ public:
         int pageCount = 0;
         QImage page;
     };
-    // Loads `path` and renders its first page fitted into `box` device pixels (at most 4096
-    // along either side). Callable on any thread; it blocks for as long as the file takes.
-    static Rendered renderFirstPage(const QString &path, const QSizeF &box, qreal ratio);
+    // Has `renderer` load `path` and render its first page fitted into `box` device pixels
+    // (at most 4096 along either side). Callable on any thread; it blocks until the helper
+    // ends, at most `budgetSeconds` and a short grace, or until `stop` is requested.
+    static Rendered renderFirstPage(const QString &renderer, const QString &path, const QSizeF &box, qreal ratio,
+                                    double budgetSeconds, std::stop_token stop = {});
 
 signals:
     void pathChanged();
@@ -106,5 +115,6 @@ private:
     QuickLookRenderGate m_gate;
     QTimer m_renderTimer;
     QTimer m_budgetTimer;
-    std::shared_ptr<QuickLookPdfRenderer> m_renderer;
+    QString m_program;
+    std::unique_ptr<QuickLookPdfRenderer> m_renderer;
 };

@@ -180,14 +180,77 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
 
 #include "ViewModels/QuickLookPdfPage.h"
 
+#include "Common/ProcessRunner.h"
+
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QDeadlineTimer>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <memory>
 
 namespace {
+
+#ifdef CORVANE_PREVIEW_RENDER
+const QString renderHelper = QStringLiteral(CORVANE_PREVIEW_RENDER);
+#else
+const QString renderHelper;
+#endif
+
+// An executable shell script standing in for the render helper.
+QString fakeRenderer(const QString &path, const QByteArray &body)
+{
+    write(path, "#!/bin/sh\n" + body);
+    ::chmod(QFile::encodeName(path).constData(), 0755);
+    return path;
+}
+
+// The reply of a helper: the page count line and the page as PNG.
+QByteArray reply(int pages, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes = "pages " + QByteArray::number(pages) + '\n';
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::Append);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The number a fake renderer wrote to `path`, once it is there.
+pid_t pidIn(const QString &path)
+{
+    QDeadlineTimer deadline(60'000);
+    while (!deadline.hasExpired()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray text = file.readAll();
+            if (text.endsWith('\n'))
+                return pid_t(text.trimmed().toInt());
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return -1;
+}
+
+// True once `pid` names no live process (gone, or a zombie).
+bool ended(pid_t pid)
+{
+    QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close >= 0 && close + 2 < text.size() && text[close + 2] == 'Z')
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
 
 // Handles events until `done` holds or a generous time has passed.
 template <typename Condition>
@@ -217,6 +280,8 @@ TEST(QuickLookPdfPage, LoadsTheFirstPageOffTheMainThreadOrReportsFailure)
     QuickLookPdfPage page;
     page.setSize(QSizeF(200, 300));
 #ifdef CORVANE_HAVE_QTPDF
+    page.setRenderer(renderHelper);
+    page.setRenderBudget(60'000); // a loaded machine starts the helper slowly
     page.setPath(pdf);
     // Nothing is loaded on the caller's thread: the facts show until the page is ready.
     EXPECT_EQ(page.status(), QStringLiteral("loading"));
@@ -239,11 +304,29 @@ TEST(QuickLookPdfPage, LoadsTheFirstPageOffTheMainThreadOrReportsFailure)
     EXPECT_EQ(page.status(), QStringLiteral("ready"));
     EXPECT_EQ(page.pageCount(), 2);
 
-    const auto rendered = QuickLookPdfPage::renderFirstPage(pdf, QSizeF(100, 100), 1.0);
+    const auto rendered = QuickLookPdfPage::renderFirstPage(renderHelper, pdf, QSizeF(100, 100), 2.0, 60);
     EXPECT_TRUE(rendered.loaded);
-    EXPECT_FALSE(rendered.page.isNull());
+    EXPECT_EQ(rendered.pageCount, 2);
+    ASSERT_FALSE(rendered.page.isNull());
     EXPECT_LE(rendered.page.width(), 100);
-    EXPECT_LE(rendered.page.height(), 100);
+    EXPECT_EQ(rendered.page.height(), 100);
+    EXPECT_EQ(rendered.page.devicePixelRatio(), 2.0);
+
+    // The helper holds the document in an address space of its own, capped: far too
+    // little of it and the same file does not render.
+    ProcessRunOptions tight;
+    tight.rawOutput = true;
+    tight.maximumOutputBytes = size_t(80) << 20;
+    const std::string helper = QFile::encodeName(renderHelper).toStdString();
+    const std::string file = QFile::encodeName(pdf).toStdString();
+    const auto roomy = runProcess(helper, {file, "100", "100", "1024"}, 60, tight);
+    ASSERT_TRUE(std::holds_alternative<ProcessRunResult>(roomy));
+    EXPECT_EQ(std::get<ProcessRunResult>(roomy).status, 0);
+    EXPECT_TRUE(std::get<ProcessRunResult>(roomy).stdoutText.starts_with("pages 2\n"));
+    const auto starved = runProcess(helper, {file, "100", "100", "16"}, 60, tight);
+    ASSERT_TRUE(std::holds_alternative<ProcessRunResult>(starved));
+    EXPECT_NE(std::get<ProcessRunResult>(starved).status, 0);
+    EXPECT_TRUE(std::get<ProcessRunResult>(starved).stdoutText.empty());
 #else
     page.setPath(pdf);
     EXPECT_EQ(page.status(), QStringLiteral("unavailable"));
@@ -261,6 +344,8 @@ TEST(QuickLookPdfPage, APreviewDestroyedWhileRenderingGetsNothing)
     }
     for (int i = 0; i < 5; ++i) {
         auto page = std::make_unique<QuickLookPdfPage>();
+        page->setRenderer(renderHelper);
+        page->setRenderBudget(60'000);
         page->setSize(QSizeF(100, 100));
         page->setPath(pdf);
         QCoreApplication::processEvents();
@@ -271,6 +356,95 @@ TEST(QuickLookPdfPage, APreviewDestroyedWhileRenderingGetsNothing)
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+#ifdef CORVANE_HAVE_QTPDF
+TEST(QuickLookPdfPage, ARenderPastItsBudgetIsEndedAndHoldsUpNoOtherPreview)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("slow.pid");
+    // Stands for a crafted file that keeps the renderer busy.
+    const QString slow = fakeRenderer(dir.filePath("slow"), "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+    const QString replyFile = write(dir.filePath("reply"), reply(3, QSize(80, 100)));
+    const QString quick = fakeRenderer(dir.filePath("quick"), "cat '" + replyFile.toUtf8() + "'\n");
+
+    QuickLookPdfPage crafted;
+    crafted.setSize(QSizeF(100, 100));
+    crafted.setRenderer(slow);
+    crafted.setRenderBudget(300);
+    crafted.setPath(dir.filePath("crafted.pdf"));
+    const pid_t first = pidIn(pidFile);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(eventually([&] { return crafted.status() != QLatin1String("loading"); }));
+    EXPECT_EQ(crafted.status(), QStringLiteral("failed"));
+    EXPECT_TRUE(ended(first)) << "the renderer outlived its budget";
+
+    // The next file of the same preview renders.
+    crafted.setRenderer(quick);
+    crafted.setRenderBudget(60'000);
+    crafted.setPath(dir.filePath("next.pdf"));
+    ASSERT_TRUE(eventually([&] { return crafted.status() != QLatin1String("loading"); }));
+    EXPECT_EQ(crafted.status(), QStringLiteral("ready"));
+    EXPECT_EQ(crafted.pageCount(), 3);
+
+    // A slow render in one preview holds up no other; a newer file ends the stale render,
+    // and a preview that goes ends its render at once.
+    QFile::remove(pidFile);
+    auto busy = std::make_unique<QuickLookPdfPage>();
+    busy->setSize(QSizeF(100, 100));
+    busy->setRenderer(slow);
+    busy->setRenderBudget(600'000);
+    busy->setPath(dir.filePath("crafted.pdf"));
+    const pid_t stale = pidIn(pidFile);
+    ASSERT_GT(stale, 0);
+    QuickLookPdfPage other;
+    other.setSize(QSizeF(100, 100));
+    other.setRenderer(quick);
+    other.setRenderBudget(60'000);
+    other.setPath(dir.filePath("other.pdf"));
+    ASSERT_TRUE(eventually([&] { return other.status() != QLatin1String("loading"); }));
+    EXPECT_EQ(other.status(), QStringLiteral("ready"));
+    EXPECT_EQ(busy->status(), QStringLiteral("loading"));
+
+    QFile::remove(pidFile);
+    busy->setPath(dir.filePath("another crafted.pdf"));
+    const pid_t current = pidIn(pidFile);
+    ASSERT_GT(current, 0);
+    EXPECT_TRUE(ended(stale)) << "a stale render kept running";
+    EXPECT_EQ(busy->status(), QStringLiteral("loading"));
+    busy.reset();
+    EXPECT_TRUE(ended(current)) << "the render outlived its preview";
+}
+
+TEST(QuickLookPdfPage, RepliesOfAnotherShapeFail)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+    } cases[] = {
+        {"no reply", "exit 0\n"},
+        {"no page count", "printf 'hello\\n'\n"},
+        {"no pages", "printf 'pages 0\\n'\n"},
+        {"a picture that is no PNG", "printf 'pages 1\\nGIF89a'\n"},
+        {"a picture larger than the box",
+         "cat '" + write(dir.filePath("large"), reply(1, QSize(300, 100))).toUtf8() + "'\n"},
+        {"a failure after a good reply",
+         "cat '" + write(dir.filePath("good"), reply(1, QSize(50, 50))).toUtf8() + "'\nexit 1\n"},
+        {"killed", "kill -KILL $$\n"},
+    };
+    for (const auto &c : cases) {
+        QuickLookPdfPage page;
+        page.setSize(QSizeF(100, 100));
+        page.setRenderer(fakeRenderer(dir.filePath("renderer"), c.body));
+        page.setRenderBudget(60'000); // only the reply's shape fails these
+        page.setPath(dir.filePath("file.pdf"));
+        ASSERT_TRUE(eventually([&] { return page.status() != QLatin1String("loading"); })) << c.what;
+        EXPECT_EQ(page.status(), QStringLiteral("failed")) << c.what;
+        EXPECT_EQ(page.pageCount(), 0) << c.what;
+    }
+}
+#endif
 
 TEST(QuickLookRenderGate, OnlyTheCurrentUnabandonedRenderIsTakenOnce)
 {
