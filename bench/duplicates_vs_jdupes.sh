@@ -104,19 +104,35 @@ best_of() {
 }
 
 # The duplicate stage against jdupes like for like: a warm-up of both right before each pair,
-# then the two in turn; the median of the per-pair ratios is quoted.
+# then the two in turn; the medians of the per-pair ratios of wall-clock and of CPU time (user
+# and system) are quoted with the goal beside them.
+goal=0.25
+[ "$min_bytes" -ge 1048576 ] || goal=0.3
+TIMEFORMAT='%R %U %S'
+# timed OUTPUT COMMAND...: runs the command with its output in OUTPUT, prints "wall cpu" seconds.
+timed() {
+  local output="$1" real user sys
+  shift
+  read -r real user sys < <({ time "$@" >"$output" 2>/dev/null; } 2>&1)
+  awk -v r="$real" -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f %.3f\n", r, u + s }'
+}
 ratios=()
+cpu_ratios=()
 for ((round = 0; round < rounds; round++)); do
   "$bench" "$tree" --min "$min_bytes" --threads "$threads" >/dev/null 2>&1
   jdupes -r -q "${jdupes_size[@]}" "$tree" >/dev/null 2>&1
-  start=$(now); "$bench" "$tree" --min "$min_bytes" --threads "$threads" --groups-out "$base/ours.txt" >"$base/ours.log" 2>/dev/null; end=$(now)
-  ours_t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-  start=$(now); jdupes -r -q "${jdupes_size[@]}" "$tree" >"$base/jdupes.txt" 2>/dev/null; end=$(now)
-  jd_t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  read -r ours_t ours_cpu < <(timed "$base/ours.log" "$bench" "$tree" --min "$min_bytes" --threads "$threads" --groups-out "$base/ours.txt")
+  read -r jd_t jd_cpu < <(timed "$base/jdupes.txt" jdupes -r -q "${jdupes_size[@]}" "$tree")
   ratios+=("$(awk -v o="$ours_t" -v j="$jd_t" 'BEGIN { printf "%.3f", o / j }')")
-  echo "pair $round: ours ${ours_t}s jdupes ${jd_t}s ratio ${ratios[-1]}"
+  cpu_ratios+=("$(awk -v o="$ours_cpu" -v j="$jd_cpu" 'BEGIN { printf "%.3f", o / j }')")
+  echo "pair $round: ours ${ours_t}s (cpu ${ours_cpu}s) jdupes ${jd_t}s (cpu ${jd_cpu}s) ratio ${ratios[-1]} cpu ratio ${cpu_ratios[-1]}"
 done
-echo "ours/jdupes median ratio: $(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }') (files of $min_bytes bytes or more; threads ${threads/#0/$(nproc) (max 8)}, load $(cut -d' ' -f1-3 /proc/loadavg))"
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+ratio=$(printf '%s\n' "${ratios[@]}" | median)
+cpu_ratio=$(printf '%s\n' "${cpu_ratios[@]}" | median)
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "met" : "not met") }'; }
+echo "ours/jdupes median ratio: $ratio (goal <= $goal, $(verdict "$ratio" "$goal")) (files of $min_bytes bytes or more; threads ${threads/#0/$(nproc) (max 8)}, load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "ours/jdupes median cpu ratio: $cpu_ratio (goal <= 1, $(verdict "$cpu_ratio" 1))"
 best_of ours "$base/ours.log" "$bench" "$tree" --min "$min_bytes" --threads "$threads" --groups-out "$base/ours.txt"
 best_of jdupes "$base/jdupes.txt" jdupes -r -q "${jdupes_size[@]}" "$tree"
 best_of jdupes-Q "$base/jdupes-Q.txt" jdupes -r -q -Q "${jdupes_size[@]}" "$tree"

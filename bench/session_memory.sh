@@ -4,8 +4,10 @@
 # resident size (/proc/PID/status VmRSS) after start, starts a junk scan, visits the overview,
 # results, duplicates and history pages, then switches through all seven skins in the
 # settings window for a number of rounds, visiting the pages in each skin, and prints the
-# start size and the growth of every round.
-#   bench/session_memory.sh [--rounds N] [--folder DIR] [--binary PATH] [--heaptrack]
+# start size and the growth of every round, with the goals beside them (under 120 MiB after
+# start, under 150 MiB after a scan, no growth over the session; a round takes about a minute,
+# so --rounds 30 is a half-hour session).
+#   bench/session_memory.sh [--rounds N] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
 # --heaptrack runs the session under heaptrack and prints its summary (the file stays in
 # the folder). Needs Xvfb, openbox and xdotool (and heaptrack for --heaptrack): apt-get
 # install xvfb openbox xdotool heaptrack.
@@ -22,6 +24,7 @@ while [ $# -gt 0 ]; do
     --rounds) rounds="$2"; shift 2 ;;
     --folder) folder="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
+    --display) display="$2"; shift 2 ;;
     --heaptrack) heaptrack=1; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -89,7 +92,8 @@ visit_pages() {
 
 settle 4
 start=$(rss)
-echo "start:             $(mib "$start") $(parts)"
+goal() { [ "$1" -lt $(($2 * 1024)) ] && echo "goal < $2 MiB met" || echo "goal < $2 MiB not met"; }
+echo "start:             $(mib "$start") $(parts)  $(goal "$start" 120)"
 
 # The scan: the scan control at the foot of the sidebar.
 focus_main
@@ -98,7 +102,7 @@ xdotool mousemove --window "$main" 100 $((HEIGHT - 40)) click 1
 settle 6
 visit_pages
 after_scan=$(rss)
-echo "after scan, pages: $(mib "$after_scan") $(parts)"
+echo "after scan, pages: $(mib "$after_scan") $(parts)  $(goal "$after_scan" 150)"
 
 focus_main
 xdotool key --clearmodifiers ctrl+comma
@@ -123,8 +127,15 @@ for round in $(seq "$rounds"); do
   now=$(rss)
   echo "round $round (7 skins): $(mib "$now") $(parts)  growth $(mib $((now - previous)))"
   previous=$now
+  [ "$round" != 1 ] || first_round=$now
 done
 echo "total growth:      $(mib $((previous - start)))"
+# Growth is counted after the first round, which meets every skin once; up to 4 MiB of
+# allocator slack is not counted as growth.
+if [ "$rounds" -ge 2 ]; then
+  growth=$((previous - first_round))
+  echo "growth after round 1: $(mib "$growth")  goal: none ($([ "$growth" -le 4096 ] && echo met || echo "not met"))"
+fi
 
 if [ "$heaptrack" = 1 ]; then
   kill "$app" 2>/dev/null || true

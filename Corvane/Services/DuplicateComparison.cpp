@@ -129,9 +129,9 @@ void Pipeline::collected(const FileEntry &entry)
     auto &group = m_bySize[entry.size];
     group.push_back(index);
     if (group.size() == 2)
-        submit(group.front(), prefixLength);
+        submitPrefix(group.front());
     if (group.size() >= 2)
-        submit(index, prefixLength);
+        submitPrefix(index);
 }
 
 void Pipeline::pump()
@@ -154,6 +154,15 @@ void Pipeline::pump()
 
 bool Pipeline::finish()
 {
+    m_allCollected = true;
+    m_digests.resize(std::size_t(m_files.size()));
+    std::vector<qint64> ready;
+    for (const auto &[size, due] : m_prefixesDue) {
+        if (due == 0)
+            ready.push_back(size);
+    }
+    for (const qint64 size : ready)
+        sizeDone(size);
     for (;;) {
         pump();
         if (m_hooks.cancelled()) {
@@ -165,35 +174,64 @@ bool Pipeline::finish()
         m_pool.waitForDone(std::chrono::milliseconds(5));
     }
     m_pool.stop();
-    m_digests.resize(std::size_t(m_files.size()));
     return true;
 }
 
-void Pipeline::submit(qsizetype index, qint64 limit)
+void Pipeline::submitPrefix(qsizetype index)
 {
-    m_pool.submit({index, FileRef::of(m_files[index]), limit});
+    ++m_prefixesDue[m_files[index].size];
+    HashPool::Job job;
+    job.index = index;
+    job.file = FileRef::of(m_files[index]);
+    job.limit = prefixLength;
+    m_pool.submit(std::move(job));
 }
 
 void Pipeline::prefixDone(qsizetype index, const std::optional<Digest> &digest)
 {
+    const qint64 size = m_files[index].size;
     m_digests.prefix[std::size_t(index)] = digest;
-    if (!digest)
-        return;
-    auto &list = m_byPrefix[{m_files[index].size, *digest}];
-    list.push_back(index);
-    if (list.size() == 2)
-        needWhole(list.front());
-    if (list.size() >= 2)
-        needWhole(index);
+    if (digest) {
+        auto &lists = m_byPrefix[size];
+        const auto same =
+            std::find_if(lists.begin(), lists.end(), [&](const auto &list) { return list.first == *digest; });
+        if (same != lists.end())
+            same->second.push_back(index);
+        else
+            lists.push_back({*digest, {index}});
+    }
+    if (--m_prefixesDue[size] == 0 && m_allCollected)
+        sizeDone(size);
 }
 
-void Pipeline::needWhole(qsizetype index)
+void Pipeline::sizeDone(qint64 size)
 {
-    // A file no longer than the prefix was read whole already.
-    if (m_files[index].size <= prefixLength)
-        m_digests.whole[std::size_t(index)] = m_digests.prefix[std::size_t(index)];
-    else
-        submit(index, -1);
+    const auto found = m_byPrefix.find(size);
+    if (found == m_byPrefix.end())
+        return;
+    for (auto &[digest, members] : found->second) {
+        if (members.size() < 2)
+            continue;
+        // A file no longer than the prefix was read whole already.
+        if (size <= prefixLength) {
+            for (const qsizetype member : members)
+                m_digests.whole[std::size_t(member)] = m_digests.prefix[std::size_t(member)];
+            continue;
+        }
+        // In walk order, so that a split list reads the same files together on every run.
+        std::sort(members.begin(), members.end());
+        const std::size_t chunk = LockstepReader::maximumFiles;
+        for (std::size_t from = 0; from < members.size(); from += chunk) {
+            HashPool::Job job;
+            job.together.assign(members.begin() + std::ptrdiff_t(from),
+                                members.begin() + std::ptrdiff_t(std::min(members.size(), from + chunk)));
+            for (const qsizetype member : job.together)
+                job.togetherFiles.push_back(FileRef::of(m_files[member]));
+            job.complete = members.size() <= chunk;
+            m_pool.submit(std::move(job));
+        }
+    }
+    m_byPrefix.erase(found);
 }
 
 } // namespace DuplicateScanner

@@ -30,17 +30,19 @@ bool digestPassByPass(const QList<FileEntry> &files, Digests &digests, const Sca
 // file; each set oldest first, equal dates in the walk's order.
 QList<DuplicateSet> buildSets(const QList<FileEntry> &files, const Digests &digests);
 
-// Compares while the walk runs: a file's first 64 KiB are hashed as soon as another file of
-// its size is known, and the whole file as soon as another file agrees with it on size and
-// first 64 KiB. Both conditions only ever become true, so exactly the files are read that
-// the pass-by-pass comparison reads. Runs on the walking thread; the hashing is the pool's.
+// Compares while the files come in: a file's first 64 KiB are hashed as soon as another file
+// of its size is known. Once every file is in and every prefix of a size is hashed, the files
+// that agree on size and first 64 KiB are read whole side by side (LockstepReader): equal
+// contents are hashed once, and a file that no other equals is read no further. So the files
+// read are the ones the pass-by-pass comparison reads, some of them only in part, and the sets
+// come out the same. Runs on the calling thread; the hashing is the pool's.
 class Pipeline
 {
 public:
     // `files` grows as the walk goes on; it must outlive the pipeline.
     Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int threads);
 
-    // The last file of the list was just appended.
+    // The last file of the list was just appended. No more come after finish() started.
     void collected(const FileEntry &entry);
 
     // Takes in finished digests and passes the pieces read on as heartbeats.
@@ -52,30 +54,20 @@ public:
     const Digests &digests() const { return m_digests; }
 
 private:
-    struct PrefixKey
-    {
-        qint64 size;
-        Digest digest;
-        bool operator==(const PrefixKey &) const = default;
-    };
-    struct PrefixKeyHash
-    {
-        std::size_t operator()(const PrefixKey &key) const noexcept
-        {
-            return DigestHash()(key.digest) ^ std::hash<qint64>()(key.size);
-        }
-    };
-
-    void submit(qsizetype index, qint64 limit);
+    void submitPrefix(qsizetype index);
     void prefixDone(qsizetype index, const std::optional<Digest> &digest);
-    void needWhole(qsizetype index);
+    // Every prefix of this size is in: the files that agree on one are read whole.
+    void sizeDone(qint64 size);
 
     const QList<FileEntry> &m_files;
     const ScanHooks &m_hooks;
     HashPool m_pool;
     Digests m_digests;
     std::unordered_map<qint64, std::vector<qsizetype>> m_bySize;
-    std::unordered_map<PrefixKey, std::vector<qsizetype>, PrefixKeyHash> m_byPrefix;
+    std::unordered_map<qint64, std::size_t> m_prefixesDue; // by size: prefix jobs not yet in
+    // By size: the files of each prefix digest.
+    std::unordered_map<qint64, std::vector<std::pair<Digest, std::vector<qsizetype>>>> m_byPrefix;
+    bool m_allCollected = false;
     std::vector<HashPool::Done> m_done;
 };
 

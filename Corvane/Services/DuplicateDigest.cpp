@@ -41,6 +41,34 @@ bool sameModification(const struct stat &a, const struct stat &b)
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The descriptor is the listed regular file, of the listed length.
+bool isListedFile(int fd, const DuplicateScanner::FileRef &file, struct stat &st)
+{
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_dev) == file.identity.device
+           && quint64(st.st_ino) == file.identity.inode && qint64(st.st_size) == file.size;
+}
+
+// Reads exactly `length` bytes at `offset`; false on an error or a file that ended early.
+bool readFully(int fd, char *buffer, std::size_t length, qint64 offset)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t count = ::pread(fd, buffer + done, length - done, off_t(offset + qint64(done)));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += std::size_t(count);
+    }
+    return true;
+}
+
+struct ContextFree
+{
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+
 QString hexText(const Digest &digest)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size()));
@@ -82,8 +110,7 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
                                         const std::function<bool()> &beforeRead)
 {
     struct stat before;
-    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) || quint64(before.st_dev) != file.identity.device
-        || quint64(before.st_ino) != file.identity.inode || qint64(before.st_size) != file.size)
+    if (!isListedFile(fd, file, before))
         return Result::unreadable;
     const bool wholeFile = limit < 0;
     const qint64 target = wholeFile ? file.size : std::min(file.size, limit);
@@ -114,6 +141,151 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     if (EVP_DigestFinal_ex(m_context, out.data(), &length) != 1 || length != out.size())
         return Result::unreadable;
     return Result::ok;
+}
+
+LockstepReader::LockstepReader() = default;
+
+LockstepReader::~LockstepReader() = default;
+
+char *LockstepReader::takeBuffer()
+{
+    if (m_spare.empty()) {
+        m_buffers.push_back(std::make_unique_for_overwrite<char[]>(pieceLength));
+        return m_buffers.back().get();
+    }
+    char *buffer = m_spare.back();
+    m_spare.pop_back();
+    return buffer;
+}
+
+void LockstepReader::returnBuffer(char *buffer)
+{
+    m_spare.push_back(buffer);
+}
+
+Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, bool complete,
+                                            std::vector<std::optional<Digest>> &out,
+                                            const std::function<bool()> &beforeRead)
+{
+    // Descriptors, each closed when its file drops out and the rest on return.
+    struct Member
+    {
+        int fd = -1;
+        struct stat before;
+    };
+    struct Members : std::vector<Member>
+    {
+        using std::vector<Member>::vector;
+        ~Members()
+        {
+            for (const Member &member : *this) {
+                if (member.fd >= 0)
+                    ::close(member.fd);
+            }
+        }
+    };
+    // Files whose pieces so far were equal, with the hash of that content.
+    struct Kind
+    {
+        std::vector<std::size_t> members;
+        Context context;
+        char *piece = nullptr; // the first member's current piece
+    };
+
+    out.assign(files.size(), std::nullopt);
+    Members members(files.size());
+    const auto close = [&members](std::size_t k) {
+        if (members[k].fd >= 0)
+            ::close(members[k].fd);
+        members[k].fd = -1;
+    };
+    Kind first;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        members[k].fd = openForReading(files[k].path);
+        if (members[k].fd >= 0 && isListedFile(members[k].fd, files[k], members[k].before))
+            first.members.push_back(k);
+        else
+            close(k);
+    }
+    first.context.reset(EVP_MD_CTX_new());
+    if (!first.context || EVP_DigestInit_ex2(first.context.get(), sha256(), nullptr) != 1)
+        return Sha256Reader::Result::unreadable;
+    for (const std::size_t k : first.members)
+        ::posix_fadvise(members[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::vector<Kind> kinds;
+    const std::size_t least = complete ? 2 : 1;
+    if (first.members.size() >= least)
+        kinds.push_back(std::move(first));
+    const qint64 length = files.empty() ? 0 : files.front().size;
+    char *scratch = takeBuffer();
+    for (qint64 offset = 0; offset < length && !kinds.empty(); offset += pieceLength) {
+        const std::size_t want = std::size_t(std::min(pieceLength, length - offset));
+        std::vector<Kind> next;
+        for (Kind &kind : kinds) {
+            // The kind splits where its files' pieces differ; each part goes on with a copy of
+            // the hash so far.
+            std::vector<Kind> parts;
+            for (const std::size_t k : kind.members) {
+                if (!beforeRead()) {
+                    returnBuffer(scratch);
+                    for (Kind &part : parts)
+                        returnBuffer(part.piece);
+                    return Sha256Reader::Result::stopped;
+                }
+                if (!readFully(members[k].fd, scratch, want, offset)) {
+                    close(k);
+                    continue;
+                }
+                const auto same = std::find_if(parts.begin(), parts.end(), [&](const Kind &part) {
+                    return std::memcmp(part.piece, scratch, want) == 0;
+                });
+                if (same != parts.end()) {
+                    same->members.push_back(k);
+                    continue;
+                }
+                Kind part;
+                part.members.push_back(k);
+                part.piece = scratch;
+                scratch = takeBuffer();
+                parts.push_back(std::move(part));
+            }
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                Kind &part = parts[i];
+                char *const piece = part.piece;
+                if (part.members.size() < least) {
+                    for (const std::size_t k : part.members)
+                        close(k); // no other file has this content
+                } else {
+                    if (i + 1 == parts.size() || !kind.context) {
+                        part.context = std::move(kind.context);
+                    } else {
+                        part.context.reset(EVP_MD_CTX_new());
+                        if (!part.context || EVP_MD_CTX_copy_ex(part.context.get(), kind.context.get()) != 1)
+                            part.context.reset();
+                    }
+                    if (part.context && EVP_DigestUpdate(part.context.get(), piece, want) == 1)
+                        next.push_back(std::move(part));
+                }
+                returnBuffer(piece);
+            }
+        }
+        kinds = std::move(next);
+    }
+    returnBuffer(scratch);
+
+    for (Kind &kind : kinds) {
+        Digest value;
+        unsigned int size = 0;
+        if (EVP_DigestFinal_ex(kind.context.get(), value.data(), &size) != 1 || size != value.size())
+            continue;
+        for (const std::size_t k : kind.members) {
+            struct stat after;
+            if (::fstat(members[k].fd, &after) == 0 && sameModification(members[k].before, after))
+                out[k] = value;
+        }
+    }
+    return Sha256Reader::Result::ok;
 }
 
 bool digestInOrder(const QList<FileEntry> &files, const std::vector<qsizetype> &jobs, qint64 limit,

@@ -63,6 +63,35 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
+// Whole-file digests of files that agree on length and first 64 KiB, read side by side one
+// piece at a time. Files whose pieces are byte for byte equal share one hash context, so each
+// distinct content is hashed once; with `complete` (the files are every candidate of their
+// size and first 64 KiB) a file that no other one equals any more is dropped without reading
+// the rest of it. The same checks as Sha256Reader::digest apply to each file; a file that fails
+// them, or is dropped, gives no digest. One reader per thread: it keeps its piece buffers.
+class LockstepReader
+{
+public:
+    LockstepReader();
+    ~LockstepReader();
+    LockstepReader(const LockstepReader &) = delete;
+    LockstepReader &operator=(const LockstepReader &) = delete;
+
+    // At most this many files are read side by side; larger lists are split by the caller.
+    static constexpr std::size_t maximumFiles = 8;
+
+    // out[k] belongs to files[k]. `beforeRead` is asked before every piece of every file.
+    Sha256Reader::Result digest(const std::vector<FileRef> &files, bool complete,
+                                std::vector<std::optional<Digest>> &out, const std::function<bool()> &beforeRead);
+
+private:
+    char *takeBuffer();
+    void returnBuffer(char *buffer);
+
+    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::vector<char *> m_spare;
+};
+
 // Digests on the calling thread, in order, with the hooks called exactly before each read.
 // results[k] belongs to jobs[k] (an index into files); an unreadable file gives nothing.
 // False when cancellation was seen.

@@ -8,11 +8,16 @@ void HashPool::submit(Job job)
         const std::lock_guard lock(m_mutex);
         // Prefixes first (each may unlock a whole-file job), then whole files largest
         // first, so that the longest reads do not start last and leave the others idle.
-        if (job.limit < 0)
+        const std::size_t digests = job.together.empty() ? 1 : job.together.size();
+        if (!job.together.empty()) {
+            const qint64 bytes = job.togetherFiles.front().size * qint64(digests);
+            m_wholeQueue.emplace(bytes, std::move(job));
+        } else if (job.limit < 0) {
             m_wholeQueue.emplace(job.file.size, std::move(job));
-        else
+        } else {
             m_queue.push_back(std::move(job));
-        ++m_outstanding;
+        }
+        m_outstanding += digests;
     }
     m_jobReady.notify_one();
     if (m_workers.size() < std::size_t(m_threads) && m_workers.size() < m_outstanding)
@@ -48,6 +53,8 @@ void HashPool::stop()
 void HashPool::work()
 {
     Sha256Reader reader;
+    LockstepReader lockstep;
+    std::vector<std::optional<Digest>> digests;
     const std::function<bool()> beforeRead = [this] {
         if (m_stop.load(std::memory_order_relaxed))
             return false;
@@ -69,6 +76,18 @@ void HashPool::work()
                 job = std::move(largest->second);
                 m_wholeQueue.erase(largest);
             }
+        }
+        if (!job.together.empty()) {
+            if (lockstep.digest(job.togetherFiles, job.complete, digests, beforeRead) == Sha256Reader::Result::stopped)
+                return;
+            {
+                const std::lock_guard lock(m_mutex);
+                for (std::size_t k = 0; k < job.together.size(); ++k)
+                    m_done.push_back({job.together[k], true, digests[k]});
+                m_doneCount.store(m_done.size(), std::memory_order_release);
+            }
+            m_jobDone.notify_one();
+            continue;
         }
         Digest digest;
         const auto result = reader.digest(job.file, job.limit, digest, beforeRead);

@@ -27,6 +27,10 @@ public:
         qsizetype index = 0;
         FileRef file;
         qint64 limit = 0; // negative: the whole file
+        // Whole files read side by side (LockstepReader) instead of `index` and `file`.
+        std::vector<qsizetype> together;
+        std::vector<FileRef> togetherFiles;
+        bool complete = false;
     };
     struct Done
     {
@@ -44,7 +48,7 @@ public:
 
     void submit(Job job);
 
-    // Jobs submitted and not yet taken back with takeDone.
+    // Digests asked for and not yet taken back with takeDone.
     std::size_t outstanding() const { return m_outstanding; }
 
     bool hasDone() const { return m_doneCount.load(std::memory_order_acquire) > 0; }
@@ -67,7 +71,7 @@ private:
     std::condition_variable m_jobReady;
     std::condition_variable m_jobDone;
     std::deque<Job> m_queue;                                       // prefix jobs, in order
-    std::multimap<qint64, Job, std::greater<qint64>> m_wholeQueue; // by size, largest first
+    std::multimap<qint64, Job, std::greater<qint64>> m_wholeQueue; // by bytes, largest first
     std::vector<Done> m_done;
     std::atomic<std::size_t> m_doneCount{0};
     std::size_t m_outstanding = 0; // owner's thread only, apart from takeDone

@@ -26,9 +26,10 @@
 // workers, which collect on their own; the files are then put in path order, and only
 // then are later names of one file dropped and the cap applied, so that the same files
 // are compared at any thread count (the walk does not stop at the cap). `visit` is told
-// about the other workers' entries in bunches. A few workers then hash (a file is read as
-// soon as a second file of its size, or of its size and first 64 KiB, is known: the same
-// files are read as pass by pass). Workers never call a hook: the calling thread calls
+// about the other workers' entries in bunches. A few workers then hash (a file's first 64 KiB
+// as soon as a second file of its size is known; the files that agree on them are then read
+// whole side by side, each content hashed once and a file no other equals read no further:
+// the sets are those of the pass-by-pass comparison). Workers never call a hook: the calling thread calls
 // `heartbeat` once for every piece they read, at least every few milliseconds, and polls
 // `isCancelled` as often; workers stop before their next piece once cancellation was seen.
 // With one thread the walk stops at the cap, the passes run one after the other and the

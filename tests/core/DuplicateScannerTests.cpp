@@ -1,5 +1,7 @@
 #include "Services/DuplicateScanner.h"
 
+#include "Services/DuplicateDigest.h"
+
 #include "Platform/HomeFolder.h"
 #include "Platform/PackageFolders.h"
 #include "Foundation/Localization.h"
@@ -394,6 +396,115 @@ TEST_F(DuplicateScannerTest, ParallelHashingAnnouncesEveryRead)
     EXPECT_EQ(counters.heartbeats, 6 * (1 + 2));
     for (const JunkItem &item : outcome.items)
         EXPECT_EQ(item.relatedPath, p("many/0"));
+}
+
+TEST_F(DuplicateScannerTest, SideBySideReadingHashesEachContentOnceAndStopsAtTheDifference)
+{
+    // 3 MiB files that share their first 64 KiB; `late` differs in the second MiB, `last` in
+    // the third.
+    const QByteArray base = duplicatesContent(3 * MiB, 18);
+    QByteArray late = base;
+    late[qsizetype(MiB + 10)] = char(late[qsizetype(MiB + 10)] ^ 0x5a);
+    QByteArray last = base;
+    last[qsizetype(3 * MiB - 1)] = char(last[qsizetype(3 * MiB - 1)] ^ 0x5a);
+
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> contents;
+        bool complete;
+        QList<bool> digested;
+        int reads;
+    } cases[] = {
+        {"equal pair", {base, base}, true, {true, true}, 6},
+        {"a file no other equals is read no further", {base, late, base}, true, {true, false, true}, 3 + 3 + 2},
+        {"two contents", {base, last, base, last}, true, {true, true, true, true}, 12},
+        {"nothing equal", {base, late}, true, {false, false}, 2 + 2},
+        // Part of a longer list: a file may equal one read in another part.
+        {"part of a list", {base, late}, false, {true, true}, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QStringLiteral("lockstep/") + QString::fromUtf8(c.name);
+        for (qsizetype i = 0; i < c.contents.size(); ++i)
+            write(folder + QStringLiteral("/%1").arg(i), c.contents[i], year2021 + i);
+        const auto collected = DuplicateScanner::collectFiles({p(folder)}, MiB, 100);
+        ASSERT_EQ(collected.files.size(), c.contents.size());
+        std::vector<DuplicateScanner::FileRef> files;
+        for (const FileEntry &entry : collected.files)
+            files.push_back(DuplicateScanner::FileRef::of(entry));
+
+        DuplicateScanner::LockstepReader reader;
+        std::vector<std::optional<DuplicateScanner::Digest>> digests;
+        int reads = 0;
+        ASSERT_EQ(reader.digest(files, c.complete, digests,
+                                [&reads] {
+                                    ++reads;
+                                    return true;
+                                }),
+                  DuplicateScanner::Sha256Reader::Result::ok);
+        EXPECT_EQ(reads, c.reads);
+        ASSERT_EQ(digests.size(), std::size_t(c.contents.size()));
+        for (std::size_t k = 0; k < digests.size(); ++k) {
+            ASSERT_EQ(digests[k].has_value(), c.digested[qsizetype(k)]) << k;
+            if (!digests[k])
+                continue;
+            // The SHA-256 of the file's whole content, whichever file's bytes were hashed.
+            const QByteArray sha = QCryptographicHash::hash(c.contents[qsizetype(k)], QCryptographicHash::Sha256);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(digests[k]->data()), 32), sha) << k;
+        }
+    }
+}
+
+TEST_F(DuplicateScannerTest, SideBySideReadingLeavesOutFilesThatChangedOrStop)
+{
+    const QByteArray content = duplicatesContent(2 * MiB, 19);
+    for (const char *name : {"a", "b", "c"})
+        write(QStringLiteral("moving/") + QString::fromUtf8(name), content, year2021);
+    const auto collected = DuplicateScanner::collectFiles({p("moving")}, MiB, 10);
+    ASSERT_EQ(collected.files.size(), 3);
+    std::vector<DuplicateScanner::FileRef> files;
+    for (const FileEntry &entry : collected.files)
+        files.push_back(DuplicateScanner::FileRef::of(entry));
+    // Shortened after it was listed.
+    ASSERT_EQ(::truncate(QFile::encodeName(p("moving/b")).constData(), MiB), 0);
+
+    DuplicateScanner::LockstepReader reader;
+    std::vector<std::optional<DuplicateScanner::Digest>> digests;
+    ASSERT_EQ(reader.digest(files, true, digests, [] { return true; }), DuplicateScanner::Sha256Reader::Result::ok);
+    EXPECT_TRUE(digests[0] && digests[2] && *digests[0] == *digests[2]);
+    EXPECT_FALSE(digests[1]);
+
+    // Told to stop before a read: nothing counts.
+    int reads = 0;
+    EXPECT_EQ(reader.digest(files, true, digests, [&reads] { return ++reads < 2; }),
+              DuplicateScanner::Sha256Reader::Result::stopped);
+}
+
+TEST_F(DuplicateScannerTest, ParallelSetsEqualSerialOnesForLongLists)
+{
+    // Longer lists than are read side by side at once, with files that differ late.
+    const QByteArray base = duplicatesContent(2 * MiB, 20);
+    QByteArray late = base;
+    late[qsizetype(MiB + 1)] = char(late[qsizetype(MiB + 1)] ^ 0x5a);
+    const qsizetype count = qsizetype(DuplicateScanner::LockstepReader::maximumFiles) * 2 + 3;
+    for (qsizetype i = 0; i < count; ++i)
+        write(QStringLiteral("long/%1").arg(i, 3, 10, QLatin1Char('0')), i % 5 == 4 ? late : base, year2021 + i);
+    write(QStringLiteral("long/alone"), late, year2023);
+    const auto paths = [](const std::optional<QList<DuplicateScanner::DuplicateSet>> &sets) {
+        QList<QStringList> out;
+        for (const auto &set : sets.value()) {
+            QStringList names;
+            for (const FileEntry &entry : set)
+                names << entry.url;
+            out << names;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto serialSets = paths(DuplicateScanner::findDuplicateSets({p("long")}, MiB, 1000, {}, serial));
+    ASSERT_EQ(serialSets.size(), 2);
+    EXPECT_EQ(paths(DuplicateScanner::findDuplicateSets({p("long")}, MiB, 1000, {}, parallel)), serialSets);
 }
 
 TEST_F(DuplicateScannerTest, CopiesInPersonalFoldersAreReportedForThePageToGuard)
