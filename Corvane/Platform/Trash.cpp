@@ -438,7 +438,8 @@ std::optional<TrashEntry> Trash::infoFor(const QString &trashedPath) const
     return entry;
 }
 
-std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QString &destinationPath) const
+std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QString &destinationPath,
+                                            const std::function<void()> &renamed) const
 {
     using Op = PlatformError::FileOperation;
     const auto location = locate(trashedPath);
@@ -466,6 +467,8 @@ std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QS
         const int error = errno;
         return PlatformError::fromErrno(error, Op::move, error == EEXIST ? destination : trashedPath);
     }
+    if (renamed)
+        renamed();
     UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);

@@ -78,8 +78,10 @@ public:
 
     // Moves a trashed item back to `destinationPath` (never replacing anything there), then
     // removes its info file. Nothing on success. The destination folder must exist and is
-    // opened without following a link in any component.
-    std::optional<PlatformError> restore(const QString &trashedPath, const QString &destinationPath) const;
+    // opened without following a link in any component. `renamed` is called between the two
+    // (tests stop a restore there).
+    std::optional<PlatformError> restore(const QString &trashedPath, const QString &destinationPath,
+                                         const std::function<void()> &renamed = {}) const;
 
     // The entry of an item directly inside a trash's files folder; nothing when the path is not
     // such an item or it has no info file.

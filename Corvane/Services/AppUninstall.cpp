@@ -45,7 +45,13 @@ CleanRecord notMoved(CleanRecord r, const QString &reason)
 Expected<QString, PlatformError> moveToTrash(const QString &path, const FileStat::Identity &identity,
                                              const Trash &trash)
 {
-    TrashMoveGuard guard;
+    return moveToTrash(path, identity, trash, TrashMoveGuard());
+}
+
+Expected<QString, PlatformError> moveToTrash(const QString &path, const FileStat::Identity &identity,
+                                             const Trash &trash, const TrashMoveGuard &hooks)
+{
+    TrashMoveGuard guard = hooks;
     guard.expected = TrashMoveGuard::Identity{identity.device, identity.inode};
     return trash.moveToTrash(path, guard);
 }
@@ -73,18 +79,50 @@ CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &e
 
 QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash)
 {
+    return moveLeftovers(
+        leftovers,
+        [&trash](const QString &path, const FileStat::Identity &identity, const TrashMoveGuard &hooks) {
+            return moveToTrash(path, identity, trash, hooks);
+        },
+        nullptr);
+}
+
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move &move, CleanJournal *journal)
+{
     QList<CleanRecord> records;
     for (const AppLeftover &leftover : leftovers) {
-        const auto outcome = moveToTrash(leftover.path, leftover.identity, trash);
-        records.append(outcome ? leftoverMoved(leftover, *outcome) : leftoverNotMoved(leftover, outcome.error()));
+        CleanRecord intent = record(leftover.path, leftover.bytes, JunkCategory::leftover, "应用残留");
+        Expected<QString, PlatformError> outcome = Unexpected{PlatformError::posix(EIO)};
+        if (journal && journal->writeError())
+            outcome = Unexpected{*journal->writeError()};
+        else
+            outcome = CleanJournal::moveWrittenAhead(journal, intent, {}, [&](const TrashMoveGuard &hooks) {
+                return move(leftover.path, leftover.identity, hooks);
+            });
+        CleanRecord ended = outcome ? moved(intent, *outcome) : notMoved(intent, diagnosticErrorText(outcome.error()));
+        CleanJournal::finish(journal, ended);
+        records.append(ended);
     }
     return records;
 }
 
-CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date)
+Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal *journal)
+{
+    const CleanRecord intent = record(app.path, app.bytes, JunkCategory::application, "应用程序");
+    const auto outcome = CleanJournal::moveWrittenAhead(journal, intent, {}, [&](const TrashMoveGuard &hooks) {
+        return move(app.path, app.identity, hooks);
+    });
+    if (!outcome)
+        return Unexpected{outcome.error()};
+    const CleanRecord ended = moved(intent, *outcome);
+    CleanJournal::finish(journal, ended);
+    return ended;
+}
+
+CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date, const QUuid &id)
 {
     CleanOperation operation;
-    operation.id = QUuid::createUuid();
+    operation.id = id.isNull() ? QUuid::createUuid() : id;
     operation.date = date;
     operation.records = records;
     for (const CleanRecord &r : records) {

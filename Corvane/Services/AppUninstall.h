@@ -6,11 +6,13 @@
 #include "Platform/Trash.h"
 #include "Services/AppInventory.h"
 #include "Services/AppLeftovers.h"
+#include "Services/CleanJournal.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The pieces of one application uninstall: the moves to the Trash as the user, the history
@@ -26,6 +28,14 @@ inline constexpr const char *ruleID = "app.uninstall";
 // Blocking.
 Expected<QString, PlatformError> moveToTrash(const QString &path, const FileStat::Identity &identity,
                                              const Trash &trash);
+// The same with the Trash's hooks (the expected identity is set here).
+Expected<QString, PlatformError> moveToTrash(const QString &path, const FileStat::Identity &identity,
+                                             const Trash &trash, const TrashMoveGuard &hooks);
+
+// One move as the user with the Trash's hooks, as moveToTrash above does it (tests and the
+// model replace it). Blocking.
+using Move = std::function<Expected<QString, PlatformError>(const QString &path, const FileStat::Identity &identity,
+                                                            const TrashMoveGuard &hooks)>;
 
 // Records (fresh ids, rule "app.uninstall").
 CleanRecord appMoved(const InstalledApp &app, const std::optional<QString> &trashedPath);
@@ -35,10 +45,16 @@ CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &e
 
 // Moves the leftovers in order as the user; one record each. Blocking.
 QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash);
+// The same through `move`, each record written ahead to the journal when there is one (see
+// CleanJournal); once the journal cannot be written nothing more moves.
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move &move, CleanJournal *journal);
+// The bundle's move through `move`, written ahead: its record when it moved, else the error.
+Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal *journal);
 
-// One operation over the records in order; `bytes` sums the trashed ones (saturating).
-CleanOperation makeOperation(const QList<CleanRecord> &records,
-                             const QDateTime &date = QDateTime::currentDateTimeUtc());
+// One operation over the records in order; `bytes` sums the trashed ones (saturating). Its
+// id is `id` (a journal's) when given, else a fresh one.
+CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date = QDateTime::currentDateTimeUtc(),
+                             const QUuid &id = {});
 
 // "已移入废纸篓 %lld 项 · %@", with "，%lld 项失败" when some failed (looked up).
 QString resultMessage(const CleanOperation &operation);

@@ -5,6 +5,7 @@
 #include "Foundation/UuidText.h"
 #include "Platform/AppSupport.h"
 #include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/OperationStore.h"
@@ -15,9 +16,12 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +31,7 @@
 namespace {
 
 const QString prefix = QStringLiteral("clean-");
+const QString restorePrefix = QStringLiteral("restore-");
 const QString suffix = QStringLiteral(".journal");
 // Info files of a move cut off before its reservation count as ours only when written no
 // earlier than this before the clean began (their dates are whole local seconds).
@@ -68,6 +73,16 @@ QString filesPath(const QString &trashFolder, const QString &name)
     return Paths::join(trashFolder, QStringLiteral("files/") + name);
 }
 
+// Whether an info file's place is `original`, as written or (a top-directory trash) with its
+// folders resolved.
+bool namesPlace(const QString &recorded, const QString &original)
+{
+    if (recorded == original)
+        return true;
+    const QString parent = QFileInfo(Paths::parent(original)).canonicalFilePath();
+    return !parent.isEmpty() && recorded == Paths::join(parent, Paths::lastComponent(original));
+}
+
 struct Reservation
 {
     QString trashFolder;
@@ -80,7 +95,9 @@ struct Reservation
 class OrphanInfos
 {
 public:
-    explicit OrphanInfos(QString trashFolder) : m_trashFolder(std::move(trashFolder)) { }
+    OrphanInfos(QString trashFolder, QString homeTrashFolder, CleanJournal::Work *work)
+        : m_trashFolder(std::move(trashFolder)), m_homeTrashFolder(std::move(homeTrashFolder)), m_work(work)
+    { }
 
     // Removes those that name `originalPath` and were written since `since`.
     void remove(const QString &originalPath, const QDateTime &since)
@@ -115,6 +132,8 @@ private:
         DIR *dir = ::opendir(QFile::encodeName(infoFolder).constData());
         if (!dir)
             return;
+        if (m_work)
+            ++m_work->infoFolderListings;
         QStringList names;
         while (const dirent *entry = ::readdir(dir)) {
             const QString file = QFile::decodeName(entry->d_name);
@@ -122,10 +141,14 @@ private:
                 names.append(file.chopped(10));
         }
         ::closedir(dir);
-        const Trash trash(m_trashFolder);
+        // Located through the home trash, so that a top-directory trash's relative paths
+        // resolve against its own top directory.
+        const Trash trash(m_homeTrashFolder);
         for (const QString &name : std::as_const(names)) {
             if (entryExists(filesPath(m_trashFolder, name)))
                 continue;
+            if (m_work)
+                ++m_work->infoFilesRead;
             const auto entry = trash.infoFor(filesPath(m_trashFolder, name));
             if (entry && entry->originalPath && entry->deletionDate)
                 m_byOriginal[*entry->originalPath].append({name, *entry->deletionDate});
@@ -133,27 +156,85 @@ private:
     }
 
     const QString m_trashFolder;
+    const QString m_homeTrashFolder;
+    CleanJournal::Work *const m_work;
     bool m_read = false;
     QHash<QString, QList<Orphan>> m_byOriginal;
+};
+
+// The trashes a move of an item may have reserved a name in: the home trash, and for an item
+// on another file system that file system's trashes of this user. Each trash's info folder is
+// read once, whatever the number of records.
+class RecoveryTrashes
+{
+public:
+    RecoveryTrashes(QString homeTrashFolder, CleanJournal::Work *work)
+        : m_homeTrashFolder(std::move(homeTrashFolder)), m_work(work), m_mounts(Trash::mountPoints())
+    {
+        const QString home = QFileInfo(m_homeTrashFolder).canonicalFilePath();
+        m_homeMount = home.isEmpty() ? QString() : Trash::mountPointFor(home, m_mounts);
+    }
+
+    // Removes the orphan info files that name `originalPath` and were written since `since`.
+    void removeOrphans(const QString &originalPath, const QDateTime &since)
+    {
+        orphansOf(m_homeTrashFolder).remove(originalPath, since);
+        const QString parent = QFileInfo(Paths::parent(originalPath)).canonicalFilePath();
+        if (parent.isEmpty() || m_mounts.isEmpty())
+            return;
+        const QString top = Trash::mountPointFor(parent, m_mounts);
+        if (top.isEmpty() || top == m_homeMount)
+            return;
+        // A top-directory trash names the place with its folders resolved.
+        const QString resolved = Paths::join(parent, Paths::lastComponent(originalPath));
+        const QString uid = QString::number(::getuid());
+        for (const QString &folder :
+             {Paths::join(top, QStringLiteral(".Trash/") + uid), Paths::join(top, QStringLiteral(".Trash-") + uid)}) {
+            OrphanInfos &orphans = orphansOf(folder);
+            orphans.remove(originalPath, since);
+            if (resolved != originalPath)
+                orphans.remove(resolved, since);
+        }
+    }
+
+    const QString &homeTrashFolder() const { return m_homeTrashFolder; }
+
+private:
+    OrphanInfos &orphansOf(const QString &trashFolder)
+    {
+        auto found = m_byFolder.find(trashFolder);
+        if (found == m_byFolder.end())
+            found =
+                m_byFolder.emplace(trashFolder, std::make_unique<OrphanInfos>(trashFolder, m_homeTrashFolder, m_work))
+                    .first;
+        return *found->second;
+    }
+
+    const QString m_homeTrashFolder;
+    CleanJournal::Work *const m_work;
+    const QStringList m_mounts;
+    QString m_homeMount;
+    std::map<QString, std::unique_ptr<OrphanInfos>> m_byFolder;
 };
 
 // The record cut off before its outcome: `trashed` at the reserved place whose item is there
 // and whose info file names the original path; nothing otherwise. Info files of reservations
 // without an item are removed.
 std::optional<CleanRecord> completed(CleanRecord record, const QList<Reservation> &reservations,
-                                     OrphanInfos &homeTrashOrphans, const QDateTime &begun)
+                                     RecoveryTrashes &trashes, const QDateTime &begun)
 {
     const QString original = Paths::standardize(record.originalPath);
     if (reservations.isEmpty()) {
-        homeTrashOrphans.remove(original, begun);
+        trashes.removeOrphans(original, begun);
         return std::nullopt;
     }
     std::optional<CleanRecord> found;
+    const Trash trash(trashes.homeTrashFolder());
     for (auto it = reservations.crbegin(); it != reservations.crend(); ++it) {
         const QString item = filesPath(it->trashFolder, it->name);
         const QString info = infoPath(it->trashFolder, it->name);
-        const auto entry = Trash(it->trashFolder).infoFor(item);
-        const bool namesOurs = entry && entry->originalPath == original;
+        const auto entry = trash.infoFor(item);
+        const bool namesOurs = entry && entry->originalPath && namesPlace(*entry->originalPath, original);
         if (!entryExists(item)) {
             if (namesOurs)
                 ::unlink(QFile::encodeName(info).constData());
@@ -189,11 +270,21 @@ CleanJournal::~CleanJournal()
 
 Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::begin(const QString &historyFileURL)
 {
+    return create(historyFileURL, false);
+}
+
+Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::beginRestore(const QString &historyFileURL)
+{
+    return create(historyFileURL, true);
+}
+
+Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(const QString &historyFileURL, bool restore)
+{
     const QString folder = folderFor(historyFileURL);
     if (auto error = AppSupport::makePath(folder))
         return Unexpected{*error};
     const QUuid id = QUuid::createUuid();
-    const QString path = Paths::join(folder, prefix + uuidText(id) + suffix);
+    const QString path = Paths::join(folder, (restore ? restorePrefix : prefix) + uuidText(id) + suffix);
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -207,9 +298,11 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::begin(const
     }
     std::shared_ptr<CleanJournal> journal(new CleanJournal(id, path, fd));
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QJsonObject first{{QStringLiteral("kind"), QStringLiteral("begin")},
-                            {QStringLiteral("operation"), uuidText(id)},
-                            {QStringLiteral("date"), CleanHistoryFormat::dateText(now).value_or(QString())}};
+    QJsonObject first{{QStringLiteral("kind"), QStringLiteral("begin")},
+                      {QStringLiteral("operation"), uuidText(id)},
+                      {QStringLiteral("date"), CleanHistoryFormat::dateText(now).value_or(QString())}};
+    if (restore)
+        first.insert(QStringLiteral("restore"), true);
     if (auto error = journal->writeLine(line(first), true)) {
         journal->discard();
         return Unexpected{*error};
@@ -276,16 +369,63 @@ std::optional<PlatformError> CleanJournal::intend(const CleanRecord &record)
 std::optional<PlatformError> CleanJournal::reserved(const QUuid &recordID, const QString &trashFolder,
                                                     const QString &name)
 {
-    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("reserved")},
-                           {QStringLiteral("record"), uuidText(recordID)},
-                           {QStringLiteral("trashFolder"), trashFolder},
-                           {QStringLiteral("name"), name}}),
-                     true);
+    auto error = writeLine(line({{QStringLiteral("kind"), QStringLiteral("reserved")},
+                                 {QStringLiteral("record"), uuidText(recordID)},
+                                 {QStringLiteral("trashFolder"), trashFolder},
+                                 {QStringLiteral("name"), name}}),
+                           true);
+    if (!error && m_reservationObserver)
+        m_reservationObserver(++m_reservations);
+    return error;
+}
+
+Expected<QString, PlatformError> CleanJournal::moveWrittenAhead(CleanJournal *journal, const CleanRecord &record,
+                                                                TrashMoveGuard guard, const Move &move)
+{
+    if (journal) {
+        if (auto error = journal->intend(record))
+            return Unexpected{*error};
+        guard.reserved = [journal, id = record.id, earlier = std::move(guard.reserved)](const QString &trashFolder,
+                                                                                        const QString &name) {
+            if (earlier) {
+                if (auto refused = earlier(trashFolder, name))
+                    return refused;
+            }
+            return journal->reserved(id, trashFolder, name);
+        };
+    }
+    return move(guard);
+}
+
+void CleanJournal::finish(CleanJournal *journal, const CleanRecord &record)
+{
+    if (journal)
+        journal->outcome(record);
 }
 
 std::optional<PlatformError> CleanJournal::outcome(const CleanRecord &record)
 {
     return writeLine(line({{QStringLiteral("kind"), QStringLiteral("outcome")},
+                           {QStringLiteral("record"), record.toJson()}}),
+                     false);
+}
+
+std::optional<PlatformError> CleanJournal::restoring(const QUuid &operationID, const CleanRecord &record,
+                                                     const QString &destination, quint64 device, quint64 inode)
+{
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("restoring")},
+                           {QStringLiteral("operation"), uuidText(operationID)},
+                           {QStringLiteral("record"), record.toJson()},
+                           {QStringLiteral("destination"), destination},
+                           {QStringLiteral("device"), QString::number(device)},
+                           {QStringLiteral("inode"), QString::number(inode)}}),
+                     true);
+}
+
+std::optional<PlatformError> CleanJournal::restored(const QUuid &operationID, const CleanRecord &record)
+{
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("restored")},
+                           {QStringLiteral("operation"), uuidText(operationID)},
                            {QStringLiteral("record"), record.toJson()}}),
                      false);
 }
@@ -314,36 +454,61 @@ void CleanJournal::discardFile(const QString &journalPath)
     ::unlink(QFile::encodeName(journalPath).constData());
 }
 
-QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileURL, const QString &homeTrashFolder)
+namespace {
+
+// The journals of one kind in the folder, oldest first.
+QFileInfoList journalFiles(const QString &folder, const QString &kindPrefix)
 {
-    const QString folder = folderFor(historyFileURL);
-    QFileInfoList files =
-        QDir(folder).entryInfoList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden | QDir::System);
+    QFileInfoList files = QDir(folder).entryInfoList({kindPrefix + QStringLiteral("*") + suffix},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
     std::stable_sort(files.begin(), files.end(),
                      [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
+    return files;
+}
 
+// The content of a journal that no running program holds, read under its lock (kept in
+// `lock`); nothing for a live, settled or unusable one. Only a regular file of bounded size,
+// opened without blocking and without following a link: a pipe or a link put under a
+// journal's name must not hold up the start.
+std::optional<QByteArray> settledContent(const QFileInfo &file, std::optional<UniqueFd> &lock)
+{
+    const int fd =
+        ::open(QFile::encodeName(file.absoluteFilePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    lock.emplace(fd);
+    // A locked journal belongs to a clean that is running; one already unlinked was settled
+    // by its owner.
+    struct stat st
+    { };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0
+        || st.st_size > maximumJournalBytes)
+        return std::nullopt;
+    QFile journal;
+    if (!journal.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    // The size was checked above and the lock keeps writers away.
+    return journal.readAll();
+}
+
+} // namespace
+
+bool CleanJournal::anyLeftBehind(const QString &historyFileURL)
+{
+    return !QDir(folderFor(historyFileURL))
+                .entryList({prefix + QStringLiteral("*") + suffix, restorePrefix + QStringLiteral("*") + suffix},
+                           QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty();
+}
+
+QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileURL, const QString &homeTrashFolder,
+                                                     Work *work)
+{
     QList<Recovered> out;
-    OrphanInfos homeTrashOrphans(homeTrashFolder);
-    for (const QFileInfo &file : files) {
-        // Only a regular file of bounded size, opened without blocking and without following
-        // a link: a pipe or a link put under a journal's name must not hold up the start.
-        const int fd = ::open(QFile::encodeName(file.absoluteFilePath()).constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        UniqueFd owned(fd);
-        // A locked journal belongs to a clean that is running; one already unlinked was
-        // settled by its owner.
-        struct stat st
-        { };
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0
-            || st.st_size > maximumJournalBytes)
-            continue;
-        QFile journal;
-        if (!journal.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            continue;
-        // The size was checked above and the lock keeps writers away.
-        const std::optional<QByteArray> content = journal.readAll();
+    RecoveryTrashes trashes(homeTrashFolder, work);
+    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), prefix)) {
+        std::optional<UniqueFd> lock;
+        const std::optional<QByteArray> content = settledContent(file, lock);
         if (!content)
             continue;
         std::optional<QUuid> operationID;
@@ -354,6 +519,8 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
         QHash<QUuid, QList<Reservation>> reservations;
         // A line cut off by the interruption (or otherwise unreadable) is passed over.
         for (const QByteArray &text : content.value().split('\n')) {
+            if (work)
+                ++work->journalLines;
             const QJsonObject object = QJsonDocument::fromJson(text).object();
             const QString kind = object.value(QStringLiteral("kind")).toString();
             if (kind == QLatin1String("begin")) {
@@ -396,7 +563,7 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
             if (outcomes.contains(id))
                 record = outcomes.value(id);
             else
-                record = completed(intents.value(id), reservations.value(id), homeTrashOrphans, begun);
+                record = completed(intents.value(id), reservations.value(id), trashes, begun);
             if (!record)
                 continue;
             if (record->state == CleanRecord::State::trashed)
@@ -408,21 +575,133 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
     return out;
 }
 
-QStringList CleanJournal::landInHistory(OperationStore &store, const QString &homeTrashFolder)
+QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QString &historyFileURL,
+                                                                    const QString &homeTrashFolder)
+{
+    QList<RecoveredRestore> out;
+    const Trash trash(homeTrashFolder);
+    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), restorePrefix)) {
+        std::optional<UniqueFd> lock;
+        const std::optional<QByteArray> content = settledContent(file, lock);
+        if (!content)
+            continue;
+        struct Move
+        {
+            QUuid operation;
+            CleanRecord record;
+            QString destination;
+            FileStat::Identity identity;
+        };
+        QList<QUuid> order;
+        QHash<QUuid, Move> moves;    // the last attempt of each record
+        QHash<QUuid, Move> outcomes; // records as they ended
+        for (const QByteArray &text : content.value().split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(text).object();
+            const QString kind = object.value(QStringLiteral("kind")).toString();
+            if (kind != QLatin1String("restoring") && kind != QLatin1String("restored"))
+                continue;
+            const auto operation = uuidFromText(object.value(QStringLiteral("operation")).toString());
+            auto record = CleanRecord::fromJson(object.value(QStringLiteral("record")));
+            if (!operation || !record)
+                continue;
+            Move move{*operation, *record, {}, {}};
+            if (!order.contains(record->id))
+                order.append(record->id);
+            if (kind == QLatin1String("restored")) {
+                outcomes.insert(record->id, move);
+                continue;
+            }
+            bool deviceRead = false;
+            bool inodeRead = false;
+            move.destination = object.value(QStringLiteral("destination")).toString();
+            move.identity.device = object.value(QStringLiteral("device")).toString().toULongLong(&deviceRead);
+            move.identity.inode = object.value(QStringLiteral("inode")).toString().toULongLong(&inodeRead);
+            if (deviceRead && inodeRead && move.destination.startsWith(QLatin1Char('/')))
+                moves.insert(record->id, move);
+        }
+
+        RecoveredRestore recovered;
+        recovered.journalPath = file.absoluteFilePath();
+        for (const QUuid &id : std::as_const(order)) {
+            if (outcomes.contains(id)) {
+                const Move &ended = outcomes[id];
+                recovered.records[ended.operation].append(ended.record);
+                continue;
+            }
+            const auto found = moves.constFind(id);
+            if (found == moves.cend() || !found->record.trashedPath)
+                continue;
+            // Cut off: done when the item left the Trash and its place holds the same file.
+            const QString trashed = *found->record.trashedPath;
+            if (entryExists(trashed))
+                continue;
+            const auto there = FileStat::info(found->destination);
+            if (!there || there->identity != found->identity)
+                continue;
+            if (trash.isInsideTrashFiles(trashed)) {
+                const auto entry = trash.infoFor(trashed);
+                if (entry && entry->originalPath
+                    && namesPlace(*entry->originalPath, Paths::standardize(found->record.originalPath)))
+                    ::unlink(
+                        QFile::encodeName(infoPath(Paths::parent(Paths::parent(trashed)), entry->name)).constData());
+            }
+            CleanRecord record = found->record;
+            record.state = CleanRecord::State::restored;
+            record.restoredPath = found->destination;
+            record.failureReason.reset();
+            recovered.records[found->operation].append(record);
+        }
+        out.append(recovered);
+    }
+    return out;
+}
+
+QStringList CleanJournal::landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work)
+{
+    return land(store, recover(store.fileURL(), homeTrashFolder, work),
+                recoverRestores(store.fileURL(), homeTrashFolder));
+}
+
+QStringList CleanJournal::land(OperationStore &store, const QList<Recovered> &cleans,
+                               const QList<RecoveredRestore> &restores)
 {
     QStringList pending;
     // What another copy of the program recorded counts as known.
     store.reload();
-    for (const Recovered &journal : recover(store.fileURL(), homeTrashFolder)) {
-        const auto &stored = store.operations();
-        const bool known = std::any_of(stored.cbegin(), stored.cend(), [&](const CleanOperation &operation) {
-            return operation.id == journal.operation.id;
-        });
-        if (known || journal.operation.records.isEmpty()) {
+    QSet<QUuid> known;
+    for (const CleanOperation &operation : store.operations())
+        known.insert(operation.id);
+    for (const Recovered &journal : cleans) {
+        if (known.contains(journal.operation.id) || journal.operation.records.isEmpty()) {
             discardFile(journal.journalPath);
             continue;
         }
         store.append(journal.operation);
+        known.insert(journal.operation.id);
+        pending.append(journal.journalPath);
+    }
+    for (const RecoveredRestore &journal : restores) {
+        for (auto it = journal.records.cbegin(); it != journal.records.cend(); ++it) {
+            const auto &stored = store.operations();
+            const auto operation = std::find_if(stored.cbegin(), stored.cend(),
+                                                [&](const CleanOperation &one) { return one.id == it.key(); });
+            if (operation == stored.cend())
+                continue;
+            CleanOperation updated = *operation;
+            QHash<QUuid, CleanRecord> ended;
+            for (const CleanRecord &record : it.value())
+                ended.insert(record.id, record);
+            bool changed = false;
+            for (CleanRecord &record : updated.records) {
+                const auto found = ended.constFind(record.id);
+                if (found != ended.cend() && !(record == *found)) {
+                    record = *found;
+                    changed = true;
+                }
+            }
+            if (changed)
+                store.update(updated);
+        }
         pending.append(journal.journalPath);
     }
     if (!store.hasUnsavedChanges()) {

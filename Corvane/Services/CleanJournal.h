@@ -3,12 +3,15 @@
 #include "Foundation/Expected.h"
 #include "Models/CleanRecord.h"
 #include "Platform/PlatformError.h"
+#include "Platform/Trash.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +42,15 @@ class OperationStore;
 // original path, and is dropped otherwise; info files that such a move left without an item
 // are removed. Any cleaner can write one; the junk clean does.
 //
+// Restores are written ahead the same way, in "restore-<id>.journal" (beginRestore()):
+//   {"kind":"begin","restore":true,"date":D}
+//   {"kind":"restoring","operation":ID,"record":R,"destination":P,"device":N,"inode":N}
+//                                     durable, before the item leaves the Trash for P
+//   {"kind":"restored","operation":ID,"record":R}   the record as it ended
+// A restore cut off before its outcome counts as done when the Trash item is gone and P
+// holds the same file (device and inode); the info file the move left is removed then.
+// Otherwise the record keeps its state in the history.
+//
 // The journal's file is locked (flock) from begin() until discard() or destruction; recovery
 // passes over a locked journal, which belongs to a clean still running in another copy.
 //
@@ -57,6 +69,8 @@ public:
     // written and removed, nothing is made durable (a confirmation asks this on the main
     // thread; begin() stays the check that counts).
     static std::optional<PlatformError> checkWritable(const QString &historyFileURL);
+    // The same for a restore.
+    static Expected<std::shared_ptr<CleanJournal>, PlatformError> beginRestore(const QString &historyFileURL);
 
     ~CleanJournal();
     CleanJournal(const CleanJournal &) = delete;
@@ -71,6 +85,23 @@ public:
     // Durable before returning.
     std::optional<PlatformError> reserved(const QUuid &recordID, const QString &trashFolder, const QString &name);
     std::optional<PlatformError> outcome(const CleanRecord &record);
+
+    // A move to the Trash written ahead: the record's intent, then `move` with `guard`
+    // extended so that the reserved name reaches the journal before the item moves. When the
+    // journal cannot take the intent nothing moves and its error is the result. The caller
+    // writes the outcome (see finish). Without a journal only the move runs.
+    using Move = std::function<Expected<QString, PlatformError>(const TrashMoveGuard &guard)>;
+    static Expected<QString, PlatformError> moveWrittenAhead(CleanJournal *journal, const CleanRecord &record,
+                                                             TrashMoveGuard guard, const Move &move);
+    // The outcome line of a record moved through moveWrittenAhead (nothing without a journal).
+    static void finish(CleanJournal *journal, const CleanRecord &record);
+    // Called after each reservation reached the disk, with their count so far (tests cut a
+    // move off here).
+    void observeReservations(std::function<void(int count)> observer) { m_reservationObserver = std::move(observer); }
+    // Restores: durable before returning; `device`/`inode` are the trashed item's.
+    std::optional<PlatformError> restoring(const QUuid &operationID, const CleanRecord &record,
+                                           const QString &destination, quint64 device, quint64 inode);
+    std::optional<PlatformError> restored(const QUuid &operationID, const CleanRecord &record);
     // Makes every line durable.
     std::optional<PlatformError> sync();
 
@@ -86,20 +117,47 @@ public:
     // orphan info files of cut-off moves are removed. Journals are left in place (see
     // discardFile). `homeTrashFolder` is searched for info files of moves cut off before their
     // reservation was written.
-    static QList<Recovered> recover(const QString &historyFileURL, const QString &homeTrashFolder);
+    // Whether any journal lies beside the history file (one listing of its folder).
+    static bool anyLeftBehind(const QString &historyFileURL);
+
+    // What recovery read and looked at, for callers that check its cost.
+    struct Work
+    {
+        qint64 journalLines = 0;
+        qint64 infoFilesRead = 0;
+        qint64 infoFolderListings = 0;
+    };
+    static QList<Recovered> recover(const QString &historyFileURL, const QString &homeTrashFolder,
+                                    Work *work = nullptr);
     static void discardFile(const QString &journalPath);
 
-    // recover() into the store: each operation that the history lacks is appended; a journal
-    // goes once the history file holds its operation (or it has nothing to record). Returns
-    // the journals that must stay until a later save succeeds.
-    static QStringList landInHistory(OperationStore &store, const QString &homeTrashFolder);
+    struct RecoveredRestore
+    {
+        QHash<QUuid, QList<CleanRecord>> records; // by operation: the records as they ended
+        QString journalPath;
+    };
+    // Every restore journal in the folder of the history file, oldest first, completed from
+    // the file system; info files of items that reached their place are removed.
+    static QList<RecoveredRestore> recoverRestores(const QString &historyFileURL, const QString &homeTrashFolder);
+
+    // recover() into the store: each operation that the history lacks is appended; then
+    // recoverRestores(): the records of stored operations are replaced by id. A journal goes
+    // once the history file holds its operation (or it has nothing to record). Returns the
+    // journals that must stay until a later save succeeds.
+    static QStringList landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work = nullptr);
+    // The second half of landInHistory, for results recovered elsewhere (off the main thread).
+    static QStringList land(OperationStore &store, const QList<Recovered> &cleans,
+                            const QList<RecoveredRestore> &restores);
 
 private:
     CleanJournal(QUuid operationID, QString path, int fd);
+    static Expected<std::shared_ptr<CleanJournal>, PlatformError> create(const QString &historyFileURL, bool restore);
     std::optional<PlatformError> writeLine(const QByteArray &line, bool durable);
 
     QUuid m_operationID;
     QString m_path;
     int m_fd = -1;
     std::optional<PlatformError> m_error;
+    std::function<void(int)> m_reservationObserver;
+    int m_reservations = 0;
 };

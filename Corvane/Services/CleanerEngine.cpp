@@ -209,8 +209,8 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
     return operation;
 }
 
-CleanOperation CleanerEngine::restore(const CleanOperation &operation,
-                                      const std::optional<QSet<QUuid>> &recordIDs) const
+CleanOperation CleanerEngine::restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs,
+                                      CleanJournal *journal) const
 {
     CleanOperation out = operation;
     for (CleanRecord &record : out.records) {
@@ -218,12 +218,17 @@ CleanOperation CleanerEngine::restore(const CleanOperation &operation,
             continue;
         if (recordIDs && !recordIDs->contains(record.id))
             continue;
-        record = restoreRecord(record);
+        if (journal && journal->writeError())
+            break; // what is not journaled does not move
+        record = restoreRecord(record, journal, operation.id);
     }
+    if (journal)
+        journal->sync();
     return out;
 }
 
-CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record) const
+CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record, CleanJournal *journal,
+                                         const QUuid &operationID) const
 {
     CleanRecord out = record;
     const auto fail = [&](const QString &reason) {
@@ -251,10 +256,20 @@ CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record) const
         const QString destination = *free;
         if (auto error = m_fileManager->createFolders(Paths::parent(destination)))
             return fail(error->localizedDescription);
+        if (journal) {
+            // The move and the file it moves reach the journal first; without them nothing moves.
+            const auto item = m_fileManager->attributes(trashed);
+            if (!item)
+                return fail(item.error().localizedDescription);
+            if (journal->restoring(operationID, record, destination, item->identity.device, item->identity.inode))
+                return record;
+        }
         const auto error = m_fileManager->restoreFromTrash(trashed, destination);
         if (!error) {
             out.state = CleanRecord::State::restored;
             out.restoredPath = destination;
+            if (journal)
+                journal->restored(operationID, out);
             return out;
         }
         if (!isItemExistsError(*error) || attempt + 1 == restoreAttempts)
@@ -263,12 +278,12 @@ CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record) const
     return out;
 }
 
-QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &operations) const
+QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &operations, CleanJournal *journal) const
 {
     QList<CleanOperation> out;
     out.reserve(operations.size());
     for (const CleanOperation &operation : operations)
-        out.append(restore(operation));
+        out.append(restore(operation, std::nullopt, journal));
     return out;
 }
 

@@ -108,17 +108,23 @@ public:
 
     // Restores the trashed records of the operation (all of them, or those named; an empty
     // set restores nothing) and returns it with those records replaced in place.
-    CleanOperation restore(const CleanOperation &operation,
-                           const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) const;
+    //
+    // With a restore journal (CleanJournal::beginRestore) each move reaches it ahead of the
+    // rename; once the journal cannot be written, no further item moves and the remaining
+    // records stay as they were.
+    CleanOperation restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt,
+                           CleanJournal *journal = nullptr) const;
 
     // Restores one trashed record. Only an item inside a Trash files folder whose info file
     // names the record's original path is moved; it goes back to the original place or, when
-    // that is taken, to the next free name, never replacing anything.
-    CleanRecord restoreRecord(const CleanRecord &record) const;
+    // that is taken, to the next free name, never replacing anything. With a journal, the
+    // record's operation is `operationID` (see restore()).
+    CleanRecord restoreRecord(const CleanRecord &record, CleanJournal *journal = nullptr,
+                              const QUuid &operationID = {}) const;
 
     // Every trashed record of every operation, each operation in order (id, date, bytes and
     // record order kept).
-    QList<CleanOperation> restoreAll(const QList<CleanOperation> &operations) const;
+    QList<CleanOperation> restoreAll(const QList<CleanOperation> &operations, CleanJournal *journal = nullptr) const;
 
     // The place a restored item goes: the path itself when nothing is there, else
     // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID"; the base is shortened so that the

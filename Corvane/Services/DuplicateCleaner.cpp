@@ -183,10 +183,10 @@ CleanPlan guardPlan(CleanPlan plan)
     return plan;
 }
 
-CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan)
+CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan, CleanJournal *journal)
 {
     // The engine checks every duplicate copy's kept file itself, right before its move.
-    return engine.execute(plan);
+    return engine.execute(plan, journal);
 }
 
 QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSet<QUuid> &protectedIDs,
@@ -213,10 +213,10 @@ QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSe
 }
 
 CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFileManager &fileManager,
-                                   const QDateTime &now)
+                                   const QDateTime &now, CleanJournal *journal)
 {
     CleanOperation operation;
-    operation.id = QUuid::createUuid();
+    operation.id = journal ? journal->operationID() : QUuid::createUuid();
     operation.date = now;
     for (const JunkItem &copy : copies) {
         CleanRecord record = CleanRecord::forItem(copy);
@@ -230,17 +230,32 @@ CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFil
         } else if (const auto now = fileManager.attributes(copy.url)) {
             guard.expected = TrashMoveGuard::Identity{now->identity.device, now->identity.inode};
         }
-        const auto moved = fileManager.moveToTrashGuarded(copy.url, guard);
+        const auto moved =
+            journal && journal->writeError()
+                ? Expected<QString, PlatformError>(Unexpected{*journal->writeError()})
+                : CleanJournal::moveWrittenAhead(journal, record, guard,
+                                                 [&](const TrashMoveGuard &written)
+                                                     -> Expected<QString, PlatformError> {
+                                                     const auto done =
+                                                         fileManager.moveToTrashGuarded(copy.url, written);
+                                                     if (!done)
+                                                         return Unexpected{done.error()};
+                                                     return done->value_or(QString());
+                                                 });
         if (moved) {
             record.state = CleanRecord::State::trashed;
-            record.trashedPath = moved.value();
+            if (!moved->isEmpty())
+                record.trashedPath = moved.value();
             operation.bytes = saturatingAdd(operation.bytes, record.size);
         } else {
             record.state = CleanRecord::State::failed;
             record.failureReason = moved.error().localizedDescription;
         }
+        CleanJournal::finish(journal, record);
         operation.records.append(record);
     }
+    if (journal)
+        journal->sync();
     return operation;
 }
 

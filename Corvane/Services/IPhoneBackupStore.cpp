@@ -152,17 +152,28 @@ bool isValidBackupFolder(const QString &folder, const QString &root)
 }
 
 Expected<CleanOperation, IPhoneBackupStoreError> moveToTrash(const IPhoneBackup &backup, const QString &root,
-                                                             const Trash &trash)
+                                                             const Trash &trash, CleanJournal *journal)
 {
     using Kind = IPhoneBackupStoreError::Kind;
     if (!isValidBackupFolder(backup.url, root))
         return Unexpected{IPhoneBackupStoreError{Kind::invalidPath, {}}};
     if (!FileStat::exists(backup.url))
         return Unexpected{IPhoneBackupStoreError{Kind::missing, {}}};
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = backup.url;
+    record.size = backup.bytes;
+    record.ruleID = QString::fromLatin1(ruleID);
+    record.category = JunkCategory::bigFile;
+    record.ruleTitle = localizedText(QStringLiteral("iPhone 备份"));
+    record.displayName = backup.deviceName;
     TrashMoveGuard guard;
     guard.expected = TrashMoveGuard::Identity{backup.identity.device, backup.identity.inode};
-    const auto moved = trash.moveToTrash(backup.url, guard);
+    const auto moved = CleanJournal::moveWrittenAhead(journal, record, guard, [&](const TrashMoveGuard &written) {
+        return trash.moveToTrash(backup.url, written);
+    });
     if (!moved) {
+        // Nothing moved: the intent alone records nothing at recovery.
         switch (posixCode(moved.error())) {
         case ESTALE:
         case ELOOP:
@@ -173,18 +184,13 @@ Expected<CleanOperation, IPhoneBackupStoreError> moveToTrash(const IPhoneBackup 
             return Unexpected{IPhoneBackupStoreError{Kind::trashFailed, moved.error().localizedDescription}};
         }
     }
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.originalPath = backup.url;
     record.trashedPath = moved.value().isEmpty() ? std::nullopt : std::optional<QString>(moved.value());
-    record.size = backup.bytes;
-    record.ruleID = QString::fromLatin1(ruleID);
-    record.category = JunkCategory::bigFile;
     record.state = CleanRecord::State::trashed;
-    record.ruleTitle = localizedText(QStringLiteral("iPhone 备份"));
-    record.displayName = backup.deviceName;
+    CleanJournal::finish(journal, record);
+    if (journal)
+        journal->sync();
     CleanOperation operation;
-    operation.id = QUuid::createUuid();
+    operation.id = journal ? journal->operationID() : QUuid::createUuid();
     operation.date = QDateTime::currentDateTimeUtc();
     operation.records = {record};
     operation.bytes = backup.bytes;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Expected.h"
 #include "Models/CleanRecord.h"
+#include "Services/CleanJournal.h"
 #include "Models/IPhoneBackup.h"
 #include "Platform/Trash.h"
 
@@ -66,8 +67,9 @@ bool isValidBackupFolder(const QString &folder, const QString &root);
 
 // Moves the backup's folder to the Trash when it passes isValidBackupFolder and is still the
 // folder that was listed (device and inode); the move never follows a link. The operation
-// holds one record ("iphone.backup", bigFile, the device name as display name).
+// holds one record ("iphone.backup", bigFile, the device name as display name). With a
+// journal the record reaches it ahead of the move and the operation takes its id.
 Expected<CleanOperation, IPhoneBackupStoreError> moveToTrash(const IPhoneBackup &backup, const QString &root,
-                                                             const Trash &trash);
+                                                             const Trash &trash, CleanJournal *journal = nullptr);
 
 } // namespace IPhoneBackupStore

@@ -211,7 +211,7 @@ std::optional<PlatformError> recheck(const Item &item)
 }
 
 QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
-                               const std::function<void(int done, int total)> &progress)
+                               const std::function<void(int done, int total)> &progress, CleanJournal *journal)
 {
     QList<CleanRecord> records;
     const int total = int(items.size());
@@ -224,11 +224,16 @@ QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
         record.category = JunkCategory::mail;
         record.ruleTitle = QStringLiteral("邮件附件");
         record.displayName = Paths::lastComponent(item.path);
-        std::optional<PlatformError> failure = recheck(item);
+        std::optional<PlatformError> failure = journal ? journal->writeError() : std::nullopt;
+        if (!failure)
+            failure = recheck(item);
         if (!failure) {
             TrashMoveGuard guard;
             guard.expected = TrashMoveGuard::Identity{item.identity.device, item.identity.inode};
-            const auto moved = trash.moveToTrash(item.path, guard);
+            const auto moved =
+                CleanJournal::moveWrittenAhead(journal, record, guard, [&](const TrashMoveGuard &written) {
+                    return trash.moveToTrash(item.path, written);
+                });
             if (moved) {
                 record.state = CleanRecord::State::trashed;
                 record.trashedPath = *moved;
@@ -240,6 +245,7 @@ QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
             record.state = CleanRecord::State::failed;
             record.failureReason = diagnosticErrorText(*failure);
         }
+        CleanJournal::finish(journal, record);
         records.append(record);
         if (progress)
             progress(int(records.size()), total);

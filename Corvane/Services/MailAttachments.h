@@ -10,6 +10,7 @@
 // Everything here that touches files blocks: call it off the UI thread.
 
 #include "Models/CleanRecord.h"
+#include "Services/CleanJournal.h"
 #include "Platform/FileStat.h"
 #include "Platform/Trash.h"
 
@@ -80,8 +81,11 @@ QString title(MailAttachmentKind kind);
 std::optional<PlatformError> recheck(const Item &item);
 
 // Moves the items to the Trash one after another (each re-checked right before its move),
-// reporting each finished one to `progress` (done, total); one record each.
+// reporting each finished one to `progress` (done, total); one record each. With a journal
+// each record reaches it ahead of its move (see CleanJournal); once the journal cannot be
+// written, nothing more moves.
 QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
-                               const std::function<void(int done, int total)> &progress = {});
+                               const std::function<void(int done, int total)> &progress = {},
+                               CleanJournal *journal = nullptr);
 
 } // namespace MailAttachments
