@@ -131,9 +131,9 @@ SkinFixedPage {
             objectName: "historyView.restoreAllDialog"
             anchors.fill: parent
             isPresented: presenter.restoreAllConfirmShown
-            title: "恢复全部历史？"
+            title: Texts.t("恢复全部历史？")
             message: presenter.restoreAllMessage
-            confirmTitle: "全部恢复"
+            confirmTitle: Texts.t("全部恢复")
             destructive: false
             onCancel: presenter.cancelRestoreAll()
             onConfirm: presenter.confirmRestoreAll()

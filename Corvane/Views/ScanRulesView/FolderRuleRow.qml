@@ -32,7 +32,7 @@ ScanRuleRowFrame {
     Item { implicitWidth: 6 }
     Text {
         objectName: "folderRuleRow.age"
-        text: row.rule.minAgeDays + " 天"
+        text: Texts.f("%lld 天", [row.rule.minAgeDays])
         font.family: Skin.style.fonts.page
         font.pixelSize: Skin.style.size.body
         color: Skin.palette.label
