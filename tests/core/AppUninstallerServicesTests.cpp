@@ -468,8 +468,9 @@ TEST_F(AppUninstallTest, AFailedMoveOfTheBundleSaysWhatComesNext)
         if (failure.record) {
             EXPECT_EQ(failure.record->state, CleanRecord::State::failed);
             EXPECT_EQ(failure.record->category, JunkCategory::application);
-            if (c.authorized)
+            if (c.authorized) {
                 EXPECT_TRUE(failure.record->failureReason->startsWith(failure.message));
+            }
         }
     }
 }

@@ -42,8 +42,8 @@ TEST(DuplicateResultCacheTest, WritesTheStoredForm)
     Contents contents;
     contents.savedAt = utc(1'740'821'400, 750); // 2025-03-01T09:30:00.750Z
     contents.items = {
-        Row{"/h/Downloads/a.zip", 4096, utc(1'740'821'400, 999), "/h/keep.zip", 2, "a"},
-        Row{"/h/Downloads/b.zip", 8192, std::nullopt, std::nullopt, 1, std::nullopt},
+        Row{"/h/Downloads/a.zip", 4096, utc(1'740'821'400, 999), "/h/keep.zip", 2, "a", {}, {}},
+        Row{"/h/Downloads/b.zip", 8192, std::nullopt, std::nullopt, 1, std::nullopt, {}, {}},
     };
     const QByteArray data = DuplicateResultCache::encode(contents);
     EXPECT_FALSE(data.contains('\n')) << "compact";
@@ -66,9 +66,14 @@ TEST(DuplicateResultCacheTest, RoundTripKeepsRowsInOrderAndDropsFractions)
     Contents contents;
     contents.savedAt = utc(1'740'821'400);
     for (int i = 0; i < 5; ++i)
-        contents.items.append(Row{QStringLiteral("/h/c%1").arg(i), qint64(i) * 1'000'000'000'000,
-                                  utc(1'700'000'000 + i, 321), i % 2 ? std::optional<QString>("/h/k") : std::nullopt, i,
-                                  i == 3 ? std::optional<QString>("名字") : std::nullopt});
+        contents.items.append(Row{QStringLiteral("/h/c%1").arg(i),
+                                  qint64(i) * 1'000'000'000'000,
+                                  utc(1'700'000'000 + i, 321),
+                                  i % 2 ? std::optional<QString>("/h/k") : std::nullopt,
+                                  i,
+                                  i == 3 ? std::optional<QString>("名字") : std::nullopt,
+                                  {},
+                                  {}});
     const auto decoded = DuplicateResultCache::decode(DuplicateResultCache::encode(contents));
     ASSERT_TRUE(decoded.has_value());
     ASSERT_EQ(decoded->items.size(), 5);
@@ -120,7 +125,7 @@ TEST(DuplicateResultCacheTest, TimesInALocalDaylightSavingGapAreRead)
     // The program's own writing of such a time reads back.
     Contents contents;
     contents.savedAt = utc(1'743'301'800);
-    contents.items.append(Row{QStringLiteral("/a"), 1, utc(1'743'301'800), std::nullopt, 1, std::nullopt});
+    contents.items.append(Row{QStringLiteral("/a"), 1, utc(1'743'301'800), std::nullopt, 1, std::nullopt, {}, {}});
     const QByteArray written = DuplicateResultCache::encode(contents);
     EXPECT_TRUE(written.contains(R"("savedAt":"2025-03-30T02:30:00Z")")) << written.toStdString();
     EXPECT_EQ(DuplicateResultCache::decode(written), contents);
@@ -132,7 +137,7 @@ TEST(DuplicateResultCacheTest, FingerprintsRoundTripAndMalformedOnesReadAsAbsent
 {
     Contents contents;
     contents.savedAt = utc(1'740'821'400);
-    Row row{QStringLiteral("/h/c"), 4096, utc(1'700'000'000), QStringLiteral("/h/k"), 1, std::nullopt};
+    Row row{QStringLiteral("/h/c"), 4096, utc(1'700'000'000), QStringLiteral("/h/k"), 1, std::nullopt, {}, {}};
     row.foundAs = FileFingerprint{0xFFFF'FFFF'FFFF'FF01ULL, 0x8000'0000'0000'0003ULL, 4000, utc(1'700'000'000, 321)};
     row.relatedFoundAs = FileFingerprint{2049, 77, 4000, std::nullopt};
     contents.items.append(row);
@@ -213,11 +218,11 @@ TEST(DuplicateResultCacheTest, LoadingKeepsCopiesWhoseKeeperStillExists)
     Contents contents;
     contents.savedAt = utc(1'740'821'400);
     contents.items = {
-        Row{kept, 4096, utc(1'700'000'000), keeper, 1, "kept"},
-        Row{fixture.path("Downloads/deleted.bin"), 4096, std::nullopt, keeper, 1, std::nullopt},
-        Row{orphan, 4096, std::nullopt, fixture.path("Projects/gone.bin"), 1, std::nullopt},
-        Row{dangling, 4096, std::nullopt, keeper, 1, std::nullopt},
-        Row{noKeeperRecorded, 8192, std::nullopt, std::nullopt, 3, std::nullopt},
+        Row{kept, 4096, utc(1'700'000'000), keeper, 1, "kept", {}, {}},
+        Row{fixture.path("Downloads/deleted.bin"), 4096, std::nullopt, keeper, 1, std::nullopt, {}, {}},
+        Row{orphan, 4096, std::nullopt, fixture.path("Projects/gone.bin"), 1, std::nullopt, {}, {}},
+        Row{dangling, 4096, std::nullopt, keeper, 1, std::nullopt, {}, {}},
+        Row{noKeeperRecorded, 8192, std::nullopt, std::nullopt, 3, std::nullopt, {}, {}},
     };
     fixture.makeFolder("cache");
     ASSERT_TRUE(writeBytes(file, DuplicateResultCache::encode(contents)));

@@ -52,8 +52,8 @@ ScanHooks countingHooks(Counters &counters, int cancelAfterPolls = -1)
     return hooks;
 }
 
-const DuplicateScanner::Options serial{1};
-const DuplicateScanner::Options parallel{4};
+const DuplicateScanner::Options serial{1, {}};
+const DuplicateScanner::Options parallel{4, {}};
 
 } // namespace
 

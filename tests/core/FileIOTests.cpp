@@ -1,6 +1,7 @@
 #include "Platform/FileIO.h"
 
 #include "support/PlatformFixtures.h"
+#include "support/Unprivileged.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -256,7 +257,14 @@ TEST(FileIO, PermissionsAreReportedAndNothingIsLost)
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (setpriv.isEmpty())
             GTEST_SKIP() << "running as root without setpriv to drop privileges";
+        // Its own TMPDIR: this one may lie out of nobody's reach.
+        const NobodysTemporaryFolder temporary;
+        if (temporary.path().empty())
+            GTEST_SKIP() << "no temporary folder that nobody can reach";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temporary.path()));
         QProcess child;
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                               QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),

@@ -400,7 +400,7 @@ FileSize::WalkOptions spreading(int threads)
 TEST(FileSizeThreads, SameTotalsWhateverTheThreadCount)
 {
     WideTree tree;
-    const auto one = FileSize::directoryStats(tree.root, [] { return false; }, {}, {1});
+    const auto one = FileSize::directoryStats(tree.root, [] { return false; }, {}, {1, {}});
     EXPECT_EQ(one.bytes, tree.bytes);
     EXPECT_EQ(one.files, tree.files);
     EXPECT_TRUE(one.isComplete);

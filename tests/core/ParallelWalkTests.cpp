@@ -276,14 +276,15 @@ TEST(ParallelWalks, CancellationPartWayStopsEveryWalk)
         EXPECT_EQ(visits, 50);
 
         // Sizes: partial totals, marked incomplete.
-        const auto full = FileSize::directoryStats(tree.root, [] { return false; }, {}, {1});
+        const auto full = FileSize::directoryStats(tree.root, [] { return false; }, {}, {1, {}});
 
         // A pool stopped elsewhere ends the replay: the whole size or nothing, never a wait.
         FolderSizePool stopped(threads, 0);
         const int other = stopped.request(tree.root, 0, {});
         stopped.stop();
-        if (const std::optional<qint64> bytes = SizedFolders::replay(stopped, other, {}))
+        if (const std::optional<qint64> bytes = SizedFolders::replay(stopped, other, {})) {
             EXPECT_EQ(*bytes, full.bytes);
+        }
 
         // A stop at the second entry of the root: the rest of the root is never walked.
         const auto partial =

@@ -3,6 +3,7 @@
 
 #include "Common/PeerAdmission.h"
 #include "Common/PeerCredentials.h"
+#include "support/ProtectedFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,13 @@
 
 namespace {
 
-std::string selfExecutable()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-// A folder beside the test program: its ancestors are the checkout's, not the shared,
-// world-writable temporary folder.
+// A folder of the test's own that the check trusts: the checkout's ancestors may not be (a
+// clone under /tmp).
 class ProtectedScratch
 {
 public:
-    ProtectedScratch()
-    {
-        std::string pattern = std::filesystem::path(selfExecutable()).parent_path().string() + "/peer-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-        ::chmod(m_path.c_str(), 0755);
-    }
-    ~ProtectedScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
+    ProtectedScratch() : m_path(ProtectedFolder::make("peer")) { }
+    ~ProtectedScratch() { ProtectedFolder::remove(m_path); }
     const std::string &path() const { return m_path; }
     std::string file(const std::string &name, mode_t mode) const
     {
@@ -70,10 +54,11 @@ TEST(PeerCredentials, SocketPeerIsThisProcess)
 TEST(PeerCredentials, OwnedAndProtectedChecksTheFileAndEveryFolderAbove)
 {
     const ProtectedScratch scratch;
-    ASSERT_FALSE(scratch.path().empty());
+    if (scratch.path().empty())
+        GTEST_SKIP() << "no protected folder to test in (runtime folder, /run or home)";
     const std::string mine = scratch.file("client", 0755);
     // Its folders belong to this user or to root, writable by neither group nor others.
-    ASSERT_TRUE(isOwnedAndProtected(scratch.path(), ::getuid())) << "the checkout itself is not protected";
+    ASSERT_TRUE(isOwnedAndProtected(scratch.path(), ::getuid()));
 
     struct Case
     {
@@ -109,7 +94,8 @@ TEST(PeerCredentials, RootOwnedFoldersAboveAnotherOwnersFileAreTrusted)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to hand a file to another user";
     const ProtectedScratch scratch;
-    ASSERT_FALSE(scratch.path().empty());
+    if (scratch.path().empty())
+        GTEST_SKIP() << "no protected folder to test in (runtime folder, /run or home)";
     const std::string theirs = scratch.file("theirs", 0755);
     ASSERT_EQ(::chown(theirs.c_str(), 12345, 12345), 0);
     EXPECT_TRUE(isOwnedAndProtected(theirs, 12345)) << "root's folders above are fine";

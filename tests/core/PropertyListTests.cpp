@@ -239,7 +239,7 @@ TEST(PropertyList, DatesKeepTheirYearOutsideThe32BitRange)
 
 TEST(PropertyList, EmptyDataIsAnEmptyValue)
 {
-    for (const QByteArray data : {QByteArray("<data/>"), QByteArray("<data></data>"), QByteArray("<data>  </data>")}) {
+    for (const QByteArray &data : {QByteArray("<data/>"), QByteArray("<data></data>"), QByteArray("<data>  </data>")}) {
         const auto xml = PropertyList::parseDictionary(xmlHead + "<dict><key>e</key>" + data + "</dict></plist>");
         ASSERT_TRUE(xml) << data.constData();
         EXPECT_TRUE(xml->value("e").toByteArray().isEmpty());

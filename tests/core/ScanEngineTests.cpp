@@ -511,8 +511,9 @@ TEST_F(ScanEngineTests, DestroyingAScanTaskInTheMiddleOfABigScanIsSafe)
         int progress = 0;
         task->onProgress([&progress](const ScanProgress &) { ++progress; });
         engine.start(*task, rules, ScanSettings());
-        if (round % 2 == 0)
-            QTest::qWaitFor([&] { return progress > 0; }, 30'000);
+        if (round % 2 == 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress > 0; }, 30'000));
+        }
         task.reset();
         QCoreApplication::processEvents();
     }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+#include <filesystem>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,4 +51,47 @@ void openTreeForEveryone(const QString &root)
         if (!info.isSymLink())
             openTreeForEveryone(info.filePath());
     }
+}
+
+namespace {
+
+// Whether someone outside the owners and groups may search every folder from `path` up.
+bool everyoneReaches(std::string path)
+{
+    for (;;) {
+        struct stat info
+        { };
+        if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !(info.st_mode & S_IXOTH))
+            return false;
+        const auto slash = path.find_last_of('/');
+        if (path == "/" || slash == std::string::npos)
+            return true;
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+}
+
+} // namespace
+
+NobodysTemporaryFolder::NobodysTemporaryFolder()
+{
+    const char *temporary = std::getenv("TMPDIR");
+    for (const std::string &base : {std::string(temporary ? temporary : ""), std::string("/tmp")}) {
+        if (base.empty() || base.front() != '/' || !everyoneReaches(base))
+            continue;
+        std::string pattern = base + "/corvane-nobody-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            continue;
+        if (::chown(pattern.c_str(), 65534, 65534) == 0) {
+            m_path = pattern;
+            return;
+        }
+        ::rmdir(pattern.c_str());
+    }
+}
+
+NobodysTemporaryFolder::~NobodysTemporaryFolder()
+{
+    std::error_code ignored;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ignored);
 }

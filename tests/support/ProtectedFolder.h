@@ -1,0 +1,109 @@
+#pragma once
+
+// Folders that the peer checks trust (isOwnedAndProtected), wherever the checkout lies: a
+// checkout under /tmp sits below a world-writable folder, so tests that name their own
+// program as a trusted client run it from a copy in a folder of their own. Plain C++ and
+// POSIX, for the engine's and the daemons' tests alike.
+
+#include "Common/PeerCredentials.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ProtectedFolder {
+
+inline std::string selfExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// A new folder (mode 0755) that isOwnedAndProtected accepts for this user, made under the first
+// of the runtime folder, /run (for root) and the home folder that qualifies; empty when none
+// does.
+inline std::string make(const std::string &prefix)
+{
+    std::string bases[3];
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"))
+        bases[0] = runtime;
+    // Root's home is closed to others; /run lets a test's child running as nobody in.
+    if (::geteuid() == 0)
+        bases[1] = "/run";
+    if (const char *home = std::getenv("HOME"))
+        bases[2] = home;
+    for (const std::string &base : bases) {
+        if (base.empty() || !isOwnedAndProtected(base, ::geteuid()))
+            continue;
+        std::string pattern = base + "/" + prefix + "-XXXXXX";
+        if (::mkdtemp(pattern.data()) && ::chmod(pattern.c_str(), 0755) == 0)
+            return pattern;
+    }
+    return {};
+}
+
+// Removes a folder made by make() with everything in it.
+inline void remove(const std::string &folder)
+{
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::remove_all(folder, ignored);
+}
+
+// When this program does not lie in a protected place, runs it again, with the same
+// arguments, from a copy in a folder made by make() and answers its exit status (128 + signal
+// when killed); nothing when it already lies in one, or no such folder can be made (the
+// tests that need it then say so).
+inline std::optional<int> rerunFromProtectedCopy(char **argv)
+{
+    const std::string self = selfExecutable();
+    if (self.empty() || isOwnedAndProtected(self, ::geteuid()))
+        return std::nullopt;
+    const std::string folder = make("test-program");
+    if (folder.empty())
+        return std::nullopt;
+    const std::string copy = folder + "/" + std::filesystem::path(self).filename().string();
+    struct stat info
+    { };
+    std::error_code error;
+    // A link costs nothing, but only a file of this user's own passes the check.
+    bool placed = false;
+    if (::stat(self.c_str(), &info) == 0 && info.st_uid == ::geteuid()) {
+        std::filesystem::create_hard_link(self, copy, error);
+        placed = !error;
+    }
+    if (!placed) {
+        error.clear();
+        placed = std::filesystem::copy_file(self, copy, error);
+    }
+    // The copy passes the check, so it runs the tests itself rather than copying again.
+    if (!placed || ::chmod(copy.c_str(), 0755) != 0 || !isOwnedAndProtected(copy, ::geteuid())) {
+        remove(folder);
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Ends with this process (a test time-out kills only the first).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::execv(copy.c_str(), argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    remove(folder);
+    if (child < 0)
+        return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace ProtectedFolder
