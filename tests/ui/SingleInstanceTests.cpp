@@ -110,7 +110,7 @@ TEST(SingleInstance, AFixtureHomeHasAnInstanceOfItsOwn)
         EXPECT_EQ(claimElsewhere(folder.path()), c.role);
     }
     // Each hand-over reached the copy of its own home.
-    QTest::qWaitFor([&] { return aShown.size() >= 2 && !firstShown.isEmpty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aShown.size() >= 2 && !firstShown.isEmpty(); }, 5000));
     EXPECT_EQ(aShown.size(), 2);
     EXPECT_EQ(firstShown.size(), 1);
 }
