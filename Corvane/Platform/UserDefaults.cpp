@@ -3,6 +3,7 @@
 #include "Platform/FileIO.h"
 #include "Platform/FileLock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -99,6 +100,11 @@ UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
     if (!m_path.isEmpty())
         FileIO::sweepAtomicTemporaries(m_path);
     load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    synchronize();
 }
 
 QString UserDefaults::standardPath()
@@ -237,7 +243,33 @@ void UserDefaults::setObject(const QString &key, const QVariant &value)
     else
         m_values.insert(key, decode(encode(value)));
     m_changed.insert(key);
-    save();
+    scheduleSave();
+}
+
+void UserDefaults::scheduleSave()
+{
+    if (m_path.isEmpty() || m_writeScheduled)
+        return;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application) {
+        save();
+        return;
+    }
+    if (!m_writer) {
+        m_writer = std::make_unique<QObject>();
+        m_writer->moveToThread(application->thread());
+    }
+    m_writeScheduled = true;
+    QMetaObject::invokeMethod(
+        m_writer.get(), [this] { synchronize(); }, Qt::QueuedConnection);
+}
+
+void UserDefaults::synchronize()
+{
+    QMutexLocker locker(&m_lock);
+    m_writeScheduled = false;
+    if (!m_changed.isEmpty())
+        save();
 }
 
 void UserDefaults::remove(const QString &key)

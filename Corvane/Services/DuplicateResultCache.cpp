@@ -12,8 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,7 +162,31 @@ namespace DuplicateResultCache {
 
 QString defaultFileURL()
 {
+    return Paths::join(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                       QStringLiteral("Corvane/duplicate-results.json"));
+}
+
+QString legacyFileURL()
+{
     return Paths::join(AppSupport::folder(), QStringLiteral("duplicate-results.json"));
+}
+
+void adoptLegacyFile(const QString &legacyFileURL, const QString &fileURL)
+{
+    const QByteArray legacy = QFile::encodeName(legacyFileURL);
+    struct stat info = {};
+    if (legacyFileURL.isEmpty() || legacyFileURL == fileURL || ::lstat(legacy.constData(), &info) != 0
+        || S_ISDIR(info.st_mode))
+        return;
+    struct stat current = {};
+    if (S_ISREG(info.st_mode) && ::lstat(QFile::encodeName(fileURL).constData(), &current) != 0) {
+        if (const auto data = FileIO::readAll(legacyFileURL, maximumFileBytes)) {
+            AppSupport::makePath(Paths::parent(fileURL));
+            // Not taken over: the old result is only a cache, so it goes all the same.
+            (void)FileIO::writeAtomically(fileURL, data.value());
+        }
+    }
+    ::unlink(legacy.constData());
 }
 
 bool disabledByEnvironment()

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// The last duplicate-search result, "duplicate-results.json" beside the clean history: a
+// The last duplicate-search result, "duplicate-results.json" in the application's cache folder: a
 // JSON object {"savedAt": date, "items": [row…]}, each row {"path", "size", "relatedCount"}
 // with "modified", "relatedPath" and "displayName" only when set. Dates are UTC with whole
 // seconds and "Z"; reading also takes a numeric offset, never fractional seconds.
@@ -39,8 +39,15 @@ struct Contents
     bool operator==(const Contents &) const = default;
 };
 
-// "duplicate-results.json" in the application's data folder.
+// "duplicate-results.json" in the application's cache folder ($XDG_CACHE_HOME/Corvane): the
+// result can always be searched again.
 QString defaultFileURL();
+// Where earlier versions kept it: "duplicate-results.json" in the application's data folder.
+QString legacyFileURL();
+// Takes over a result left at `legacyFileURL`: its contents move to `fileURL` unless a result
+// is there already, and the old file is removed either way (a link or other non-regular file is
+// removed unread; a folder is left alone). Nothing happens when there is no old file.
+void adoptLegacyFile(const QString &legacyFileURL, const QString &fileURL);
 
 // True when the environment holds "XCTestConfigurationFilePath" (any value): the cache is
 // then neither read nor written.

@@ -473,6 +473,9 @@ void DuplicateFilesModel::loadCache()
 {
     if (!cacheEnabled())
         return;
+    // The standard cache takes over a result left in the data folder by earlier versions.
+    if (m_environment.cacheFileURL.isEmpty())
+        DuplicateResultCache::adoptLegacyFile(DuplicateResultCache::legacyFileURL(), cacheURL());
     const auto cached = DuplicateResultCache::load(cacheURL());
     if (!cached)
         return;

@@ -26,7 +26,7 @@
 // The duplicate-files feature: searches the folders the user lists for files of identical
 // content, publishes the removable copies (never the kept file of a set), keeps the user's
 // selection, moves copies to the Trash and keeps the last result across launches in
-// "duplicate-results.json".
+// "duplicate-results.json" in the cache folder (one left in the data folder moves there).
 //
 // One instance lives for the whole run (the application shell owns it), so a result outlives
 // the page. Everything here runs on the main thread; the search runs on the thread pool and

@@ -108,6 +108,7 @@ TEST(BlockingFiles, SettingsPipeIsSetAside)
     EXPECT_FALSE(defaults->contains("anything"));
     EXPECT_TRUE(isFifo(defaults->movedAsidePath())) << defaults->movedAsidePath().toStdString();
     defaults->setBool("kept", true);
+    defaults->synchronize();
     EXPECT_EQ(UserDefaults(settings).object("kept"), QVariant(true));
 }
 

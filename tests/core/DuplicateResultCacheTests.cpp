@@ -2,10 +2,13 @@
 
 #include "support/CleanerFixtures.h"
 #include "support/DuplicateFixtures.h"
+#include "support/PlatformFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <QScopeGuard>
@@ -289,4 +292,69 @@ TEST(DuplicateResultCacheTest, EnvironmentSwitchesTheCacheOff)
     else
         qunsetenv("XCTestConfigurationFilePath");
     EXPECT_TRUE(DuplicateResultCache::defaultFileURL().endsWith("/Corvane/duplicate-results.json"));
+}
+
+// The result of an earlier version, left in the data folder, is read once and removed.
+TEST(DuplicateResultCacheTest, LegacyFileMovesToTheCacheFolderOnce)
+{
+    enum class Old { file, none, linkToFile, folder };
+    const struct
+    {
+        const char *name;
+        Old old;
+        bool newExists;
+        QByteArray expectedNew; // empty: no new file
+        bool oldRemains;
+    } cases[] = {
+        {"old only: taken over", Old::file, false, "old", false},
+        {"both: the new one stays", Old::file, true, "new", false},
+        {"neither", Old::none, false, "", false},
+        {"old is a link: removed unread", Old::linkToFile, false, "", false},
+        {"old is a folder: left alone", Old::folder, false, "", true},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir root;
+        const QString legacy = root.filePath("share/Corvane/duplicate-results.json");
+        const QString current = root.filePath("cache/Corvane/duplicate-results.json");
+        const QString outside = duplicatesWriteFile(root.filePath("outside.json"), "outside");
+        QDir().mkpath(root.filePath("share/Corvane"));
+        switch (c.old) {
+        case Old::file:
+            duplicatesWriteFile(legacy, "old");
+            break;
+        case Old::linkToFile:
+            ASSERT_TRUE(QFile::link(outside, legacy));
+            break;
+        case Old::folder:
+            QDir().mkpath(legacy);
+            break;
+        case Old::none:
+            break;
+        }
+        if (c.newExists)
+            duplicatesWriteFile(current, "new");
+
+        DuplicateResultCache::adoptLegacyFile(legacy, current);
+
+        QFile adopted(current);
+        if (c.expectedNew.isEmpty()) {
+            EXPECT_FALSE(adopted.exists()) << c.name;
+        } else {
+            ASSERT_TRUE(adopted.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_EQ(adopted.readAll(), c.expectedNew) << c.name;
+        }
+        EXPECT_EQ(QFileInfo(legacy).exists() || QFileInfo(legacy).isSymLink(), c.oldRemains) << c.name;
+        QFile untouched(outside);
+        ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+        EXPECT_EQ(untouched.readAll(), QByteArray("outside")) << c.name;
+    }
+}
+
+TEST(DuplicateResultCacheTest, LivesInTheCacheFolderAndWasInTheDataFolder)
+{
+    QTemporaryDir root;
+    PlatformScopedEnvironment cache("XDG_CACHE_HOME", root.filePath("cache"));
+    PlatformScopedEnvironment data("XDG_DATA_HOME", root.filePath("share"));
+    EXPECT_EQ(DuplicateResultCache::defaultFileURL(), root.filePath("cache/Corvane/duplicate-results.json"));
+    EXPECT_EQ(DuplicateResultCache::legacyFileURL(), root.filePath("share/Corvane/duplicate-results.json"));
 }

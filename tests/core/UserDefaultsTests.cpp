@@ -1,4 +1,7 @@
 #include "Platform/UserDefaults.h"
+#include "support/FileWriteCounter.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QJsonArray>
@@ -62,6 +65,7 @@ TEST(UserDefaults, DamagedFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
 
     store.setInteger("x", 3);
+    store.synchronize();
     EXPECT_TRUE(store.lastWriteError().isEmpty());
     EXPECT_EQ(UserDefaults(path).object("x").toLongLong(), 3);
 }
@@ -87,6 +91,7 @@ TEST(UserDefaults, NullValuesAreNeverWrittenBackAsText)
     EXPECT_FALSE(store.contains("gone"));
     EXPECT_FALSE(store.object("gone").isValid());
     store.setBool("written", true);
+    store.synchronize();
 
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -121,9 +126,12 @@ TEST(UserDefaults, TwoStoresOnOneFileKeepBothChanges)
     UserDefaults first(path);
     UserDefaults second(path);
     first.setInteger("first", 10);
+    first.synchronize();
     second.setBool("second", true);
     second.remove("gone");
+    second.synchronize();
     first.setInteger("shared", 2); // first's own change wins over the value it read
+    first.synchronize();
     EXPECT_EQ(first.lastWriteError(), QString());
     EXPECT_EQ(first.object("second").toBool(), true); // taken in with the write
 
@@ -135,7 +143,9 @@ TEST(UserDefaults, TwoStoresOnOneFileKeepBothChanges)
 
     // A key set in the other store later is not set back by an unrelated write here.
     second.setInteger("shared", 3);
+    second.synchronize();
     first.setInteger("first", 11);
+    first.synchronize();
     EXPECT_EQ(UserDefaults(path).object("shared").toLongLong(), 3);
 }
 
@@ -146,12 +156,53 @@ TEST(UserDefaults, FileDamagedAfterLoadingIsNotOverwritten)
     const QString path = dir.filePath("defaults.json");
     UserDefaults store(path);
     store.setInteger("k", 1);
+    store.synchronize();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("{not json");
     file.close();
     store.setInteger("k", 2);
+    store.synchronize();
     EXPECT_FALSE(store.lastWriteError().isEmpty());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{not json"));
+}
+
+// Changes made in one turn of the event loop reach the file in one write, on the next turn;
+// a later turn's change is a second write.
+TEST(UserDefaults, ChangesOfOneTurnAreWrittenOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    FileWriteCounter writes(dir.path(), "defaults.json");
+    ASSERT_TRUE(writes.isValid());
+    UserDefaults store(path);
+    store.setObject("vpn.received", 1.0);
+    store.setObject("vpn.sent", 2.0);
+    store.setObject("vpn.updatedAt", 3.0);
+    store.setObject("vpn.startedAt", 4.0);
+    store.remove("missing");
+    EXPECT_FALSE(QFile::exists(path));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(UserDefaults(path).object("vpn.startedAt").toDouble(), 4.0);
+
+    store.setBool("later", true);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // nothing left to write
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_TRUE(UserDefaults(path).boolValue("later"));
+}
+
+// A store that goes before the loop turns writes its changes as it goes.
+TEST(UserDefaults, PendingChangesAreWrittenWhenTheStoreGoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    {
+        UserDefaults store(path);
+        store.setInteger("k", 7);
+    }
+    QCoreApplication::processEvents(); // the cancelled write finds nothing
+    EXPECT_EQ(UserDefaults(path).object("k").toLongLong(), 7);
 }

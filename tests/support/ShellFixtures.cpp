@@ -18,6 +18,8 @@ ShellFixtureHome::ShellFixtureHome(const QList<ScanRule> &rules)
     QDir().mkpath(m_home);
     QDir().mkpath(m_data);
     m_dataHome = std::make_unique<PlatformScopedEnvironment>("XDG_DATA_HOME", m_data);
+    m_cacheHome =
+        std::make_unique<PlatformScopedEnvironment>("XDG_CACHE_HOME", m_root.filePath(QStringLiteral("cache")));
     m_homeOverride = std::make_unique<HomeFolder::ScopedOverride>(m_home);
     RuleCatalog catalog;
     catalog.version = 1;

@@ -36,6 +36,7 @@ private:
     QString m_data;
     QString m_rulesPath;
     std::unique_ptr<PlatformScopedEnvironment> m_dataHome;
+    std::unique_ptr<PlatformScopedEnvironment> m_cacheHome;
     std::unique_ptr<HomeFolder::ScopedOverride> m_homeOverride;
     LocalizationBundle m_chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
     LocalizationBundle::ScopedMainOverride m_texts{m_chinese};

@@ -7,6 +7,7 @@
 #include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
 #include "support/DuplicateFixtures.h"
+#include "support/PlatformFixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -194,6 +195,31 @@ TEST_F(DuplicateFilesModelTest, StartsFromTheCacheWhenCopiesAndKeepersRemain)
     EXPECT_EQ(model->phase(), DuplicateFilesModel::Idle);
     EXPECT_EQ(model->itemCount(), 0);
     EXPECT_EQ(readAll(cacheFile()), stored);
+}
+
+// A result that an earlier version kept in the data folder is shown at the first start and
+// moves to the cache folder.
+TEST_F(DuplicateFilesModelTest, StartsFromAnOldCacheAndMovesIt)
+{
+    const QList<JunkItem> set = writeSet("Projects/keep.bin", {"Downloads/a.bin"}, 2);
+    QTemporaryDir folders;
+    PlatformScopedEnvironment cacheHome("XDG_CACHE_HOME", folders.filePath("cache"));
+    PlatformScopedEnvironment dataHome("XDG_DATA_HOME", folders.filePath("share"));
+    const QString legacy = DuplicateResultCache::legacyFileURL();
+    ASSERT_TRUE(DuplicateResultCache::save(legacy, set, QDateTime::currentDateTimeUtc()));
+    const QByteArray stored = readAll(legacy);
+
+    DuplicateFilesModel::Environment environment;
+    environment.home = fixture.home();
+    environment.cacheEnabled = true;
+    environment.search = [search = search](const QStringList &roots, const ScanHooks &hooks) {
+        return search->run(roots, hooks);
+    };
+    DuplicateFilesModel model(environment);
+    EXPECT_EQ(model.phase(), DuplicateFilesModel::Finished);
+    EXPECT_EQ(pathsOf(model.items()), pathsOf(set));
+    EXPECT_FALSE(QFile::exists(legacy));
+    EXPECT_EQ(readAll(folders.filePath("cache/Corvane/duplicate-results.json")), stored);
 }
 
 // --- Search
