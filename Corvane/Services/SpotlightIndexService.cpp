@@ -169,15 +169,25 @@ Health readHealth(const Environment &environment)
 
 RebuildOutcome rebuild(const Environment &environment)
 {
-    const std::vector<std::string> arguments = {environment.updatedbPath};
+    std::string updatedb;
+    for (const std::string &candidate : environment.updatedbPaths) {
+        if (!environment.exists || environment.exists(candidate)) {
+            updatedb = candidate;
+            break;
+        }
+    }
+    if (updatedb.empty()) {
+        std::string looked;
+        for (const std::string &candidate : environment.updatedbPaths)
+            looked += (looked.empty() ? "" : ", ") + candidate;
+        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",
+                                         QString::fromStdString(environment.pkexecPath + "\nnot installed: " + looked));
+    }
+    const std::vector<std::string> arguments = {updatedb};
     const std::string label = commandLabel(environment.pkexecPath, arguments);
     if (!environment.run)
         return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",
                                          QString::fromStdString(label + "\nno process runner"));
-    if (environment.exists && !environment.exists(environment.updatedbPath))
-        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",
-                                         QString::fromStdString(label
-                                                                + "\nnot installed: " + environment.updatedbPath));
     const ProcessRun ran = environment.run(environment.pkexecPath, arguments, environment.rebuildTimeoutSeconds, {});
     if (const auto *error = std::get_if<ProcessRunError>(&ran))
         return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",

@@ -59,7 +59,9 @@ struct Environment
     // Status and rebuild.
     std::string systemctlPath = "/usr/bin/systemctl";
     std::string pkexecPath = "/usr/bin/pkexec";
-    std::string updatedbPath = "/usr/sbin/updatedb";
+    // Where the index builder may be: Debian links it in /usr/bin (through alternatives),
+    // other systems keep it in /usr/sbin. The first one present is run.
+    std::vector<std::string> updatedbPaths = {"/usr/bin/updatedb", "/usr/sbin/updatedb"};
     std::vector<LocateTool> locateTools = LocateTool::standard();
     // Whether something is at the path (a database or a program); an unreadable one counts.
     std::function<bool(const std::string &path)> exists;

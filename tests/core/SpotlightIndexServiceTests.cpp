@@ -314,7 +314,7 @@ TEST(SpotlightIndexRebuild, PkexecOutcomes)
     for (const Case &c : cases) {
         Service::Environment environment = Service::Environment::installed();
         environment.pkexecPath = folder.script("pkexec", c.body);
-        environment.updatedbPath = folder.script("updatedb", "exit 0\n");
+        environment.updatedbPaths = {folder.file("missing-updatedb"), folder.script("updatedb", "exit 0\n")};
         environment.rebuildTimeoutSeconds = 0.3;
         Service::RebuildOutcome outcome = Service::rebuild(environment);
         // Diagnostics are the run's account; compare them apart.
@@ -322,14 +322,15 @@ TEST(SpotlightIndexRebuild, PkexecOutcomes)
             auto &error = std::get<SpotlightIndexError>(*outcome);
             const QString diagnostics = error.diagnostics.value_or(QString());
             EXPECT_TRUE(diagnostics.startsWith(
-                QString::fromStdString(environment.pkexecPath + " " + environment.updatedbPath + "\nexit=")))
+                QString::fromStdString(environment.pkexecPath + " " + folder.file("updatedb") + "\nexit=")))
                 << c.name << ": " << diagnostics.toStdString();
             EXPECT_EQ(diagnostics.contains(QStringLiteral("timeout=true")), c.timedOut) << c.name;
             error.diagnostics.reset();
         }
         EXPECT_EQ(outcome, c.outcome) << c.name;
     }
-    EXPECT_EQ(readWholeFile(log), folder.file("updatedb") + "\n") << "pkexec gets the program as one argument";
+    EXPECT_EQ(readWholeFile(log), folder.file("updatedb") + "\n")
+        << "pkexec gets the first builder present, as one argument";
 }
 
 TEST(SpotlightIndexRebuild, MissingUpdatedbRunsNothing)
@@ -337,7 +338,7 @@ TEST(SpotlightIndexRebuild, MissingUpdatedbRunsNothing)
     ScratchFolder folder;
     Service::Environment environment = Service::Environment::installed();
     environment.pkexecPath = folder.script("pkexec", "touch " + folder.file("ran") + "\n");
-    environment.updatedbPath = folder.file("updatedb");
+    environment.updatedbPaths = {folder.file("updatedb"), folder.file("sbin-updatedb")};
     const Service::RebuildOutcome outcome = Service::rebuild(environment);
     ASSERT_TRUE(outcome && std::holds_alternative<SpotlightIndexError>(*outcome));
     EXPECT_FALSE(readWholeFile(folder.file("ran")));

@@ -94,6 +94,11 @@ TestCase {
         compare(presenter.downloads.get(0).name, "notes.txt")
         mouseClick(findChild(host.page.previewPopup.contentItem, "browserPreviewSheet.close"))
         tryCompare(presenter, "previewOpen", false)
+        // Opened by the mouse, it still closes with Escape.
+        mouseClick(findChild(host.page, "privacyView.preview.chrome"))
+        tryCompare(presenter, "previewOpen", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(presenter, "previewOpen", false)
 
         // Chromium runs: its cards do not tick.
         mouseClick(chrome)

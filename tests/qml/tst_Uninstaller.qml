@@ -148,8 +148,9 @@ TestCase {
         verify(details.countLine.startsWith("0/3 项 · "))
         compare(details.confirmationMessage, "将把「Nimbus Notes」移入废纸篓，可在删除历史中恢复。")
 
+        // The sheet opens on its checklist: Space ticks without a Tab first.
         const rows = findChild(sheet, "uninstallerDetailSheet.leftovers")
-        rows.forceActiveFocus()
+        tryVerify(() => rows.activeFocus)
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Down)
         keyClick(Qt.Key_Space)

@@ -276,12 +276,15 @@ Item {
         anchors.centerIn: parent
         modal: true
         dim: true
+        // Keys go to the sheet while it is open: Escape closes it.
+        focus: true
         padding: 0
         visible: presenter.previewOpen
         onClosed: presenter.closePreview()
         background: Item {}
         contentItem: BrowserPreviewSheet {
             presenter: page.presenter
+            focus: true
         }
     }
 }

@@ -33,6 +33,14 @@ ConsoleSheetChrome {
 
     Component.onCompleted: presenter.appear()
 
+    // Opens on the checklist, so Space ticks at once; without leftovers the sheet keeps focus.
+    function takeFocus() {
+        if (rows.visible && rows.count > 0)
+            rows.forceActiveFocus();
+        else
+            sheet.forceActiveFocus();
+    }
+
     component Fact: Text {
         property bool primary: true
         textFormat: Text.PlainText
@@ -256,6 +264,8 @@ ConsoleSheetChrome {
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.t("关联残留")
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                // Leftovers found after the sheet opened take the focus it still holds.
+                onCountChanged: if (count > 0 && visible && Window.activeFocusItem === sheet) forceActiveFocus()
                 Keys.onSpacePressed: toggleCurrent()
                 function toggleCurrent() {
                     if (currentItem)

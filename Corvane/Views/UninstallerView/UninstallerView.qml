@@ -187,7 +187,7 @@ SkinFixedPage {
                 // qmllint disable unqualified
                 sourceComponent: UninstallerDetailSheet {
                     pagePresenter: page.presenter
-                    Component.onCompleted: forceActiveFocus()
+                    Component.onCompleted: takeFocus()
                 }
                 // qmllint enable unqualified
             }
