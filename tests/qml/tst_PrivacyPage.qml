@@ -95,8 +95,10 @@ TestCase {
         mouseClick(findChild(host.page.previewPopup.contentItem, "browserPreviewSheet.close"))
         tryCompare(presenter, "previewOpen", false)
         // Opened by the mouse, it still closes with Escape.
+        tryCompare(host.page.previewPopup, "visible", false)
         mouseClick(findChild(host.page, "privacyView.preview.chrome"))
         tryCompare(presenter, "previewOpen", true)
+        tryCompare(host.page.previewPopup, "opened", true)
         keyClick(Qt.Key_Escape)
         tryCompare(presenter, "previewOpen", false)
 

@@ -280,6 +280,7 @@ Item {
         focus: true
         padding: 0
         visible: presenter.previewOpen
+        onOpened: contentItem.forceActiveFocus()
         onClosed: presenter.closePreview()
         background: Item {}
         contentItem: BrowserPreviewSheet {
