@@ -154,7 +154,8 @@ void IPhoneBackupPreview::rebuild()
             result.backups = sampleBackups(listed);
         return result;
     };
-    environment.move = [script](const IPhoneBackup &backup, const QString &) -> IPhoneBackupModel::MoveResult {
+    environment.move = [script](const IPhoneBackup &backup, const QString &,
+                                CleanJournal *) -> IPhoneBackupModel::MoveResult {
         ++script->moves;
         script->count();
         if (script->failMoves)

@@ -55,11 +55,11 @@ CleanController::~CleanController()
         m_jobFuture.waitForFinished();
         if (m_jobFuture.resultCount() > 0 && m_history) {
             const QList<CleanOperation> result = m_jobFuture.result();
-            for (const CleanOperation &operation : result) {
-                if (m_job == Job::clean)
+            if (m_job == Job::clean) {
+                for (const CleanOperation &operation : result)
                     m_history->append(operation, m_jobJournal);
-                else
-                    m_history->mergeUpdated({operation});
+            } else {
+                m_history->mergeUpdated(result, m_jobJournal);
             }
         }
     }
@@ -302,7 +302,8 @@ std::optional<CleanOperation> CleanController::currentOperation(const QUuid &id)
 void CleanController::finishRestore(const QList<CleanOperation> &updated)
 {
     if (m_history)
-        m_history->mergeUpdated(updated);
+        m_history->mergeUpdated(updated, std::move(m_jobJournal));
+    m_jobJournal.reset();
     if (!updated.isEmpty())
         setLastOperation(updated.last());
     endJob();
@@ -338,12 +339,32 @@ void CleanController::restore(const QUuid &operationID, const std::optional<QSet
     if (!operation || !operation->hasTrashedRecords())
         return;
     const CleanerEngine cleaner = *m_cleaner;
-    begin(
+    const bool started = begin(
         Job::restore,
-        [cleaner, operation = *operation, recordIDs] {
-            return QList<CleanOperation>{cleaner.restore(operation, recordIDs)};
+        [cleaner, operation = *operation, recordIDs, written = beginRestoreJournal()] {
+            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, written.get())};
         },
         &CleanController::finishRestore);
+    if (!started)
+        dropJobJournal();
+}
+
+void CleanController::dropJobJournal()
+{
+    if (m_jobJournal)
+        m_jobJournal->discard();
+    m_jobJournal.reset();
+}
+
+std::shared_ptr<CleanJournal> CleanController::beginRestoreJournal()
+{
+    // A restore only puts items back where they were: when the history cannot take its journal
+    // it still runs, and the history (kept in memory, offered for a retry) says what it did.
+    if (!m_history)
+        return {};
+    auto journal = m_history->beginRestoreJournal();
+    m_jobJournal = journal ? journal.value() : std::shared_ptr<CleanJournal>();
+    return m_jobJournal;
 }
 
 void CleanController::restoreAll()
@@ -358,8 +379,12 @@ void CleanController::restoreAll()
     if (isGuardBusy() || targets.isEmpty())
         return;
     const CleanerEngine cleaner = *m_cleaner;
-    begin(
-        Job::restore, [cleaner, targets] { return cleaner.restoreAll(targets); }, &CleanController::finishRestore);
+    const bool started = begin(
+        Job::restore,
+        [cleaner, targets, written = beginRestoreJournal()] { return cleaner.restoreAll(targets, written.get()); },
+        &CleanController::finishRestore);
+    if (!started)
+        dropJobJournal();
 }
 
 void CleanController::recordOperation(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal)

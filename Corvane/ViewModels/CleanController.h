@@ -158,6 +158,11 @@ private:
     // Shows a new plan, first checking that its clean could be recorded.
     void presentPlan(CleanPlan plan);
     void finishRestore(const QList<CleanOperation> &updated);
+    // The journal of a restore about to start, kept as the job's; empty without a history or
+    // when the history's folder cannot take one.
+    std::shared_ptr<CleanJournal> beginRestoreJournal();
+    // Discards the job's journal of a job that did not start.
+    void dropJobJournal();
     std::optional<CleanOperation> currentOperation(const QUuid &id) const;
 
     Environment m_environment;
@@ -177,6 +182,6 @@ private:
     // it is destroyed first.
     Job m_job = Job::clean;
     QFuture<QList<CleanOperation>> m_jobFuture;
-    std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's write-ahead record
+    std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's or restore's write-ahead record
     QString m_historyBlock;
 };

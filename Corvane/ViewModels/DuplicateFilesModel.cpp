@@ -98,7 +98,7 @@ DuplicateFilesModel::~DuplicateFilesModel()
                 if (m_cleanCompletion)
                     m_cleanCompletion(operation);
                 if (m_environment.recordOperation)
-                    m_environment.recordOperation(operation);
+                    m_environment.recordOperation(operation, m_cleanJournal);
             }
         }
     }
@@ -371,14 +371,24 @@ void DuplicateFilesModel::cleanSelected(Completion onComplete)
         return;
     }
 
+    const auto journal = beginJournal();
+    if (!journal) {
+        setCleaning(false);
+        return;
+    }
+    m_cleanJournal = *journal;
     m_cleanCompletion = std::move(onComplete);
     m_cleanFuture = Background::runInBackground(
-        this, [engine = *m_cleaner, plan] { return DuplicateCleaner::executeGuarded(engine, plan); },
+        this,
+        [engine = *m_cleaner, plan, written = *journal] {
+            return DuplicateCleaner::executeGuarded(engine, plan, written.get());
+        },
         [this](const CleanOperation &operation) {
             m_cleanFuture = {};
             const Completion completion = std::exchange(m_cleanCompletion, {});
             finishClean(operation, completion,
-                        localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或位于受保护目录。")));
+                        localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或位于受保护目录。")),
+                        std::exchange(m_cleanJournal, {}));
         },
         Background::userInitiated);
 }
@@ -396,11 +406,27 @@ void DuplicateFilesModel::cleanProtected(const QList<JunkItem> &copies, Completi
         setLastMessage(localizedText(QStringLiteral("没有可移入废纸篓的受保护文件，保留副本可能已不存在。")));
         return;
     }
+    const auto journal = beginJournal();
+    if (!journal)
+        return;
     setCleaning(true);
     const CleanOperation operation =
-        DuplicateCleaner::moveProtectedCopies(accepted, m_cleaner->fileManager(), QDateTime::currentDateTimeUtc());
+        DuplicateCleaner::moveProtectedCopies(accepted, m_cleaner->fileManager(), QDateTime::currentDateTimeUtc(),
+                                              journal->get());
     finishClean(operation, onComplete,
-                localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或保留副本不可用。")));
+                localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或保留副本不可用。")), *journal);
+}
+
+std::optional<std::shared_ptr<CleanJournal>> DuplicateFilesModel::beginJournal()
+{
+    if (!m_environment.beginJournal)
+        return std::shared_ptr<CleanJournal>();
+    auto journal = m_environment.beginJournal();
+    if (!journal) {
+        setLastMessage(journal.error());
+        return std::nullopt;
+    }
+    return journal.value();
 }
 
 void DuplicateFilesModel::cleanProtected(const QStringList &ids)
@@ -418,13 +444,17 @@ void DuplicateFilesModel::cleanProtected(const QStringList &ids)
 }
 
 void DuplicateFilesModel::finishClean(const CleanOperation &operation, const Completion &onComplete,
-                                      const QString &emptyMessage)
+                                      const QString &emptyMessage, std::shared_ptr<CleanJournal> journal)
 {
     if (!operation.records.isEmpty()) {
         if (onComplete)
             onComplete(operation);
         if (m_environment.recordOperation)
-            m_environment.recordOperation(operation);
+            m_environment.recordOperation(operation, journal);
+        else if (journal)
+            journal->discard();
+    } else if (journal) {
+        journal->discard();
     }
     removeTrashed(operation);
     setSelection({});

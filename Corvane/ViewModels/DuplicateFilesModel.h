@@ -84,7 +84,10 @@ public:
 
     // The search as the model runs it: roots and hooks in, outcome out. Called on a pool thread.
     using Search = std::function<ScanOutcome(const QStringList &roots, const ScanHooks &hooks)>;
-    using OperationRecorder = std::function<void(const CleanOperation &)>;
+    // Stores a clean's operation with its journal (when it has one; it goes once stored).
+    using OperationRecorder = std::function<void(const CleanOperation &, std::shared_ptr<CleanJournal>)>;
+    // The journal of a clean about to start, or why nothing may move (translated).
+    using JournalSource = std::function<Expected<std::shared_ptr<CleanJournal>, QString>()>;
     using Completion = std::function<void(const CleanOperation &)>;
 
     // What the model is built from; tests replace parts of it.
@@ -100,6 +103,7 @@ public:
         std::function<QSet<QString>()> runningApps;          // for plans; empty: the running applications
         Search search;                     // empty: DuplicateScanner::scan with 1 MiB and 100,000 files
         OperationRecorder recordOperation; // empty: cleans are not recorded
+        JournalSource beginJournal;        // empty: cleans are not written ahead
 
         static Environment standard() { return {}; }
     };
@@ -114,6 +118,7 @@ public:
     QString cacheURL() const;
     bool cacheEnabled() const;
     void setOperationRecorder(OperationRecorder recorder) { m_environment.recordOperation = std::move(recorder); }
+    void setJournalSource(JournalSource source) { m_environment.beginJournal = std::move(source); }
 
     // --- Search
 
@@ -229,7 +234,11 @@ private:
     void finishSearch(const ScanOutcome &outcome);
     // Detaches and cancels the current search and keeps it until its work has ended.
     void retireSearch();
-    void finishClean(const CleanOperation &operation, const Completion &onComplete, const QString &emptyMessage);
+    void finishClean(const CleanOperation &operation, const Completion &onComplete, const QString &emptyMessage,
+                     std::shared_ptr<CleanJournal> journal);
+    // The journal of a clean about to start (empty when cleans are not written ahead); nothing
+    // when the history cannot take one (the message says why).
+    std::optional<std::shared_ptr<CleanJournal>> beginJournal();
     void removeTrashed(const CleanOperation &operation);
 
     Environment m_environment;
@@ -249,6 +258,7 @@ private:
     std::unique_ptr<SearchTask> m_search;
     std::vector<std::unique_ptr<SearchTask>> m_retiredSearches;
     QFuture<CleanOperation> m_cleanFuture;
+    std::shared_ptr<CleanJournal> m_cleanJournal; // the running clean's
     Completion m_cleanCompletion;
 
     // Counts of the last grouping, kept until the items change.

@@ -37,7 +37,33 @@ HistoryModel::HistoryModel(CleanGuard *guard, Environment environment, QObject *
 
 void HistoryModel::recoverInterruptedCleans()
 {
-    m_unsettledJournals = CleanJournal::landInHistory(*m_store, Trash::defaultHomeTrashFolder());
+    // Reading the journals and the Trash may take a while: not on this thread. Nothing may
+    // move (and no refresh runs) until what they hold has landed.
+    if (!CleanJournal::anyLeftBehind(m_store->fileURL()))
+        return;
+    if (m_guard)
+        m_recoveryLease = m_guard->begin();
+    setRefreshingHistory(true);
+    const QString historyFile = m_store->fileURL();
+    const QString homeTrash =
+        m_environment.homeTrashFolder.isEmpty() ? Trash::defaultHomeTrashFolder() : m_environment.homeTrashFolder;
+    m_recovery = Background::runInBackground(
+        this,
+        [historyFile, homeTrash] {
+            return Recovery{CleanJournal::recover(historyFile, homeTrash),
+                            CleanJournal::recoverRestores(historyFile, homeTrash)};
+        },
+        [this](const Recovery &recovery) { finishRecovery(recovery); }, Background::userInitiated);
+}
+
+void HistoryModel::finishRecovery(const Recovery &recovery)
+{
+    m_recovery = {};
+    m_unsettledJournals.append(CleanJournal::land(*m_store, recovery.cleans, recovery.restores));
+    m_recoveryLease.release();
+    setRefreshingHistory(false);
+    publishOperations();
+    emit historyRefreshed();
 }
 
 void HistoryModel::settleJournals()
@@ -77,6 +103,16 @@ Expected<std::shared_ptr<CleanJournal>, QString> HistoryModel::beginCleanJournal
     return journal.value();
 }
 
+Expected<std::shared_ptr<CleanJournal>, QString> HistoryModel::beginRestoreJournal()
+{
+    if (auto problem = prepareHistoryForWrite())
+        return Unexpected{*problem};
+    auto journal = CleanJournal::beginRestore(m_store->fileURL());
+    if (!journal)
+        return Unexpected{notRecordedText(journal.error().localizedDescription)};
+    return journal.value();
+}
+
 std::optional<QString> HistoryModel::cleanRecordingProblem()
 {
     if (auto problem = prepareHistoryForWrite())
@@ -86,7 +122,15 @@ std::optional<QString> HistoryModel::cleanRecordingProblem()
     return std::nullopt;
 }
 
-HistoryModel::~HistoryModel() = default;
+HistoryModel::~HistoryModel()
+{
+    // Lands what the recovery found, if it is still running: its journals stay otherwise.
+    if (m_recovery.isValid()) {
+        m_recovery.waitForFinished();
+        if (m_recovery.resultCount() > 0)
+            CleanJournal::land(*m_store, m_recovery.result().cleans, m_recovery.result().restores);
+    }
+}
 
 bool HistoryModel::isGuardBusy() const
 {
@@ -140,10 +184,12 @@ void HistoryModel::append(const CleanOperation &operation, std::shared_ptr<Clean
     publishOperations();
 }
 
-void HistoryModel::mergeUpdated(const QList<CleanOperation> &updated)
+void HistoryModel::mergeUpdated(const QList<CleanOperation> &updated, std::shared_ptr<CleanJournal> journal)
 {
     for (const CleanOperation &operation : updated)
         m_store->update(operation);
+    if (journal)
+        m_unsettledJournals.append(journal->path());
     settleJournals();
     publishOperations();
 }

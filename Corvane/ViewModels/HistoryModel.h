@@ -9,6 +9,7 @@
 #include "ViewModels/JunkEnvironment.h"
 #include "ViewModels/ScanListModels.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,10 +29,12 @@
 // dropped when one began meanwhile; it is merged into the history by operation id, so
 // operations recorded meanwhile are kept. A record is never removed during one.
 //
-// Cleans are written ahead (see CleanJournal): a clean starts only with a journal from
-// beginCleanJournal(), which is removed once the history file holds its operation. When the
-// model is built, journals left by interrupted cleans (or by cleans whose history could not
-// be saved) are completed from the Trash and their operations land in the history.
+// Cleans and restores are written ahead (see CleanJournal): each starts only with a journal
+// from beginCleanJournal() or beginRestoreJournal(), which is removed once the history file
+// holds its result. When the model is built, journals left by interrupted cleans and
+// restores (or by ones whose history could not be saved) are completed from the file system
+// on the pool and land in the history here; meanwhile the model counts as refreshing and
+// holds the clean guard, so nothing moves before the history matches the files.
 class HistoryModel : public QObject
 {
     Q_OBJECT
@@ -58,6 +61,8 @@ public:
     // The stored operation with this id.
     std::optional<CleanOperation> storedOperation(const QUuid &id) const;
     bool isRefreshingHistory() const { return m_isRefreshingHistory; }
+    // True until the journals left behind have landed.
+    bool isRecovering() const { return m_recovery.isValid(); }
     QString historyProblem() const { return m_historyProblem; }
 
     // Re-checks the history against the Trash in the background. Returns at once, and does
@@ -75,16 +80,18 @@ public:
     // The same question without starting a journal (for a confirmation): why a clean could
     // not be recorded now, or nothing.
     std::optional<QString> cleanRecordingProblem();
+    // The journal of a restore about to start, or why the history cannot take it (translated).
+    Expected<std::shared_ptr<CleanJournal>, QString> beginRestoreJournal();
 
-    // The bookkeeping of cleans and restores: a new operation is stored (its journal, when it
-    // has one, goes once the file holds it), updated ones are merged in by their id.
+    // The bookkeeping of cleans and restores: a new operation is stored, updated ones are
+    // merged in by their id; a journal, when there is one, goes once the file holds them.
     void append(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal = {});
-    void mergeUpdated(const QList<CleanOperation> &updated);
+    void mergeUpdated(const QList<CleanOperation> &updated, std::shared_ptr<CleanJournal> journal = {});
 
 signals:
     void isRefreshingHistoryChanged();
     void historyProblemChanged();
-    // After a refresh ended, applied or dropped.
+    // After a refresh ended, applied or dropped, and after the recovery at start.
     void historyRefreshed();
     // After a record of the operation left the history.
     void recordRemoved(const QUuid &operationID);
@@ -98,8 +105,14 @@ private:
     void setRefreshingHistory(bool refreshing);
     // Publishes the store's operations and its problem text.
     void publishOperations();
-    // Lands the operations of journals left behind; runs once, when the model is built.
+    // Lands the operations of journals left behind; starts once, when the model is built.
     void recoverInterruptedCleans();
+    struct Recovery
+    {
+        QList<CleanJournal::Recovered> cleans;
+        QList<CleanJournal::RecoveredRestore> restores;
+    };
+    void finishRecovery(const Recovery &recovery);
     // Removes the journals whose operations the history file now holds.
     void settleJournals();
     void finishRefresh(const QList<CleanOperation> &snapshot, const QList<CleanOperation> &refreshed,
@@ -111,5 +124,7 @@ private:
     QPointer<CleanGuard> m_guard;
     bool m_isRefreshingHistory = false;
     QString m_historyProblem;
-    QStringList m_unsettledJournals; // paths of journals whose operations are not yet saved
+    QStringList m_unsettledJournals;   // paths of journals whose operations are not yet saved
+    QFuture<Recovery> m_recovery;      // valid while the recovery at start runs
+    CleanGuard::Lease m_recoveryLease; // held meanwhile
 };

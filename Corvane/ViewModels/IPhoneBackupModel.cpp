@@ -15,8 +15,8 @@ IPhoneBackupModel::IPhoneBackupModel(Environment environment, QObject *parent)
     if (!m_environment.scan)
         m_environment.scan = IPhoneBackupStore::scan;
     if (!m_environment.move) {
-        m_environment.move = [](const IPhoneBackup &backup, const QString &root) {
-            return IPhoneBackupStore::moveToTrash(backup, root, Trash());
+        m_environment.move = [](const IPhoneBackup &backup, const QString &root, CleanJournal *journal) {
+            return IPhoneBackupStore::moveToTrash(backup, root, Trash(), journal);
         };
     }
     if (!m_environment.now)
@@ -82,19 +82,34 @@ void IPhoneBackupModel::scan()
         Background::userInitiated);
 }
 
-void IPhoneBackupModel::moveToTrash(const IPhoneBackup &backup, Completion completion)
+void IPhoneBackupModel::refuse(const QString &message)
 {
-    if (m_isDeleting)
+    m_errorMessage = message;
+    emit changed();
+}
+
+void IPhoneBackupModel::moveToTrash(const IPhoneBackup &backup, Completion completion,
+                                    std::shared_ptr<CleanJournal> journal)
+{
+    if (m_isDeleting) {
+        if (journal)
+            journal->discard();
         return;
+    }
     m_isDeleting = true;
     m_errorMessage.reset();
     m_lastMessage.reset();
     emit changed();
     Background::runInBackground(
-        this, [move = m_environment.move, root = m_environment.root, backup] { return move(backup, root); },
-        [this, backup, completion = std::move(completion)](const MoveResult &result) {
+        this,
+        [move = m_environment.move, root = m_environment.root, backup, journal] {
+            return move(backup, root, journal.get());
+        },
+        [this, backup, completion = std::move(completion), journal](const MoveResult &result) {
             m_isDeleting = false;
             if (!result) {
+                if (journal)
+                    journal->discard(); // nothing moved
                 m_errorMessage = result.error().errorDescription();
                 emit changed();
                 return;

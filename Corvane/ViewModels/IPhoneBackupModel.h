@@ -38,7 +38,7 @@ public:
     {
         QString root; // empty: the backup root below HomeFolder::real()
         std::function<IPhoneBackupScanResult(const QString &root, const std::function<bool()> &isCancelled)> scan;
-        std::function<MoveResult(const IPhoneBackup &backup, const QString &root)> move;
+        std::function<MoveResult(const IPhoneBackup &backup, const QString &root, CleanJournal *journal)> move;
         std::function<QDateTime()> now; // main thread
     };
 
@@ -77,8 +77,11 @@ public:
     // Lists afresh unless a listing runs; clears both messages first.
     void scan();
     // Moves one backup to the Trash unless a move runs. On success `completion` gets the
-    // operation (before the backup leaves the list); on failure the list stays as it is.
-    void moveToTrash(const IPhoneBackup &backup, Completion completion);
+    // operation (before the backup leaves the list); on failure the list stays as it is. With
+    // a journal the record reaches it ahead of the move (it is discarded when nothing moved).
+    void moveToTrash(const IPhoneBackup &backup, Completion completion, std::shared_ptr<CleanJournal> journal = {});
+    // Shows why a move may not start (the history cannot take it).
+    void refuse(const QString &message);
 
 signals:
     // Any published value changed; once per step.

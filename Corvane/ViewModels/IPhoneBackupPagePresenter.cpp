@@ -386,10 +386,22 @@ void IPhoneBackupPagePresenter::confirmDelete()
         return;
     m_deletingID = backup.id;
     QPointer<CleanController> history = m_cleanController;
-    m_model->moveToTrash(backup, [history](const CleanOperation &operation) {
-        if (history && !operation.records.isEmpty())
-            history->recordOperation(operation);
-    });
+    // Written ahead like every clean: without a journal nothing moves.
+    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
+        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
+    if (!journal) {
+        m_deletingID.reset();
+        m_model->refuse(journal.error());
+        return;
+    }
+    const std::shared_ptr<CleanJournal> written = journal.value();
+    m_model->moveToTrash(
+        backup,
+        [history, written](const CleanOperation &operation) {
+            if (history)
+                history->recordOperation(operation, written);
+        },
+        written);
 }
 
 void IPhoneBackupPagePresenter::copy(CopyField field, const QString &text)

@@ -25,6 +25,7 @@ struct JunkEnvironment
     QString historyFileURL;                      // empty: OperationStore::defaultFileURL()
     OperationStore::Clock historyClock;          // empty: the wall clock
     OperationStore::AttributeProbe historyProbe; // empty: lstat
+    QString homeTrashFolder;                     // for the recovery at start; empty: the user's
 
     static JunkEnvironment standard() { return {}; }
 };

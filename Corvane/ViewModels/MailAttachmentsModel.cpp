@@ -29,7 +29,8 @@ MailAttachmentsModel::~MailAttachmentsModel()
         m_clean->detach();
         m_clean->wait();
         if (m_record && m_clean->future().resultCount() > 0)
-            m_record(AppUninstall::makeOperation(m_clean->future().result()));
+            m_record(AppUninstall::makeOperation(m_clean->future().result(), QDateTime::currentDateTimeUtc(),
+                                                 m_operationID));
     }
     m_clean.reset();
 }
@@ -78,10 +79,18 @@ void MailAttachmentsModel::setSelection(QSet<QUuid> ids)
         emit changed();
 }
 
-void MailAttachmentsModel::clean(const QList<Item> &items, Recorder record)
+void MailAttachmentsModel::refuse(const QString &message)
+{
+    m_lastMessage = message;
+    m_lastMessageIsWarning = true;
+    emit changed();
+}
+
+bool MailAttachmentsModel::clean(const QList<Item> &items, Recorder record, std::shared_ptr<CleanJournal> journal)
 {
     if (items.isEmpty() || m_isCleaning)
-        return;
+        return false;
+    m_operationID = journal ? journal->operationID() : QUuid();
     m_isCleaning = true;
     m_cleanDone = 0;
     m_cleanTotal = int(items.size());
@@ -94,7 +103,8 @@ void MailAttachmentsModel::clean(const QList<Item> &items, Recorder record)
     });
     m_record = std::move(record);
     m_clean->onFinished([this](const QList<CleanRecord> &records) {
-        const CleanOperation operation = AppUninstall::makeOperation(records);
+        const CleanOperation operation =
+            AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), m_operationID);
         if (m_record)
             m_record(operation);
         m_lastMessage = AppUninstall::resultMessage(operation);
@@ -106,10 +116,17 @@ void MailAttachmentsModel::clean(const QList<Item> &items, Recorder record)
         emit cleanFinished();
         scan();
     });
-    m_clean->start([items, trash](const TaskReporter<std::pair<int, int>> &reporter) {
+    m_clean->start([items, trash, journal](const TaskReporter<std::pair<int, int>> &reporter) {
         // Moves are not stopped half-way: each one is either made and recorded or not begun.
-        return MailAttachments::moveToTrash(items, trash, [&reporter](int done, int total) {
-            reporter.report({done, total});
-        });
+        const QList<CleanRecord> records = MailAttachments::moveToTrash(
+            items, trash,
+            [&reporter](int done, int total) {
+                reporter.report({done, total});
+            },
+            journal.get());
+        if (journal)
+            journal->sync();
+        return records;
     });
+    return true;
 }

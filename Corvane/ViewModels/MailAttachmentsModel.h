@@ -70,8 +70,11 @@ public:
     void setSelection(QSet<QUuid> ids);
     // Moves the items to the Trash (each checked right before its move), hands the operation
     // to `record` (while cleaning, on the main thread), sets the result message, empties the
-    // selection and rescans. Nothing for an empty list or while a clean runs.
-    void clean(const QList<Item> &items, Recorder record);
+    // selection and rescans. Nothing for an empty list or while a clean runs (false then).
+    // With a journal every record reaches it ahead of its move and the operation takes its id.
+    bool clean(const QList<Item> &items, Recorder record, std::shared_ptr<CleanJournal> journal = {});
+    // Shows why a clean may not start (the history cannot take it).
+    void refuse(const QString &message);
 
 signals:
     void changed();
@@ -90,5 +93,6 @@ private:
     int m_cleanDone = 0;
     int m_cleanTotal = 0;
     Recorder m_record;
+    QUuid m_operationID; // the running clean's journal's, or null
     std::unique_ptr<CancellableTask<QList<CleanRecord>, std::pair<int, int>>> m_clean;
 };

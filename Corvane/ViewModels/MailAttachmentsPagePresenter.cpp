@@ -311,10 +311,23 @@ void MailAttachmentsPagePresenter::clean(const QList<Item> &items)
     if (!m_model)
         return;
     QPointer<CleanController> history = m_cleanController;
-    m_model->clean(items, [history](const CleanOperation &operation) {
-        if (history)
-            history->recordOperation(operation);
-    });
+    // Written ahead like every clean: without a journal nothing moves.
+    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
+        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
+    if (!journal) {
+        m_model->refuse(journal.error());
+        return;
+    }
+    const std::shared_ptr<CleanJournal> written = journal.value();
+    const bool started = m_model->clean(
+        items,
+        [history, written](const CleanOperation &operation) {
+            if (history)
+                history->recordOperation(operation, written);
+        },
+        written);
+    if (!started && written)
+        written->discard();
 }
 
 void MailAttachmentsPagePresenter::reveal(const QString &path) const

@@ -82,8 +82,10 @@ UninstallerModel::UninstallerModel(Environment environment, InitialState initial
         m_environment.appIsRunning = [](const InstalledApp &app) { return AppInventory::isRunning(app); };
     if (!m_environment.plainMove) {
         m_environment.plainMove = [trashFolder = m_environment.trashFolder](const QString &path,
-                                                                            const FileStat::Identity &identity) {
-            return AppUninstall::moveToTrash(path, identity, trashFolder.isEmpty() ? Trash() : Trash(trashFolder));
+                                                                            const FileStat::Identity &identity,
+                                                                            const TrashMoveGuard &hooks) {
+            return AppUninstall::moveToTrash(path, identity, trashFolder.isEmpty() ? Trash() : Trash(trashFolder),
+                                             hooks);
         };
     }
     if (!m_environment.privilegedMove)
@@ -214,7 +216,7 @@ int UninstallerModel::selectedLeftoverCount() const
 
 // ---- uninstall
 
-bool UninstallerModel::uninstall(bool authorized, Recorder record)
+bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_ptr<CleanJournal> journal)
 {
     if (!m_selected || m_isWorking)
         return false;
@@ -237,47 +239,56 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record)
             chosen.append(leftover);
     }
 
-    const auto moveLeftovers = [move = m_environment.plainMove](const QList<AppLeftover> &leftovers) {
-        QList<CleanRecord> records;
-        for (const AppLeftover &leftover : leftovers) {
-            const MoveResult outcome = move(leftover.path, leftover.identity);
-            records.append(outcome ? AppUninstall::leftoverMoved(leftover, *outcome)
-                                   : AppUninstall::leftoverNotMoved(leftover, outcome.error()));
-        }
-        return records;
+    const auto moveLeftovers = [move = m_environment.plainMove, journal](const QList<AppLeftover> &leftovers) {
+        return AppUninstall::moveLeftovers(leftovers, move, journal.get());
     };
 
     if (!authorized) {
         Background::runInBackground(
             this,
-            [app, chosen, moveLeftovers, move = m_environment.plainMove] {
+            [app, chosen, moveLeftovers, move = m_environment.plainMove, journal] {
                 BodyResult result;
-                const MoveResult outcome = move(app.path, app.identity);
-                if (!outcome) {
-                    result.appError = outcome.error();
+                const auto moved = AppUninstall::moveApp(app, move, journal.get());
+                if (!moved) {
+                    result.appError = moved.error();
                     return result;
                 }
-                result.appTrashedPath = *outcome;
+                result.appTrashedPath = moved->trashedPath;
+                result.appRecord = *moved;
                 result.leftoverRecords = moveLeftovers(chosen);
+                if (journal)
+                    journal->sync();
                 return result;
             },
-            [this, app, record](const BodyResult &result) { finishUninstall(app, false, result, record); },
+            [this, app, record, journal](const BodyResult &result) {
+                finishUninstall(app, false, result, record, journal);
+            },
             Background::userInitiated);
         return true;
     }
 
     m_cancelMove = m_environment.privilegedMove(
         app, [this](Phase phase) { setPhase(phase); },
-        [this, app, chosen, moveLeftovers, record](const MoveResult &outcome) {
+        [this, app, chosen, moveLeftovers, record, journal](const MoveResult &outcome) {
             m_cancelMove = {};
             if (!outcome) {
-                finishUninstall(app, true, {outcome.error(), std::nullopt, {}}, record);
+                finishUninstall(app, true, {outcome.error(), std::nullopt, {}, std::nullopt}, record, journal);
                 return;
             }
+            // Moved by the daemon: its record goes to the journal before the leftovers move.
+            const CleanRecord appRecord = AppUninstall::appMoved(app, *outcome);
+            CleanJournal::finish(journal.get(), appRecord);
             Background::runInBackground(
-                this, [chosen, moveLeftovers] { return moveLeftovers(chosen); },
-                [this, app, record, trashed = *outcome](const QList<CleanRecord> &records) {
-                    finishUninstall(app, true, {std::nullopt, trashed, records}, record);
+                this,
+                [chosen, moveLeftovers, journal] {
+                    const QList<CleanRecord> records = moveLeftovers(chosen);
+                    if (journal)
+                        journal->sync();
+                    return records;
+                },
+                [this, app, record, appRecord, journal](const QList<CleanRecord> &records) {
+                    finishUninstall(app, true, {std::nullopt, appRecord.trashedPath, records, appRecord}, record,
+                                    journal);
                 },
                 Background::userInitiated);
         });
@@ -303,20 +314,25 @@ void UninstallerModel::cancelUninstall()
 }
 
 void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result,
-                                       const Recorder &record)
+                                       const Recorder &record, const std::shared_ptr<CleanJournal> &journal)
 {
+    const QUuid operationID = journal ? journal->operationID() : QUuid();
     if (result.appError) {
         const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
         if (!failure.cancelled)
             setRequiresRetry(failure.requiresRetry);
         setMessage(failure.message, true);
         if (failure.record && record)
-            record(AppUninstall::makeOperation({*failure.record}));
+            record(AppUninstall::makeOperation({*failure.record}, QDateTime::currentDateTimeUtc(), operationID));
+        else if (journal)
+            journal->discard(); // nothing moved, nothing to record
     } else {
         setRequiresRetry(false);
-        QList<CleanRecord> records{AppUninstall::appMoved(app, result.appTrashedPath)};
+        QList<CleanRecord> records{result.appRecord ? *result.appRecord
+                                                    : AppUninstall::appMoved(app, result.appTrashedPath)};
         records += result.leftoverRecords;
-        const CleanOperation operation = AppUninstall::makeOperation(records);
+        const CleanOperation operation =
+            AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), operationID);
         if (record)
             record(operation);
         setMessage(AppUninstall::resultMessage(operation), !operation.failedRecords().isEmpty());

@@ -99,7 +99,7 @@ public:
         std::function<std::function<void()>(const InstalledApp &app, const std::function<void(Phase)> &progress,
                                             std::function<void(const MoveResult &)> done)>;
     // The move of one item as the user (blocking, runs on the pool).
-    using PlainMove = std::function<MoveResult(const QString &path, const FileStat::Identity &identity)>;
+    using PlainMove = AppUninstall::Move;
 
     struct Environment
     {
@@ -184,8 +184,11 @@ public:
     // Starts the uninstall of the chosen app; true when it started. `authorized` goes
     // through the daemon and is accepted only after a permission refusal. A running app,
     // one whose running state cannot be read, or one that changed since it was listed is
-    // refused with a message. `record` gets the operation once, on the main thread.
-    bool uninstall(bool authorized, Recorder record);
+    // refused with a message. `record` gets the operation once, on the main thread. With a
+    // journal every record reaches it ahead of its move and the operation takes its id.
+    bool uninstall(bool authorized, Recorder record, std::shared_ptr<CleanJournal> journal = {});
+    // Shows why an uninstall may not start (the history cannot take it).
+    void refuse(const QString &message) { setMessage(message, true); }
     // Cancels a privileged move still waiting for its authorization; otherwise nothing.
     Q_INVOKABLE void cancelUninstall();
     // While the privileged move waits for the helper's approval, asks for it again.
@@ -212,6 +215,7 @@ private:
         std::optional<PlatformError> appError;
         std::optional<QString> appTrashedPath;
         QList<CleanRecord> leftoverRecords;
+        std::optional<CleanRecord> appRecord; // the bundle's record when it moved as the user
     };
 
     void publishApps();
@@ -221,7 +225,8 @@ private:
     void setMessage(const std::optional<QString> &message, bool isError);
     void setRequiresRetry(bool retry);
     void setPhase(Phase phase);
-    void finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result, const Recorder &record);
+    void finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result, const Recorder &record,
+                         const std::shared_ptr<CleanJournal> &journal);
     PrivilegedMove defaultPrivilegedMove();
 
     Environment m_environment;

@@ -413,10 +413,23 @@ void UninstallerPagePresenter::confirmUninstall()
     if (m_guard && !lease)
         return;
     QPointer<CleanController> history = m_cleanController;
-    const bool started = m_model->uninstall(m_model->requiresSystemTrashRetry(), [history](const CleanOperation &op) {
-        if (history)
-            history->recordOperation(op);
-    });
+    // Written ahead like every clean: without a journal nothing moves.
+    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
+        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
+    if (!journal) {
+        m_model->refuse(journal.error());
+        return;
+    }
+    const std::shared_ptr<CleanJournal> written = journal.value();
+    const bool started = m_model->uninstall(
+        m_model->requiresSystemTrashRetry(),
+        [history, written](const CleanOperation &op) {
+            if (history)
+                history->recordOperation(op, written);
+        },
+        written);
+    if (!started && written)
+        written->discard();
     if (started && m_model->isWorking())
         m_lease = std::move(lease);
 }

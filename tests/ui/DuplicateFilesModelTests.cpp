@@ -121,7 +121,9 @@ protected:
         environment.search = [search = search](const QStringList &roots, const ScanHooks &hooks) {
             return search->run(roots, hooks);
         };
-        environment.recordOperation = [this](const CleanOperation &operation) { recorded.append(operation); };
+        environment.recordOperation = [this](const CleanOperation &operation, std::shared_ptr<CleanJournal>) {
+            recorded.append(operation);
+        };
         return std::make_unique<DuplicateFilesModel>(environment);
     }
 

@@ -242,6 +242,15 @@ TEST_F(JunkModelTest, AnInterruptedCleanIsCompletedWhenTheHistoryLoads)
               (QStringList{QStringLiteral("blob.bin.trashinfo"), QStringLiteral("old.log.trashinfo")}));
 
     JunkModels model(environment());
+    // The journal is read on the pool; meanwhile the history counts as refreshing and nothing
+    // may move.
+    EXPECT_TRUE(model.history.isRecovering());
+    EXPECT_TRUE(model.history.isRefreshingHistory());
+    EXPECT_TRUE(model.guard.isBusy());
+    QSignalSpy recovered(&model.history, &HistoryModel::historyRefreshed);
+    ASSERT_TRUE(recovered.wait(waitLimit));
+    EXPECT_FALSE(model.history.isRefreshingHistory());
+    EXPECT_FALSE(model.guard.isBusy());
     ASSERT_EQ(model.history.operations().size(), 1);
     const CleanOperation landed = model.history.operations().first();
     ASSERT_EQ(landed.records.size(), 1);
@@ -257,6 +266,9 @@ TEST_F(JunkModelTest, AnInterruptedCleanIsCompletedWhenTheHistoryLoads)
     EXPECT_TRUE(QFileInfo::exists(log));
     EXPECT_TRUE(QFileInfo::exists(folder));
     EXPECT_TRUE(entryNames(trashFiles()).isEmpty());
+    // The restore was written ahead, and its journal went once the history held it.
+    EXPECT_EQ(model.history.operations().first().restoredCount(), 1);
+    EXPECT_TRUE(QDir(Paths::parent(historyFile())).entryList({QStringLiteral("*.journal")}).isEmpty());
 }
 
 TEST(HistoryLists, TheHistoryListFollowsChangesByOperationId)

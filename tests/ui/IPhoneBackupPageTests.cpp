@@ -111,8 +111,8 @@ struct World
             }
             return result;
         };
-        e.move = [failure = moveFailure, latch = moveLatch](const IPhoneBackup &b,
-                                                            const QString &) -> IPhoneBackupModel::MoveResult {
+        e.move = [failure = moveFailure, latch = moveLatch](const IPhoneBackup &b, const QString &,
+                                                            CleanJournal *) -> IPhoneBackupModel::MoveResult {
             if (latch)
                 latch->wait();
             if (*failure)

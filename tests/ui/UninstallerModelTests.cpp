@@ -221,13 +221,15 @@ TEST(UninstallerModel, APermissionRefusalLeadsToTheDaemonThenTheLeftoversFollow)
     rig.environment.trashFolder = QFileInfo(QString::fromStdString(daemon.trash())).path();
     rig.environment.authorization = daemon.environment;
     const UninstallerModel::PlainMove asUser = [trash = rig.environment.trashFolder](const QString &path,
-                                                                                     const FileStat::Identity &id) {
-        return AppUninstall::moveToTrash(path, id, Trash(trash));
+                                                                                     const FileStat::Identity &id,
+                                                                                     const TrashMoveGuard &hooks) {
+        return AppUninstall::moveToTrash(path, id, Trash(trash), hooks);
     };
-    rig.environment.plainMove = [&](const QString &path, const FileStat::Identity &id) -> UninstallerModel::MoveResult {
+    rig.environment.plainMove = [&](const QString &path, const FileStat::Identity &id,
+                                    const TrashMoveGuard &hooks) -> UninstallerModel::MoveResult {
         if (path.endsWith(".app"))
             return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
-        return asUser(path, id);
+        return asUser(path, id, hooks);
     };
     UninstallerModel &model = rig.make();
     ASSERT_NO_FATAL_FAILURE(rig.scanAndSelect("Tool.app"));
@@ -270,7 +272,8 @@ TEST(UninstallerModel, ApprovalIsAskedForOnlyWhileTheMoveWaitsForIt)
     std::function<void(Phase)> report;
     std::function<void(const UninstallerModel::MoveResult &)> finish;
     rig.environment.approveHelper = [&] { ++approvals; };
-    rig.environment.plainMove = [](const QString &path, const FileStat::Identity &) -> UninstallerModel::MoveResult {
+    rig.environment.plainMove = [](const QString &path, const FileStat::Identity &,
+                                   const TrashMoveGuard &) -> UninstallerModel::MoveResult {
         return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
     };
     rig.environment.privilegedMove = [&](const InstalledApp &, const std::function<void(Phase)> &progress,
