@@ -405,3 +405,18 @@ Expected<std::shared_ptr<CleanJournal>, QString> CleanController::beginJournal()
         return std::shared_ptr<CleanJournal>();
     return m_history->beginCleanJournal();
 }
+
+Expected<CleanController::JournaledMove, QString> CleanController::beginJournaledMove(CleanController *controller)
+{
+    QPointer<CleanController> history = controller;
+    // Written ahead like every clean: without a journal nothing moves.
+    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
+        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
+    if (!journal)
+        return Unexpected{journal.error()};
+    std::shared_ptr<CleanJournal> written = journal.value();
+    return JournaledMove{written, [history, written](const CleanOperation &operation) {
+                             if (history)
+                                 history->recordOperation(operation, written);
+                         }};
+}

@@ -126,6 +126,15 @@ public:
     // start (none without a history), or why nothing may move (translated).
     Expected<std::shared_ptr<CleanJournal>, QString> beginJournal();
 
+    // A page's own write-ahead move: the journal begun through `controller` (none without one)
+    // and the recorder that stores the operation with it.
+    struct JournaledMove
+    {
+        std::shared_ptr<CleanJournal> journal;
+        std::function<void(const CleanOperation &)> record;
+    };
+    static Expected<JournaledMove, QString> beginJournaledMove(CleanController *controller);
+
     const CleanerEngine &cleaner() const { return *m_cleaner; }
 
 signals:

@@ -385,23 +385,15 @@ void IPhoneBackupPagePresenter::confirmDelete()
     if (!m_model || m_model->isDeleting())
         return;
     m_deletingID = backup.id;
-    QPointer<CleanController> history = m_cleanController;
-    // Written ahead like every clean: without a journal nothing moves.
-    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
-        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
-    if (!journal) {
+    const Expected<CleanController::JournaledMove, QString> move =
+        CleanController::beginJournaledMove(m_cleanController);
+    if (!move) {
         m_deletingID.reset();
-        m_model->refuse(journal.error());
+        m_model->refuse(move.error());
         return;
     }
-    const std::shared_ptr<CleanJournal> written = journal.value();
-    m_model->moveToTrash(
-        backup,
-        [history, written](const CleanOperation &operation) {
-            if (history)
-                history->recordOperation(operation, written);
-        },
-        written);
+    const std::shared_ptr<CleanJournal> written = move->journal;
+    m_model->moveToTrash(backup, move->record, written);
 }
 
 void IPhoneBackupPagePresenter::copy(CopyField field, const QString &text)

@@ -310,22 +310,14 @@ void MailAttachmentsPagePresenter::clean(const QList<Item> &items)
 {
     if (!m_model)
         return;
-    QPointer<CleanController> history = m_cleanController;
-    // Written ahead like every clean: without a journal nothing moves.
-    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
-        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
-    if (!journal) {
-        m_model->refuse(journal.error());
+    const Expected<CleanController::JournaledMove, QString> move =
+        CleanController::beginJournaledMove(m_cleanController);
+    if (!move) {
+        m_model->refuse(move.error());
         return;
     }
-    const std::shared_ptr<CleanJournal> written = journal.value();
-    const bool started = m_model->clean(
-        items,
-        [history, written](const CleanOperation &operation) {
-            if (history)
-                history->recordOperation(operation, written);
-        },
-        written);
+    const std::shared_ptr<CleanJournal> written = move->journal;
+    const bool started = m_model->clean(items, move->record, written);
     if (!started && written)
         written->discard();
 }

@@ -412,22 +412,14 @@ void UninstallerPagePresenter::confirmUninstall()
     CleanGuard::Lease lease = m_guard ? m_guard->begin() : CleanGuard::Lease();
     if (m_guard && !lease)
         return;
-    QPointer<CleanController> history = m_cleanController;
-    // Written ahead like every clean: without a journal nothing moves.
-    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
-        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
-    if (!journal) {
-        m_model->refuse(journal.error());
+    const Expected<CleanController::JournaledMove, QString> move =
+        CleanController::beginJournaledMove(m_cleanController);
+    if (!move) {
+        m_model->refuse(move.error());
         return;
     }
-    const std::shared_ptr<CleanJournal> written = journal.value();
-    const bool started = m_model->uninstall(
-        m_model->requiresSystemTrashRetry(),
-        [history, written](const CleanOperation &op) {
-            if (history)
-                history->recordOperation(op, written);
-        },
-        written);
+    const std::shared_ptr<CleanJournal> written = move->journal;
+    const bool started = m_model->uninstall(m_model->requiresSystemTrashRetry(), move->record, written);
     if (!started && written)
         written->discard();
     if (started && m_model->isWorking())
