@@ -179,7 +179,7 @@ TestCase {
         tryCompare(view.presenter, "errorMessage", Texts.t("备份路径校验失败，未删除。"))
         compare(view.presenter.rows.count, 4)
         compare(view.presenter.selectedID, "00008101-0011223344556677")
-        verify(control(view, "iphoneBackupView.errorCard").visible)
+        tryVerify(() => control(view, "iphoneBackupView.errorCard").visible)
     }
 
     function test_everySkinDressesThePage() {
