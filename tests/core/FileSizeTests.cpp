@@ -435,7 +435,7 @@ TEST(FileSizeThreads, StopPartWayGivesPartialIncompleteTotals)
     WideTree tree;
     for (int threads : {1, 2, 8}) {
         SCOPED_TRACE(threads);
-        int polls = 0;
+        std::atomic<int> polls = 0;
         const auto stats = FileSize::directoryStats(
             tree.root, [&] { return ++polls > 20; }, {}, spreading(threads));
         EXPECT_FALSE(stats.isComplete);
