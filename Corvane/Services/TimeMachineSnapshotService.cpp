@@ -80,7 +80,11 @@ Expected<QByteArray, Error> runSnapper(const Environment &environment, const std
     if (environment.snapperPath.empty() || !environment.run)
         return failure(Kind::read, command + QStringLiteral("\nsnapper: not installed (no snapper on PATH)"),
                        Error::ReadCause::snapperMissing);
-    const ProcessRun ran = environment.run(environment.snapperPath, arguments, environment.listTimeoutSeconds, {});
+    // A busy timeline lists hundreds of snapshots at ~300 bytes each: far past the runner's
+    // default cap.
+    ProcessRunOptions options;
+    options.maximumOutputBytes = 16 * 1024 * 1024;
+    const ProcessRun ran = environment.run(environment.snapperPath, arguments, environment.listTimeoutSeconds, options);
     if (const auto *error = std::get_if<ProcessRunError>(&ran)) {
         const QString diagnostics = command + QLatin1Char('\n') + QString::fromStdString(error->description);
         return failure(Kind::read, diagnostics,

@@ -373,6 +373,32 @@ TEST(SnapperListing, ThroughFakeTools)
               "--jsonout list-configs\n--utc --jsonout -c root list\n--utc --jsonout -c home list\n");
 }
 
+TEST(SnapperListing, ALongTimelineIsReadWhole)
+{
+    // 400 snapshots: well past the process runner's default output cap.
+    ScratchFolder folder;
+    Service::Environment environment = Service::Environment::installed();
+    environment.snapperPath = folder.script(
+        "snapper",
+        "case \"$*\" in\n"
+        "  *list-configs*) echo '{\"configs\":[{\"config\":\"root\",\"subvolume\":\"/\"}]}' ;;\n"
+        "  *) printf '{\"root\":['; i=1\n"
+        "     while [ $i -le 400 ]; do\n"
+        "       [ $i -gt 1 ] && printf ','\n"
+        "       printf '{\"subvolume\":\"/\",\"number\":%d,\"default\":false,\"active\":false,\"type\":\"single\","
+        "\"pre-number\":null,\"date\":\"2026-03-01 10:00:00\",\"user\":\"root\",\"used-space\":null,"
+        "\"cleanup\":\"timeline\",\"description\":\"timeline\",\"userdata\":null}' $i\n"
+        "       i=$((i+1))\n"
+        "     done\n"
+        "     printf ']}\\n' ;;\n"
+        "esac");
+    environment.subvolume = {};
+    environment.listTimeoutSeconds = 20;
+    const auto listed = Service::listSnapshots(environment, true);
+    ASSERT_TRUE(listed.hasValue()) << listed.error().diagnostics.toStdString();
+    EXPECT_EQ(listed->size(), 400);
+}
+
 TEST(SnapperListing, WhatStopsARead)
 {
     struct Case
