@@ -5,6 +5,7 @@
 #include "Foundation/TextFormat.h"
 #include "Platform/Gui/DesktopActions.h"
 #include "ViewModels/CleanController.h"
+#include "ViewModels/CleanGuardFollower.h"
 
 #include <QFileInfo>
 
@@ -108,12 +109,8 @@ void CommandLineUninstallerPresenter::setCleanController(CleanController *contro
 {
     if (m_cleanController == controller)
         return;
-    if (m_guard)
-        disconnect(m_guard, nullptr, this, nullptr);
     m_cleanController = controller;
-    m_guard = controller ? controller->guard() : nullptr;
-    if (m_guard)
-        connect(m_guard, &CleanGuard::busyChanged, this, &CommandLineUninstallerPresenter::detailChanged);
+    followCleanGuard(this, m_guard, controller, &CommandLineUninstallerPresenter::detailChanged);
     emit modelChanged();
     emit detailChanged();
 }

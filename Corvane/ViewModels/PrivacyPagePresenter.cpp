@@ -4,6 +4,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "ViewModels/CleanController.h"
+#include "ViewModels/CleanGuardFollower.h"
 
 PrivacyPageModels::PrivacyPageModels(QObject *parent)
     : PrivacyPageModels(new PrivacyModel(), new BrowserPreviewModel(), parent)
@@ -56,12 +57,8 @@ void PrivacyPagePresenter::setCleanController(CleanController *controller)
 {
     if (m_cleanController == controller)
         return;
-    if (m_guard)
-        disconnect(m_guard, nullptr, this, nullptr);
     m_cleanController = controller;
-    m_guard = controller ? controller->guard() : nullptr;
-    if (m_guard)
-        connect(m_guard, &CleanGuard::busyChanged, this, [this] { m_update.schedule(); });
+    followCleanGuard(this, m_guard, controller, [this] { m_update.schedule(); });
     emit modelsChanged();
     m_update.schedule();
 }

@@ -6,6 +6,7 @@
 #include "Foundation/TextFormat.h"
 #include "Platform/Gui/DesktopActions.h"
 #include "ViewModels/CleanController.h"
+#include "ViewModels/CleanGuardFollower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,12 +104,8 @@ void UninstallerPagePresenter::setCleanController(CleanController *controller)
 {
     if (m_cleanController == controller)
         return;
-    if (m_guard)
-        disconnect(m_guard, nullptr, this, nullptr);
     m_cleanController = controller;
-    m_guard = controller ? controller->guard() : nullptr;
-    if (m_guard)
-        connect(m_guard, &CleanGuard::busyChanged, this, [this] { m_update.schedule(); });
+    followCleanGuard(this, m_guard, controller, [this] { m_update.schedule(); });
     emit modelsChanged();
     m_update.schedule();
 }
