@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,6 +50,20 @@ bool isListedFile(int fd, const DuplicateScanner::FileRef &file, struct stat &st
            && quint64(st.st_ino) == file.identity.inode && qint64(st.st_size) == file.size;
 }
 
+// Pieces of 1 MiB are read in parts small enough to stay in the processor's cache between
+// the kernel's copy and the hashing or comparing that follows; one part goes for a 64 KiB prefix.
+constexpr qint64 partLength = 128 * 1024;
+static_assert(DuplicateScanner::pieceLength % partLength == 0 && partLength >= DuplicateScanner::prefixLength);
+constexpr std::size_t bufferAlignment = 4096;
+
+DuplicateScanner::Buffer alignedBuffer()
+{
+    auto *buffer = static_cast<char *>(std::aligned_alloc(bufferAlignment, std::size_t(partLength)));
+    if (!buffer)
+        throw std::bad_alloc();
+    return DuplicateScanner::Buffer(buffer);
+}
+
 // Reads exactly `length` bytes at `offset`; false on an error or a file that ended early.
 bool readFully(int fd, char *buffer, std::size_t length, qint64 offset)
 {
@@ -84,9 +100,7 @@ FileRef FileRef::of(const FileEntry &entry)
     return {QFile::encodeName(entry.url), entry.size, entry.identity};
 }
 
-Sha256Reader::Sha256Reader()
-    : m_context(EVP_MD_CTX_new()), m_buffer(std::make_unique_for_overwrite<char[]>(pieceLength))
-{ }
+Sha256Reader::Sha256Reader() : m_context(EVP_MD_CTX_new()), m_buffer(alignedBuffer()) { }
 
 Sha256Reader::~Sha256Reader()
 {
@@ -119,20 +133,14 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     if (EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
         return Result::unreadable;
     char *buffer = m_buffer.get();
-    qint64 offset = 0;
-    while (offset < target) {
-        if (!beforeRead())
+    for (qint64 offset = 0; offset < target; offset += partLength) {
+        if (offset % pieceLength == 0 && !beforeRead())
             return Result::stopped;
-        const std::size_t want = std::size_t(std::min(pieceLength, target - offset));
-        ssize_t count = 0;
-        do {
-            count = ::pread(fd, buffer, want, off_t(offset));
-        } while (count < 0 && errno == EINTR);
-        if (count <= 0)
+        const std::size_t want = std::size_t(std::min(partLength, target - offset));
+        if (!readFully(fd, buffer, want, offset))
             return Result::unreadable; // read error, or the file shrank
-        if (EVP_DigestUpdate(m_context, buffer, std::size_t(count)) != 1)
+        if (EVP_DigestUpdate(m_context, buffer, want) != 1)
             return Result::unreadable;
-        offset += count;
     }
     struct stat after;
     if (::fstat(fd, &after) != 0 || !sameModification(before, after))
@@ -150,7 +158,7 @@ LockstepReader::~LockstepReader() = default;
 char *LockstepReader::takeBuffer()
 {
     if (m_spare.empty()) {
-        m_buffers.push_back(std::make_unique_for_overwrite<char[]>(pieceLength));
+        m_buffers.push_back(alignedBuffer());
         return m_buffers.back().get();
     }
     char *buffer = m_spare.back();
@@ -219,15 +227,17 @@ Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, b
         kinds.push_back(std::move(first));
     const qint64 length = files.empty() ? 0 : files.front().size;
     char *scratch = takeBuffer();
-    for (qint64 offset = 0; offset < length && !kinds.empty(); offset += pieceLength) {
-        const std::size_t want = std::size_t(std::min(pieceLength, length - offset));
+    for (qint64 offset = 0; offset < length && !kinds.empty(); offset += partLength) {
+        // Every file still in is announced once per piece, before its first part.
+        const bool pieceStarts = offset % pieceLength == 0;
+        const std::size_t want = std::size_t(std::min(partLength, length - offset));
         std::vector<Kind> next;
         for (Kind &kind : kinds) {
-            // The kind splits where its files' pieces differ; each part goes on with a copy of
-            // the hash so far.
+            // The kind splits where its files' parts differ; each goes on with a copy of the
+            // hash so far.
             std::vector<Kind> parts;
             for (const std::size_t k : kind.members) {
-                if (!beforeRead()) {
+                if (pieceStarts && !beforeRead()) {
                     returnBuffer(scratch);
                     for (Kind &part : parts)
                         returnBuffer(part.piece);

@@ -7,6 +7,7 @@
 #include <openssl/types.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,7 +15,8 @@
 #include <vector>
 
 // The reading of the duplicate search: SHA-256 of a file's first 64 KiB (the partial pass)
-// or of all of it (the full pass), read in pieces of at most 1 MiB.
+// or of all of it (the full pass). Progress and cancellation go by pieces of at most 1 MiB;
+// each piece is read in smaller parts into reused buffers.
 namespace DuplicateScanner {
 
 using Digest = std::array<unsigned char, 32>;
@@ -28,6 +30,13 @@ struct DigestHash
         return value;
     }
 };
+
+// A read buffer of the digests, page-aligned.
+struct BufferFree
+{
+    void operator()(char *buffer) const noexcept { std::free(buffer); }
+};
+using Buffer = std::unique_ptr<char[], BufferFree>;
 
 // What a digest needs of a file; a copy, so that hashing threads share nothing.
 struct FileRef
@@ -60,7 +69,7 @@ private:
     Result read(int fd, const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
 
     EVP_MD_CTX *m_context;
-    std::unique_ptr<char[]> m_buffer;
+    Buffer m_buffer;
 };
 
 // Whole-file digests of files that agree on length and first 64 KiB, read side by side one
@@ -88,7 +97,7 @@ private:
     char *takeBuffer();
     void returnBuffer(char *buffer);
 
-    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::vector<Buffer> m_buffers;
     std::vector<char *> m_spare;
 };
 

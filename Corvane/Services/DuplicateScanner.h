@@ -39,7 +39,7 @@ namespace DuplicateScanner {
 inline constexpr qint64 standardMinimumSize = 1048576; // both callers pass 1 MiB
 inline constexpr qint64 standardMaximumFiles = 100000;
 inline constexpr qint64 prefixLength = 65536;  // first pass: SHA-256 of the first 64 KiB
-inline constexpr qint64 pieceLength = 1048576; // reads are at most 1 MiB
+inline constexpr qint64 pieceLength = 1048576; // progress and cancellation go by 1 MiB pieces
 inline constexpr qsizetype maximumItems = 200;
 
 // One candidate file as the walk found it.

@@ -407,6 +407,9 @@ TEST_F(DuplicateScannerTest, SideBySideReadingHashesEachContentOnceAndStopsAtThe
     late[qsizetype(MiB + 10)] = char(late[qsizetype(MiB + 10)] ^ 0x5a);
     QByteArray last = base;
     last[qsizetype(3 * MiB - 1)] = char(last[qsizetype(3 * MiB - 1)] ^ 0x5a);
+    // Differs within the first MiB, past the first part read of it.
+    QByteArray early = base;
+    early[qsizetype(MiB / 2)] = char(early[qsizetype(MiB / 2)] ^ 0x5a);
 
     const struct
     {
@@ -420,6 +423,7 @@ TEST_F(DuplicateScannerTest, SideBySideReadingHashesEachContentOnceAndStopsAtThe
         {"a file no other equals is read no further", {base, late, base}, true, {true, false, true}, 3 + 3 + 2},
         {"two contents", {base, last, base, last}, true, {true, true, true, true}, 12},
         {"nothing equal", {base, late}, true, {false, false}, 2 + 2},
+        {"a difference inside the first piece", {early, base, base}, true, {false, true, true}, 1 + 3 + 3},
         // Part of a longer list: a file may equal one read in another part.
         {"part of a list", {base, late}, false, {true, true}, 6},
     };
