@@ -24,7 +24,9 @@ namespace {
 constexpr qsizetype commBytes = 15;
 
 // Reads a whole file relative to a folder descriptor; nothing (errno kept) when it cannot
-// be opened or read, or when it holds more than `limit` bytes (errno E2BIG).
+// be opened or read, or when it holds more than `limit` bytes (errno E2BIG). A read that
+// returns less than asked ends the file: /proc hands a process's record out whole as far as
+// the buffer goes, so small records take one read.
 std::optional<QByteArray> readAt(int folder, const char *name, qsizetype limit)
 {
     UniqueFd fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -46,6 +48,8 @@ std::optional<QByteArray> readAt(int folder, const char *name, qsizetype limit)
             return std::nullopt;
         }
         data.append(chunk, got);
+        if (std::size_t(got) < sizeof chunk)
+            break;
     }
     return data;
 }
@@ -259,13 +263,13 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
 
     QList<ProcessInfo> out;
     for (const auto &[pid, name] : listed) {
-        UniqueFd folder(::openat(::dirfd(dir.get()), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.isValid()) {
+        const ProcessFolder folder(::dirfd(dir.get()), name.constData());
+        if (!folder.isOpen()) {
             if (processHasEnded(errno) || processIsHidden(errno))
                 continue;
             return std::nullopt;
         }
-        const auto status = readAt(folder.get(), "status", maxRecordBytes);
+        const auto status = readAt(folder.descriptor(), "status", maxRecordBytes);
         if (!status) {
             if (processHasEnded(errno) || processIsHidden(errno))
                 continue;
@@ -280,20 +284,20 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
 
         // A process may end at any point of its reading: what fails then is skipped with it.
         const auto endedSince = [&folder] {
-            const auto now = readAt(folder.get(), "status", maxRecordBytes);
+            const auto now = readAt(folder.descriptor(), "status", maxRecordBytes);
             return now ? hasEnded(*now) : processHasEnded(errno);
         };
         ProcessInfo info;
         info.pid = pid;
-        info.executablePath = readLinkAt(folder.get(), "exe");
+        info.executablePath = readLinkAt(folder.descriptor(), "exe");
         const std::optional<QString> comm = commFromStatus(*status);
-        info.name = displayName(comm ? *comm : readComm(folder.get()), info.executablePath);
+        info.name = displayName(comm ? *comm : readComm(folder.descriptor()), info.executablePath);
         if (info.name.isEmpty()) {
             if (endedSince())
                 continue;
             ::usleep(500);
-            info.executablePath = readLinkAt(folder.get(), "exe");
-            info.name = displayName(readComm(folder.get()), info.executablePath);
+            info.executablePath = readLinkAt(folder.descriptor(), "exe");
+            info.name = displayName(readComm(folder.descriptor()), info.executablePath);
             if (info.name.isEmpty()) {
                 if (endedSince())
                     continue;
@@ -301,13 +305,15 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
             }
         }
         if (!options.wantsArguments || options.wantsArguments(info)) {
-            if (auto arguments = argumentsAt(folder.get(), options.maxArguments, options.maxArgumentCharacters))
+            if (auto arguments = argumentsAt(folder.descriptor(), options.maxArguments, options.maxArgumentCharacters))
                 info.arguments = std::move(*arguments);
             else if (endedSince())
                 continue;
             else
                 info.argumentsUnavailable = true;
         }
+        if (options.inspect)
+            options.inspect(info, folder);
         out.append(std::move(info));
     }
     return out;
@@ -339,6 +345,10 @@ std::optional<QByteArray> readProcessFile(qint32 pid, const char *relativePath, 
 }
 
 ProcessFolder::ProcessFolder(qint32 pid, const QString &procRoot) : m_fd(openProcessFolder(procRoot, pid)) { }
+
+ProcessFolder::ProcessFolder(int procFolder, const char *name)
+    : m_fd(::openat(procFolder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{ }
 
 std::optional<QByteArray> ProcessFolder::read(const char *relativePath) const
 {

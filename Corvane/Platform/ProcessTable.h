@@ -59,12 +59,17 @@ bool hasEnded(QByteArrayView status);
 // file name when comm was cut short (see ProcessInfo::name).
 QString displayName(const QString &comm, const QString &executablePath);
 
+class ProcessFolder;
+
 struct Options
 {
     QString procRoot = QStringLiteral("/proc");
     std::optional<uid_t> uid; // whose processes; the real user id of this process by default
     // Which processes get their arguments read; all when unset.
     std::function<bool(const ProcessInfo &)> wantsArguments;
+    // Called on the reading thread for each process that goes into the table, while its
+    // /proc folder is still open, so that further reads of it need not open it again.
+    std::function<void(const ProcessInfo &, const ProcessFolder &)> inspect;
     qsizetype maxArguments = -1;
     qsizetype maxArgumentCharacters = -1;
     // Only the processes whose number modulo `shards` is `shard`: readers on several
@@ -99,6 +104,11 @@ class ProcessFolder
 {
 public:
     explicit ProcessFolder(qint32 pid, const QString &procRoot = QStringLiteral("/proc"));
+    // The folder of that name (a process number) in an open /proc folder.
+    ProcessFolder(int procFolder, const char *name);
+    // False when the folder could not be opened (errno kept).
+    bool isOpen() const { return m_fd.isValid(); }
+    int descriptor() const { return m_fd.get(); }
     // As readProcessFile; nothing when the folder could not be opened.
     std::optional<QByteArray> read(const char *relativePath) const;
 

@@ -32,14 +32,13 @@ ProcessSnapshot ProcessSnapshot::take(const ProcessTable::Options &options)
         ProcessTable::Options part = read;
         part.shards = shards;
         part.shard = shard;
-        auto &table = tables[std::size_t(shard)];
-        table = ProcessTable::currentUserProcesses(part);
-        if (!table)
-            return;
-        for (const ProcessInfo &process : std::as_const(*table)) {
-            if (auto application = RunningApplications::identify(process, options.procRoot))
-                found[std::size_t(shard)].append(std::move(*application));
-        }
+        // Each process is identified while its folder is open for the table.
+        QList<RunningApplication> &applications = found[std::size_t(shard)];
+        part.inspect = [&applications](const ProcessInfo &process, const ProcessTable::ProcessFolder &folder) {
+            if (auto application = RunningApplications::identify(process, folder))
+                applications.append(std::move(*application));
+        };
+        tables[std::size_t(shard)] = ProcessTable::currentUserProcesses(part);
     };
     {
         std::vector<std::jthread> readers;

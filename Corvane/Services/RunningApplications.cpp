@@ -241,11 +241,12 @@ std::optional<QString> applicationIDFromExecutable(const QString &executablePath
     return std::nullopt;
 }
 
-std::optional<RunningApplication> identify(const ProcessInfo &process, const QString &procRoot)
+namespace {
+
+// What identify finds for a process that no bundle encloses.
+std::optional<RunningApplication> identifyOutsideBundles(const ProcessInfo &process,
+                                                         const ProcessTable::ProcessFolder &folder)
 {
-    if (const auto bundle = enclosingBundle(process.executablePath))
-        return RunningApplication{process.pid, bundle->identifier, bundle->backgroundOnly};
-    const ProcessTable::ProcessFolder folder(process.pid, procRoot);
     if (const auto info = folder.read("root/.flatpak-info")) {
         if (const auto name = flatpakApplicationName(*info))
             return RunningApplication{process.pid, *name, false};
@@ -264,18 +265,33 @@ std::optional<RunningApplication> identify(const ProcessInfo &process, const QSt
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<RunningApplication> identify(const ProcessInfo &process, const QString &procRoot)
+{
+    if (const auto bundle = enclosingBundle(process.executablePath))
+        return RunningApplication{process.pid, bundle->identifier, bundle->backgroundOnly};
+    return identifyOutsideBundles(process, ProcessTable::ProcessFolder(process.pid, procRoot));
+}
+
+std::optional<RunningApplication> identify(const ProcessInfo &process, const ProcessTable::ProcessFolder &folder)
+{
+    if (const auto bundle = enclosingBundle(process.executablePath))
+        return RunningApplication{process.pid, bundle->identifier, bundle->backgroundOnly};
+    return identifyOutsideBundles(process, folder);
+}
+
 QList<RunningApplication> list(const ProcessTable::Options &options)
 {
     ProcessTable::Options withoutArguments = options;
     withoutArguments.wantsArguments = [](const ProcessInfo &) { return false; };
-    const auto processes = ProcessTable::currentUserProcesses(withoutArguments);
     QList<RunningApplication> out;
-    if (!processes)
-        return out;
-    for (const ProcessInfo &process : *processes) {
-        if (auto application = identify(process, options.procRoot))
+    withoutArguments.inspect = [&out](const ProcessInfo &process, const ProcessTable::ProcessFolder &folder) {
+        if (auto application = identify(process, folder))
             out.append(std::move(*application));
-    }
+    };
+    if (!ProcessTable::currentUserProcesses(withoutArguments))
+        return {};
     return out;
 }
 

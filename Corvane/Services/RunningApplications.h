@@ -53,6 +53,8 @@ std::optional<QString> desktopEntryIDFromCgroup(QByteArrayView cgroup);
 // The application a process belongs to, or nothing.
 std::optional<RunningApplication> identify(const ProcessInfo &process,
                                            const QString &procRoot = QStringLiteral("/proc"));
+// The same from the process's /proc folder, already open.
+std::optional<RunningApplication> identify(const ProcessInfo &process, const ProcessTable::ProcessFolder &folder);
 
 // The user's running applications; empty when the process table cannot be read.
 QList<RunningApplication> list(const ProcessTable::Options &options = {});

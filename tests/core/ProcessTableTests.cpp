@@ -208,6 +208,27 @@ TEST_F(ProcessTableFake, FailsClosedWhenTheTableCannotBeEstablished)
     }
 }
 
+// Each process that goes into the table is shown once to `inspect` with its folder open;
+// skipped ones are not.
+TEST_F(ProcessTableFake, InspectsEachListedProcessThroughItsOpenFolder)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 90, .realUid = 1000, .comm = "a", .cgroup = "0::/a\n"});
+    proc.add({.pid = 91, .realUid = 0, .comm = "root", .cgroup = "0::/root\n"});
+    proc.add({.pid = 92, .realUid = 1000, .comm = "gone", .state = "Z (zombie)"});
+    proc.add({.pid = 93, .realUid = 1000, .comm = "b", .cgroup = "0::/b\n"});
+
+    ProcessTable::Options o = options();
+    QList<QPair<qint32, QByteArray>> seen;
+    o.inspect = [&seen](const ProcessInfo &process, const ProcessTable::ProcessFolder &folder) {
+        seen.append({process.pid, folder.read("cgroup").value_or("unreadable")});
+    };
+    const auto processes = ProcessTable::currentUserProcesses(o);
+    ASSERT_TRUE(processes);
+    EXPECT_EQ(processes->size(), 2);
+    EXPECT_EQ(seen, (QList<QPair<qint32, QByteArray>>{{90, "0::/a\n"}, {93, "0::/b\n"}}));
+}
+
 TEST_F(ProcessTableFake, SkipsProcessesThatEnded)
 {
     PolicyFakeProc proc(procRoot());
