@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 // The search in stages, each in a file of its own: the walk (DuplicateCollector), the
 // reading (DuplicateDigest, DuplicateHashPool) and the comparison by size, prefix and whole
@@ -77,43 +78,55 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
 
 QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)
 {
+    // The copies first as positions, largest first, cut to the limit; items are made for
+    // those only.
+    struct Copy
+    {
+        qsizetype set;
+        qsizetype member;
+        qint64 allocatedSize;
+    };
+    std::vector<Copy> copies;
+    for (qsizetype s = 0; s < sets.size(); ++s) {
+        for (qsizetype i = 1; i < sets[s].size(); ++i) {
+            if (sets[s][i].linkCount > 1)
+                continue; // another name of it stays: removing this one frees nothing
+            copies.push_back({s, i, sets[s][i].allocatedSize});
+        }
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const Copy &a, const Copy &b) { return a.allocatedSize > b.allocatedSize; });
+    if (qsizetype(copies.size()) > std::max<qsizetype>(limit, 0))
+        copies.resize(std::size_t(std::max<qsizetype>(limit, 0)));
+
     const QString reasonFormat = localizedText(QStringLiteral("与另外 %lld 个文件内容完全相同；保留的是：%@"));
     const QString consequence = localizedText(QStringLiteral("删除这份副本不会丢内容，但请确认保留的那份还在原处。"));
     QList<JunkItem> items;
-    for (const DuplicateSet &set : sets) {
-        if (set.size() < 2)
-            continue;
+    items.reserve(qsizetype(copies.size()));
+    for (const Copy &position : copies) {
+        const DuplicateSet &set = sets[position.set];
         const FileEntry &keeper = set.first();
+        const FileEntry &copy = set[position.member];
         const qint64 others = qint64(set.size()) - 1;
-        const QString reason = formatText(reasonFormat, {others, keeper.url});
-        for (qsizetype i = 1; i < set.size(); ++i) {
-            const FileEntry &copy = set[i];
-            if (copy.linkCount > 1)
-                continue; // another name of it stays: removing this one frees nothing
-            JunkItem item;
-            item.id = QUuid::createUuid();
-            item.url = copy.url;
-            item.category = JunkCategory::duplicate;
-            item.ruleID = QStringLiteral("user.duplicates");
-            item.ruleTitle = QStringLiteral("重复文件");
-            item.kind = ItemKind::file;
-            item.allocatedSize = copy.allocatedSize;
-            item.lastModified = copy.modified;
-            item.risk = Risk::caution;
-            item.reason = reason;
-            item.consequence = consequence;
-            item.relatedPath = keeper.url;
-            item.relatedCount = others;
-            item.foundAs = FileFingerprint{copy.identity.device, copy.identity.inode, copy.size, copy.modified};
-            item.relatedFoundAs =
-                FileFingerprint{keeper.identity.device, keeper.identity.inode, keeper.size, keeper.modified};
-            items.append(std::move(item));
-        }
+        JunkItem item;
+        item.id = QUuid::createUuid();
+        item.url = copy.url;
+        item.category = JunkCategory::duplicate;
+        item.ruleID = QStringLiteral("user.duplicates");
+        item.ruleTitle = QStringLiteral("重复文件");
+        item.kind = ItemKind::file;
+        item.allocatedSize = copy.allocatedSize;
+        item.lastModified = copy.modified;
+        item.risk = Risk::caution;
+        item.reason = formatText(reasonFormat, {others, keeper.url});
+        item.consequence = consequence;
+        item.relatedPath = keeper.url;
+        item.relatedCount = others;
+        item.foundAs = FileFingerprint{copy.identity.device, copy.identity.inode, copy.size, copy.modified};
+        item.relatedFoundAs =
+            FileFingerprint{keeper.identity.device, keeper.identity.inode, keeper.size, keeper.modified};
+        items.append(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; });
-    if (items.size() > std::max<qsizetype>(limit, 0))
-        items.resize(std::max<qsizetype>(limit, 0));
     return items;
 }
 

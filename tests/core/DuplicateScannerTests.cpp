@@ -623,6 +623,8 @@ TEST(DuplicateScannerItems, LargestFirstAndAtMostTwoHundred)
     EXPECT_EQ(items[0].url, QStringLiteral("/c/x"));
     EXPECT_EQ(items[1].url, QStringLiteral("/c/y"));
     EXPECT_EQ(items[0].relatedCount, 2);
+    EXPECT_TRUE(items[0].reason.contains(QStringLiteral("/k/small")));
+    EXPECT_EQ(items[0].relatedPath, QStringLiteral("/k/small"));
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
                                [](const JunkItem &a, const JunkItem &b) { return a.allocatedSize > b.allocatedSize; }));
     for (qsizetype i = 2; i < items.size(); ++i) {
@@ -633,4 +635,6 @@ TEST(DuplicateScannerItems, LargestFirstAndAtMostTwoHundred)
     EXPECT_EQ(items[2].url, QStringLiteral("/c/49"));
     EXPECT_EQ(items[3].url, QStringLiteral("/c/99"));
     EXPECT_TRUE(DuplicateScanner::itemsForSets({linked}).isEmpty());
+    EXPECT_EQ(DuplicateScanner::itemsForSets({big, small}, 2).size(), 2);
+    EXPECT_TRUE(DuplicateScanner::itemsForSets({big, small}, 0).isEmpty());
 }
