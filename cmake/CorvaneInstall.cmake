@@ -68,11 +68,13 @@ set(CPACK_PACKAGE_VENDOR Quellmarch)
 set(CPACK_PACKAGE_CONTACT "Quellmarch <maintainers@corvane.app>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "disk cleaning and system care")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Corvane finds caches, logs, leftovers, duplicates and large files that take up room on\n"
-    "the disk and moves what the user picks to the Trash, from where it can be put back.\n"
-    "It also shows the system's load, cleans privacy traces and manages the file-name\n"
-    "index, with two small socket-activated root helpers for what needs root.")
+# One string: the extended description's lines as dpkg shows them, each under 80 columns.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Corvane finds caches, logs, leftovers, duplicates and large files that take\n"
+    "up room on the disk and moves what the user picks to the Trash, from where it\n"
+    "can be put back. It also shows the system's load, cleans privacy traces and\n"
+    "manages the file-name index, with two small socket-activated root helpers for\n"
+    "what needs root.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -100,6 +102,23 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 add_custom_target(corvane_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES Resources/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvane)
+# Manual pages, compressed as Debian keeps them.
+set(man_outputs)
+foreach(page Corvane.1 corvane-preview-render.1 Indrova.8 Sablewick.8)
+  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/Resources/man/${page})
+  set(output ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${source} ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND man_outputs ${output})
+  if(NOT page STREQUAL "corvane-preview-render.1" OR TARGET corvane-preview-render)
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endif()
+endforeach()
+add_custom_target(corvane_manual_pages ALL DEPENDS ${man_outputs})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

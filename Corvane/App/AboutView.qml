@@ -203,7 +203,9 @@ Item {
                 shadows: [{ color: SkinKit.fade(about.brand, 0.28), radius: 12, x: 0, y: 6 }]
             }
             contentItem: Item {
-                implicitWidth: childrenRect.width
+                // Sized by its row, not by childrenRect: the row is centred in this item, so its
+                // place would feed back into the size.
+                implicitWidth: children[0].implicitWidth
                 Row {
                     anchors.centerIn: parent
                     spacing: 8

@@ -38,8 +38,10 @@ Loader {
             topPadding: primary ? 9 : 8
             bottomPadding: topPadding
             contentItem: Item {
-                implicitWidth: childrenRect.width
-                implicitHeight: childrenRect.height
+                // Sized by its row, not by childrenRect: the row is centred in this item, so its
+                // place would feed back into the size.
+                implicitWidth: children[0].implicitWidth
+                implicitHeight: children[0].implicitHeight
                 Row {
                     anchors.centerIn: parent
                     spacing: 5

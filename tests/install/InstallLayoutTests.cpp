@@ -22,6 +22,7 @@ Layout expectedLayout()
     const QString libexec = QStringLiteral(CORVANE_INSTALL_LIBEXECDIR);
     const QString data = QStringLiteral(CORVANE_INSTALL_DATADIR);
     const QString units = QStringLiteral(CORVANE_SYSTEMD_UNIT_DIR);
+    const QString man = QStringLiteral(CORVANE_INSTALL_MANDIR);
     const QString id = QStringLiteral("com.quellmarch.corva");
     Layout layout = {
         {bin + "/Corvane", 0755},
@@ -37,9 +38,13 @@ Layout expectedLayout()
         {data + "/icons/hicolor/scalable/apps/" + id + ".svg", 0644},
         {data + "/doc/corvane/copyright", 0644},
         {data + "/doc/corvane/changelog.gz", 0644},
+        {man + "/man1/Corvane.1.gz", 0644},
+        {man + "/man8/Indrova.8.gz", 0644},
+        {man + "/man8/Sablewick.8.gz", 0644},
     };
 #if CORVANE_PREVIEW_RENDER
     layout.emplace(libexec + "/corvane-preview-render", 0755);
+    layout.emplace(man + "/man1/corvane-preview-render.1.gz", 0644);
 #endif
 #if CORVANE_PNG_ICONS
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
