@@ -136,6 +136,7 @@ void Pipeline::collected(const FileEntry &entry)
 
 void Pipeline::pump()
 {
+    flushPrefixes();
     if (m_pool.hasDone()) {
         m_pool.takeDone(m_done);
         for (const auto &done : m_done) {
@@ -155,6 +156,7 @@ void Pipeline::pump()
 bool Pipeline::finish()
 {
     m_allCollected = true;
+    flushPrefixes();
     m_digests.resize(std::size_t(m_files.size()));
     std::vector<qint64> ready;
     for (const auto &[size, due] : m_prefixesDue) {
@@ -184,7 +186,15 @@ void Pipeline::submitPrefix(qsizetype index)
     job.index = index;
     job.file = FileRef::of(m_files[index]);
     job.limit = prefixLength;
-    m_pool.submit(std::move(job));
+    m_pendingPrefixes.push_back(std::move(job));
+    // Gathered into batches: a file at a time would turn the pool's lock once per small file.
+    if (m_pendingPrefixes.size() >= 64)
+        flushPrefixes();
+}
+
+void Pipeline::flushPrefixes()
+{
+    m_pool.submit(m_pendingPrefixes);
 }
 
 void Pipeline::prefixDone(qsizetype index, const std::optional<Digest> &digest)

@@ -55,6 +55,8 @@ public:
 
 private:
     void submitPrefix(qsizetype index);
+    // Hands the prefix jobs gathered so far to the pool.
+    void flushPrefixes();
     void prefixDone(qsizetype index, const std::optional<Digest> &digest);
     // Every prefix of this size is in: the files that agree on one are read whole.
     void sizeDone(qint64 size);
@@ -68,6 +70,7 @@ private:
     // By size: the files of each prefix digest.
     std::unordered_map<qint64, std::vector<std::pair<Digest, std::vector<qsizetype>>>> m_byPrefix;
     bool m_allCollected = false;
+    std::vector<HashPool::Job> m_pendingPrefixes;
     std::vector<HashPool::Done> m_done;
 };
 

@@ -1,27 +1,61 @@
 #include "Services/DuplicateHashPool.h"
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Prefix jobs a thread takes at once at most.
+constexpr std::size_t prefixBatch = 16;
+
+} // namespace
+
 namespace DuplicateScanner {
+
+void HashPool::enqueue(Job job)
+{
+    // Prefixes first (each may unlock a whole-file job), then whole files largest first, so
+    // that the longest reads do not start last and leave the others idle.
+    const std::size_t digests = job.together.empty() ? 1 : job.together.size();
+    if (!job.together.empty()) {
+        const qint64 bytes = job.togetherFiles.front().size * qint64(digests);
+        m_wholeQueue.emplace(bytes, std::move(job));
+    } else if (job.limit < 0) {
+        m_wholeQueue.emplace(job.file.size, std::move(job));
+    } else {
+        m_queue.push_back(std::move(job));
+    }
+    m_outstanding += digests;
+}
+
+void HashPool::startWorkers()
+{
+    while (m_workers.size() < std::size_t(m_threads) && m_workers.size() < m_outstanding)
+        m_workers.emplace_back([this] { work(); });
+}
 
 void HashPool::submit(Job job)
 {
     {
         const std::lock_guard lock(m_mutex);
-        // Prefixes first (each may unlock a whole-file job), then whole files largest
-        // first, so that the longest reads do not start last and leave the others idle.
-        const std::size_t digests = job.together.empty() ? 1 : job.together.size();
-        if (!job.together.empty()) {
-            const qint64 bytes = job.togetherFiles.front().size * qint64(digests);
-            m_wholeQueue.emplace(bytes, std::move(job));
-        } else if (job.limit < 0) {
-            m_wholeQueue.emplace(job.file.size, std::move(job));
-        } else {
-            m_queue.push_back(std::move(job));
-        }
-        m_outstanding += digests;
+        enqueue(std::move(job));
     }
     m_jobReady.notify_one();
-    if (m_workers.size() < std::size_t(m_threads) && m_workers.size() < m_outstanding)
-        m_workers.emplace_back([this] { work(); });
+    startWorkers();
+}
+
+void HashPool::submit(std::vector<Job> &jobs)
+{
+    if (jobs.empty())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Job &job : jobs)
+            enqueue(std::move(job));
+    }
+    jobs.clear();
+    m_jobReady.notify_all();
+    startWorkers();
 }
 
 void HashPool::takeDone(std::vector<Done> &out)
@@ -61,6 +95,22 @@ void HashPool::work()
         m_reads.fetch_add(1, std::memory_order_relaxed);
         return true;
     };
+    // Prefix jobs are taken a few at a time and their digests handed back together, so that
+    // many small files cost few turns of the lock.
+    std::vector<Job> prefixes;
+    std::vector<Done> finished;
+    const auto handBack = [this, &finished] {
+        if (finished.empty())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done.insert(m_done.end(), std::make_move_iterator(finished.begin()),
+                          std::make_move_iterator(finished.end()));
+            m_doneCount.store(m_done.size(), std::memory_order_release);
+        }
+        finished.clear();
+        m_jobDone.notify_one();
+    };
     for (;;) {
         Job job;
         {
@@ -69,13 +119,31 @@ void HashPool::work()
             if (m_stopping)
                 return;
             if (!m_queue.empty()) {
-                job = std::move(m_queue.front());
-                m_queue.pop_front();
+                // A share of what waits, so that the other threads get theirs.
+                const std::size_t take =
+                    std::clamp<std::size_t>(m_queue.size() / std::size_t(std::max(m_threads, 1)), 1, prefixBatch);
+                for (std::size_t k = 0; k < take; ++k) {
+                    prefixes.push_back(std::move(m_queue.front()));
+                    m_queue.pop_front();
+                }
             } else {
                 const auto largest = m_wholeQueue.begin();
                 job = std::move(largest->second);
                 m_wholeQueue.erase(largest);
             }
+        }
+        if (!prefixes.empty()) {
+            for (const Job &prefix : prefixes) {
+                Digest digest;
+                const auto result = reader.digest(prefix.file, prefix.limit, digest, beforeRead);
+                if (result == Sha256Reader::Result::stopped)
+                    return;
+                finished.push_back(
+                    {prefix.index, false, result == Sha256Reader::Result::ok ? std::optional(digest) : std::nullopt});
+            }
+            prefixes.clear();
+            handBack();
+            continue;
         }
         if (!job.together.empty()) {
             if (lockstep.digest(job.togetherFiles, job.complete, digests, beforeRead) == Sha256Reader::Result::stopped)

@@ -47,6 +47,8 @@ public:
     HashPool &operator=(const HashPool &) = delete;
 
     void submit(Job job);
+    // Several jobs under one lock; the list is left empty.
+    void submit(std::vector<Job> &jobs);
 
     // Digests asked for and not yet taken back with takeDone.
     std::size_t outstanding() const { return m_outstanding; }
@@ -64,6 +66,9 @@ public:
     void stop();
 
 private:
+    // Queues one job; the lock is held.
+    void enqueue(Job job);
+    void startWorkers();
     void work();
 
     const int m_threads;
