@@ -275,6 +275,7 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
         TrashItem item;
         item.id = QUuid::createUuid();
         item.url = Paths::join(folder, QFile::decodeName(entry.name));
+        item.fileName = entry.name;
         struct stat info
         { };
         if (::fstatat(fd.get(), entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -321,10 +322,13 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
     for (const TrashItem &item : items) {
         Removal removal{item, false, std::nullopt, std::nullopt};
         const QString name = Paths::lastComponent(item.url);
-        const QByteArray bytes = encoded(name);
+        // The listed bytes reach a name that is not UTF-8, which its decoded form cannot; they
+        // must still be the name the path shows.
+        const QByteArray bytes = item.fileName.isEmpty() ? encoded(name) : item.fileName;
         run.progress.current = name;
         run.report();
-        const bool inside = isDirectlyInside(item.url, filesFolder);
+        const bool inside =
+            isDirectlyInside(item.url, filesFolder) && !bytes.contains('/') && QFile::decodeName(bytes) == name;
 
         if (!inside) {
             removal.error = outsideError(item.url);

@@ -32,6 +32,7 @@ struct TrashItem
     std::optional<QDateTime> modified;         // the info file's deletion date, else the entry's own
     bool isDirectory = false;                  // the entry itself; a link is not followed
     std::optional<UninstallIdentity> identity; // none when its status could not be read
+    QByteArray fileName;                       // the name as the folder holds it (bytes, maybe not UTF-8)
 
     bool operator==(const TrashItem &) const = default;
 

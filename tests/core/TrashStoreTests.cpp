@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,4 +471,29 @@ TEST(TrashStoreMessages, SummaryAndFailureLines)
     EXPECT_EQ(TrashStore::summaryMessage(1, 1000, {line, "b：x"}),
               QStringLiteral("已彻底删除 1 项 · %1，2 项失败\na.txt：你没有权限修改“a.txt”。\nb：x")
                   .arg(formatByteCount(1000)));
+}
+
+TEST_F(TrashStoreTest, NamesThatAreNotUtf8AreListedAndDeleted)
+{
+    // File names are bytes: these decode to no valid UTF-8, so only the listed bytes reach them.
+    const QList<QByteArray> names{QByteArray("bad\xff\xfe"), QByteArray("caf\xe9"), QByteArray("\x80lead")};
+    const QByteArray folder = encoded(files) + '/';
+    for (const QByteArray &name : names) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir((folder + QByteArray("dir\xff")).constData(), 0700), 0);
+    const int inner = ::open((folder + QByteArray("dir\xff/in\xfe")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(inner, 0);
+    ::close(inner);
+
+    const QList<TrashItem> items = TrashStore::list(files).items;
+    ASSERT_EQ(items.size(), 4);
+    const QList<TrashStore::Removal> removals = TrashStore::remove(items, files, nullptr);
+    ASSERT_EQ(removals.size(), 4);
+    for (const TrashStore::Removal &removal : removals)
+        EXPECT_TRUE(removal.removed) << (removal.error ? diagnosticErrorText(*removal.error).toStdString() : "");
+    EXPECT_TRUE(readdirOrder(files).isEmpty());
 }
