@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,10 +42,17 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                auto asked = std::make_shared<bool>(false);
+                QObject::connect(socket, &QTcpSocket::disconnected, &m_server, [this, asked] {
+                    if (std::exchange(*asked, false))
+                        --m_open;
+                });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request, asked] {
                     request->append(socket->readAll());
                     if (!request->contains("\r\n\r\n"))
                         return;
+                    if (!std::exchange(*asked, true))
+                        ++m_open;
                     const QByteArray path = request->split(' ').value(1);
                     ++m_requests[path];
                     const Handler handler = m_handlers.value(path);
@@ -68,6 +76,8 @@ public:
         on(path, [status, body, headers](QTcpSocket *socket) { respond(socket, status, body, headers); });
     }
     int requests(const QByteArray &path) const { return m_requests.value(path); }
+    // Connections that carried a request and are still open.
+    int openConnections() const { return m_open; }
 
     static void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &headers = {})
     {
@@ -80,6 +90,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Handler> m_handlers;
     QHash<QByteArray, int> m_requests;
+    int m_open = 0;
 };
 
 // Fetches every address at once and waits for all answers.
@@ -275,6 +286,9 @@ TEST(FeedFetching, GoodFeedsAnswerWhileHostileOnesFail)
     }
     EXPECT_EQ(results.last(), std::nullopt);
     EXPECT_EQ(server.requests("/broken"), 1);
+    // The fetcher goes once its stopped requests have closed their connections: Qt drops an
+    // abort still queued for its HTTP thread when the manager goes, and leaks that request.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 30000));
 }
 
 TEST(FeedFetching, AtMostTheLimitInFlight)

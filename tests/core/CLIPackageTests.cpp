@@ -7,6 +7,8 @@
 #include "Services/NpmProvider.h"
 #include "Services/PipxCargoProviders.h"
 
+#include "support/ProcessFixtures.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -285,7 +287,10 @@ TEST_F(FakeTools, RunnerEndsHangsAndIsNotHeldByGrandchildren)
 
     // A child that ignores SIGTERM is killed after the grace.
     const QString stubborn = tool("stubborn", "trap '' TERM\necho started\nwhile :; do sleep 1; done\n");
-    const auto hung = CLIProcess::run(stubborn, {}, std::nullopt, 0.3, 0.3);
+    // It must have set its trap before the limit ends.
+    const auto hung = withGrowingTimeLimit(
+        0.3, [&](double limit) { return CLIProcess::run(stubborn, {}, std::nullopt, limit, 0.3); },
+        [](const auto &run) { return run && run->stdoutBytes.empty(); });
     ASSERT_TRUE(hung);
     EXPECT_TRUE(hung->timedOut);
     EXPECT_EQ(hung->stdoutText(), "started\n");
@@ -460,14 +465,23 @@ TEST_F(FakeTools, HomebrewInstallationsAndFailures)
     // A second prefix whose listing hangs: its time-out warning, the first one's packages.
     const QString hanging = brewAt("brew5", b, "sleep 30\n");
     setup.brewCandidates = QStringList{first, hanging};
-    setup.limits.brewList = 0.5;
     setup.limits.grace = 0.2;
-    auto result = HomebrewProvider::load(setup);
+    // The first listing must end within the limit.
+    auto result = withGrowingTimeLimit(
+        0.5,
+        [&](double limit) {
+            setup.limits.brewList = limit;
+            return HomebrewProvider::load(setup);
+        },
+        [&](const CLIPackageService::ProviderResult &r) {
+            return r.warnings.contains(formatText(localizedText("%@ 的包管理器响应超时。"), {a}));
+        });
     EXPECT_EQ(names(result.packages), QStringList{"jq"});
     EXPECT_EQ(result.warnings, QStringList{formatText(localizedText("%@ 的包管理器响应超时。"), {b})});
     EXPECT_EQ(result.statusText, formatText(localizedText("%lld 个 Homebrew 前缀"), {qint64(2)}));
 
     // Broken and empty output: the unreadable warning; non-zero exit with valid JSON: listed.
+    setup.limits.brewList = CLITimeLimits{}.brewList;
     const QString broken = brewAt("brew6", b, "printf '{\"formulae\": [{\"name\": \"x\"'\n");
     const QString empty = brewAt("brew7", path("c"), "exit 1\n");
     const QString exitOne =
@@ -595,30 +609,34 @@ TEST_F(FakeTools, NpmListsGlobalPackagesWithTheirMetadata)
 TEST_F(FakeTools, NpmFailuresGiveOneWarning)
 {
     const QString root = path("g");
+    const double answers = CLITimeLimits{}.npmList;
     const struct
     {
         const char *label;
         QByteArray body;
         bool warns;
+        double limit; // short only where the fake never answers
     } cases[] = {
-        {"root fails", "case \"$1\" in\nroot) exit 1 ;;\nesac\n", true},
+        {"root fails", "case \"$1\" in\nroot) exit 1 ;;\nesac\n", true, answers},
         {"broken json",
-         "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) printf '{\"dependencies\": {' ;;\nesac\n", true},
-        {"empty output", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) exit 0 ;;\nesac\n", true},
+         "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) printf '{\"dependencies\": {' ;;\nesac\n", true,
+         answers},
+        {"empty output", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) exit 0 ;;\nesac\n", true, answers},
         {"version not text",
          "case \"$1\" in\nroot) echo '" + root.toUtf8()
              + "' ;;\nls) echo '{\"dependencies\":{\"a\":{\"version\":1}}}' ;;\nesac\n",
-         true},
-        {"hangs", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) sleep 30 ;;\nesac\n", true},
-        {"no packages", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) echo '{}' ;;\nesac\n", false},
+         true, answers},
+        {"hangs", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) sleep 30 ;;\nesac\n", true, 0.5},
+        {"no packages", "case \"$1\" in\nroot) echo '" + root.toUtf8() + "' ;;\nls) echo '{}' ;;\nesac\n", false,
+         answers},
         {"only skipped",
          "case \"$1\" in\nroot) echo '" + root.toUtf8()
              + "' ;;\nls) echo '{\"dependencies\":{\"npm\":{},\"node\":{}}}' ;;\nesac\n",
-         false},
+         false, answers},
     };
-    setup.limits.npmList = 0.5;
     setup.limits.grace = 0.2;
     for (const auto &c : cases) {
+        setup.limits.npmList = c.limit;
         setup.npmCandidates = QStringList{tool("npm", c.body)};
         const auto result = NpmProvider::load(setup);
         EXPECT_TRUE(result.packages.isEmpty()) << c.label;
@@ -842,21 +860,23 @@ TEST_F(FakeTools, UninstallOutcomes)
 {
     CLIPackage p = package(CLIPackageManager::npm, "@scope/tool", "npm -g");
     p.uninstallArguments = {"uninstall", "-g", "@scope/tool"};
+    const double answers = CLITimeLimits{}.uninstall;
     const struct
     {
         const char *label;
         QByteArray body;
         std::optional<QString> expected;
+        double limit; // short only where the fake never answers
     } cases[] = {
-        {"success", "exit 0\n", std::nullopt},
-        {"stderr", "echo 'npm ERR! code EACCES' >&2\nexit 243\n", QString("npm ERR! code EACCES")},
-        {"stdout only", "echo 'not installed'\nexit 1\n", QString("not installed")},
-        {"silent", "exit 1\n", formatText(localizedText("包管理器以状态 %lld 退出，没有输出。"), {qint64(1)})},
-        {"hangs", "sleep 30\n", localizedText("卸载超时，请稍后在终端确认状态。")},
+        {"success", "exit 0\n", std::nullopt, answers},
+        {"stderr", "echo 'npm ERR! code EACCES' >&2\nexit 243\n", QString("npm ERR! code EACCES"), answers},
+        {"stdout only", "echo 'not installed'\nexit 1\n", QString("not installed"), answers},
+        {"silent", "exit 1\n", formatText(localizedText("包管理器以状态 %lld 退出，没有输出。"), {qint64(1)}), answers},
+        {"hangs", "sleep 30\n", localizedText("卸载超时，请稍后在终端确认状态。"), 0.5},
     };
-    setup.limits.uninstall = 0.5;
     setup.limits.grace = 0.2;
     for (const auto &c : cases) {
+        setup.limits.uninstall = c.limit;
         p.commandPath = tool("npm", c.body);
         EXPECT_EQ(CLIPackageService::uninstall(p, setup), c.expected) << c.label;
     }

@@ -134,12 +134,21 @@ TEST_F(ProcessRunnerTest, StatusOfAChildEndedBySignalIsTheSignalNumber)
 TEST_F(ProcessRunnerTest, ChildIgnoringTerminateIsKilledAfterTheGrace)
 {
     const auto script = scratch.script("stubborn", "trap '' TERM\necho ready\nwhile :; do sleep 0.05; done");
-    const auto started = std::chrono::steady_clock::now();
-    const auto &result = resultOf(runProcess(script, {}, 0.3, options()));
+    std::chrono::steady_clock::duration took{};
+    // The shell must have set its trap before the limit ends.
+    const auto result = withGrowingTimeLimit(
+        0.3,
+        [&](double limit) {
+            const auto started = std::chrono::steady_clock::now();
+            auto run = resultOf(runProcess(script, {}, limit, options()));
+            took = std::chrono::steady_clock::now() - started;
+            return run;
+        },
+        [](const ProcessRunResult &run) { return run.stdoutText.empty(); });
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.status, SIGKILL);
     EXPECT_EQ(result.stdoutText, "ready\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_LT(took, 20s);
     EXPECT_TRUE(folderEntries(runs).empty());
 }
 
@@ -186,7 +195,17 @@ TEST_F(ProcessRunnerTest, TimeOutStopsTheGrandchildrenInTheChildsGroup)
         const auto pidFile = scratch.file(std::string(c.name) + ".pid");
         const auto script = scratch.script(std::string("family-") + c.name,
                                            std::string(c.prologue) + "sleep 30 &\necho $! > '" + pidFile + "'\nwait");
-        const auto &result = resultOf(runProcess(script, {}, 0.5, options()));
+        // The child must have started its grandchild before the limit ends.
+        const auto result = withGrowingTimeLimit(
+            0.5,
+            [&](double limit) {
+                ::unlink(pidFile.c_str());
+                return resultOf(runProcess(script, {}, limit, options()));
+            },
+            [&](const ProcessRunResult &) {
+                const auto text = readWholeFile(pidFile);
+                return !text || text->empty() || text->back() != '\n';
+            });
         EXPECT_TRUE(result.timedOut);
         EXPECT_NE(result.status, -1);
         const pid_t grandchild = pidFromFile(pidFile);

@@ -42,3 +42,18 @@ private:
     std::string m_name;
     std::optional<std::string> m_previous;
 };
+
+// Runs `attempt(limit)` with a time limit of `first` seconds, doubled (up to `upper`) while
+// `tooSoon(result)` says the limit ended before the child got where the test needs it: a
+// loaded machine may start a child late. Answers the last result.
+template <typename Attempt, typename TooSoon>
+auto withGrowingTimeLimit(double first, Attempt attempt, TooSoon tooSoon, double upper = 10)
+{
+    double limit = first;
+    auto result = attempt(limit);
+    while (tooSoon(result) && limit * 2 <= upper) {
+        limit *= 2;
+        result = attempt(limit);
+    }
+    return result;
+}
