@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Time from launch to the main window's first frame, offscreen and on an X server (Xvfb with
 # openbox), and the resident size two seconds after that frame, against the goals.
-#   bench/first_frame.sh [--runs N] [--binary PATH] [--display :N] [--folder DIR] [--offscreen-only]
+#   bench/first_frame.sh [--runs N] [--binary PATH] [--against PATH] [--display :N] [--folder DIR] [--offscreen-only]
+# --against PATH also times another build of the application (an older one, say), each of its
+# launches right after the same launch of the first, and prints its medians beside.
 # The application runs on a fixture home under the bench's own folder; the first frame is the
 # scene graph's "frame rendered" line (qt.scenegraph.time.renderloop), taken when it arrives,
 # so the time includes loading the libraries, the QML and everything the frame waits for.
@@ -16,17 +18,20 @@ folder=/tmp/corvane-first-frame
 runs=5
 display=:53
 offscreen_only=0
+against=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
+    --against) against="$2"; shift 2 ;;
     --display) display="$2"; shift 2 ;;
     --folder) folder="$2"; shift 2 ;;
     --offscreen-only) offscreen_only=1; shift ;;
-    *) echo "usage: $0 [--runs N] [--binary PATH] [--display :N] [--folder DIR] [--offscreen-only]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--binary PATH] [--against PATH] [--display :N] [--folder DIR] [--offscreen-only]" >&2; exit 2 ;;
   esac
 done
 [ -x "$binary" ] || { echo "no application at $binary (build the Corvane target)" >&2; exit 1; }
+[ -z "$against" ] || [ -x "$against" ] || { echo "no application at $against" >&2; exit 1; }
 mkdir -p "$folder/home"
 if [ "$offscreen_only" = 1 ]; then
   pids=()
@@ -47,12 +52,12 @@ fifo="$folder/stderr.fifo"
 rm -f "$fifo"
 mkfifo "$fifo"
 
-# one_run PLATFORM: prints "milliseconds cpu-milliseconds rss-KiB breakdown" for one launch.
+# one_run PLATFORM BINARY: prints "milliseconds cpu-milliseconds rss-KiB breakdown" for one launch.
 one_run() {
-  local platform="$1" line first="" app start rss cpu=0 breakdown=""
+  local platform="$1" program="$2" line first="" app start rss cpu=0 breakdown=""
   start=$EPOCHREALTIME
   "${app_env[@]}" QT_QPA_PLATFORM="$platform" QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true" \
-    "$binary" >/dev/null 2>"$fifo" &
+    "$program" >/dev/null 2>"$fifo" &
   app=$!
   pids+=("$app")
   exec 3<"$fifo"
@@ -74,7 +79,7 @@ one_run() {
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   wait "$drain" 2>/dev/null || true
-  [ -n "$first" ] || { echo "no frame from $binary on $platform" >&2; exit 1; }
+  [ -n "$first" ] || { echo "no frame from $program on $platform" >&2; exit 1; }
   awk -v a="$start" -v b="$first" -v c="$cpu" -v r="$rss" -v d="$breakdown" \
     'BEGIN { printf "%.0f %d %d %s\n", (b - a) * 1000, c, r, d }'
 }
@@ -83,25 +88,36 @@ median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 platforms=(offscreen)
 [ "$offscreen_only" = 1 ] || platforms+=(xcb)
+builds=(this)
+[ -z "$against" ] || builds+=(against)
 declare -A times cpus rsses
 for ((run = 0; run < runs; run++)); do
   for platform in "${platforms[@]}"; do
-    result=$(one_run "$platform")
-    read -r ms cpu rss rest <<<"$result"
-    times[$platform]+="$ms "
-    cpus[$platform]+="$cpu "
-    rsses[$platform]+="$rss "
-    echo "run $run $platform: first frame ${ms} ms (cpu ${cpu} ms), resident $((rss / 1024)) MiB (frame ${rest})"
+    for build in "${builds[@]}"; do
+      program=$binary
+      [ "$build" = this ] || program=$against
+      result=$(one_run "$platform" "$program")
+      read -r ms cpu rss rest <<<"$result"
+      times[$build.$platform]+="$ms "
+      cpus[$build.$platform]+="$cpu "
+      rsses[$build.$platform]+="$rss "
+      label=$platform
+      [ "$build" = this ] || label="$platform, against"
+      echo "run $run $label: first frame ${ms} ms (cpu ${cpu} ms), resident $((rss / 1024)) MiB (frame ${rest})"
+    done
   done
 done
 echo
-for platform in "${platforms[@]}"; do
-  ms=$(tr ' ' '\n' <<<"${times[$platform]}" | grep . | median)
-  cpu=$(tr ' ' '\n' <<<"${cpus[$platform]}" | grep . | median)
-  rss=$(tr ' ' '\n' <<<"${rsses[$platform]}" | grep . | median)
-  printf "first frame, %-9s median %5d ms   goal < 300 ms   %s   (cpu %d ms)\n" "$platform" "$ms" \
-    "$([ "$ms" -lt 300 ] && echo met || echo "not met")" "$cpu"
-  printf "resident after start, %-9s %5d MiB  goal < 120 MiB  %s\n" "$platform" "$((rss / 1024))" \
-    "$([ "$rss" -lt $((120 * 1024)) ] && echo met || echo "not met")"
+for build in "${builds[@]}"; do
+  [ "$build" = this ] || echo "against $against:"
+  for platform in "${platforms[@]}"; do
+    ms=$(tr ' ' '\n' <<<"${times[$build.$platform]}" | grep . | median)
+    cpu=$(tr ' ' '\n' <<<"${cpus[$build.$platform]}" | grep . | median)
+    rss=$(tr ' ' '\n' <<<"${rsses[$build.$platform]}" | grep . | median)
+    printf "first frame, %-9s median %5d ms   goal < 300 ms   %s   (cpu %d ms)\n" "$platform" "$ms" \
+      "$([ "$ms" -lt 300 ] && echo met || echo "not met")" "$cpu"
+    printf "resident after start, %-9s %5d MiB  goal < 120 MiB  %s\n" "$platform" "$((rss / 1024))" \
+      "$([ "$rss" -lt $((120 * 1024)) ] && echo met || echo "not met")"
+  done
 done
 echo "(load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each)"

@@ -25,7 +25,7 @@ QList<QPointF> MiniatureGeometry::waveformPoints(const QSizeF &size)
     return points;
 }
 
-MiniaturePattern::MiniaturePattern(QQuickItem *parent) : QQuickPaintedItem(parent)
+MiniaturePattern::MiniaturePattern(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);

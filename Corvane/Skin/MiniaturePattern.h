@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QColor>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
-#include <QQuickPaintedItem>
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,7 +22,7 @@ QList<QPointF> waveformPoints(const QSizeF &size);
 
 // The cyberpunk grid or the resonance waveform of a skin miniature, stroked in `color`.
 // Takes no pointer input.
-class MiniaturePattern : public QQuickPaintedItem
+class MiniaturePattern : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -49,7 +49,7 @@ void drawRuns(QPainter *painter, const QList<QList<QPointF>> &runs, const QColor
 
 } // namespace
 
-MonitorTrendChart::MonitorTrendChart(QQuickItem *parent) : QQuickPaintedItem(parent)
+MonitorTrendChart::MonitorTrendChart(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
     setImplicitHeight(140);

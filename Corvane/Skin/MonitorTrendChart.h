@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include "Models/MonitorRecords.h"
 #include "Models/MonitorTrend.h"
 
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,7 @@
 // grid lines and value labels on the leading side, time labels below. Drawn once into a
 // cached image and drawn again only when the history, the series, a colour, the font or
 // the size changed; assigning an equal history repaints nothing.
-class MonitorTrendChart : public QQuickPaintedItem
+class MonitorTrendChart : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

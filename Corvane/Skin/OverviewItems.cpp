@@ -56,7 +56,7 @@ QPainterPath polyline(const QList<QPointF> &points)
 
 // --- OverviewDecoration
 
-OverviewDecoration::OverviewDecoration(QQuickItem *parent) : QQuickPaintedItem(parent)
+OverviewDecoration::OverviewDecoration(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -116,7 +116,7 @@ void OverviewDecoration::setWatermark(bool watermark)
 
 // --- OverviewGaugeDial
 
-OverviewGaugeDial::OverviewGaugeDial(QQuickItem *parent) : QQuickPaintedItem(parent)
+OverviewGaugeDial::OverviewGaugeDial(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QColor>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,7 @@
 
 // The painted layers of the overview kit's backgrounds and strips. Each paints into a
 // texture kept until a property or the size changes; none takes mouse input.
-class OverviewDecoration : public QQuickPaintedItem
+class OverviewDecoration : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -49,7 +50,7 @@ private:
 // skins, a segmented ring or the eva octagon on the others) and the cyberpunk and resonance
 // ornament rings, in one texture repainted only when an input or the size changes. The
 // gauge's frame is the item less `overhang` on every side; disc and rings reach into it.
-class OverviewGaugeDial : public QQuickPaintedItem
+class OverviewGaugeDial : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -39,7 +39,7 @@ QPen linePen(const QColor &color, qreal width, Qt::PenCapStyle cap = Qt::FlatCap
         }                                                                                                              \
     }
 
-PanelLines::PanelLines(QQuickItem *parent) : QQuickPaintedItem(parent)
+PanelLines::PanelLines(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -68,7 +68,7 @@ PANEL_SETTER(PanelLines, setRowStep, m_rowStep, qreal)
 PANEL_SETTER(PanelLines, setColor, m_color, const QColor &)
 PANEL_SETTER(PanelLines, setLineWidth, m_lineWidth, qreal)
 
-PanelGlow::PanelGlow(QQuickItem *parent) : QQuickPaintedItem(parent)
+PanelGlow::PanelGlow(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -92,7 +92,7 @@ PANEL_SETTER(PanelGlow, setColor, m_color, const QColor &)
 PANEL_SETTER(PanelGlow, setStartRadius, m_startRadius, qreal)
 PANEL_SETTER(PanelGlow, setEndRadius, m_endRadius, qreal)
 
-PanelRing::PanelRing(QQuickItem *parent) : QQuickPaintedItem(parent)
+PanelRing::PanelRing(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -129,7 +129,7 @@ PANEL_SETTER(PanelRing, setColor, m_color, const QColor &)
 PANEL_SETTER(PanelRing, setTrackColor, m_trackColor, const QColor &)
 PANEL_SETTER(PanelRing, setLineWidth, m_lineWidth, qreal)
 
-PanelSparkline::PanelSparkline(QQuickItem *parent) : QQuickPaintedItem(parent)
+PanelSparkline::PanelSparkline(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
 }

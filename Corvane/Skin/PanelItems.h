@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QColor>
 #include <QPointF>
-#include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,7 @@
 
 // Straight lines across the item: vertical ones every `columnStep` from x = 0 and horizontal
 // ones every `rowStep` from y = 0 (a step of 0 draws none), in one stroked path.
-class PanelLines : public QQuickPaintedItem
+class PanelLines : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -45,7 +46,7 @@ private:
 
 // A radial glow from `color` at `startRadius` to clear at `endRadius`, centred at `center`
 // (in item coordinates).
-class PanelGlow : public QQuickPaintedItem
+class PanelGlow : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -80,7 +81,7 @@ private:
 // A ring gauge: the full circle in `trackColor` (butt ends), and over it the arc from the top
 // clockwise over `fraction` of the circle in `color` with round ends. The circle's line is
 // centred on a circle inset by half the line width.
-class PanelRing : public QQuickPaintedItem
+class PanelRing : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -117,7 +118,7 @@ private:
 
 // An open polyline through `levels` (each 0…1 measured down from the top), spread evenly
 // from the left to the right edge.
-class PanelSparkline : public QQuickPaintedItem
+class PanelSparkline : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -25,7 +25,7 @@ bool assignReal(qreal &field, qreal value)
     return true;
 }
 
-void decorative(QQuickPaintedItem *item)
+void decorative(ImagePaintedItem *item)
 {
     item->setAntialiasing(true);
     item->setAcceptedMouseButtons(Qt::NoButton);
@@ -44,7 +44,7 @@ void decorative(QQuickPaintedItem *item)
 
 // --- SkinBackdrop
 
-SkinBackdrop::SkinBackdrop(QQuickItem *parent) : QQuickPaintedItem(parent)
+SkinBackdrop::SkinBackdrop(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     decorative(this);
 }
@@ -86,7 +86,7 @@ CORVANE_SETTER(SkinBackdrop, setClipRadius, m_clipRadius, assignReal, qreal)
 
 // --- CornerFittings
 
-CornerFittings::CornerFittings(QQuickItem *parent) : QQuickPaintedItem(parent)
+CornerFittings::CornerFittings(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     decorative(this);
 }
@@ -110,7 +110,7 @@ CORVANE_SETTER(CornerFittings, setOverhang, m_overhang, assignReal, qreal)
 
 // --- HazardStrip
 
-HazardStrip::HazardStrip(QQuickItem *parent) : QQuickPaintedItem(parent)
+HazardStrip::HazardStrip(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     decorative(this);
 }
@@ -128,7 +128,7 @@ CORVANE_SETTER(HazardStrip, setStripeWidth, m_stripeWidth, assignReal, qreal)
 
 // --- SegmentBar
 
-SegmentBar::SegmentBar(QQuickItem *parent) : QQuickPaintedItem(parent)
+SegmentBar::SegmentBar(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     decorative(this);
 }
@@ -150,7 +150,7 @@ CORVANE_SETTER(SegmentBar, setColor, m_color, assign, const QColor &)
 
 // --- HUDCornersItem
 
-HUDCornersItem::HUDCornersItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+HUDCornersItem::HUDCornersItem(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     decorative(this);
 }
@@ -177,7 +177,7 @@ CORVANE_SETTER(HUDCornersItem, setClipRadius, m_clipRadius, assignReal, qreal)
 
 // --- TickRuler
 
-TickRuler::TickRuler(QQuickItem *parent) : QQuickPaintedItem(parent)
+TickRuler::TickRuler(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     decorative(this);
     connect(this, &TickRuler::changed, this, &TickRuler::resize);

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // Painted decoration items. Each paints into a texture that is kept until a property or the
 // size changes, so a still page costs nothing per frame. None takes mouse input.
 
 // The skin layer of a page background (grids, scan lines, machinery, waves).
-class SkinBackdrop : public QQuickPaintedItem
+class SkinBackdrop : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -46,7 +47,7 @@ private:
 
 // Rivets or screws centred on the four corners of the item's area inset by `overhang`
 // (the fittings reach past that area, into the overhang).
-class CornerFittings : public QQuickPaintedItem
+class CornerFittings : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -78,7 +79,7 @@ private:
 };
 
 // A hazard strip: `ground` crossed by 45° `stripe` bars every `period`, `stripeWidth` wide.
-class HazardStrip : public QQuickPaintedItem
+class HazardStrip : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -112,7 +113,7 @@ private:
 
 // A row of `count` level segments separated by `gap`; the first `lit` are filled with
 // `color`, the rest with `color` at opacity 0.12.
-class SegmentBar : public QQuickPaintedItem
+class SegmentBar : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -147,7 +148,7 @@ private:
 // The four HUD corner brackets, stroked with butt caps and mitred joins on the item's area
 // less `inset` on every side (half the line reaches outside that rectangle). With a
 // `clipRadius`, nothing is drawn outside the item's rounded rectangle of that radius.
-class HUDCornersItem : public QQuickPaintedItem
+class HUDCornersItem : public ImagePaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(HUDCorners)
@@ -181,7 +182,7 @@ private:
 
 // A row of ticks centred on one line, every `majorEvery`-th from the first taller; the item's
 // implicit size is the row's.
-class TickRuler : public QQuickPaintedItem
+class TickRuler : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -22,27 +22,52 @@ QVariant plain(const QVariant &v)
     return v;
 }
 
-// One horizontal or vertical pass of a box blur over an 8-bit alpha plane.
-void boxBlurPass(std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, bool horizontal)
+// One horizontal pass of a box blur over an 8-bit alpha plane: each line's window sum slides
+// along it, edges reading as zero.
+void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r)
 {
-    const int len = horizontal ? w : h;
-    const int lines = horizontal ? h : w;
     const int window = 2 * r + 1;
-    for (int line = 0; line < lines; ++line) {
-        const auto at = [&](int i) -> uchar & {
-            return horizontal ? src[size_t(line) * w + i] : src[size_t(i) * w + line];
-        };
-        const auto out = [&](int i) -> uchar & {
-            return horizontal ? dst[size_t(line) * w + i] : dst[size_t(i) * w + line];
-        };
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = src.data() + size_t(y) * w;
+        uchar *out = dst.data() + size_t(y) * w;
         int sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += (i >= 0 && i < len) ? at(i) : 0;
-        for (int i = 0; i < len; ++i) {
-            out(i) = uchar((sum + window / 2) / window);
+        for (int i = 0; i <= r && i < w; ++i)
+            sum += in[i];
+        for (int i = 0; i < w; ++i) {
+            out[i] = uchar((sum + window / 2) / window);
             const int add = i + r + 1;
             const int sub = i - r;
-            sum += (add < len ? at(add) : 0) - (sub >= 0 ? at(sub) : 0);
+            sum += (add < w ? in[add] : 0) - (sub >= 0 ? in[sub] : 0);
+        }
+    }
+}
+
+// The same pass down the columns, done a row at a time with one running sum per column so
+// that memory is read in order.
+void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r)
+{
+    const int window = 2 * r + 1;
+    std::vector<int> sums(size_t(w), 0);
+    for (int i = 0; i <= r && i < h; ++i) {
+        const uchar *in = src.data() + size_t(i) * w;
+        for (int x = 0; x < w; ++x)
+            sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *out = dst.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            out[x] = uchar((sums[size_t(x)] + window / 2) / window);
+        const int add = y + r + 1;
+        const int sub = y - r;
+        if (add < h) {
+            const uchar *in = src.data() + size_t(add) * w;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += in[x];
+        }
+        if (sub >= 0) {
+            const uchar *in = src.data() + size_t(sub) * w;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] -= in[x];
         }
     }
 }
@@ -55,8 +80,8 @@ void blurAlpha(std::vector<uchar> &alpha, int w, int h, qreal sigma)
     const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
     std::vector<uchar> tmp(alpha.size());
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(alpha, tmp, w, h, r, true);
-        boxBlurPass(tmp, alpha, w, h, r, false);
+        boxBlurRows(alpha, tmp, w, h, r);
+        boxBlurColumns(tmp, alpha, w, h, r);
     }
 }
 
@@ -95,7 +120,7 @@ QBrush skinBrush(const QVariant &description, const QRectF &rect)
     return QBrush(gradient);
 }
 
-SkinSurface::SkinSurface(QQuickItem *parent) : QQuickPaintedItem(parent)
+SkinSurface::SkinSurface(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
 #include "Skin/SkinStyle.h"
 
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +14,7 @@ class QImage;
 // clipped to the shape, an outline (centred on the edge or inside it) and soft shadows that
 // fall outside the shape. The shape sits `inset` inside the item, leaving room for shadows
 // and centred outlines; the item repaints only when a property or its size changes.
-class SkinSurface : public QQuickPaintedItem
+class SkinSurface : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-SkinSymbol::SkinSymbol(QQuickItem *parent) : QQuickPaintedItem(parent)
+SkinSymbol::SkinSymbol(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A platform symbol drawn from the icon set in one colour. Size it like text: the icon
 // fills the item's square (implicitly `size` × `size`).
-class SkinSymbol : public QQuickPaintedItem
+class SkinSymbol : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -98,7 +98,7 @@ void paintCyberpunk(QPainter &p, const QSizeF &size)
 
 } // namespace
 
-OverviewMark::OverviewMark(QQuickItem *parent) : QQuickPaintedItem(parent)
+OverviewMark::OverviewMark(QQuickItem *parent) : ImagePaintedItem(parent)
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QtQml/qqmlregistration.h>
 
 // The corner emblem of the eva and cyberpunk overview pages, faded out towards its
 // top-leading part. Drawn once per size or design change; it takes no input.
-class OverviewMark : public QQuickPaintedItem
+class OverviewMark : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

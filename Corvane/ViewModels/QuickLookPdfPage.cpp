@@ -111,7 +111,7 @@ private:
     std::jthread m_thread; // last: joined before the rest goes
 };
 
-QuickLookPdfPage::QuickLookPdfPage(QQuickItem *parent) : QQuickPaintedItem(parent)
+QuickLookPdfPage::QuickLookPdfPage(QQuickItem *parent) : ImagePaintedItem(parent)
 {
 #ifdef CORVANE_HAVE_QTPDF
     m_status = QStringLiteral("loading");
@@ -180,7 +180,7 @@ void QuickLookPdfPage::setStatus(const QString &status)
 
 void QuickLookPdfPage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    ImagePaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         m_renderTimer.start();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Platform/Gui/ImagePaintedItem.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
@@ -49,7 +50,7 @@ class QuickLookPdfRenderer;
 // are dropped, and a render that takes longer than `renderBudget` is ended and abandoned (the
 // file's facts stay). When the preview goes, its child is ended and its thread joined.
 // Without Qt Pdf the status stays "unavailable".
-class QuickLookPdfPage : public QQuickPaintedItem
+class QuickLookPdfPage : public ImagePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -1,0 +1,72 @@
+#include "Platform/Gui/ImagePaintedItem.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+#include <memory>
+
+namespace {
+// The item's node: the image node, and the texture it shows, owned here (whether an image
+// node deletes a texture it owns when given the next one differs between Qt versions).
+class PaintedNode : public QSGNode
+{
+public:
+    explicit PaintedNode(QSGImageNode *image) : image(image) { appendChildNode(image); }
+    ~PaintedNode() override { delete texture; }
+
+    QSGImageNode *image;
+    QSGTexture *texture = nullptr;
+};
+} // namespace
+
+ImagePaintedItem::ImagePaintedItem(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    const QSize itemSize(qRound(width()), qRound(height()));
+    QQuickWindow *shownIn = window();
+    if (itemSize.isEmpty() || !shownIn) {
+        delete oldNode;
+        return nullptr;
+    }
+    const QSize imageSize = itemSize * shownIn->effectiveDevicePixelRatio();
+    if (imageSize.isEmpty()) {
+        delete oldNode;
+        return nullptr;
+    }
+    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        if (antialiasing())
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                   | QPainter::SmoothPixmapTransform);
+        painter.scale(qreal(imageSize.width()) / itemSize.width(), qreal(imageSize.height()) / itemSize.height());
+        paint(&painter);
+    }
+
+    auto *node = static_cast<PaintedNode *>(oldNode);
+    if (!node)
+        node = new PaintedNode(shownIn->createImageNode());
+    // The texture shares the image's pixels; this copy of the image goes at the end.
+    std::unique_ptr<QSGTexture> previous(node->texture);
+    node->texture = shownIn->createTextureFromImage(image);
+    node->image->setTexture(node->texture);
+    node->image->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    node->image->setRect(QRectF(QPointF(0, 0), itemSize));
+    node->image->setSourceRect(QRectF(QPointF(0, 0), imageSize));
+    return node;
+}
+
+void ImagePaintedItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+    QQuickItem::itemChange(change, value);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+// An item drawn with QPainter, as QQuickPaintedItem draws, into one image that its texture
+// then holds. In the software scene graph QQuickPaintedItem keeps two images of the item's
+// size (the texture's and the painter's) and copies one into the other on every paint; this
+// paints once into a cleared image and hands it over without a copy, so a painted item costs
+// one image and one clearing. The image is the item's size (rounded) times the window's
+// device pixel ratio, the painter scaled to item units; every update(), size change or move
+// to another screen paints the whole item again on the scene graph's thread, while the GUI
+// thread waits. Antialiasing sets the painter's smoothing hints as QQuickPaintedItem does;
+// `smooth` picks linear filtering.
+class ImagePaintedItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit ImagePaintedItem(QQuickItem *parent = nullptr);
+
+    virtual void paint(QPainter *painter) = 0;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+};

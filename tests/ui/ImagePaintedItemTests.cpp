@@ -1,0 +1,117 @@
+#include "Platform/Gui/ImagePaintedItem.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Fills its whole area with one colour and notes what each paint was handed.
+class FilledItem : public ImagePaintedItem
+{
+public:
+    explicit FilledItem(QQuickItem *parent) : ImagePaintedItem(parent) { }
+
+    void paint(QPainter *painter) override
+    {
+        ++paints;
+        deviceSize = QSize(painter->device()->width(), painter->device()->height());
+        antialiased = painter->testRenderHint(QPainter::Antialiasing);
+        painter->fillRect(QRectF(0, 0, width(), height()), colour);
+    }
+
+    QColor colour = Qt::red;
+    int paints = 0;
+    QSize deviceSize;
+    bool antialiased = false;
+};
+
+struct Shown
+{
+    Shown()
+    {
+        window.resize(120, 90);
+        window.setColor(Qt::white);
+        item = new FilledItem(window.contentItem());
+        item->setPosition(QPointF(10, 20));
+        item->setSize(QSizeF(40, 30));
+    }
+
+    QImage frame() { return window.grabWindow(); }
+
+    QQuickWindow window;
+    FilledItem *item = nullptr;
+};
+
+} // namespace
+
+TEST(ImagePaintedItem, FirstFrameShowsThePaintingAtTheItemsPlaceAndSize)
+{
+    Shown shown;
+    const QImage frame = shown.frame();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(shown.item->paints, 1);
+    EXPECT_EQ(shown.item->deviceSize, QSize(40, 30));
+    EXPECT_EQ(frame.pixelColor(10, 20), QColor(Qt::red));
+    EXPECT_EQ(frame.pixelColor(49, 49), QColor(Qt::red));
+    EXPECT_EQ(frame.pixelColor(50, 49), QColor(Qt::white));
+    EXPECT_EQ(frame.pixelColor(49, 50), QColor(Qt::white));
+    EXPECT_EQ(frame.pixelColor(9, 19), QColor(Qt::white));
+}
+
+TEST(ImagePaintedItem, EveryUpdateAndResizePaintsAgain)
+{
+    Shown shown;
+    shown.frame();
+    // Several repaints in a row replace the texture each time.
+    for (const QColor colour : {QColor(Qt::blue), QColor(Qt::green), QColor(Qt::black)}) {
+        shown.item->colour = colour;
+        shown.item->update();
+        EXPECT_EQ(shown.frame().pixelColor(30, 30), colour);
+    }
+    EXPECT_EQ(shown.item->paints, 4);
+
+    shown.item->setSize(QSizeF(60, 50));
+    const QImage grown = shown.frame();
+    EXPECT_EQ(shown.item->paints, 5);
+    EXPECT_EQ(shown.item->deviceSize, QSize(60, 50));
+    EXPECT_EQ(grown.pixelColor(69, 69), QColor(Qt::black));
+    EXPECT_EQ(grown.pixelColor(70, 70), QColor(Qt::white));
+
+    // A move alone reuses the painting.
+    shown.item->setPosition(QPointF(0, 0));
+    EXPECT_EQ(shown.frame().pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(shown.item->paints, 5);
+}
+
+TEST(ImagePaintedItem, NothingIsPaintedForAnEmptyItemAndItReturnsWhenItHasASize)
+{
+    Shown shown;
+    shown.item->setSize(QSizeF(0, 30));
+    EXPECT_EQ(shown.frame().pixelColor(10, 20), QColor(Qt::white));
+    EXPECT_EQ(shown.item->paints, 0);
+    shown.item->setWidth(40);
+    EXPECT_EQ(shown.frame().pixelColor(10, 20), QColor(Qt::red));
+    EXPECT_EQ(shown.item->paints, 1);
+}
+
+TEST(ImagePaintedItem, AntialiasingReachesThePainter)
+{
+    Shown shown;
+    shown.frame();
+    EXPECT_FALSE(shown.item->antialiased);
+    shown.item->setAntialiasing(true);
+    shown.item->update();
+    shown.frame();
+    EXPECT_TRUE(shown.item->antialiased);
+}
+
+TEST(ImagePaintedItem, AnItemRemovedAfterItWasShownLeavesTheFrame)
+{
+    Shown shown;
+    shown.frame();
+    delete shown.item;
+    EXPECT_EQ(shown.frame().pixelColor(30, 30), QColor(Qt::white));
+}
