@@ -61,13 +61,41 @@ QString title(LargeFileRoot root)
     case LargeFileRoot::desktop:
         return localizedText(QStringLiteral("桌面"));
     case LargeFileRoot::movies:
-        return localizedText(QStringLiteral("影片"));
+        return localizedText(QStringLiteral("视频"));
     case LargeFileRoot::pictures:
         return localizedText(QStringLiteral("图片"));
     case LargeFileRoot::documents:
-        return localizedText(QStringLiteral("文稿"));
+        return localizedText(QStringLiteral("文档"));
     }
     return {};
+}
+
+namespace {
+
+const char *userDirKey(LargeFileRoot root)
+{
+    switch (root) {
+    case LargeFileRoot::downloads:
+        return UserDirs::download;
+    case LargeFileRoot::desktop:
+        return UserDirs::desktop;
+    case LargeFileRoot::movies:
+        return UserDirs::videos;
+    case LargeFileRoot::pictures:
+        return UserDirs::pictures;
+    case LargeFileRoot::documents:
+        return UserDirs::documents;
+    }
+    return "";
+}
+
+} // namespace
+
+QString title(LargeFileRoot root, const QMap<QString, QString> &userDirs)
+{
+    const QString configured = userDirs.value(QString::fromLatin1(userDirKey(root)));
+    const QString name = configured.mid(configured.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.isEmpty() ? title(root) : name;
 }
 
 QString folder(LargeFileRoot root, const QString &home)
@@ -95,25 +123,7 @@ QString folder(LargeFileRoot root, const QString &home)
 
 QStringList folders(LargeFileRoot root, const QString &home, const QMap<QString, QString> &userDirs)
 {
-    const char *key = "";
-    switch (root) {
-    case LargeFileRoot::downloads:
-        key = UserDirs::download;
-        break;
-    case LargeFileRoot::desktop:
-        key = UserDirs::desktop;
-        break;
-    case LargeFileRoot::movies:
-        key = UserDirs::videos;
-        break;
-    case LargeFileRoot::pictures:
-        key = UserDirs::pictures;
-        break;
-    case LargeFileRoot::documents:
-        key = UserDirs::documents;
-        break;
-    }
-    const QString keyText = QString::fromLatin1(key);
+    const QString keyText = QString::fromLatin1(userDirKey(root));
     QStringList out{folder(root, home)};
     const QString xdg = Paths::join(home, userDirs.value(keyText, UserDirs::defaultName(keyText)));
     if (!out.contains(xdg))

@@ -108,7 +108,7 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
         return Unexpected{failure(helperMissingMoveMessage)};
 
     const PlatformError targetRefused =
-        failure("辅助卸载仅支持 /Applications 中的第三方应用，请在 Finder 中处理该项。");
+        failure("辅助卸载仅支持 /Applications 中的第三方应用，请在文件管理器中处理该项。");
     const qsizetype slash = applicationPath.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || applicationPath.left(slash) != environment.applicationsFolder)
         return Unexpected{targetRefused};
@@ -270,7 +270,7 @@ trashDeletionResult(const Expected<std::vector<UninstallReply>, PlatformError> &
         if (reply->error)
             result.failures.insert(entries[i], formatText(localizedText(QStringLiteral("%@：%@")),
                                                           {localizedText(QStringLiteral(
-                                                               "授权删除未完成，请在 Finder 中检查该项。")),
+                                                               "授权删除未完成，请在文件管理器中检查该项。")),
                                                            QString::fromStdString(*reply->error)}));
         else
             result.removed.append(entries[i]);

@@ -24,7 +24,7 @@ QString uninstallAuthorizationPhaseMessage(UninstallAuthorizationPhase phase)
     case UninstallAuthorizationPhase::preparing:
         return localizedText(QStringLiteral("正在准备辅助卸载…"));
     case UninstallAuthorizationPhase::waitingForApproval:
-        return localizedText(QStringLiteral("请在系统设置中批准 Corvane 卸载辅助服务，批准后将继续本次卸载。"));
+        return localizedText(QStringLiteral("请点按「批准辅助服务」启用 Corvane 卸载辅助服务，批准后将继续本次卸载。"));
     case UninstallAuthorizationPhase::requestingPermission:
         return localizedText(QStringLiteral("请在系统对话框中确认管理员授权。"));
     case UninstallAuthorizationPhase::moving:

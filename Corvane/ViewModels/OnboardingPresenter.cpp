@@ -37,9 +37,9 @@ QString OnboardingPresenter::accessTitle() const
 {
     switch (accessState()) {
     case FullDiskAccessState::granted:
-        return localizedText(QStringLiteral("已授权"));
+        return localizedText(QStringLiteral("主文件夹可读取"));
     case FullDiskAccessState::denied:
-        return localizedText(QStringLiteral("未授权"));
+        return localizedText(QStringLiteral("主文件夹不可读取"));
     case FullDiskAccessState::unknown:
         break;
     }
@@ -48,7 +48,12 @@ QString OnboardingPresenter::accessTitle() const
 
 QString OnboardingPresenter::accessSummary() const
 {
-    return accessGranted() ? localizedText(QStringLiteral("已授权")) : localizedText(QStringLiteral("未授权"));
+    return accessGranted() ? localizedText(QStringLiteral("可读取")) : localizedText(QStringLiteral("不可读取"));
+}
+
+QString OnboardingPresenter::accessNote() const
+{
+    return accessGranted() ? QString() : localizedText(QStringLiteral("基础功能仍可用"));
 }
 
 void OnboardingPresenter::setQuickScan(bool quick)

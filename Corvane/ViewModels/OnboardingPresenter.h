@@ -27,9 +27,13 @@ class OnboardingPresenter : public QObject
     Q_PROPERTY(OnboardingModel::Step step READ step NOTIFY stepChanged)
     Q_PROPERTY(bool accessGranted READ accessGranted NOTIFY accessChanged)
     Q_PROPERTY(bool accessDenied READ accessDenied NOTIFY accessChanged)
-    // The permission step's state line: "已授权", "未授权" or "未检测到权限" (looked up).
+    // Linux has no access gate of its own: the words say whether the home folder can be read.
+    // The permission step's state line: "主文件夹可读取", "主文件夹不可读取" or "未检测到权限"
+    // (looked up).
     Q_PROPERTY(QString accessTitle READ accessTitle NOTIFY accessChanged)
-    // The completion step's summary: "已授权", else "未授权" (looked up).
+    // What still works beside the state line: empty once the home folder is readable.
+    Q_PROPERTY(QString accessNote READ accessNote NOTIFY accessChanged)
+    // The completion step's summary: "可读取", else "不可读取" (looked up).
     Q_PROPERTY(QString accessSummary READ accessSummary NOTIFY accessChanged)
     // Only while access is denied: a grant shows after a restart.
     Q_PROPERTY(bool showsRestartHint READ showsRestartHint NOTIFY accessChanged)
@@ -52,6 +56,7 @@ public:
     bool accessDenied() const { return accessState() == FullDiskAccessState::denied; }
     QString accessTitle() const;
     QString accessSummary() const;
+    QString accessNote() const;
     bool showsRestartHint() const { return accessDenied(); }
     static bool hasAccessSettingsPane() { return false; }
     bool quickScan() const { return !m_model || m_model->quickScan(); }

@@ -8,6 +8,7 @@
 #include "Models/RuleCatalog.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDirs.h"
 #include "Services/PathProtector.h"
 #include "ViewModels/ScanController.h"
 
@@ -82,7 +83,7 @@ QVariantList SettingsEditor::builtinRules() const
     QVariantList out;
     if (!m_scan)
         return out;
-    for (const ScanRule &rule : m_scan->allRules()) {
+    for (const ScanRule &rule : rulesInDisplayOrder(m_scan->allRules())) {
         out << QVariantMap{
             {QStringLiteral("id"), rule.id},
             {QStringLiteral("title"), localizedText(rule.title)},
@@ -299,8 +300,9 @@ void SettingsEditor::setLargeFileRoot(const QString &root, bool on)
 QVariantList SettingsKit::largeFileRootChoices()
 {
     QVariantList out;
+    const QMap<QString, QString> userDirs = UserDirs::read(HomeFolder::real());
     for (LargeFileRoot root : allCases<LargeFileRoot>())
-        out << QVariantMap{{QStringLiteral("name"), rawValue(root)}, {QStringLiteral("title"), title(root)}};
+        out << QVariantMap{{QStringLiteral("name"), rawValue(root)}, {QStringLiteral("title"), title(root, userDirs)}};
     return out;
 }
 

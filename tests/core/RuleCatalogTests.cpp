@@ -360,3 +360,35 @@ TEST(ScanRuleExclusion, FirstMatchingPatternWinsAndEmptyListExcludesNothing)
     EXPECT_TRUE(rule.isExcluded("/Users/u/x/y", "/Users/u/"));
     EXPECT_FALSE(rule.isExcluded("/Users/u/b", "/Users/u"));
 }
+
+// A rule finds something on Linux when one of its includes lies outside the folders only
+// macOS lays out; lists show those rules first and keep the table order within each part.
+TEST(RuleCatalog, RulesThatReachLinuxLocationsComeFirst)
+{
+    const struct
+    {
+        const char *id;
+        QStringList includes;
+        bool reachesLinux;
+    } cases[] = {
+        {"xcode", {"~/Library/Developer/Xcode/DerivedData/*"}, false},
+        {"npm", {"~/.npm/_cacache"}, true},
+        {"both", {"~/Library/Caches/Google/Chrome/*", "~/.cache/google-chrome/*"}, true},
+        {"system", {"/Library/Logs/*", "/private/var/log/*.log", "/Applications/Foo.app", "~/Applications"}, false},
+        {"none", {}, false},
+        {"downloads", {"~/Downloads/*.dmg"}, true},
+        {"lookalike", {"~/LibraryOld/*"}, true},
+    };
+    QList<ScanRule> table;
+    for (const auto &c : cases) {
+        ScanRule rule;
+        rule.id = QString::fromLatin1(c.id);
+        rule.includes = c.includes;
+        EXPECT_EQ(rule.reachesLinuxLocations(), c.reachesLinux) << c.id;
+        table << rule;
+    }
+    QStringList order;
+    for (const ScanRule &rule : rulesInDisplayOrder(table))
+        order << rule.id;
+    EXPECT_EQ(order, (QStringList{"npm", "both", "downloads", "lookalike", "xcode", "system", "none"}));
+}

@@ -1,6 +1,7 @@
 #include "Models/ScanSettings.h"
 
 #include "Platform/HomeFolder.h"
+#include "Platform/UserDirs.h"
 
 #include <QJsonDocument>
 
@@ -213,9 +214,9 @@ TEST(LargeFileRoot, TextsTitlesAndFolders)
     } cases[] = {
         {LargeFileRoot::downloads, "downloads", "下载", "/Users/u/Downloads"},
         {LargeFileRoot::desktop, "desktop", "桌面", "/Users/u/Desktop"},
-        {LargeFileRoot::movies, "movies", "影片", "/Users/u/Movies"},
+        {LargeFileRoot::movies, "movies", "视频", "/Users/u/Movies"},
         {LargeFileRoot::pictures, "pictures", "图片", "/Users/u/Pictures"},
-        {LargeFileRoot::documents, "documents", "文稿", "/Users/u/Documents"},
+        {LargeFileRoot::documents, "documents", "文档", "/Users/u/Documents"},
     };
     ASSERT_EQ(allCases<LargeFileRoot>().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -229,6 +230,21 @@ TEST(LargeFileRoot, TextsTitlesAndFolders)
     EXPECT_EQ(fromRawValue<LargeFileRoot>(u"Downloads"), std::nullopt);
     EXPECT_EQ(defaultLargeFileRoots(),
               (QSet<LargeFileRoot>{LargeFileRoot::downloads, LargeFileRoot::desktop, LargeFileRoot::movies}));
+}
+
+// The large-file choices carry the names the desktop gives the folders: the configured,
+// possibly localised user dirs, else the usual names.
+TEST(LargeFileRoot, TitlesFollowTheConfiguredUserDirs)
+{
+    const QMap<QString, QString> userDirs =
+        UserDirs::parse("XDG_VIDEOS_DIR=\"$HOME/视频\"\nXDG_DOCUMENTS_DIR=\"$HOME/Work/Papers\"\n"
+                        "XDG_DESKTOP_DIR=\"$HOME/\"\n",
+                        QStringLiteral("/home/u"));
+    EXPECT_EQ(title(LargeFileRoot::movies, userDirs), QStringLiteral("视频"));
+    EXPECT_EQ(title(LargeFileRoot::documents, userDirs), QStringLiteral("Papers"));
+    EXPECT_EQ(title(LargeFileRoot::desktop, userDirs), QStringLiteral("桌面"));  // turned off
+    EXPECT_EQ(title(LargeFileRoot::pictures, userDirs), QStringLiteral("图片")); // not configured
+    EXPECT_EQ(title(LargeFileRoot::movies, {}), QStringLiteral("视频"));
 }
 
 TEST(ScanScope, SandboxIsJudgedByTheRealHomePath)

@@ -179,7 +179,7 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     const std::string upper = rig.bundle("Upper.APP");
     ::mkdir((rig.applications + "/Utilities").c_str(), 0755);
     const std::string nested = rig.bundle("Utilities/Nested.app");
-    const char *target = "辅助卸载仅支持 /Applications 中的第三方应用，请在 Finder 中处理该项。";
+    const char *target = "辅助卸载仅支持 /Applications 中的第三方应用，请在文件管理器中处理该项。";
     struct Case
     {
         std::string path;
@@ -310,7 +310,7 @@ TEST(AuthorizedDeletion, DeletesAndReportsPerEntry)
     ASSERT_TRUE(result) << diagnosticErrorText(result.error()).toStdString();
     EXPECT_EQ(result->removed, (QStringList{entries[0], entries[2]}));
     ASSERT_EQ(result->failures.size(), 1);
-    EXPECT_EQ(result->failures.value(entries[1]), QStringLiteral("授权删除未完成，请在 Finder 中检查该项。：busy"));
+    EXPECT_EQ(result->failures.value(entries[1]), QStringLiteral("授权删除未完成，请在文件管理器中检查该项。：busy"));
     EXPECT_EQ(rig.phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission, Phase::moving}));
 }
 

@@ -77,7 +77,8 @@ Item {
             compare(model.step, OnboardingModel.Permission)
             tryVerify(() => part("onboardingPermission.stateTitle") !== null)
             compare(model.fdaState, "granted")
-            compare(part("onboardingPermission.stateTitle").text, "已授权")
+            compare(part("onboardingPermission.stateTitle").text, "主文件夹可读取")
+            verify(!part("onboardingPermission.stateNote").visible, "no fallback note beside a readable home")
             verify(!part("onboardingPermission.openSettings").visible, "no settings pane on Linux")
             verify(!part("onboardingPermission.restartHint").visible)
             compare(part("onboardingHeader.dot1").width, 24)
@@ -111,7 +112,7 @@ Item {
             rootView.navigator.selection = "history"
 
             tryVerify(() => part("onboardingComplete.access") !== null)
-            compare(findChild(part("onboardingComplete.access"), "summaryRow.value").text, "已授权")
+            compare(findChild(part("onboardingComplete.access"), "summaryRow.value").text, "可读取")
             press("onboardingComplete.start")
             tryVerify(() => !sheet.opened)
             verify(model.completed)

@@ -126,7 +126,7 @@ TestCase {
         useSkin("classic")
         verify(!findChild(block, "consoleSwitch.key").visible)
         verify(!findChild(host.view, "settings.telemetry").visible)
-        compare(findChild(host.view, "settings.subtitle").text, Texts.t("偏好、菜单栏显示与扫描阈值。"))
+        compare(findChild(host.view, "settings.subtitle").text, Texts.t("偏好、托盘显示与扫描阈值。"))
         compare(findChild(host.view, "settings.duplicateRoots.add").text, Texts.t("添加文件夹…"))
         compare(findChild(host.view, "settings.largeFileMinAgeDays.label").text,
                 SettingsKit.stepperLabel(Texts.t("修改时间"), SettingsKit.ageText(30)))

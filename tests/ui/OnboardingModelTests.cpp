@@ -295,11 +295,12 @@ TEST(OnboardingPresenter, AccessWordsFollowTheState)
         bool denied;
         const char *title;   // the permission step's state line
         const char *summary; // the completion step's row
+        const char *note;    // beside the state line: never next to a readable home
         bool restartHint;
     } cases[] = {
-        {FullDiskAccessState::granted, true, false, "已授权", "已授权", false},
-        {FullDiskAccessState::denied, false, true, "未授权", "未授权", true},
-        {FullDiskAccessState::unknown, false, false, "未检测到权限", "未授权", false},
+        {FullDiskAccessState::granted, true, false, "主文件夹可读取", "可读取", "", false},
+        {FullDiskAccessState::denied, false, true, "主文件夹不可读取", "不可读取", "基础功能仍可用", true},
+        {FullDiskAccessState::unknown, false, false, "未检测到权限", "不可读取", "基础功能仍可用", false},
     };
     for (const auto &c : cases) {
         const QString raw = rawValue(c.state);
@@ -308,6 +309,7 @@ TEST(OnboardingPresenter, AccessWordsFollowTheState)
         EXPECT_EQ(presenter.accessDenied(), c.denied) << raw.toStdString();
         EXPECT_EQ(presenter.accessTitle(), QString::fromUtf8(c.title)) << raw.toStdString();
         EXPECT_EQ(presenter.accessSummary(), QString::fromUtf8(c.summary)) << raw.toStdString();
+        EXPECT_EQ(presenter.accessNote(), QString::fromUtf8(c.note)) << raw.toStdString();
         EXPECT_EQ(presenter.showsRestartHint(), c.restartHint) << raw.toStdString();
     }
     EXPECT_EQ(changed.count(), 3); // unknown → granted → denied → unknown

@@ -302,6 +302,39 @@ TEST_F(Editor, LargeFileRootsAndDuplicateFolders)
     EXPECT_EQ(settings.scanSettings().duplicateRoots, QStringList{"/b"});
 }
 
+// The rules list starts with the rules that can find something on this system, in table order.
+TEST_F(Editor, BuiltinRowsListRulesThatFindSomethingHereFirst)
+{
+    QTemporaryDir dir;
+    const QString rulesPath = dir.filePath(QStringLiteral("Rules.json"));
+    RuleCatalog catalog;
+    catalog.version = 1;
+    for (const auto &[id, include] :
+         {std::pair{"mac.xcode", "~/Library/Developer/Xcode/DerivedData/*"}, std::pair{"linux.npm", "~/.npm/_cacache"},
+          std::pair{"mac.safari", "~/Library/Caches/com.apple.Safari"},
+          std::pair{"linux.thumbs", "~/.cache/thumbnails/*"}}) {
+        ScanRule rule;
+        rule.id = QString::fromLatin1(id);
+        rule.title = rule.id;
+        rule.includes = {QString::fromLatin1(include)};
+        catalog.rules << rule;
+    }
+    QFile file(rulesPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(catalog.encode());
+    file.close();
+    JunkEnvironment env;
+    env.rulesPath = rulesPath;
+    env.volumeInfo = [] { return VolumeInfo{1000, 500}; };
+    ScanController scan(env);
+    editor.setScanController(&scan);
+
+    QStringList ids;
+    for (const QVariant &row : editor.builtinRules())
+        ids << row.toMap().value(QStringLiteral("id")).toString();
+    EXPECT_EQ(ids, (QStringList{"linux.npm", "linux.thumbs", "mac.xcode", "mac.safari"}));
+}
+
 TEST_F(Editor, WithoutAScanControllerThereAreNoBuiltinRows)
 {
     EXPECT_TRUE(editor.builtinRules().isEmpty());

@@ -649,7 +649,7 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     EXPECT_EQ(model.authorizationSession()->stage, Stage::partial);
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission, Phase::moving, Phase::idle}));
     EXPECT_EQ(model.lastMessage(),
-              QStringLiteral("已彻底删除 2 项 · %1，1 项失败\n%2：授权删除未完成，请在 Finder 中检查该项。：busy")
+              QStringLiteral("已彻底删除 2 项 · %1，1 项失败\n%2：授权删除未完成，请在文件管理器中检查该项。：busy")
                   .arg(formatByteCount(quint64(offered[0].bytes + offered[2].bytes)), offered[1].name()));
     EXPECT_EQ(model.failedDeletionURLs(), QStringList{offered[1].url});
     // The stand-in deleted the entry it reported as failed: the new listing shows the disk.

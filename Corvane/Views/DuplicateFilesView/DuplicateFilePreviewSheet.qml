@@ -98,7 +98,7 @@ ConsoleSheetChrome {
             }
             SkinButton {
                 objectName: "duplicatePreviewSheet.open"
-                text: Texts.t("用默认 App 打开")
+                text: Texts.t("用默认应用打开")
                 onClicked: DuplicatePageKit.openWithDefaultApp(sheet.path)
             }
             Item { Layout.fillWidth: true }

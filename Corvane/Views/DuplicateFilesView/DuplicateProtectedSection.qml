@@ -65,7 +65,7 @@ SkinCard {
             }
             Text {
                 width: parent.width
-                text: Texts.t("位于桌面、文稿等目录，App 默认不代删。解锁后仍只移入废纸篓。")
+                text: Texts.t("位于桌面、文档等个人文件夹，Corvane 默认不代删。解锁后仍只移入废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: section.fontFamily
                 font.pixelSize: Skin.style.size.footnote

@@ -72,7 +72,7 @@ SkinCard {
                         onTriggered: card.presenter.showPreview(row.attachmentId)
                     }
                     MenuItem {
-                        text: Texts.t("用默认 App 打开")
+                        text: Texts.t("用默认应用打开")
                         onTriggered: card.presenter.openWithDefaultApp(row.path)
                     }
                     MenuItem {

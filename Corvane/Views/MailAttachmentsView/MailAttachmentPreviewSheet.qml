@@ -141,7 +141,7 @@ ConsoleSheetChrome {
                 }
                 SkinButton {
                     objectName: "mailAttachmentPreviewSheet.open"
-                    text: sheet.console ? Texts.t("[OPEN] 默认 App") : Texts.t("用默认 App 打开")
+                    text: sheet.console ? Texts.t("[OPEN] 默认应用") : Texts.t("用默认应用打开")
                     onClicked: sheet.presenter.openWithDefaultApp(sheet.path)
                 }
                 Item { Layout.fillWidth: true }

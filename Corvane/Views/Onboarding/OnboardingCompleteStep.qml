@@ -86,7 +86,7 @@ OnboardingPane {
                 guide: step.guide
                 symbol: "lock.shield.fill"
                 symbolColor: step.presenter.accessGranted ? step.guide.green : step.guide.orange
-                title: Texts.t("完全磁盘访问")
+                title: Texts.t("主文件夹访问")
                 value: step.presenter.accessSummary
             }
         }

@@ -95,7 +95,7 @@ Item {
 
             Text {
                 objectName: "onboardingPermission.title"
-                text: Texts.t("授予完全磁盘访问")
+                text: Texts.t("确认主文件夹可读取")
                 textFormat: Text.PlainText
                 font.family: step.guide.titleFont
                 font.pixelSize: Skin.style.display.stepTitle
@@ -103,7 +103,7 @@ Item {
                 color: step.guide.primaryText
             }
             Text {
-                text: Texts.t("用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
+                text: Texts.t("扫描按文件权限读取主文件夹里的缓存、日志、邮件附件、浏览器记录与废纸篓。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.footnote
@@ -142,13 +142,16 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        visible: step.presenter.accessNote !== ""
                         text: "·"
                         font.family: Fonts.sans
                         color: step.guide.secondaryText
                     }
                     Text {
+                        objectName: "onboardingPermission.stateNote"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Texts.t("基础功能仍可用")
+                        visible: text !== ""
+                        text: step.presenter.accessNote
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
                         font.pixelSize: Skin.style.size.caption
@@ -163,8 +166,8 @@ Item {
                 columnSpacing: 8
                 Layout.fillWidth: true
                 Repeater {
-                    model: [["internaldrive", "系统缓存"], ["envelope", "邮件附件"],
-                            ["safari", "Safari 记录"], ["trash", "废纸篓"]]
+                    model: [["internaldrive", "应用缓存"], ["envelope", "邮件附件"],
+                            ["globe", "浏览器记录"], ["trash", "废纸篓"]]
                     delegate: Rectangle {
                         id: item
                         required property var modelData
@@ -206,7 +209,7 @@ Item {
             }
 
             Text {
-                text: Texts.t("不授权仍可使用基础扫描、清理和恢复；系统级内容会被跳过。")
+                text: Texts.t("读不到的位置会被跳过，扫描、清理和恢复照常可用。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.caption

@@ -58,7 +58,7 @@ Item {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Texts.t("清单式 Mac 清理")
+                text: Texts.t("清单式 Linux 清理")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.footnote

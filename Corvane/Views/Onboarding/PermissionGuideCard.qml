@@ -48,7 +48,7 @@ Rectangle {
             spacing: 2
             Layout.fillWidth: true
             Text {
-                text: Texts.t("需要完全磁盘访问")
+                text: Texts.t("无法读取主文件夹")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.body
@@ -56,7 +56,7 @@ Rectangle {
                 color: Skin.palette.label
             }
             Text {
-                text: Texts.t("系统缓存、邮件、Safari 记录与废纸篓需要它。")
+                text: Texts.t("缓存、邮件附件、浏览器记录与废纸篓都在这里。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.caption

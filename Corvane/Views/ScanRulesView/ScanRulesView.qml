@@ -64,7 +64,7 @@ SkinPage {
         ScanRulesNote {
             objectName: "scanRules.protectedFolders"
             visible: rulesEditor.protectedFolderRulePaths.length > 0
-            key: "受保护的个人文件夹（文稿、图片、音乐、桌面、影片）中的文件不会被清理，这些目录的规则找不到任何内容："
+            key: "受保护的个人文件夹（文档、图片、音乐、桌面、视频）中的文件不会被清理，这些目录的规则找不到任何内容："
             // Qt 6.4's qmllint knows no array methods on string lists.
             // qmllint disable type
             text: Texts.t(key) + rulesEditor.protectedFolderRulePaths.join("、")

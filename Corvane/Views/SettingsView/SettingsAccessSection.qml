@@ -42,8 +42,8 @@ SettingsSection {
             spacing: 2
             Text {
                 objectName: "settings.access.title"
-                text: section.granted ? Texts.t("已授权")
-                    : section.accessState === "denied" ? Texts.t("未授权") : Texts.t("未检测到权限")
+                text: section.granted ? Texts.t("主文件夹可读取")
+                    : section.accessState === "denied" ? Texts.t("主文件夹不可读取") : Texts.t("未检测到权限")
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.callout
                 font.weight: Font.DemiBold
@@ -51,7 +51,7 @@ SettingsSection {
             }
             Text {
                 width: parent.width
-                text: Texts.t("完全磁盘访问用于读取系统缓存、邮件附件、Safari 记录与废纸篓。")
+                text: Texts.t("扫描按文件权限读取主文件夹里的缓存、日志、邮件附件、浏览器记录与废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.footnote

@@ -15,7 +15,7 @@ SettingsSection {
     SettingsSwitchBlock {
         objectName: "settings.diskAlertEnabled"
         title: "磁盘空间不足时提醒"
-        note: "低于阈值时菜单栏显示警告图标，并发送一次本地通知。"
+        note: "低于阈值时托盘图标显示警告，并发送一次本地通知。"
         checked: section.settings.diskAlertEnabled
         onToggled: on => section.settings.diskAlertEnabled = on
         Layout.fillWidth: true

@@ -14,7 +14,7 @@ SettingsSection {
 
     SettingsSwitchBlock {
         objectName: "settings.scanAppLeftovers"
-        title: "扫描已卸载 App 的残留"
+        title: "扫描已卸载应用的残留"
         checked: section.settings.scanAppLeftovers
         onToggled: on => section.settings.scanAppLeftovers = on
         Layout.fillWidth: true
@@ -22,13 +22,13 @@ SettingsSection {
     SettingsSwitchBlock {
         objectName: "settings.includeContainers"
         enabled: section.settings.scanAppLeftovers
-        title: "同时检查 Containers（较慢，可能弹权限）"
+        title: "同时检查 ~/Library/Containers（较慢）"
         checked: section.settings.includeContainers
         onToggled: on => section.settings.includeContainers = on
         Layout.fillWidth: true
     }
     SettingsNote {
-        key: "只识别形如 com.example.app 的目录，并跳过 com.apple.* 与仍安装在 /Applications 里的 App。"
+        key: "只识别 ~/Library 下形如 com.example.app 的目录，跳过 com.apple.* 与仍在 /Applications 里的应用；系统包管理器装的软件不在此列。"
         Layout.fillWidth: true
     }
 }

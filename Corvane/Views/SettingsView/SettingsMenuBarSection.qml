@@ -13,14 +13,14 @@ SettingsSection {
     readonly property int chosenIndex: Math.max(0, choices.findIndex(c => c.name === settings.menuBarMetric))
 
     number: "02"
-    title: "菜单栏"
+    title: "系统托盘"
     code: "MENUBAR"
 
     RowLayout {
         spacing: 12
         Layout.fillWidth: true
         Text {
-            text: Texts.t("状态栏显示")
+            text: Texts.t("托盘显示")
             font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.callout
             font.weight: Font.Medium
@@ -33,7 +33,7 @@ SettingsSection {
             model: section.choices
             textRole: "title"
             currentIndex: section.chosenIndex
-            Accessible.name: Texts.t("状态栏显示")
+            Accessible.name: Texts.t("托盘显示")
             onActivated: index => section.settings.menuBarMetric = section.choices[index].name
         }
     }

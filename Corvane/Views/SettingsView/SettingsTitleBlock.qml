@@ -34,7 +34,7 @@ ColumnLayout {
     }
     Text {
         objectName: "settings.subtitle"
-        text: block.console ? Texts.t("> 偏好、菜单栏显示与扫描阈值") : Texts.t("偏好、菜单栏显示与扫描阈值。")
+        text: block.console ? Texts.t("> 偏好、托盘显示与扫描阈值") : Texts.t("偏好、托盘显示与扫描阈值。")
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
         font.pixelSize: Skin.style.size.callout
