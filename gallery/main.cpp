@@ -1,12 +1,14 @@
-// corvane_gallery [OUTPUT_FOLDER] [--only NAME]
+// corvane_gallery [OUTPUT_FOLDER] [--only NAME] [--windows]
 //
 // Renders every gallery page in each skin (classic in light and dark) offscreen and writes
 // NAME-VARIANT.png, a contact sheet NAME.png per page, index.md and index.html into the
-// output folder (default gallery-out/).
+// output folder (default gallery-out/). With --windows it renders the main window on every
+// sidebar section at 1440 × 900 and 1000 × 690 instead ("window-SECTION-1440x900", …).
 
 #include "GalleryPages.h"
 
 #include "Models/AppSkin.h"
+#include "Models/SidebarSection.h"
 #include "Skin/Fonts.h"
 #include "Skin/SkinEnvironment.h"
 
@@ -55,7 +57,41 @@ void settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-QImage render(QQmlEngine &engine, const GalleryPage &page, const Variant &variant, QString *error)
+// One picture to take: a gallery page, or the window page on a section at a size.
+struct Shot
+{
+    QString name;
+    QString qml;
+    int width;
+    int height;
+    QVariantMap properties;
+};
+
+QList<Shot> pageShots()
+{
+    QList<Shot> shots;
+    for (const GalleryPage &page : galleryPages)
+        shots.append({QString::fromLatin1(page.name), QString::fromLatin1(page.qml), page.width, page.height, {}});
+    return shots;
+}
+
+QList<Shot> windowShots()
+{
+    const QSize sizes[] = {{1440, 900}, {1000, 690}};
+    QList<Shot> shots;
+    for (SidebarSection section : allCases<SidebarSection>()) {
+        for (const QSize size : sizes) {
+            shots.append({QStringLiteral("window-%1-%2x%3").arg(rawValue(section)).arg(size.width()).arg(size.height()),
+                          QStringLiteral("qrc:/qt/qml/CorvaneGallery/pages/GalleryWindowPage.qml"),
+                          size.width(),
+                          size.height(),
+                          {{QStringLiteral("section"), rawValue(section)}}});
+        }
+    }
+    return shots;
+}
+
+QImage render(QQmlEngine &engine, const Shot &page, const Variant &variant, QString *error)
 {
     QQuickWindow window;
     window.setColor(Qt::black);
@@ -64,8 +100,11 @@ QImage render(QQmlEngine &engine, const GalleryPage &page, const Variant &varian
     env->setSystemDark(variant.systemDark);
     env->setReduceMotion(true); // still pictures: no sweep band caught mid-way
 
-    QQmlComponent component(&engine, QUrl(QString::fromLatin1(page.qml)));
+    QQmlComponent component(&engine, QUrl(page.qml));
     QObject *object = component.beginCreate(engine.rootContext());
+    for (auto it = page.properties.cbegin(); it != page.properties.cend(); ++it)
+        if (object)
+            object->setProperty(it.key().toLatin1().constData(), it.value());
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         *error = component.errorString();
@@ -136,13 +175,16 @@ int main(int argc, char *argv[])
 
     QString outDir = QStringLiteral("gallery-out");
     QString only;
+    bool windows = false;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only = args[++i];
+        } else if (args[i] == QLatin1String("--windows")) {
+            windows = true;
         } else if (args[i].startsWith(QLatin1Char('-'))) {
             // An unknown option is no folder name: say how to call it and make nothing.
-            std::fprintf(stderr, "usage: corvane_gallery [OUTPUT-FOLDER] [--only NAME]\n");
+            std::fprintf(stderr, "usage: corvane_gallery [OUTPUT-FOLDER] [--only NAME] [--windows]\n");
             return args[i] == QLatin1String("--help") ? 0 : 2;
         } else {
             outDir = args[i];
@@ -163,8 +205,8 @@ int main(int argc, char *argv[])
                                   "img{max-width:100%;border:1px solid #444}td{vertical-align:top;padding:6px}</style>"
                                   "<h1>Corvane gallery</h1>");
     int failures = 0;
-    for (const GalleryPage &page : galleryPages) {
-        const QString name = QString::fromLatin1(page.name);
+    for (const Shot &page : windows ? windowShots() : pageShots()) {
+        const QString name = page.name;
         if (!only.isEmpty() && name != only)
             continue;
         QList<QPair<QString, QImage>> shots;

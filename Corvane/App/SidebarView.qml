@@ -62,7 +62,12 @@ Item {
         focus: true
         keyNavigationEnabled: false
         activeFocusOnTab: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Shown for as long as the rows overflow, so the hidden ones are plain to see.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "sidebar.scrollBar"
+            policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height + 0.5
+                    ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         Keys.onUpPressed: sidebar.step(-1)
         Keys.onDownPressed: sidebar.step(1)

@@ -78,7 +78,7 @@ QString byteCountText(quint64 count, quint64 base, const std::optional<QString> 
     const QString lang = resolvedLanguage(language);
     const quint64 value = std::min<quint64>(count, quint64(std::numeric_limits<qint64>::max()));
     if (value == 0)
-        return localizedText(QStringLiteral("零 KB"), lang);
+        return QStringLiteral("0 KB");
     if (value == 1)
         return localizedText(QStringLiteral("1 字节"), lang);
     if (value < base) {

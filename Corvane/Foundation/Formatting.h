@@ -10,7 +10,7 @@
 // Shown numbers and dates. `language` is a string-table language ("zh-Hans", "en"); absent
 // means the one the main bundle prefers for the user.
 
-// Byte count in decimal file-style units (1 KB = 1,000 bytes): "零 KB", "1 字节", "999 字节",
+// Byte count in decimal file-style units (1 KB = 1,000 bytes): "0 KB", "1 字节", "999 字节",
 // "12 KB", "1.5 MB", "1.23 GB" … up to EB. Whole numbers drop the decimal point; the point is
 // always ".". Values above the largest signed 64-bit value are clamped to it first.
 QString formatByteCount(quint64 count, const std::optional<QString> &language = std::nullopt);

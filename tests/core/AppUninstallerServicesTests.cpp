@@ -437,7 +437,7 @@ TEST_F(AppUninstallTest, OperationSumsWhatReachedTheTrashAndTheMessageCountsIt)
     InstalledApp unmeasured = tool;
     unmeasured.bytes = 0;
     EXPECT_EQ(AppUninstall::resultMessage(AppUninstall::makeOperation({AppUninstall::appMoved(unmeasured, {})})),
-              "已移入废纸篓 1 项 · 零 KB");
+              "已移入废纸篓 1 项 · 0 KB");
 }
 
 TEST_F(AppUninstallTest, AFailedMoveOfTheBundleSaysWhatComesNext)

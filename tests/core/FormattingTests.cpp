@@ -17,7 +17,7 @@ TEST(Formatting, ByteCountInFileStyle)
         const char *chinese;
         const char *english;
     } cases[] = {
-        {0, "零 KB", "Zero KB"},
+        {0, "0 KB", "0 KB"},
         {1, "1 字节", "1 byte"},
         {2, "2 字节", "2 bytes"},
         {999, "999 字节", "999 bytes"},
@@ -52,7 +52,7 @@ TEST(Formatting, ByteCountInMemoryStyle)
         quint64 count;
         const char *text;
     } cases[] = {
-        {0, "零 KB"},
+        {0, "0 KB"},
         {1, "1 字节"},
         {1000, "1000 字节"}, // below one unit of 1,024
         {1023, "1023 字节"},

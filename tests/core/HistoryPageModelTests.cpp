@@ -288,7 +288,7 @@ TEST_F(HistoryPageModelTest, OperationStatusAndTexts)
         {"restored", operation({record(State::restored)}), "已恢复", HistoryTone::green, "1 项 · 1 KB"},
         {"uninstalled", operation({record(State::removed), record(State::unavailable, "/h/u", 5000)}), "已卸载",
          HistoryTone::orange, "1 项 · 1 KB · 已卸载 1 项"},
-        {"nothing visible", operation({record(State::unavailable)}), "无条目", HistoryTone::secondary, "0 项 · 零 KB"},
+        {"nothing visible", operation({record(State::unavailable)}), "无条目", HistoryTone::secondary, "0 项 · 0 KB"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -465,7 +465,7 @@ TEST(TrashStoreMessages, SummaryAndFailureLines)
     EXPECT_EQ(TrashStore::summaryMessage(2, 2000000, {}),
               QStringLiteral("已彻底删除 2 项 · %1").arg(formatByteCount(2000000)));
     EXPECT_EQ(TrashStore::summaryMessage(0, 0, {}), QStringLiteral("已彻底删除 0 项 · %1").arg(formatByteCount(0)));
-    EXPECT_EQ(formatByteCount(0), QStringLiteral("零 KB"));
+    EXPECT_EQ(formatByteCount(0), QStringLiteral("0 KB"));
     const QString line = TrashStore::failureLine("a.txt", "你没有权限修改“a.txt”。");
     EXPECT_EQ(line, QStringLiteral("a.txt：你没有权限修改“a.txt”。"));
     EXPECT_EQ(TrashStore::summaryMessage(1, 1000, {line, "b：x"}),

@@ -90,6 +90,18 @@ TestCase {
         verify(text(host, "cliPackageDescription.impactLabel").indexOf("2") >= 0)
     }
 
+    // The home-page arrow sits 4 points after the host name, however wide the pane.
+    function test_homepageArrowFollowsTheHostName() {
+        const host = makePage()
+        const link = findChild(host.page, "cliPackageDescription.homepage")
+        tryVerify(() => link.visible)
+        const name = findChild(link, "cliPackageDescription.homepageText")
+        const arrow = findChild(link, "cliPackageDescription.homepageArrow")
+        compare(name.text, "openssl.org")
+        const gap = arrow.x - (name.x + Math.min(name.width, name.contentWidth))
+        verify(gap >= 3 && gap <= 5, "gap " + gap)
+    }
+
     function test_sourceChipNarrowsTheList() {
         const host = makePage()
         mouseClick(findChild(host.page, "commandLineUninstallerView.source.npm"))

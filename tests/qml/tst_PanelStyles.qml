@@ -256,7 +256,7 @@ TestCase {
         verify(shown(row, "vpnStatusRow.table"))
         compare(text(row, "vpnStatusRow.received"), "3.45 GB")
         mouseClick(findChild(row, "vpnStatusRow.reset"))
-        compare(text(row, "vpnStatusRow.received"), "零 KB")
+        compare(text(row, "vpnStatusRow.received"), "0 KB")
         verify(shown(row, "vpnStatusRow.startedAt"))
     }
 

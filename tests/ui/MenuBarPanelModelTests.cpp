@@ -118,7 +118,7 @@ TEST_F(MenuBarPanelTest, ScanTextsByState)
     EXPECT_EQ(t.skinnedRuleText, QString());
     EXPECT_EQ(t.logRows, (QList<LogRow>{{QStringLiteral("RULE"), QStringLiteral("—")},
                                         {QStringLiteral("PROGRESS"), QStringLiteral("0/8")},
-                                        {QStringLiteral("FOUND"), QStringLiteral("零 KB")},
+                                        {QStringLiteral("FOUND"), QStringLiteral("0 KB")},
                                         {QStringLiteral("PERCENT"), QStringLiteral("0%")}}));
 
     // Scanning without a progress, or with no rules to count.
@@ -144,7 +144,7 @@ TEST_F(MenuBarPanelTest, ScanTextsByState)
     t = scanTexts(empty, now);
     EXPECT_EQ(t.classicStartTitle, QStringLiteral("重新扫描"));
     EXPECT_EQ(t.skinnedStartTitle, QStringLiteral("开始扫描"));
-    EXPECT_EQ(t.skinnedStatus, QStringLiteral("0 项 · 零 KB"));
+    EXPECT_EQ(t.skinnedStatus, QStringLiteral("0 项 · 0 KB"));
     EXPECT_FALSE(t.lastScanText.isEmpty());
 
     ScanState found = empty;

@@ -157,10 +157,10 @@ TEST(MonitorPagePresenter, VpnSummaryNamesTheFirstInterfaceAndBothRates)
     vpn.connected = true;
     vpn.interfaces = {QStringLiteral("utun4"), QStringLiteral("wg0")};
     vpn.downloadRate = 12'345;
-    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun4 · ↓ 12 kB/s · ↑ 0 B/s"));
+    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun4 · ↓ 12 KB/s · ↑ 0 B/s"));
     vpn.interfaces.clear();
     vpn.uploadRate = 999.5;
-    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun · ↓ 12 kB/s · ↑ 1 kB/s"));
+    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun · ↓ 12 KB/s · ↑ 1 KB/s"));
 }
 
 TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
@@ -175,8 +175,8 @@ TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
     EXPECT_EQ(presenter.storageTotalText(), text("可用 · 共 500 GB"));
     EXPECT_DOUBLE_EQ(presenter.storageFraction(), 0.8);
     EXPECT_EQ(presenter.storageStatus(), text("NOMINAL"));
-    EXPECT_EQ(presenter.memoryAvailableText(), text("零 KB"));
-    EXPECT_EQ(presenter.memoryTotalText(), text("可用 · 共 零 KB"));
+    EXPECT_EQ(presenter.memoryAvailableText(), text("0 KB"));
+    EXPECT_EQ(presenter.memoryTotalText(), text("可用 · 共 0 KB"));
     EXPECT_EQ(presenter.memoryFraction(), 0.0);
     EXPECT_EQ(presenter.memoryStatus(), text("SYNC"));
     EXPECT_EQ(presenter.cpuLoadText(), text("—"));
@@ -207,8 +207,8 @@ TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
     EXPECT_EQ(presenter.cpuStatus(), text("LIVE"));
     EXPECT_EQ(presenter.cpuLoadText(), text("50%"));
     EXPECT_DOUBLE_EQ(presenter.cpuFraction(), 0.5);
-    EXPECT_EQ(presenter.downloadText(), text("↓ 2 kB/s"));
-    EXPECT_EQ(presenter.uploadText(), text("↑ 1 kB/s"));
+    EXPECT_EQ(presenter.downloadText(), text("↓ 2 KB/s"));
+    EXPECT_EQ(presenter.uploadText(), text("↑ 1 KB/s"));
 
     // The physical interface goes away: no rates, status N/A.
     rig.tree.remove("sys/class/net/eth0");
@@ -529,7 +529,7 @@ TEST(MonitorModulesPresenter, DetailRowsBeforeAndAfterSnapshots)
     EXPECT_EQ(values(presenter.diskRows()), QStringList(2, text("采样中…")));
     EXPECT_FALSE(presenter.batteryKnown());
     EXPECT_FALSE(presenter.interfacesKnown());
-    EXPECT_EQ(values(presenter.networkTotalRows()), (QStringList{text("零 KB"), text("零 KB")}));
+    EXPECT_EQ(values(presenter.networkTotalRows()), (QStringList{text("0 KB"), text("0 KB")}));
     EXPECT_EQ(values(presenter.systemRows()),
               (QStringList{QStringLiteral("<b>Ryzen</b>"), QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
                            text("1小时 1分钟"), text("暂时无法读取")}));
@@ -542,7 +542,7 @@ TEST(MonitorModulesPresenter, DetailRowsBeforeAndAfterSnapshots)
     rig.monotonic += 3;
     rig.model->updateDetailSampling();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->details()->battery.has_value(); }, waitLimit));
-    EXPECT_EQ(values(presenter.diskRows()), (QStringList{text("1 kB/s"), text("0 B/s")}));
+    EXPECT_EQ(values(presenter.diskRows()), (QStringList{text("1 KB/s"), text("0 B/s")}));
     EXPECT_TRUE(presenter.batteryKnown());
     EXPECT_FALSE(presenter.hasBattery());
     EXPECT_EQ(values(presenter.batteryRows()), QStringList{text("电源适配器")});

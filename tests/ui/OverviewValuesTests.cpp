@@ -397,7 +397,7 @@ TEST_F(OverviewValuesTest, DiskUsageOfTheHomeVolume)
     const OverviewView::DiskUsage usage = OverviewView::diskUsage({500'000'000'000, 125'000'000'000});
     EXPECT_EQ(usage.capacityText, QStringLiteral("可用 125 GB / 500 GB"));
     EXPECT_EQ(usage.usedText, QStringLiteral("已用 375 GB"));
-    EXPECT_EQ(OverviewView::diskUsage({100, 250}).usedText, QStringLiteral("已用 零 KB"));
+    EXPECT_EQ(OverviewView::diskUsage({100, 250}).usedText, QStringLiteral("已用 0 KB"));
     // Available stays what the user may write.
     EXPECT_EQ(OverviewView::diskUsage({500'000'000'000, 100'000'000'000, 125'000'000'000}).capacityText,
               QStringLiteral("可用 100 GB / 500 GB"));

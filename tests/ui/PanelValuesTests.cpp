@@ -87,7 +87,7 @@ TEST_F(PanelValuesTest, MemoryAndStorageAmountsBySkin)
     // Classic: the byte-count texts, memory 1,024-based and storage decimal.
     EXPECT_EQ(memoryAmount(16 * gib, true), QStringLiteral("16 GB"));
     EXPECT_EQ(storageAmount(500'000'000'000, true), QStringLiteral("500 GB"));
-    EXPECT_EQ(storageAmount(0, true), QStringLiteral("零 KB"));
+    EXPECT_EQ(storageAmount(0, true), QStringLiteral("0 KB"));
 }
 
 TEST(PanelValues, Fractions)
@@ -304,8 +304,8 @@ TEST_F(PanelValuesTest, ScanStatusOfTheSkinnedPanels)
     EXPECT_EQ(scanStatusText(status, ScanStatusWording::cyberpunk), QStringLiteral("STANDBY"));
     EXPECT_EQ(scanStatusText(status, ScanStatusWording::eva), QStringLiteral("待命"));
     status.hasLastScan = true;
-    EXPECT_EQ(scanStatusText(status, ScanStatusWording::cyberpunk), QStringLiteral("0 ITEMS · 零 KB"));
-    EXPECT_EQ(scanStatusText(status, ScanStatusWording::eva), QStringLiteral("0 项 · 零 KB"));
+    EXPECT_EQ(scanStatusText(status, ScanStatusWording::cyberpunk), QStringLiteral("0 ITEMS · 0 KB"));
+    EXPECT_EQ(scanStatusText(status, ScanStatusWording::eva), QStringLiteral("0 项 · 0 KB"));
     status.itemCount = 128;
     status.totalBytes = 3'200'000'000;
     EXPECT_EQ(scanStatusText(status, ScanStatusWording::eva), QStringLiteral("128 项 · 3.2 GB"));

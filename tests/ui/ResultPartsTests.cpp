@@ -81,14 +81,14 @@ TEST(ResultPartsText, ActionBarTexts)
     LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")});
     LocalizationBundle::ScopedMainOverride texts(chinese);
 
-    // The summary writes "0 KB" below one byte; the clean button spells zero out.
+    // Below one byte every place writes "0 KB", the clean button too.
     EXPECT_EQ(selectedSizeText(0), QStringLiteral("0 KB"));
     EXPECT_EQ(selectedSizeText(-5), QStringLiteral("0 KB"));
     EXPECT_EQ(selectedSizeText(1'500'000), bytes(1'500'000));
     EXPECT_EQ(selectionSummary(0, 0), QStringLiteral("已选 0 项 · 0 KB"));
     EXPECT_EQ(selectionSummary(12345, 2'000), QStringLiteral("已选 12345 项 · ") + bytes(2'000));
     EXPECT_EQ(cleanButtonTitle(true, 0), QStringLiteral("清理 ") + bytes(0));
-    EXPECT_NE(bytes(0), QStringLiteral("0 KB"));
+    EXPECT_EQ(bytes(0), QStringLiteral("0 KB"));
     EXPECT_EQ(cleanButtonTitle(false, 4'096), QStringLiteral("[清理 ") + bytes(4'096) + QStringLiteral("]"));
     EXPECT_EQ(cleanButtonTitle(false, -1), QStringLiteral("[清理 ") + bytes(0) + QStringLiteral("]"));
 

@@ -204,11 +204,12 @@ TEST(ShellSidebar, RowsAndGroupsInSidebarOrder)
                                      "monitor", "uninstaller", "updates", "extensions", "privacy", "skin", "rules",
                                      "spotlight", "timeMachine", "aiTools", "iphoneBackups", "menuBarPanel"}));
     EXPECT_EQ(groups, QStringList({"", "清理", "监控", "应用程序", "隐私", "外观", "工具", "菜单栏"}));
-    // Every section once; the codes as the rows show them.
+    // Every section once; the console skins' codes count up in the order the rows show them.
     for (const QString &section : sections)
         EXPECT_EQ(sections.count(section), 1) << section.toStdString();
-    EXPECT_EQ(model.data(model.index(model.indexOf(QStringLiteral("duplicates"))), SidebarModel::CodeRole),
-              QStringLiteral("12"));
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.data(model.index(row), SidebarModel::CodeRole), QString::number(row).rightJustified(2, u'0'))
+            << sections.value(row).toStdString();
     EXPECT_EQ(model.indexOf(QStringLiteral("iphoneBackups")), 16);
     EXPECT_EQ(model.indexOf(QStringLiteral("iPhoneBackups")), -1);
     EXPECT_EQ(model.indexOf(QString()), -1);

@@ -353,7 +353,7 @@ TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)
     EXPECT_EQ(presenter.actionTitle(), "卸载应用");
     EXPECT_EQ(presenter.leftoverCountText(), "已选 0 项");
     EXPECT_EQ(presenter.confirmationMessage(), "将把「Tool」移入废纸篓，可在删除历史中恢复。");
-    EXPECT_TRUE(presenter.rangeLine().endsWith("所选关联文件 零 KB"));
+    EXPECT_TRUE(presenter.rangeLine().endsWith("所选关联文件 0 KB"));
 
     model.toggle(model.leftovers()[1].id.toString());
     EXPECT_EQ(presenter.actionTitle(), "卸载应用与所选残留");

@@ -46,6 +46,7 @@ T.AbstractButton {
                 clip: true
                 SkinMiniature {
                     anchors.fill: parent
+                    radius: parent.radius
                     skin: card.skin
                 }
             }

@@ -6,18 +6,23 @@ import Corvane
 
 // A small picture of the application in `skin`: sidebar strip, banner line, three gauge
 // tiles, two chips and the skin's decoration, from fixed demonstration values. Its colours
-// are the shown skin's; only the classic and precision labels follow the appearance in force.
+// are the shown skin's own, whatever skin is in force: the content area is drawn in the
+// skin's light palette, its texts included.
 Item {
     id: mini
 
     required property string skin
+    // The corner radius of the frame it sits in. The software renderer clips to rectangles
+    // only, so the miniature rounds its own corners: the strip and the content background
+    // are rounded shapes, and the decoration is drawn through bands that leave the corners out.
+    property real radius: 0
 
     readonly property var facts: SkinKit.miniature(skin)
     readonly property SkinPalette pal: SkinKit.paletteOf(skin, Skin.dark)
     readonly property SkinPalette lightPal: SkinKit.paletteOf(skin, false)
     readonly property color accent: pal.accent
-    readonly property color labelTone: facts.systemText ? Skin.palette.secondaryLabel : SkinKit.fade(Skin.palette.fixed.white, 0.55)
-    readonly property color valueTone: facts.systemText ? Skin.palette.label : SkinKit.fade(Skin.palette.fixed.white, 0.92)
+    readonly property color labelTone: facts.systemText ? lightPal.secondaryLabel : SkinKit.fade(Skin.palette.fixed.white, 0.55)
+    readonly property color valueTone: facts.systemText ? lightPal.label : SkinKit.fade(Skin.palette.fixed.white, 0.92)
 
     objectName: "skinMiniature." + skin
     clip: true
@@ -30,14 +35,41 @@ Item {
         radius: height / 2
     }
 
-    // Sidebar strip.
+    // One rectangular band of the decoration over its parent, which stays where it would be
+    // over the whole parent.
+    component DecorationBand: Item {
+        id: band
+        required property string decoration
+        required property color accent
+        clip: true
+        SkinMiniatureDecoration {
+            x: -band.x
+            y: -band.y
+            width: band.parent ? band.parent.width : 0
+            height: band.parent ? band.parent.height : 0
+            decoration: band.decoration
+            accent: band.accent
+        }
+    }
+
+    // Sidebar strip, rounded on the outer side only.
     Rectangle {
         id: strip
         width: 48
         height: parent.height
+        radius: mini.radius
         gradient: Gradient {
             GradientStop { position: 0; color: mini.pal.gradientTop }
             GradientStop { position: 1; color: mini.pal.gradientBottom }
+        }
+        Rectangle {
+            x: parent.width - width
+            width: mini.radius
+            height: parent.height
+            gradient: Gradient {
+                GradientStop { position: 0; color: mini.pal.gradientTop }
+                GradientStop { position: 1; color: mini.pal.gradientBottom }
+            }
         }
         Column {
             x: 7
@@ -68,7 +100,13 @@ Item {
 
         Rectangle {
             anchors.fill: parent
+            radius: mini.radius
             color: mini.lightPal.pageBackground
+            Rectangle {
+                width: mini.radius
+                height: parent.height
+                color: parent.color
+            }
         }
 
         ColumnLayout {
@@ -82,10 +120,10 @@ Item {
                 Layout.fillWidth: true
                 Text { text: mini.facts.glyph; font.pixelSize: Skin.style.size.tag; color: mini.accent }
                 MiniText { text: "CORVANE"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Black; color: mini.accent }
-                MiniText { text: "//"; font.pixelSize: Skin.style.display.miniatureSmall; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
+                MiniText { text: "//"; font.pixelSize: Skin.style.display.miniatureSmall; color: SkinKit.fade(mini.lightPal.secondaryLabel, 0.5) }
                 MiniText { text: mini.facts.status; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.labelTone }
                 Item { Layout.fillWidth: true }
-                Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: Skin.palette.green }
+                Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: mini.lightPal.green }
             }
 
             RowLayout {
@@ -97,7 +135,7 @@ Item {
                         id: tile
                         required property var modelData
                         radius: 4
-                        color: SkinKit.fade(Skin.palette.label, 0.045)
+                        color: SkinKit.fade(mini.lightPal.label, 0.045)
                         implicitHeight: tileColumn.implicitHeight + 10
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -112,7 +150,7 @@ Item {
                             Capsule {
                                 Layout.fillWidth: true
                                 implicitHeight: 2.5
-                                color: SkinKit.fade(Skin.palette.secondaryLabel, 0.14)
+                                color: SkinKit.fade(mini.lightPal.secondaryLabel, 0.14)
                                 Capsule {
                                     height: parent.height
                                     width: Math.max(2, parent.width * tile.modelData[2])
@@ -133,7 +171,7 @@ Item {
                         id: chip
                         required property var modelData
                         radius: 3
-                        color: SkinKit.fade(Skin.palette.label, 0.03)
+                        color: SkinKit.fade(mini.lightPal.label, 0.03)
                         implicitHeight: chipRow.implicitHeight + 6
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -153,10 +191,25 @@ Item {
             }
         }
 
-        SkinMiniatureDecoration {
-            anchors.fill: parent
+        DecorationBand {
             decoration: mini.facts.decoration
             accent: mini.accent
+            width: area.width - mini.radius
+            height: mini.radius
+        }
+        DecorationBand {
+            decoration: mini.facts.decoration
+            accent: mini.accent
+            y: mini.radius
+            width: area.width
+            height: area.height - 2 * mini.radius
+        }
+        DecorationBand {
+            decoration: mini.facts.decoration
+            accent: mini.accent
+            y: area.height - mini.radius
+            width: area.width - mini.radius
+            height: mini.radius
         }
     }
 }

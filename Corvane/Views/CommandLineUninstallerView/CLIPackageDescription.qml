@@ -171,12 +171,16 @@ ColumnLayout {
                 objectName: "cliPackageDescription.homepage"
                 visible: description.detail.hasHomepage === true
                 spacing: 4
+                // Only as wide as the host name and its arrow: a layout fills by default, and
+                // the spare width would open a gap between the two.
+                Layout.fillWidth: false
                 Layout.preferredWidth: implicitWidth
                 Layout.alignment: Qt.AlignTop
                 Layout.leftMargin: 8
                 Layout.maximumWidth: 180
 
                 Text {
+                    objectName: "cliPackageDescription.homepageText"
                     text: description.detail.homepageText || ""
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
@@ -187,6 +191,7 @@ ColumnLayout {
                     Layout.maximumWidth: 160
                 }
                 SkinSymbol {
+                    objectName: "cliPackageDescription.homepageArrow"
                     name: "arrow.up.right"
                     size: 8
                     color: description.accent

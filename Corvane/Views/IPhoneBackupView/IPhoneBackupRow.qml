@@ -73,7 +73,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     Text {
                         Layout.fillWidth: implicitWidth > width
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: row.deviceName
                         textFormat: Text.PlainText
                         font.family: row.dress ? row.dress.pageFamily : Fonts.sans

@@ -189,10 +189,11 @@ Item {
                     onClicked: cell.presenter.toggleGroupSelection(cell.groupId)
                 }
                 Text {
-                    // As wide as it needs while the row has room; it gives way first.
+                    // As wide as it needs while the row has room; it gives way first. Whole
+                    // pixels: a width rounded below the text's own would elide a text that fits.
                     Layout.fillWidth: true
                     Layout.minimumWidth: 40
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: cell.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
