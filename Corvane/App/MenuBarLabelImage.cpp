@@ -88,6 +88,44 @@ QImage render(const QList<MenuBarLabelItem> &items, const QColor &color)
     return PanelText::trimMenuBarImage(image);
 }
 
+QImage renderCompact(const QString &text, bool warn, const QColor &color, int side)
+{
+    if (side < 8)
+        return blank();
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return blank();
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color);
+
+    const qreal mark = warn ? side * 0.34 : 0;
+    if (warn) {
+        QSvgRenderer svg(SkinSymbol::tintedSvg(QStringLiteral("exclamationmark.triangle.fill"), color));
+        if (svg.isValid())
+            svg.render(&painter, QRectF(side - mark, 0, mark, mark));
+    }
+    // The largest bold size whose text fits the width, and below the mark the height.
+    QFont font(Fonts::sans());
+    font.setWeight(QFont::Bold);
+    const qreal width = side * 0.9;
+    const qreal height = side - mark;
+    int pixels = int(height * 0.8);
+    for (; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetricsF metrics(font);
+        if (metrics.horizontalAdvance(text) <= width && metrics.capHeight() <= height * 0.8)
+            break;
+    }
+    font.setPixelSize(pixels);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, mark, side, height), Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.end();
+    return image;
+}
+
 QColor trayColor(bool darkDesktop)
 {
     return darkDesktop ? QColor(236, 236, 236) : QColor(32, 32, 32);

@@ -16,6 +16,11 @@ inline constexpr qreal renderScale = 2.0;
 
 QImage render(const QList<MenuBarLabelItem> &items, const QColor &color);
 
+// The compact form for a square tray slot: one reading in type as large as the square allows
+// (bold, at most `side` × 0.9 wide), a small warning triangle in the top corner when `warn`.
+// `side` is in pixels; the image has a device pixel ratio of 1.
+QImage renderCompact(const QString &text, bool warn, const QColor &color, int side = 64);
+
 // The tray's label colour: light on a dark desktop, dark on a light one.
 QColor trayColor(bool darkDesktop);
 

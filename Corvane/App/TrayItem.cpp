@@ -13,8 +13,6 @@
 
 namespace {
 
-// Trays that give the icon a wide slot (StatusNotifierItem hosts) show the label at their
-// height; square slots scale it down to fit.
 QIcon labelIcon(const QImage &label)
 {
     return QIcon(QPixmap::fromImage(label));
@@ -78,12 +76,20 @@ void TrayItem::refreshLabel()
 {
     const QList<MenuBarLabelItem> items =
         MenuBarLabel::items(MenuBarLabelInputs::from(*m_shell->monitor(), *m_shell->settings()));
-    const QString signature = MenuBarLabel::signature(items);
+    // A square slot would squeeze the row into a smear: it gets the lead reading in large type
+    // and the whole row as the tooltip; a wide slot shows the row itself.
+    const QRect slot = geometry();
+    const bool row = MenuBarLabel::slotFitsRow(slot.width(), slot.height());
+    const QString signature = MenuBarLabel::signature(items) + (row ? QStringLiteral("row") : QStringLiteral("square"));
     if (signature == m_signature)
         return;
     m_signature = signature;
     m_dark = Appearance::instance()->systemDark();
-    m_labelImage = MenuBarLabelImage::render(items, MenuBarLabelImage::trayColor(m_dark));
+    const QColor color = MenuBarLabelImage::trayColor(m_dark);
+    m_labelImage =
+        row ? MenuBarLabelImage::render(items, color)
+            : MenuBarLabelImage::renderCompact(MenuBarLabel::leadText(items), MenuBarLabel::warns(items), color);
     ++m_renders;
     m_icon->setIcon(labelIcon(m_labelImage));
+    m_icon->setToolTip(QStringLiteral("Corvane · ") + MenuBarLabel::toolTipText(items));
 }

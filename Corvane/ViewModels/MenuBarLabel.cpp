@@ -1,5 +1,6 @@
 #include "ViewModels/MenuBarLabel.h"
 
+#include "Foundation/Localization.h"
 #include "Foundation/MonitorFormat.h"
 #include "Models/AppSettings.h"
 #include "ViewModels/MonitorModel.h"
@@ -114,6 +115,61 @@ QString signature(const QList<MenuBarLabelItem> &items)
             out += item.value + QLatin1Char(' ');
     }
     return out;
+}
+
+bool slotFitsRow(int width, int height)
+{
+    return width > 0 && height > 0 && qint64(width) * 2 >= qint64(height) * 3;
+}
+
+QString leadText(const QList<MenuBarLabelItem> &items)
+{
+    for (const MenuBarLabelItem &item : items)
+        if (item.kind == MenuBarLabelItem::Text)
+            return item.value;
+    return {};
+}
+
+bool warns(const QList<MenuBarLabelItem> &items)
+{
+    return !items.isEmpty() && items.first().kind == MenuBarLabelItem::Symbol
+           && items.first().value == QLatin1String("exclamationmark.triangle.fill");
+}
+
+QString toolTipText(const QList<MenuBarLabelItem> &items)
+{
+    QStringList parts;
+    QString part;
+    for (const MenuBarLabelItem &item : items) {
+        if (item.kind == MenuBarLabelItem::Text) {
+            part += item.value;
+            continue;
+        }
+        // An arrow belongs to the reading after it; any other symbol starts a reading.
+        const bool arrow = item.value.startsWith(QLatin1String("arrow."));
+        if (!part.isEmpty())
+            parts << part;
+        part.clear();
+        if (arrow)
+            part = item.value == QLatin1String("arrow.up") ? QStringLiteral("↑ ") : QStringLiteral("↓ ");
+        else if (item.value == QLatin1String("exclamationmark.triangle.fill"))
+            parts << localizedText(QStringLiteral("磁盘空间不足"));
+        else if (item.value == QLatin1String("cpu"))
+            part = QStringLiteral("CPU ");
+        else if (item.value == QLatin1String("memorychip"))
+            part = localizedText(QStringLiteral("内存")) + QLatin1Char(' ');
+        else if (item.value == QLatin1String("internaldrive"))
+            part = localizedText(QStringLiteral("可用")) + QLatin1Char(' ');
+        else if (item.value == QLatin1String("bolt.fill"))
+            part = localizedText(QStringLiteral("功耗")) + QLatin1Char(' ');
+        else if (item.value.startsWith(QLatin1String("lock.shield")))
+            part = QStringLiteral("VPN ");
+    }
+    if (!part.isEmpty())
+        parts << part;
+    for (QString &text : parts)
+        text = text.trimmed();
+    return parts.join(QStringLiteral(" · "));
 }
 
 } // namespace MenuBarLabel

@@ -65,4 +65,15 @@ QString powerText(std::optional<double> watts);
 // The row as one text (symbols in brackets): equal texts draw equal images.
 QString signature(const QList<MenuBarLabelItem> &items);
 
+// Whether a tray slot of this size shows the whole row legibly: at least 1.5 times as wide as
+// high. XEmbed trays and most StatusNotifierItem hosts give a square slot (the latter without
+// saying so: an empty size), which gets the compact form instead.
+bool slotFitsRow(int width, int height);
+// The compact form's one reading: the row's first text ("23%", "41%", "120G", "—").
+QString leadText(const QList<MenuBarLabelItem> &items);
+// Whether the row starts with the low-disk warning.
+bool warns(const QList<MenuBarLabelItem> &items);
+// The row in words, for the tooltip beside the compact form: "CPU 23% · ↓ 12K" (looked up).
+QString toolTipText(const QList<MenuBarLabelItem> &items);
+
 } // namespace MenuBarLabel

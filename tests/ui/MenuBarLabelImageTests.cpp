@@ -45,6 +45,34 @@ TEST(MenuBarLabelImage, RendersTheRowAtTwoPixelsPerPointCroppedTight)
     EXPECT_TRUE(tight(warned));
 }
 
+// The compact form fills its square: the reading spans a good part of the width without
+// being cut, and the warning sits in the top corner.
+TEST(MenuBarLabelImage, CompactFormDrawsOneReadingLarge)
+{
+    const QColor color = MenuBarLabelImage::trayColor(false);
+    const auto visibleBox = [](const QImage &image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 24)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (const char *text : {"23%", "100%", "—", "1.5M"}) {
+        const QImage image = MenuBarLabelImage::renderCompact(QString::fromUtf8(text), false, color, 64);
+        ASSERT_EQ(image.size(), QSize(64, 64)) << text;
+        const QRect box = visibleBox(image);
+        EXPECT_GE(box.width(), 64 / 3) << text; // large type, not a smear
+        EXPECT_LE(box.right(), 63 - 2) << text; // and never cut off
+        EXPECT_GE(box.left(), 2) << text;
+    }
+    const QImage plain = MenuBarLabelImage::renderCompact(QStringLiteral("23%"), false, color, 64);
+    const QImage warned = MenuBarLabelImage::renderCompact(QStringLiteral("23%"), true, color, 64);
+    EXPECT_TRUE(visibleBox(plain.copy(44, 0, 20, 16)).isEmpty());
+    EXPECT_FALSE(visibleBox(warned.copy(44, 0, 20, 16)).isEmpty());
+    EXPECT_EQ(MenuBarLabelImage::renderCompact(QStringLiteral("1%"), false, color, 4).size(), QSize(1, 1));
+}
+
 TEST(MenuBarLabelImage, DrawsInTheTrayColourOnly)
 {
     for (const bool dark : {true, false}) {

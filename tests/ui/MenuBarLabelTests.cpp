@@ -159,4 +159,79 @@ TEST(MenuBarLabel, SignatureChangesOnlyWithWhatIsDrawn)
               MenuBarLabel::signature(MenuBarLabel::items(vpnOn)));
 }
 
+// A square tray slot gets one reading in large type and the row as the tooltip; only a slot
+// half again as wide as high, and known, shows the row.
+TEST(MenuBarLabel, CompactFormForSquareSlots)
+{
+    const struct
+    {
+        int width;
+        int height;
+        bool row;
+    } slots[] = {
+        {22, 26, false}, {24, 24, false}, {35, 24, false}, {36, 24, true},
+        {120, 22, true}, {0, 0, false},   {-1, -1, false}, {80, 0, false},
+    };
+    for (const auto &slot : slots)
+        EXPECT_EQ(MenuBarLabel::slotFitsRow(slot.width, slot.height), slot.row) << slot.width << "x" << slot.height;
+
+    using M = MenuBarMetric;
+    const struct
+    {
+        const char *name;
+        MenuBarLabelInputs in;
+        const char *lead;
+        bool warns;
+        const char *toolTip;
+    } cases[] = {
+        {"cpu",
+         with(M::cpu,
+              [](auto &in) {
+                  in.cpuIdle = 0.77;
+                  in.downloadRate = 12'500;
+              }),
+         "23%", false, "CPU 23% · ↓ 12K"},
+        {"cpu, disk low",
+         with(M::cpu,
+              [](auto &in) {
+                  in.cpuIdle = 0.5;
+                  in.isDiskLow = true;
+              }),
+         "50%", true, "磁盘空间不足 · CPU 50% · ↓ 0"},
+        {"memory",
+         with(M::memory,
+              [](auto &in) {
+                  in.memoryTotal = 100;
+                  in.memoryAvailable = 59;
+              }),
+         "41%", false, "内存 41%"},
+        {"storage", with(M::storage, [](auto &in) { in.storageAvailable = 120'000'000'000; }), "120G", false,
+         "可用 120G"},
+        {"power unknown", with(M::power, [](auto &) {}), "—", false, "功耗 —"},
+        {"vpn off", with(M::vpn, [](auto &) {}), "—", false, "VPN —"},
+        {"vpn on",
+         with(M::vpn,
+              [](auto &in) {
+                  in.vpnConnected = true;
+                  in.vpnReceived = 2'000'000;
+              }),
+         "2.0M", false, "VPN · ↓ 2.0M · ↑ 0B"},
+        {"network",
+         with(M::network,
+              [](auto &in) {
+                  in.downloadRate = 3'000;
+                  in.uploadRate = 1'500'000;
+              }),
+         "3K", false, "↓ 3K · ↑ 1.5M"},
+    };
+    for (const auto &c : cases) {
+        const QList<Item> items = MenuBarLabel::items(c.in);
+        EXPECT_EQ(MenuBarLabel::leadText(items), QString::fromUtf8(c.lead)) << c.name;
+        EXPECT_EQ(MenuBarLabel::warns(items), c.warns) << c.name;
+        EXPECT_EQ(MenuBarLabel::toolTipText(items), QString::fromUtf8(c.toolTip)) << c.name;
+    }
+    EXPECT_EQ(MenuBarLabel::leadText({}), QString());
+    EXPECT_EQ(MenuBarLabel::toolTipText({}), QString());
+}
+
 } // namespace
