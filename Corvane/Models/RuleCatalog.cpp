@@ -12,9 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 // The shipped table is well under a megabyte.
@@ -193,27 +190,6 @@ QString ruleLocation(qsizetype index, const QJsonObject &object)
 }
 
 } // namespace
-
-bool ScanRule::reachesLinuxLocations() const
-{
-    static const QLatin1String macOSOnly[] = {
-        QLatin1String("~/Library/"), QLatin1String("~/Applications/"), QLatin1String("/Library/"),
-        QLatin1String("/System/"),   QLatin1String("/Applications/"),  QLatin1String("/private/"),
-    };
-    return std::any_of(includes.cbegin(), includes.cend(), [](const QString &pattern) {
-        return std::none_of(std::begin(macOSOnly), std::end(macOSOnly), [&pattern](QLatin1String root) {
-            return pattern.startsWith(root) || pattern == root.chopped(1);
-        });
-    });
-}
-
-QList<ScanRule> rulesInDisplayOrder(QList<ScanRule> rules)
-{
-    std::stable_sort(rules.begin(), rules.end(), [](const ScanRule &a, const ScanRule &b) {
-        return a.reachesLinuxLocations() && !b.reachesLinuxLocations();
-    });
-    return rules;
-}
 
 bool ScanRule::isExcluded(const QString &candidatePath, const QString &homePath) const
 {

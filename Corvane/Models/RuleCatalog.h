@@ -60,18 +60,9 @@ struct ScanRule
     // itself and everything below it. The candidate is standardised first; patterns are not.
     bool isExcluded(const QString &candidatePath, const QString &homePath) const;
 
-    // Whether the rule can find anything on a Linux home: one of its includes lies outside
-    // the folders that only macOS lays out (~/Library, ~/Applications, /Library, /System,
-    // /Applications, /private).
-    bool reachesLinuxLocations() const;
-
     // The two optional keys are left out when empty.
     QJsonObject toJson() const;
 };
-
-// The rules in the order a list shows them: those that can find something on this system
-// first, each part in table order.
-QList<ScanRule> rulesInDisplayOrder(QList<ScanRule> rules);
 
 size_t qHash(const ScanRule &rule, size_t seed = 0) noexcept;
 

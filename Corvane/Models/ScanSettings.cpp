@@ -2,6 +2,7 @@
 
 #include "Foundation/JsonValues.h"
 #include "Models/JunkItem.h"
+#include "Models/PersonalFolderNames.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDirs.h"
@@ -68,34 +69,6 @@ QString title(LargeFileRoot root)
         return localizedText(QStringLiteral("文档"));
     }
     return {};
-}
-
-namespace {
-
-const char *userDirKey(LargeFileRoot root)
-{
-    switch (root) {
-    case LargeFileRoot::downloads:
-        return UserDirs::download;
-    case LargeFileRoot::desktop:
-        return UserDirs::desktop;
-    case LargeFileRoot::movies:
-        return UserDirs::videos;
-    case LargeFileRoot::pictures:
-        return UserDirs::pictures;
-    case LargeFileRoot::documents:
-        return UserDirs::documents;
-    }
-    return "";
-}
-
-} // namespace
-
-QString title(LargeFileRoot root, const QMap<QString, QString> &userDirs)
-{
-    const QString configured = userDirs.value(QString::fromLatin1(userDirKey(root)));
-    const QString name = configured.mid(configured.lastIndexOf(QLatin1Char('/')) + 1);
-    return name.isEmpty() ? title(root) : name;
 }
 
 QString folder(LargeFileRoot root, const QString &home)

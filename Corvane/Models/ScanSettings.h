@@ -29,12 +29,8 @@ struct EnumTraits<LargeFileRoot>
     }};
 };
 
-// The usual name of the root's folder on a Linux desktop ("下载", "视频", "文档", …);
-// translated on every read.
+// Translated on every read.
 QString title(LargeFileRoot root);
-// The root's name as the file manager shows it: the last part of the folder the home's
-// user-dirs.dirs configures (already in the desktop's language), else title(root).
-QString title(LargeFileRoot root, const QMap<QString, QString> &userDirs);
 // The folder below the account's real home folder ("Downloads", "Desktop", …).
 QString folder(LargeFileRoot root);
 QString folder(LargeFileRoot root, const QString &home);

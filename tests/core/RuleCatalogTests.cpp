@@ -1,4 +1,5 @@
 #include "Models/RuleCatalog.h"
+#include "Models/RuleDisplayOrder.h"
 
 #include "Foundation/Localization.h"
 
@@ -384,7 +385,7 @@ TEST(RuleCatalog, RulesThatReachLinuxLocationsComeFirst)
         ScanRule rule;
         rule.id = QString::fromLatin1(c.id);
         rule.includes = c.includes;
-        EXPECT_EQ(rule.reachesLinuxLocations(), c.reachesLinux) << c.id;
+        EXPECT_EQ(reachesLinuxLocations(rule), c.reachesLinux) << c.id;
         table << rule;
     }
     QStringList order;

@@ -1,5 +1,6 @@
 #include "Models/ScanSettings.h"
 
+#include "Models/PersonalFolderNames.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/UserDirs.h"
 
