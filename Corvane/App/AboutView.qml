@@ -227,6 +227,9 @@ Item {
                     }
                 }
             }
+            SkinFocusRing {
+                control: website
+            }
         }
 
         Item { width: 1; height: 22 }
@@ -271,6 +274,9 @@ Item {
                 size: 10
                 color: Skin.palette.secondaryLabel
             }
+        }
+        SkinFocusRing {
+            control: closeButton
         }
     }
 }

@@ -109,15 +109,10 @@ Column {
             strokeInside: true
             shadows: [{ color: SkinKit.fade(Skin.palette.fixed.black, action.dark ? 0.12 : 0.035), radius: 5, x: 0, y: 2 }]
 
-            Rectangle {
+            SkinFocusRing {
                 objectName: "sidebar.scan-action.focusRing"
-                visible: button.visualFocus
-                anchors.fill: parent
-                anchors.margins: -3
+                control: button
                 radius: 16
-                color: "transparent"
-                border.width: 2
-                border.color: SkinKit.fade(action.accent, 0.5)
             }
         }
     }

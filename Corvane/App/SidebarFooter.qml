@@ -73,13 +73,9 @@ Item {
                     size: 14
                     color: settingsButton.hovered || settingsButton.visualFocus ? Skin.palette.label : Skin.palette.secondaryLabel
                 }
-                background: Rectangle {
+                SkinFocusRing {
                     objectName: "open-settings.focusRing"
-                    visible: settingsButton.visualFocus
-                    radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 5 : Skin.style.controlRadius
-                    color: "transparent"
-                    border.width: 2
-                    border.color: SkinKit.fade(Skin.palette.accent, 0.5)
+                    control: settingsButton
                 }
                 onClicked: footer.openSettings()
             }

@@ -144,6 +144,19 @@ Item {
                 }
                 // qmllint enable unqualified
             }
+            // Where the highlight lies, the ring while the list holds the keyboard focus.
+            Item {
+                x: 10
+                width: cell.width - 20
+                height: cell.height
+                SkinFocusRing {
+                    objectName: "sidebar.focusRing"
+                    // qmllint disable unqualified
+                    control: list
+                    // qmllint enable unqualified
+                    current: cell.ListView.isCurrentItem
+                }
+            }
         }
     }
 

@@ -146,6 +146,9 @@ Item {
                     color: bar.colors.accent
                 }
                 onClicked: bar.showLog = !bar.showLog
+                SkinFocusRing {
+                    control: logButton
+                }
             }
         }
     }

@@ -77,13 +77,9 @@ T.Button {
         shadows: control.theme && control.theme.isClassic && control.enabled
                  ? [{ color: SkinKit.fade(control.signalColor, 0.08), radius: 4, x: 0, y: 2 }] : []
 
-        Rectangle {
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: control.overflow - 3
-            color: "transparent"
-            border.width: 2
-            border.color: SkinKit.fade(control.signalColor, 0.5)
+        SkinFocusRing {
+            control: control
+            spread: Skin.style.focusRingOffset - control.overflow
         }
     }
 }

@@ -59,13 +59,9 @@ T.Button {
         shadows: control.style && control.style.overviewPrimaryShadow
                  ? [{ color: Qt.rgba(0, 0, 0, 0.3), radius: 1, x: 0, y: 3 }] : []
 
-        Rectangle {
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: control.overflow - 3
-            color: "transparent"
-            border.width: 2
-            border.color: SkinKit.fade(control.accent, 0.5)
+        SkinFocusRing {
+            control: control
+            spread: Skin.style.focusRingOffset - control.overflow
         }
     }
 }

@@ -50,13 +50,8 @@ T.Button {
             stroke: SkinKit.fade(control.tint, control.style ? control.style.overviewSecondaryStrokeOpacity : 0.4)
             strokeWidth: 0.8
         }
-        Rectangle {
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
-            color: "transparent"
-            border.width: 2
-            border.color: SkinKit.fade(control.tint, 0.5)
+        SkinFocusRing {
+            control: control
         }
     }
 }

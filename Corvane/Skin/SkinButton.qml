@@ -108,14 +108,8 @@ T.Button {
                      : control.classicLook && !control.primary && !control.colors.dark
                        ? [{ color: Qt.rgba(0, 0, 0, 0.12), radius: 1.5, x: 0, y: 0.5 }] : []
         }
-        Rectangle {
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: control.classicLook ? 8 : 0
-            color: "transparent"
-            border.width: 2
-            border.color: SkinKit.fade(control.colors.accent, 0.5)
+        SkinFocusRing {
+            control: control
         }
     }
 

@@ -85,4 +85,7 @@ ComboBox {
             border.color: Skin.palette.separator
         }
     }
+    SkinFocusRing {
+        control: box
+    }
 }

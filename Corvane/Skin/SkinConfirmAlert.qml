@@ -5,8 +5,9 @@ import Corvane
 // The plain desktop alert before an action a page asks to confirm: a title, a message and
 // "取消" beside the confirming button. "取消", Escape and any other dismissal cancel. The
 // default button takes the focus when the alert opens: the confirming one when
-// `confirmIsDefault` (and shown), else "取消"; with `answersReturn`, Return and Enter press
-// it. `restoresFocus` gives the focus back to where it was once the alert closes. The
+// `confirmIsDefault` (and shown), else "取消". Return, Enter and Space press the focused
+// button; with `answersReturn`, Return and Enter that reach the alert elsewhere press the
+// default. `restoresFocus` gives the focus back to where it was once the alert closes. The
 // buttons are named after the alert: NAME.cancel, NAME.confirm, NAME.message.
 Dialog {
     id: alert
@@ -86,6 +87,11 @@ Dialog {
             objectName: alert.objectName + ".cancel"
             text: Texts.t("取消")
             DialogButtonBox.buttonRole: Dialog.RejectRole
+            Keys.onReturnPressed: alert.reject()
+            Keys.onEnterPressed: alert.reject()
+            SkinFocusRing {
+                control: cancelButton
+            }
         }
         Button {
             id: confirmButton
@@ -94,6 +100,11 @@ Dialog {
             text: alert.confirmTitle
             DialogButtonBox.buttonRole: alert.destructive ? Dialog.DestructiveRole : Dialog.AcceptRole
             onClicked: if (alert.destructive) alert.accept()
+            Keys.onReturnPressed: alert.accept()
+            Keys.onEnterPressed: alert.accept()
+            SkinFocusRing {
+                control: confirmButton
+            }
         }
     }
 

@@ -14,8 +14,9 @@ import Corvane
 //       onConfirm: { page.confirming = false; model.clean() }
 //   }
 //
-// Cancel: a click on the backdrop, the cancel button or Escape. Confirm: the confirm button or
-// Return. Each gesture reports once.
+// It opens with the focus on its default button (the confirm button, else cancel); Tab moves
+// between the two. Cancel: a click on the backdrop, the cancel button, Escape, or Return on
+// the cancel button. Confirm: the confirm button or Return on it. Each gesture reports once.
 Item {
     id: dialog
 
@@ -54,7 +55,7 @@ Item {
         if (isPresented) {
             const current = Window.activeFocusItem
             returnFocusTo = current && !isInside(current) ? current : null
-            card.forceActiveFocus(Qt.PopupFocusReason)
+            focusDefault()
             return
         }
         // Disabling the dialog may already have dropped the focus; hand it back unless the
@@ -76,7 +77,12 @@ Item {
     }
     Component.onCompleted: {
         if (isPresented)
-            card.forceActiveFocus(Qt.PopupFocusReason)
+            focusDefault()
+    }
+    onShowsConfirmChanged: if (isPresented) focusDefault()
+
+    function focusDefault() {
+        (showsConfirm ? confirmButton : cancelButton).forceActiveFocus(Qt.PopupFocusReason)
     }
 
     // One shortcut per key, live only while presented: a key press reports exactly once,
@@ -89,7 +95,7 @@ Item {
     Shortcut {
         enabled: dialog.isPresented && dialog.visible
         sequences: ["Return", "Enter"]
-        onActivated: dialog.showsConfirm ? dialog.confirm() : dialog.cancel()
+        onActivated: dialog.showsConfirm && !cancelButton.activeFocus ? dialog.confirm() : dialog.cancel()
     }
 
     // The dimmed backdrop takes every click, hover and wheel turn meant for the view behind.
@@ -252,13 +258,19 @@ Item {
 
                 Item { Layout.fillWidth: true }
                 SkinButton {
+                    id: cancelButton
                     objectName: "confirmCancel"
                     text: dialog.cancelText
+                    KeyNavigation.tab: dialog.showsConfirm ? confirmButton : null
+                    KeyNavigation.backtab: dialog.showsConfirm ? confirmButton : null
                     onClicked: dialog.cancel()
                 }
                 SkinButton {
+                    id: confirmButton
                     objectName: "confirmConfirm"
                     visible: dialog.showsConfirm
+                    KeyNavigation.tab: cancelButton
+                    KeyNavigation.backtab: cancelButton
                     text: dialog.confirmText
                     primary: !dialog.destructive
                     danger: dialog.destructive

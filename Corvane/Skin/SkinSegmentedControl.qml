@@ -243,15 +243,8 @@ Item {
         color: SkinKit.fade(control.colors.secondaryAccent, 0.25)
     }
 
-    // Keyboard focus ring.
-    Rectangle {
-        visible: control.activeFocus
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: control.classicLook ? 8 : 0
-        color: "transparent"
-        border.width: 2
-        border.color: SkinKit.fade(control.colors.accent, 0.5)
+    SkinFocusRing {
+        control: control
     }
 
     // The marker the skin lays over the chosen segment.

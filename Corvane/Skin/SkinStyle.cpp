@@ -279,6 +279,21 @@ const OverviewStyle &overviewStyle(AppSkin skin)
     return styleRecord(skin).overview;
 }
 
+const FocusRingStyle &focusRingStyle(AppSkin skin)
+{
+    using Sh = SkinSurface::Shape;
+    // shape, radius, cut, width, offset, opacity, glow: the desktop's soft accent halo under
+    // classic; elsewhere a sharper line in the skin's control outline.
+    static const FocusRingStyle classic{Sh::RoundedRect, 7, 0, 3, 3, 0.5, false};
+    static const FocusRingStyle cyberpunk{Sh::Chamfer, 0, 7, 1.5, 3, 1, true};
+    static const FocusRingStyle eva{Sh::Rectangle, 0, 0, 2, 3, 1, false};
+    static const FocusRingStyle industrial{Sh::RoundedRect, 3, 0, 2, 3, 0.9, false};
+    static const FocusRingStyle precision{Sh::RoundedRect, 7, 0, 1.5, 3, 1, false};
+    static const FocusRingStyle steam{Sh::RoundedRect, 5, 0, 2, 3, 0.9, false};
+    static const FocusRingStyle resonance{Sh::ResonanceCut, 0, 7, 1.5, 3, 1, true};
+    return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
+}
+
 QString SkinFonts::family(const char *design)
 {
     return Fonts::family(QString::fromLatin1(design));

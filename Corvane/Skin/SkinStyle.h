@@ -199,6 +199,22 @@ const SkinTypography &typography(AppSkin skin);
 
 const OverviewStyle &overviewStyle(AppSkin skin);
 
+// The ring around the control that holds the keyboard focus: its outline (a SkinSurface
+// shape with radius and cut), its line, how far it stands outside the control, how strongly
+// it takes the accent and whether it glows.
+struct FocusRingStyle
+{
+    int shape; // SkinSurface::Shape
+    qreal radius;
+    qreal cut;
+    qreal width;
+    qreal offset;
+    qreal opacity;
+    bool glow;
+};
+
+const FocusRingStyle &focusRingStyle(AppSkin skin);
+
 // Text sizes by role as QML sees them: `font.pixelSize: Skin.style.size.body`.
 class SkinTextSizes : public QObject
 {
@@ -428,6 +444,13 @@ class SkinStyle : public QObject
     Q_PROPERTY(bool lightOnAccent READ lightOnAccent CONSTANT)
     Q_PROPERTY(bool sectionMarks READ sectionMarks CONSTANT)
     Q_PROPERTY(QColor markColor READ markColor CONSTANT)
+    Q_PROPERTY(int focusRingShape READ focusRingShape CONSTANT)
+    Q_PROPERTY(qreal focusRingRadius READ focusRingRadius CONSTANT)
+    Q_PROPERTY(qreal focusRingCut READ focusRingCut CONSTANT)
+    Q_PROPERTY(qreal focusRingWidth READ focusRingWidth CONSTANT)
+    Q_PROPERTY(qreal focusRingOffset READ focusRingOffset CONSTANT)
+    Q_PROPERTY(qreal focusRingOpacity READ focusRingOpacity CONSTANT)
+    Q_PROPERTY(bool focusRingGlow READ focusRingGlow CONSTANT)
 
 public:
     enum CardSurface { FrostedCard, PanelCard, CutPanelCard };
@@ -528,6 +551,13 @@ public:
     // leading edge, in their mark colour (transparent elsewhere).
     bool sectionMarks() const;
     QColor markColor() const;
+    int focusRingShape() const { return focusRingStyle(m_skin).shape; }
+    qreal focusRingRadius() const { return focusRingStyle(m_skin).radius; }
+    qreal focusRingCut() const { return focusRingStyle(m_skin).cut; }
+    qreal focusRingWidth() const { return focusRingStyle(m_skin).width; }
+    qreal focusRingOffset() const { return focusRingStyle(m_skin).offset; }
+    qreal focusRingOpacity() const { return focusRingStyle(m_skin).opacity; }
+    bool focusRingGlow() const { return focusRingStyle(m_skin).glow; }
 
     static SkinStyle *shared(AppSkin skin);
 

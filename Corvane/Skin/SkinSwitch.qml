@@ -58,15 +58,9 @@ T.Switch {
             }
         }
 
-        Rectangle {
+        SkinFocusRing {
             objectName: "skinSwitch.focusRing"
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: control.classicLook ? height / 2 : 0
-            color: "transparent"
-            border.width: 2
-            border.color: SkinKit.fade(control.colors.accent, 0.5)
+            control: control
         }
     }
 

@@ -51,27 +51,33 @@ TestCase {
 
     function test_defaultButtonAndReturn_data() {
         return [
-            { tag: "cancel is the default", settings: {}, focused: "alert.cancel", returnAnswers: "" },
+            { tag: "cancel is the default", settings: {}, focused: "alert.cancel", returnAnswers: "cancel" },
             { tag: "confirm is the default", settings: { confirmIsDefault: true, answersReturn: true },
               focused: "alert.confirm", returnAnswers: "confirm" },
             { tag: "nothing to confirm", settings: { confirmIsDefault: true, answersReturn: true, showsConfirm: false },
               focused: "alert.cancel", returnAnswers: "cancel" },
-            { tag: "return left to the buttons", settings: { confirmIsDefault: true }, focused: "alert.confirm",
-              returnAnswers: "" },
+            { tag: "focused confirm without answersReturn", settings: { confirmIsDefault: true },
+              focused: "alert.confirm", returnAnswers: "confirm" },
+            { tag: "tab to cancel", settings: { confirmIsDefault: true, answersReturn: true }, tab: true,
+              focused: "alert.cancel", returnAnswers: "cancel" },
+            { tag: "tab to confirm", settings: {}, tab: true, focused: "alert.confirm", returnAnswers: "confirm" },
         ]
     }
 
     function test_defaultButtonAndReturn(data) {
         const page = opened(data.settings)
-        tryVerify(() => findChild(page.alert, data.focused).activeFocus, 5000, data.focused)
+        if (data.tab) {
+            tryVerify(() => page.alert.cancelButton.activeFocus || page.alert.confirmButton.activeFocus)
+            keyClick(Qt.Key_Tab)
+        }
+        const focused = findChild(page.alert, data.focused)
+        tryVerify(() => focused.activeFocus, 5000, data.focused)
+        const ring = findChild(focused, "skinFocusRing")
+        verify(ring)
+        compare(ring.visible, data.tab === true, "the ring shows after Tab only")
         compare(findChild(page.alert, "alert.message").text, "将彻底删除所选 1 项。")
         compare(page.alert.confirmButton.visible, data.settings.showsConfirm !== false)
         keyClick(Qt.Key_Return)
-        if (data.returnAnswers === "") {
-            verify(page.alert.visible)
-            compare(page.cancels + page.confirms, 0)
-            return
-        }
         tryCompare(page.alert, "opened", false)
         compare(page.confirms, data.returnAnswers === "confirm" ? 1 : 0)
         compare(page.cancels, data.returnAnswers === "cancel" ? 1 : 0)

@@ -102,23 +102,35 @@ TestCase {
         compare(page.cancels, 2)
     }
 
-    function test_returnConfirms_data() {
+    // The dialog opens on its default button; Return and Enter press the focused one.
+    function test_returnPressesTheFocusedButton_data() {
         return [
-            { tag: "return", key: Qt.Key_Return, focus: "" },
-            { tag: "enter", key: Qt.Key_Enter, focus: "" },
-            // Return is the default action even with the cancel button focused.
-            { tag: "return on cancel", key: Qt.Key_Return, focus: "confirmCancel" },
+            { tag: "return", key: Qt.Key_Return, tabs: 0, confirms: 1, cancels: 0 },
+            { tag: "enter", key: Qt.Key_Enter, tabs: 0, confirms: 1, cancels: 0 },
+            { tag: "tab to cancel", key: Qt.Key_Return, tabs: 1, confirms: 0, cancels: 1 },
+            { tag: "tab around to confirm", key: Qt.Key_Return, tabs: 2, confirms: 1, cancels: 0 },
+            { tag: "nothing to confirm", key: Qt.Key_Return, tabs: 0, showsConfirm: false, confirms: 0, cancels: 1 },
         ]
     }
 
-    function test_returnConfirms(data) {
+    function test_returnPressesTheFocusedButton(data) {
         useSkin("resonance")
-        const page = makePage()
-        if (data.focus)
-            findChild(page.dialog, data.focus).forceActiveFocus()
+        const page = makePage({ confirming: false })
+        page.dialog.showsConfirm = data.showsConfirm !== false
+        page.confirming = true
+        const byDefault = findChild(page.dialog, data.showsConfirm === false ? "confirmCancel" : "confirmConfirm")
+        verify(byDefault.activeFocus)
+        verify(!byDefault.visualFocus, "no ring before a key")
+        for (let i = 0; i < data.tabs; ++i)
+            keyClick(Qt.Key_Tab)
+        if (data.tabs > 0) {
+            const focused = findChild(page.dialog, data.tabs % 2 ? "confirmCancel" : "confirmConfirm")
+            verify(focused.activeFocus)
+            verify(findChild(focused, "skinFocusRing").visible)
+        }
         keyClick(data.key)
-        compare(page.confirms, 1)
-        compare(page.cancels, 0)
+        compare(page.confirms, data.confirms)
+        compare(page.cancels, data.cancels)
     }
 
     function test_backdropClickCancelsAndShieldsThePage() {

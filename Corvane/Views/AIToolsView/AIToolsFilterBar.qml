@@ -62,13 +62,8 @@ Item {
                     Keys.onSpacePressed: bar.presenter.setFilter(chipID)
                     Keys.onReturnPressed: bar.presenter.setFilter(chipID)
 
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -2
-                        radius: parent.radius + 2
-                        color: "transparent"
-                        border.width: chip.activeFocus ? 2 : 0
-                        border.color: Skin.palette.accent
+                    SkinFocusRing {
+                        control: chip
                     }
 
                     Row {

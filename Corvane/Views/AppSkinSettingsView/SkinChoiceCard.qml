@@ -86,4 +86,7 @@ T.AbstractButton {
             Layout.fillWidth: true
         }
     }
+    SkinFocusRing {
+        control: card
+    }
 }

@@ -168,12 +168,20 @@ ColumnLayout {
             }
 
             RowLayout {
+                id: homepageLink
                 objectName: "cliPackageDescription.homepage"
                 visible: description.detail.hasHomepage === true
                 spacing: 4
                 // Only as wide as the host name and its arrow: a layout fills by default, and
                 // the spare width would open a gap between the two.
                 Layout.fillWidth: false
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Link
+                Accessible.name: description.detail.homepageText || ""
+                Accessible.description: description.detail.homepageTooltip || ""
+                Accessible.onPressAction: description.presenter.openHomepage()
+                Keys.onSpacePressed: description.presenter.openHomepage()
+                Keys.onReturnPressed: description.presenter.openHomepage()
                 Layout.preferredWidth: implicitWidth
                 Layout.alignment: Qt.AlignTop
                 Layout.leftMargin: 8
@@ -206,6 +214,9 @@ ColumnLayout {
                 SkinToolTip {
                     visible: linkHover.hovered
                     text: description.detail.homepageTooltip || ""
+                }
+                SkinFocusRing {
+                    control: homepageLink
                 }
             }
         }
@@ -333,10 +344,17 @@ ColumnLayout {
                         Layout.fillWidth: true
                     }
                     SkinSymbol {
+                        id: copyButton
                         objectName: "cliPackageDescription.copy"
                         name: "doc.on.doc"
                         size: 10
                         color: Skin.palette.secondaryLabel
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: Texts.t("复制路径")
+                        Accessible.onPressAction: description.presenter.copyLocation()
+                        Keys.onSpacePressed: description.presenter.copyLocation()
+                        Keys.onReturnPressed: description.presenter.copyLocation()
                         HoverHandler {
                             id: copyHover
                         }
@@ -346,6 +364,9 @@ ColumnLayout {
                         SkinToolTip {
                             visible: copyHover.hovered
                             text: Texts.t("复制路径")
+                        }
+                        SkinFocusRing {
+                            control: copyButton
                         }
                     }
                 }

@@ -194,10 +194,29 @@ Item {
                     policy: ScrollBar.AsNeeded
                 }
 
+                // Tab stops on the list; the arrows move, Space or Return shows the package.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                highlightMoveDuration: 0
+                Accessible.role: Accessible.List
+                Accessible.name: Texts.t("命令行软件")
+                Keys.onSpacePressed: pane.presenter.selectRow(currentIndex)
+                Keys.onReturnPressed: pane.presenter.selectRow(currentIndex)
+                Keys.onEnterPressed: pane.presenter.selectRow(currentIndex)
+
                 delegate: CLIPackageRow {
+                    id: packageRow
                     width: rows.width
                     divider: pane.divider
-                    onChosen: pane.presenter.selectRow(index)
+                    onChosen: {
+                        rows.currentIndex = packageRow.index
+                        pane.presenter.selectRow(packageRow.index)
+                    }
+                    SkinFocusRing {
+                        control: rows
+                        current: packageRow.ListView.isCurrentItem
+                        spread: -2
+                    }
                 }
             }
         }

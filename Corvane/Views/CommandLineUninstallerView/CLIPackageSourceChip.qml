@@ -16,6 +16,11 @@ Item {
     implicitWidth: label.implicitWidth + 22
     implicitHeight: label.implicitHeight + 14
 
+    activeFocusOnTab: true
+    Keys.onSpacePressed: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+    Accessible.onPressAction: chip.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.selected: selected
@@ -46,5 +51,9 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.clicked()
+    }
+
+    SkinFocusRing {
+        control: chip
     }
 }

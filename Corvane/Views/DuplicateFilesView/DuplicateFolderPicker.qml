@@ -104,6 +104,9 @@ Dialog {
                         onClicked: browser.enter(entry.modelData)
                     }
                 }
+                SkinFocusRing {
+                    control: entry
+                }
             }
         }
         Text {
@@ -128,11 +131,13 @@ Dialog {
         Button {
             text: Texts.t("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            SkinFocusRing {}
         }
         Button {
             objectName: "duplicateFolderPicker.add"
             text: Texts.t("添加")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            SkinFocusRing {}
         }
     }
     // qmllint enable type

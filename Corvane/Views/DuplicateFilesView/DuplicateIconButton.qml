@@ -31,4 +31,7 @@ AbstractButton {
         }
     }
     background: Item {}
+    SkinFocusRing {
+        control: button
+    }
 }

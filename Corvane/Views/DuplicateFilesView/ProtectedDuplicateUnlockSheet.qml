@@ -193,6 +193,9 @@ ConsoleSheetChrome {
                                             }
                                         }
                                     }
+                                    SkinFocusRing {
+                                        control: copyRow
+                                    }
                                 }
                             }
                         }
@@ -286,6 +289,7 @@ ConsoleSheetChrome {
                                 text: session.phrase
                                 onTextEdited: session.phrase = text
                                 font.family: Fonts.mono; font.pixelSize: Skin.style.size.footnote; font.weight: Font.DemiBold
+                                SkinFocusRing {}
                             }
                             Text {
                                 visible: step.index === 3

@@ -91,6 +91,9 @@ ColumnLayout {
             visible: header.hovered
             text: row.helpText
         }
+        SkinFocusRing {
+            control: header
+        }
     }
 
     Rectangle {
@@ -180,6 +183,9 @@ ColumnLayout {
                     SkinToolTip {
                         visible: expand.hovered
                         text: row.helpText
+                    }
+                    SkinFocusRing {
+                        control: expand
                     }
                 }
 

@@ -89,6 +89,9 @@ Rectangle {
                 visible: clear.hovered
                 text: Texts.t("清除搜索")
             }
+            SkinFocusRing {
+                control: clear
+            }
         }
     }
 }

@@ -30,6 +30,8 @@ Item {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             hoverEnabled: true
+            // A shield over the page behind the alert.
+            Accessible.ignored: true
             onWheel: wheel => wheel.accepted = true
         }
     }

@@ -153,6 +153,9 @@ SkinCard {
                     }
                     MouseArea {
                         anchors.fill: parent
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: Texts.t("全选")
+                        Accessible.onPressAction: pane.presenter.toggleSelectAll()
                         onClicked: pane.presenter.toggleSelectAll()
                     }
                 }

@@ -33,6 +33,7 @@ SkinCard {
     Accessible.role: Accessible.ListItem
     Accessible.name: dateText + " " + statusLabel
     Accessible.selected: selected
+    Accessible.onPressAction: row.chosen()
 
     // Its parts are named, so the card builds its content at once; nothing replaces it.
     contentItem: Item { // qmllint disable deferred-property-id

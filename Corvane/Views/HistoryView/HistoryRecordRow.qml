@@ -57,6 +57,8 @@ Item {
         objectName: "historyRecordRow.area"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
+        // The row's reveal button offers the same.
+        Accessible.ignored: true
         onDoubleClicked: if (row.revealPath.length > 0) row.revealRequested(row.revealPath)
     }
 
@@ -190,6 +192,9 @@ Item {
                 anchors.fill: parent
                 anchors.margins: -3
                 hoverEnabled: true
+                Accessible.role: Accessible.Button
+                Accessible.name: Texts.t("在文件管理器中显示")
+                Accessible.onPressAction: row.revealRequested(row.revealPath)
                 onClicked: row.revealRequested(row.revealPath)
             }
             SkinToolTip {

@@ -57,6 +57,9 @@ SkinCard {
                 visible: closeHover.hovered
                 text: Texts.t("关闭")
             }
+            SkinFocusRing {
+                control: close
+            }
         }
     }
 }

@@ -64,5 +64,8 @@ RowLayout {
             visible: copyHover.hovered
             text: info.copied ? Texts.t("已复制") : Texts.t("复制")
         }
+        SkinFocusRing {
+            control: copyButton
+        }
     }
 }

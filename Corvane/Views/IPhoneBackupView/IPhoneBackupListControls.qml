@@ -56,6 +56,9 @@ RowLayout {
                         font.weight: chip.chosen ? Font.DemiBold : Font.Normal
                         color: chip.chosen ? Skin.palette.label : Skin.palette.secondaryLabel
                     }
+                    SkinFocusRing {
+                        control: chip
+                    }
                 }
             }
         }

@@ -54,4 +54,7 @@ AbstractButton {
         font.weight: Font.Medium
         color: button.labelColor
     }
+    SkinFocusRing {
+        control: button
+    }
 }

@@ -121,6 +121,9 @@ ColumnLayout {
                         visible: cancelButton.hovered
                         text: Texts.t("取消扫描")
                     }
+                    SkinFocusRing {
+                        control: cancelButton
+                    }
                 }
             }
         }

@@ -90,6 +90,9 @@ ColumnLayout {
                 visible: cancelHover.hovered
                 text: Texts.t("[ABORT] 取消扫描")
             }
+            SkinFocusRing {
+                control: cancel
+            }
         }
         Text {
             objectName: "menuBarPanel.rule"
@@ -118,6 +121,9 @@ ColumnLayout {
                 color: Skin.palette.accent
             }
             background: null
+            SkinFocusRing {
+                control: logButton
+            }
         }
     }
 

@@ -42,4 +42,7 @@ AbstractButton {
         visible: button.hovered && button.help.length > 0
         text: button.help
     }
+    SkinFocusRing {
+        control: button
+    }
 }

@@ -69,5 +69,8 @@ RowLayout {
             font.underline: details.hovered
             color: Skin.palette.accent
         }
+        SkinFocusRing {
+            control: details
+        }
     }
 }

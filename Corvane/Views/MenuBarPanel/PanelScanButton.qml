@@ -73,4 +73,7 @@ AbstractButton {
             }
         }
     }
+    SkinFocusRing {
+        control: button
+    }
 }

@@ -82,6 +82,9 @@ Item {
                     visible: reset.hovered
                     text: Texts.t("把当前 VPN 流量记为新的统计起点")
                 }
+                SkinFocusRing {
+                    control: reset
+                }
             }
         }
 

@@ -83,4 +83,7 @@ AbstractButton {
             }
         }
     }
+    SkinFocusRing {
+        control: card
+    }
 }

@@ -97,5 +97,8 @@ ColumnLayout {
             color: Skin.palette.accent
         }
         background: null
+        SkinFocusRing {
+            control: openMonitor
+        }
     }
 }

@@ -66,4 +66,7 @@ T.AbstractButton {
 
     Keys.onSpacePressed: clicked()
     Keys.onReturnPressed: clicked()
+    SkinFocusRing {
+        control: control
+    }
 }

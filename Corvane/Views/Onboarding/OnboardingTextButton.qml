@@ -31,4 +31,7 @@ T.AbstractButton {
 
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    SkinFocusRing {
+        control: control
+    }
 }

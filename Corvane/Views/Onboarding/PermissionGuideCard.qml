@@ -113,6 +113,9 @@ Rectangle {
                 visible: dismiss.hovered
                 text: Texts.t("稍后")
             }
+            SkinFocusRing {
+                control: dismiss
+            }
         }
     }
 }

@@ -162,6 +162,9 @@ Item {
                 color: row.neon ? row.theme.signal : row.secondaryColor
             }
         }
+        SkinFocusRing {
+            control: toggle
+        }
     }
 
     // The open detail: the rule titles and the link to this category's results.
@@ -213,6 +216,9 @@ Item {
                     family: row.bodyFont
                     pixelSize: Skin.style.size.body
                     opacity: link.down ? 0.6 : 1
+                }
+                SkinFocusRing {
+                    control: link
                 }
             }
         }

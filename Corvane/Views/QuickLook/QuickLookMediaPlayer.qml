@@ -2,13 +2,24 @@ import QtQuick
 import QtMultimedia
 import Corvane
 
-// Audio or video of the preview; playback starts by itself, a click pauses or resumes it.
+// Audio or video of the preview; playback starts by itself, a click or Space pauses or
+// resumes it.
 Item {
     id: player
 
     property url source
 
     objectName: "quickLookMediaPlayer"
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: Texts.t("播放 / 暂停")
+    Accessible.onPressAction: player.toggle()
+    Keys.onSpacePressed: player.toggle()
+    Keys.onReturnPressed: player.toggle()
+
+    function toggle() {
+        media.playbackState === MediaPlayer.PlayingState ? media.pause() : media.play()
+    }
 
     MediaPlayer {
         id: media
@@ -51,6 +62,11 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: media.playbackState === MediaPlayer.PlayingState ? media.pause() : media.play()
+        onClicked: player.toggle()
+    }
+
+    SkinFocusRing {
+        control: player
+        spread: -2
     }
 }

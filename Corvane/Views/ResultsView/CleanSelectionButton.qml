@@ -48,4 +48,7 @@ T.Button {
         border.width: 1
         border.color: SkinKit.fade(control.tint, control.emphasized ? 0.4 : 0.2)
     }
+    SkinFocusRing {
+        control: control
+    }
 }

@@ -304,6 +304,9 @@ Item {
                         anchors.fill: parent
                         anchors.margins: -4
                         cursorShape: Qt.PointingHandCursor
+                        Accessible.role: Accessible.Button
+                        Accessible.name: Texts.t("复制路径")
+                        Accessible.onPressAction: facts.copyPath()
                         onClicked: facts.copyPath()
                     }
                 }

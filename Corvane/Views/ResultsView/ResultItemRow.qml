@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane
 
 // One found item in the results list: the console index, the check box (selection only)
@@ -80,11 +81,13 @@ Item {
             color: SkinKit.fade(row.accent, 0.7)
         }
 
-        Item {
+        // The list's Space ticks it from the keyboard.
+        T.AbstractButton {
             objectName: "resultItemRow.checkbox"
             implicitWidth: 24
             implicitHeight: 30
             enabled: !row.reviewOnly
+            focusPolicy: Qt.NoFocus
 
             Accessible.role: Accessible.CheckBox
             Accessible.name: Texts.t(row.selected ? "取消选择" : "加入清理")
@@ -99,10 +102,7 @@ Item {
                 symbolSize: 14
                 textSize: 12
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: row.toggleSelection()
-            }
+            onClicked: row.toggleSelection()
         }
 
         Item {
@@ -111,10 +111,14 @@ Item {
             Layout.fillWidth: true
             implicitHeight: Math.max(42, body.implicitHeight)
 
-            MouseArea {
+            // The list's Return shows the details from the keyboard.
+            T.AbstractButton {
                 id: bodyArea
                 anchors.fill: parent
                 hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                Accessible.name: row.title
+                Accessible.description: Texts.t("查看详情")
                 onClicked: row.inspect()
             }
 
@@ -276,7 +280,7 @@ Item {
     }
 
     SkinToolTip {
-        visible: bodyArea.containsMouse && !keptHover.hovered
+        visible: bodyArea.hovered && !keptHover.hovered
         text: row.helpText
         delay: 900
     }

@@ -57,6 +57,9 @@ Item {
             }
             text: column.presenter.query
             onTextEdited: column.presenter.query = text
+            SkinFocusRing {
+                control: search
+            }
         }
 
         RowLayout {
@@ -102,6 +105,18 @@ Item {
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
+
+                // Tab stops on the list; the arrows move between rows, Space ticks the
+                // current row and Return opens a header or shows an item's details.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                highlightFollowsCurrentItem: true
+                highlightMoveDuration: 0
+                Accessible.role: Accessible.List
+                Accessible.name: Texts.t("清理清单")
+                Keys.onSpacePressed: (list.currentItem as ResultsListRow)?.tick()
+                Keys.onReturnPressed: (list.currentItem as ResultsListRow)?.act()
+                Keys.onEnterPressed: (list.currentItem as ResultsListRow)?.act()
 
                 delegate: ResultsListRow {
                     width: list.width

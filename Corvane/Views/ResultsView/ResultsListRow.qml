@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane
 
 // One row of the flat results list: a category header, a group header or an item, chosen
 // by `rowKind`. Headers open and close their section on a tap anywhere but the box; the box
-// selects or deselects the section's visible items.
+// selects or deselects the section's visible items. From the keyboard the list calls
+// `tick()` (Space) and `act()` (Return) on its current row, which shows the focus ring.
 Item {
     id: cell
 
@@ -43,10 +45,41 @@ Item {
     objectName: "resultsList.row." + index
     implicitHeight: loader.implicitHeight
 
+    Accessible.role: cell.rowKind === 2 ? Accessible.ListItem : Accessible.TreeItem
+    Accessible.name: cell.title
+    Accessible.description: cell.rowKind === 2 ? cell.accessibleValue : cell.countText + " " + cell.sizeText
+
     Loader {
         id: loader
         width: cell.width
         sourceComponent: cell.rowKind === 0 ? categoryHeader : cell.rowKind === 1 ? groupHeader : itemRow
+    }
+
+    SkinFocusRing {
+        objectName: "resultsList.focusRing"
+        control: cell.ListView.view
+        current: cell.ListView.isCurrentItem
+        spread: -2
+    }
+
+    // Space: the row's box (a header's visible items, or the item).
+    function tick() {
+        if (rowKind === 0)
+            presenter.toggleCategorySelection(category)
+        else if (rowKind === 1)
+            presenter.toggleGroupSelection(groupId)
+        else if (!reviewOnly)
+            presenter.toggleItemSelection(itemId)
+    }
+
+    // Return: a header opens or closes, an item shows its details.
+    function act() {
+        if (rowKind === 0)
+            presenter.toggleCategoryCollapsed(category)
+        else if (rowKind === 1)
+            presenter.toggleGroupCollapsed(groupId)
+        else
+            presenter.focusItem(itemId)
     }
 
     // The chevron of a header: right when collapsed, down when open.
@@ -65,9 +98,11 @@ Item {
             color: Skin.palette.secondaryLabel
             rotation: chevron.collapsed ? 0 : 90
         }
-        MouseArea {
+        T.AbstractButton {
             anchors.fill: parent
             anchors.margins: -4
+            focusPolicy: Qt.NoFocus
+            Accessible.name: Texts.t("展开 / 收起")
             onClicked: chevron.clicked()
         }
     }
@@ -84,10 +119,14 @@ Item {
         color: cell.boxColor
         enabled: !cell.reviewOnly
         opacity: cell.reviewOnly ? 0.35 : 1
-        MouseArea {
+        T.AbstractButton {
             objectName: "resultsList.headerBox"
             anchors.fill: parent
             anchors.margins: -4
+            focusPolicy: Qt.NoFocus
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: Texts.t(cell.selectionState > 0 ? "取消选择" : "加入清理")
+            Accessible.checked: cell.selectionState > 0
             onClicked: headerBox.clicked()
         }
     }
@@ -100,8 +139,11 @@ Item {
             implicitHeight: row.implicitHeight + 14
             color: SkinKit.fade(Skin.palette.label, 0.05)
 
-            MouseArea {
+            T.AbstractButton {
                 anchors.fill: parent
+                focusPolicy: Qt.NoFocus
+                Accessible.name: cell.title
+                Accessible.description: Texts.t("展开 / 收起")
                 onClicked: cell.presenter.toggleCategoryCollapsed(cell.category)
             }
 
@@ -167,8 +209,11 @@ Item {
             implicitHeight: row.implicitHeight + 12
             color: SkinKit.fade(Skin.palette.label, 0.02)
 
-            MouseArea {
+            T.AbstractButton {
                 anchors.fill: parent
+                focusPolicy: Qt.NoFocus
+                Accessible.name: cell.title
+                Accessible.description: Texts.t("展开 / 收起")
                 onClicked: cell.presenter.toggleGroupCollapsed(cell.groupId)
             }
 

@@ -12,6 +12,8 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
+        // A shield over the page while the clean runs.
+        Accessible.ignored: true
         onWheel: wheel => wheel.accepted = true
     }
 

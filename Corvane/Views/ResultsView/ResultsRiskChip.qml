@@ -20,6 +20,11 @@ Item {
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 24
 
+    activeFocusOnTab: true
+    Keys.onSpacePressed: chip.pressed()
+    Keys.onReturnPressed: chip.pressed()
+    Keys.onEnterPressed: chip.pressed()
+    Accessible.onPressAction: chip.pressed()
     Accessible.role: Accessible.Button
     Accessible.name: chip.entry.title
     Accessible.checked: active
@@ -96,5 +101,9 @@ Item {
     SkinToolTip {
         visible: area.containsMouse
         text: chip.entry.tooltip
+    }
+
+    SkinFocusRing {
+        control: chip
     }
 }

@@ -45,6 +45,25 @@ Rectangle {
             model: sidebar.presenter.sidebar
             ScrollBar.vertical: ScrollBar {}
 
+            // Tab stops on the list; the arrows move, Space or Return chooses.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: Texts.t("分类")
+            Keys.onSpacePressed: list.chooseCurrent()
+            Keys.onReturnPressed: list.chooseCurrent()
+            Keys.onEnterPressed: list.chooseCurrent()
+
+            // The category of the current row, kept by the rows.
+            property string currentCategory
+            property bool hasCurrent: false
+
+            function chooseCurrent() {
+                if (list.hasCurrent)
+                    sidebar.presenter.chooseCategory(list.currentCategory)
+            }
+
             delegate: Item {
                 id: entry
 
@@ -53,6 +72,7 @@ Rectangle {
                 required property string title
                 required property string detailText
                 required property bool highlighted
+                required property int index
 
                 objectName: "resultsSidebar.row." + (category.length > 0 ? category : "all")
                 width: list.width - list.leftMargin - list.rightMargin
@@ -61,6 +81,18 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: title
                 Accessible.checked: highlighted
+                Accessible.onPressAction: sidebar.presenter.chooseCategory(entry.category)
+
+                readonly property bool isCurrent: ListView.isCurrentItem
+                onIsCurrentChanged: entry.noteCurrent()
+                onCategoryChanged: entry.noteCurrent()
+                Component.onCompleted: entry.noteCurrent()
+                function noteCurrent() {
+                    if (!isCurrent)
+                        return
+                    list.currentCategory = category
+                    list.hasCurrent = true
+                }
 
                 Rectangle {
                     anchors.fill: parent
@@ -109,7 +141,15 @@ Rectangle {
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: sidebar.presenter.chooseCategory(entry.category)
+                    onClicked: {
+                        list.currentIndex = entry.index
+                        sidebar.presenter.chooseCategory(entry.category)
+                    }
+                }
+                SkinFocusRing {
+                    control: list
+                    current: entry.isCurrent
+                    spread: -1
                 }
             }
         }

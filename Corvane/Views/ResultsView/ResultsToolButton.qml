@@ -17,6 +17,11 @@ Item {
     implicitWidth: row.implicitWidth + 8
     implicitHeight: Math.max(24, row.implicitHeight + 6)
 
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Accessible.onPressAction: button.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: text.length > 0 ? text : tooltip
 
@@ -57,5 +62,9 @@ Item {
     SkinToolTip {
         visible: button.tooltip.length > 0 && area.containsMouse
         text: button.tooltip
+    }
+
+    SkinFocusRing {
+        control: button
     }
 }

@@ -17,4 +17,7 @@ T.AbstractButton {
         size: 14
         color: button.pressed ? SkinKit.fade(Skin.palette.secondaryLabel, 0.6) : Skin.palette.secondaryLabel
     }
+    SkinFocusRing {
+        control: button
+    }
 }

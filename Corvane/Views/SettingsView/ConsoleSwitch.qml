@@ -88,5 +88,8 @@ Item {
                 color: control.checked ? control.onColor : control.accent
             }
         }
+        SkinFocusRing {
+            control: face
+        }
     }
 }

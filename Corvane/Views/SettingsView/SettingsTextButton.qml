@@ -25,4 +25,7 @@ T.AbstractButton {
         font.weight: Font.Medium
         color: button.pressed ? SkinKit.fade(button.textColor, 0.6) : button.textColor
     }
+    SkinFocusRing {
+        control: button
+    }
 }

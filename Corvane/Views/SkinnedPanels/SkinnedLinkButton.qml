@@ -23,4 +23,7 @@ AbstractButton {
         font.underline: link.hovered
         color: link.tint
     }
+    SkinFocusRing {
+        control: link
+    }
 }

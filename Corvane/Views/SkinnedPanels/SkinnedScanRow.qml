@@ -60,6 +60,7 @@ RowLayout {
                 }
             }
         }
+        SkinFocusRing {}
     }
     ColumnLayout {
         Layout.fillWidth: true

@@ -84,6 +84,9 @@ Item {
                 implicitWidth: selectAllText.implicitWidth
                 implicitHeight: selectAllText.implicitHeight
                 cursorShape: Qt.PointingHandCursor
+                Accessible.role: Accessible.Button
+                Accessible.name: selectAllText.text
+                Accessible.onPressAction: section.presenter.toggleSelectAll()
                 onClicked: section.presenter.toggleSelectAll()
                 Text {
                     id: selectAllText

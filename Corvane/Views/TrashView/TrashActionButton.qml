@@ -78,13 +78,8 @@ T.Button {
             shadows: control.enabled && control.primary
                      ? [{ color: SkinKit.fade(control.colors.red, 0.13), radius: 5, x: 0, y: 2 }] : []
         }
-        Rectangle {
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
-            color: "transparent"
-            border.width: 2
-            border.color: SkinKit.fade(control.colors.accent, 0.5)
+        SkinFocusRing {
+            control: control
         }
     }
 

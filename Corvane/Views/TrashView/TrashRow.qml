@@ -35,6 +35,8 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
+        // The row's reveal button offers the same.
+        Accessible.ignored: true
         onClicked: menu.popup()
     }
     Menu {

@@ -43,4 +43,7 @@ T.AbstractButton {
             height: parent.height
         }
     }
+    SkinFocusRing {
+        control: toggle
+    }
 }

@@ -261,6 +261,7 @@ ScrollView {
                     }
                 }
                 background: Item {}
+                SkinFocusRing {}
             }
             TextEdit {
                 objectName: "trashSheet.diagnosticsText"

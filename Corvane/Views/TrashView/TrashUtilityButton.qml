@@ -63,4 +63,7 @@ T.Button {
         strokeWidth: 1
         strokeInside: true
     }
+    SkinFocusRing {
+        control: control
+    }
 }

@@ -84,6 +84,9 @@ ColumnLayout {
             visible: toggle.hovered
             text: row.path
         }
+        SkinFocusRing {
+            control: toggle
+        }
     }
     Rectangle {
         implicitHeight: 1

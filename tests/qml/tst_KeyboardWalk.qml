@@ -1,0 +1,217 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// Three tasks done with the keyboard alone: a junk clean from the results list, a Trash
+// deletion, and the uninstall of a command-line package. Tab moves between stops, the arrows
+// inside a list, Space ticks or presses, Return answers the confirmation.
+TestCase {
+    id: testCase
+    name: "KeyboardWalk"
+    when: windowShown
+    width: 1080
+    height: 700
+
+    Component {
+        id: shellComponent
+        Item {
+            width: testCase.width
+            height: testCase.height
+            property alias preview: preview
+            property alias rootView: rootView
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            RootView {
+                id: rootView
+                anchors.fill: parent
+                shell: preview.shell
+            }
+        }
+    }
+
+    Component {
+        id: trashComponent
+        Item {
+            anchors.fill: parent
+            property alias preview: preview
+            property alias view: view
+            TrashPreview {
+                id: preview
+                state: "live"
+            }
+            TrashView {
+                id: view
+                anchors.fill: parent
+                keptModel: preview.model
+            }
+        }
+    }
+
+    Component {
+        id: packagesComponent
+        Item {
+            width: testCase.width
+            height: testCase.height
+            property alias page: page
+            property alias packages: packages
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            CLIPackagesPreview {
+                id: packages
+                fixture: "packages"
+            }
+            UninstallerPreview {
+                id: uninstaller
+                packages: packages.model
+            }
+            UninstallerView {
+                id: page
+                anchors.fill: parent
+                cleanController: preview.shell.cleanController
+                pageModel: uninstaller.models
+                scansOnAppear: false
+                Component.onCompleted: presenter.mode = "commandLine"
+            }
+        }
+    }
+
+    function cleanup() {
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
+    function focused() {
+        return testCase.Window.activeFocusItem
+    }
+
+    // Presses Tab until the focus is on an item named `name`; every stop on the way shows a ring.
+    function tabTo(name) {
+        for (let i = 0; i < 80; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = focused()
+            if (item && item.objectName === name)
+                return item
+        }
+        fail("Tab never reached " + name)
+    }
+
+    function ringShown(item) {
+        const rings = []
+        const walk = node => {
+            if (node.isFocusRing === true && node.control === item && node.visible)
+                rings.push(node)
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(testCase.Window.window.contentItem)
+        return rings.length > 0
+    }
+
+    function test_cleanWithKeys_data() {
+        return [
+            { tag: "classic alert", skin: "classic" },
+            { tag: "console dialog", skin: "steam" },
+        ]
+    }
+
+    function test_cleanWithKeys(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const host = createTemporaryObject(shellComponent, testCase.Window.window.contentItem)
+        verify(host.preview.scanNow())
+        host.rootView.navigator.selection = "clean"
+        tryVerify(() => host.rootView.page.item && host.rootView.page.item.objectName === "resultsView")
+        const page = host.rootView.page.item
+        tryVerify(() => page.presenter.rows.count > 2)
+        page.presenter.deselectAll()
+
+        const list = tabTo("resultsList.list")
+        verify(ringShown(list), "the list's current row shows the ring")
+        // Down to the first item that may be ticked, then Space ticks it.
+        for (let i = 0; i < 40; ++i) {
+            const row = list.currentItem
+            if (row.rowKind === 2 && !row.reviewOnly)
+                break
+            keyClick(Qt.Key_Down)
+        }
+        const row = list.currentItem
+        compare(row.rowKind, 2)
+        const itemId = row.itemId
+        keyClick(Qt.Key_Space)
+        tryVerify(() => list.currentItem.selected, 2000, "Space ticks the item")
+        keyClick(Qt.Key_Return)
+        tryCompare(page.presenter, "focusedItemID", itemId)
+
+        const clean = tabTo("resultsActionBar.clean")
+        verify(clean.enabled)
+        verify(ringShown(clean))
+        keyClick(Qt.Key_Space)
+        tryVerify(() => page.presenter.hasPendingPlan)
+        tryVerify(() => page.presenter.pendingPlanAllowsItems)
+        // The confirmation opens on its default button; Return presses it.
+        const confirm = findChild(page, data.skin === "classic" ? "resultsView.cleanAlert.confirm" : "confirmConfirm")
+        tryVerify(() => confirm.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => host.preview.shell.cleanController.hasLastOperation, 20000)
+        tryVerify(() => !page.presenter.isCleaning, 20000)
+    }
+
+    function test_trashDeletionWithKeys() {
+        const holder = createTemporaryObject(trashComponent, testCase.Window.window.contentItem)
+        const model = holder.preview.model
+        tryCompare(model, "hasScanned", true, 20000)
+        tryCompare(model, "isScanning", false, 20000)
+        compare(model.itemCount, 5)
+
+        const toggle = tabTo("trashRow.toggle")
+        verify(ringShown(toggle))
+        keyClick(Qt.Key_Space)
+        compare(model.selectedCount, 1)
+
+        const remove = tabTo("trashView.deleteSelection")
+        verify(ringShown(remove))
+        keyClick(Qt.Key_Space)
+        const alert = holder.view.confirmAlert
+        tryCompare(alert, "opened", true)
+        tryVerify(() => alert.cancelButton.activeFocus, 2000, "a deletion opens on 取消")
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => alert.confirmButton.activeFocus)
+        verify(ringShown(alert.confirmButton))
+        keyClick(Qt.Key_Return)
+        tryCompare(alert, "opened", false)
+        tryCompare(model, "itemCount", 4, 20000)
+        compare(holder.preview.entryCount(), 4)
+    }
+
+    function test_packageUninstallWithKeys() {
+        const host = createTemporaryObject(packagesComponent, testCase.Window.window.contentItem)
+        waitForRendering(host.page)
+        const presenter = host.page.packagePresenter
+
+        const list = tabTo("cliPackageList.rows")
+        verify(ringShown(list))
+        let target = ""
+        for (let i = 0; i < list.count; ++i) {
+            if (list.currentItem.name === "black") {
+                target = "black"
+                break
+            }
+            keyClick(Qt.Key_Down)
+        }
+        compare(target, "black")
+        keyClick(Qt.Key_Return)
+        tryCompare(presenter.detail, "name", "black")
+
+        tabTo("cliPackageDetail.uninstall")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => presenter.confirming)
+        verify(presenter.confirmationMessage.indexOf("pipx uninstall black") >= 0)
+        const confirm = findChild(findChild(host.page, "uninstallerView.packageConfirm"), "confirmConfirm")
+        tryVerify(() => confirm.activeFocus, 2000, "the question opens on its default button")
+        keyClick(Qt.Key_Return)
+        tryCompare(host.packages, "uninstallCount", 1, 20000)
+    }
+}
