@@ -1,74 +1,116 @@
 #include "Skin/KeyboardFocus.h"
 
 #include <QEvent>
-#include <QFocusEvent>
+#include <QQuickWindow>
 
 namespace {
-bool byKeyboard(Qt::FocusReason reason)
+// Lives on its window as a child and remembers whether the last input was a key.
+class InputWatch : public QObject
 {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-}
+    Q_OBJECT
+
+public:
+    explicit InputWatch(QQuickWindow *window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("corvane.inputWatch"));
+        window->installEventFilter(this);
+    }
+
+    static InputWatch *of(QQuickWindow *window, bool create)
+    {
+        if (!window)
+            return nullptr;
+        auto *watch = window->findChild<InputWatch *>(QStringLiteral("corvane.inputWatch"), Qt::FindDirectChildrenOnly);
+        if (!watch && create)
+            watch = new InputWatch(window);
+        return watch;
+    }
+
+    bool keyboard = false;
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            set(true);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            set(false);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void set(bool value)
+    {
+        if (keyboard == value)
+            return;
+        keyboard = value;
+        emit changed();
+    }
+};
 } // namespace
 
 KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent) { }
 
-KeyboardFocus::~KeyboardFocus()
+bool KeyboardFocus::keyboardInput(QQuickWindow *window)
 {
-    if (m_target)
-        m_target->removeEventFilter(this);
+    const InputWatch *watch = InputWatch::of(window, false);
+    return watch && watch->keyboard;
 }
 
 void KeyboardFocus::setTarget(QQuickItem *target)
 {
     if (m_target == target)
         return;
-    if (m_target) {
-        m_target->removeEventFilter(this);
+    if (m_target)
         disconnect(m_target, nullptr, this, nullptr);
-    }
+    disconnect(m_windowConnection);
     m_target = target;
     m_controlFocus = QMetaProperty();
     if (m_target) {
         const QMetaObject *type = m_target->metaObject();
         const int index = type->indexOfProperty("visualFocus");
+        const QMetaMethod updateSlot = metaObject()->method(metaObject()->indexOfSlot("update()"));
         if (index >= 0 && type->property(index).hasNotifySignal()) {
             m_controlFocus = type->property(index);
-            const QMetaMethod changed = m_controlFocus.notifySignal();
-            connect(m_target, changed, this, metaObject()->method(metaObject()->indexOfSlot("readControl()")));
+            connect(m_target, m_controlFocus.notifySignal(), this, updateSlot);
         } else {
-            m_target->installEventFilter(this);
+            connect(m_target, &QQuickItem::activeFocusChanged, this, &KeyboardFocus::update);
+            connect(m_target, &QQuickItem::windowChanged, this, &KeyboardFocus::watchWindow);
+            watchWindow();
         }
     }
-    setVisual(false);
-    readControl();
+    update();
     emit targetChanged();
 }
 
-void KeyboardFocus::readControl()
+void KeyboardFocus::watchWindow()
 {
-    if (m_target && m_controlFocus.isValid())
-        setVisual(m_controlFocus.read(m_target).toBool());
+    disconnect(m_windowConnection);
+    if (InputWatch *watch = InputWatch::of(m_target ? m_target->window() : nullptr, true))
+        m_windowConnection = connect(watch, &InputWatch::changed, this, &KeyboardFocus::update);
+    update();
 }
 
-bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
+void KeyboardFocus::update()
 {
-    if (watched == m_target) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            setVisual(byKeyboard(static_cast<QFocusEvent *>(event)->reason()));
-            break;
-        case QEvent::FocusOut:
-            setVisual(false);
-            break;
-        case QEvent::KeyPress:
-            if (m_target->hasActiveFocus())
-                setVisual(true);
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    if (!m_target)
+        setVisual(false);
+    else if (m_controlFocus.isValid())
+        setVisual(m_controlFocus.read(m_target).toBool());
+    else
+        setVisual(m_target->hasActiveFocus() && keyboardInput(m_target->window()));
 }
 
 void KeyboardFocus::setVisual(bool visual)
@@ -78,3 +120,5 @@ void KeyboardFocus::setVisual(bool visual)
     m_visual = visual;
     emit visualChanged();
 }
+
+#include "KeyboardFocus.moc"

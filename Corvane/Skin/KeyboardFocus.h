@@ -6,10 +6,13 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+class QQuickWindow;
+
 // Whether an item holds the focus the way a keyboard user sees it. A control answers this
-// itself (its visualFocus, read here); any other item (a list, a plain focus scope) when its
-// focus came by Tab, Backtab or a shortcut, or a key was pressed on it since, so that a list
-// focused when the window opens shows no ring until the keyboard is used.
+// itself (its visualFocus, read here); any other item (a list, whose current row holds the
+// actual focus, or a plain focus scope) while it holds the active focus and the window's last
+// input was a key rather than a press of the pointer, so that a list focused when the window
+// opens or by a click shows no ring until the keyboard is used.
 class KeyboardFocus : public QObject
 {
     Q_OBJECT
@@ -19,26 +22,28 @@ class KeyboardFocus : public QObject
 
 public:
     explicit KeyboardFocus(QObject *parent = nullptr);
-    ~KeyboardFocus() override;
 
     QQuickItem *target() const { return m_target; }
     void setTarget(QQuickItem *target);
     bool visual() const { return m_visual; }
 
+    // The window's last input, watched once per window: true after a key press, false after a
+    // pointer press. False for a window not yet seen.
+    static bool keyboardInput(QQuickWindow *window);
+
 signals:
     void targetChanged();
     void visualChanged();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private slots:
-    void readControl();
+    void update();
+    void watchWindow();
 
 private:
     void setVisual(bool visual);
 
     QPointer<QQuickItem> m_target;
+    QMetaObject::Connection m_windowConnection;
     QMetaProperty m_controlFocus;
     bool m_visual = false;
 };

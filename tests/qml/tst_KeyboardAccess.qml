@@ -62,11 +62,13 @@ Item {
         }
 
         // Walks the visible tree under `item` (its children and other held objects).
+        // A ring is hidden until its control holds the focus, so it is collected before the
+        // visibility check.
         function walk(item, found) {
-            if (!item.visible || item.opacity === 0)
-                return
             if (item.isFocusRing === true)
                 found.rings.push(item)
+            if (!item.visible || item.opacity === 0)
+                return
             if (item.activeFocusOnTab && item.enabled)
                 found.focusable.push(item)
             if (isMouseArea(item) && item.enabled)

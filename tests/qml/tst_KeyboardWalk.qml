@@ -88,13 +88,15 @@ TestCase {
         return testCase.Window.activeFocusItem
     }
 
-    // Presses Tab until the focus is on an item named `name`; every stop on the way shows a ring.
+    // Presses Tab until the focus is on an item named `name` or inside it (a list hands its
+    // focus to its current row).
     function tabTo(name) {
         for (let i = 0; i < 80; ++i) {
             keyClick(Qt.Key_Tab)
-            const item = focused()
-            if (item && item.objectName === name)
-                return item
+            for (let item = focused(); item; item = item.parent) {
+                if (item.objectName === name)
+                    return item
+            }
         }
         fail("Tab never reached " + name)
     }
@@ -126,19 +128,22 @@ TestCase {
         tryVerify(() => host.rootView.page.item && host.rootView.page.item.objectName === "resultsView")
         const page = host.rootView.page.item
         tryVerify(() => page.presenter.rows.count > 2)
-        page.presenter.deselectAll()
+        // The overview page left behind goes with its window shortcuts once collected.
+        gc()
+        wait(0)
 
         const list = tabTo("resultsList.list")
         verify(ringShown(list), "the list's current row shows the ring")
-        // Down to the first item that may be ticked, then Space ticks it.
+        // Down to the first item that may be ticked and is not yet, then Space ticks it.
         for (let i = 0; i < 40; ++i) {
             const row = list.currentItem
-            if (row.rowKind === 2 && !row.reviewOnly)
+            if (row.rowKind === 2 && !row.reviewOnly && !row.selected)
                 break
             keyClick(Qt.Key_Down)
         }
         const row = list.currentItem
         compare(row.rowKind, 2)
+        verify(!row.selected)
         const itemId = row.itemId
         keyClick(Qt.Key_Space)
         tryVerify(() => list.currentItem.selected, 2000, "Space ticks the item")

@@ -168,11 +168,11 @@ TEST(MenuBarLabel, CompactFormForSquareSlots)
         int width;
         int height;
         bool row;
-    } slots[] = {
+    } slotSizes[] = {
         {22, 26, false}, {24, 24, false}, {35, 24, false}, {36, 24, true},
         {120, 22, true}, {0, 0, false},   {-1, -1, false}, {80, 0, false},
     };
-    for (const auto &slot : slots)
+    for (const auto &slot : slotSizes)
         EXPECT_EQ(MenuBarLabel::slotFitsRow(slot.width, slot.height), slot.row) << slot.width << "x" << slot.height;
 
     using M = MenuBarMetric;

@@ -50,8 +50,9 @@ TEST(PanelPlacement, AgainstTrayIconsAndPointers)
         EXPECT_EQ(PanelPlacement::position(c.tray, c.pointer, panel, c.available), c.expected);
         // Always on screen, whatever the anchor.
         const QRect placed(PanelPlacement::position(c.tray, c.pointer, panel, c.available), panel);
-        if (c.available.height() >= panel.height())
+        if (c.available.height() >= panel.height()) {
             EXPECT_TRUE(c.available.contains(placed));
+        }
     }
 }
 

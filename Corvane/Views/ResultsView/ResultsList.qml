@@ -107,7 +107,8 @@ Item {
                 }
 
                 // Tab stops on the list; the arrows move between rows, Space ticks the
-                // current row and Return opens a header or shows an item's details.
+                // current row, Return opens a header or shows an item's details and the menu
+                // key (or Shift+F10) opens an item's menu.
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: true
@@ -117,6 +118,15 @@ Item {
                 Keys.onSpacePressed: (list.currentItem as ResultsListRow)?.tick()
                 Keys.onReturnPressed: (list.currentItem as ResultsListRow)?.act()
                 Keys.onEnterPressed: (list.currentItem as ResultsListRow)?.act()
+                Keys.onPressed: event => {
+                    const row = list.currentItem as ResultsListRow
+                    const menuKey = event.key === Qt.Key_Menu
+                                  || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
+                    if (menuKey && row && row.rowKind === 2) {
+                        column.presenter.openContextMenu(row.itemId)
+                        event.accepted = true
+                    }
+                }
 
                 delegate: ResultsListRow {
                     width: list.width
