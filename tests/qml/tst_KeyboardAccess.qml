@@ -23,6 +23,104 @@ Item {
         shell: preview.shell
     }
 
+
+    // Pages with their lists filled, which the shell's fixture leaves empty.
+    Component {
+        id: mailPage
+        Item {
+            anchors.fill: parent
+            MailAttachmentsPreview { id: mail; state: "list" }
+            MailAttachmentsView { anchors.fill: parent; pageModel: mail.model; cleanController: null; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: aiToolsPage
+        Item {
+            anchors.fill: parent
+            AIToolsPreview { id: ai; state: "results" }
+            AIToolsView { anchors.fill: parent; keptModel: ai.model; cleanController: null }
+        }
+    }
+    Component {
+        id: uninstallerPage
+        Item {
+            anchors.fill: parent
+            UninstallerPreview { id: apps; state: "list" }
+            UninstallerView {
+                anchors.fill: parent
+                cleanController: preview.shell.cleanController
+                pageModel: apps.models
+                scansOnAppear: false
+                Component.onCompleted: presenter.mode = "apps"
+            }
+        }
+    }
+    Component {
+        id: snapshotsPage
+        Item {
+            anchors.fill: parent
+            TimeMachinePreview { id: snapshots; state: "loaded" }
+            TimeMachineSnapshotView { anchors.fill: parent; keptModel: snapshots.model; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: spotlightPage
+        Item {
+            anchors.fill: parent
+            SpotlightPreview { id: spotlight; state: "ready" }
+            SpotlightCleanupView { anchors.fill: parent; keptModel: spotlight.model; cleanController: null; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: privacyPage
+        Item {
+            anchors.fill: parent
+            PrivacyPreview { id: privacy; state: "groups" }
+            PrivacyView { anchors.fill: parent; pageModel: privacy.models; cleanController: null; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: historyPage
+        Item {
+            anchors.fill: parent
+            HistorySample {
+                cleanController: preview.shell.cleanController
+                home: preview.home
+                trashFolder: preview.trashFolder
+                Component.onCompleted: fill()
+            }
+            HistoryView {
+                anchors.fill: parent
+                historyModel: preview.shell.historyModel
+                cleanController: preview.shell.cleanController
+            }
+        }
+    }
+    Component {
+        id: backupsPage
+        Item {
+            anchors.fill: parent
+            IPhoneBackupPreview { id: backups; state: "backups" }
+            IPhoneBackupView { anchors.fill: parent; keptModel: backups.model; cleanController: null; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: extensionsPage
+        Item {
+            anchors.fill: parent
+            ExtensionsPreview { id: extensions; state: "list" }
+            ExtensionsView { anchors.fill: parent; pageModel: extensions.model; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: updatesPage
+        Item {
+            anchors.fill: parent
+            UpdatesPreview { id: updates; state: "found" }
+            UpdatesView { anchors.fill: parent; pageModel: updates.model }
+        }
+    }
+
     TestCase {
         name: "KeyboardAccess"
         when: windowShown
@@ -87,9 +185,9 @@ Item {
         property int seenTargets: 0
         property int seenStops: 0
 
-        function audit(scope) {
+        function audit(scope, top) {
             const found = { rings: [], focusable: [], targets: [], buttons: [] }
-            walk(rootView, found)
+            walk(top, found)
             seenTargets += found.targets.length
             seenStops += found.focusable.length
             const problems = []
@@ -125,11 +223,34 @@ Item {
                     rootView.navigator.selection = section
                     tryVerify(() => rootView.page.item !== null, 5000, section)
                     wait(0)
-                    problems.push(...audit(skin + " " + section))
+                    problems.push(...audit(skin + " " + section, rootView))
                 }
             }
             root.Window.window.Skin.skin = "classic"
             verify(seenTargets > 0 && seenStops > 0, "the walk sees click targets and Tab stops")
+            compare(problems.length, 0, "\n" + [...new Set(problems)].join("\n"))
+        }
+
+        function test_filledPagesNameTheirTargetsAndRingTheirStops() {
+            const pages = { mail: mailPage, aiTools: aiToolsPage, uninstaller: uninstallerPage,
+                            snapshots: snapshotsPage, spotlight: spotlightPage, privacy: privacyPage,
+                            history: historyPage, backups: backupsPage, extensions: extensionsPage,
+                            updates: updatesPage }
+            const problems = []
+            rootView.visible = false
+            for (const skin of ["classic", "cyberpunk"]) {
+                root.Window.window.Skin.skin = skin
+                for (const name in pages) {
+                    const page = createTemporaryObject(pages[name], root)
+                    verify(page, name)
+                    waitForRendering(page)
+                    wait(50)
+                    problems.push(...audit(skin + " " + name, page))
+                    page.destroy()
+                }
+            }
+            root.Window.window.Skin.skin = "classic"
+            rootView.visible = true
             compare(problems.length, 0, "\n" + [...new Set(problems)].join("\n"))
         }
     }

@@ -285,6 +285,7 @@ ColumnLayout {
                 dress: pane.dress
                 Layout.fillWidth: true
                 Text {
+                    id: filesToggle
                     objectName: "aiToolsView.filesToggle"
                     text: (pane.filesExpanded ? "▾ " : "▸ ") + pane.presenter.detailFilesLabel
                     textFormat: Text.PlainText
@@ -299,6 +300,9 @@ ColumnLayout {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: pane.filesExpanded = !pane.filesExpanded
+                    }
+                    SkinFocusRing {
+                        control: filesToggle
                     }
                 }
                 Repeater {

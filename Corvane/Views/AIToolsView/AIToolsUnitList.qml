@@ -144,7 +144,6 @@ ColumnLayout {
             required property bool blocked
             required property string checkName
 
-            readonly property bool current: rows.activeFocus && rows.currentIndex === index
 
             objectName: "aiToolsView.row." + rowID
             width: rows.width
@@ -201,13 +200,6 @@ ColumnLayout {
                     color: Skin.palette.accent
                 }
                 Rectangle {
-                    anchors.fill: parent
-                    visible: row.current
-                    color: "transparent"
-                    border.width: 2
-                    border.color: Skin.palette.accent
-                }
-                Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
@@ -216,10 +208,17 @@ ColumnLayout {
 
                 MouseArea {
                     anchors.fill: parent
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.title
                     onClicked: {
                         rows.currentIndex = row.index
                         list.presenter.focus(row.rowID)
                     }
+                }
+                SkinFocusRing {
+                    control: rows
+                    current: rows.currentIndex === row.index
+                    spread: -2
                 }
 
                 RowLayout {

@@ -22,6 +22,7 @@ AbstractButton {
     implicitWidth: Math.max(165, Math.min(280, row.implicitWidth + 16))
     implicitHeight: row.implicitHeight + 8
     focusPolicy: Qt.NoFocus
+    Accessible.name: deviceName + " " + shareText
     onClicked: presenter.locate(backupID)
 
     background: Rectangle {

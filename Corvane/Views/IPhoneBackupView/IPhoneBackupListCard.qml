@@ -25,13 +25,8 @@ SkinCard {
     Keys.onUpPressed: presenter.selectNeighbour(-1)
     Keys.onDownPressed: presenter.selectNeighbour(1)
 
-    Rectangle {
-        anchors.fill: parent
-        visible: card.activeFocus
-        radius: 14
-        color: "transparent"
-        border.width: 2
-        border.color: SkinKit.fade(card.accent, 0.6)
+    SkinFocusRing {
+        control: card
     }
 
     contentItem: ColumnLayout { // qmllint disable deferred-property-id

@@ -33,6 +33,7 @@ RowLayout {
                     required property string modelData
                     readonly property bool chosen: controls.presenter.filter === modelData
                     objectName: "iphoneBackupView.filter." + modelData
+                    text: modelData === "all" ? controls.presenter.allFilterTitle : controls.presenter.attentionFilterTitle
                     focusPolicy: Qt.StrongFocus
                     implicitWidth: chipText.implicitWidth + 16
                     implicitHeight: chipText.implicitHeight + 8
@@ -46,8 +47,7 @@ RowLayout {
                     }
                     contentItem: Text { // qmllint disable deferred-property-id
                         id: chipText
-                        text: chip.modelData === "all" ? controls.presenter.allFilterTitle
-                                                       : controls.presenter.attentionFilterTitle
+                        text: chip.text
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

@@ -7,7 +7,8 @@ import Corvane
 
 // The list card: one row per attachment under the filter (tick box, name and folder, source
 // and kind tags in the console skins, preview, date and size), or the empty-filter note. A
-// click ticks a row, a double click previews it, a right click opens its menu.
+// click ticks a row, a double click previews it, a right click opens its menu. From the
+// keyboard each row is a Tab stop: Space ticks it, Return previews it, the menu key opens its menu.
 SkinCard {
     id: card
 
@@ -53,6 +54,20 @@ SkinCard {
                 objectName: "mailAttachmentsView.row." + index
                 Layout.fillWidth: true
                 implicitHeight: content.implicitHeight + 16 + 1
+                activeFocusOnTab: true
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: row.name
+                Accessible.description: row.folder
+                Accessible.checked: row.selected
+                Keys.onSpacePressed: card.presenter.toggle(row.attachmentId)
+                Keys.onReturnPressed: card.presenter.showPreview(row.attachmentId)
+                Keys.onEnterPressed: card.presenter.showPreview(row.attachmentId)
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                        menu.popup(row, 0, row.height)
+                        event.accepted = true
+                    }
+                }
 
                 MouseArea {
                     anchors.fill: parent
@@ -168,6 +183,8 @@ SkinCard {
                         objectName: "mailAttachmentsView.previewButton." + row.index
                         implicitWidth: 22
                         implicitHeight: 18
+                        Accessible.role: Accessible.Button
+                        Accessible.name: Texts.t("快速查看附件")
                         SkinSymbol {
                             anchors.centerIn: parent
                             width: size
@@ -210,6 +227,10 @@ SkinCard {
                     anchors.bottom: parent.bottom
                     height: 1
                     color: card.console ? Skin.palette.glow : Skin.palette.separator
+                }
+                SkinFocusRing {
+                    control: row
+                    spread: -2
                 }
             }
         }

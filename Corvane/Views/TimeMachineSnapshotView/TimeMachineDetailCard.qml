@@ -80,6 +80,8 @@ SkinCard {
                 font.family: card.dress.pageFamily
                 font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.label
+                Accessible.role: Accessible.Button
+                Accessible.name: Texts.t("快照标识")
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

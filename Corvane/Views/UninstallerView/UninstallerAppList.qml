@@ -203,6 +203,7 @@ Item {
                 }
 
                 delegate: UninstallerAppCard {
+                    id: appCard
                     required property int index
                     width: grid.cellWidth - 10
                     height: grid.cellHeight - 10
@@ -215,6 +216,10 @@ Item {
                     onDoubleClicked: {
                         grid.currentIndex = index
                         grid.openDetails(index)
+                    }
+                    SkinFocusRing {
+                        control: grid
+                        current: grid.currentIndex === appCard.index
                     }
                 }
             }
