@@ -31,7 +31,7 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 5
         Text {
-            text: Texts.t("Time Machine 快照")
+            text: Texts.t("快照管理")
             font.family: header.dress.titleFamily
             font.pixelSize: Skin.style.page.titleSize
             font.bold: true

@@ -100,7 +100,7 @@ Item {
                     Layout.fillWidth: true
                     symbol: "checkmark.circle"
                     headline: true
-                    text: Texts.t("没有 Time Machine 本地快照")
+                    text: Texts.t("没有本地快照")
                 }
                 Text {
                     Layout.fillWidth: true
