@@ -420,3 +420,18 @@ Expected<CleanController::JournaledMove, QString> CleanController::beginJournale
                                  history->recordOperation(operation, written);
                          }};
 }
+
+bool CleanController::startJournaledMove(CleanController *controller,
+                                         const std::function<void(const QString &)> &refuse,
+                                         const std::function<bool(const JournaledMove &)> &start)
+{
+    const Expected<JournaledMove, QString> move = beginJournaledMove(controller);
+    if (!move) {
+        refuse(move.error());
+        return false;
+    }
+    const bool started = start(*move);
+    if (!started && move->journal)
+        move->journal->discard();
+    return started;
+}

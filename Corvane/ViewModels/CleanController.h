@@ -134,6 +134,10 @@ public:
         std::function<void(const CleanOperation &)> record;
     };
     static Expected<JournaledMove, QString> beginJournaledMove(CleanController *controller);
+    // Begins that move and hands it to `start`, which says whether the move started; when
+    // nothing may move, `refuse` gets why. A journal whose move did not start is discarded.
+    static bool startJournaledMove(CleanController *controller, const std::function<void(const QString &)> &refuse,
+                                   const std::function<bool(const JournaledMove &)> &start);
 
     const CleanerEngine &cleaner() const { return *m_cleaner; }
 

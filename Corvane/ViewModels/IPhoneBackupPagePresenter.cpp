@@ -385,15 +385,17 @@ void IPhoneBackupPagePresenter::confirmDelete()
     if (!m_model || m_model->isDeleting())
         return;
     m_deletingID = backup.id;
-    const Expected<CleanController::JournaledMove, QString> move =
-        CleanController::beginJournaledMove(m_cleanController);
-    if (!move) {
-        m_deletingID.reset();
-        m_model->refuse(move.error());
-        return;
-    }
-    const std::shared_ptr<CleanJournal> written = move->journal;
-    m_model->moveToTrash(backup, move->record, written);
+    CleanController::startJournaledMove(
+        m_cleanController,
+        [this](const QString &why) {
+            m_deletingID.reset();
+            m_model->refuse(why);
+        },
+        [&](const CleanController::JournaledMove &move) {
+            // The model settles the journal from here on, moved or not.
+            m_model->moveToTrash(backup, move.record, move.journal);
+            return true;
+        });
 }
 
 void IPhoneBackupPagePresenter::copy(CopyField field, const QString &text)

@@ -310,16 +310,9 @@ void MailAttachmentsPagePresenter::clean(const QList<Item> &items)
 {
     if (!m_model)
         return;
-    const Expected<CleanController::JournaledMove, QString> move =
-        CleanController::beginJournaledMove(m_cleanController);
-    if (!move) {
-        m_model->refuse(move.error());
-        return;
-    }
-    const std::shared_ptr<CleanJournal> written = move->journal;
-    const bool started = m_model->clean(items, move->record, written);
-    if (!started && written)
-        written->discard();
+    CleanController::startJournaledMove(
+        m_cleanController, [this](const QString &why) { m_model->refuse(why); },
+        [&](const CleanController::JournaledMove &move) { return m_model->clean(items, move.record, move.journal); });
 }
 
 void MailAttachmentsPagePresenter::reveal(const QString &path) const

@@ -409,16 +409,11 @@ void UninstallerPagePresenter::confirmUninstall()
     CleanGuard::Lease lease = m_guard ? m_guard->begin() : CleanGuard::Lease();
     if (m_guard && !lease)
         return;
-    const Expected<CleanController::JournaledMove, QString> move =
-        CleanController::beginJournaledMove(m_cleanController);
-    if (!move) {
-        m_model->refuse(move.error());
-        return;
-    }
-    const std::shared_ptr<CleanJournal> written = move->journal;
-    const bool started = m_model->uninstall(m_model->requiresSystemTrashRetry(), move->record, written);
-    if (!started && written)
-        written->discard();
+    const bool started = CleanController::startJournaledMove(
+        m_cleanController, [this](const QString &why) { m_model->refuse(why); },
+        [this](const CleanController::JournaledMove &move) {
+            return m_model->uninstall(m_model->requiresSystemTrashRetry(), move.record, move.journal);
+        });
     if (started && m_model->isWorking())
         m_lease = std::move(lease);
 }
