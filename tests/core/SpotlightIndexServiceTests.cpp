@@ -3,6 +3,7 @@
 #include "Services/IndrovaClient.h"
 #include "daemon/ChildDaemon.h"
 #include "support/ProcessFixtures.h"
+#include "support/ProtectedTest.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,8 @@ TEST_F(SizeReadTest, LocalTimeOutIsTimedOutWithTheLocalAccountOnly)
 // The daemon's test build, answering this test program as its client.
 TEST(SpotlightIndexSizeThroughTheDaemon, ReadsTheTestDaemonsAnswer)
 {
+    // The daemon answers only a client that lies in a protected place.
+    RUN_FROM_PROTECTED_PLACE();
     ScratchFolder folder;
     const std::string socketPath = folder.file("indrova.sock");
     const std::string du = folder.script("du", "printf '2048\\t%s\\n' \"$2\"\n");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,7 +64,7 @@ inline void remove(const std::string &folder)
 // arguments, from a copy in a folder made by make() and answers its exit status (128 + signal
 // when killed); nothing when it already lies in one, or no such folder can be made (the
 // tests that need it then say so).
-inline std::optional<int> rerunFromProtectedCopy(char **argv)
+inline std::optional<int> rerunFromProtectedCopy(const std::vector<std::string> &arguments)
 {
     const std::string self = selfExecutable();
     if (self.empty() || isOwnedAndProtected(self, ::geteuid()))
@@ -94,7 +95,11 @@ inline std::optional<int> rerunFromProtectedCopy(char **argv)
     if (child == 0) {
         // Ends with this process (a test time-out kills only the first).
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::execv(copy.c_str(), argv);
+        std::vector<char *> argv;
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(copy.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;
@@ -104,6 +109,14 @@ inline std::optional<int> rerunFromProtectedCopy(char **argv)
     if (child < 0)
         return std::nullopt;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline std::optional<int> rerunFromProtectedCopy(char **argv)
+{
+    std::vector<std::string> arguments;
+    for (char **argument = argv; *argument; ++argument)
+        arguments.emplace_back(*argument);
+    return rerunFromProtectedCopy(arguments);
 }
 
 } // namespace ProtectedFolder

@@ -5,6 +5,7 @@
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/PlatformFixtures.h"
+#include "support/ProtectedTest.h"
 #include "support/SablewickProcess.h"
 #include "support/SablewickRig.h"
 
@@ -689,6 +690,8 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
 // the right revoked at the end.
 TEST(TrashModelAuthorization, AgainstTheRealDaemon)
 {
+    // The daemon answers only a client that lies in a protected place.
+    RUN_FROM_PROTECTED_PLACE();
     SablewickRig rig;
     const std::string outside = rig.root.folder("outside");
     writeWholeFile(outside + "/keep", "keep");
