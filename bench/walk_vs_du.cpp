@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,24 @@ QByteArray run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(-1);
     return process.readAllStandardOutput();
+}
+
+// Runs a command and hands its output to `take` as it arrives, so that long listings are
+// never held whole (they would stay in the heap and count in the next tree's peak).
+template <class Take>
+void runStreaming(const QString &program, const QStringList &arguments, Take &&take)
+{
+    QProcess process;
+    process.setReadChannel(QProcess::StandardOutput);
+    process.start(program, arguments);
+    char chunk[16384];
+    for (;;) {
+        const qint64 n = process.read(chunk, sizeof chunk);
+        if (n > 0)
+            take(chunk, n);
+        else if (!process.waitForReadyRead(-1) && process.bytesAvailable() == 0)
+            return; // ended, everything read
+    }
 }
 
 double seconds(const QElapsedTimer &timer)
@@ -229,6 +248,8 @@ int main(int argc, char **argv)
         const auto gdu = [&] { run("gdu", {"-n", "-p", root}); };
         std::vector<double> walkVsDu, walk1VsDu, walkVsGdu, walkTimes, walk1Times, duTimes, gduTimes;
         std::vector<double> walkCpu, walk1Cpu, duCpu;
+        // The peak of these walks, not of what earlier trees left in the heap.
+        ::malloc_trim(0);
         resetPeak();
         for (int round = 0; round < rounds; ++round) {
             // Warm-up right before each pair: cached pages unread for a while are dropped here.
@@ -260,18 +281,24 @@ int main(int argc, char **argv)
         // Independent sum: allocated 512-byte blocks of every regular file.
         qint64 expectedBytes = 0;
         qint64 expectedFiles = 0;
-        const QByteArray blocks = run("find", {root, "-type", "f", "-printf", "%b\\n"});
-        for (const QByteArray &line : blocks.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            expectedBytes += line.toLongLong() * 512;
-            ++expectedFiles;
-        }
+        qint64 number = 0;
+        runStreaming("find", {root, "-type", "f", "-printf", "%b\\n"}, [&](const char *data, qint64 size) {
+            for (qint64 i = 0; i < size; ++i) {
+                if (data[i] == '\n') {
+                    expectedBytes += number * 512;
+                    ++expectedFiles;
+                    number = 0;
+                } else {
+                    number = number * 10 + (data[i] - '0');
+                }
+            }
+        });
         const bool match = stats.bytes == expectedBytes && stats.files == expectedFiles && stats.isComplete;
         allMatch = allMatch && match;
 
         // Entries: the files and the folders and links beside them, counted by find.
-        const qint64 entries = run("find", {root, "-printf", "x"}).size();
+        qint64 entries = 0;
+        runStreaming("find", {root, "-printf", "x"}, [&](const char *, qint64 size) { entries += size; });
         const auto perEntry = [entries](const std::vector<double> &cpu) { return median(cpu) / double(entries) * 1e6; };
         std::printf("tree %s: %lld files, %lld entries, threads %d, load %s\n", qPrintable(root),
                     qlonglong(stats.files), qlonglong(entries), usedThreads, qPrintable(load()));
