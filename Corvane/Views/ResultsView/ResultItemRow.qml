@@ -155,13 +155,21 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 5
-                    RowLayout {
-                        spacing: 6
+                    // The name, then the tag that tells equal names apart: the tag takes what the
+                    // name leaves, at least half the line when both are long, and the name the
+                    // rest, so neither is cut while room is left.
+                    Item {
+                        id: titleLine
+                        readonly property real tagWidth: distinctionTag.visible
+                                                         ? Math.min(distinctionTag.implicitWidth, Math.max(width / 2, width - titleText.implicitWidth - 6))
+                                                         : 0
                         Layout.fillWidth: true
+                        implicitHeight: Math.max(titleText.implicitHeight, distinctionTag.visible ? distinctionTag.implicitHeight : 0)
                         Text {
+                            id: titleText
                             objectName: "resultItemRow.title"
-                            Layout.fillWidth: !distinctionTag.visible
-                            Layout.maximumWidth: distinctionTag.visible ? Math.max(40, parent.width - distinctionTag.implicitWidth - 6) : -1
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: distinctionTag.visible ? Math.min(implicitWidth, Math.max(0, titleLine.width - titleLine.tagWidth - 6)) : titleLine.width
                             text: row.title
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
@@ -175,13 +183,17 @@ Item {
                             id: distinctionTag
                             objectName: "resultItemRow.distinction"
                             visible: row.distinction.length > 0
+                            x: titleText.width + 6
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: titleLine.tagWidth
                             implicitWidth: distinctionText.implicitWidth + 10
                             implicitHeight: distinctionText.implicitHeight + 2
-                            Layout.maximumWidth: parent.width / 2
+                            height: implicitHeight
                             radius: row.classic ? height / 2 : 2
                             color: SkinKit.fade(row.accent, 0.1)
                             Text {
                                 id: distinctionText
+                                objectName: "resultItemRow.distinctionText"
                                 x: 5
                                 width: parent.width - 10
                                 anchors.verticalCenter: parent.verticalCenter
@@ -194,7 +206,6 @@ Item {
                                 color: row.accent
                             }
                         }
-                        Item { Layout.fillWidth: distinctionTag.visible }
                     }
                     Text {
                         objectName: "resultItemRow.path"
