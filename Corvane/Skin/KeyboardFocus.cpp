@@ -85,11 +85,10 @@ void KeyboardFocus::setTarget(QQuickItem *target)
         if (index >= 0 && type->property(index).hasNotifySignal()) {
             m_controlFocus = type->property(index);
             connect(m_target, m_controlFocus.notifySignal(), this, updateSlot);
-        } else {
-            connect(m_target, &QQuickItem::activeFocusChanged, this, &KeyboardFocus::update);
-            connect(m_target, &QQuickItem::windowChanged, this, &KeyboardFocus::watchWindow);
-            watchWindow();
         }
+        connect(m_target, &QQuickItem::activeFocusChanged, this, &KeyboardFocus::update);
+        connect(m_target, &QQuickItem::windowChanged, this, &KeyboardFocus::watchWindow);
+        watchWindow();
     }
     update();
     emit targetChanged();
@@ -107,9 +106,11 @@ void KeyboardFocus::update()
 {
     if (!m_target)
         setVisual(false);
-    else if (m_controlFocus.isValid())
-        setVisual(m_controlFocus.read(m_target).toBool());
+    else if (m_controlFocus.isValid() && m_controlFocus.read(m_target).toBool())
+        setVisual(true);
     else
+        // Also a control given the focus by what a key did (an alert opened by Return on its
+        // default button), which its own visualFocus does not count.
         setVisual(m_target->hasActiveFocus() && keyboardInput(m_target->window()));
 }
 

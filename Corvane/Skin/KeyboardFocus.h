@@ -8,11 +8,12 @@
 
 class QQuickWindow;
 
-// Whether an item holds the focus the way a keyboard user sees it. A control answers this
-// itself (its visualFocus, read here); any other item (a list, whose current row holds the
-// actual focus, or a plain focus scope) while it holds the active focus and the window's last
-// input was a key rather than a press of the pointer, so that a list focused when the window
-// opens or by a click shows no ring until the keyboard is used.
+// Whether an item holds the focus the way a keyboard user sees it: a control when its own
+// visualFocus says so (reached by Tab), and any item (a list, whose current row holds the
+// actual focus, a plain focus scope, or a control focused by what a key did) while it holds
+// the active focus and the window's last input was a key rather than a press of the pointer,
+// so that an item focused when the window opens or by a click shows no ring until the
+// keyboard is used.
 class KeyboardFocus : public QObject
 {
     Q_OBJECT

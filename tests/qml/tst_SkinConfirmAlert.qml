@@ -39,11 +39,16 @@ TestCase {
         }
     }
 
-    function opened(settings) {
+    // `byKey`: the window's last input before the alert opens is a key (as when Return on a
+    // page's button asks), else a pointer press.
+    function opened(settings, byKey) {
         const page = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
         for (const key in settings)
             page.alert[key] = settings[key]
+        mouseClick(page.field)
         page.field.forceActiveFocus()
+        if (byKey)
+            keyClick(Qt.Key_Shift)
         page.alert.presented = true
         tryCompare(page.alert, "opened", true)
         return page
@@ -61,11 +66,14 @@ TestCase {
             { tag: "tab to cancel", settings: { confirmIsDefault: true, answersReturn: true }, tab: true,
               focused: "alert.cancel", returnAnswers: "cancel" },
             { tag: "tab to confirm", settings: {}, tab: true, focused: "alert.confirm", returnAnswers: "confirm" },
+            { tag: "opened by a key", settings: {}, byKey: true, focused: "alert.cancel", returnAnswers: "cancel" },
+            { tag: "opened by a key, confirm is the default", settings: { confirmIsDefault: true, answersReturn: true },
+              byKey: true, focused: "alert.confirm", returnAnswers: "confirm" },
         ]
     }
 
     function test_defaultButtonAndReturn(data) {
-        const page = opened(data.settings)
+        const page = opened(data.settings, data.byKey === true)
         if (data.tab) {
             tryVerify(() => page.alert.cancelButton.activeFocus || page.alert.confirmButton.activeFocus)
             keyClick(Qt.Key_Tab)
@@ -74,7 +82,7 @@ TestCase {
         tryVerify(() => focused.activeFocus, 5000, data.focused)
         const ring = findChild(focused, "skinFocusRing")
         verify(ring)
-        compare(ring.visible, data.tab === true, "the ring shows after Tab only")
+        compare(ring.visible, data.tab === true || data.byKey === true, "the ring shows when a key opened the alert or moved the focus")
         compare(findChild(page.alert, "alert.message").text, "将彻底删除所选 1 项。")
         compare(page.alert.confirmButton.visible, data.settings.showsConfirm !== false)
         keyClick(Qt.Key_Return)
