@@ -22,6 +22,13 @@ Item {
     implicitWidth: 1080
     implicitHeight: 700
 
+    // Return and Enter that no item of a page took press the focused button, as Space does.
+    Keys.onReturnPressed: event => event.accepted = returnKeys.pressButton(root.Window.activeFocusItem)
+    Keys.onEnterPressed: event => event.accepted = returnKeys.pressButton(root.Window.activeFocusItem)
+    KeyboardFocus {
+        id: returnKeys
+    }
+
     Navigator {
         id: nav
         context: root.shell.pageContext

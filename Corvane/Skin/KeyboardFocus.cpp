@@ -1,6 +1,8 @@
 #include "Skin/KeyboardFocus.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QQuickWindow>
 
 namespace {
@@ -67,6 +69,19 @@ bool KeyboardFocus::keyboardInput(QQuickWindow *window)
 {
     const InputWatch *watch = InputWatch::of(window, false);
     return watch && watch->keyboard;
+}
+
+bool KeyboardFocus::pressButton(QQuickItem *item)
+{
+    if (!item || !item->inherits("QQuickAbstractButton") || !item->isEnabled() || !item->isVisible()
+        || !item->hasActiveFocus())
+        return false;
+    // A button takes Space as a press and a release; the release clicks it (or toggles it).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(item, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(item, &release);
+    return true;
 }
 
 void KeyboardFocus::setTarget(QQuickItem *target)

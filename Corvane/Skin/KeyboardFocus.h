@@ -32,6 +32,11 @@ public:
     // pointer press. False for a window not yet seen.
     static bool keyboardInput(QQuickWindow *window);
 
+    // Presses `item` as Space would when it is an enabled, visible button (any Qt Quick
+    // Controls button, check box or switch); false, and nothing done, otherwise. For Return and
+    // Enter that no item took, so that they act on a focused button as on the desktop.
+    Q_INVOKABLE static bool pressButton(QQuickItem *item);
+
 signals:
     void targetChanged();
     void visualChanged();
