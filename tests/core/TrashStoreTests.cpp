@@ -175,11 +175,13 @@ TEST_F(TrashStoreTest, AnUnreadableFolderIsPermissionLimitedAndAMissingOneEmpty)
 
     entry("a");
     openTreeForEveryone(root.path());
-    ASSERT_EQ(::chmod(encoded(files).constData(), 0700), 0);
+    // Closed to its owner too: the listing runs as this user where nobody cannot be taken on.
+    ASSERT_EQ(::chmod(encoded(files).constData(), 0), 0);
     const auto answer = runAsNobody([&] {
         const TrashStore::Listing listing = TrashStore::list(files);
         return QByteArray::number(int(listing.permissionLimited)) + "/" + QByteArray::number(listing.items.size());
     });
+    ::chmod(encoded(files).constData(), 0700);
     if (!answer)
         GTEST_SKIP() << "cannot run as an unprivileged user";
     EXPECT_EQ(*answer, "1/0");
