@@ -117,6 +117,11 @@ Item {
     function loadPage() {
         if (page.shownSection === nav.section && page.item)
             return
+        // The page left behind is hidden while its bindings still run, so that its window
+        // shortcuts (live only while their page is visible) stop at once: the Loader drops the
+        // page's bindings with it, and the page itself goes only later.
+        if (page.item)
+            (page.item as Item).visible = false
         page.source = ""
         page.shownSection = nav.section
         page.setSource(nav.pageUrl, nav.pageProperties())

@@ -169,11 +169,15 @@ Item {
         onOpenSettings: sidebar.openSettings()
     }
 
-    // Moves the selection one row up or down; with nothing selected, starts at the top.
+    // Moves the selection one row up or down; with nothing selected, starts at the top. The
+    // list keeps the focus whatever the new page asks for while it is built, so the next
+    // arrow moves on and Tab enters the page.
     function step(delta) {
         const current = rows.indexOf(navigator.selection)
         const next = current < 0 ? 0 : Math.max(0, Math.min(list.count - 1, current + delta))
         navigator.selection = rows.sectionAt(next)
         list.positionViewAtIndex(next, ListView.Contain)
+        if (!list.activeFocus)
+            list.forceActiveFocus()
     }
 }

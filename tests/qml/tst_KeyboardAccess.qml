@@ -121,6 +121,22 @@ Item {
         }
     }
 
+    Component {
+        id: packagesPage
+        Item {
+            anchors.fill: parent
+            CLIPackagesPreview { id: packages; fixture: "packages" }
+            UninstallerPreview { id: packageApps; packages: packages.model }
+            UninstallerView {
+                anchors.fill: parent
+                cleanController: preview.shell.cleanController
+                pageModel: packageApps.models
+                scansOnAppear: false
+                Component.onCompleted: presenter.mode = "commandLine"
+            }
+        }
+    }
+
     TestCase {
         name: "KeyboardAccess"
         when: windowShown
@@ -229,6 +245,110 @@ Item {
             root.Window.window.Skin.skin = "classic"
             verify(seenTargets > 0 && seenStops > 0, "the walk sees click targets and Tab stops")
             compare(problems.length, 0, "\n" + [...new Set(problems)].join("\n"))
+        }
+
+        // A row of chips is one Tab stop: Tab enters at the chosen chip and leaves the row at
+        // the next press; Home, End and the arrows reach every chip, the ring on the one that
+        // holds the focus; Space chooses it.
+        function test_chipRowIsOneTabStop_data() {
+            return [
+                { tag: "results risks", section: "clean", row: "resultsHeader.riskChips", chip: "resultsRiskChip.",
+                  chosen: chip => chip.active, toggles: true },
+                { tag: "AI tools", page: aiToolsPage, row: "aiToolsView.filterChips", chip: "aiToolsView.chip.",
+                  chosen: chip => chip.selected },
+                { tag: "package sources", page: packagesPage, row: "commandLineUninstallerView.sourceChips",
+                  chip: "commandLineUninstallerView.source.", chosen: chip => chip.selected },
+                { tag: "device backups", page: backupsPage, row: "iphoneBackupView.filters", chip: "iphoneBackupView.filter.",
+                  chosen: chip => chip.chosen },
+            ]
+        }
+
+        function focusedChip(data) {
+            const item = root.Window.activeFocusItem
+            return item && item.objectName.startsWith(data.chip) ? item : null
+        }
+
+        function inside(item, row) {
+            for (let p = item; p; p = p.parent) {
+                if (p === row)
+                    return true
+            }
+            return false
+        }
+
+        function ringOn(chip, row) {
+            for (let i = 0; i < chip.children.length; ++i) {
+                const ring = chip.children[i]
+                if (ring.isFocusRing === true && ring.control === row && ring.visible)
+                    return true
+            }
+            return false
+        }
+
+        function test_chipRowIsOneTabStop(data) {
+            let page = rootView
+            if (data.page) {
+                rootView.visible = false
+                page = createTemporaryObject(data.page, root)
+                waitForRendering(page)
+            } else {
+                verify(preview.scanNow())
+                rootView.navigator.selection = data.section
+                tryVerify(() => rootView.page.item !== null && rootView.page.shownSection === data.section, 5000)
+                waitForRendering(rootView)
+            }
+            const row = findChild(page, data.row)
+            verify(row, data.row)
+            verify(row.count >= 2, "at least two chips")
+
+            // Tab from the stop before the row enters it at its chosen chip, the next Tab leaves it.
+            const before = row.nextItemInFocusChain(false)
+            before.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            let chip = focusedChip(data)
+            verify(chip, "Tab enters the row at a chip")
+            verify(inside(chip, row))
+            verify(ringOn(chip, row), "the ring sits on the focused chip")
+            if (!data.toggles)
+                verify(data.chosen(chip), "Tab enters at the chosen chip")
+            keyClick(Qt.Key_Tab)
+            verify(!inside(root.Window.activeFocusItem, row), "one Tab leaves the row")
+            keyClick(Qt.Key_Backtab)
+            verify(inside(root.Window.activeFocusItem, row), "Shift+Tab comes back")
+
+            keyClick(Qt.Key_Home)
+            const seen = [focusedChip(data).objectName]
+            for (let i = 1; i < row.count; ++i) {
+                keyClick(Qt.Key_Right)
+                chip = focusedChip(data)
+                verify(chip && ringOn(chip, row), "Right " + i)
+                seen.push(chip.objectName)
+            }
+            compare(new Set(seen).size, row.count, seen.join(","))
+            keyClick(Qt.Key_Right)
+            compare(focusedChip(data).objectName, seen[seen.length - 1], "Right stops at the last chip")
+            keyClick(Qt.Key_Home)
+            compare(focusedChip(data).objectName, seen[0])
+            keyClick(Qt.Key_End)
+            compare(focusedChip(data).objectName, seen[seen.length - 1])
+            keyClick(Qt.Key_Left)
+            compare(focusedChip(data).objectName, seen[seen.length - 2])
+
+            // Space on a chip not chosen yet (any chip where Space toggles).
+            keyClick(Qt.Key_Home)
+            chip = focusedChip(data)
+            while (!data.toggles && data.chosen(chip)) {
+                keyClick(Qt.Key_Right)
+                chip = focusedChip(data)
+            }
+            const wasChosen = data.chosen(chip)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => data.chosen(chip) === !wasChosen, 2000, "Space chooses (or toggles) the focused chip")
+            compare(focusedChip(data), chip, "the focus stays on the chip")
+        }
+
+        function cleanup() {
+            rootView.visible = true
         }
 
         function test_filledPagesNameTheirTargetsAndRingTheirStops() {

@@ -128,9 +128,6 @@ TestCase {
         tryVerify(() => host.rootView.page.item && host.rootView.page.item.objectName === "resultsView")
         const page = host.rootView.page.item
         tryVerify(() => page.presenter.rows.count > 2)
-        // The overview page left behind goes with its window shortcuts once collected.
-        gc()
-        wait(0)
 
         const list = tabTo("resultsList.list")
         verify(ringShown(list), "the list's current row shows the ring")

@@ -25,92 +25,105 @@ Item {
         radius: 9
         color: SkinKit.fade(Skin.palette.panelBackground, 0.55)
 
-        Row {
-            id: chips
+        SkinChipRow {
+            id: keys
+            objectName: "aiToolsView.filterChips"
             x: 3
             y: 3
-            spacing: 4
+            implicitWidth: chips.implicitWidth
+            implicitHeight: chips.implicitHeight
+            count: chipRepeater.count
 
-            Repeater {
-                model: bar.presenter.filterChips
-                delegate: Rectangle {
-                    id: chip
+            Row {
+                id: chips
+                spacing: 4
 
-                    required property string chipID
-                    required property string icon
-                    required property bool iconIsSymbol
-                    required property string name
-                    required property int count
-                    required property bool selected
+                Repeater {
+                    id: chipRepeater
+                    model: bar.presenter.filterChips
+                    delegate: Rectangle {
+                        id: chip
 
-                    readonly property color foreground: !selected ? Skin.palette.secondaryLabel
-                                                      : bar.dress.accentFigures ? Skin.palette.accent : Skin.palette.label
+                        required property int index
+                        required property string chipID
+                        required property string icon
+                        required property bool iconIsSymbol
+                        required property string name
+                        required property int count
+                        required property bool selected
 
-                    objectName: "aiToolsView.chip." + chipID
-                    implicitWidth: chipRow.implicitWidth + 18
-                    implicitHeight: chipRow.implicitHeight + 12
-                    radius: 7
-                    color: !selected ? "transparent"
-                           : bar.dress.accentFigures ? SkinKit.fade(Skin.palette.accent, 0.12) : SkinKit.fade(Skin.palette.label, 0.06)
-                    border.width: selected && bar.dress.accentFigures ? 0.7 : 0
-                    border.color: SkinKit.fade(Skin.palette.accent, 0.35)
-                    activeFocusOnTab: true
+                        readonly property color foreground: !selected ? Skin.palette.secondaryLabel
+                                                          : bar.dress.accentFigures ? Skin.palette.accent : Skin.palette.label
 
-                    Accessible.role: Accessible.Button
-                    Accessible.name: name
-                    Accessible.selected: selected
-                    Keys.onSpacePressed: bar.presenter.setFilter(chipID)
-                    Keys.onReturnPressed: bar.presenter.setFilter(chipID)
+                        objectName: "aiToolsView.chip." + chipID
+                        implicitWidth: chipRow.implicitWidth + 18
+                        implicitHeight: chipRow.implicitHeight + 12
+                        radius: 7
+                        color: !selected ? "transparent"
+                               : bar.dress.accentFigures ? SkinKit.fade(Skin.palette.accent, 0.12) : SkinKit.fade(Skin.palette.label, 0.06)
+                        border.width: selected && bar.dress.accentFigures ? 0.7 : 0
+                        border.color: SkinKit.fade(Skin.palette.accent, 0.35)
+                        focus: keys.currentIndex === index
+                        onSelectedChanged: if (selected) keys.chosenIndex = index
+                        Component.onCompleted: if (selected) keys.chosenIndex = index
 
-                    SkinFocusRing {
-                        control: chip
-                    }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: name
+                        Accessible.selected: selected
+                        Keys.onSpacePressed: bar.presenter.setFilter(chipID)
+                        Keys.onReturnPressed: bar.presenter.setFilter(chipID)
 
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        SkinSymbol {
-                            visible: chip.iconIsSymbol
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: size
-                            height: size
-                            size: Skin.style.size.tag
-                            name: chip.iconIsSymbol ? chip.icon : ""
-                            color: chip.foreground
+                        SkinFocusRing {
+                            control: keys
+                            current: chip.activeFocus
                         }
-                        Text {
-                            visible: !chip.iconIsSymbol
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.icon
-                            textFormat: Text.PlainText
-                            font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.tag
-                            font.bold: true
-                            color: chip.foreground
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.name
-                            textFormat: Text.PlainText
-                            font.family: bar.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
-                            font.weight: chip.selected ? Font.DemiBold : Font.Normal
-                            color: chip.foreground
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.count
-                            textFormat: Text.PlainText
-                            font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.tag
-                            color: Skin.palette.secondaryLabel
-                        }
-                    }
 
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: bar.presenter.setFilter(chip.chipID)
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            SkinSymbol {
+                                visible: chip.iconIsSymbol
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: size
+                                height: size
+                                size: Skin.style.size.tag
+                                name: chip.iconIsSymbol ? chip.icon : ""
+                                color: chip.foreground
+                            }
+                            Text {
+                                visible: !chip.iconIsSymbol
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: chip.icon
+                                textFormat: Text.PlainText
+                                font.family: Fonts.mono
+                                font.pixelSize: Skin.style.size.tag
+                                font.bold: true
+                                color: chip.foreground
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: chip.name
+                                textFormat: Text.PlainText
+                                font.family: bar.dress.pageFamily
+                                font.pixelSize: Skin.style.size.caption
+                                font.weight: chip.selected ? Font.DemiBold : Font.Normal
+                                color: chip.foreground
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: chip.count
+                                textFormat: Text.PlainText
+                                font.family: Fonts.mono
+                                font.pixelSize: Skin.style.size.tag
+                                color: Skin.palette.secondaryLabel
+                            }
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: bar.presenter.setFilter(chip.chipID)
+                        }
                     }
                 }
             }

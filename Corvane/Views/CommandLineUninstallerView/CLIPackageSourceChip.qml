@@ -8,6 +8,8 @@ Item {
 
     property string title
     property bool selected: false
+    // The row whose single Tab stop the chip shares; it holds the focus ring.
+    required property Item keys
 
     readonly property color accent: Skin.palette.accent
 
@@ -16,7 +18,6 @@ Item {
     implicitWidth: label.implicitWidth + 22
     implicitHeight: label.implicitHeight + 14
 
-    activeFocusOnTab: true
     Keys.onSpacePressed: chip.clicked()
     Keys.onReturnPressed: chip.clicked()
     Keys.onEnterPressed: chip.clicked()
@@ -54,6 +55,7 @@ Item {
     }
 
     SkinFocusRing {
-        control: chip
+        control: chip.keys
+        current: chip.activeFocus
     }
 }

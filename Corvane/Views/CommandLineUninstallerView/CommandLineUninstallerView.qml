@@ -28,20 +28,39 @@ Item {
             clip: true
             Layout.fillWidth: true
 
-            Row {
-                id: sourceBar
-                padding: 1
-                spacing: 7
+            SkinChipRow {
+                id: sourceKeys
+                objectName: "commandLineUninstallerView.sourceChips"
+                implicitWidth: sourceBar.implicitWidth
+                implicitHeight: sourceBar.implicitHeight
+                count: view.presenter.sourceOptions.length
+                chosenIndex: {
+                    const options = view.presenter.sourceOptions
+                    for (let i = 0; i < options.length; ++i) {
+                        if (options[i] === view.presenter.source)
+                            return i
+                    }
+                    return -1
+                }
 
-                Repeater {
-                    model: view.presenter.sourceOptions
+                Row {
+                    id: sourceBar
+                    padding: 1
+                    spacing: 7
 
-                    CLIPackageSourceChip {
-                        required property string modelData
-                        objectName: "commandLineUninstallerView.source." + (modelData || "all")
-                        title: view.presenter.sourceTitle(modelData)
-                        selected: view.presenter.source === modelData
-                        onClicked: view.presenter.chooseSource(modelData)
+                    Repeater {
+                        model: view.presenter.sourceOptions
+
+                        CLIPackageSourceChip {
+                            required property int index
+                            required property string modelData
+                            objectName: "commandLineUninstallerView.source." + (modelData || "all")
+                            title: view.presenter.sourceTitle(modelData)
+                            selected: view.presenter.source === modelData
+                            keys: sourceKeys
+                            focus: sourceKeys.currentIndex === index
+                            onClicked: view.presenter.chooseSource(modelData)
+                        }
                     }
                 }
             }

@@ -2,8 +2,8 @@ import QtQuick
 import Corvane
 
 // The line from one step of a timeline to the next: a faint track and an accent fill that
-// grows down when the step is done and shrinks back when it is undone (0.38 s, ease-out).
-// It fills the space its parent gives it.
+// grows down when the step is done and shrinks back when it is undone (0.38 s, ease-out; at
+// once when motion is reduced). It fills the space its parent gives it.
 Item {
     id: connector
 
@@ -25,7 +25,7 @@ Item {
     onDoneChanged: if (shown) progress = done ? 1 : 0
 
     Behavior on progress {
-        enabled: connector.shown
+        enabled: connector.shown && !Skin.reduceMotion
         NumberAnimation { duration: 380; easing.type: Easing.OutCubic }
     }
 

@@ -17,8 +17,9 @@ Item {
     visible: isPresented
     z: 110
 
+    // Only while the alert is on screen: a page hidden or taken down answers no key.
     Shortcut {
-        enabled: alert.isPresented
+        enabled: alert.isPresented && alert.visible
         sequences: ["Escape", "Return", "Enter"]
         onActivated: alert.dismissed()
     }

@@ -21,43 +21,55 @@ RowLayout {
         implicitHeight: filters.implicitHeight + 4
         radius: 8
         color: controls.panelFill
-        Row {
-            id: filters
+        SkinChipRow {
+            id: filterKeys
+            objectName: "iphoneBackupView.filters"
             x: 2
             y: 2
-            spacing: 2
-            Repeater {
-                model: ["all", "attention"]
-                delegate: AbstractButton {
-                    id: chip
-                    required property string modelData
-                    readonly property bool chosen: controls.presenter.filter === modelData
-                    objectName: "iphoneBackupView.filter." + modelData
-                    text: modelData === "all" ? controls.presenter.allFilterTitle : controls.presenter.attentionFilterTitle
-                    focusPolicy: Qt.StrongFocus
-                    implicitWidth: chipText.implicitWidth + 16
-                    implicitHeight: chipText.implicitHeight + 8
-                    onClicked: controls.presenter.setFilter(modelData)
-                    Keys.onReturnPressed: clicked()
-                    background: Rectangle {
-                        radius: 6
-                        color: chip.chosen ? SkinKit.fade(controls.accent, 0.14) : "transparent"
-                        border.width: chip.activeFocus ? 1 : 0
-                        border.color: controls.accent
-                    }
-                    contentItem: Text { // qmllint disable deferred-property-id
-                        id: chipText
-                        text: chip.text
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.family: controls.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
-                        font.weight: chip.chosen ? Font.DemiBold : Font.Normal
-                        color: chip.chosen ? Skin.palette.label : Skin.palette.secondaryLabel
-                    }
-                    SkinFocusRing {
-                        control: chip
+            implicitWidth: filters.implicitWidth
+            implicitHeight: filters.implicitHeight
+            count: 2
+            chosenIndex: controls.presenter.filter === "attention" ? 1 : 0
+
+            Row {
+                id: filters
+                spacing: 2
+                Repeater {
+                    model: ["all", "attention"]
+                    delegate: AbstractButton {
+                        id: chip
+                        required property int index
+                        required property string modelData
+                        readonly property bool chosen: controls.presenter.filter === modelData
+                        objectName: "iphoneBackupView.filter." + modelData
+                        text: modelData === "all" ? controls.presenter.allFilterTitle : controls.presenter.attentionFilterTitle
+                        focusPolicy: Qt.NoFocus
+                        focus: filterKeys.currentIndex === index
+                        implicitWidth: chipText.implicitWidth + 16
+                        implicitHeight: chipText.implicitHeight + 8
+                        onClicked: controls.presenter.setFilter(modelData)
+                        Keys.onReturnPressed: clicked()
+                        background: Rectangle {
+                            radius: 6
+                            color: chip.chosen ? SkinKit.fade(controls.accent, 0.14) : "transparent"
+                            border.width: chip.activeFocus ? 1 : 0
+                            border.color: controls.accent
+                        }
+                        contentItem: Text { // qmllint disable deferred-property-id
+                            id: chipText
+                            text: chip.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.family: controls.dress.pageFamily
+                            font.pixelSize: Skin.style.size.caption
+                            font.weight: chip.chosen ? Font.DemiBold : Font.Normal
+                            color: chip.chosen ? Skin.palette.label : Skin.palette.secondaryLabel
+                        }
+                        SkinFocusRing {
+                            control: filterKeys
+                            current: chip.activeFocus
+                        }
                     }
                 }
             }

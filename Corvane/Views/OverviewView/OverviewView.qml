@@ -75,6 +75,7 @@ Item {
 
     Shortcut {
         sequences: ["Return", "Enter"]
+        objectName: "overviewView.returnShortcut"
         context: Qt.WindowShortcut
         enabled: page.visible && scanPanel.defaultButton !== null && scanPanel.defaultButton.enabled
         onActivated: page.performDefaultAction()

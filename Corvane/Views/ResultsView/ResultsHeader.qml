@@ -93,26 +93,47 @@ Item {
             Layout.fillWidth: true
             spacing: 10
 
-            ResultsRiskChip {
-                entry: header.presenter.riskChips[0]
-                pageFont: header.pageFont
+            // The three chips are one Tab stop, the arrows moving among them.
+            SkinChipRow {
+                id: riskChips
+                objectName: "resultsHeader.riskChips"
                 Layout.fillWidth: true
-                Layout.preferredWidth: 120
-                onPressed: header.presenter.pressRiskChip(entry.risk)
-            }
-            ResultsRiskChip {
-                entry: header.presenter.riskChips[1]
-                pageFont: header.pageFont
-                Layout.fillWidth: true
-                Layout.preferredWidth: 120
-                onPressed: header.presenter.pressRiskChip(entry.risk)
-            }
-            ResultsRiskChip {
-                entry: header.presenter.riskChips[2]
-                pageFont: header.pageFont
-                Layout.fillWidth: true
-                Layout.preferredWidth: 120
-                onPressed: header.presenter.pressRiskChip(entry.risk)
+                Layout.preferredWidth: 3 * 120 + 2 * riskRow.spacing
+                implicitHeight: riskRow.implicitHeight
+                count: 3
+
+                RowLayout {
+                    id: riskRow
+                    anchors.fill: parent
+                    spacing: 10
+                    ResultsRiskChip {
+                        entry: header.presenter.riskChips[0]
+                        pageFont: header.pageFont
+                        keys: riskChips
+                        focus: riskChips.currentIndex === 0
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 120
+                        onPressed: header.presenter.pressRiskChip(entry.risk)
+                    }
+                    ResultsRiskChip {
+                        entry: header.presenter.riskChips[1]
+                        pageFont: header.pageFont
+                        keys: riskChips
+                        focus: riskChips.currentIndex === 1
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 120
+                        onPressed: header.presenter.pressRiskChip(entry.risk)
+                    }
+                    ResultsRiskChip {
+                        entry: header.presenter.riskChips[2]
+                        pageFont: header.pageFont
+                        keys: riskChips
+                        focus: riskChips.currentIndex === 2
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 120
+                        onPressed: header.presenter.pressRiskChip(entry.risk)
+                    }
+                }
             }
             Item {
                 Layout.minimumWidth: 8

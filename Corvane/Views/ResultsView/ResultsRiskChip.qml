@@ -10,6 +10,8 @@ Item {
     // One entry of ResultsPresenter.riskChips.
     required property var entry
     property string pageFont: Fonts.sans
+    // The row whose single Tab stop the chip shares; it holds the focus ring.
+    required property Item keys
 
     signal pressed()
 
@@ -20,7 +22,6 @@ Item {
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 24
 
-    activeFocusOnTab: true
     Keys.onSpacePressed: chip.pressed()
     Keys.onReturnPressed: chip.pressed()
     Keys.onEnterPressed: chip.pressed()
@@ -104,6 +105,7 @@ Item {
     }
 
     SkinFocusRing {
-        control: chip
+        control: chip.keys
+        current: chip.activeFocus
     }
 }

@@ -1,0 +1,154 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The main window by keys: the sidebar keeps the focus while its arrows change the page, and
+// a page left behind answers no key of the window any more.
+Item {
+    id: root
+    width: 1000
+    height: 690
+
+    ShellPreview {
+        id: preview
+        content: "junk"
+    }
+
+    RootView {
+        id: rootView
+        anchors.fill: parent
+        shell: preview.shell
+    }
+
+    TestCase {
+        name: "ShellKeyboard"
+        when: windowShown
+
+        function sidebarHoldsTheFocus() {
+            for (let item = root.Window.activeFocusItem; item; item = item.parent) {
+                if (item === rootView.sidebar.list)
+                    return true
+            }
+            return false
+        }
+
+        function showPage(section) {
+            rootView.navigator.selection = section
+            tryVerify(() => rootView.page.item !== null && rootView.page.shownSection === section, 5000, section)
+        }
+
+        // Every page in turn by the Down arrow, in the classic skin and a console skin, and back
+        // up by one: the sidebar holds the focus throughout, so Tab then enters the page.
+        function test_sidebarArrowsKeepTheFocus() {
+            verify(preview.scanNow())
+            const sections = []
+            for (let i = 0; i < rootView.sidebar.list.count; ++i)
+                sections.push(rootView.sidebar.model.sectionAt(i))
+            for (const skin of ["classic", "cyberpunk"]) {
+                root.Window.window.Skin.skin = skin
+                showPage(sections[0])
+                rootView.sidebar.list.forceActiveFocus(Qt.TabFocusReason)
+                for (let step = 1; step < sections.length; ++step) {
+                    keyClick(Qt.Key_Down)
+                    tryVerify(() => rootView.page.shownSection === sections[step], 5000, sections[step])
+                    wait(20)
+                    verify(sidebarHoldsTheFocus(), skin + " " + sections[step] + " took the focus: " + root.Window.activeFocusItem)
+                }
+                keyClick(Qt.Key_Up)
+                tryVerify(() => rootView.page.shownSection === sections[sections.length - 2], 5000)
+                wait(20)
+                verify(sidebarHoldsTheFocus(), skin)
+            }
+            root.Window.window.Skin.skin = "classic"
+        }
+
+        Component {
+            id: alertHost
+            Item {
+                property alias alert: alert
+                HistoryAlert {
+                    id: alert
+                    title: "title"
+                    message: "message"
+                }
+            }
+        }
+
+        SignalSpy {
+            id: dismissed
+            signalName: "dismissed"
+        }
+
+        // A presented alert answers Return, and stops answering as soon as its page is hidden.
+        function test_hiddenAlertAnswersNoReturn() {
+            // Away from the overview, whose own Return would make the key ambiguous.
+            showPage("trash")
+            const host = createTemporaryObject(alertHost, root)
+            dismissed.target = host.alert
+            host.alert.isPresented = true
+            keyClick(Qt.Key_Return)
+            compare(dismissed.count, 1)
+            host.visible = false
+            keyClick(Qt.Key_Return)
+            compare(dismissed.count, 1, "hidden")
+        }
+
+        SignalSpy {
+            id: overviewReturn
+            signalName: "activated"
+        }
+
+        function returnShortcutOf(page) {
+            for (let i = 0; i < page.data.length; ++i) {
+                if (page.data[i].objectName === "overviewView.returnShortcut")
+                    return page.data[i]
+            }
+            return null
+        }
+
+        Component {
+            id: shellComponent
+            Item {
+                width: root.width
+                height: root.height
+                property alias preview: ownPreview
+                property alias rootView: ownRoot
+                ShellPreview {
+                    id: ownPreview
+                    content: "junk"
+                }
+                RootView {
+                    id: ownRoot
+                    anchors.fill: parent
+                    shell: ownPreview.shell
+                }
+            }
+        }
+
+        // Return answers the overview (the window's first page) while it is shown; once another
+        // page has taken its place, in the same turn of the event loop and with nothing
+        // collected, the overview left behind answers nothing.
+        function test_leftPageAnswersNoReturn() {
+            rootView.visible = false
+            const host = createTemporaryObject(shellComponent, root)
+            const view = host.rootView
+            compare(view.page.shownSection, "overview")
+            const shortcut = returnShortcutOf(view.page.item)
+            verify(shortcut)
+            overviewReturn.target = shortcut
+            view.sidebar.list.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(overviewReturn.count, 1, "Return on the overview")
+            tryVerify(() => !host.preview.shell.scanController.isScanning, 20000)
+
+            overviewReturn.clear()
+            view.navigator.selection = "trash"
+            verify(view.page.shownSection !== "overview")
+            verify(!shortcut.enabled, "the overview left behind keeps its shortcut")
+            keyClick(Qt.Key_Return)
+            compare(overviewReturn.count, 0, "the overview left behind answered Return")
+            rootView.visible = true
+        }
+    }
+}
