@@ -1,7 +1,10 @@
 #include "SablewickWire.h"
 
+#include "TextDecoding.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -362,6 +365,88 @@ size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
+// ---- base64 (standard alphabet, padded)
+
+constexpr char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string toBase64(std::string_view bytes)
+{
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t taken = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < taken ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k)
+            out += k <= taken ? base64Digits[(group >> (18 - 6 * k)) & 0x3f] : '=';
+    }
+    return out;
+}
+
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// The bytes of the one padded spelling toBase64 writes; nothing for anything else
+// (whitespace, missing or misplaced padding, bits set past the last byte).
+std::optional<std::string> fromBase64(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        size_t padding = 0;
+        if (i + 4 == text.size() && text[i + 3] == '=')
+            padding = text[i + 2] == '=' ? 2 : 1;
+        uint32_t group = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const int value = k < 4 - padding ? base64Value(text[i + k]) : 0;
+            if (value < 0)
+                return std::nullopt;
+            group = group << 6 | static_cast<uint32_t>(value);
+        }
+        if ((group & ((1u << (8 * padding)) - 1)) != 0)
+            return std::nullopt;
+        for (size_t k = 0; k < 3 - padding; ++k)
+            out += static_cast<char>((group >> (16 - 8 * k)) & 0xff);
+    }
+    return out;
+}
+
+// An entry's name: "name" when it is UTF-8 text, else its bytes in "nameBytes"; exactly one.
+WireResult<std::string> entryName(const Reader &item)
+{
+    const auto text = item.text("name");
+    if (!text)
+        return Failure{text.error()};
+    const auto encoded = item.text("nameBytes");
+    if (!encoded)
+        return Failure{encoded.error()};
+    if (text.value() && encoded.value())
+        return Failure{"dataCorrupted(\"" + item.where("nameBytes") + "\": the name is given twice)"};
+    if (text.value())
+        return *text.value();
+    if (!encoded.value())
+        return Failure{missing(item.where("name"))};
+    auto bytes = fromBase64(*encoded.value());
+    if (!bytes)
+        return Failure{"dataCorrupted(\"" + item.where("nameBytes") + "\": invalid base64)"};
+    return std::move(*bytes);
+}
+
 } // namespace
 
 // ---- id
@@ -565,7 +650,10 @@ std::string TrashDeleteBatch::encoded() const
         const TrashDeleteRequest &item = items[i];
         ObjectWriter w(out);
         w.text("id", item.id.text());
-        w.text("name", item.name);
+        if (isValidUtf8(item.name))
+            w.text("name", item.name);
+        else
+            w.text("nameBytes", toBase64(item.name));
         w.raw("identity", SablewickWire::encodeIdentity(item.identity));
     });
     return objectOf([&](ObjectWriter &w) {
@@ -596,7 +684,7 @@ WireResult<TrashDeleteBatch> TrashDeleteBatch::decode(std::string_view json)
         const auto id = item.requiredUuid("id");
         if (!id)
             return Failure{id.error()};
-        const auto name = item.requiredText("name");
+        const auto name = entryName(item);
         if (!name)
             return Failure{name.error()};
         const auto identity = requiredIdentity(item);

@@ -16,7 +16,8 @@
 // Decoding failures are described the way the daemon describes them, e.g.
 // `keyNotFound("version")`, `typeMismatch("identity.inode")`, `dataCorrupted(...)`.
 //
-// Texts are UTF-8. Pure, except the identity capture (lstat); any thread.
+// Texts are UTF-8; an entry name that is not travels as base64 (`TrashDeleteRequest`).
+// Pure, except the identity capture (lstat); any thread.
 
 #include <array>
 #include <cstdint>
@@ -165,6 +166,9 @@ struct UninstallReply
 struct TrashDeleteRequest
 {
     WireId id;
+    // The entry's name as the folder holds it (bytes). Written as "name" when it is UTF-8,
+    // else as "nameBytes", the bytes in padded standard base64; a reader takes exactly one of
+    // the two, and refuses base64 in any other spelling.
     std::string name;
     UninstallIdentity identity;
 };

@@ -32,7 +32,38 @@ LeadInfo leadInfo(unsigned char lead)
     return {};
 }
 
+// The length of the well-formed sequence at `at`, or 0 when it is cut off or broken.
+size_t wellFormedLength(std::string_view bytes, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80)
+        return 1;
+    const LeadInfo info = leadInfo(lead);
+    const auto length = static_cast<size_t>(info.length);
+    if (length == 0 || bytes.size() - at < length)
+        return 0;
+    for (size_t taken = 1; taken < length; ++taken) {
+        const auto next = static_cast<unsigned char>(bytes[at + taken]);
+        const bool fits =
+            taken == 1 ? (next >= info.secondLow && next <= info.secondHigh) : (next >= 0x80 && next <= 0xBF);
+        if (!fits)
+            return 0;
+    }
+    return length;
+}
+
 } // namespace
+
+bool isValidUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = wellFormedLength(bytes, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 std::string decodeUtf8Lossy(std::string_view bytes)
 {

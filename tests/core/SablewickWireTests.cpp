@@ -4,6 +4,7 @@
 
 #include "support/ProcessFixtures.h"
 
+#include <QByteArray>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,103 @@ TEST(SablewickWire, RecordsRoundTrip)
     const auto list = UninstallReply::decodeList(UninstallReply::encodeList(replies));
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, replies);
+}
+
+TEST(SablewickWire, NamesThatAreNotUtf8TravelAsBase64)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool asText;
+    };
+    const std::vector<Case> cases{
+        {"ascii", "a.txt", true},
+        {"Chinese", "名字", true},
+        {"a replacement character that was there", "a\xef\xbf\xbd", true},
+        {"Latin-1", "caf\xe9", false},
+        {"lone byte", "\xff", false},
+        {"two bad bytes", "bad\xff\xfe", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"overlong slash", "\xc0\xaf", false},
+        {"cut-off sequence", "ab\xe4\xb8", false},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"one padding character",
+         "\xff"
+         "1",
+         false},
+        {"no padding",
+         "\xff"
+         "12",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrashDeleteBatch batch{2, {{someId, c.bytes, {1, 2, 3, 4}}}};
+        const std::string json = batch.encoded();
+        const std::string base64 = QByteArray::fromStdString(c.bytes).toBase64().toStdString();
+        if (c.asText) {
+            // Byte for byte what a UTF-8 name always was.
+            EXPECT_NE(json.find(R"("name":")" + c.bytes + '"'), std::string::npos) << json;
+            EXPECT_EQ(json.find("nameBytes"), std::string::npos) << json;
+        } else {
+            EXPECT_NE(json.find(R"("nameBytes":")" + base64 + '"'), std::string::npos) << json;
+            EXPECT_EQ(json.find(R"("name":)"), std::string::npos) << json;
+        }
+        const auto decoded = TrashDeleteBatch::decode(json);
+        ASSERT_TRUE(decoded) << decoded.error();
+        ASSERT_EQ(decoded->items.size(), 1u);
+        EXPECT_EQ(decoded->items[0].name, c.bytes);
+    }
+
+    // Bytes are bytes: "/" and NUL come through, for the daemon's name check to refuse.
+    const auto slash = TrashDeleteBatch::decode(TrashDeleteBatch{2, {{someId, "\xff/..", {}}}}.encoded());
+    ASSERT_TRUE(slash);
+    EXPECT_EQ(slash->items[0].name, "\xff/..");
+    const auto nul = TrashDeleteBatch::decode(TrashDeleteBatch{2, {{someId, std::string("\xff\0x", 3), {}}}}.encoded());
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->items[0].name, std::string("\xff\0x", 3));
+}
+
+TEST(SablewickWire, AnEntryNameIsGivenExactlyOnceAndInPlainBase64)
+{
+    const auto item = [](const std::string &members) {
+        return R"({"version":2,"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)" + members
+               + R"("identity":{"device":1,"inode":2,"changed":3,"changedNanos":4}}]})";
+    };
+    const std::string badBase64 = R"(dataCorrupted("items[0].nameBytes": invalid base64))";
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {R"("name":"caf","nameBytes":"Y2Fm6Q==",)", R"(dataCorrupted("items[0].nameBytes": the name is given twice))"},
+        {"", R"(keyNotFound("items[0].name"))"},
+        {R"("name":null,"nameBytes":null,)", R"(keyNotFound("items[0].name"))"},
+        {R"("nameBytes":7,)", R"(typeMismatch("items[0].nameBytes"))"},
+        {R"("nameBytes":"Y2Fm6Q=",)", badBase64},   // cut short
+        {R"("nameBytes":"Y2Fm6Q",)", badBase64},    // unpadded
+        {R"("nameBytes":"Y2Fm 6Q==",)", badBase64}, // whitespace
+        {R"("nameBytes":"Y2Fm6R==",)", badBase64},  // bits past the last byte
+        {R"("nameBytes":"/w==/w==",)", badBase64},  // padding inside
+        {R"("nameBytes":"Y2F-6Q==",)", badBase64},  // URL alphabet
+        {R"("nameBytes":"====",)", badBase64},
+        {R"("nameBytes":"Y===",)", badBase64},
+    };
+    for (const auto &[members, description] : refused) {
+        SCOPED_TRACE(members);
+        const auto result = TrashDeleteBatch::decode(item(members));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), description);
+    }
+    // A null member counts as absent; base64 of UTF-8 bytes is still the bytes.
+    for (const auto &[members, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {R"("name":null,"nameBytes":"Y2Fm6Q==",)", "caf\xe9"},
+             {R"("name":"x","nameBytes":null,)", "x"},
+             {R"("nameBytes":"YQ==",)", "a"},
+             {R"("nameBytes":"",)", ""},
+         }) {
+        SCOPED_TRACE(members);
+        const auto result = TrashDeleteBatch::decode(item(members));
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->items[0].name, bytes);
+    }
 }
 
 TEST(SablewickWire, RequestDecodingTable)

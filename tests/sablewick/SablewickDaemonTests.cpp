@@ -277,28 +277,33 @@ TEST_F(SablewickProcessTest, DeletesEntriesOfEveryKindAndNothingOutsideTheTrash)
     ASSERT_EQ(::symlink((outside + "/secret").c_str(), (files + "/links/to-file").c_str()), 0);
     ASSERT_EQ(::symlink((outside + "/folder").c_str(), (files + "/links/deeper/to-folder").c_str()), 0);
     ASSERT_EQ(::link((outside + "/secret").c_str(), (files + "/links/hard").c_str()), 0);
-    // A link at the top, a FIFO, a read-only tree; and a name that is no UTF-8, which the
-    // wire's text cannot carry: it arrives changed and names nothing.
+    // A link at the top, a FIFO, a read-only tree; and names that are no UTF-8 (a file and a
+    // folder), which travel as their bytes.
     ASSERT_EQ(::symlink((outside + "/folder").c_str(), (files + "/top-link").c_str()), 0);
     ASSERT_EQ(::mkfifo((files + "/pipe").c_str(), 0600), 0);
     const std::string latin1 = "caf\xe9-\xff";
+    const std::string badFolder = "bad\xff\xfe";
     writeAll(files + "/" + latin1, "bytes");
+    fs::create_directories(files + "/" + badFolder + "/in\xfe");
+    writeAll(files + "/" + badFolder + "/in\xfe/file", "x");
+    // Its look-alike by decoded text stays.
+    writeAll(files + "/caf\xef\xbf\xbd-\xef\xbf\xbd", "look-alike");
     fs::create_directories(files + "/locked/inside");
     writeAll(files + "/locked/inside/file", "x");
     ASSERT_EQ(::chmod((files + "/locked/inside").c_str(), 0500), 0);
     ASSERT_EQ(::chmod((files + "/locked").c_str(), 0500), 0);
-    for (const char *name : {"links", "top-link", "pipe", "locked"})
+    for (const std::string &name :
+         {std::string("links"), std::string("top-link"), std::string("pipe"), std::string("locked"), latin1, badFolder})
         writeAll(info + "/" + name + ".trashinfo", "[Trash Info]\n");
     writeAll(files + "/kept", "not asked for");
     const std::string before = snapshot(outside);
 
     start();
-    const std::vector<std::string> names{"links", "top-link", "pipe", "locked", latin1};
+    const std::vector<std::string> names{"links", "top-link", "pipe", "locked", latin1, badFolder};
     const auto replies = deleteEntries(names);
     ASSERT_EQ(replies.size(), names.size());
-    EXPECT_TRUE(replies.back().error);
-    EXPECT_EQ(readAll(files + "/" + latin1), "bytes");
-    for (size_t i = 0; i + 1 < names.size(); ++i) {
+    EXPECT_EQ(readAll(files + "/caf\xef\xbf\xbd-\xef\xbf\xbd"), "look-alike");
+    for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_FALSE(replies[i].error) << names[i] << ": " << replies[i].error.value_or("");
         EXPECT_FALSE(exists(files + "/" + names[i])) << names[i];
         EXPECT_FALSE(exists(info + "/" + names[i] + ".trashinfo")) << names[i];
@@ -360,14 +365,28 @@ TEST_F(SablewickProcessTest, BatchesThatNameNoPlainEntryOrBreakTheBoundsAreRefus
         {"dot-dot", {2, {{WireId::random(), "..", entry}}}},
         {"empty name", {2, {{WireId::random(), "", entry}}}},
         {"a staging name", {2, {{WireId::random(), std::string(stagingPrefix) + "x", entry}}}},
+        {"NUL inside", {2, {{WireId::random(), std::string("entry\0x", 7), entry}}}},
+        {"bytes that leave the Trash",
+         {2, {{WireId::random(), "\xff/../../../../outside/victim", identityOf(outside + "/victim")}}}},
+        {"bytes with NUL", {2, {{WireId::random(), std::string("entry\0\xff", 7), entry}}}},
+        {"bytes that are a staging name", {2, {{WireId::random(), std::string(stagingPrefix) + "\xff", entry}}}},
         {"no entries", {2, {}}},
         {"1001 entries", tooMany},
         {"the same entry twice", {2, {{twice, "entry", entry}, {WireId::random(), "entry", entry}}}},
         {"another version", {3, {{WireId::random(), "entry", entry}}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto reply = call(SablewickCall::deleteTrash, authorization(), c.batch.encoded());
+    // A name given twice, not at all, or in broken base64.
+    const std::string identity = SablewickWire::encodeIdentity(entry);
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const char *name : {R"("name":"entry","nameBytes":"ZW50cnk=",)", "", R"("nameBytes":"ZW50cnk",)"})
+        documents.emplace_back(*name ? name : "no name", std::string(R"({"version":2,"items":[{"id":")")
+                                                             + WireId::random().text() + "\"," + name + R"("identity":)"
+                                                             + identity + "}]}");
+    for (const Case &c : cases)
+        documents.emplace_back(c.name, c.batch.encoded());
+    for (const auto &[name, document] : documents) {
+        SCOPED_TRACE(name);
+        const auto reply = call(SablewickCall::deleteTrash, authorization(), document);
         ASSERT_TRUE(reply);
         const auto list = UninstallReply::decodeList(*reply);
         ASSERT_TRUE(list);
