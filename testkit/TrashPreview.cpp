@@ -129,19 +129,19 @@ void TrashPreview::rebuild()
     TrashModel::Environment environment;
     environment.trashRoot = files;
     // No daemon here: a privileged run removes the first entry and refuses the others.
-    environment.authorizedDelete = [](const QStringList &entries, const QHash<QString, UninstallIdentity> &,
-                                      const std::function<void(TrashModel::Phase)> &,
-                                      TrashModel::AuthorizedDeleteDone done) {
-        UninstallAuthorizationClient::TrashDeletionResult result;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (i == 0)
-                result.removed << entries[i];
-            else
-                result.failures.insert(entries[i], QStringLiteral("Operation not permitted"));
-        }
-        QTimer::singleShot(0, [done, result] { done(result); });
-        return std::function<void()>([] {});
-    };
+    environment.authorizedDelete =
+        [](const QList<TrashModel::TrashEntry> &entries, const QHash<QString, UninstallIdentity> &,
+           const std::function<void(TrashModel::Phase)> &, TrashModel::AuthorizedDeleteDone done) {
+            UninstallAuthorizationClient::TrashDeletionResult result;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (i == 0)
+                    result.removed << entries[i].path;
+                else
+                    result.failures.insert(entries[i].path, QStringLiteral("Operation not permitted"));
+            }
+            QTimer::singleShot(0, [done, result] { done(result); });
+            return std::function<void()>([] {});
+        };
 
     TrashModel::InitialState initial;
     using Stage = TrashModel::AuthorizationSession::Stage;

@@ -216,6 +216,11 @@ QString TrashItem::name() const
     return Paths::lastComponent(url);
 }
 
+QByteArray TrashItem::nameBytes() const
+{
+    return fileName.isEmpty() ? encoded(name()) : fileName;
+}
+
 QString TrashStore::defaultFilesFolder()
 {
     return Paths::join(Trash::defaultHomeTrashFolder(), QStringLiteral("files"));
@@ -324,7 +329,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
         const QString name = Paths::lastComponent(item.url);
         // The listed bytes reach a name that is not UTF-8, which its decoded form cannot; they
         // must still be the name the path shows.
-        const QByteArray bytes = item.fileName.isEmpty() ? encoded(name) : item.fileName;
+        const QByteArray bytes = item.nameBytes();
         run.progress.current = name;
         run.report();
         const bool inside =

@@ -37,6 +37,8 @@ struct TrashItem
     bool operator==(const TrashItem &) const = default;
 
     QString name() const;
+    // `fileName`, else (an item made without it) the encoded form of `name()`.
+    QByteArray nameBytes() const;
 };
 
 namespace TrashStore {

@@ -84,10 +84,9 @@ bool sameIdentity(const UninstallIdentity &a, const UninstallIdentity &b)
 }
 
 // A name the daemon may act on directly inside the Trash folder.
-bool plainEntryName(const QString &name)
+bool plainEntryName(const QByteArray &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
 } // namespace
@@ -188,7 +187,7 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
 
 // ---- deletion
 
-Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const QStringList &entries,
+Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const QList<TrashEntry> &entries,
                                                          const QHash<QString, UninstallIdentity> &expected,
                                                          const Progress &progress, const CancellationToken *cancel,
                                                          const Environment &environment)
@@ -197,26 +196,36 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
     if (!isHelperTrusted(environment))
         return Unexpected{failure(helperMissingDeletionMessage)};
     const PlatformError invalid = toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget));
-    if (entries.isEmpty() || entries.size() > 1000
-        || QSet<QString>(entries.begin(), entries.end()).size() != entries.size())
+    if (entries.isEmpty() || entries.size() > 1000)
         return Unexpected{invalid};
     const QString trash = cleanPath(environment.trashFolder);
-    for (const QString &entry : entries) {
-        const QString name = entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!plainEntryName(name) || cleanPath(QFileInfo(entry).path()) != trash)
+    QSet<QString> paths;
+    QSet<QByteArray> names;
+    QStringList entryPaths;
+    // Each entry by its bytes, beneath the Trash folder, as the daemon will reach it.
+    std::vector<std::string> bytePaths;
+    for (const TrashEntry &entry : entries) {
+        const QString shown = entry.path.mid(entry.path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!plainEntryName(entry.name) || QFile::decodeName(entry.name) != shown
+            || cleanPath(QFileInfo(entry.path).path()) != trash)
             return Unexpected{invalid};
+        paths.insert(entry.path);
+        names.insert(entry.name);
+        entryPaths.append(entry.path);
+        bytePaths.push_back(bytesOf(trash) + '/' + entry.name.toStdString());
     }
+    if (paths.size() != entries.size() || names.size() != entries.size())
+        return Unexpected{invalid};
 
     std::vector<TrashDeleteRequest> requests;
-    for (const QString &entry : entries) {
-        const auto identity = UninstallIdentity::capture(bytesOf(entry));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto identity = UninstallIdentity::capture(bytePaths[size_t(i)]);
         if (!identity)
             return Unexpected{toPlatformError(identity.error())};
-        const auto confirmed = expected.constFind(entry);
+        const auto confirmed = expected.constFind(entries[i].path);
         if (confirmed == expected.constEnd() || !sameIdentity(*confirmed, *identity))
             return Unexpected{failure(changedDuringDeletionMessage)};
-        requests.push_back(
-            {WireId::random(), entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1).toStdString(), *identity});
+        requests.push_back({WireId::random(), entries[i].name.toStdString(), *identity});
     }
 
     const auto authorization = readyAndAuthorize(environment, progress, cancel);
@@ -225,18 +234,18 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
 
     if (auto stop = cancellation(cancel))
         return Unexpected{*stop};
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto identity = UninstallIdentity::capture(bytesOf(entries[i]));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const auto identity = UninstallIdentity::capture(bytePaths[i]);
         if (!identity)
             return Unexpected{toPlatformError(identity.error())};
-        if (!sameIdentity(*identity, requests[size_t(i)].identity))
+        if (!sameIdentity(*identity, requests[i].identity))
             return Unexpected{failure(changedDuringDeletionMessage)};
     }
     if (progress)
         progress(UninstallAuthorizationPhase::moving);
     const TrashDeleteBatch batch{sablewickRequestVersion, requests};
     const auto outcome = callDeleteTrashItems(environment, batch.encoded(), (*authorization)->externalForm());
-    return trashDeletionResult(outcome, requests, entries);
+    return trashDeletionResult(outcome, requests, entryPaths);
 }
 
 Expected<TrashDeletionResult, PlatformError>

@@ -21,7 +21,9 @@
 #include "Services/SablewickTransport.h"
 #include "Services/UninstallAuthorizationEnvironment.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,17 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
 Expected<QString, PlatformError> send(const UninstallRequest &request, const QByteArray &authorization,
                                       const Environment &environment);
 
+// One entry of the user's Trash as listed: its path (the key of identities and results) and
+// its name as the folder holds it (bytes, maybe not UTF-8), which the path's last component
+// shows.
+struct TrashEntry
+{
+    QString path;
+    QByteArray name;
+
+    bool operator==(const TrashEntry &) const = default;
+};
+
 struct TrashDeletionResult
 {
     QStringList removed;              // in entry order
@@ -47,8 +60,8 @@ struct TrashDeletionResult
 };
 
 // Deletes 1 to 1000 entries lying directly in the user's Trash whose identity still equals
-// `expected` (keyed by entry path).
-Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const QStringList &entries,
+// `expected` (keyed by entry path). The names reach the entries and the daemon as bytes.
+Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const QList<TrashEntry> &entries,
                                                          const QHash<QString, UninstallIdentity> &expected,
                                                          const Progress &progress, const CancellationToken *cancel,
                                                          const Environment &environment);

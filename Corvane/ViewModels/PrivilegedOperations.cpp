@@ -39,7 +39,8 @@ bool PrivilegedOperations::moveApplication(const QString &applicationPath, const
         std::move(done));
 }
 
-bool PrivilegedOperations::deleteTrash(const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
+bool PrivilegedOperations::deleteTrash(const QList<UninstallAuthorizationClient::TrashEntry> &entries,
+                                       const QHash<QString, UninstallIdentity> &expected,
                                        std::function<void(const DeletionResult &)> done)
 {
     return start<DeletionResult>(

@@ -47,7 +47,8 @@ public:
     // destruction does not wait for it (a prompt or a call may stay open a while).
     bool moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
                          std::function<void(const MoveResult &)> done);
-    bool deleteTrash(const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
+    bool deleteTrash(const QList<UninstallAuthorizationClient::TrashEntry> &entries,
+                     const QHash<QString, UninstallIdentity> &expected,
                      std::function<void(const DeletionResult &)> done);
 
     // Asks the running operation to stop at its next check; it then ends with cancellation.

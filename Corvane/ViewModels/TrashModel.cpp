@@ -425,10 +425,10 @@ void TrashModel::startAuthorizedDeletion()
     if (m_session && m_session->stage != AuthorizationSession::Stage::review)
         return;
     const QList<Item> runItems = m_session ? m_session->items : m_authorizationItems;
-    QStringList entries;
+    QList<TrashEntry> entries;
     QHash<QString, UninstallIdentity> expected;
     for (const Item &item : runItems) {
-        entries.append(item.url);
+        entries.append({item.url, item.nameBytes()});
         if (item.identity)
             expected.insert(item.url, *item.identity);
     }
@@ -515,7 +515,7 @@ TrashModel::AuthorizedDelete TrashModel::defaultAuthorizedDelete()
                 m_runProgress(static_cast<Phase>(phase));
         });
     }
-    return [this](const QStringList &entries, const QHash<QString, UninstallIdentity> &expected,
+    return [this](const QList<TrashEntry> &entries, const QHash<QString, UninstallIdentity> &expected,
                   const std::function<void(Phase)> &progress, AuthorizedDeleteDone done) -> std::function<void()> {
         m_runProgress = progress;
         m_operations->deleteTrash(entries, expected,

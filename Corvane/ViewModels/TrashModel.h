@@ -125,12 +125,13 @@ public:
     enum SessionStage { Review, Running, Completed, Partial, Failed, Cancelled };
     Q_ENUM(SessionStage)
 
-    // The privileged deletion: entry paths in order, the expected identity per path and a
-    // progress sink (main thread); `done` gets the one outcome on the main thread. Returns
-    // what cancels the run (the run then ends with a cancellation error).
+    // The privileged deletion: the entries in order (path and listed name bytes), the expected
+    // identity per path and a progress sink (main thread); `done` gets the one outcome on the
+    // main thread. Returns what cancels the run (the run then ends with a cancellation error).
+    using TrashEntry = UninstallAuthorizationClient::TrashEntry;
     using AuthorizedDeleteDone = std::function<void(const DeletionResult &)>;
     using AuthorizedDelete =
-        std::function<std::function<void()>(const QStringList &entries,
+        std::function<std::function<void()>(const QList<TrashEntry> &entries,
                                             const QHash<QString, UninstallIdentity> &expected,
                                             const std::function<void(Phase)> &progress, AuthorizedDeleteDone done)>;
 

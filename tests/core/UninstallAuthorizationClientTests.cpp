@@ -243,10 +243,8 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
     Rig rig;
     // The reply is lost but the bundle moved: success.
     std::string bundle = rig.bundle("Lost.app");
-    rig.standIn.setMoveReplyFilter([](UninstallReply reply) {
-        reply.destination.reset();
-        reply.id.reset();
-        return reply;
+    rig.standIn.setMoveReplyFilter([](const UninstallReply &reply) {
+        return UninstallReply{std::nullopt, std::nullopt, reply.error};
     });
     auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle),
                                   QStringLiteral("com.example.lost"), {}, nullptr, rig.environment);
@@ -306,7 +304,8 @@ TEST(AuthorizedDeletion, DeletesAndReportsPerEntry)
         std::reverse(replies.begin(), replies.end());
         return replies;
     });
-    const auto result = deleteTrash(*BusyLease::acquire(), entries, expected, rig.progress(), nullptr, rig.environment);
+    const auto result =
+        deleteTrash(*BusyLease::acquire(), trashEntriesOf(entries), expected, rig.progress(), nullptr, rig.environment);
     ASSERT_TRUE(result) << diagnosticErrorText(result.error()).toStdString();
     EXPECT_EQ(result->removed, (QStringList{entries[0], entries[2]}));
     ASSERT_EQ(result->failures.size(), 1);
@@ -331,31 +330,90 @@ TEST(AuthorizedDeletion, RefusedBeforeSending)
         {QString::fromStdString(rig.home) + QStringLiteral("/a")},
     };
     for (const QStringList &list : invalid) {
-        const auto result = deleteTrash(*BusyLease::acquire(), list, expected, {}, nullptr, rig.environment);
+        const auto result =
+            deleteTrash(*BusyLease::acquire(), trashEntriesOf(list), expected, {}, nullptr, rig.environment);
         ASSERT_FALSE(result) << list.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(result.error().domain, QStringLiteral("Corvane.UninstallPolicyError"));
     }
     QStringList many;
     for (int i = 0; i < 1001; ++i)
         many.append(trash + QStringLiteral("/n%1").arg(i));
-    EXPECT_EQ(deleteTrash(*BusyLease::acquire(), many, expected, {}, nullptr, rig.environment).error().code, 2);
+    EXPECT_EQ(
+        deleteTrash(*BusyLease::acquire(), trashEntriesOf(many), expected, {}, nullptr, rig.environment).error().code,
+        2);
 
     // A parent written with ".." that leads back to the Trash passes the place check.
     const QString dotted = trash + QStringLiteral("/folder/../a");
     expected.insert(dotted, expected.value(entries[0]));
-    EXPECT_TRUE(deleteTrash(*BusyLease::acquire(), {dotted}, expected, {}, nullptr, rig.environment));
+    EXPECT_TRUE(deleteTrash(*BusyLease::acquire(), trashEntriesOf({dotted}), expected, {}, nullptr, rig.environment));
 
     // Missing from the confirmed identities, or gone.
     QStringList others;
     auto otherExpected = rig.trashEntries(others, {"b"});
-    const auto unconfirmed = deleteTrash(*BusyLease::acquire(), others, {}, {}, nullptr, rig.environment);
+    const auto unconfirmed =
+        deleteTrash(*BusyLease::acquire(), trashEntriesOf(others), {}, {}, nullptr, rig.environment);
     EXPECT_EQ(unconfirmed.error().localizedDescription,
               QStringLiteral("文件在授权期间发生变化，请重新读取并确认后再删除。"));
     ::unlink(others[0].toStdString().c_str());
-    const auto gone = deleteTrash(*BusyLease::acquire(), others, otherExpected, {}, nullptr, rig.environment);
+    const auto gone =
+        deleteTrash(*BusyLease::acquire(), trashEntriesOf(others), otherExpected, {}, nullptr, rig.environment);
     ASSERT_TRUE(gone.error().underlying);
     EXPECT_EQ(gone.error().underlying->code, ENOENT);
     EXPECT_EQ(rig.operationsSent(), 1);
+}
+
+TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
+{
+    Rig rig;
+    const QByteArray trash = QByteArray::fromStdString(rig.trash());
+    const QString shownTrash = QString::fromStdString(rig.trash());
+    // Two names that decode to the same text, and one that is plain UTF-8.
+    const QList<QByteArray> names{QByteArray("caf\xe9"), QByteArray("caf\xff"), QByteArray("ok")};
+    QList<TrashEntry> entries;
+    QHash<QString, UninstallIdentity> expected;
+    for (const QByteArray &name : names) {
+        writeWholeFile((trash + '/' + name).toStdString(), "x");
+        entries.append({shownTrash + QLatin1Char('/') + QFile::decodeName(name), name});
+        // The look-alike comes second and is never confirmed.
+        if (!expected.contains(entries.back().path))
+            expected.insert(entries.back().path, *UninstallIdentity::capture((trash + '/' + name).toStdString()));
+    }
+    ASSERT_EQ(entries[0].path, entries[1].path);
+
+    // Bytes the path does not show, bytes no entry name may have, or two entries under one
+    // shown path: nothing is sent.
+    const QString shown = entries[0].path;
+    const std::vector<std::pair<const char *, QList<TrashEntry>>> refused{
+        {"another name", {{shown, QByteArray("other")}}},
+        {"the decoded text's bytes", {{shown, QFile::encodeName(shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1))}}},
+        {"a slash", {{shown, QByteArray("\xff/x")}}},
+        {"NUL", {{shown, QByteArray("caf\xe9\0", 5)}}},
+        {"no bytes", {{shown, QByteArray()}}},
+        {"one shown path twice", {entries[0], entries[1]}},
+        {"the same bytes twice",
+         {entries[0], {shownTrash + QStringLiteral("/folder/../") + QFile::decodeName(names[0]), names[0]}}},
+    };
+    for (const auto &[name, list] : refused) {
+        SCOPED_TRACE(name);
+        const auto result = deleteTrash(*BusyLease::acquire(), list, expected, {}, nullptr, rig.environment);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().domain, QStringLiteral("Corvane.UninstallPolicyError"));
+    }
+    EXPECT_EQ(rig.operationsSent(), 0);
+
+    const auto result =
+        deleteTrash(*BusyLease::acquire(), {entries[0], entries[2]}, expected, {}, nullptr, rig.environment);
+    ASSERT_TRUE(result) << diagnosticErrorText(result.error()).toStdString();
+    EXPECT_EQ(result->removed, (QStringList{entries[0].path, entries[2].path}));
+    ASSERT_EQ(rig.operationsSent(), 1);
+    const std::string sent = rig.standIn.received().back().request;
+    EXPECT_NE(sent.find(R"("nameBytes":"Y2Fm6Q==")"), std::string::npos) << sent;
+    EXPECT_NE(sent.find(R"("name":"ok")"), std::string::npos) << sent;
+    // The entry its bytes name went; its look-alike stays.
+    struct stat info
+    { };
+    EXPECT_NE(::lstat((trash + '/' + names[0]).constData(), &info), 0);
+    EXPECT_EQ(::lstat((trash + '/' + names[1]).constData(), &info), 0);
 }
 
 TEST(AuthorizedDeletion, ReplyMatchingTable)

@@ -4,12 +4,22 @@
 #include "support/ProcessFixtures.h"
 #include "support/SablewickStandIn.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+// Trash entries for paths whose names are their last components' encoded bytes.
+inline QList<UninstallAuthorizationClient::TrashEntry> trashEntriesOf(const QStringList &paths)
+{
+    QList<UninstallAuthorizationClient::TrashEntry> entries;
+    for (const QString &path : paths)
+        entries.append({path, QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))});
+    return entries;
+}
 
 // A home with a Trash, /Applications stand-in, fake systemctl, pkexec and pkcheck whose
 // answers come from files, the installed layout the trust check reads, and the stand-in

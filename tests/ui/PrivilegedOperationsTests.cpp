@@ -126,10 +126,11 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     bool secondStartedFromResult = false;
     std::optional<PrivilegedOperations::DeletionResult> deletion;
     const auto deleteEntries = [&] {
-        return trash.deleteTrash(entries, expected, [&](const PrivilegedOperations::DeletionResult &result) {
-            ++deletionResults;
-            deletion = result;
-        });
+        return trash.deleteTrash(trashEntriesOf(entries), expected,
+                                 [&](const PrivilegedOperations::DeletionResult &result) {
+                                     ++deletionResults;
+                                     deletion = result;
+                                 });
     };
     const auto refused = [&](const auto &result) {
         EXPECT_TRUE(onMainThread());
@@ -147,7 +148,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
 
     // The same object, another object and a lease held elsewhere: each refused, nothing disturbed.
     EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, refused));
-    EXPECT_FALSE(trash.deleteTrash(entries, expected, refused));
+    EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, refused));
     EXPECT_FALSE(trash.isBusy());
     EXPECT_TRUE(refusals.empty()); // delivered after the call returns
     ASSERT_TRUE(waitFor([&] { return refusals.size() == 2; }));
@@ -172,7 +173,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     // A lease held outside any object refuses too.
     auto elsewhere = BusyLease::acquire();
     ASSERT_TRUE(elsewhere);
-    EXPECT_FALSE(trash.deleteTrash(entries, expected, refused));
+    EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, refused));
     ASSERT_TRUE(waitFor([&] { return refusals.size() == 3; }));
     EXPECT_EQ(refusals.back(), busyText);
     EXPECT_FALSE(trash.isBusy());
@@ -191,10 +192,11 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         PrivilegedOperations operations(rig.environment);
         std::optional<PrivilegedOperations::DeletionResult> result;
         int results = 0;
-        ASSERT_TRUE(operations.deleteTrash(entries, expected, [&](const PrivilegedOperations::DeletionResult &r) {
-            ++results;
-            result = r;
-        }));
+        ASSERT_TRUE(operations.deleteTrash(trashEntriesOf(entries), expected,
+                                           [&](const PrivilegedOperations::DeletionResult &r) {
+                                               ++results;
+                                               result = r;
+                                           }));
         ASSERT_TRUE(waitFor([&] { return operations.phase() == Phase::requestingPermission; }));
         operations.cancel();
         gate.open.set_value();
@@ -221,7 +223,7 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         gate.install(rig);
         int results = 0;
         auto operations = std::make_unique<PrivilegedOperations>(rig.environment);
-        ASSERT_TRUE(operations->deleteTrash(entries, expected, [&](const auto &) { ++results; }));
+        ASSERT_TRUE(operations->deleteTrash(trashEntriesOf(entries), expected, [&](const auto &) { ++results; }));
         ASSERT_TRUE(waitFor([&] { return operations->phase() == Phase::requestingPermission; }));
         operations.reset();
         EXPECT_TRUE(BusyLease::isBusy()) << "the prompt is still open";

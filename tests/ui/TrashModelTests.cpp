@@ -54,17 +54,21 @@ struct ScriptedAuthorizedDelete
 {
     int calls = 0;
     int cancels = 0;
-    QStringList entries;
+    QList<TrashModel::TrashEntry> sent;
+    QStringList entries; // the paths of `sent`
     QHash<QString, UninstallIdentity> expected;
     std::function<void(Phase)> progress;
     TrashModel::AuthorizedDeleteDone done;
 
     TrashModel::AuthorizedDelete operation()
     {
-        return [this](const QStringList &e, const QHash<QString, UninstallIdentity> &x,
+        return [this](const QList<TrashModel::TrashEntry> &e, const QHash<QString, UninstallIdentity> &x,
                       const std::function<void(Phase)> &p, TrashModel::AuthorizedDeleteDone d) {
             ++calls;
-            entries = e;
+            sent = e;
+            entries.clear();
+            for (const TrashModel::TrashEntry &entry : e)
+                entries.append(entry.path);
             expected = x;
             progress = p;
             done = std::move(d);
@@ -562,6 +566,36 @@ TEST_F(TrashModelTest, APrivilegedRunNeedsAnIdentityForEveryEntry)
     EXPECT_EQ(model->authorizationStage(), int(TrashModel::Running));
 }
 
+TEST_F(TrashModelTest, APrivilegedRunSendsTheNamesAsListedBytes)
+{
+    // A name that is no UTF-8 beside its decoded look-alike: only the listed bytes tell them apart.
+    const QByteArray latin1("caf\xe9");
+    const int fd =
+        ::open((QFile::encodeName(files) + '/' + latin1).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    entry(QStringLiteral("plain"));
+    auto model = makeModel();
+    scanned(*model);
+    QList<TrashItem> offers = model->items();
+    ASSERT_EQ(offers.size(), 2);
+    // An item made without its bytes goes by its shown name's encoded form.
+    TrashItem made = offers[0];
+    made.url = files + QStringLiteral("/made");
+    made.fileName.clear();
+    offers.append(made);
+    model->setAuthorizationItems(offers);
+    model->startAuthorizedDeletion();
+    ASSERT_EQ(scripted.calls, 1);
+    ASSERT_EQ(scripted.sent.size(), 3);
+    for (qsizetype i = 0; i < 2; ++i) {
+        EXPECT_EQ(scripted.sent[i].path, offers[i].url);
+        EXPECT_EQ(scripted.sent[i].name, offers[i].fileName);
+    }
+    EXPECT_TRUE(scripted.sent[0].name == latin1 || scripted.sent[1].name == latin1);
+    EXPECT_EQ(scripted.sent[2], (TrashModel::TrashEntry{made.url, QByteArray("made")}));
+}
+
 // What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.
 TEST_F(TrashModelTest, QmlSurface)
 {
@@ -696,7 +730,7 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     const std::string outside = rig.root.folder("outside");
     writeWholeFile(outside + "/keep", "keep");
     QStringList entries;
-    rig.trashEntries(entries, {"a", "c"});
+    rig.trashEntries(entries, {"a", "c", "caf\xe9"});
     const std::string folder = rig.trash() + "/b";
     ::mkdir(folder.c_str(), 0755);
     ::mkdir((folder + "/locked").c_str(), 0755);
@@ -717,7 +751,7 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     TrashModel model(environment);
     model.scan();
     ASSERT_TRUE(waitFor([&] { return settled(model); }));
-    ASSERT_EQ(model.items().size(), 4);
+    ASSERT_EQ(model.items().size(), 5);
 
     model.setAuthorizationItems(model.items());
     model.reviewAuthorization();

@@ -41,13 +41,13 @@ struct TrashRig
         QDir().mkpath(root.filePath(QStringLiteral("files")));
         TrashModel::Environment environment;
         environment.trashRoot = root.filePath(QStringLiteral("files"));
-        environment.authorizedDelete = [this](const QStringList &, const QHash<QString, UninstallIdentity> &,
-                                              const std::function<void(UninstallAuthorizationPhase)> &,
-                                              TrashModel::AuthorizedDeleteDone answer) {
-            ++starts;
-            done = std::move(answer);
-            return std::function<void()>([this] { ++cancels; });
-        };
+        environment.authorizedDelete =
+            [this](const QList<TrashModel::TrashEntry> &, const QHash<QString, UninstallIdentity> &,
+                   const std::function<void(UninstallAuthorizationPhase)> &, TrashModel::AuthorizedDeleteDone answer) {
+                ++starts;
+                done = std::move(answer);
+                return std::function<void()>([this] { ++cancels; });
+            };
         model = std::make_unique<TrashModel>(environment, std::move(initial));
     }
     ~TrashRig()
