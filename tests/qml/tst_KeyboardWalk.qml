@@ -168,10 +168,19 @@ TestCase {
         tryCompare(model, "isScanning", false, 20000)
         compare(model.itemCount, 5)
 
-        const toggle = tabTo("trashRow.toggle")
-        verify(ringShown(toggle))
+        // The list is one Tab stop: the arrows pick the entry, Space ticks it.
+        const list = tabTo("trashView.list")
+        verify(ringShown(list))
+        compare(list.currentIndex, 0)
+        keyClick(Qt.Key_Down)
+        compare(list.currentIndex, 1)
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Space)
+        compare(model.selectedCount, 2)
         keyClick(Qt.Key_Space)
         compare(model.selectedCount, 1)
+        verify(list.activeFocus, "ticking keeps the focus on the list")
 
         const remove = tabTo("trashView.deleteSelection")
         verify(ringShown(remove))

@@ -77,12 +77,39 @@ SkinCard {
             boundsBehavior: Flickable.StopAtBounds
             model: card.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            // One Tab stop: the arrows move between entries, Space ticks the current one,
+            // Return shows it in the file manager, the menu key (or Shift+F10) opens its menu.
+            activeFocusOnTab: count > 0
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: true
+            highlightMoveDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: Texts.t("废纸篓")
+            Keys.onSpacePressed: event => list.actOnCurrent(event, row => card.toggled(row.entryId))
+            Keys.onReturnPressed: event => list.actOnCurrent(event, row => card.reveal(row.url))
+            Keys.onEnterPressed: event => list.actOnCurrent(event, row => card.reveal(row.url))
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier))
+                    list.actOnCurrent(event, row => row.openMenu())
+            }
+
+            function actOnCurrent(event, action) {
+                const slot = list.currentItem as Column
+                const row = slot ? slot.children[0] as TrashRow : null
+                if (row && !card.busy)
+                    action(row)
+                event.accepted = row !== null
+            }
+
             delegate: Column {
                 id: slot
                 required property var model
                 width: list.width
                 TrashRow {
                     width: parent.width
+                    keys: list
+                    current: slot.ListView.isCurrentItem
                     entryId: slot.model.id
                     url: slot.model.url
                     name: slot.model.name

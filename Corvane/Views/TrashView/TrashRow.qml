@@ -18,6 +18,9 @@ Item {
 
     property bool isWide: true
     property bool busy: false
+    // The list whose single Tab stop the row shares, and whether the row is its current one.
+    property Item keys: null
+    property bool current: false
 
     readonly property TrashDress dress: TrashSkin.dress(Skin.style)
 
@@ -39,6 +42,10 @@ Item {
         Accessible.ignored: true
         onClicked: menu.popup()
     }
+    function openMenu() {
+        menu.popup(row, 14, row.height - 6)
+    }
+
     Menu {
         id: menu
         MenuItem {
@@ -138,8 +145,16 @@ Item {
             implicitHeight: 30
             symbol: "folder"
             tip: Texts.t("在文件管理器中显示")
+            focusPolicy: Qt.NoFocus
             Accessible.name: Texts.t("在文件管理器中显示") + " " + row.name
             onClicked: row.reveal(row.url)
         }
+    }
+
+    SkinFocusRing {
+        objectName: "trashRow.focusRing"
+        control: row.keys
+        current: row.current
+        spread: -2
     }
 }

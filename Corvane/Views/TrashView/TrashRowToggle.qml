@@ -9,7 +9,8 @@ T.AbstractButton {
 
     property alias label: labelSlot.data
 
-    focusPolicy: Qt.TabFocus
+    // The list holds the keyboard focus for its rows.
+    focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: checked
@@ -42,8 +43,5 @@ T.AbstractButton {
             width: parent.width - 28
             height: parent.height
         }
-    }
-    SkinFocusRing {
-        control: toggle
     }
 }
