@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,4 +116,64 @@ TEST(ImagePaintedItem, AnItemRemovedAfterItWasShownLeavesTheFrame)
     shown.frame();
     delete shown.item;
     EXPECT_EQ(shown.frame().pixelColor(30, 30), QColor(Qt::white));
+}
+
+namespace {
+
+// The ways an item can be out of sight, and how it comes back.
+struct Concealment
+{
+    const char *name;
+    std::function<void(Shown &, QQuickItem *holder)> hide;
+    std::function<void(Shown &, QQuickItem *holder)> show;
+};
+
+} // namespace
+
+TEST(ImagePaintedItem, AnItemOutOfSightPaintsOnlyWhenItShowsAndThenAtItsNewSize)
+{
+    const Concealment ways[] = {
+        {"hidden itself", [](Shown &s, QQuickItem *) { s.item->setVisible(false); },
+         [](Shown &s, QQuickItem *) { s.item->setVisible(true); }},
+        {"inside a hidden parent", [](Shown &, QQuickItem *holder) { holder->setVisible(false); },
+         [](Shown &, QQuickItem *holder) { holder->setVisible(true); }},
+        {"fully transparent", [](Shown &s, QQuickItem *) { s.item->setOpacity(0); },
+         [](Shown &s, QQuickItem *) { s.item->setOpacity(1); }},
+    };
+    for (const Concealment &way : ways) {
+        SCOPED_TRACE(way.name);
+        Shown shown;
+        auto *holder = new QQuickItem(shown.window.contentItem());
+        shown.item->setParentItem(holder);
+
+        // Out of sight from the start: the first frame paints nothing.
+        way.hide(shown, holder);
+        EXPECT_EQ(shown.frame().pixelColor(30, 30), QColor(Qt::white));
+        EXPECT_EQ(shown.item->paints, 0);
+
+        way.show(shown, holder);
+        EXPECT_EQ(shown.frame().pixelColor(30, 30), QColor(Qt::red));
+        EXPECT_EQ(shown.item->paints, 1);
+
+        // Changes while out of sight wait, and are painted once, together.
+        way.hide(shown, holder);
+        shown.item->colour = Qt::blue;
+        shown.item->update();
+        shown.item->setSize(QSizeF(60, 50));
+        shown.frame();
+        EXPECT_EQ(shown.item->paints, 1);
+        way.show(shown, holder);
+        const QImage back = shown.frame();
+        EXPECT_EQ(shown.item->paints, 2);
+        EXPECT_EQ(shown.item->deviceSize, QSize(60, 50));
+        EXPECT_EQ(back.pixelColor(69, 69), QColor(Qt::blue));
+        EXPECT_EQ(back.pixelColor(70, 70), QColor(Qt::white));
+
+        // Hidden and shown again with nothing changed: the painting is kept.
+        way.hide(shown, holder);
+        shown.frame();
+        way.show(shown, holder);
+        EXPECT_EQ(shown.frame().pixelColor(30, 30), QColor(Qt::blue));
+        EXPECT_EQ(shown.item->paints, 2);
+    }
 }

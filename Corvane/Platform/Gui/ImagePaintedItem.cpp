@@ -29,6 +29,12 @@ ImagePaintedItem::ImagePaintedItem(QQuickItem *parent) : QQuickItem(parent)
 
 QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
+    // Nothing of it reaches the frame: the painting waits until it shows.
+    if (!isVisible() || qFuzzyIsNull(opacity())) {
+        m_paintPending = true;
+        return oldNode;
+    }
+    m_paintPending = false;
     const QSize itemSize(qRound(width()), qRound(height()));
     QQuickWindow *shownIn = window();
     if (itemSize.isEmpty() || !shownIn) {
@@ -67,6 +73,9 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
 void ImagePaintedItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemDevicePixelRatioHasChanged)
+        update();
+    else if (m_paintPending && (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) && isVisible()
+             && !qFuzzyIsNull(opacity()))
         update();
     QQuickItem::itemChange(change, value);
 }

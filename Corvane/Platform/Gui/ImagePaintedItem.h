@@ -12,8 +12,10 @@ class QPainter;
 // one image and one clearing. The image is the item's size (rounded) times the window's
 // device pixel ratio, the painter scaled to item units; every update(), size change or move
 // to another screen paints the whole item again on the scene graph's thread, while the GUI
-// thread waits. Antialiasing sets the painter's smoothing hints as QQuickPaintedItem does;
-// `smooth` picks linear filtering.
+// thread waits. An item that is hidden (itself or through a parent) or fully transparent
+// (itself) is not painted: it keeps its last painting and paints once it shows again, if
+// anything asked for a paint meanwhile. Antialiasing sets the painter's smoothing hints as
+// QQuickPaintedItem does; `smooth` picks linear filtering.
 class ImagePaintedItem : public QQuickItem
 {
     Q_OBJECT
@@ -27,4 +29,8 @@ public:
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    // A paint was asked for while the item could not be seen.
+    bool m_paintPending = false;
 };
