@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -22,11 +23,20 @@ QVariant plain(const QVariant &v)
     return v;
 }
 
+// A box's average by its window sum, rounded: (sum + window / 2) / window for every sum a
+// window of 8-bit values can reach, looked up instead of divided.
+std::vector<uchar> boxAverages(int window)
+{
+    std::vector<uchar> table(size_t(255) * window + 1);
+    for (size_t sum = 0; sum < table.size(); ++sum)
+        table[sum] = uchar((sum + size_t(window) / 2) / size_t(window));
+    return table;
+}
+
 // One horizontal pass of a box blur over an 8-bit alpha plane: each line's window sum slides
 // along it, edges reading as zero.
-void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r)
+void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, const uchar *average)
 {
-    const int window = 2 * r + 1;
     for (int y = 0; y < h; ++y) {
         const uchar *in = src.data() + size_t(y) * w;
         uchar *out = dst.data() + size_t(y) * w;
@@ -34,7 +44,7 @@ void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, 
         for (int i = 0; i <= r && i < w; ++i)
             sum += in[i];
         for (int i = 0; i < w; ++i) {
-            out[i] = uchar((sum + window / 2) / window);
+            out[i] = average[sum];
             const int add = i + r + 1;
             const int sub = i - r;
             sum += (add < w ? in[add] : 0) - (sub >= 0 ? in[sub] : 0);
@@ -44,9 +54,8 @@ void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, 
 
 // The same pass down the columns, done a row at a time with one running sum per column so
 // that memory is read in order.
-void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r)
+void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, const uchar *average)
 {
-    const int window = 2 * r + 1;
     std::vector<int> sums(size_t(w), 0);
     for (int i = 0; i <= r && i < h; ++i) {
         const uchar *in = src.data() + size_t(i) * w;
@@ -56,7 +65,7 @@ void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int 
     for (int y = 0; y < h; ++y) {
         uchar *out = dst.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x)
-            out[x] = uchar((sums[size_t(x)] + window / 2) / window);
+            out[x] = average[sums[size_t(x)]];
         const int add = y + r + 1;
         const int sub = y - r;
         if (add < h) {
@@ -78,10 +87,11 @@ void blurAlpha(std::vector<uchar> &alpha, int w, int h, qreal sigma)
         return;
     // Three box passes approximate a Gaussian: box width from σ.
     const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    const std::vector<uchar> average = boxAverages(2 * r + 1);
     std::vector<uchar> tmp(alpha.size());
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlurRows(alpha, tmp, w, h, r);
-        boxBlurColumns(tmp, alpha, w, h, r);
+        boxBlurRows(alpha, tmp, w, h, r, average.data());
+        boxBlurColumns(tmp, alpha, w, h, r, average.data());
     }
 }
 
@@ -224,12 +234,16 @@ QImage SkinSurface::shadowImage(const QPainterPath &path, const QRectF &area, co
 
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     const QRgb base = color.rgba();
+    // The tinted pixel for each coverage.
+    std::array<QRgb, 256> tinted;
+    for (int coverage = 0; coverage < 256; ++coverage)
+        tinted[size_t(coverage)] =
+            qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), coverage * qAlpha(base) / 255));
     for (int y = 0; y < h; ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int a = alpha[size_t(y) * w + x] * qAlpha(base) / 255;
-            line[x] = qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), a));
-        }
+        const uchar *coverage = alpha.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            line[x] = tinted[coverage[x]];
     }
     // Shadows fall outside the shape only, so translucent surfaces stay clean.
     QPainter p(&out);
