@@ -33,30 +33,129 @@ std::vector<uchar> boxAverages(int window)
     return table;
 }
 
-// One horizontal pass of a box blur over an 8-bit alpha plane: each line's window sum slides
-// along it, edges reading as zero.
-void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, const uchar *average)
+// The part of each row a blur has to compute: outside [begin, end) every value stays 0 and
+// inside [holeBegin, holeEnd) every value stays 255, in every pass.
+struct BlurSpan
+{
+    int begin = 0;
+    int end = 0;
+    int holeBegin = 0;
+    int holeEnd = 0;
+};
+
+// Spans for a blur whose passes together reach `reach` pixels each way: a value changes only
+// where the square of that reach around it (off-plane counting as 0) holds differing values.
+std::vector<BlurSpan> blurSpans(const std::vector<uchar> &alpha, int w, int h, int reach)
+{
+    // Per row: where coverage starts and ends, and a fully covered run (the one through the
+    // middle of the coverage, if any).
+    std::vector<int> first(size_t(h), w), last(size_t(h), 0), fullBegin(size_t(h), 0), fullEnd(size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = alpha.data() + size_t(y) * w;
+        int from = 0;
+        while (from < w && row[from] == 0)
+            ++from;
+        if (from == w)
+            continue;
+        int to = w;
+        while (row[to - 1] == 0)
+            --to;
+        first[size_t(y)] = from;
+        last[size_t(y)] = to;
+        int begin = from + (to - from) / 2;
+        if (row[begin] != 255)
+            continue;
+        int end = begin + 1;
+        while (begin > from && row[begin - 1] == 255)
+            --begin;
+        while (end < to && row[end] == 255)
+            ++end;
+        fullBegin[size_t(y)] = begin;
+        fullEnd[size_t(y)] = end;
+    }
+    std::vector<BlurSpan> spans(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const int top = std::max(0, y - reach);
+        const int bottom = std::min(h - 1, y + reach);
+        int from = w;
+        int to = 0;
+        for (int row = top; row <= bottom; ++row) {
+            from = std::min(from, first[size_t(row)]);
+            to = std::max(to, last[size_t(row)]);
+        }
+        BlurSpan &span = spans[size_t(y)];
+        if (from >= to)
+            continue;
+        span.begin = std::max(0, from - reach);
+        span.end = std::min(w, to + reach);
+        if (y - reach < 0 || y + reach >= h)
+            continue;
+        int holeBegin = 0;
+        int holeEnd = w;
+        for (int row = top; row <= bottom; ++row) {
+            holeBegin = std::max(holeBegin, fullBegin[size_t(row)] + reach);
+            holeEnd = std::min(holeEnd, fullEnd[size_t(row)] - reach);
+        }
+        if (holeBegin < holeEnd) {
+            span.holeBegin = holeBegin;
+            span.holeEnd = holeEnd;
+        }
+    }
+    return spans;
+}
+
+// One horizontal pass of a box blur over an 8-bit alpha plane, over columns [from, to) of a
+// row: the window sum slides along it, edges reading as zero.
+void boxBlurRowPart(const uchar *in, uchar *out, int w, int r, int from, int to, const uchar *average)
+{
+    int sum = 0;
+    for (int i = std::max(0, from - r); i <= from + r && i < w; ++i)
+        sum += in[i];
+    for (int i = from; i < to; ++i) {
+        out[i] = average[sum];
+        const int add = i + r + 1;
+        const int sub = i - r;
+        sum += (add < w ? in[add] : 0) - (sub >= 0 ? in[sub] : 0);
+    }
+}
+
+void boxBlurRows(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, const uchar *average,
+                 const std::vector<BlurSpan> &spans)
 {
     for (int y = 0; y < h; ++y) {
         const uchar *in = src.data() + size_t(y) * w;
         uchar *out = dst.data() + size_t(y) * w;
-        int sum = 0;
-        for (int i = 0; i <= r && i < w; ++i)
-            sum += in[i];
-        for (int i = 0; i < w; ++i) {
-            out[i] = average[sum];
-            const int add = i + r + 1;
-            const int sub = i - r;
-            sum += (add < w ? in[add] : 0) - (sub >= 0 ? in[sub] : 0);
+        const BlurSpan &span = spans[size_t(y)];
+        if (span.holeBegin < span.holeEnd) {
+            boxBlurRowPart(in, out, w, r, span.begin, span.holeBegin, average);
+            boxBlurRowPart(in, out, w, r, span.holeEnd, span.end, average);
+        } else {
+            boxBlurRowPart(in, out, w, r, span.begin, span.end, average);
         }
     }
 }
 
+// sums[x] += add[x] - sub[x] for x in [0, w), in blocks of a fixed size that the compiler
+// turns into vector instructions.
+void slideSums(int *__restrict sums, const uchar *__restrict add, const uchar *__restrict sub, int w)
+{
+    constexpr int block = 16;
+    int x = 0;
+    for (; x + block <= w; x += block) {
+        for (int i = 0; i < block; ++i)
+            sums[x + i] += int(add[x + i]) - int(sub[x + i]);
+    }
+    for (; x < w; ++x)
+        sums[x] += int(add[x]) - int(sub[x]);
+}
+
 // The same pass down the columns, done a row at a time with one running sum per column so
 // that memory is read in order.
-void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, const uchar *average)
+void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int w, int h, int r, const uchar *average,
+                    const std::vector<BlurSpan> &spans)
 {
     std::vector<int> sums(size_t(w), 0);
+    const std::vector<uchar> zeros(size_t(w), 0);
     for (int i = 0; i <= r && i < h; ++i) {
         const uchar *in = src.data() + size_t(i) * w;
         for (int x = 0; x < w; ++x)
@@ -64,20 +163,19 @@ void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int 
     }
     for (int y = 0; y < h; ++y) {
         uchar *out = dst.data() + size_t(y) * w;
-        for (int x = 0; x < w; ++x)
+        const BlurSpan &span = spans[size_t(y)];
+        const bool hole = span.holeBegin < span.holeEnd;
+        for (int x = span.begin; x < (hole ? span.holeBegin : span.end); ++x)
             out[x] = average[sums[size_t(x)]];
+        if (hole) {
+            for (int x = span.holeEnd; x < span.end; ++x)
+                out[x] = average[sums[size_t(x)]];
+        }
+        // Rows beyond the plane read as zero.
         const int add = y + r + 1;
         const int sub = y - r;
-        if (add < h) {
-            const uchar *in = src.data() + size_t(add) * w;
-            for (int x = 0; x < w; ++x)
-                sums[size_t(x)] += in[x];
-        }
-        if (sub >= 0) {
-            const uchar *in = src.data() + size_t(sub) * w;
-            for (int x = 0; x < w; ++x)
-                sums[size_t(x)] -= in[x];
-        }
+        slideSums(sums.data(), add < h ? src.data() + size_t(add) * w : zeros.data(),
+                  sub >= 0 ? src.data() + size_t(sub) * w : zeros.data(), w);
     }
 }
 
@@ -88,10 +186,12 @@ void blurAlpha(std::vector<uchar> &alpha, int w, int h, qreal sigma)
     // Three box passes approximate a Gaussian: box width from σ.
     const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
     const std::vector<uchar> average = boxAverages(2 * r + 1);
-    std::vector<uchar> tmp(alpha.size());
+    // Only the rims of the shape change; both planes hold the unchanging parts throughout.
+    const std::vector<BlurSpan> spans = blurSpans(alpha, w, h, 3 * r);
+    std::vector<uchar> tmp(alpha);
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlurRows(alpha, tmp, w, h, r, average.data());
-        boxBlurColumns(tmp, alpha, w, h, r, average.data());
+        boxBlurRows(alpha, tmp, w, h, r, average.data(), spans);
+        boxBlurColumns(tmp, alpha, w, h, r, average.data(), spans);
     }
 }
 

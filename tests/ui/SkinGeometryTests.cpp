@@ -4,6 +4,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +261,112 @@ TEST(SkinSurfaceShadow, CachedShadowsMatchAndAreShared)
     EXPECT_NE(otherColour, first);
     EXPECT_NE(otherShape, first);
     EXPECT_NE(otherOffset, first);
+}
+
+namespace {
+// The shadow as defined: the path's coverage through three box blurs (rows, then columns, each
+// rounded to 8 bits, edges reading as zero), tinted, the path cut out.
+QImage referenceShadow(const QPainterPath &path, const QRectF &area, const QColor &color, qreal radius,
+                       const QPointF &offset, qreal ratio)
+{
+    const int w = int(std::ceil(area.width() * ratio));
+    const int h = int(std::ceil(area.height() * ratio));
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(ratio, ratio);
+        p.translate(-area.topLeft() + offset);
+        p.fillPath(path, Qt::black);
+    }
+    std::vector<int> a(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = mask.constScanLine(y)[x];
+    const qreal sigma = radius / 2.0 * ratio;
+    const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    const int window = 2 * r + 1;
+    const auto at = [&](const std::vector<int> &v, int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : v[size_t(y) * w + x];
+    };
+    for (int pass = 0; pass < 6; ++pass) {
+        std::vector<int> next(a.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int d = -r; d <= r; ++d)
+                    sum += pass % 2 == 0 ? at(a, x + d, y) : at(a, x, y + d);
+                next[size_t(y) * w + x] = (sum + window / 2) / window;
+            }
+        a = next;
+    }
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.setPixel(x, y,
+                         qPremultiply(qRgba(color.red(), color.green(), color.blue(),
+                                            a[size_t(y) * w + x] * color.alpha() / 255)));
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(ratio, ratio);
+    p.translate(-area.topLeft());
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    p.fillPath(path, Qt::black);
+    p.end();
+    out.setDevicePixelRatio(ratio);
+    return out;
+}
+} // namespace
+
+TEST(SkinSurfaceShadow, ShadowsMatchThePlainBlurEverywhere)
+{
+    // Cards with room for the blur around them, shapes cut by the area's edge, blurs wider than
+    // the shape, and a shape with no fully covered row.
+    struct Case
+    {
+        const char *what;
+        SkinSurface::Shape shape;
+        QRectF rect;
+        QRectF area;
+        qreal blur;
+        QPointF offset;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {"card", SkinSurface::RoundedRect, QRectF(40, 40, 200, 90), QRectF(0, 0, 280, 170), 18, {0, 10}, 1},
+        {"card, fine blur", SkinSurface::RoundedRect, QRectF(40, 40, 200, 90), QRectF(0, 0, 280, 170), 4, {0, 2}, 1},
+        {"card on a dense screen",
+         SkinSurface::Chamfer,
+         QRectF(20, 20, 120, 60),
+         QRectF(0, 0, 160, 100),
+         10,
+         {3, 4},
+         2},
+        {"shape beyond the area", SkinSurface::Rectangle, QRectF(-10, 5, 150, 40), QRectF(0, 0, 120, 60), 8, {0, 0}, 1},
+        {"blur wider than the shape",
+         SkinSurface::Ellipse,
+         QRectF(30, 30, 20, 16),
+         QRectF(0, 0, 80, 76),
+         30,
+         {0, 0},
+         1},
+        {"thin sliver", SkinSurface::Rectangle, QRectF(10, 20.5, 100, 0.4), QRectF(0, 0, 120, 40), 6, {0, 0}, 1},
+        {"fractional ratio", SkinSurface::Capsule, QRectF(12, 12, 90, 30), QRectF(0, 0, 114, 54), 7, {1, 2}, 1.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPainterPath path = SkinSurface::outline(c.shape, c.rect, 10, 8);
+        const QColor color(20, 40, 60, 120);
+        const QImage shadow = SkinSurface::shadowImage(path, c.area, color, c.blur, c.offset, c.ratio);
+        const QImage expected = referenceShadow(path, c.area, color, c.blur, c.offset, c.ratio);
+        ASSERT_EQ(shadow.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shadow.height(); ++y)
+            for (int x = 0; x < shadow.width(); ++x)
+                differing += shadow.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(SkinGeometry, PopoverGoesBesideItsRowNeverOverIt)
