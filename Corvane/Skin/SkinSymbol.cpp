@@ -2,8 +2,12 @@
 
 #include "Skin/SymbolTable.h"
 
+#include <QCache>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -37,13 +41,52 @@ void SkinSymbol::paint(QPainter *painter)
 {
     if (m_name.isEmpty() || width() <= 0 || height() <= 0 || m_color.alpha() == 0)
         return;
-    QSvgRenderer renderer(tintedSvg(m_name, m_color));
-    if (!renderer.isValid())
-        return;
-    const qreal side = std::min(width(), height());
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setOpacity(m_color.alphaF());
-    renderer.render(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    // The painting lands on a cleared image of the item's size, so a symbol drawn once on its
+    // own cleared image is the same pixels: equal symbols (a sidebar's rows, repeated icons)
+    // read the SVG and draw it once, in a cache shared by every symbol and render thread.
+    static QMutex mutex;
+    static QCache<QString, QImage> cache(1024); // cost in KiB
+    QPaintDevice *device = painter->device();
+    const QTransform transform = painter->transform();
+    const QString key = QStringLiteral("%1|%2|%3,%4|%5,%6|%7|%8,%9,%10,%11")
+                            .arg(m_name)
+                            .arg(m_color.rgba())
+                            .arg(width())
+                            .arg(height())
+                            .arg(device->width())
+                            .arg(device->height())
+                            .arg(int(painter->renderHints()))
+                            .arg(transform.m11())
+                            .arg(transform.m22())
+                            .arg(transform.dx())
+                            .arg(transform.dy());
+    QImage image;
+    {
+        QMutexLocker lock(&mutex);
+        if (const QImage *found = cache.object(key))
+            image = *found;
+    }
+    if (image.isNull()) {
+        QSvgRenderer renderer(tintedSvg(m_name, m_color));
+        if (!renderer.isValid())
+            return;
+        image = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter own(&image);
+        own.setRenderHints(painter->renderHints());
+        own.setTransform(transform);
+        const qreal side = std::min(width(), height());
+        own.setRenderHint(QPainter::Antialiasing);
+        own.setOpacity(m_color.alphaF());
+        renderer.render(&own, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+        own.end();
+        QMutexLocker lock(&mutex);
+        cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(0, 0), image);
+    painter->restore();
 }
 
 void SkinSymbol::setName(const QString &name)
