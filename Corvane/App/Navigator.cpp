@@ -1,23 +1,20 @@
 #include "App/Navigator.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
 #include <QMetaEnum>
 
 namespace {
 
-QHash<QString, QUrl> scanModuleFiles()
+// Where the module keeps page files: a page type T lies at Views/T/T.qml, or at App/T.qml.
+QUrl moduleFile(const QString &pageType)
 {
-    QHash<QString, QUrl> files;
-    QDirIterator it(QStringLiteral(":/qt/qml/Corvane"), {QStringLiteral("*.qml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString type = QFileInfo(path).completeBaseName();
-        if (!files.contains(type))
-            files.insert(type, QUrl(QStringLiteral("qrc") + path));
+    static const QString root = QStringLiteral(":/qt/qml/Corvane/Corvane/");
+    for (const QString &path : {root + QStringLiteral("Views/%1/%1.qml").arg(pageType),
+                                root + QStringLiteral("App/%1.qml").arg(pageType)}) {
+        if (QFile::exists(path))
+            return QUrl(QStringLiteral("qrc") + path);
     }
-    return files;
+    return {};
 }
 
 QHash<int, Navigator::ModelFactory> &modelFactories()
@@ -176,8 +173,7 @@ QObject *Navigator::keptModel(SidebarSection section)
 
 QUrl Navigator::pageFile(const QString &pageType)
 {
-    static const QHash<QString, QUrl> files = scanModuleFiles();
-    return files.value(pageType);
+    return pageType.isEmpty() ? QUrl() : moduleFile(pageType);
 }
 
 QUrl Navigator::placeholderUrl()

@@ -15,7 +15,7 @@ Item {
     readonly property alias navigator: nav
     readonly property alias sidebar: sidebar
     readonly property alias page: page
-    readonly property alias statusBar: statusBar
+    readonly property alias statusBar: statusBar.item
     readonly property alias onboardingSheet: onboardingSheet
 
     objectName: "rootView"
@@ -69,16 +69,24 @@ Item {
             SplitView.fillWidth: true
             clip: true
 
-            ConsoleStatusBar {
+            // Built only under the skins that show it.
+            // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
+            // follow the ids it reads.
+            // qmllint disable unqualified
+            Loader {
                 id: statusBar
-                visible: Skin.style.console
+                active: Skin.style.console
                 width: detail.width
-                height: visible ? implicitHeight : 0
-                section: nav.section
-                scanning: sidebar.model.scanning
-                progress: sidebar.model.scanProgress
-                lastOperation: sidebar.model.lastOperation
+                // An emptied loader keeps its last size.
+                height: item ? implicitHeight : 0
+                sourceComponent: ConsoleStatusBar {
+                    section: nav.section
+                    scanning: sidebar.model.scanning
+                    progress: sidebar.model.scanProgress
+                    lastOperation: sidebar.model.lastOperation
+                }
             }
+            // qmllint enable unqualified
 
             Loader {
                 id: page

@@ -18,66 +18,71 @@ Item {
         color: header.design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaPanel
     }
 
-    RowLayout {
+    // Only the current skin's plate is built.
+    Loader {
         id: cyberpunk
-        visible: header.design === SkinStyle.NeonSidebar
+        active: header.design === SkinStyle.NeonSidebar
         x: 16
         y: 16
         width: header.width - 32
-        spacing: 8
-        Text {
-            text: "Corvane"
-            font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.title
-            font.weight: Font.DemiBold
-            font.italic: true
-            color: OverviewPalette.cyberpunkYellow
-            Layout.alignment: Qt.AlignBaseline
-        }
-        Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
-        Text {
-            text: "2026"
-            font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
-            color: OverviewPalette.cyberpunkPink
-            Layout.alignment: Qt.AlignBaseline
-        }
-    }
-
-    ColumnLayout {
-        id: eva
-        visible: header.design === SkinStyle.SyncTerminalSidebar
-        x: 16
-        y: 16
-        width: header.width - 32
-        spacing: 5
-        RowLayout {
+        sourceComponent: RowLayout {
             spacing: 8
-            Layout.fillWidth: true
             Text {
-                text: "CORVANE"
-                font.family: Fonts.serif
+                text: "Corvane"
+                font.family: Fonts.mono
                 font.pixelSize: Skin.style.size.title
-                font.weight: Font.Medium
-                font.letterSpacing: 1.5
-                color: OverviewPalette.evaOrange
+                font.weight: Font.DemiBold
+                font.italic: true
+                color: OverviewPalette.cyberpunkYellow
                 Layout.alignment: Qt.AlignBaseline
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
             Text {
-                text: "NODE-01"
+                text: "2026"
                 font.family: Fonts.mono
                 font.pixelSize: Skin.style.size.caption
-                color: OverviewPalette.evaGreen
+                color: OverviewPalette.cyberpunkPink
                 Layout.alignment: Qt.AlignBaseline
             }
         }
-        Text {
-            text: "CORVANE // CORE"
-            font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.tag
-            font.letterSpacing: 1.0
-            color: OverviewPalette.evaGreen
+    }
+
+    Loader {
+        id: eva
+        active: header.design === SkinStyle.SyncTerminalSidebar
+        x: 16
+        y: 16
+        width: header.width - 32
+        sourceComponent: ColumnLayout {
+            spacing: 5
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Text {
+                    text: "CORVANE"
+                    font.family: Fonts.serif
+                    font.pixelSize: Skin.style.size.title
+                    font.weight: Font.Medium
+                    font.letterSpacing: 1.5
+                    color: OverviewPalette.evaOrange
+                    Layout.alignment: Qt.AlignBaseline
+                }
+                Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+                Text {
+                    text: "NODE-01"
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.caption
+                    color: OverviewPalette.evaGreen
+                    Layout.alignment: Qt.AlignBaseline
+                }
+            }
+            Text {
+                text: "CORVANE // CORE"
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.tag
+                font.letterSpacing: 1.0
+                color: OverviewPalette.evaGreen
+            }
         }
     }
 

@@ -64,10 +64,21 @@ Item {
                 hoverEnabled: true
                 padding: 2
                 Accessible.name: Texts.t("打开设置（Ctrl+,）")
-                SkinToolTip {
-                    visible: settingsButton.hovered
-                    text: Texts.t("打开设置（Ctrl+,）")
+                // The tooltip is built on the first hover.
+                onHoveredChanged: settingsTip.active = true
+                // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
+                // follow the ids it reads.
+                // qmllint disable unqualified
+                Loader {
+                    id: settingsTip
+                    active: false
+                    sourceComponent: SkinToolTip {
+                        parent: settingsButton
+                        visible: settingsButton.hovered
+                        text: Texts.t("打开设置（Ctrl+,）")
+                    }
                 }
+                // qmllint enable unqualified
                 contentItem: SkinSymbol {
                     name: "gearshape"
                     size: 14
@@ -81,29 +92,39 @@ Item {
             }
         }
 
-        ClassicSidebarScanAction {
-            visible: footer.design === SkinStyle.PlainSidebar
+        // Only the current skin's scan control is built. Qt 6.4's Loader refuses bound
+        // components, so these stay unbound and the lint cannot follow the ids they read.
+        // qmllint disable unqualified
+        Loader {
+            active: footer.design === SkinStyle.PlainSidebar
+            visible: active
             Layout.fillWidth: true
-            title: footer.sidebarModel.scanTitle
-            subtitle: footer.sidebarModel.scanSubtitle
-            isScanning: footer.sidebarModel.scanning
-            progress: footer.sidebarModel.hasProgress ? footer.sidebarModel.progress : null
-            enabled: footer.sidebarModel.scanEnabled
-            onTriggered: footer.sidebarModel.toggleScan(footer.settings)
-        }
-
-        SidebarScanButton {
-            visible: footer.design !== SkinStyle.PlainSidebar
-            Layout.fillWidth: true
-            text: footer.sidebarModel.scanTitle
-            primary: !footer.sidebarModel.scanning
-            enabled: footer.sidebarModel.scanEnabled
-            onClicked: {
-                if (footer.sidebarModel.scanning)
-                    footer.sidebarModel.cancelScan()
-                else
-                    footer.sidebarModel.startScan(footer.settings)
+            sourceComponent: ClassicSidebarScanAction {
+                title: footer.sidebarModel.scanTitle
+                subtitle: footer.sidebarModel.scanSubtitle
+                isScanning: footer.sidebarModel.scanning
+                progress: footer.sidebarModel.hasProgress ? footer.sidebarModel.progress : null
+                enabled: footer.sidebarModel.scanEnabled
+                onTriggered: footer.sidebarModel.toggleScan(footer.settings)
             }
         }
+
+        Loader {
+            active: footer.design !== SkinStyle.PlainSidebar
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: SidebarScanButton {
+                text: footer.sidebarModel.scanTitle
+                primary: !footer.sidebarModel.scanning
+                enabled: footer.sidebarModel.scanEnabled
+                onClicked: {
+                    if (footer.sidebarModel.scanning)
+                        footer.sidebarModel.cancelScan()
+                    else
+                        footer.sidebarModel.startScan(footer.settings)
+                }
+            }
+        }
+        // qmllint enable unqualified
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Corvane
@@ -44,28 +43,33 @@ Item {
     Accessible.name: title
     Accessible.selected: isSelected
 
-    // Own selected looks, reaching 4 beyond the row above and below.
-    SkinSurface {
-        visible: row.isCyberpunkSelected
+    // Own selected looks, reaching 4 beyond the row above and below; built only on the
+    // selected row of the skins that have them.
+    Loader {
+        active: row.isCyberpunkSelected
         x: 0
         y: -4
         width: row.width
         height: row.height + 8
-        inset: 0
-        shape: SkinSurface.CyberpunkButton
-        fills: [OverviewPalette.cyberpunkPink]
+        sourceComponent: SkinSurface {
+            inset: 0
+            shape: SkinSurface.CyberpunkButton
+            fills: [OverviewPalette.cyberpunkPink]
+        }
     }
-    Rectangle {
-        visible: row.isEvaSelected
+    Loader {
+        active: row.isEvaSelected
         x: 0
         y: -4
         width: row.width
         height: row.height + 8
-        color: SkinKit.fade(OverviewPalette.evaGreen, 0.12)
-        Rectangle {
-            width: 3
-            height: parent.height
-            color: OverviewPalette.evaOrange
+        sourceComponent: Rectangle {
+            color: SkinKit.fade(OverviewPalette.evaGreen, 0.12)
+            Rectangle {
+                width: 3
+                height: parent.height
+                color: OverviewPalette.evaOrange
+            }
         }
     }
 
@@ -76,14 +80,21 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
 
-        Text {
-            visible: !row.classic
-            text: "[" + row.code + "]"
-            font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.tag
-            font.bold: true
-            color: row.codeColor
+        // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
+        // follow the ids it reads.
+        // qmllint disable unqualified
+        Loader {
+            active: !row.classic
+            visible: active
+            sourceComponent: Text {
+                text: "[" + row.code + "]"
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.tag
+                font.bold: true
+                color: row.codeColor
+            }
         }
+        // qmllint enable unqualified
         SkinSymbol {
             name: row.symbol
             size: 14

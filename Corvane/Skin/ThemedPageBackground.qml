@@ -21,18 +21,27 @@ Item {
         radius: background.cornerRadius
     }
 
-    SkinBackdrop {
+    // The layer and the sweep are built only under skins that have them.
+    // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
+    // follow the ids it reads.
+    // qmllint disable unqualified
+    Loader {
         anchors.fill: parent
-        visible: design !== SkinBackdrop.None
-        design: Skin.style.backdrop
-        skin: Skin.skin
-        showsHazard: background.showsHazard
-        clipRadius: background.cornerRadius
+        active: Skin.style.backdrop !== SkinBackdrop.None
+        sourceComponent: SkinBackdrop {
+            design: Skin.style.backdrop
+            skin: Skin.skin
+            showsHazard: background.showsHazard
+            clipRadius: background.cornerRadius
+        }
     }
+    // qmllint enable unqualified
 
-    ScanSweep {
+    Loader {
         anchors.fill: parent
-        visible: Skin.style.scanSweep
-        color: Skin.palette.accent
+        active: Skin.style.scanSweep
+        sourceComponent: ScanSweep {
+            color: Skin.palette.accent
+        }
     }
 }

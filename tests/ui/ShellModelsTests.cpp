@@ -391,6 +391,15 @@ TEST(ShellNavigator, EverySectionHasItsPage)
         EXPECT_EQ(Navigator::route(section).keepsModel, kept);
     }
     EXPECT_TRUE(Navigator::placeholderUrl().isValid());
+    // Every page of the table is built, so none falls back to the placeholder.
+    for (const Navigator::Route &route : Navigator::routes()) {
+        SCOPED_TRACE(route.pageType);
+        const QUrl file = Navigator::pageFile(QString::fromLatin1(route.pageType));
+        EXPECT_TRUE(file.isValid());
+        EXPECT_TRUE(file.path().endsWith(QLatin1String("/") + QLatin1String(route.pageType) + QLatin1String(".qml")));
+    }
+    EXPECT_FALSE(Navigator::pageFile(QStringLiteral("NoSuchView")).isValid());
+    EXPECT_FALSE(Navigator::pageFile(QString()).isValid());
 }
 
 TEST(ShellNavigator, SelectionTexts)

@@ -331,20 +331,42 @@ TEST_F(ShellWindowTest, SettingsAccessButtonsReachTheShell)
 TEST_F(ShellWindowTest, StatusBarOnEverySkinButClassic)
 {
     launch();
-    ASSERT_TRUE(statusBar());
-    EXPECT_FALSE(statusBar()->isVisible());
+    const auto shown = [this] { return statusBar() && statusBar()->isVisible(); };
+    EXPECT_FALSE(shown());
     for (const AppSkin skin : allCases<AppSkin>()) {
         shell->settings()->setAppSkin(skin);
-        EXPECT_EQ(statusBar()->isVisible(), skin != AppSkin::classic) << rawValue(skin).toStdString();
+        EXPECT_EQ(shown(), skin != AppSkin::classic) << rawValue(skin).toStdString();
     }
-    // The page sits right below the bar.
-    shell->settings()->setAppSkin(AppSkin::eva);
+    // The page sits right below the bar, and at the top without it.
     QQuickItem *loader = find("rootView.page");
+    shell->settings()->setAppSkin(AppSkin::classic);
+    EXPECT_EQ(loader->y(), 0);
+    shell->settings()->setAppSkin(AppSkin::eva);
+    ASSERT_TRUE(shown());
+    EXPECT_GT(statusBar()->height(), 0);
     EXPECT_EQ(loader->y(), statusBar()->height());
     navigator()->setSelectionText(QStringLiteral("trash"));
     EXPECT_EQ(statusBar()->property("section").toString(), QStringLiteral("trash"));
     navigator()->setSelectionText(QString());
     EXPECT_EQ(statusBar()->property("section").toString(), QStringLiteral("overview"));
+}
+
+TEST_F(ShellWindowTest, SettingsButtonTipShowsWhileHovered)
+{
+    launch();
+    QQuickItem *button = find("open-settings");
+    ASSERT_TRUE(button);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseMove(main(), centre.toPoint());
+    QQuickItem *text = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        text = find("skinToolTipText");
+        return text && text->isVisible();
+    }, waitLimit));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), QString::fromUtf8("打开设置（Ctrl+,）"));
+    QTest::mouseMove(main(), QPoint(main()->width() / 2, main()->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text->isVisible(); }, waitLimit));
 }
 
 TEST_F(ShellWindowTest, ScanFromTheSidebarShowsProgressInTheStatusBar)

@@ -81,53 +81,66 @@ Item {
         onActivated: page.performDefaultAction()
     }
 
-    // Page background
-    CyberpunkOverviewBackground {
-        visible: page.design === SkinStyle.NeonOverview
+    // Page background and corner decoration, behind the content and out of the way of input;
+    // only the current skin's are built.
+    Loader {
         anchors.fill: parent
+        active: page.design === SkinStyle.NeonOverview
+        sourceComponent: CyberpunkOverviewBackground {}
     }
-    SyncTerminalOverviewBackground {
-        visible: page.design === SkinStyle.SyncTerminalOverview
+    Loader {
         anchors.fill: parent
+        active: page.design === SkinStyle.SyncTerminalOverview
+        sourceComponent: SyncTerminalOverviewBackground {}
     }
-    SkinSurface {
-        visible: page.design === SkinStyle.ResonanceOverview
+    Loader {
         anchors.fill: parent
-        enabled: false
-        fills: [{ stops: [0, Skin.palette.fixed.plateTop, 1, Skin.palette.fixed.plateBottom],
-                  direction: SkinSurface.Diagonal }]
+        active: page.design === SkinStyle.ResonanceOverview
+        sourceComponent: SkinSurface {
+            enabled: false
+            fills: [{ stops: [0, Skin.palette.fixed.plateTop, 1, Skin.palette.fixed.plateBottom],
+                      direction: SkinSurface.Diagonal }]
+        }
     }
-    ThemedPageBackground {
-        visible: page.design === SkinStyle.ThemedOverview || page.design === SkinStyle.BrassOverview
+    Loader {
         anchors.fill: parent
-        showsHazard: true
+        active: page.design === SkinStyle.ThemedOverview || page.design === SkinStyle.BrassOverview
+        sourceComponent: ThemedPageBackground {
+            showsHazard: true
+        }
     }
-
-    // Corner decoration, behind the content and out of the way of input.
-    OverviewMark {
-        objectName: "overviewView.skinMark"
-        visible: page.dress.sectionMarks
-        design: page.design === SkinStyle.SyncTerminalOverview ? OverviewMark.Eva : OverviewMark.Cyberpunk
+    // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
+    // follow the ids it reads.
+    // qmllint disable unqualified
+    Loader {
+        active: page.dress.sectionMarks
         width: Math.min(500, Math.max(0, page.width - 16))
         height: width * 0.6
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        opacity: page.design === SkinStyle.SyncTerminalOverview ? 0.3 : 0.52
+        sourceComponent: OverviewMark {
+            objectName: "overviewView.skinMark"
+            design: page.design === SkinStyle.SyncTerminalOverview ? OverviewMark.Eva : OverviewMark.Cyberpunk
+            opacity: page.design === SkinStyle.SyncTerminalOverview ? 0.3 : 0.52
+        }
     }
-    BrassEngineBase {
-        objectName: "overviewView.brassWatermark"
-        visible: page.design === SkinStyle.BrassOverview
-        watermark: true
-        brass: Skin.palette.fixed.brass
+    // qmllint enable unqualified
+    Loader {
+        active: page.design === SkinStyle.BrassOverview
         width: Math.min(500, Math.max(0, page.width - 16))
         height: 130
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        opacity: 0.25
+        sourceComponent: BrassEngineBase {
+            objectName: "overviewView.brassWatermark"
+            watermark: true
+            brass: Skin.palette.fixed.brass
+            opacity: 0.25
+        }
     }
 
     Flickable {
@@ -292,12 +305,15 @@ Item {
                 statusTitle: page.presenter.statusTitle
             }
 
-            ResonanceOverviewBackdrop {
-                objectName: "overviewView.resonanceFooter"
-                visible: page.design === SkinStyle.ResonanceOverview
+            Loader {
+                active: page.design === SkinStyle.ResonanceOverview
+                visible: active
                 width: column.width
                 height: 105
-                gold: Skin.palette.fixed.gold
+                sourceComponent: ResonanceOverviewBackdrop {
+                    objectName: "overviewView.resonanceFooter"
+                    gold: Skin.palette.fixed.gold
+                }
             }
         }
     }
