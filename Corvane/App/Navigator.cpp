@@ -9,8 +9,8 @@ namespace {
 QUrl moduleFile(const QString &pageType)
 {
     static const QString root = QStringLiteral(":/qt/qml/Corvane/Corvane/");
-    for (const QString &path : {root + QStringLiteral("Views/%1/%1.qml").arg(pageType),
-                                root + QStringLiteral("App/%1.qml").arg(pageType)}) {
+    for (const QString &path :
+         {root + QStringLiteral("Views/%1/%1.qml").arg(pageType), root + QStringLiteral("App/%1.qml").arg(pageType)}) {
         if (QFile::exists(path))
             return QUrl(QStringLiteral("qrc") + path);
     }

@@ -359,10 +359,12 @@ TEST_F(ShellWindowTest, SettingsButtonTipShowsWhileHovered)
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
     QTest::mouseMove(main(), centre.toPoint());
     QQuickItem *text = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        text = find("skinToolTipText");
-        return text && text->isVisible();
-    }, waitLimit));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            text = find("skinToolTipText");
+            return text && text->isVisible();
+        },
+        waitLimit));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), QString::fromUtf8("打开设置（Ctrl+,）"));
     QTest::mouseMove(main(), QPoint(main()->width() / 2, main()->height() / 2));
