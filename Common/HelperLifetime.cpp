@@ -152,14 +152,18 @@ std::optional<LeaseId> HelperLifetime::acquireLease(Kind kind)
     std::lock_guard guard(m_lock);
     if (m_stopping || m_exiting)
         return std::nullopt;
+    // While winding down the daemon accepts nothing new; one accepted just before still counts.
     if (kind == Kind::connection && size_t(std::count_if(m_leases.begin(), m_leases.end(), [](const auto &lease) {
                                         return lease.second == Kind::connection;
                                     })) >= m_maximumConnections)
         return std::nullopt;
-    ++m_generation;
-    if (m_cancelTimer) {
-        m_cancelTimer();
-        m_cancelTimer = nullptr;
+    // Only a request is live work: it stops the idle time, a connection does not.
+    if (kind == Kind::request) {
+        ++m_generation;
+        if (m_cancelTimer) {
+            m_cancelTimer();
+            m_cancelTimer = nullptr;
+        }
     }
     const LeaseId id{nextLeaseValue.fetch_add(1)};
     m_operations.protect();
@@ -177,17 +181,23 @@ void HelperLifetime::setMaximumConnections(size_t maximum)
 void HelperLifetime::releaseLease(LeaseId id)
 {
     std::unique_lock guard(m_lock);
-    if (m_leases.erase(id) == 0)
+    const auto found = m_leases.find(id);
+    if (found == m_leases.end())
         return;
+    const Kind kind = found->second;
+    m_leases.erase(found);
     m_operations.unprotect();
     --m_protectionDepth;
-    if (m_stopping && !holdsRequestLease() && !m_exiting) {
+    if (m_exiting)
+        return;
+    if ((m_stopping && !holdsRequestLease()) || (m_windingDown && m_leases.empty())) {
         m_exiting = true;
         guard.unlock();
         m_operations.onExit();
         return;
     }
-    if (m_leases.empty() && !m_exiting)
+    // The idle time starts when the last request ends (a wind-down already had its idle time).
+    if (kind == Kind::request && !m_stopping && !m_windingDown && !holdsRequestLease())
         armIdleTimer();
 }
 
@@ -205,10 +215,15 @@ void HelperLifetime::armIdleTimer()
 void HelperLifetime::idleTimerFired(uint64_t armedGeneration)
 {
     std::unique_lock guard(m_lock);
-    if (armedGeneration != m_generation || !m_leases.empty() || m_exiting || m_stopping)
+    if (armedGeneration != m_generation || holdsRequestLease() || m_exiting || m_stopping || m_windingDown)
         return;
-    m_exiting = true;
     m_cancelTimer = nullptr;
+    if (!m_leases.empty()) {
+        // Connections without requests: take no new one, exit when these have closed.
+        m_windingDown = true;
+        return;
+    }
+    m_exiting = true;
     guard.unlock();
     m_operations.onExit();
 }
@@ -248,6 +263,12 @@ bool HelperLifetime::isExiting() const
 {
     std::lock_guard guard(m_lock);
     return m_exiting;
+}
+
+bool HelperLifetime::isWindingDown() const
+{
+    std::lock_guard guard(m_lock);
+    return m_windingDown;
 }
 
 size_t HelperLifetime::leaseCount() const

@@ -2,7 +2,11 @@
 
 // When the daemon ends. Work is counted as leases: every accepted connection holds a
 // `connection` lease while it is open, every request and every child process a `request`
-// lease. Without any lease an idle timer runs and the process exits after `idleSeconds`.
+// lease. Only requests are live work: without a `request` lease an idle timer runs, and
+// after `idleSeconds` the process exits, or, while connections are still open, winds down:
+// it takes no new connection (the daemon stops accepting; systemd keeps what arrives for
+// the next start), still serves requests of the connections it holds, and exits when the
+// last of them has closed. Open connections alone therefore never keep it up for long.
 // After SIGTERM new leases are refused and the process exits as soon as no `request`
 // lease remains; open connections alone do not hold it back.
 //
@@ -53,10 +57,10 @@ public:
     HelperLifetime &operator=(const HelperLifetime &) = delete;
     ~HelperLifetime();
 
-    // Nothing while stopping or exiting, and no `connection` lease past the maximum: held
-    // connections must not crowd out the client or keep the daemon up without bound.
+    // Nothing while stopping or exiting, and no `connection` lease past the maximum (a
+    // backstop; the daemons bound each user's connections themselves).
     std::optional<LeaseId> acquireLease(Kind kind);
-    static constexpr size_t defaultMaximumConnections = 16;
+    static constexpr size_t defaultMaximumConnections = 64;
     void setMaximumConnections(size_t maximum);
     // An unknown or already released lease has no effect.
     void releaseLease(LeaseId id);
@@ -67,6 +71,8 @@ public:
     double idleSeconds() const { return m_idleSeconds; }
     bool isStopping() const;
     bool isExiting() const;
+    // The idle time has passed with connections open: the daemon accepts no new connection.
+    bool isWindingDown() const;
     size_t leaseCount() const;
     // protect calls minus unprotect calls so far.
     int64_t protectionDepth() const;
@@ -87,6 +93,7 @@ private:
     Cancel m_cancelTimer;
     bool m_stopping = false;
     bool m_exiting = false;
+    bool m_windingDown = false;
     int64_t m_protectionDepth = 0;
 };
 

@@ -38,12 +38,13 @@ private:
 
 // A pidfd of the socket's peer: from the socket itself (Linux 6.5), else opened by id.
 // `fromSocket` says which.
-int peerPidFd(int socketFd, pid_t pid, bool &fromSocket)
+int peerPidFd(int socketFd, pid_t pid, bool useSocket, bool &fromSocket)
 {
     int pidFd = -1;
     socklen_t size = sizeof pidFd;
     fromSocket = false;
-    if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERPIDFD, &pidFd, &size) == 0 && size == sizeof pidFd && pidFd >= 0) {
+    if (useSocket && ::getsockopt(socketFd, SOL_SOCKET, SO_PEERPIDFD, &pidFd, &size) == 0 && size == sizeof pidFd
+        && pidFd >= 0) {
         fromSocket = true;
         return pidFd;
     }
@@ -157,6 +158,21 @@ bool processEffectiveUid(const std::string &statusText, uid_t &uid)
     return false;
 }
 
+std::optional<uid_t> userFromProcessName(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid);
+    const Fd process(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string name;
+    if (process.get() < 0 || !readSmall(process.get(), "comm", name))
+        return std::nullopt;
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    uid_t uid = 0;
+    if (!name.starts_with("uid-") || !parseDecimal(std::string_view(name).substr(4), uid))
+        return std::nullopt;
+    return uid;
+}
+
 PeerVerdict executableVerdict(std::string_view exeLink, const struct stat &running, const struct stat &installed,
                               const std::string &clientPath)
 {
@@ -178,7 +194,7 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
         return PeerVerdict::notClient;
 
     bool pinnedBySocket = false;
-    const Fd pidFd(peerPidFd(socketFd, identity->pid, pinnedBySocket));
+    const Fd pidFd(peerPidFd(socketFd, identity->pid, policy.pinBySocket, pinnedBySocket));
     // Opened before anything is read: should the id be reused meanwhile, reads through this
     // folder fail instead of describing the newcomer.
     const std::string procFolder = "/proc/" + std::to_string(identity->pid);
@@ -219,7 +235,12 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
 
     if (!stillAlive(pidFd.get()))
         return PeerVerdict::gone;
-    if (admitted)
+    if (admitted) {
         *admitted = {identity->pid, identity->uid, startTicks};
+        if (policy.testUser) {
+            if (const auto user = policy.testUser(identity->pid))
+                admitted->uid = *user;
+        }
+    }
     return PeerVerdict::admitted;
 }

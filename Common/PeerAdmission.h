@@ -5,16 +5,30 @@
 // that only its owner could have put in place. Shared by both daemons.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 struct PeerPolicy
 {
+    PeerPolicy() = default;
+    PeerPolicy(std::string path, uid_t owner) : clientPath(std::move(path)), clientOwner(owner) { }
+
     std::string clientPath; // the installed application, absolute
     uid_t clientOwner = 0;  // who must own it and the folders above it
+    // Test builds only: the user an admitted process counts as, in place of its uid
+    // (nothing: its own), so a test can be several users at once.
+    std::function<std::optional<uid_t>(pid_t)> testUser;
+    // Test builds only: false pins the process by its id as on kernels without SO_PEERPIDFD.
+    bool pinBySocket = true;
 };
+
+// The test builds' `testUser`: a process named "uid-N" (its comm) counts as user N.
+std::optional<uid_t> userFromProcessName(pid_t pid);
 
 enum class PeerVerdict {
     admitted,

@@ -3,7 +3,9 @@
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,15 +22,17 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// One folder on the way down: its descriptor (-1 while let go), identity and what is left
-// of its listing.
+// One folder on the way down: its descriptor (-1 while let go), identity, name in its parent
+// and what is left of its listing. Nothing here grows with the depth: paths are put together
+// only for a failure.
 struct Folder
 {
     int fd = -1;
-    struct stat identity
-    { };
+    dev_t device = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
     std::string name;
-    std::string path;
     bool listed = false;
     bool incomplete = false; // something inside stays
     std::vector<std::string> children;
@@ -38,25 +42,27 @@ struct Folder
 class Walk
 {
 public:
-    Walk(int parentFd, const Options &options) : m_parentFd(parentFd), m_options(options) { }
+    Walk(int parentFd, const std::string &path, const Options &options)
+        : m_parentFd(parentFd), m_path(path), m_options(options)
+    { }
     ~Walk()
     {
-        for (Folder &folder : m_stack)
-            closeFolder(folder);
+        for (size_t index = m_firstOpen; index < m_stack.size(); ++index)
+            closeFolder(m_stack[index]);
     }
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
 
-    Result run(const std::string &name, const struct stat &seen, const std::string &path)
+    Result run(const std::string &name, const struct stat &seen)
     {
         if (!S_ISDIR(seen.st_mode)) {
             if (::unlinkat(m_parentFd, name.c_str(), 0) == 0)
                 removedOne();
             else
-                fail(Failure::Kind::failed, errno, path);
+                fail(Failure::Kind::failed, errno, m_path);
             return std::move(m_result);
         }
-        if (!descend(m_parentFd, name, seen, path))
+        if (!descend(m_parentFd, name, seen))
             return std::move(m_result);
         while (!m_stack.empty() && !m_stopped)
             step();
@@ -73,80 +79,90 @@ private:
         }
         if (folder.next < folder.children.size()) {
             if (m_options.cancelled && m_options.cancelled()) {
-                fail(Failure::Kind::cancelled, ECANCELED, folder.path);
+                fail(Failure::Kind::cancelled, ECANCELED, pathOf(m_stack.size()));
                 m_stopped = true;
                 return;
             }
             const std::string child = folder.children[folder.next++];
-            removeChild(folder.fd, child, folder.path + '/' + child);
+            removeChild(folder.fd, child);
             return;
         }
         ascend();
     }
 
+    // The path of the folder at `depth` (1 the entry itself), or of the entry `child` in it.
+    std::string pathOf(size_t depth, const std::string &child = {}) const
+    {
+        std::string path = m_path;
+        for (size_t index = 1; index < depth && index < m_stack.size(); ++index)
+            path += '/' + m_stack[index].name;
+        if (!child.empty())
+            path += '/' + child;
+        return path;
+    }
+
     // Removes a file or link at once; opens a folder and goes down into it.
-    void removeChild(int fd, const std::string &name, const std::string &path)
+    void removeChild(int fd, const std::string &name)
     {
         struct stat seen
         { };
         if (::fstatat(fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                fail(Failure::Kind::failed, errno, path);
+                fail(Failure::Kind::failed, errno, pathOf(m_stack.size(), name));
             return;
         }
         if (S_ISDIR(seen.st_mode)) {
             if (m_options.beforeOpeningFolder)
-                m_options.beforeOpeningFolder(path);
-            descend(fd, name, seen, path);
+                m_options.beforeOpeningFolder(pathOf(m_stack.size(), name));
+            descend(fd, name, seen);
             return;
         }
         if (::unlinkat(fd, name.c_str(), 0) == 0)
             removedOne();
         else if (errno != ENOENT)
-            fail(Failure::Kind::failed, errno, path);
+            fail(Failure::Kind::failed, errno, pathOf(m_stack.size(), name));
     }
 
     // Opens the folder `name` below `fd`, which must be the one `seen` describes, and puts
     // it on the stack.
-    bool descend(int fd, const std::string &name, const struct stat &seen, const std::string &path)
+    bool descend(int fd, const std::string &name, const struct stat &seen)
     {
         const int opened = openFolderBeneath(fd, name, m_options.stayOnFileSystem);
+        const auto failurePath = [&] { return m_stack.empty() ? m_path : pathOf(m_stack.size(), name); };
         if (opened < 0) {
             const int error = errno;
             const bool changed = error == ELOOP || error == ENOTDIR || error == EXDEV;
-            fail(changed ? Failure::Kind::changed : Failure::Kind::failed, error, path);
+            fail(changed ? Failure::Kind::changed : Failure::Kind::failed, error, failurePath());
             return false;
         }
         struct stat now
         { };
         if (::fstat(opened, &now) != 0 || !sameFile(now, seen)) {
             ::close(opened);
-            fail(Failure::Kind::changed, ESTALE, path);
+            fail(Failure::Kind::changed, ESTALE, failurePath());
             return false;
         }
         letGoOfOneIfNeeded();
         Folder folder;
         folder.fd = opened;
-        folder.identity = now;
+        folder.device = now.st_dev;
+        folder.inode = now.st_ino;
+        folder.owner = now.st_uid;
+        folder.mode = now.st_mode;
         folder.name = name;
-        folder.path = path;
         m_stack.push_back(std::move(folder));
         ++m_open;
         return true;
     }
 
-    // Makes room for one more folder by letting go of the highest one still open; one
-    // descriptor stays spare for a listing or for opening a parent again.
+    // Makes room for one more folder by letting go of the highest one still open (the open
+    // ones are always the lowest on the way down); one descriptor stays spare for a listing
+    // or for opening a parent again.
     void letGoOfOneIfNeeded()
     {
-        if (m_open < maximumOpenFolders - 1)
+        if (m_open < maximumOpenFolders - 1 || m_firstOpen >= m_stack.size())
             return;
-        for (Folder &folder : m_stack) {
-            if (folder.fd >= 0) {
-                closeFolder(folder);
-                return;
-            }
-        }
+        closeFolder(m_stack[m_firstOpen++]);
     }
 
     void closeFolder(Folder &folder)
@@ -161,14 +177,13 @@ private:
     void list(Folder &folder)
     {
         folder.listed = true;
-        if (m_options.grantOwnerRights && folder.identity.st_uid == ::geteuid()
-            && (folder.identity.st_mode & S_IRWXU) != S_IRWXU)
-            ::fchmod(folder.fd, (folder.identity.st_mode | S_IRWXU) & 07777);
+        if (m_options.grantOwnerRights && folder.owner == ::geteuid() && (folder.mode & S_IRWXU) != S_IRWXU)
+            ::fchmod(folder.fd, (folder.mode | S_IRWXU) & 07777);
         // Its own descriptor for reading, so the folder's stays usable.
         const int listFd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
         if (!dir) {
-            fail(Failure::Kind::failed, errno, folder.path);
+            fail(Failure::Kind::failed, errno, pathOf(m_stack.size()));
             if (listFd >= 0)
                 ::close(listFd);
             return;
@@ -183,24 +198,29 @@ private:
         const int error = errno;
         ::closedir(dir);
         if (error != 0)
-            fail(Failure::Kind::failed, error, folder.path);
+            fail(Failure::Kind::failed, error, pathOf(m_stack.size()));
     }
 
     // Everything inside the top folder is dealt with: removes it from its parent.
     void ascend()
     {
+        const std::string donePath = m_stack.size() == 1 ? m_path : std::string();
         Folder done = std::move(m_stack.back());
         m_stack.pop_back();
+        m_firstOpen = std::min(m_firstOpen, m_stack.size());
         const int parentFd = m_stack.empty() ? m_parentFd : reachParent(done);
         closeFolder(done);
         if (parentFd < 0)
             return;
-        if (done.incomplete)
+        if (done.incomplete) {
+            if (!m_stack.empty())
+                m_stack.back().incomplete = true;
             return;
+        }
         if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) == 0)
             removedOne();
         else
-            fail(Failure::Kind::failed, errno, done.path);
+            fail(Failure::Kind::failed, errno, m_stack.empty() ? donePath : pathOf(m_stack.size(), done.name));
     }
 
     // The descriptor of the folder now on top of the stack, opened again through ".." of
@@ -213,16 +233,17 @@ private:
         const int opened = ::openat(child.fd, "..", folderFlags);
         struct stat now
         { };
-        if (opened < 0 || ::fstat(opened, &now) != 0 || !sameFile(now, parent.identity)) {
+        if (opened < 0 || ::fstat(opened, &now) != 0 || now.st_dev != parent.device || now.st_ino != parent.inode) {
             const int error = opened < 0 ? errno : ESTALE;
             if (opened >= 0)
                 ::close(opened);
-            fail(Failure::Kind::changed, error, parent.path);
+            fail(Failure::Kind::changed, error, pathOf(m_stack.size()));
             m_stopped = true;
             return -1;
         }
         ++m_open; // the child's goes next
         parent.fd = opened;
+        m_firstOpen = m_stack.size() - 1;
         return opened;
     }
 
@@ -233,18 +254,21 @@ private:
             m_options.removed(m_result.removedCount);
     }
 
-    void fail(Failure::Kind kind, int error, const std::string &path)
+    // Marks the folder on top as keeping something; its parents learn it on the way up.
+    void fail(Failure::Kind kind, int error, std::string path)
     {
-        m_result.failures.push_back({kind, error, path});
-        for (Folder &folder : m_stack)
-            folder.incomplete = true;
+        m_result.failures.push_back({kind, error, std::move(path)});
+        if (!m_stack.empty())
+            m_stack.back().incomplete = true;
         if (!m_options.continueOnError)
             m_stopped = true;
     }
 
     const int m_parentFd;
+    const std::string &m_path;
     const Options &m_options;
-    std::vector<Folder> m_stack;
+    std::deque<Folder> m_stack;
+    size_t m_firstOpen = 0; // the folders from here to the top are open, those below let go
     int m_open = 0;
     bool m_stopped = false;
     Result m_result;
@@ -281,8 +305,8 @@ Result removeEntry(int parentFd, const std::string &name, const std::string &pat
 Result removeEntry(int parentFd, const std::string &name, const struct stat &seen, const std::string &path,
                    const Options &options)
 {
-    Walk walk(parentFd, options);
-    return walk.run(name, seen, path);
+    Walk walk(parentFd, path, options);
+    return walk.run(name, seen);
 }
 
 } // namespace TreeRemoval

@@ -32,8 +32,10 @@ int runDaemon(const DaemonConfig &config, int listenFd)
                             config.peerPolicy, config.timing);
 
     for (;;) {
-        pollfd watched[2] = {{terminationFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
+        // Winding down: what arrives now waits in the socket for the next start.
+        const bool accepting = !lifetime->isWindingDown();
+        pollfd watched[2] = {{terminationFd, POLLIN, 0}, {accepting ? listenFd : -1, POLLIN, 0}};
+        if (::poll(watched, 2, accepting ? -1 : 100) < 0) {
             if (errno == EINTR)
                 continue;
             return 1;
@@ -44,7 +46,7 @@ int runDaemon(const DaemonConfig &config, int listenFd)
         }
         if (watched[1].revents & (POLLERR | POLLNVAL))
             return 1;
-        if (!(watched[1].revents & POLLIN))
+        if (!(watched[1].revents & POLLIN) || lifetime->isWindingDown())
             continue;
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);

@@ -58,9 +58,13 @@ void SocketConnection::serve(SpotlightReadService &service, HelperPeerLifetime &
 {
     bool first = true;
     for (;;) {
-        // The first request must begin soon after the accept, later ones within a minute: an
-        // open connection keeps the daemon up, as a lease should, but not one left idle.
-        if (!waitReadable(m_fd, first ? m_timing.firstRequestSeconds : m_timing.laterRequestSeconds))
+        // Every request must begin soon after the accept or the one before: a connection left
+        // idle holds neither a slot of its user nor the daemon.
+        bool readable = waitReadable(m_fd, first ? m_timing.firstRequestSeconds : m_timing.laterRequestSeconds);
+        // While a read of this connection runs, its client is waiting, not idle.
+        while (!readable && peer.pendingRequests() > 0)
+            readable = waitReadable(m_fd, m_timing.laterRequestSeconds);
+        if (!readable)
             break;
         std::string payload;
         if (readFrame(m_fd, payload, after(m_timing.frameSeconds), maxRequestBytes) != FrameStatus::ok)

@@ -13,10 +13,12 @@ class SpotlightReadService;
 
 struct ConnectionTiming
 {
-    double firstRequestSeconds = 10.0; // from accept until the first request begins
-    double frameSeconds = 10.0;        // from a frame's first byte until its end
-    double replySeconds = 10.0;        // to write one reply
-    double laterRequestSeconds = 60.0; // from a reply until the next request begins
+    // A connection that sends nothing for a moment is dropped: the client writes its request
+    // right after connecting, and a held connection must not keep a slot or the daemon.
+    double firstRequestSeconds = 3.0; // from accept until the first request begins
+    double frameSeconds = 10.0;       // from a frame's first byte until its end
+    double replySeconds = 10.0;       // to write one reply
+    double laterRequestSeconds = 3.0; // from a reply until the next request begins
 };
 
 class SocketConnection : public ReplyChannel, public std::enable_shared_from_this<SocketConnection>

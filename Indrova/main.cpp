@@ -16,15 +16,22 @@
 #ifdef INDROVA_TEST_HOOKS
 namespace {
 
-// The test build takes its client, identity, idle time and tools from the environment.
+// The test build takes its client, identity, idle time, tools and its peers' users from the
+// environment.
 void applyTestHooks(DaemonConfig &config)
 {
     if (const char *client = std::getenv("INDROVA_TEST_CLIENT_PATH")) {
         config.peerPolicy.clientPath = client;
         config.peerPolicy.clientOwner = ::getuid();
     }
+    if (std::getenv("INDROVA_TEST_USER_BY_NAME"))
+        config.peerPolicy.testUser = userFromProcessName;
     if (const char *euid = std::getenv("INDROVA_TEST_EUID"))
         config.effectiveUserId = static_cast<uid_t>(std::strtoul(euid, nullptr, 10));
+    if (const char *seconds = std::getenv("INDROVA_TEST_REQUEST_SECONDS")) {
+        config.timing.firstRequestSeconds = std::strtod(seconds, nullptr);
+        config.timing.laterRequestSeconds = config.timing.firstRequestSeconds;
+    }
     if (const char *idle = std::getenv("INDROVA_TEST_IDLE_SECONDS")) {
         const double seconds = std::strtod(idle, nullptr);
         if (seconds > 0)

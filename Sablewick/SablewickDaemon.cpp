@@ -1,9 +1,11 @@
 #include "SablewickDaemon.h"
 
+#include "Common/ConnectionSlots.h"
 #include "Common/Frames.h"
 #include "Common/HelperLifetime.h"
 #include "Common/TerminationSignal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,10 +32,27 @@ struct Shared
     SablewickConfig config;
     ServiceEnvironment environment;
     std::shared_ptr<HelperLifetime> lifetime;
+    std::unique_ptr<ConnectionSlots> slots;
     std::mutex lock;
-    size_t connections = 0;
     std::set<uid_t> working; // users with a call in progress
 };
+
+// Whether the peer begins to write before `seconds` have passed.
+bool beginsSoon(int fd, double seconds)
+{
+    const auto deadline = after(seconds);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1 << 30)));
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
 
 // Holds a lease of the lifetime until it goes.
 class Lease
@@ -56,11 +75,13 @@ private:
     std::optional<LeaseId> m_id;
 };
 
-void serve(const std::shared_ptr<Shared> &shared, int fd, PeerProcess peer, std::shared_ptr<Lease> connectionLease)
+void serve(const std::shared_ptr<Shared> &shared, int fd, PeerProcess peer, std::shared_ptr<Lease> connectionLease,
+           ConnectionSlots::Slot slot)
 {
     const SablewickConfig &config = shared->config;
     std::string payload;
-    if (readFrame(fd, payload, after(config.firstRequestSeconds), config.maximumRequestBytes) == FrameStatus::ok) {
+    if (beginsSoon(fd, config.firstRequestSeconds)
+        && readFrame(fd, payload, after(config.requestSeconds), config.maximumRequestBytes) == FrameStatus::ok) {
         std::optional<std::string> reply;
         // Held until the reply has left: a stopping daemon waits for it.
         std::unique_ptr<Lease> request;
@@ -85,10 +106,7 @@ void serve(const std::shared_ptr<Shared> &shared, int fd, PeerProcess peer, std:
     }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
-    {
-        std::lock_guard guard(shared->lock);
-        --shared->connections;
-    }
+    slot.reset();
     connectionLease.reset();
 }
 
@@ -99,27 +117,17 @@ void acceptOne(const std::shared_ptr<Shared> &shared, int fd, uint64_t acceptedA
         ::close(fd);
         return;
     }
-    {
-        std::lock_guard guard(shared->lock);
-        if (shared->connections >= shared->config.maximumConnections) {
-            ::close(fd);
-            return;
-        }
-        ++shared->connections;
-    }
-    auto lease = std::make_shared<Lease>(shared->lifetime, HelperLifetime::Kind::connection);
-    bool started = false;
-    if (*lease) {
-        try {
-            std::thread([shared, fd, peer, lease] { serve(shared, fd, peer, lease); }).detach();
-            started = true;
-        } catch (const std::system_error &) {
-        }
-    }
-    if (!started) {
+    // A user's own excess is refused, never another user's connection.
+    ConnectionSlots::Slot slot = shared->slots->take(peer.uid);
+    auto lease = slot ? std::make_shared<Lease>(shared->lifetime, HelperLifetime::Kind::connection) : nullptr;
+    if (!lease || !*lease) {
         ::close(fd);
-        std::lock_guard guard(shared->lock);
-        --shared->connections;
+        return;
+    }
+    try {
+        std::thread([shared, fd, peer, lease, slot] { serve(shared, fd, peer, lease, slot); }).detach();
+    } catch (const std::system_error &) {
+        ::close(fd);
     }
 }
 
@@ -135,10 +143,13 @@ int runSablewick(const SablewickConfig &config, ServiceEnvironment environment, 
     shared->config = config;
     shared->environment = std::move(environment);
     shared->lifetime = HelperLifetime::create(config.service.idleSeconds);
+    shared->slots = std::make_unique<ConnectionSlots>(config.perUserConnections, config.maximumConnections);
 
     for (;;) {
-        pollfd watched[2] = {{terminationFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
+        // Winding down: what arrives now waits in the socket for the next start.
+        const bool accepting = !shared->lifetime->isWindingDown();
+        pollfd watched[2] = {{terminationFd, POLLIN, 0}, {accepting ? listenFd : -1, POLLIN, 0}};
+        if (::poll(watched, 2, accepting ? -1 : 100) < 0) {
             if (errno == EINTR)
                 continue;
             return 1;
@@ -147,7 +158,7 @@ int runSablewick(const SablewickConfig &config, ServiceEnvironment environment, 
             shared->lifetime->handleTerminationSignal();
         if (watched[1].revents & (POLLERR | POLLNVAL))
             return 1;
-        if (!(watched[1].revents & POLLIN))
+        if (!(watched[1].revents & POLLIN) || shared->lifetime->isWindingDown())
             continue;
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The daemon's loop: the socket systemd handed over, the shared peer check, one thread per
-// admitted connection (at most `maximumConnections` at once), one request and one reply per
-// connection, one call at a time per user, and the idle exit of the shared lifetime.
+// admitted connection (at most `perUserConnections` of one user at once, and past
+// `maximumConnections` only a user's first), one request and one reply per connection, one
+// call at a time per user, and the idle exit of the shared lifetime.
 
 #include "SablewickService.h"
 
@@ -12,8 +13,12 @@ struct SablewickConfig
 {
     PeerPolicy peerPolicy;
     ServiceConfig service;
+    size_t perUserConnections = 4;
     size_t maximumConnections = 8;
-    double firstRequestSeconds = 10.0; // from the accept until the request has arrived
+    // The client writes its request right after connecting: a connection silent for longer
+    // is dropped, so held connections keep neither a slot nor the daemon.
+    double firstRequestSeconds = 3.0; // from the accept until the request begins
+    double requestSeconds = 10.0;     // from the accept until the request has arrived
     double replySeconds = 10.0;
     uint32_t maximumRequestBytes = 1u << 20;
 };

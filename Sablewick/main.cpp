@@ -16,14 +16,18 @@
 #ifdef SABLEWICK_TEST_HOOKS
 namespace {
 
-// The test build takes its client, idle time, home folder, applications folder and polkit
-// from the environment.
+// The test build takes its client, idle time, home folder, applications folder, polkit, its
+// peers' users and their first request's time from the environment.
 void applyTestHooks(SablewickConfig &config)
 {
     if (const char *client = std::getenv("SABLEWICK_TEST_CLIENT_PATH")) {
         config.peerPolicy.clientPath = client;
         config.peerPolicy.clientOwner = ::getuid();
     }
+    if (std::getenv("SABLEWICK_TEST_USER_BY_NAME"))
+        config.peerPolicy.testUser = userFromProcessName;
+    if (const char *seconds = std::getenv("SABLEWICK_TEST_FIRST_REQUEST_SECONDS"))
+        config.firstRequestSeconds = std::strtod(seconds, nullptr);
     if (const char *idle = std::getenv("SABLEWICK_TEST_IDLE_SECONDS")) {
         const double seconds = std::strtod(idle, nullptr);
         if (seconds > 0)

@@ -9,8 +9,14 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <optional>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +65,50 @@ struct Place
                                         options);
     }
 };
+
+// Runs `body` in a child process and answers its exit status (-1 when it did not exit).
+template <typename Body>
+int inChild(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The process's address space now, in bytes.
+size_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:"))
+            return size_t(std::stoull(line.substr(7))) * 1024;
+    }
+    return 0;
+}
+
+// A chain of `depth` folders "d" below `fd`'s entry `name`, made relative to descriptors
+// (its paths are far longer than PATH_MAX).
+bool makeChain(int fd, const char *name, int depth)
+{
+    if (::mkdirat(fd, name, 0755) != 0)
+        return false;
+    int current = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; current >= 0 && i < depth; ++i) {
+        const int next =
+            ::mkdirat(current, "d", 0755) == 0 ? ::openat(current, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(current);
+        current = next;
+    }
+    if (current < 0)
+        return false;
+    ::close(current);
+    return true;
+}
 
 } // namespace
 
@@ -307,4 +357,80 @@ TEST(TreeRemover, ASubtreeMovedAwayIsNotFollowedUpward)
     EXPECT_TRUE(folderEntries(place("newhome/moved")).empty());
     EXPECT_TRUE(exists(place("tree/l0/l1")));
     EXPECT_EQ(result.removedCount, depth - 2);
+}
+
+// The remover keeps per folder only its descriptor, identity, name and listing: a tree far
+// deeper than any path goes in a few megabytes (a stack of whole paths needed gigabytes).
+TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)
+{
+    // On a tmpfs where there is one: a disk file system that discards each freed block at
+    // once takes minutes for this many folders.
+    std::string pattern = "/dev/shm/corvane-deep-XXXXXX";
+    std::optional<ScratchFolder> fallback;
+    std::string where = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    if (where.empty()) {
+        fallback.emplace();
+        where = fallback->path();
+    }
+    const int fd = openFolder(where);
+    ASSERT_GE(fd, 0);
+    constexpr int depth = 100000;
+    const int status = inChild([&] {
+        const rlim_t limit = addressSpaceInUse() + (rlim_t(256) << 20);
+        const rlimit bound{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &bound) != 0 || !makeChain(fd, "deep", depth))
+            return 2;
+        try {
+            const TreeRemoval::Result result = TreeRemoval::removeEntry(fd, "deep", where + "/deep");
+            return result.complete() && result.removedCount == depth + 1 ? 0 : 1;
+        } catch (const std::bad_alloc &) {
+            return 3;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(exists(where + "/deep"));
+    if (exists(where + "/deep"))
+        TreeRemoval::removeEntry(fd, "deep", where + "/deep"); // without the limit
+    ::close(fd);
+    if (!fallback)
+        ::rmdir(where.c_str());
+}
+
+// A file system mounted inside the entry is not entered when the walk stays on the entry's
+// own: nothing beyond the mount goes, and the folder holding it stays.
+TEST(TreeRemover, AMountInsideIsNotEnteredWhenStayingOnTheFileSystem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount in a namespace of its own";
+    Place place;
+    makeFolder(place("tree"));
+    makeFolder(place("tree/inner"));
+    makeFolder(place("tree/inner/mounted"));
+    writeWholeFile(place("tree/inner/beside"), "x");
+    const int status = inChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("corvane-test", place("tree/inner/mounted").c_str(), "tmpfs", 0, "size=1m") != 0)
+            return 77;
+        if (!writeWholeFile(place("tree/inner/mounted/kept"), "keep"))
+            return 2;
+        TreeRemoval::Options options;
+        options.stayOnFileSystem = true;
+        options.continueOnError = true;
+        // Opened in this namespace: a descriptor from before sees the mounts of the old one.
+        const int fd = openFolder(place.scratch.path());
+        const TreeRemoval::Result result = TreeRemoval::removeEntry(fd, "tree", place("tree"), options);
+        ::close(fd);
+        const bool refusedAtTheMount = result.failures.size() == 1
+                                       && result.failures[0].kind == TreeRemoval::Failure::Kind::changed
+                                       && result.failures[0].path == place("tree/inner/mounted");
+        const bool keptBeyond = exists(place("tree/inner/mounted/kept"));
+        const bool restWent = !exists(place("tree/inner/beside"));
+        ::umount2(place("tree/inner/mounted").c_str(), MNT_DETACH);
+        return refusedAtTheMount && keptBeyond && restWent ? 0 : 1;
+    });
+    if (status == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(exists(place("tree/inner/mounted")));
+    EXPECT_FALSE(exists(place("tree/inner/beside")));
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,24 @@ public:
 
 private:
     std::string m_path;
+};
+
+// This process's name for as long as the object lives; the test build counts a process
+// named "uid-N" as user N.
+class ProcessName
+{
+public:
+    explicit ProcessName(const char *name)
+    {
+        ::prctl(PR_GET_NAME, m_saved);
+        ::prctl(PR_SET_NAME, name);
+    }
+    ~ProcessName() { ::prctl(PR_SET_NAME, m_saved); }
+    ProcessName(const ProcessName &) = delete;
+    ProcessName &operator=(const ProcessName &) = delete;
+
+private:
+    char m_saved[17] = {};
 };
 
 class ChildDaemon

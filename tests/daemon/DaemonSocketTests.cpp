@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -116,6 +118,16 @@ struct HelperListenerTest : ::testing::Test
     std::function<void()> duringRead;
     PeerPolicy self{selfExecutable(), ::getuid()};
     ConnectionTiming timing;
+    std::shared_ptr<ConnectionSlots> slots =
+        std::make_shared<ConnectionSlots>(HelperListener::perUserConnections, HelperListener::totalConnections);
+
+    // This program, counted as `user`.
+    PeerPolicy asUser(uid_t user) const
+    {
+        PeerPolicy policy = self;
+        policy.testUser = [user](pid_t) { return std::optional<uid_t>(user); };
+        return policy;
+    }
 
     std::shared_ptr<const ReadServiceEnvironment> environment()
     {
@@ -135,7 +147,7 @@ struct HelperListenerTest : ::testing::Test
     {
         int ends[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-        HelperListener listener(gate, counted.lifetime, environment(), policy, timing);
+        HelperListener listener(gate, counted.lifetime, environment(), policy, timing, slots);
         const bool accepted = listener.acceptConnection(ends[0]);
         return {Fd(ends[1]), accepted};
     }
@@ -242,6 +254,62 @@ TEST_F(HelperListenerTest, HeldConnectionsAreBoundedInNumberAndTime)
     EXPECT_TRUE(leasesGone());
 }
 
+// One user's held connections take no other user's place: past its share they are refused,
+// and another user's read is still answered while they are held.
+TEST_F(HelperListenerTest, HeldConnectionsOfOneUserLeaveRoomForAnother)
+{
+    timing.firstRequestSeconds = 600;
+    std::vector<Fd> held;
+    for (size_t i = 0; i < HelperListener::totalConnections; ++i) {
+        auto [client, accepted] = connect(asUser(4242));
+        EXPECT_EQ(accepted, i < HelperListener::perUserConnections) << i;
+        held.push_back(std::move(client));
+    }
+    EXPECT_EQ(slots->heldBy(4242), HelperListener::perUserConnections);
+    auto [other, accepted] = connect(asUser(4343));
+    ASSERT_TRUE(accepted);
+    sendRequest(other.get(), 3);
+    const auto reply = receiveReply(other.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+    held.clear();
+    other.reset();
+    EXPECT_TRUE(leasesGone());
+    EXPECT_TRUE(eventually([this] { return slots->held() == 0; }));
+}
+
+TEST(ConnectionSlots, EachUserHasItsShareAndOneWithoutAnyIsAlwaysTaken)
+{
+    ConnectionSlots slots(2, 3);
+    auto a1 = slots.take(1);
+    auto a2 = slots.take(1);
+    EXPECT_TRUE(a1 && a2);
+    EXPECT_FALSE(slots.take(1)) << "past its share";
+    auto b1 = slots.take(2);
+    EXPECT_TRUE(b1);
+    EXPECT_FALSE(slots.take(2)) << "past the total, for a user who holds one";
+    auto c1 = slots.take(3);
+    EXPECT_TRUE(c1) << "a user who holds none is taken all the same";
+    EXPECT_EQ(slots.held(), 4u);
+    a1.reset();
+    EXPECT_EQ(slots.heldBy(1), 1u);
+    EXPECT_FALSE(slots.take(1)) << "still past the total";
+    c1.reset();
+    b1.reset();
+    auto a3 = slots.take(1);
+    EXPECT_TRUE(a3);
+    EXPECT_EQ(slots.heldBy(1), 2u);
+    EXPECT_EQ(slots.heldBy(3), 0u);
+
+    ConnectionSlots::Slot outlives;
+    {
+        ConnectionSlots gone(1, 1);
+        outlives = gone.take(7);
+    }
+    EXPECT_TRUE(outlives);
+    outlives.reset();
+}
+
 TEST_F(HelperListenerTest, StrangersAreClosedWithoutAWordAndHoldNothing)
 {
     struct Case
@@ -291,6 +359,13 @@ TEST_F(HelperListenerTest, PeerCheckAdmitsThisProgramAndNeedsASocket)
         ::close(pinned);
     EXPECT_EQ(checkPeer(server.get(), self, admitted.startTicks),
               socketPins ? PeerVerdict::admitted : PeerVerdict::notThePeer);
+
+    // Where the process is pinned by its id (kernels without SO_PEERPIDFD), a start in the
+    // accept's own tick is already too late; one tick before it is not.
+    PeerPolicy byId = self;
+    byId.pinBySocket = false;
+    EXPECT_EQ(checkPeer(server.get(), byId, admitted.startTicks), PeerVerdict::notThePeer);
+    EXPECT_EQ(checkPeer(server.get(), byId, admitted.startTicks + 1), PeerVerdict::admitted);
 
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
@@ -429,15 +504,18 @@ struct IndrovaProcessTest : ::testing::Test
         ASSERT_EQ(::listen(listening.get(), 16), 0);
     }
 
-    std::vector<std::string> environment(const std::string &client, double idleSeconds) const
+    std::vector<std::string> environment(const std::string &client, double idleSeconds,
+                                         const std::vector<std::string> &more = {}) const
     {
-        return {"PATH=/usr/bin:/bin",
-                "TMPDIR=" + folder.path(),
-                "INDROVA_TEST_CLIENT_PATH=" + client,
-                "INDROVA_TEST_EUID=0",
-                "INDROVA_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
-                "INDROVA_TEST_DU=" + du,
-                "INDROVA_TEST_INDEX_FOLDERS=" + indexA + ":" + indexB};
+        std::vector<std::string> all{"PATH=/usr/bin:/bin",
+                                     "TMPDIR=" + folder.path(),
+                                     "INDROVA_TEST_CLIENT_PATH=" + client,
+                                     "INDROVA_TEST_EUID=0",
+                                     "INDROVA_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
+                                     "INDROVA_TEST_DU=" + du,
+                                     "INDROVA_TEST_INDEX_FOLDERS=" + indexA + ":" + indexB};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
     }
 
     Fd connectClient() const
@@ -476,6 +554,55 @@ TEST_F(IndrovaProcessTest, AnswersTheClientRefusesBadFramesAndExitsWhenIdle)
         EXPECT_TRUE(closedWithoutReply(client.get()));
     }
     EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
+}
+
+// Held connections of one user: past its share closed, and another user's read answered.
+TEST_F(IndrovaProcessTest, HeldConnectionsOfOneUserLeaveAnotherUsersReadItsAnswer)
+{
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(),
+                       environment(selfExecutable(), 600.0,
+                                   {"INDROVA_TEST_USER_BY_NAME=1", "INDROVA_TEST_REQUEST_SECONDS=600"}));
+    ASSERT_GT(daemon.pid(), 0);
+    std::vector<Fd> held;
+    {
+        const ProcessName asAnotherUser("uid-4242");
+        for (int i = 0; i < 20; ++i)
+            held.push_back(connectClient());
+        // Taken in order: once the last is closed, every one has been judged.
+        ASSERT_TRUE(closedWithoutReply(held.back().get()));
+    }
+    EXPECT_EQ(std::count_if(held.begin(), held.end(),
+                            [](const Fd &fd) {
+                                pollfd p{fd.get(), POLLIN, 0};
+                                return ::poll(&p, 1, 0) == 0;
+                            }),
+              4);
+    const Fd client = connectClient();
+    sendRequest(client.get(), 3);
+    const auto reply = receiveReply(client.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+}
+
+// Connections that send nothing are dropped, and do not keep the daemon from its idle exit
+// however often they come again: past the idle time it accepts no new one.
+TEST_F(IndrovaProcessTest, SilentConnectionsAreDroppedAndDoNotHoldTheDaemonUp)
+{
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 1.0));
+    ASSERT_GT(daemon.pid(), 0);
+    std::atomic<bool> exited{false};
+    std::thread holder([&] {
+        while (!exited) {
+            const Fd fd = connectClient();
+            pollfd p{fd.get(), POLLIN, 0};
+            while (!exited && ::poll(&p, 1, 50) == 0) {
+            }
+        }
+    });
+    const auto status = daemon.exitStatus();
+    exited = true;
+    holder.join();
+    EXPECT_EQ(status, std::optional<int>(0));
 }
 
 TEST_F(IndrovaProcessTest, AnotherProgramGetsNoReplyAndDoesNotKeepTheDaemonUp)

@@ -26,21 +26,58 @@ TEST(HelperLifetime, NobodyConnectsExitsAfterTheIdleTime)
     EXPECT_EQ(HelperPeerLifetime::create(counted.lifetime), nullptr);
 }
 
-TEST(HelperLifetime, ConnectionWithoutRequestRestartsTheIdleTimeAtItsClose)
+// Only requests are work. Past the idle time with connections still open the daemon winds
+// down: it accepts nothing new, answers a held connection's first request but no further
+// one, and exits when the last connection closes. Held connections once kept it up for good.
+TEST(HelperLifetime, HeldConnectionsWindTheDaemonDownInsteadOfKeepingItUp)
+{
+    CountedLifetime counted;
+    counted.clock.advanceTo(10);
+    auto peer = HelperPeerLifetime::create(counted.lifetime);
+    auto earlier = HelperPeerLifetime::create(counted.lifetime);
+    ASSERT_TRUE(peer && earlier);
+    const auto first = earlier->beginRequest();
+    ASSERT_TRUE(first);
+    counted.clock.advanceTo(12);
+    earlier->finishRequest(*first, {});
+    // The idle time runs from the end of the last request, open connections or not.
+    counted.clock.advanceTo(41.9);
+    EXPECT_FALSE(counted.lifetime->isWindingDown());
+    counted.clock.advanceTo(42);
+    EXPECT_TRUE(counted.lifetime->isWindingDown());
+    EXPECT_EQ(counted.exits, 0);
+
+    const auto late = peer->beginRequest();
+    ASSERT_TRUE(late) << "a held connection's first request is still answered";
+    peer->finishRequest(*late, {});
+    EXPECT_FALSE(peer->beginRequest());
+    EXPECT_FALSE(earlier->beginRequest());
+    EXPECT_EQ(counted.exits, 0);
+    earlier->closePeer();
+    EXPECT_EQ(counted.exits, 0);
+    counted.clock.advanceTo(500);
+    peer->closePeer();
+    EXPECT_EQ(counted.exits, 1);
+    EXPECT_DOUBLE_EQ(counted.exitTime, 500);
+    EXPECT_EQ(counted.lifetime->protectionDepth(), 0);
+    counted.clock.runCancelledTimers();
+    counted.clock.advanceTo(1000);
+    EXPECT_EQ(counted.exits, 1);
+}
+
+TEST(HelperLifetime, ConnectionsWithoutRequestsNeitherStopNorRestartTheIdleTime)
 {
     CountedLifetime counted;
     counted.clock.advanceTo(10);
     auto peer = HelperPeerLifetime::create(counted.lifetime);
     ASSERT_NE(peer, nullptr);
-    // A connection held open keeps the daemon up, however long.
-    counted.clock.advanceTo(1000);
-    EXPECT_EQ(counted.exits, 0);
+    counted.clock.advanceTo(20);
     peer->closePeer();
-    counted.clock.advanceTo(1029.9);
+    counted.clock.advanceTo(29.9);
     EXPECT_EQ(counted.exits, 0);
-    counted.clock.advanceTo(1030);
+    counted.clock.advanceTo(30);
     EXPECT_EQ(counted.exits, 1);
-    EXPECT_DOUBLE_EQ(counted.exitTime, 1030);
+    EXPECT_DOUBLE_EQ(counted.exitTime, 30);
 }
 
 TEST(HelperLifetime, LeaseLateInTheIdlePeriodMakesTheOldTimerStale)

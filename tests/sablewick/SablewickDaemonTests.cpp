@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
@@ -79,6 +82,20 @@ std::string snapshot(const std::string &root)
     return out;
 }
 
+// Whether the daemon closed `fd` without a word (waiting at most 20 s).
+bool closedWithoutReply(int fd)
+{
+    std::string payload;
+    return readFrame(fd, payload, std::chrono::steady_clock::now() + 20s) == FrameStatus::closed;
+}
+
+// Whether `fd` is still open at the daemon's end and has nothing to read.
+bool stillOpen(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
 struct SablewickProcessTest : ::testing::Test
 {
     TemporaryFolder folder;
@@ -124,16 +141,29 @@ struct SablewickProcessTest : ::testing::Test
             ::close(listening);
     }
 
-    void start(const std::string &client = selfExecutable(), double idleSeconds = 600.0)
+    void start(const std::string &client = selfExecutable(), double idleSeconds = 600.0,
+               const std::vector<std::string> &more = {})
     {
-        daemon = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, listening,
-                                               std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder.path(),
-                                                                        "SABLEWICK_TEST_CLIENT_PATH=" + client,
-                                                                        "SABLEWICK_TEST_IDLE_SECONDS="
-                                                                            + std::to_string(idleSeconds),
-                                                                        "SABLEWICK_TEST_HOME=" + home,
-                                                                        "SABLEWICK_TEST_APPLICATIONS=" + applications,
-                                                                        "SABLEWICK_TEST_PKCHECK=" + pkcheck});
+        std::vector<std::string> environment{"PATH=/usr/bin:/bin",
+                                             "TMPDIR=" + folder.path(),
+                                             "SABLEWICK_TEST_CLIENT_PATH=" + client,
+                                             "SABLEWICK_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
+                                             "SABLEWICK_TEST_HOME=" + home,
+                                             "SABLEWICK_TEST_APPLICATIONS=" + applications,
+                                             "SABLEWICK_TEST_PKCHECK=" + pkcheck};
+        environment.insert(environment.end(), more.begin(), more.end());
+        daemon = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, listening, environment);
+    }
+
+    // A connection that sends nothing.
+    int connectSilently() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        return fd;
     }
 
     // One exchange; nothing when the daemon closed without a reply.
@@ -568,6 +598,67 @@ TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
     EXPECT_FALSE(first[0].error);
     // The probe is answered meanwhile all the same.
     EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+}
+
+// One user's open connections take no other user's place: past its share they are closed,
+// and another user's deletion is answered while they are held.
+TEST_F(SablewickProcessTest, HeldConnectionsOfOneUserLeaveAnotherUsersCallItsAnswer)
+{
+    writeAll(files + "/entry", "x");
+    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_USER_BY_NAME=1", "SABLEWICK_TEST_FIRST_REQUEST_SECONDS=600"});
+    std::vector<int> held;
+    {
+        const ProcessName asAnotherUser("uid-4242");
+        for (int i = 0; i < 12; ++i)
+            held.push_back(connectSilently());
+        // Taken in order: once the last is closed, every one has been judged.
+        ASSERT_TRUE(closedWithoutReply(held.back()));
+    }
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), stillOpen), 4);
+
+    const auto replies = deleteEntries({"entry"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].error);
+    EXPECT_FALSE(exists(files + "/entry"));
+    EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+    for (const int fd : held)
+        ::close(fd);
+}
+
+// Connections that send nothing are dropped, and do not keep the daemon from its idle exit
+// however often they come again: past the idle time it takes no new one.
+TEST_F(SablewickProcessTest, SilentConnectionsAreDroppedAndDoNotHoldTheDaemonUp)
+{
+    start(selfExecutable(), 1.0);
+    std::atomic<bool> exited{false};
+    std::thread holder([&] {
+        while (!exited) {
+            const int fd = connectSilently();
+            pollfd p{fd, POLLIN, 0};
+            while (!exited && ::poll(&p, 1, 50) == 0) {
+            }
+            ::close(fd);
+        }
+    });
+    const auto status = daemon->exitStatus();
+    exited = true;
+    holder.join();
+    EXPECT_EQ(status, 0);
+}
+
+// A link on the way to the Trash is refused even when it points to a place in the home.
+TEST_F(SablewickProcessTest, ALinkOnTheWayToTheTrashIsRefusedEvenWithinTheHome)
+{
+    writeAll(files + "/entry", "x");
+    const std::string real = home + "/real-local";
+    ASSERT_EQ(::rename((home + "/.local").c_str(), real.c_str()), 0);
+    ASSERT_EQ(::symlink("real-local", (home + "/.local").c_str()), 0);
+    start();
+    const auto replies = deleteEntries({"entry"}, {identityOf(real + "/share/Trash/files/entry")});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].id);
+    EXPECT_TRUE(replies[0].error);
+    EXPECT_TRUE(exists(real + "/share/Trash/files/entry"));
 }
 
 TEST(SablewickTrashRules, DataFolderAndInfoText)
