@@ -56,7 +56,16 @@ std::string answerMove(const Parsed &request, const PeerProcess &peer, const Ser
     auto account = environment.accountOf(peer.uid);
     if (!account)
         return refuse("no user account for the caller");
-    auto trash = UserTrash::open(*account, dataFolderBeneathHome(account->home, environment.dataHomeOf(peer)));
+    // The Trash by the rule the application applied before it asked for the right.
+    const auto slash = decoded->path.find_last_of('/');
+    if (slash == std::string::npos || decoded->path.substr(0, slash) != config.applicationsFolder
+        || !TrashRules::isApplicationBundleName(decoded->path.substr(slash + 1)))
+        return refuse("not an application in the applications folder");
+    const auto folder =
+        TrashRules::trashFolderFor(decoded->path, account->home, environment.dataHomeOf(peer), account->uid);
+    if (!folder)
+        return refuse("cannot read the application");
+    auto trash = UserTrash::open(*account, *folder, config.recordFolder);
     if (const auto *error = std::get_if<std::string>(&trash))
         return refuse(*error);
     auto outcome = std::get<UserTrash>(trash).moveIn(decoded->path, decoded->identity, decoded->expectedTrashName(),
@@ -91,7 +100,8 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
     const auto account = environment.accountOf(peer.uid);
     if (!account)
         return refuseBatch("no user account for the caller");
-    auto opened = UserTrash::open(*account, dataFolderBeneathHome(account->home, environment.dataHomeOf(peer)));
+    auto opened = UserTrash::open(*account, TrashRules::homeTrash(account->home, environment.dataHomeOf(peer)),
+                                  config.recordFolder);
     if (const auto *error = std::get_if<std::string>(&opened))
         return refuseBatch(*error);
     UserTrash &trash = std::get<UserTrash>(opened);

@@ -29,6 +29,9 @@ struct ServiceConfig
     size_t maximumBatchItems = 1000;
     std::string applicationsFolder = "/Applications";
     std::string pkcheckPath = "/usr/bin/pkcheck";
+    // The daemon's own folder (the unit's state folder) for the records of the entries it sets
+    // aside while deleting; no one else may write it.
+    std::string recordFolder = "/var/lib/corvane-sablewick";
     // Stands in for the user database's home of every uid (test build only).
     std::optional<std::string> homeOverride;
 };

@@ -68,7 +68,44 @@ int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
     return fd;
 }
 
+// The record of `stagingName` in the folder open as `folderFd`; nothing when it is missing or
+// malformed.
+std::optional<StagingRecord> readStagingRecord(int folderFd, const std::string &stagingName)
+{
+    const int fd = ::openat(folderFd, stagingName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    buffer[n] = '\0';
+    unsigned long long uid = 0, filesDevice = 0, filesInode = 0, device = 0, inode = 0;
+    if (std::sscanf(buffer, "%llu %llu %llu %llu %llu", &uid, &filesDevice, &filesInode, &device, &inode) != 5)
+        return std::nullopt;
+    return StagingRecord{static_cast<uid_t>(uid), filesDevice, filesInode, device, inode};
+}
+
 } // namespace
+
+bool writeStagingRecord(int folderFd, const std::string &stagingName, const StagingRecord &record)
+{
+    const std::string text = std::to_string(record.uid) + " " + std::to_string(record.filesDevice) + " "
+                             + std::to_string(record.filesInode) + " " + std::to_string(record.device) + " "
+                             + std::to_string(record.inode) + "\n";
+    const int fd = ::openat(folderFd, stagingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool complete =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!complete || ::fsync(folderFd) != 0) {
+        (void)::unlinkat(folderFd, stagingName.c_str(), 0);
+        return false;
+    }
+    return true;
+}
 
 std::optional<UserAccount> accountOfUid(uid_t uid)
 {
@@ -81,33 +118,6 @@ std::optional<UserAccount> accountOfUid(uid_t uid)
     if (!found || !found->pw_dir || found->pw_dir[0] != '/')
         return std::nullopt;
     return UserAccount{found->pw_uid, found->pw_gid, found->pw_dir};
-}
-
-std::string dataFolderBeneathHome(const std::string &home, const std::string &xdgDataHome)
-{
-    const std::string fallback = ".local/share";
-    std::string base = home;
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    if (xdgDataHome.empty() || xdgDataHome.front() != '/' || !xdgDataHome.starts_with(base + "/"))
-        return fallback;
-    std::string rest = xdgDataHome.substr(base.size() + 1);
-    while (!rest.empty() && rest.back() == '/')
-        rest.pop_back();
-    if (rest.empty())
-        return fallback;
-    // No "." or ".." components and no empty ones.
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = rest.find('/', start);
-        const std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..")
-            return fallback;
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return rest;
 }
 
 std::string trashInfoText(const std::string &originalPath, time_t when)
@@ -137,22 +147,41 @@ bool UserTrash::plainName(const std::string &name)
            && name.find('\0') == std::string::npos && !name.starts_with(stagingPrefix);
 }
 
-std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account, const std::string &dataFolder)
+std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account, const TrashRules::TrashFolder &folder,
+                                                     const std::string &recordFolder)
 {
-    // The home as the system has it; below it nothing is followed.
-    const int homeFd = ::open(account.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (homeFd < 0)
-        return errorText("cannot open the home folder", errno);
-    struct stat home
+    // The home or the file system's top as the system has it; below it nothing is followed.
+    const int baseFd = ::open(folder.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return errorText(folder.topDirectory ? "cannot open the top of the file system" : "cannot open the home folder",
+                         errno);
+    struct stat base
     { };
-    if (::fstat(homeFd, &home) != 0 || home.st_uid != account.uid) {
-        ::close(homeFd);
+    if (::fstat(baseFd, &base) != 0 || (!folder.topDirectory && base.st_uid != account.uid)) {
+        ::close(baseFd);
         return std::string("the home folder is not the user's");
     }
-    const int trashFd = openOwnedFolder(homeFd, dataFolder + "/Trash", account.uid);
-    ::close(homeFd);
+    int trashFd = -1;
+    int trashError = EPERM;
+    if (folder.sharedTopFolder) {
+        // "<top>/.Trash/<uid>": the shared folder must be sticky, the user's own folder the user's.
+        const auto slash = folder.beneath.find('/');
+        const int sharedFd = TreeRemoval::openFolderBeneath(baseFd, folder.beneath.substr(0, slash), true);
+        struct stat shared
+        { };
+        if (sharedFd >= 0 && ::fstat(sharedFd, &shared) == 0 && (shared.st_mode & S_ISVTX) != 0) {
+            trashFd = openOwnedFolder(sharedFd, folder.beneath.substr(slash + 1), account.uid);
+            trashError = errno;
+        }
+        if (sharedFd >= 0)
+            ::close(sharedFd);
+    } else {
+        trashFd = openOwnedFolder(baseFd, folder.beneath, account.uid);
+        trashError = errno;
+    }
+    ::close(baseFd);
     if (trashFd < 0)
-        return errorText("no Trash of the user's", errno);
+        return errorText("no Trash of the user's", trashError);
     const int filesFd = openOwnedFolder(trashFd, "files", account.uid);
     if (filesFd < 0) {
         const int error = errno;
@@ -172,17 +201,25 @@ std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account,
         ::close(trashFd);
         return errorText("no Trash info folder of the user's", error);
     }
-    std::string base = account.home;
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return UserTrash(account, trashFd, filesFd, infoFd, base + "/" + dataFolder + "/Trash/files");
+    // The record folder is the daemon's alone: its owner, writable by no one else.
+    int recordFd =
+        recordFolder.empty() ? -1 : ::open(recordFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat records
+    { };
+    if (recordFd >= 0
+        && (::fstat(recordFd, &records) != 0 || records.st_uid != ::geteuid() || (records.st_mode & 022) != 0)) {
+        ::close(recordFd);
+        recordFd = -1;
+    }
+    return UserTrash(account, trashFd, filesFd, infoFd, recordFd, folder.filesPath());
 }
 
-UserTrash::UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, std::string filesPath)
+UserTrash::UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, int recordFd, std::string filesPath)
     : m_account(std::move(account)),
       m_trashFd(trashFd),
       m_filesFd(filesFd),
       m_infoFd(infoFd),
+      m_recordFd(recordFd),
       m_filesPath(std::move(filesPath))
 { }
 
@@ -191,12 +228,14 @@ UserTrash::UserTrash(UserTrash &&other) noexcept
       m_trashFd(std::exchange(other.m_trashFd, -1)),
       m_filesFd(std::exchange(other.m_filesFd, -1)),
       m_infoFd(std::exchange(other.m_infoFd, -1)),
-      m_filesPath(std::move(other.m_filesPath))
+      m_recordFd(std::exchange(other.m_recordFd, -1)),
+      m_filesPath(std::move(other.m_filesPath)),
+      m_hooks(std::move(other.m_hooks))
 { }
 
 UserTrash::~UserTrash()
 {
-    for (const int fd : {m_trashFd, m_filesFd, m_infoFd}) {
+    for (const int fd : {m_trashFd, m_filesFd, m_infoFd, m_recordFd}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -225,27 +264,53 @@ std::optional<std::string> UserTrash::removeStaged(const std::string &stagingNam
     return errorText("removal incomplete, the rest is removed on the next call", first.error);
 }
 
+void UserTrash::dropRecord(const std::string &stagingName)
+{
+    if (m_recordFd >= 0) {
+        (void)::unlinkat(m_recordFd, stagingName.c_str(), 0);
+        (void)::fsync(m_recordFd);
+    }
+}
+
 void UserTrash::finishStaged(const std::function<bool()> &cancelled)
 {
-    const int listFd = ::openat(m_filesFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat files
+    { };
+    if (m_recordFd < 0 || ::fstat(m_filesFd, &files) != 0)
+        return;
+    const int listFd = ::openat(m_recordFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
         return;
     }
-    std::vector<std::string> staged;
+    std::vector<std::pair<std::string, StagingRecord>> recorded;
     while (const dirent *entry = ::readdir(dir)) {
         const std::string name(entry->d_name);
-        if (name.starts_with(stagingPrefix))
-            staged.push_back(name);
+        if (!name.starts_with(stagingPrefix))
+            continue;
+        if (const auto record = readStagingRecord(m_recordFd, name))
+            recorded.emplace_back(name, *record);
     }
     ::closedir(dir);
-    for (const std::string &name : staged) {
+    for (const auto &[name, record] : recorded) {
+        if (record.uid != m_account.uid || record.filesDevice != files.st_dev || record.filesInode != files.st_ino)
+            continue; // another user's, or another Trash's
         struct stat seen
         { };
-        if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0)
-            (void)removeStaged(name, seen, cancelled);
+        if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                dropRecord(name);
+            continue;
+        }
+        // Only what this daemon set aside; anything else under that name is left alone.
+        if (seen.st_dev != record.device || seen.st_ino != record.inode) {
+            dropRecord(name);
+            continue;
+        }
+        if (!removeStaged(name, seen, cancelled))
+            dropRecord(name);
     }
 }
 
@@ -266,15 +331,27 @@ std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const
         return std::string("the entry lies on another file system; nothing deleted");
 
     // Out of the way under a staging name first: from here on an interruption leaves only
-    // a leftover that the next call finishes.
+    // a recorded leftover that the next call finishes.
+    if (m_recordFd < 0)
+        return std::string("the daemon's record folder is missing; nothing deleted");
     const std::string staging = stagingPrefix + newUuidText();
-    if (::renameat2(m_filesFd, name.c_str(), m_filesFd, staging.c_str(), RENAME_NOREPLACE) != 0)
-        return errorText("cannot set the entry aside", errno);
+    const StagingRecord record{m_account.uid, static_cast<uint64_t>(files.st_dev), static_cast<uint64_t>(files.st_ino),
+                               static_cast<uint64_t>(seen.st_dev), static_cast<uint64_t>(seen.st_ino)};
+    if (!writeStagingRecord(m_recordFd, staging, record))
+        return std::string("cannot record the deletion; nothing deleted");
+    if (m_hooks.beforeSettingAside)
+        m_hooks.beforeSettingAside(name);
+    if (::renameat2(m_filesFd, name.c_str(), m_filesFd, staging.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        dropRecord(staging);
+        return errorText("cannot set the entry aside", error);
+    }
     struct stat staged
     { };
     if (::fstatat(m_filesFd, staging.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(staged, seen)) {
         // Swapped between the check and the rename: put back what was taken.
         (void)::renameat2(m_filesFd, staging.c_str(), m_filesFd, name.c_str(), RENAME_NOREPLACE);
+        dropRecord(staging);
         return std::string("the entry changed since it was confirmed; nothing deleted");
     }
     const std::string info = name + ".trashinfo";
@@ -282,7 +359,10 @@ std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const
     { };
     if (::fstatat(m_infoFd, info.c_str(), &infoSeen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(infoSeen.st_mode))
         (void)::unlinkat(m_infoFd, info.c_str(), 0);
-    return removeStaged(staging, staged, cancelled);
+    auto failure = removeStaged(staging, staged, cancelled);
+    if (!failure)
+        dropRecord(staging);
+    return failure;
 }
 
 bool UserTrash::writeInfoFile(const std::string &trashName, const std::string &originalPath)
@@ -322,7 +402,8 @@ std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path
         return refuse("not an application in the applications folder");
     const std::string parent = path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
-    if (parent != applicationsFolder || !plainName(name) || !name.ends_with(".app") || !plainName(trashName))
+    if (parent != applicationsFolder || !plainName(name) || !TrashRules::isApplicationBundleName(name)
+        || !plainName(trashName))
         return refuse("not an application in the applications folder");
 
     const int rootFd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -349,12 +430,23 @@ std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path
         failure = errorText("cannot move the application", errno);
         (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
     } else {
+        if (m_hooks.afterMovingIn)
+            m_hooks.afterMovingIn(trashName);
         struct stat moved
         { };
         if (::fstatat(m_filesFd, trashName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(moved, seen)) {
-            (void)::renameat2(m_filesFd, trashName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE);
-            (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
-            failure = "the application changed since it was confirmed; nothing moved";
+            // Only the confirmed bundle goes back: whatever else holds the name now stays in
+            // the Trash (with its info file, so it can be restored as the user).
+            struct stat again
+            { };
+            if (::fstatat(m_filesFd, trashName.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(again, seen)
+                && ::renameat2(m_filesFd, trashName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+                (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
+                failure = "the application changed since it was confirmed; nothing moved";
+            } else {
+                failure = "what arrived in the Trash is not the confirmed application; it was left at " + m_filesPath
+                          + "/" + trashName + ", nothing was put back";
+            }
         }
     }
     ::close(parentFd);

@@ -2,22 +2,26 @@
 
 // The work Sablewick does as root, confined to the calling user's Trash.
 //
-// The Trash is found from the peer's uid alone: its user-database home, then the data folder
-// the application uses there ($XDG_DATA_HOME when it lies beneath the home, else
-// ".local/share"), then "Trash". The home itself is opened as the system has it (links at or
-// above it are the system's); everything beneath is opened with openat2(RESOLVE_BENEATH |
-// RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV) and must belong to the user. Entries are named by
-// bytes and must be plain names; each identity (device, inode, change time) is compared
-// right before the entry is touched.
+// The Trash is found from the peer's uid alone (Common/TrashRules.h): its user-database home
+// and the data folder the application uses there, or the top-directory Trash of the file
+// system an application lies on. The home or the top is opened as the system has it (links at
+// or above it are the system's); everything beneath is opened with openat2(RESOLVE_BENEATH |
+// RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV) and each Trash folder must belong to the user (a
+// shared "<top>/.Trash" must have the sticky bit). Entries are named by bytes and must be
+// plain names; each identity (device, inode, change time) is compared right before the entry
+// is touched.
 //
 // Deletion renames an entry to ".Corvane-delete-<UUID>" in the Trash's "files" folder
 // before its tree goes, so an interrupted deletion leaves no half-deleted entry under its
-// old name; `finishStaged` removes such leftovers. Files made in the Trash (info files) are
-// created with the user's file-system uid and gid, never as root.
+// old name. Each such name is first written to the daemon's own record folder (which only
+// the daemon may write); `finishStaged` removes the leftovers recorded there and nothing
+// else, whatever other entries are called. Files made in the Trash (info files) are created
+// with the user's file-system uid and gid, never as root.
 //
 // Blocks on the file system; one call per thread at a time (setfsuid is per thread).
 
 #include "Common/SablewickWire.h"
+#include "Common/TrashRules.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,17 +43,40 @@ struct UserAccount
 // The user-database entry of `uid`; nothing when there is none or it has no absolute home.
 std::optional<UserAccount> accountOfUid(uid_t uid);
 
-// The data folder relative to the home for an $XDG_DATA_HOME value (empty when unset):
-// the value's part beneath `home` when it is absolute, plain and lies there, else
-// ".local/share".
-std::string dataFolderBeneathHome(const std::string &home, const std::string &xdgDataHome);
+// What the daemon records of one entry it set aside under a staging name: whose Trash, which
+// "files" folder, which entry. Kept as the file "<record folder>/<staging name>".
+struct StagingRecord
+{
+    uid_t uid = 0;
+    uint64_t filesDevice = 0;
+    uint64_t filesInode = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+
+    bool operator==(const StagingRecord &) const = default;
+};
+
+// Writes the record of `stagingName` into the folder open as `folderFd` (synced); false when
+// it cannot.
+bool writeStagingRecord(int folderFd, const std::string &stagingName, const StagingRecord &record);
 
 class UserTrash
 {
 public:
-    // Opens the Trash of `account` (its "files" folder must exist; "info" is made when
-    // missing); the error text when it cannot be found or is not the user's.
-    static std::variant<UserTrash, std::string> open(const UserAccount &account, const std::string &dataFolder);
+    // Opens the Trash `folder` of `account` (its "files" folder must exist; "info" is made
+    // when missing); the error text when it cannot be found or is not the user's. Staging
+    // records are kept in `recordFolder` (the daemon's, which must belong to this process
+    // and be writable by no one else); without it nothing is deleted.
+    static std::variant<UserTrash, std::string> open(const UserAccount &account, const TrashRules::TrashFolder &folder,
+                                                     const std::string &recordFolder);
+
+    // Test hooks: between an entry's checks and its rename (deletion and move).
+    struct Hooks
+    {
+        std::function<void(const std::string &name)> beforeSettingAside;
+        std::function<void(const std::string &trashName)> afterMovingIn;
+    };
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     UserTrash(UserTrash &&other) noexcept;
     UserTrash &operator=(UserTrash &&) = delete;
@@ -59,7 +86,8 @@ public:
     // Absolute path of the "files" folder (for destinations and texts).
     const std::string &filesPath() const { return m_filesPath; }
 
-    // Removes every ".Corvane-delete-…" entry left by an interrupted deletion.
+    // Removes the entries this daemon set aside in this Trash and recorded, when they still
+    // are the entries it recorded; other names are left alone.
     void finishStaged(const std::function<bool()> &cancelled = {});
 
     // Deletes the entry `name` of "files" (and its info file) if its identity still is
@@ -69,7 +97,9 @@ public:
 
     // Moves the folder at the absolute `path` (directly in `applicationsFolder`, its name
     // ending in ".app") into "files" as `trashName` if its identity still is `expected`,
-    // with an info file; the destination's absolute path, or the failure text.
+    // with an info file; the destination's absolute path, or the failure text. When what
+    // arrives in the Trash is not that folder, it is put back only if it is the folder
+    // confirmed, else left in the Trash (and said so).
     std::variant<std::string, std::string> moveIn(const std::string &path, const UninstallIdentity &expected,
                                                   const std::string &trashName, const std::string &applicationsFolder);
 
@@ -78,16 +108,19 @@ public:
     static bool plainName(const std::string &name);
 
 private:
-    UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, std::string filesPath);
+    UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, int recordFd, std::string filesPath);
     std::optional<std::string> removeStaged(const std::string &stagingName, const struct stat &seen,
                                             const std::function<bool()> &cancelled);
     bool writeInfoFile(const std::string &trashName, const std::string &originalPath);
+    void dropRecord(const std::string &stagingName);
 
     UserAccount m_account;
     int m_trashFd = -1;
     int m_filesFd = -1;
     int m_infoFd = -1;
+    int m_recordFd = -1;
     std::string m_filesPath;
+    Hooks m_hooks;
 };
 
 // The info file's text for an entry that was at `originalPath`, deleted at `when` (local time).

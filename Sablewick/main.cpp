@@ -16,8 +16,8 @@
 #ifdef SABLEWICK_TEST_HOOKS
 namespace {
 
-// The test build takes its client, idle time, home folder, applications folder, polkit, its
-// peers' users and their first request's time from the environment.
+// The test build takes its client, idle time, home folder, applications folder, polkit, record
+// folder, its peers' users and their first request's time from the environment.
 void applyTestHooks(SablewickConfig &config)
 {
     if (const char *client = std::getenv("SABLEWICK_TEST_CLIENT_PATH")) {
@@ -41,6 +41,8 @@ void applyTestHooks(SablewickConfig &config)
         config.service.applicationsFolder = applications;
     if (const char *pkcheck = std::getenv("SABLEWICK_TEST_PKCHECK"))
         config.service.pkcheckPath = pkcheck;
+    if (const char *records = std::getenv("SABLEWICK_TEST_RECORDS"))
+        config.service.recordFolder = records;
 }
 
 } // namespace

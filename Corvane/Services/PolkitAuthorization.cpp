@@ -3,6 +3,8 @@
 #include "Common/SablewickWire.h"
 #include "Services/AuthorizedUninstallErrors.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 
 #include <cerrno>
@@ -36,6 +38,41 @@ std::optional<std::string> UninstallAdminAuthorization::processSubject(pid_t pid
     return std::to_string(pid) + "," + field;
 }
 
+std::optional<std::string> UninstallAdminAuthorization::temporaryAuthorizationId(const std::string &pkcheckOutput)
+{
+    // pkcheck writes each detail as "key=value", every byte outside [A-Za-z0-9_] as "\" and
+    // its octal code: the key's "." is "\56". An id holds no byte that needs escaping.
+    const std::string_view key = "polkit\\56temporary_authorization_id=";
+    size_t start = 0;
+    while (start < pkcheckOutput.size()) {
+        size_t end = pkcheckOutput.find('\n', start);
+        if (end == std::string::npos)
+            end = pkcheckOutput.size();
+        const std::string_view line(pkcheckOutput.data() + start, end - start);
+        start = end + 1;
+        if (!line.starts_with(key))
+            continue;
+        const std::string_view value = line.substr(key.size());
+        if (value.empty() || value.size() > 128
+            || value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_")
+                   != std::string_view::npos)
+            return std::nullopt;
+        return std::string(value);
+    }
+    return std::nullopt;
+}
+
+bool UninstallAdminAuthorization::revokeThroughPolkit(const std::string &id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.PolicyKit1"),
+                                                       QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
+                                                       QStringLiteral("org.freedesktop.PolicyKit1.Authority"),
+                                                       QStringLiteral("RevokeTemporaryAuthorizationById"));
+    call << QString::fromStdString(id);
+    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 30000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError>
 UninstallAdminAuthorization::acquire(const Environment &environment)
 {
@@ -66,8 +103,10 @@ UninstallAdminAuthorization::acquire(const Environment &environment)
         return Unexpected{polkitError(answer, diagnostics)};
 
     std::shared_ptr<UninstallAdminAuthorization> authorization(new UninstallAdminAuthorization);
-    authorization->m_pkcheckPath = environment.pkcheckPath;
-    authorization->m_run = environment.run;
+    if (const auto id = temporaryAuthorizationId(result.stdoutText)) {
+        authorization->m_temporaryId = *id;
+        authorization->m_revoke = environment.revokeTemporary ? environment.revokeTemporary : revokeThroughPolkit;
+    }
     authorization->m_externalForm = QByteArray(static_cast<qsizetype>(sablewickAuthorizationBytes), '\0');
     char *bytes = authorization->m_externalForm.data();
     size_t filled = 0;
@@ -86,8 +125,8 @@ UninstallAdminAuthorization::~UninstallAdminAuthorization()
 {
     if (!m_externalForm.isEmpty())
         ::explicit_bzero(m_externalForm.data(), static_cast<size_t>(m_externalForm.size()));
-    // The right ends with the object: polkit drops what it kept for this session. A failure
-    // leaves polkit's own expiry, which is all there is left to do.
-    if (m_run)
-        (void)m_run(m_pkcheckPath, {"--revoke-temp"}, 30.0, {});
+    // The right ends with the object: polkit drops the one authorization it kept for it. A
+    // failure leaves polkit's own expiry, which is all there is left to do.
+    if (m_revoke && !m_temporaryId.empty())
+        (void)m_revoke(m_temporaryId);
 }

@@ -188,6 +188,9 @@ bool serviceUnitValid(const UnitFile &unit, const UnitPair &units)
         {"Type", oneOf({"simple", "exec", "notify"})},
         {"User", oneOf({"root", "0"})},
         {"Group", oneOf({"root", "0"})},
+        // The daemon's own record folder below /var/lib, root's alone.
+        {"StateDirectory", oneOf({"corvane-sablewick"})},
+        {"StateDirectoryMode", oneOf({"0700"})},
     };
     for (const char *key : {"NoNewPrivileges",
                             "PrivateTmp",

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace AuthorizedUninstall;
 
@@ -93,6 +95,50 @@ bool plainEntryName(const QByteArray &name)
 
 // ---- move
 
+namespace {
+
+// The "files" folder of the Trash the daemon will move the bundle into, made as this user when
+// missing (the home Trash no further up than "Trash"; a top-directory Trash with mode 0700);
+// refused when it cannot be made, is not this user's own folder, or lies on another file
+// system than the bundle.
+Expected<QString, PlatformError> readyTrashFolder(const Environment &environment, const QString &bundlePath,
+                                                  const UninstallIdentity &bundle)
+{
+    const PlatformError invalid = toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTrash));
+    std::optional<TrashRules::TrashFolder> folder;
+    if (environment.trashFolderFor) {
+        folder = environment.trashFolderFor(bytesOf(bundlePath));
+    } else {
+        const QFileInfo trash(QFileInfo(environment.trashFolder).path());
+        folder = TrashRules::TrashFolder{bytesOf(trash.path()), bytesOf(trash.fileName()), false, false};
+    }
+    if (!folder)
+        return Unexpected{invalid};
+    const std::string trash = folder->path();
+    std::vector<std::string> needed = {trash, trash + "/files"};
+    if (folder->topDirectory)
+        needed.push_back(trash + "/info");
+    for (const std::string &path : needed) {
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (folder->topDirectory)
+                return Unexpected{invalid};
+            return Unexpected{
+                PlatformError::fromErrno(errno, PlatformError::FileOperation::write, QFile::decodeName(path.c_str()))};
+        }
+        struct stat info
+        { };
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            return Unexpected{invalid};
+    }
+    // The daemon renames; it never copies.
+    const auto files = UninstallIdentity::capture(trash + "/files");
+    if (!files || files->device != bundle.device)
+        return Unexpected{toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::differentVolume))};
+    return QFile::decodeName((trash + "/files").c_str());
+}
+
+} // namespace
+
 Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString &applicationPath,
                                                  const std::optional<QString> &bundleID, const Progress &progress,
                                                  const CancellationToken *cancel, const Environment &environment)
@@ -111,9 +157,8 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     const qsizetype slash = applicationPath.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || applicationPath.left(slash) != environment.applicationsFolder)
         return Unexpected{targetRefused};
-    const QString name = applicationPath.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || name.mid(dot + 1).toLower() != QLatin1String("app"))
+    // The daemon's own name rule.
+    if (!TrashRules::isApplicationBundleName(bytesOf(applicationPath.mid(slash + 1))))
         return Unexpected{targetRefused};
     std::optional<QString> identifier = bundleID;
     if (!identifier && environment.bundleIdentifierOf)
@@ -128,12 +173,10 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     const UninstallRequest request{sablewickRequestVersion, WireId::random(), applicationPath.toStdString(),
                                    identifier->toStdString(), *identity};
 
-    // The Trash folder (and the Trash above it) are made when missing, never further up.
-    const QString trash = environment.trashFolder;
-    for (const QString &folder : {QFileInfo(trash).path(), trash}) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-            return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, folder)};
-    }
+    // Whatever cannot work is refused here, before the prompt.
+    const auto files = readyTrashFolder(environment, applicationPath, *identity);
+    if (!files)
+        return Unexpected{files.error()};
 
     const auto authorization = readyAndAuthorize(environment, progress, cancel);
     if (!authorization)
@@ -152,15 +195,14 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
         return Unexpected{changed};
 
     report(UninstallAuthorizationPhase::moving);
-    return send(request, (*authorization)->externalForm(), environment);
+    return send(request, (*authorization)->externalForm(), *files, environment);
 }
 
 Expected<QString, PlatformError> send(const UninstallRequest &request, const QByteArray &authorization,
-                                      const Environment &environment)
+                                      const QString &trashFiles, const Environment &environment)
 {
     const auto outcome = callMoveApplication(environment, request.encoded(), authorization);
-    const QString expected =
-        environment.trashFolder + QLatin1Char('/') + QString::fromStdString(request.expectedTrashName());
+    const QString expected = trashFiles + QLatin1Char('/') + QString::fromStdString(request.expectedTrashName());
     if (outcome && outcome->id && *outcome->id == request.id && outcome->destination
         && QString::fromStdString(*outcome->destination) == expected && !outcome->error)
         return expected;

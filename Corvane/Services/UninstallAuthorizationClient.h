@@ -33,14 +33,17 @@
 namespace UninstallAuthorizationClient {
 
 // Moves the application bundle at `applicationPath` (directly in /Applications, not the
-// system's, not ours) into the user's Trash through the daemon; the bundle's place there.
+// system's, not ours) into the user's Trash through the daemon; the bundle's place there. The
+// Trash is the one the daemon picks (the home Trash, or the top-directory Trash of the
+// bundle's file system), readied before the prompt.
 Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString &applicationPath,
                                                  const std::optional<QString> &bundleID, const Progress &progress,
                                                  const CancellationToken *cancel, const Environment &environment);
 
-// Sends the request and judges the outcome (reply, else the file system).
+// Sends the request and judges the outcome (reply, else the file system) against the Trash
+// "files" folder the daemon moves into.
 Expected<QString, PlatformError> send(const UninstallRequest &request, const QByteArray &authorization,
-                                      const Environment &environment);
+                                      const QString &trashFiles, const Environment &environment);
 
 // One entry of the user's Trash as listed: its path (the key of identities and results) and
 // its name as the folder holds it (bytes, maybe not UTF-8), which the path's last component

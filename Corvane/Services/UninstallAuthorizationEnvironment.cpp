@@ -3,12 +3,15 @@
 #include "Common/PeerCredentials.h"
 #include "Foundation/Localization.h"
 #include "Platform/AppLocations.h"
-#include "Platform/Trash.h"
 #include "Services/RunningApplications.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -101,7 +104,13 @@ UninstallAuthorizationClient::Environment UninstallAuthorizationClient::Environm
         return runProcess(executable, arguments, timeoutSeconds, options);
     };
     environment.authorization.run = environment.run;
-    environment.trashFolder = Trash::defaultHomeTrashFolder() + QStringLiteral("/files");
+    // The daemon's rule: the user database's home and this process's $XDG_DATA_HOME.
+    const std::string home = TrashRules::homeOfUid(::getuid()).value_or(QDir::homePath().toStdString());
+    const std::string dataHome = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    environment.trashFolder = QFile::decodeName(TrashRules::homeTrash(home, dataHome).filesPath().c_str());
+    environment.trashFolderFor = [home, dataHome](const std::string &bundlePath) {
+        return TrashRules::trashFolderFor(bundlePath, home, dataHome, ::getuid());
+    };
     environment.isApplicationRunning = [](const QString &bundleID) {
         return runningApplicationBundleIDs(true).contains(bundleID);
     };

@@ -5,6 +5,7 @@
 // tools, the folders, the pauses), which tests point at a stand-in daemon and fake tools.
 
 #include "Common/SablewickWire.h"
+#include "Common/TrashRules.h"
 #include "Foundation/CancellationToken.h"
 #include "Foundation/Expected.h"
 #include "Platform/PlatformError.h"
@@ -72,9 +73,12 @@ struct Environment : SystemdUnits::Installation
     // Replaceable for tests; by default UninstallAdminAuthorization::acquire.
     std::function<Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError>()> acquireAuthorization;
 
-    // The folder the daemon moves bundles into and deletes entries from: the user's home
-    // Trash's "files" folder.
+    // The folder the daemon deletes entries from: the user's home Trash's "files" folder, as
+    // the daemon finds it (Common/TrashRules.h).
     QString trashFolder;
+    // The Trash the daemon moves the bundle at this path into (by the daemon's rule); unset,
+    // the one above `trashFolder`.
+    std::function<std::optional<TrashRules::TrashFolder>(const std::string &bundlePath)> trashFolderFor;
     // Application checks of the move.
     std::function<bool(const QString &bundleID)> isApplicationRunning;
     std::function<std::optional<QString>(const QString &bundlePath)> bundleIdentifierOf;

@@ -1,6 +1,7 @@
 #include "Services/CleanJournal.h"
 
 #include "Foundation/UuidText.h"
+#include "Platform/FileStat.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/CleanerEngine.h"
@@ -371,4 +372,60 @@ TEST(JournalRecovery, OrphanInfoFilesOfTopDirectoryTrashesAreCleared)
         EXPECT_TRUE(QFileInfo::exists(item));
         EXPECT_TRUE(store.operations().isEmpty());
     }
+}
+
+// A name reserved in the journal whose file never arrived: the info file of that name is
+// removed only when it names the record's own place; another program's info file that
+// happens to carry the name (naming another place) stays.
+TEST(JournalRecovery, AReservedNameKeepsAnotherPlacesInfoFile)
+{
+    CleanerFixtureHome home;
+    const QString trashFolder = home.trashFolder();
+    const QString historyFile = Paths::join(Paths::parent(trashFolder), QStringLiteral("Corvane/operations.json"));
+    home.writeFile(QStringLiteral("Library/Caches/a/data.bin"), "a");
+    const CleanRecord record = CleanRecord::forItem(home.item(QStringLiteral("Library/Caches/a/data.bin")));
+    writeInfo(trashFolder, QStringLiteral("taken.bin"), QStringLiteral("/elsewhere/taken.bin"),
+              QDateTime::currentDateTime());
+    writeInfo(trashFolder, QStringLiteral("ours.bin"), record.originalPath, QDateTime::currentDateTime());
+
+    auto journal = CleanJournal::begin(historyFile);
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal.value()->intend(record), std::nullopt);
+    ASSERT_EQ(journal.value()->reserved(record.id, trashFolder, QStringLiteral("taken.bin")), std::nullopt);
+    ASSERT_EQ(journal.value()->reserved(record.id, trashFolder, QStringLiteral("ours.bin")), std::nullopt);
+    journal.value().reset();
+
+    OperationStore store(historyFile);
+    EXPECT_TRUE(CleanJournal::landInHistory(store, trashFolder).isEmpty());
+    EXPECT_EQ(home.trashInfos(), QStringList{QStringLiteral("taken.bin.trashinfo")});
+    EXPECT_TRUE(store.operations().isEmpty());
+}
+
+// A restore cut off while the item still lies in the Trash: a hard link at the destination
+// has the item's identity, but the item has not left the Trash, so it is not restored.
+TEST(RestoreJournal, AnItemStillInTheTrashIsNotCountedAsRestored)
+{
+    RestoreFixture fixture;
+    const CleanOperation cleaned = fixture.cleanFour();
+    const CleanRecord &record = cleaned.records[0];
+    ASSERT_TRUE(record.trashedPath);
+    const auto inTrash = FileStat::info(*record.trashedPath);
+    ASSERT_TRUE(inTrash);
+    ASSERT_EQ(::link(QFile::encodeName(*record.trashedPath).constData(),
+                     QFile::encodeName(record.originalPath).constData()),
+              0);
+
+    auto journal = CleanJournal::beginRestore(fixture.historyFile);
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal.value()->restoring(cleaned.id, record, record.originalPath, inTrash->identity.device,
+                                         inTrash->identity.inode),
+              std::nullopt);
+    journal.value().reset();
+
+    OperationStore store(fixture.historyFile);
+    CleanJournal::landInHistory(store, fixture.home.trashFolder());
+    ASSERT_EQ(store.operations().size(), 1);
+    EXPECT_EQ(store.operations().first().records[0].state, CleanRecord::State::trashed);
+    EXPECT_TRUE(QFileInfo::exists(*record.trashedPath));
+    EXPECT_TRUE(fixture.restoreJournals().isEmpty());
 }

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,9 +168,11 @@ TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
               std::string::npos);
     const auto received = rig.standIn.received();
     EXPECT_EQ(received.back().authorizationBytes, 32);
-    // ...and the right ended with the operation.
+    // ...and the right ended with the operation: its own temporary authorization, by id,
+    // never every one of the session.
     const std::string pkcheckCalls = rig.calls("pkcheck");
-    EXPECT_TRUE(pkcheckCalls.ends_with("--revoke-temp\n")) << pkcheckCalls;
+    EXPECT_EQ(pkcheckCalls.find("--revoke-temp"), std::string::npos) << pkcheckCalls;
+    EXPECT_EQ(readWholeFile(rig.state + "/revoked").value_or(""), "tmpauthz7\n");
 }
 
 TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
@@ -236,6 +239,76 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     EXPECT_EQ(untrusted.error().localizedDescription,
               QStringLiteral(
                   "授权卸载需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
+}
+
+// The Trash the daemon will move into is found by the daemon's rule and readied as the user
+// before the prompt; what cannot work is refused before anyone is asked for a password.
+TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
+{
+    Rig rig;
+    const std::string tool = rig.bundle("Tool.app");
+    const std::string top = rig.root.folder("top");
+    const std::string own = ".Trash-" + std::to_string(::getuid());
+    std::optional<TrashRules::TrashFolder> chosen;
+    rig.environment.trashFolderFor = [&](const std::string &path) {
+        EXPECT_EQ(path, tool);
+        return chosen;
+    };
+    const auto move = [&] {
+        return moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
+                               {}, nullptr, rig.environment);
+    };
+    const QString invalidTrash = QStringLiteral("废纸篓位置无效，未执行任何操作。");
+
+    // No Trash to be found, or the user's top-directory Trash is a link: refused unasked.
+    for (const bool link : {false, true}) {
+        chosen = link ? std::optional(TrashRules::TrashFolder{top, own, false, true}) : std::nullopt;
+        if (link) {
+            ASSERT_EQ(::symlink(rig.root.folder("elsewhere").c_str(), (top + "/" + own).c_str()), 0);
+        }
+        const auto refused = move();
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().localizedDescription, invalidTrash);
+        EXPECT_TRUE(rig.calls("pkcheck").empty());
+        ::unlink((top + "/" + own).c_str());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(rig.root.folder("elsewhere"))) << "nothing made through the link";
+
+    // The top-directory Trash is made before the prompt: the user's, mode 0700.
+    chosen = TrashRules::TrashFolder{top, own, false, true};
+    rig.setExit("pkcheck", 3);
+    const auto cancelled = move();
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(isUserCancellation(cancelled.error()));
+    for (const std::string &folder : {top + "/" + own, top + "/" + own + "/files", top + "/" + own + "/info"}) {
+        struct stat info
+        { };
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+        EXPECT_EQ(info.st_uid, ::geteuid());
+    }
+    EXPECT_EQ(rig.operationsSent(), 0);
+
+    // A Trash on another file system than the bundle: refused unasked, nothing copied.
+    struct stat shm
+    { };
+    struct stat here
+    { };
+    if (::stat("/dev/shm", &shm) == 0 && ::stat(tool.c_str(), &here) == 0 && shm.st_dev != here.st_dev
+        && ::access("/dev/shm", W_OK) == 0) {
+        std::string other = "/dev/shm/corvane-trash-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(other.data()));
+        chosen = TrashRules::TrashFolder{other, "Trash", false, false};
+        ::unlink((rig.state + "/pkcheck-calls").c_str());
+        const auto elsewhere = move();
+        std::filesystem::remove_all(other);
+        ASSERT_FALSE(elsewhere);
+        EXPECT_EQ(elsewhere.error().localizedDescription,
+                  QStringLiteral("项目与废纸篓不在同一磁盘上，无法移入废纸篓。"));
+        EXPECT_TRUE(rig.calls("pkcheck").empty());
+    }
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(tool)));
 }
 
 TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
@@ -583,18 +656,19 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
 {
     ScratchFolder scratch;
     UninstallAdminAuthorization::Environment environment;
-    environment.pkcheckPath = scratch.script("pkcheck", "echo \"$@\" >> " + scratch.file("calls") + "\nexit $(cat "
-                                                            + scratch.file("code") + ")");
+    // Granted, pkcheck names the temporary authorization polkit keeps (escaped as it writes it).
+    environment.pkcheckPath = scratch.script(
+        "pkcheck", "echo \"$@\" >> " + scratch.file("calls") + "\ncode=$(cat " + scratch.file("code")
+                       + ")\n[ \"$code\" = 0 ] && printf '%s\\n' 'polkit\\56retains_authorization_after_challenge=1' "
+                         "\"polkit\\\\56temporary_authorization_id=tmpauthz$$\"\nexit $code");
     environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
                          const ProcessRunOptions &options) {
         return runProcess(executable, arguments, timeout, options);
     };
-    const auto revocations = [&] {
-        const std::string calls = readWholeFile(scratch.file("calls")).value_or("");
-        int count = 0;
-        for (size_t at = calls.find("--revoke-temp"); at != std::string::npos; at = calls.find("--revoke-temp", at + 1))
-            ++count;
-        return count;
+    std::vector<std::string> revoked;
+    environment.revokeTemporary = [&](const std::string &id) {
+        revoked.push_back(id);
+        return true;
     };
     const std::vector<std::pair<int, int>> cases = {{1, -60005},
                                                     {2, -60007},
@@ -615,13 +689,36 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
     EXPECT_EQ((*first)->externalForm().size(), 32);
     EXPECT_NE((*first)->externalForm(), (*second)->externalForm());
     // A refused right leaves nothing to revoke; a granted one is revoked when its last
-    // holder lets go, not before.
-    EXPECT_EQ(revocations(), 0);
+    // holder lets go, not before, and by its own id only.
+    EXPECT_TRUE(revoked.empty());
     {
         const std::shared_ptr<UninstallAdminAuthorization> held = *UninstallAdminAuthorization::acquire(environment);
-        EXPECT_EQ(revocations(), 0);
+        EXPECT_TRUE(revoked.empty());
     }
-    EXPECT_EQ(revocations(), 1);
+    ASSERT_EQ(revoked.size(), 1u);
+    EXPECT_TRUE(revoked[0].starts_with("tmpauthz")) << revoked[0];
+    const std::string calls = readWholeFile(scratch.file("calls")).value_or("");
+    EXPECT_EQ(calls.find("--revoke-temp"), std::string::npos) << calls;
+
+    // Granted without a temporary authorization (a rule said yes): nothing to revoke.
+    writeWholeFile(scratch.file("calls"), "");
+    environment.pkcheckPath = scratch.script("pkcheck-plain", "exit 0");
+    (void)UninstallAdminAuthorization::acquire(environment);
+    EXPECT_EQ(revoked.size(), 1u);
+
+    struct IdCase
+    {
+        const char *output;
+        std::optional<std::string> id;
+    };
+    for (const IdCase &c :
+         {IdCase{"polkit\\56temporary_authorization_id=tmpauthz42\n", "tmpauthz42"},
+          IdCase{"a=b\npolkit\\56temporary_authorization_id=tmpauthz3", "tmpauthz3"}, IdCase{"", std::nullopt},
+          IdCase{"polkit.temporary_authorization_id=tmpauthz1\n", std::nullopt},
+          IdCase{"polkit\\56temporary_authorization_id=\n", std::nullopt},
+          IdCase{"polkit\\56temporary_authorization_id=a\\54b\n", std::nullopt},
+          IdCase{"xpolkit\\56temporary_authorization_id=tmpauthz1\n", std::nullopt}})
+        EXPECT_EQ(UninstallAdminAuthorization::temporaryAuthorizationId(c.output), c.id) << c.output;
 
     EXPECT_EQ(UninstallAdminAuthorization::processSubject(
                   7, "7 (a) b) c) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 9999 20 21\n"),

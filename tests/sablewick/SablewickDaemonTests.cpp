@@ -14,6 +14,9 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
@@ -109,6 +112,7 @@ struct SablewickProcessTest : ::testing::Test
     std::string polkitAnswer = folder.path() + "/polkit-answer";
     std::string polkitCalls = folder.path() + "/polkit-calls";
     std::string socketPath = folder.path() + "/sablewick.sock";
+    std::string records = folder.path() + "/records";
     int listening = -1;
     std::unique_ptr<ChildDaemon> daemon;
 
@@ -119,6 +123,7 @@ struct SablewickProcessTest : ::testing::Test
         fs::create_directories(info);
         fs::create_directories(outside + "/folder");
         fs::create_directories(applications);
+        ASSERT_EQ(::mkdir(records.c_str(), 0700), 0);
         writeAll(outside + "/secret", "keep me");
         writeAll(outside + "/folder/inner", "keep me too");
         writeAll(polkitAnswer, "0");
@@ -150,7 +155,8 @@ struct SablewickProcessTest : ::testing::Test
                                              "SABLEWICK_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
                                              "SABLEWICK_TEST_HOME=" + home,
                                              "SABLEWICK_TEST_APPLICATIONS=" + applications,
-                                             "SABLEWICK_TEST_PKCHECK=" + pkcheck};
+                                             "SABLEWICK_TEST_PKCHECK=" + pkcheck,
+                                             "SABLEWICK_TEST_RECORDS=" + records};
         environment.insert(environment.end(), more.begin(), more.end());
         daemon = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, listening, environment);
     }
@@ -480,17 +486,84 @@ TEST_F(SablewickProcessTest, AHugeDeepTreeIsDeleted)
 
 TEST_F(SablewickProcessTest, AnInterruptedDeletionIsFinishedOnTheNextCall)
 {
-    // What a daemon killed mid-deletion leaves: the entry under its staging name, half gone.
-    const std::string leftover = files + "/" + stagingPrefix + "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    // What a daemon killed mid-deletion leaves: the entry under its staging name, half gone,
+    // and the daemon's record of it.
+    const std::string staged = std::string(stagingPrefix) + "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    const std::string leftover = files + "/" + staged;
     fs::create_directories(leftover + "/a/b");
     writeAll(leftover + "/a/b/file", "x");
     writeAll(files + "/next", "x");
+    // Names with the prefix that the daemon did not set aside: the user's own, and one whose
+    // record names another entry (the name was taken again after the leftover went).
+    const std::string usersOwn = files + "/" + stagingPrefix + "mine";
+    writeAll(usersOwn, "the user's");
+    const std::string reused = std::string(stagingPrefix) + "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
+    writeAll(files + "/" + reused, "taken again");
+    struct stat trashFiles
+    { };
+    struct stat seen
+    { };
+    ASSERT_EQ(::stat(files.c_str(), &trashFiles), 0);
+    ASSERT_EQ(::lstat(leftover.c_str(), &seen), 0);
+    const int recordFd = ::open(records.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(recordFd, 0);
+    ASSERT_TRUE(writeStagingRecord(recordFd, staged,
+                                   {::getuid(), trashFiles.st_dev, trashFiles.st_ino, seen.st_dev, seen.st_ino}));
+    ASSERT_TRUE(writeStagingRecord(recordFd, reused,
+                                   {::getuid(), trashFiles.st_dev, trashFiles.st_ino, seen.st_dev, seen.st_ino + 1}));
+    ::close(recordFd);
+
     start();
     const auto replies = deleteEntries({"next"});
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_FALSE(replies[0].error);
     EXPECT_FALSE(exists(leftover));
     EXPECT_FALSE(exists(files + "/next"));
+    EXPECT_EQ(readAll(usersOwn), "the user's");
+    EXPECT_EQ(readAll(files + "/" + reused), "taken again");
+    EXPECT_TRUE(fs::is_empty(records)) << "records of finished or foreign entries are dropped";
+}
+
+TEST_F(SablewickProcessTest, WithoutItsRecordFolderTheDaemonDeletesNothing)
+{
+    writeAll(files + "/entry", "x");
+    ASSERT_EQ(::rmdir(records.c_str()), 0);
+    start();
+    const auto replies = deleteEntries({"entry"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].error);
+    EXPECT_TRUE(exists(files + "/entry"));
+    // A record folder that others may write is no record folder either.
+    daemon.reset();
+    ASSERT_EQ(::mkdir(records.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(records.c_str(), 0777), 0);
+    start();
+    const auto again = deleteEntries({"entry"});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].error);
+    EXPECT_TRUE(exists(files + "/entry"));
+}
+
+TEST_F(SablewickProcessTest, TrashFoldersOfAnotherUserAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    writeAll(files + "/entry", "x");
+    fs::create_directories(applications + "/Tool.app");
+    ASSERT_EQ(::chown(files.c_str(), 4242, 4242), 0);
+    start();
+    const auto replies = deleteEntries({"entry"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].id) << "refused as a whole";
+    EXPECT_TRUE(replies[0].error);
+    EXPECT_TRUE(exists(files + "/entry"));
+    UninstallRequest request{2, WireId::random(), applications + "/Tool.app", "com.example.tool",
+                             identityOf(applications + "/Tool.app")};
+    const auto moved =
+        UninstallReply::decode(call(SablewickCall::move, authorization(), request.encoded()).value_or(""));
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(moved->error);
+    EXPECT_TRUE(exists(applications + "/Tool.app"));
 }
 
 TEST_F(SablewickProcessTest, AKilledDaemonLeavesNoHalfDeletedEntryUnderItsName)
@@ -574,6 +647,16 @@ TEST_F(SablewickProcessTest, MovesAnApplicationBundleIntoTheTrashWithItsInfoFile
     }
     EXPECT_TRUE(exists(applications + "/Other.app"));
     EXPECT_TRUE(exists(outside + "/Elsewhere.app"));
+
+    // The extension in any case, as the application lets it pass.
+    fs::create_directories(applications + "/Upper.APP");
+    const UninstallRequest upper{2, WireId::random(), applications + "/Upper.APP", "com.example.upper",
+                                 identityOf(applications + "/Upper.APP")};
+    const auto upperReply =
+        UninstallReply::decode(call(SablewickCall::move, authorization(), upper.encoded()).value_or(""));
+    ASSERT_TRUE(upperReply);
+    EXPECT_FALSE(upperReply->error) << upperReply->error.value_or("");
+    EXPECT_EQ(upperReply->destination, files + "/" + upper.expectedTrashName());
 }
 
 TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
@@ -672,7 +755,7 @@ TEST(SablewickTrashRules, DataFolderAndInfoText)
          {Case{"", ".local/share"}, Case{"/home/u/data", "data"}, Case{"/home/u/a/b/", "a/b"},
           Case{"/elsewhere/data", ".local/share"}, Case{"/home/user2/data", ".local/share"},
           Case{"/home/u/../x", ".local/share"}, Case{"relative", ".local/share"}, Case{"/home/u", ".local/share"}})
-        EXPECT_EQ(dataFolderBeneathHome("/home/u", c.xdg), c.folder) << c.xdg;
+        EXPECT_EQ(TrashRules::dataFolderBeneathHome("/home/u", c.xdg), c.folder) << c.xdg;
     const std::string text = trashInfoText("/Applications/A b%\xe9.app", 0);
     EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=/Applications/A%20b%25%E9.app\nDeletionDate=")) << text;
     for (const char *name : {"a", "名字", "caf\xe9"})

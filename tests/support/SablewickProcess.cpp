@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #ifndef SABLEWICK_TESTABLE
@@ -30,13 +31,17 @@ SablewickProcess::SablewickProcess(const std::string &socketPath, const std::str
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
     const std::string client = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
     const std::string folder = socketPath.substr(0, socketPath.find_last_of('/'));
+    // The daemon's own record folder (its state folder when installed).
+    const std::string records = socketPath + ".records";
+    ::mkdir(records.c_str(), 0700);
     m_child = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, m_listening,
                                             std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + folder,
                                                                      "SABLEWICK_TEST_CLIENT_PATH=" + client,
                                                                      "SABLEWICK_TEST_IDLE_SECONDS=600",
                                                                      "SABLEWICK_TEST_HOME=" + home,
                                                                      "SABLEWICK_TEST_APPLICATIONS=" + applications,
-                                                                     "SABLEWICK_TEST_PKCHECK=" + pkcheck});
+                                                                     "SABLEWICK_TEST_PKCHECK=" + pkcheck,
+                                                                     "SABLEWICK_TEST_RECORDS=" + records});
 }
 
 SablewickProcess::~SablewickProcess()

@@ -48,7 +48,12 @@ SablewickRig::SablewickRig()
                               + "/pkexec-effect\n"
                                 "exit $(cat "
                               + state + "/pkexec-exit)");
-    root.script("pkcheck", "echo \"$@\" >> " + state + "/pkcheck-calls\nexit $(cat " + state + "/pkcheck-exit)");
+    // Granted with the prompt, polkit keeps a temporary authorization and pkcheck names it.
+    root.script("pkcheck", "echo \"$@\" >> " + state + "/pkcheck-calls\ncode=$(cat " + state
+                               + "/pkcheck-exit)\n"
+                                 "case \"$code $*\" in \"0 \"*allow-user-interaction*) "
+                                 "printf '%s\\n' 'polkit\\56temporary_authorization_id=tmpauthz7' "
+                                 "'polkit\\56retains_authorization_after_challenge=1';; esac\nexit $code");
 
     environment.socketPath = run + "/sablewick.sock";
     environment.expectedPeerUid = ::geteuid();
@@ -70,6 +75,10 @@ SablewickRig::SablewickRig()
     };
     environment.authorization.run = environment.run;
     environment.authorization.pkcheckPath = root.file("pkcheck");
+    environment.authorization.revokeTemporary = [revoked = state + "/revoked"](const std::string &id) {
+        writeWholeFile(revoked, readWholeFile(revoked).value_or("") + id + "\n");
+        return true;
+    };
     environment.trashFolder = QString::fromStdString(trash());
     environment.applicationsFolder = QString::fromStdString(applications);
     environment.isApplicationRunning = [](const QString &) { return false; };

@@ -1,0 +1,62 @@
+#pragma once
+
+// Which Trash an entry goes to and which names an application bundle may have, as the
+// application and the privileged daemon both decide it (the client checks with these before it
+// asks for the administrator right; the daemon decides with them again).
+//
+// The home Trash is "<home>/<data folder>/Trash", the data folder being $XDG_DATA_HOME when it
+// lies beneath the home and ".local/share" otherwise. An entry on another file system than
+// the home Trash goes to the Trash at the top of its own file system:
+// "<top>/.Trash/<uid>" when "<top>/.Trash" is a folder with the sticky bit (not a link), else
+// "<top>/.Trash-<uid>".
+//
+// Pure, except `trashFolderFor` and `mountTopOf`, which read statuses (lstat), and
+// `homeOfUid`; any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace TrashRules {
+
+// The data folder relative to the home for an $XDG_DATA_HOME value (empty when unset):
+// the value's part beneath `home` when it is absolute, plain and lies there, else
+// ".local/share".
+std::string dataFolderBeneathHome(const std::string &home, const std::string &xdgDataHome);
+
+// A name an application bundle directly in the applications folder may have: a plain name
+// (not ".", "..", no "/" or NUL) ending in ".app" in any case, with something before it.
+bool isApplicationBundleName(std::string_view name);
+
+struct TrashFolder
+{
+    // Opened as the system has it (the home, or the top of a file system).
+    std::string base;
+    // The Trash folder beneath `base`, reached without following links.
+    std::string beneath;
+    // "<top>/.Trash/<uid>": `base` + "/.Trash" is the shared sticky folder.
+    bool sharedTopFolder = false;
+    bool topDirectory = false;
+
+    std::string path() const;
+    std::string filesPath() const { return path() + "/files"; }
+    bool operator==(const TrashFolder &) const = default;
+};
+
+// The user database's home of `uid`; nothing when there is none or it is not absolute.
+std::optional<std::string> homeOfUid(uid_t uid);
+
+// The home Trash of a user whose home (the user database's) is `home`.
+TrashFolder homeTrash(const std::string &home, const std::string &xdgDataHome);
+
+// The top of the file system `folder` lies on: the highest folder above it (itself included)
+// on the same device. Nothing when `folder` cannot be read.
+std::optional<std::string> mountTopOf(const std::string &folder);
+
+// The Trash the entry at the absolute `entryPath` goes to for the user `uid`; nothing when the
+// entry cannot be read.
+std::optional<TrashFolder> trashFolderFor(const std::string &entryPath, const std::string &home,
+                                          const std::string &xdgDataHome, uid_t uid);
+
+} // namespace TrashRules
