@@ -22,6 +22,29 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+int openBeneath(int dirFd, const std::string &name, bool sameFileSystem, int flags)
+{
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.resolve =
+        RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (sameFileSystem ? RESOLVE_NO_XDEV : 0);
+    const long opened = ::syscall(SYS_openat2, dirFd, name.c_str(), &how, sizeof how);
+    if (opened >= 0 || errno != ENOSYS)
+        return static_cast<int>(opened);
+    // Kernels before 5.6: one component at a time, never a link.
+    if (name.find('/') != std::string::npos || name == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::openat(dirFd, name.c_str(), flags);
+}
+
+// A descriptor that only names the folder (no read right needed), opened as folders are.
+int openPathBeneath(int dirFd, const std::string &name, bool sameFileSystem)
+{
+    return openBeneath(dirFd, name, sameFileSystem, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // One folder on the way down: its descriptor (-1 while let go), identity, name in its parent
 // and what is left of its listing. Nothing here grows with the depth: paths are put together
 // only for a failure.
@@ -127,7 +150,9 @@ private:
     // it on the stack.
     bool descend(int fd, const std::string &name, const struct stat &seen)
     {
-        const int opened = openFolderBeneath(fd, name, m_options.stayOnFileSystem);
+        int opened = openFolderBeneath(fd, name, m_options.stayOnFileSystem);
+        if (opened < 0 && errno == EACCES && m_options.grantOwnerRights && seen.st_uid == ::geteuid())
+            opened = openAfterGrantingOwnerRights(fd, name, seen);
         const auto failurePath = [&] { return m_stack.empty() ? m_path : pathOf(m_stack.size(), name); };
         if (opened < 0) {
             const int error = errno;
@@ -153,6 +178,32 @@ private:
         m_stack.push_back(std::move(folder));
         ++m_open;
         return true;
+    }
+
+    // A folder of this user that it cannot open (made unreadable): its owner gives itself its
+    // rights back, through a path descriptor that must be the folder seen, so no link is
+    // followed, then opens it again. -1 with errno EACCES when that cannot be done.
+    int openAfterGrantingOwnerRights(int fd, const std::string &name, const struct stat &seen)
+    {
+        const int held = openPathBeneath(fd, name, m_options.stayOnFileSystem);
+        if (held < 0) {
+            errno = EACCES;
+            return -1;
+        }
+        struct stat now
+        { };
+        bool granted = false;
+        if (::fstat(held, &now) == 0 && sameFile(now, seen) && S_ISDIR(now.st_mode) && now.st_uid == ::geteuid()) {
+            // A path descriptor takes no fchmod; its own /proc link leads to exactly that folder.
+            const std::string self = "/proc/self/fd/" + std::to_string(held);
+            granted = ::chmod(self.c_str(), (now.st_mode | S_IRWXU) & 07777) == 0;
+        }
+        ::close(held);
+        if (!granted) {
+            errno = EACCES;
+            return -1;
+        }
+        return openFolderBeneath(fd, name, m_options.stayOnFileSystem);
     }
 
     // Makes room for one more folder by letting go of the highest one still open (the open
@@ -278,19 +329,7 @@ private:
 
 int openFolderBeneath(int dirFd, const std::string &name, bool sameFileSystem)
 {
-    open_how how{};
-    how.flags = static_cast<uint64_t>(folderFlags);
-    how.resolve =
-        RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (sameFileSystem ? RESOLVE_NO_XDEV : 0);
-    const long opened = ::syscall(SYS_openat2, dirFd, name.c_str(), &how, sizeof how);
-    if (opened >= 0 || errno != ENOSYS)
-        return static_cast<int>(opened);
-    // Kernels before 5.6: one component at a time, never a link.
-    if (name.find('/') != std::string::npos || name == "..") {
-        errno = EINVAL;
-        return -1;
-    }
-    return ::openat(dirFd, name.c_str(), folderFlags);
+    return openBeneath(dirFd, name, sameFileSystem, folderFlags);
 }
 
 Result removeEntry(int parentFd, const std::string &name, const std::string &path, const Options &options)

@@ -51,8 +51,8 @@ struct Options
     std::function<void(int64_t removedSoFar)> removed;
     // A folder on another file system (a mount point inside) is not entered.
     bool stayOnFileSystem = false;
-    // Folders of the effective user that lack owner rights get them first, so read-only
-    // trees of that user can be removed (root needs none).
+    // Folders of the effective user that lack owner rights get them first, so read-only and
+    // unreadable trees of that user can be removed (root needs none).
     bool grantOwnerRights = true;
     // Called with a folder's path inside the tree between its status read and its open, the
     // window a swap would use (tests swap folders there).

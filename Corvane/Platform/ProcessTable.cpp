@@ -1,6 +1,7 @@
 #include "Platform/ProcessTable.h"
 
 #include "Platform/Paths.h"
+#include "Platform/ProcFiles.h"
 #include "Foundation/UniqueFd.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -317,6 +319,55 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
         out.append(std::move(info));
     }
     return out;
+}
+
+std::optional<bool> isHeldOpen(const QString &path, const Options &base)
+{
+    struct stat entry
+    { };
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return processHasEnded(errno) || errno == ENOTDIR ? std::optional<bool>(false) : std::nullopt;
+    bool held = false;
+    bool unknown = false;
+    Options options = base;
+    options.wantsArguments = [](const ProcessInfo &) { return false; };
+    options.inspect = [&](const ProcessInfo &, const ProcessFolder &folder) {
+        if (held || unknown)
+            return;
+        const UniqueFd descriptors(::openat(folder.descriptor(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const int listFd = descriptors.isValid() ? ::dup(descriptors.get()) : -1;
+        DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            const int error = errno;
+            if (listFd >= 0)
+                ::close(listFd);
+            if (!processHasEnded(error))
+                unknown = true;
+            return;
+        }
+        errno = 0;
+        while (const dirent *found = ::readdir(dir)) {
+            struct stat target
+            { };
+            // The descriptor's link leads to the open file itself, wherever its name went.
+            if (ProcFiles::isPlainName(found->d_name) && ::fstatat(descriptors.get(), found->d_name, &target, 0) == 0
+                && target.st_dev == entry.st_dev && target.st_ino == entry.st_ino) {
+                held = true;
+                break;
+            }
+            errno = 0;
+        }
+        if (!held && errno != 0 && !processHasEnded(errno))
+            unknown = true;
+        ::closedir(dir);
+    };
+    if (!currentUserProcesses(options))
+        return std::nullopt;
+    if (held)
+        return true;
+    if (unknown)
+        return std::nullopt;
+    return false;
 }
 
 std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot, qsizetype maxArguments,

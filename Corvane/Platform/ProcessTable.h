@@ -85,6 +85,13 @@ struct Options
 // has neither name nor executable after one retry.
 std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options = {});
 
+// Whether a process of the user (those of `options`) holds the entry at `path` open, looked
+// up by device and inode among the processes' open descriptors (/proc/PID/fd). The entry
+// itself is examined (a final link is not followed); nothing there is held by no one.
+// Nothing when it cannot be told: the entry's status or the table cannot be read, or a
+// living process's descriptors cannot be listed; callers then fail closed.
+std::optional<bool> isHeldOpen(const QString &path, const Options &options = {});
+
 // The argument vector of one process; nothing when the record cannot be read, is empty
 // (ended or zombie processes) or is larger than maxRecordBytes.
 std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot = QStringLiteral("/proc"),

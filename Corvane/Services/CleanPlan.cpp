@@ -26,6 +26,7 @@ const char *const linkInPathText = "路径包含符号链接，已跳过";
 const char *const protectedText = "受保护路径，已跳过";
 const char *const removedText = "已被移除";
 const char *const symbolicLinkText = "符号链接，已跳过";
+const char *const heldOpenText = "仍被运行中的程序打开，已跳过";
 const char *const appRunningText = "App 正在运行（%@），跳过";
 const char *const mountPointText = "包含挂载点，已跳过";
 
@@ -196,6 +197,10 @@ std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet
         return tr(removedText);
     if (m_fileManager->isSymbolicLink(path).value_or(false))
         return tr(symbolicLinkText);
+    // Only the session's logs lie directly in the home folder: one still being written frees
+    // nothing when moved, since its writer keeps it.
+    if (Paths::parent(path) == home && m_heldOpen(path) != false)
+        return tr(heldOpenText);
 
     if (const auto tool = DeveloperCachePolicy::toolForRuleID(item.ruleID);
         tool && !DeveloperCachePolicy::isInside(path, tool->units, home))

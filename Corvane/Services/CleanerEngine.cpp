@@ -2,6 +2,7 @@
 
 #include "Platform/MountPoints.h"
 #include "Platform/Paths.h"
+#include "Platform/ProcessTable.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
 #include "Services/OperationStore.h"
@@ -111,7 +112,8 @@ CleanerEngine::CleanerEngine(const QString &home, Providers providers,
       m_protector(Paths::standardize(home)),
       m_runningApps(std::move(providers.runningApps)),
       m_developerActivity(std::move(providers.developerActivity)),
-      m_aiActivity(std::move(providers.aiActivity))
+      m_aiActivity(std::move(providers.aiActivity)),
+      m_heldOpen(std::move(providers.heldOpen))
 {
     if (!m_runningApps)
         m_runningApps = [] { return runningApplicationBundleIDs(true); };
@@ -119,6 +121,8 @@ CleanerEngine::CleanerEngine(const QString &home, Providers providers,
         m_developerActivity = [] { return DeveloperCachePolicy::currentActivity(); };
     if (!m_aiActivity)
         m_aiActivity = [] { return AIToolCachePolicy::currentActivity(); };
+    if (!m_heldOpen)
+        m_heldOpen = [](const QString &path) { return ProcessTable::isHeldOpen(path); };
 }
 
 CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journal) const
@@ -242,15 +246,21 @@ CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record, CleanJournal
     const QString trashed = *record.trashedPath;
     if (!m_fileManager->exists(trashed))
         return fail(tr(emptiedText));
-    // Only an item of a Trash whose info file names this record's place is ever moved.
-    if (!trashedItemMatchesRecord(record, m_fileManager->trash()))
-        return fail(tr(mismatchText));
+    // Only an item of a Trash whose info file names this record's place is ever moved. The
+    // refusal leaves the record in the Trash, restorable once its info file is back.
+    if (!trashedItemMatchesRecord(record, m_fileManager->trash())) {
+        out.failureReason = tr(mismatchText);
+        return out;
+    }
     const QString original = Paths::standardize(record.originalPath);
     if (m_protector.containsSymbolicLink(Paths::parent(original)))
         return fail(tr(linkInDestinationText));
 
+    // A folder's name has no extension: its free name ends with the number.
+    const auto trashedItem = m_fileManager->attributes(trashed);
+    const bool isFolder = trashedItem && trashedItem->isDirectory();
     for (int attempt = 0; attempt < restoreAttempts; ++attempt) {
-        const auto free = freeRestoreDestination(original);
+        const auto free = freeRestoreDestination(original, isFolder);
         if (!free)
             return fail(free.error().localizedDescription);
         const QString destination = *free;
@@ -287,7 +297,7 @@ QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &ope
     return out;
 }
 
-Expected<QString, PlatformError> CleanerEngine::freeRestoreDestination(const QString &path) const
+Expected<QString, PlatformError> CleanerEngine::freeRestoreDestination(const QString &path, bool isFolder) const
 {
     // Only "no such entry" means free: any other answer (a name too long, no access) is no
     // proof that nothing is there.
@@ -309,7 +319,7 @@ Expected<QString, PlatformError> CleanerEngine::freeRestoreDestination(const QSt
     // The last dot starts the extension, unless it begins the name (a hidden file) or ends it.
     QString base = name;
     QString extension;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = isFolder ? -1 : name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0 && dot < name.size() - 1) {
         base = name.left(dot);
         extension = QLatin1Char('.') + name.mid(dot + 1);

@@ -42,6 +42,8 @@ public:
     using RunningAppsProvider = std::function<QSet<QString>()>;
     using DeveloperActivityProvider = std::function<DeveloperCachePolicy::Activity()>;
     using AIActivityProvider = std::function<AIToolCachePolicy::Activity()>;
+    // Whether a running process holds the entry open; nothing when that cannot be told.
+    using HeldOpenProvider = std::function<std::optional<bool>(const QString &path)>;
 
     // Each provider must be callable from any thread. An empty one is replaced by the
     // system's: running applications (background-only ones included), and for the two
@@ -51,6 +53,7 @@ public:
         RunningAppsProvider runningApps;
         DeveloperActivityProvider developerActivity;
         AIActivityProvider aiActivity;
+        HeldOpenProvider heldOpen; // ProcessTable::isHeldOpen by default
     };
 
     // An engine for the home folder (stored standardised) on the real file system and the
@@ -71,8 +74,9 @@ public:
     CleanPlan makePlan(const QList<JunkItem> &items, const QSet<QString> &running) const;
 
     // The reason the item may not be moved now (translated), or nothing. Checks, in order:
-    // a link in the path, a protected place, nothing there, the item itself a link, the
-    // developer tool of its rule, the developer tool of its place (with its activity), the
+    // a link in the path, a protected place, nothing there, the item itself a link, an item
+    // directly in the home folder (a session log) that a process holds open or of which that
+    // cannot be told, the developer tool of its rule, the developer tool of its place (with its activity), the
     // AI tools' data folders, the AI tool of its rule (with its activity) or an AI cache root
     // without one, an AI-tool item (allowed without the owner test), a running owner.
     // An absent activity is taken from its provider only when the check needs it.
@@ -116,9 +120,10 @@ public:
                            CleanJournal *journal = nullptr) const;
 
     // Restores one trashed record. Only an item inside a Trash files folder whose info file
-    // names the record's original path is moved; it goes back to the original place or, when
-    // that is taken, to the next free name, never replacing anything. With a journal, the
-    // record's operation is `operationID` (see restore()).
+    // names the record's original path is moved (any other stays `trashed`, with the refusal
+    // as its failure reason, and may be restored once its info file is back); it goes back to the original place or,
+    // when that is taken, to the next free name, never replacing anything. With a journal, the record's operation is
+    // `operationID` (see restore()).
     CleanRecord restoreRecord(const CleanRecord &record, CleanJournal *journal = nullptr,
                               const QUuid &operationID = {}) const;
 
@@ -128,9 +133,9 @@ public:
 
     // The place a restored item goes: the path itself when nothing is there, else
     // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID"; the base is shortened so that the
-    // name fits in one file-name component. Only a missing entry counts as free: another
-    // error while checking a name is the result.
-    Expected<QString, PlatformError> freeRestoreDestination(const QString &path) const;
+    // name fits in one file-name component. A folder's name has no extension ("name 恢复 n").
+    // Only a missing entry counts as free: another error while checking a name is the result.
+    Expected<QString, PlatformError> freeRestoreDestination(const QString &path, bool isFolder = false) const;
 
 private:
     std::shared_ptr<const CleanFileManager> m_fileManager;
@@ -138,4 +143,5 @@ private:
     RunningAppsProvider m_runningApps;
     DeveloperActivityProvider m_developerActivity;
     AIActivityProvider m_aiActivity;
+    HeldOpenProvider m_heldOpen;
 };

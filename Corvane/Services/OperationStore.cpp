@@ -8,6 +8,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -91,9 +92,23 @@ QString OperationStore::defaultFileURL()
 
 OperationStore::OperationStore(QString fileURL, Clock clock) : m_fileURL(std::move(fileURL)), m_clock(std::move(clock))
 {
-    // Writes cut short by a crash leave their temporary files beside the history.
-    FileIO::sweepAtomicTemporaries(m_fileURL);
+    sweepInterruptedWrites();
     load();
+}
+
+void OperationStore::sweepInterruptedWrites()
+{
+    // Writes cut short by a kill leave their temporary files beside the history. Every write
+    // holds the history's lock, so under it none runs and whatever is left is a leftover;
+    // without the lock only old ones go.
+    const QString name = Paths::lastComponent(m_fileURL);
+    const QStringList found =
+        QDir(Paths::parent(m_fileURL))
+            .entryList({name + QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    if (found.isEmpty())
+        return;
+    const auto lock = FileLock::acquire(FileLock::lockPathFor(m_fileURL));
+    FileIO::sweepAtomicTemporaries(m_fileURL, lock ? 0 : 600);
 }
 
 QDateTime OperationStore::now() const
@@ -352,8 +367,10 @@ CleanOperation OperationStore::refreshRecordStates(const CleanOperation &operati
             }
             const auto error = check(*record.trashedPath);
             if (!error) {
+                // A refused restore's reason stays with its record; one about its absence goes.
+                if (record.state == CleanRecord::State::unavailable)
+                    record.failureReason.reset();
                 record.state = CleanRecord::State::trashed;
-                record.failureReason.reset();
             } else {
                 record.state = CleanRecord::State::unavailable;
                 record.failureReason =

@@ -52,7 +52,9 @@ public:
     // "<data folder>/Corvane/operations.json".
     static QString defaultFileURL();
 
-    // Loads the file at once. The clock gives "now" for retention (the wall clock by default).
+    // Loads the file at once, after removing what writes cut short left beside it (only
+    // regular files named as the history's own temporary files). The clock gives "now" for retention (the wall clock by
+    // default).
     explicit OperationStore(QString fileURL = defaultFileURL(), Clock clock = {});
 
     const QList<CleanOperation> &operations() const { return m_operations; }
@@ -129,6 +131,8 @@ public:
     static std::optional<PlatformError> readAttributes(const QString &path);
 
 private:
+    // Removes the temporary files of this history's writes that never finished.
+    void sweepInterruptedWrites();
     void load();
     void persist();
     // The file's operations now; nothing when it is missing.

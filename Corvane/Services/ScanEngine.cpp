@@ -2,6 +2,8 @@
 
 #include "Foundation/Localization.h"
 #include "Foundation/Saturating.h"
+#include "Platform/Paths.h"
+#include "Platform/ProcessTable.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -35,6 +37,7 @@ ScanEngine::Environment ScanEngine::Environment::standard()
     };
     environment.isSandboxed = [] { return ::isSandboxed(); };
     environment.processSnapshot = [] { return ProcessSnapshot::take(); };
+    environment.heldOpen = [](const QString &path) { return ProcessTable::isHeldOpen(path); };
     environment.stages = Stages::standard();
     return environment;
 }
@@ -179,6 +182,14 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
 
     // Final assembly, also after a stop.
     items.removeIf([&settings](const JunkItem &item) { return settings.isExcluded(item.url); });
+    // Only the session's logs lie directly in the home folder: one a process still writes
+    // frees nothing when moved, and is not offered while that is so or cannot be told.
+    items.removeIf([this, &protector](const JunkItem &item) {
+        if (Paths::parent(Paths::standardize(item.url)) != protector.home())
+            return false;
+        return (m_environment.heldOpen ? m_environment.heldOpen(item.url) : ProcessTable::isHeldOpen(item.url))
+               != false;
+    });
     items = removeNestedItems(items);
     reclaimed = 0;
     for (const JunkItem &item : std::as_const(items))

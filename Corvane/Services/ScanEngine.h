@@ -52,6 +52,9 @@ public:
         std::function<bool()> isSandboxed;
         // The process table as the scan starts (ProcessSnapshot::take when unset).
         std::function<ProcessSnapshot()> processSnapshot;
+        // Whether a process holds an entry open, nothing when that cannot be told
+        // (ProcessTable::isHeldOpen when unset).
+        std::function<std::optional<bool>(const QString &path)> heldOpen;
         Stages stages;
 
         static Environment standard();

@@ -79,14 +79,6 @@ int openTrashFolders(const QString &filesFolder, int &trash, int &files)
     return files < 0 ? errno : 0;
 }
 
-// The deletion date recorded in info/NAME.trashinfo.
-std::optional<QDateTime> deletionDate(const Trash &trash, const QString &path)
-{
-    if (const auto entry = trash.infoFor(path))
-        return entry->deletionDate;
-    return std::nullopt;
-}
-
 std::optional<QDateTime> modificationDate(const struct stat &info)
 {
     const qint64 ms =
@@ -275,7 +267,6 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
         }
     }
 
-    const Trash trash(Paths::parent(folder));
     for (const Found &entry : found) {
         TrashItem item;
         item.id = QUuid::createUuid();
@@ -286,19 +277,22 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
         if (::fstatat(fd.get(), entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
             item.identity = identityOf(info);
             item.isDirectory = S_ISDIR(info.st_mode);
-            if (item.isDirectory)
-                item.bytes = FileSize::directoryStats(item.url).bytes;
-            else
+            if (item.isDirectory) {
+                // A folder that cannot be read has no size to show, which is not 0 KB.
+                const UniqueFd opened(
+                    ::openat(fd.get(), entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                item.isUnreadable = !opened.isValid() && errno != ENOENT;
+                if (!item.isUnreadable)
+                    item.bytes = FileSize::directoryStats(item.url).bytes;
+            } else {
                 item.bytes = saturatingMul(qint64(info.st_blocks), qint64(512));
-            item.modified = deletionDate(trash, item.url);
-            if (!item.modified)
-                item.modified = modificationDate(info);
+            }
+            item.modified = modificationDate(info);
         } else if (errno == ENOENT) {
             continue; // gone since it was listed
         } else {
             // Its status cannot be read: listed without identity, as far as is known.
             item.isDirectory = entry.type == DT_DIR;
-            item.modified = deletionDate(trash, item.url);
         }
         listing.items.append(item);
     }

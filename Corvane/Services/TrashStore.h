@@ -29,8 +29,9 @@ struct TrashItem
     QUuid id;                                  // new for every entry of every listing
     QString url;                               // absolute path of the entry, as listed
     qint64 bytes = 0;                          // allocated bytes of the whole entry
-    std::optional<QDateTime> modified;         // the info file's deletion date, else the entry's own
+    std::optional<QDateTime> modified;         // the entry's content modification date, when known
     bool isDirectory = false;                  // the entry itself; a link is not followed
+    bool isUnreadable = false;                 // a folder that cannot be opened for reading: size unknown
     std::optional<UninstallIdentity> identity; // none when its status could not be read
     QByteArray fileName;                       // the name as the folder holds it (bytes, maybe not UTF-8)
 
@@ -57,8 +58,9 @@ struct Listing
     bool permissionLimited = false;
 };
 
-// Lists the first `limit` entries of `filesFolder` (hidden and staging entries included).
-// Entries without a valid info file are listed with their own date. An unreadable folder
+// Lists the first `limit` entries of `filesFolder` (hidden and staging entries included),
+// each with its own content modification date. An entry that is a folder this process cannot
+// open for reading is marked unreadable (its size is not known). An unreadable Trash folder
 // gives no items and `permissionLimited`; a missing one (no Trash yet) is an empty Trash.
 Listing list(const QString &filesFolder, int limit = listingLimit);
 

@@ -149,7 +149,7 @@ TEST(BlockingFiles, RestoreAllGoesOnPastAPipedInfoFile)
     ASSERT_EQ(restored.size(), 1);
     const QList<CleanRecord> &records = restored[0].records;
     EXPECT_EQ(records[0].state, CleanRecord::State::restored);
-    EXPECT_EQ(records[1].state, CleanRecord::State::failed);
+    EXPECT_EQ(records[1].state, CleanRecord::State::trashed);
     EXPECT_EQ(records[1].failureReason, cleanerText("废纸篓中的项目与记录不符，已拒绝恢复。"));
     EXPECT_EQ(records[2].state, CleanRecord::State::restored);
     // The item whose info could not be read stays in the Trash.

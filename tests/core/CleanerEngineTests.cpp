@@ -351,16 +351,51 @@ TEST_F(CleanerEngineTest, RestorePutsItemsBackAndRemovesTheirInfoFiles)
     EXPECT_FALSE(restored.hasTrashedRecords());
 }
 
+// The session's log directly in the home folder is moved only when no process holds it open;
+// an answer that cannot be had refuses it too. Deeper items never ask.
+TEST_F(CleanerEngineTest, ASessionLogStillOpenIsNotMoved)
+{
+    const JunkItem log = home.item(QStringLiteral(".xsession-errors"), QStringLiteral("log.xsession"));
+    home.writeFile(QStringLiteral(".xsession-errors"));
+    const JunkItem deeper = home.item(QStringLiteral("Library/Caches/app/a.bin"));
+    home.writeFile(QStringLiteral("Library/Caches/app/a.bin"));
+    const CleanerEngine cleaner = engine();
+    const QString refused = cleanerText("仍被运行中的程序打开，已跳过");
+    for (const std::optional<bool> held : {std::optional<bool>(true), std::optional<bool>()}) {
+        activity.heldOpen = held;
+        EXPECT_EQ(cleaner.preflight(log, {}), refused);
+        EXPECT_EQ(cleaner.preflight(deeper, {}), std::nullopt);
+        const CleanPlan plan = cleaner.makePlan({log}, {});
+        ASSERT_EQ(plan.skipped.size(), 1);
+        EXPECT_EQ(plan.skipped[0].reason, refused);
+    }
+    // Free when planned, opened before the move: refused at the move.
+    activity.heldOpen = false;
+    const CleanPlan plan = cleaner.makePlan({log}, {});
+    ASSERT_EQ(plan.allowed.size(), 1);
+    activity.heldOpen = true;
+    const CleanOperation operation = cleaner.execute(plan);
+    ASSERT_EQ(operation.records.size(), 1);
+    EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
+    EXPECT_EQ(operation.records[0].failureReason, refused);
+    EXPECT_TRUE(QFileInfo::exists(home.path(QStringLiteral(".xsession-errors"))));
+    activity.heldOpen = false;
+    EXPECT_EQ(clean(cleaner, {log}).trashedCount(), 1);
+}
+
 TEST_F(CleanerEngineTest, RestoreChoosesTheNextFreeNameWhenThePlaceIsTaken)
 {
     home.writeFile(QStringLiteral("Library/Caches/app/report.pdf"), "trashed report");
     home.writeFile(QStringLiteral("Library/Caches/app/Old Project/notes.txt"), "old");
+    home.writeFile(QStringLiteral("Library/Caches/app/com.example.alpha/state"), "old state");
     const CleanerEngine cleaner = engine();
     const CleanOperation cleaned =
         clean(cleaner,
               {home.item(QStringLiteral("Library/Caches/app/report.pdf")),
-               home.item(QStringLiteral("Library/Caches/app/Old Project"), generic(), 10, ItemKind::directory)});
-    ASSERT_EQ(cleaned.trashedCount(), 2);
+               home.item(QStringLiteral("Library/Caches/app/Old Project"), generic(), 10, ItemKind::directory),
+               home.item(QStringLiteral("Library/Caches/app/com.example.alpha"), generic(), 10, ItemKind::directory)});
+    ASSERT_EQ(cleaned.trashedCount(), 3);
+    home.writeFile(QStringLiteral("Library/Caches/app/com.example.alpha/state"), "new state");
 
     home.writeFile(QStringLiteral("Library/Caches/app/report.pdf"), "new report");
     home.writeFile(QStringLiteral("Library/Caches/app/report 恢复 2.pdf"), "second");
@@ -369,6 +404,11 @@ TEST_F(CleanerEngineTest, RestoreChoosesTheNextFreeNameWhenThePlaceIsTaken)
     const CleanOperation restored = cleaner.restore(cleaned);
     EXPECT_EQ(restored.records[0].restoredPath, home.path(QStringLiteral("Library/Caches/app/report 恢复 3.pdf")));
     EXPECT_EQ(restored.records[1].restoredPath, home.path(QStringLiteral("Library/Caches/app/Old Project 恢复 2")));
+    // A folder's dots are part of its name: the number goes at the end.
+    EXPECT_EQ(restored.records[2].restoredPath,
+              home.path(QStringLiteral("Library/Caches/app/com.example.alpha 恢复 2")));
+    EXPECT_EQ(readAll(home.path(QStringLiteral("Library/Caches/app/com.example.alpha 恢复 2/state"))),
+              QByteArray("old state"));
     EXPECT_EQ(readAll(home.path(QStringLiteral("Library/Caches/app/report 恢复 3.pdf"))), QByteArray("trashed report"));
     EXPECT_EQ(readAll(home.path(QStringLiteral("Library/Caches/app/report.pdf"))), QByteArray("new report"));
     EXPECT_EQ(readAll(home.path(QStringLiteral("Library/Caches/app/report 恢复 2.pdf"))), QByteArray("second"));
@@ -430,7 +470,8 @@ TEST_F(CleanerEngineTest, RestoreRefusesItemsThatDoNotMatchTheirTrashEntry)
     for (const CleanRecord &record : {edited, tampered, infoless, foreign}) {
         SCOPED_TRACE(record.originalPath.toStdString());
         const CleanRecord result = cleaner.restoreRecord(record);
-        EXPECT_EQ(result.state, CleanRecord::State::failed);
+        // Refused, yet still in the Trash and offered again.
+        EXPECT_EQ(result.state, CleanRecord::State::trashed);
         EXPECT_EQ(result.failureReason, refused);
         EXPECT_EQ(result.trashedPath, record.trashedPath);
         EXPECT_EQ(result.restoredPath, std::nullopt);
@@ -438,6 +479,22 @@ TEST_F(CleanerEngineTest, RestoreRefusesItemsThatDoNotMatchTheirTrashEntry)
     }
     EXPECT_FALSE(entryExists(home.path(QStringLiteral("Library/Caches/app/elsewhere"))));
     EXPECT_FALSE(entryExists(home.path(QStringLiteral(".bashrc.d/evil"))));
+
+    // Once its info file is back, the refused record restores like any other.
+    CleanOperation waiting;
+    waiting.id = QUuid::createUuid();
+    waiting.records = {cleaner.restoreRecord(infoless)};
+    ASSERT_TRUE(waiting.hasTrashedRecords());
+    {
+        QFile info(infoFile(*infoless.trashedPath));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write("[Trash Info]\nPath=" + QFile::encodeName(infoless.originalPath)
+                   + "\nDeletionDate=2024-01-01T00:00:00\n");
+    }
+    const CleanOperation again = cleaner.restoreAll({waiting}).value(0);
+    ASSERT_EQ(again.records.size(), 1);
+    EXPECT_EQ(again.records[0].state, CleanRecord::State::restored);
+    EXPECT_EQ(readAll(infoless.originalPath), QByteArray("payload"));
     EXPECT_FALSE(entryExists(home.path(QStringLiteral("Library/Caches/app/moved-here.bin"))));
     EXPECT_EQ(readAll(outside), QByteArray("not trashed"));
 }
@@ -648,11 +705,11 @@ TEST(CleanerEngineTexts, EveryTextHasAnEnglishTranslation)
     const LocalizationBundle english(QStringLiteral(":/strings"), {QStringLiteral("en")});
     for (const char *key :
          {"路径与其他所选项目重叠，已跳过", "路径包含符号链接，已跳过", "受保护路径，已跳过", "已被移除",
-          "符号链接，已跳过", "无法读取文件信息，已跳过", "App 正在运行（%@），跳过", "清理计划已失效，请重新扫描。",
-          "文件在预检后发生变化，请重新扫描。", "缺少废纸篓位置信息", "废纸篓里已找不到该项（可能已被清空）",
-          "废纸篓中的项目与记录不符，已拒绝恢复。", "恢复位置包含符号链接，未恢复文件。",
-          "没有可清理的项目，未移动任何文件。", "所选项目均未能移入废纸篓。", "清理历史无法写入，已停止移动其余项目。",
-          "清理历史无法写入，未移动任何文件：%@"}) {
+          "符号链接，已跳过", "仍被运行中的程序打开，已跳过", "无法读取文件信息，已跳过", "App 正在运行（%@），跳过",
+          "清理计划已失效，请重新扫描。", "文件在预检后发生变化，请重新扫描。", "缺少废纸篓位置信息",
+          "废纸篓里已找不到该项（可能已被清空）", "废纸篓中的项目与记录不符，已拒绝恢复。",
+          "恢复位置包含符号链接，未恢复文件。", "没有可清理的项目，未移动任何文件。", "所选项目均未能移入废纸篓。",
+          "清理历史无法写入，已停止移动其余项目。", "清理历史无法写入，未移动任何文件：%@"}) {
         SCOPED_TRACE(key);
         const auto text = lookupLocalization(QString::fromUtf8(key), QStringLiteral("en"), english);
         ASSERT_TRUE(text);

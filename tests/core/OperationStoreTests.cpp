@@ -111,6 +111,33 @@ TEST_F(OperationStoreTest, StartsEmptyWithoutAFileAndCreatesNothing)
     EXPECT_TRUE(OperationStore::defaultFileURL().endsWith(QStringLiteral("/Corvane/operations.json")));
 }
 
+TEST_F(OperationStoreTest, StartSweepsWritesCutShortUnderTheLockOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeHistory({aged(60)});
+    const auto make = [&](const QString &name) {
+        QFile out(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[");
+        return out.fileName();
+    };
+    // Just cut short: no older than the start itself.
+    const QString leftover = make(QStringLiteral("operations.json.1a2b3c.tmp"));
+    const QString lookAlike = make(QStringLiteral("operations.json.not-ours.tmp"));
+    const QString otherFile = make(QStringLiteral("defaults.json.1a2b3c.tmp"));
+    const QString target = make(QStringLiteral("kept.txt"));
+    const QString link = folder + QStringLiteral("/operations.json.abc.tmp");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    const auto store = open();
+    EXPECT_EQ(store->operations().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString &kept : {lookAlike, otherFile, target})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(store->loadProblemText(), std::nullopt);
+}
+
 TEST_F(OperationStoreTest, AppendKeepsNewestFirstAndSurvivesARestartCutToSeconds)
 {
     CleanOperation older = aged(100);
@@ -637,6 +664,13 @@ TEST_F(OperationRefreshTest, TrashedRecordsFollowTheTrash)
     const CleanOperation denied = OperationStore::refreshRecordStates(before, deniedFor(*present.trashedPath));
     EXPECT_EQ(denied.records[1].state, CleanRecord::State::unavailable);
     EXPECT_EQ(denied.records[1].failureReason, uncheckedText);
+
+    // A record still in the Trash whose restore was refused keeps saying why.
+    CleanRecord refused = present;
+    refused.failureReason = QStringLiteral("refused");
+    const CleanOperation kept =
+        OperationStore::refreshRecordStates(operationOf(QDateTime::currentDateTimeUtc(), {refused}));
+    EXPECT_EQ(kept.records[0], refused);
 }
 
 TEST_F(OperationRefreshTest, RestoredAndRemovedRecordsStayAsTheyAre)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -145,6 +146,58 @@ TEST_F(ProcessTableFake, ListsOnlyTheUsersProcessesInOrder)
 
 // Names come from the status text unless the kernel escaped them there; readers on several
 // threads each take their share of the process numbers.
+// A file is held open when a descriptor of one of the user's processes leads to it; what
+// cannot be looked at makes the answer unknown, never "free".
+TEST_F(ProcessTableFake, TellsWhetherAProcessOfTheUserHoldsAFileOpen)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 30, .realUid = 1000, .comm = "session"});
+    proc.add({.pid = 31, .realUid = 0, .comm = "other"});
+    const QString held = dir.filePath("held.log");
+    const QString free = dir.filePath("free.log");
+    const QString others = dir.filePath("others.log");
+    for (const QString &path : {held, free, others})
+        policyWriteFile(path, "x");
+    const auto descriptor = [this](int pid, const char *fd, const QString &target) {
+        const QString folder = procRoot() + QStringLiteral("/%1/fd").arg(pid);
+        policyMakeFolder(folder);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                            QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(fd)).constData()),
+                  0);
+    };
+    descriptor(30, "2", held);
+    descriptor(30, "7", dir.filePath("gone.log"));
+    descriptor(31, "1", others);
+    const QString link = dir.filePath("link.log");
+    ASSERT_EQ(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(link).constData()), 0);
+
+    EXPECT_EQ(ProcessTable::isHeldOpen(held, options()), true);
+    EXPECT_EQ(ProcessTable::isHeldOpen(free, options()), false);
+    EXPECT_EQ(ProcessTable::isHeldOpen(others, options()), false); // another user's process
+    EXPECT_EQ(ProcessTable::isHeldOpen(link, options()), false);   // the link itself is not open
+    EXPECT_EQ(ProcessTable::isHeldOpen(dir.filePath("missing.log"), options()), false);
+
+    // A living process whose descriptors cannot be listed: unknown, unless another holds it.
+    proc.add({.pid = 32, .realUid = 1000, .comm = "closed"});
+    policyWriteFile(procRoot() + QStringLiteral("/32/fd"), "not a folder");
+    EXPECT_EQ(ProcessTable::isHeldOpen(free, options()), std::nullopt);
+    EXPECT_EQ(ProcessTable::isHeldOpen(held, options()), true);
+
+    // No table: unknown.
+    ProcessTable::Options missing = options();
+    missing.procRoot = dir.filePath("no-proc");
+    EXPECT_EQ(ProcessTable::isHeldOpen(free, missing), std::nullopt);
+}
+
+// On the real table a file this process holds open is never reported free.
+TEST(ProcessTableLive, AFileThisProcessHoldsIsNeverReportedFree)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("open.log"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_NE(ProcessTable::isHeldOpen(file.fileName()), std::optional<bool>(false));
+}
+
 TEST_F(ProcessTableFake, TakesNamesFromStatusAndSplitsTheTableIntoShares)
 {
     PolicyFakeProc proc(procRoot());

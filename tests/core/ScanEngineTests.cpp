@@ -353,6 +353,43 @@ TEST_F(ScanEngineTests, ExclusionsAndNestingApplyOnlyToTheFinalItems)
     EXPECT_EQ(recorded.progress.back().reclaimedBytes, report.items.at(0).allocatedSize);
 }
 
+// The session's log directly in the home folder frees nothing while a process writes it: it
+// is offered only when no process holds it open, never when that cannot be told.
+TEST_F(ScanEngineTests, SessionLogsHeldOpenAreNotOffered)
+{
+    for (const char *name : {".xsession-errors", ".xsession-errors.old"})
+        writeFile(at(QString::fromUtf8(name)), 4096);
+    writeFile(at(QStringLiteral("Library/Caches/app/data")), 4096);
+    const QList<ScanRule> rules{ruleFor(QStringLiteral("log.xsession"), QStringLiteral("~/.xsession-errors*")),
+                                ruleFor(QStringLiteral("r.cache"), QStringLiteral("~/Library/Caches/*"))};
+    struct Case
+    {
+        std::optional<bool> held;
+        QStringList found;
+    };
+    const QString cache = QStringLiteral("Library/Caches/app");
+    for (const Case &c :
+         {Case{true, {".xsession-errors.old", cache}}, Case{std::nullopt, {".xsession-errors.old", cache}},
+          Case{false, {".xsession-errors", ".xsession-errors.old", cache}}}) {
+        SCOPED_TRACE(c.held ? (*c.held ? "held" : "free") : "unknown");
+        ScanEngine::Environment env = world.environment();
+        QStringList asked;
+        env.heldOpen = [&](const QString &path) -> std::optional<bool> {
+            asked << path.mid(home.size() + 1);
+            return path.endsWith(QLatin1String(".old")) ? std::optional<bool>(false) : c.held;
+        };
+        const ScanReport report = ScanEngine(home, env).performScan(rules, ScanSettings(), nullptr, {});
+        QStringList found;
+        for (const JunkItem &item : report.items)
+            found << item.url.mid(home.size() + 1);
+        found.sort();
+        EXPECT_EQ(found, c.found);
+        // Only what lies directly in the home folder is looked up.
+        asked.sort();
+        EXPECT_EQ(asked, (QStringList{".xsession-errors", ".xsession-errors.old"}));
+    }
+}
+
 TEST_F(ScanEngineTests, CancellingInsideTheSecondRuleKeepsWhatWasFoundAndRunsNoStage)
 {
     const QList<ScanRule> rules{

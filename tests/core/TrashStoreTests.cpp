@@ -10,6 +10,7 @@
 #include "support/Unprivileged.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -126,17 +127,22 @@ TEST_F(TrashStoreTest, ListsEntriesWithSizesDatesAndIdentities)
     EXPECT_TRUE(project.isDirectory);
     EXPECT_EQ(project.bytes, FileSize::directoryStats(files + "/Project").bytes);
     EXPECT_GT(project.bytes, 0);
-    EXPECT_EQ(project.modified, QDateTime::fromString("2025-12-01T10:00:00", Qt::ISODate));
+    // The content modification date, not the deletion date of the info file.
+    ASSERT_TRUE(project.modified);
+    EXPECT_EQ(project.modified->toSecsSinceEpoch(), lstatOf(files + "/Project").st_mtim.tv_sec);
+    EXPECT_NE(project.modified, QDateTime::fromString("2025-12-01T10:00:00", Qt::ISODate));
+    EXPECT_FALSE(project.isUnreadable);
 
     const TrashItem report = listed("report.pdf");
     EXPECT_FALSE(report.isDirectory);
     EXPECT_EQ(report.url, file);
     EXPECT_EQ(report.bytes, qint64(lstatOf(file).st_blocks) * 512);
-    EXPECT_EQ(report.modified, QDateTime::fromString("2026-03-04T05:06:07", Qt::ISODate));
+    ASSERT_TRUE(report.modified);
+    EXPECT_EQ(report.modified->toSecsSinceEpoch(), lstatOf(file).st_mtim.tv_sec);
     ASSERT_TRUE(report.identity);
     EXPECT_EQ(report.identity, *UninstallIdentity::capture(encoded(file).toStdString()));
 
-    // Without an info file the entry's own modification date stands in.
+    // Without an info file the same.
     const TrashItem noInfo = listed("no-info.txt");
     ASSERT_TRUE(noInfo.modified);
     EXPECT_EQ(noInfo.modified->toSecsSinceEpoch(), lstatOf(orphan).st_mtim.tv_sec);
@@ -383,8 +389,53 @@ TEST_F(TrashStoreTest, PermissionFailuresAsNobody)
     EXPECT_TRUE(exists(trash + "/info/RootInside.trashinfo"));
 }
 
-// Entries put into the Trash by the desktop's own tool are listed with the names and dates its
-// info files record, and deleting them leaves files/ and info/ as the tool would expect.
+// A folder of the user's own that the user made unreadable is listed as unreadable, not as
+// empty, and goes as its owner would remove it: its rights come back first, no link inside is
+// followed, and nothing is offered to the privileged path. Run as nobody when root.
+TEST_F(TrashStoreTest, AnOwnUnreadableFolderIsSaidSoAndRemovedByItsOwner)
+{
+    entry("Locked/inner/one.txt");
+    entry("Locked/two.txt");
+    entry("plain.txt");
+    const QString linked = outside + "/linked";
+    ASSERT_TRUE(platformWriteFile(linked + "/kept.txt", "kept"));
+    ASSERT_EQ(::symlink(encoded(linked).constData(), encoded(files + "/Locked/inner/out").constData()), 0);
+    openTreeForEveryone(root.path());
+    if (::geteuid() == 0) {
+        QStringList paths{root.path()};
+        QDirIterator walk(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            paths << walk.next();
+        for (const QString &path : paths)
+            ASSERT_EQ(::lchown(encoded(path).constData(), 65534, 65534), 0) << path.toStdString();
+    }
+    ASSERT_EQ(::chmod(encoded(linked).constData(), 0500), 0);
+    ASSERT_EQ(::chmod(encoded(files + "/Locked/inner").constData(), 0), 0);
+    ASSERT_EQ(::chmod(encoded(files + "/Locked").constData(), 0), 0);
+
+    const auto answer = runAsNobody([&] {
+        QByteArray out;
+        QList<TrashItem> locked;
+        for (const TrashItem &item : TrashStore::list(files).items) {
+            out += item.name().toUtf8() + ":" + QByteArray::number(int(item.isUnreadable)) + ";";
+            if (item.name() == QLatin1String("Locked"))
+                locked << item;
+        }
+        for (const TrashStore::Removal &r : TrashStore::remove(locked, files))
+            out += "removed:" + QByteArray::number(int(r.removed)) + "," + QByteArray::number(int(r.offer.has_value()));
+        return out;
+    });
+    ASSERT_TRUE(answer) << "cannot run as an unprivileged user";
+    EXPECT_EQ(*answer, "plain.txt:0;Locked:1;removed:1,0");
+    EXPECT_FALSE(exists(files + "/Locked"));
+    EXPECT_TRUE(exists(linked + "/kept.txt"));
+    EXPECT_EQ(lstatOf(linked).st_mode & 07777, 0500u);
+    EXPECT_TRUE(exists(files + "/plain.txt"));
+}
+
+// Entries put into the Trash by the desktop's own tool are listed with their names and content
+// dates, and deleting them leaves files/ and info/ as the tool would expect.
 TEST(TrashStoreDesktop, EntriesTrashedWithGioAreListedAndDeleted)
 {
     const std::string gio = "/usr/bin/gio";
@@ -412,11 +463,8 @@ TEST(TrashStoreDesktop, EntriesTrashedWithGioAreListedAndDeleted)
     EXPECT_EQ(listing.items[0].name(), QStringLiteral("folder"));
     EXPECT_EQ(listing.items[1].name(), QStringLiteral("a file.txt"));
     for (const TrashItem &item : listing.items) {
-        const QByteArray info = platformReadFile(data + "/Trash/info/" + item.name() + ".trashinfo");
-        const qsizetype at = info.indexOf("DeletionDate=");
-        ASSERT_GE(at, 0);
         ASSERT_TRUE(item.modified);
-        EXPECT_EQ(item.modified->toString(Qt::ISODate).toLatin1(), info.mid(at + 13, 19));
+        EXPECT_EQ(item.modified->toSecsSinceEpoch(), lstatOf(item.url).st_mtim.tv_sec);
     }
 
     const auto removals = TrashStore::remove(listing.items, files);

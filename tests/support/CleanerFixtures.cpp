@@ -23,6 +23,7 @@ CleanerEngine::Providers CleanerFakeActivity::providers()
         ++aiCalls;
         return ai;
     };
+    out.heldOpen = [this](const QString &) { return heldOpen; };
     return out;
 }
 

@@ -20,6 +20,8 @@ struct CleanerFakeActivity
     QSet<QString> runningApps;
     DeveloperCachePolicy::Activity developer{{}, QSet<QString>{}};
     AIToolCachePolicy::Activity ai{{}, QList<AIToolCachePolicy::ProcessSignature>{}};
+    // What the open-file check answers for every entry (held open, free, or unknown).
+    std::optional<bool> heldOpen = false;
 
     std::atomic<int> runningAppsCalls = 0;
     std::atomic<int> developerCalls = 0;
