@@ -103,6 +103,9 @@ void UninstallerPreview::rebuild()
     environment.home = home();
     environment.trashFolder = home() + QStringLiteral("/.local/share/Trash");
     environment.runningIdentifiers = [] { return QSet<QString>(); };
+    environment.runningExecutables = [] { return QSet<QString>(); };
+    environment.namesInUse = [](const QString &) { return QSet<QString>(); };
+    environment.flatpak = Flatpak::Environment{}; // the machine's own Flatpaks stay out of pictures
     environment.appIsRunning = [](const InstalledApp &) { return std::optional<bool>(false); };
     environment.privilegedMove = [](const InstalledApp &, const std::function<void(Phase)> &,
                                     std::function<void(const UninstallerModel::MoveResult &)> done) {

@@ -68,9 +68,9 @@ QString unescapeDesktopValue(QStringView value)
     return out;
 }
 
-// The keys of an application desktop entry's main group, unescaped; absent when the entry
-// cannot be read, is hidden or is no application.
-std::optional<QHash<QString, QString>> desktopEntryFields(const QString &path)
+} // namespace
+
+std::optional<QHash<QString, QString>> Workspace::desktopEntryFields(const QString &path)
 {
     const auto data = FileIO::readAll(path, desktopEntryLimit);
     if (!data)
@@ -104,10 +104,12 @@ std::optional<QHash<QString, QString>> desktopEntryFields(const QString &path)
     return fields;
 }
 
+namespace {
+
 // The Name of an application desktop entry that is not hidden.
 std::optional<QString> desktopEntryName(const QString &path)
 {
-    const auto fields = desktopEntryFields(path);
+    const auto fields = Workspace::desktopEntryFields(path);
     if (!fields)
         return std::nullopt;
     const QString name = fields->value(QStringLiteral("Name"));

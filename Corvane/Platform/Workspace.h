@@ -48,6 +48,9 @@ public:
 
     // The Icon key of an application desktop entry: a theme icon name or an absolute path.
     static std::optional<QString> desktopEntryIcon(const QString &entryPath);
+    // The keys of an application desktop entry's "[Desktop Entry]" group, unescaped; nothing
+    // when the entry cannot be read (1 MiB at most), is hidden or is no application.
+    static std::optional<QHash<QString, QString>> desktopEntryFields(const QString &entryPath);
 
 private:
     struct FolderStamp

@@ -43,7 +43,9 @@ bool hasAppExtension(const QString &name)
 
 Folders Folders::defaults()
 {
-    return {{QStringLiteral("/Applications"), Paths::join(HomeFolder::real(), QStringLiteral("Applications"))}};
+    const QString home = HomeFolder::real();
+    return {{QStringLiteral("/Applications"), Paths::join(home, QStringLiteral("Applications"))},
+            AppImages::Folders::defaults(home)};
 }
 
 bool isSystemIdentifier(const QString &bundleID)
@@ -79,6 +81,7 @@ std::optional<InstalledApp> readBundle(const QString &path)
                    .value_or(textValue(*info, "CFBundleName").value_or(nameWithoutExtension(path)));
     app.version = textValue(*info, "CFBundleShortVersionString").value_or(QStringLiteral("—"));
     app.identity = bundle->identity;
+    app.iconPath = path;
     if (const auto feed = textValue(*info, "SUFeedURL")) {
         const QUrl url(*feed, QUrl::StrictMode);
         if (url.isValid() && !url.isEmpty())
@@ -123,6 +126,90 @@ QList<InstalledApp> load(const Folders &folders, const QSet<QString> &running, c
     return apps;
 }
 
+InstalledApp fromAppImage(const AppImages::AppImage &appImage)
+{
+    InstalledApp app;
+    app.kind = InstalledApp::Kind::appImage;
+    app.id = Paths::standardize(appImage.path);
+    app.path = appImage.path;
+    app.name = appImage.name;
+    app.bundleID = appImage.entry ? appImage.entry->id : Paths::lastComponent(appImage.path);
+    app.version = appImage.version.isEmpty() ? QStringLiteral("—") : appImage.version;
+    app.identity = appImage.identity;
+    app.bytes = appImage.bytes; // one file: its size is known from the listing
+    if (appImage.entry) {
+        app.desktopEntry = appImage.entry->path;
+        app.iconPath = appImage.entry->path;
+    }
+    return app;
+}
+
+QList<InstalledApp> loadAppImages(const AppImages::Folders &folders, const QSet<QString> &running,
+                                  const QSet<QString> &runningExecutables)
+{
+    QList<InstalledApp> apps;
+    for (const AppImages::AppImage &found : AppImages::list(folders)) {
+        InstalledApp app = fromAppImage(found);
+        app.isRunning = running.contains(app.bundleID) || runningExecutables.contains(app.path)
+                        || runningExecutables.contains(app.id);
+        apps.append(std::move(app));
+        if (apps.size() >= maximumApps)
+            break;
+    }
+    return apps;
+}
+
+InstalledApp fromFlatpak(const Flatpak::App &flatpak, const QString &home)
+{
+    InstalledApp app;
+    app.kind = InstalledApp::Kind::flatpak;
+    app.installation = flatpak.installation;
+    app.path = Flatpak::deployFolder(home, flatpak.id, flatpak.installation);
+    app.id = Paths::standardize(app.path);
+    app.name = flatpak.name;
+    app.bundleID = flatpak.id;
+    app.version = flatpak.version.isEmpty() ? QStringLiteral("—") : flatpak.version;
+    app.bytes = flatpak.bytes;
+    const QString entry = Flatpak::exportedDesktopEntry(home, flatpak.id, flatpak.installation);
+    if (FileStat::exists(entry))
+        app.iconPath = entry;
+    return app;
+}
+
+QList<InstalledApp> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home, const QSet<QString> &running)
+{
+    const auto listed = Flatpak::listApps(flatpak);
+    if (!listed)
+        return {};
+    QList<InstalledApp> apps;
+    for (const Flatpak::App &found : *listed) {
+        InstalledApp app = fromFlatpak(found, home);
+        app.isRunning = running.contains(app.bundleID);
+        apps.append(std::move(app));
+        if (apps.size() >= maximumApps)
+            break;
+    }
+    return apps;
+}
+
+std::optional<QSet<QString>> runningExecutables(const QString &procRoot)
+{
+    ProcessTable::Options options;
+    options.procRoot = procRoot;
+    options.maxArguments = 1;
+    const auto processes = ProcessTable::currentUserProcesses(options);
+    if (!processes)
+        return std::nullopt;
+    QSet<QString> paths;
+    for (const ProcessInfo &process : *processes) {
+        if (!process.executablePath.isEmpty())
+            paths.insert(process.executablePath);
+        if (!process.arguments.isEmpty() && process.arguments.first().startsWith(QLatin1Char('/')))
+            paths.insert(process.arguments.first());
+    }
+    return paths;
+}
+
 bool nameLess(const InstalledApp &a, const InstalledApp &b)
 {
     return localizedCaseInsensitiveCompare(a.name, b.name) < 0;
@@ -158,17 +245,25 @@ QString lastUsedText(const std::optional<QDateTime> &date, const QDateTime &now)
 
 std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot)
 {
+    const bool appImage = app.kind == InstalledApp::Kind::appImage;
     ProcessTable::Options options;
     options.procRoot = procRoot;
-    options.wantsArguments = [](const ProcessInfo &) { return false; };
+    options.maxArguments = 1;
+    options.wantsArguments = [appImage](const ProcessInfo &) { return appImage; };
     const auto processes = ProcessTable::currentUserProcesses(options);
     if (!processes)
         return std::nullopt;
     for (const ProcessInfo &process : *processes) {
-        if (!process.executablePath.isEmpty()
-            && (Paths::isStrictlyInside(process.executablePath, app.path)
-                || Paths::isStrictlyInside(process.executablePath, app.id)))
+        if (appImage) {
+            const QString first = process.arguments.value(0);
+            if (process.executablePath == app.path || process.executablePath == app.id || first == app.path
+                || first == app.id)
+                return true;
+        } else if (app.kind == InstalledApp::Kind::bundle && !process.executablePath.isEmpty()
+                   && (Paths::isStrictlyInside(process.executablePath, app.path)
+                       || Paths::isStrictlyInside(process.executablePath, app.id))) {
             return true;
+        }
         const auto application = RunningApplications::identify(process, procRoot);
         if (application && application->bundleIdentifier == app.bundleID)
             return true;
@@ -178,6 +273,12 @@ std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot)
 
 bool isUnchanged(const InstalledApp &app)
 {
+    if (app.kind == InstalledApp::Kind::flatpak)
+        return Flatpak::isValidAppID(app.bundleID);
+    if (app.kind == InstalledApp::Kind::appImage) {
+        const auto now = FileStat::info(app.path);
+        return now && now->isRegularFile() && now->identity == app.identity;
+    }
     const auto now = readBundle(app.path);
     return now && now->identity == app.identity && now->bundleID == app.bundleID;
 }

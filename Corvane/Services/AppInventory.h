@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/AppImages.h"
 #include "Platform/FileStat.h"
+#include "Platform/Flatpak.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,13 +14,18 @@
 #include <functional>
 #include <optional>
 
-// One installed application bundle ("X.app" with Contents/Info.plist).
+// One installed application: a bundle ("X.app" with Contents/Info.plist), an AppImage file or
+// a Flatpak application.
 struct InstalledApp
 {
-    QString id;   // the bundle's absolute path with "." and ".." resolved, links not resolved
+    enum class Kind { bundle, appImage, flatpak };
+
+    QString id;   // the bundle's (AppImage's, Flatpak deploy folder's) absolute path with "." and ".." resolved
     QString path; // the bundle's path as the walk found it
     QString name;
-    QString bundleID; // never empty
+    // Never empty: the bundle identifier; an AppImage's desktop-entry id, else its file name; a
+    // Flatpak's application id (always valid).
+    QString bundleID;
     QString version;  // CFBundleShortVersionString, else "—"
     qint64 bytes = 0; // allocated size; 0 until measured
     bool isRunning = false;
@@ -31,6 +38,12 @@ struct InstalledApp
     bool isAppStore = false;
     // The bundle folder as the walk saw it (not followed), checked again before it moves.
     FileStat::Identity identity;
+    Kind kind = Kind::bundle;
+    Flatpak::Installation installation = Flatpak::Installation::user; // Flatpak only
+    // The file the icon comes from: the bundle, else a desktop entry; empty when there is none.
+    QString iconPath;
+    // An AppImage's desktop entry as its integrator installed it; empty when there is none.
+    QString desktopEntry;
 
     bool operator==(const InstalledApp &) const = default;
 };
@@ -50,9 +63,11 @@ inline constexpr int maximumApps = 5'000;
 
 struct Folders
 {
-    QStringList roots; // searched in order
+    QStringList roots;            // searched in order
+    AppImages::Folders appImages = {}; // no roots: no AppImage is listed
 
-    // "/Applications", then "Applications" in the account's real home folder.
+    // "/Applications", then "Applications" in the account's real home folder; the AppImage
+    // folders of that home.
     static Folders defaults();
 };
 
@@ -72,6 +87,23 @@ bool isSystemIdentifier(const QString &bundleID);
 QList<InstalledApp> load(const Folders &folders, const QSet<QString> &running,
                          const std::function<bool()> &isCancelled = {});
 
+// The AppImages of the folders as applications: `running` holds the identifiers of the
+// running applications, `runningExecutables` the executable paths (and first arguments) of the
+// user's processes.
+QList<InstalledApp> loadAppImages(const AppImages::Folders &folders, const QSet<QString> &running,
+                                  const QSet<QString> &runningExecutables);
+InstalledApp fromAppImage(const AppImages::AppImage &appImage);
+
+// The Flatpak applications of both installations (none when flatpak is missing or fails).
+// `running` holds the ids of the running ones.
+QList<InstalledApp> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
+                                 const QSet<QString> &running);
+InstalledApp fromFlatpak(const Flatpak::App &app, const QString &home);
+
+// Executable paths and first arguments of the user's processes; nothing when the process table
+// cannot be read.
+std::optional<QSet<QString>> runningExecutables(const QString &procRoot = QStringLiteral("/proc"));
+
 // Orders: by name (the user's locale, case ignored); least recently used first, apps
 // without a date leading in name order.
 bool nameLess(const InstalledApp &a, const InstalledApp &b);
@@ -85,11 +117,14 @@ QList<InstalledApp> filtered(const QList<InstalledApp> &apps, const QString &que
 QString lastUsedText(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // Whether the application runs: a process of the user has its identifier or an executable
-// inside its bundle. Nothing when the process table cannot be read (callers fail closed).
+// inside its bundle (an AppImage: the file itself as executable or first argument; a Flatpak:
+// its id, from the sandbox's flatpak-info). Nothing when the process table cannot be read
+// (callers fail closed).
 std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot = QStringLiteral("/proc"));
 
 // The bundle at `app.path` is still the one listed: the same folder (device and inode,
-// not followed) with the same identifier.
+// not followed) with the same identifier; an AppImage: the same executable file. A Flatpak
+// is removed by its id and always passes.
 bool isUnchanged(const InstalledApp &app);
 
 } // namespace AppInventory

@@ -2,15 +2,22 @@
 
 #include "Foundation/Saturating.h"
 #include "Foundation/UniqueFd.h"
+#include "Platform/AppImages.h"
+#include "Platform/AppLocations.h"
+#include "Platform/Flatpak.h"
 #include "Platform/Paths.h"
+#include "Platform/ProcessTable.h"
+#include "Platform/Workspace.h"
 #include "Services/FileSize.h"
 
 #include <QFile>
 
 #include <algorithm>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace AppLeftovers {
 
@@ -30,6 +37,69 @@ int openBelowHome(const QString &home, const QString &relative)
         folder = next;
     }
     return folder;
+}
+
+// The entry `name` of the folder `folder` below `home`, as a leftover of that kind; nothing when
+// it is missing, a link or empty.
+std::optional<AppLeftover> probe(const QString &home, const QString &folder, const QString &name, const QString &kind,
+                                 const std::function<bool()> &isCancelled)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    const UniqueFd parent(openBelowHome(home, folder));
+    if (parent.get() < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstatat(parent.get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    const FileStat::Info info = FileStat::fromStat(st);
+    if (info.isSymbolicLink())
+        return std::nullopt;
+    const QString path = Paths::join(Paths::join(home, folder), name);
+    qint64 bytes = 0;
+    if (info.isDirectory()) {
+        bytes = FileSize::directoryStats(path, isCancelled ? FileSize::CancelTest(isCancelled) : FileSize::CancelTest())
+                    .bytes;
+    } else {
+        bytes = info.allocatedSize;
+    }
+    if (bytes <= 0)
+        return std::nullopt;
+    return AppLeftover{QUuid::createUuid(), path, bytes, kind, false, info.identity};
+}
+
+void sortLargestFirst(QList<AppLeftover> &found)
+{
+    std::stable_sort(found.begin(), found.end(),
+                     [](const AppLeftover &a, const AppLeftover &b) { return a.bytes > b.bytes; });
+}
+
+// The names in a folder below `home` (opened without following links); at most `limit`.
+QStringList namesBelowHome(const QString &home, const QString &folder, int limit)
+{
+    const int fd = openBelowHome(home, folder);
+    if (fd < 0)
+        return {};
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (listing < 0)
+        return {};
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return {};
+    }
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names.append(name);
+        if (names.size() >= limit)
+            break;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -66,33 +136,105 @@ QList<AppLeftover> find(const QString &home, const QString &bundleID, const std:
     for (const Target &target : targets()) {
         if (isCancelled && isCancelled())
             return {};
-        const QString folder = QString::fromUtf8(target.folder);
-        const QString name = bundleID + QString::fromUtf8(target.suffix);
-        const UniqueFd parent(openBelowHome(home, folder));
-        if (parent.get() < 0)
-            continue;
-        struct stat st;
-        if (::fstatat(parent.get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const FileStat::Info info = FileStat::fromStat(st);
-        if (info.isSymbolicLink())
-            continue;
-        const QString path = Paths::join(Paths::join(home, folder), name);
-        qint64 bytes = 0;
-        if (info.isDirectory()) {
-            bytes =
-                FileSize::directoryStats(path, isCancelled ? FileSize::CancelTest(isCancelled) : FileSize::CancelTest())
-                    .bytes;
-        } else {
-            bytes = info.allocatedSize;
-        }
-        if (bytes <= 0)
-            continue;
-        found.append({QUuid::createUuid(), path, bytes, QString::fromUtf8(target.kind), false, info.identity});
+        if (auto leftover = probe(home, QString::fromUtf8(target.folder), bundleID + QString::fromUtf8(target.suffix),
+                                  QString::fromUtf8(target.kind), isCancelled))
+            found.append(std::move(*leftover));
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const AppLeftover &a, const AppLeftover &b) { return a.bytes > b.bytes; });
+    sortLargestFirst(found);
     return found;
+}
+
+QList<AppLeftover> findFlatpak(const QString &home, const QString &appID, const std::function<bool()> &isCancelled)
+{
+    if (!Flatpak::isValidAppID(appID) || home.isEmpty())
+        return {};
+    QList<AppLeftover> found = find(home, appID, isCancelled);
+    if (isCancelled && isCancelled())
+        return {};
+    if (auto sandbox = probe(home, QStringLiteral(".var/app"), appID, QStringLiteral("容器"), isCancelled))
+        found.append(std::move(*sandbox));
+    sortLargestFirst(found);
+    return found;
+}
+
+QList<AppLeftover> findByName(const QString &home, const NameSearch &search, const std::function<bool()> &isCancelled)
+{
+    if (home.isEmpty())
+        return {};
+    QList<AppLeftover> found;
+    static const struct
+    {
+        const char *folder;
+        const char *kind;
+    } folders[] = {{".config", "偏好设置"}, {".cache", "缓存"}, {".local/share", "应用数据"}};
+    for (const auto &target : folders) {
+        const QString folder = QString::fromUtf8(target.folder);
+        for (const QString &name : namesBelowHome(home, folder, 20'000)) {
+            if (isCancelled && isCancelled())
+                return {};
+            const QString folded = name.toCaseFolded();
+            if (name.startsWith(QLatin1Char('.')) || !search.names.contains(folded) || search.claimed.contains(folded))
+                continue;
+            if (auto leftover = probe(home, folder, name, QString::fromUtf8(target.kind), isCancelled))
+                found.append(std::move(*leftover));
+        }
+    }
+
+    const QString applications = QStringLiteral(".local/share/applications");
+    if (!search.desktopEntry.isEmpty()
+        && Paths::standardize(Paths::join(home, applications))
+               == Paths::standardize(Paths::parent(search.desktopEntry))) {
+        const QString entryName = Paths::lastComponent(search.desktopEntry);
+        const auto fields = Workspace::desktopEntryFields(search.desktopEntry);
+        if (auto entry = probe(home, applications, entryName, QStringLiteral("桌面入口"), isCancelled))
+            found.append(std::move(*entry));
+        const QString icon = fields ? fields->value(QStringLiteral("Icon")).trimmed() : QString();
+        if (search.includesIcons && !icon.isEmpty() && !icon.startsWith(QLatin1Char('.'))
+            && !icon.contains(QLatin1Char('/')) && !search.claimed.contains(icon.toCaseFolded())) {
+            const QString icons = QStringLiteral(".local/share/icons");
+            QStringList places;
+            for (const QString &size : namesBelowHome(home, icons + QStringLiteral("/hicolor"), 200)) {
+                if (!size.startsWith(QLatin1Char('.')))
+                    places.append(icons + QStringLiteral("/hicolor/") + size + QStringLiteral("/apps"));
+            }
+            places.append(icons);
+            for (const QString &place : places) {
+                for (const char *suffix : {".png", ".svg", ".svgz", ".xpm"}) {
+                    if (auto image =
+                            probe(home, place, icon + QString::fromLatin1(suffix), QStringLiteral("图标"), isCancelled))
+                        found.append(std::move(*image));
+                }
+            }
+        }
+    }
+    sortLargestFirst(found);
+    return found;
+}
+
+std::optional<QSet<QString>> namesInUse(const QString &home, const QString &ownEntry, const QString &procRoot)
+{
+    ProcessTable::Options options;
+    options.procRoot = procRoot;
+    options.wantsArguments = [](const ProcessInfo &) { return false; };
+    const auto processes = ProcessTable::currentUserProcesses(options);
+    if (!processes)
+        return std::nullopt;
+    QStringList folders;
+    for (const QString &data : AppLocations::xdgDataFolders(home))
+        folders.append(Paths::join(data, QStringLiteral("applications")));
+    folders << Paths::join(home, QStringLiteral(".local/share/flatpak/exports/share/applications"))
+            << QStringLiteral("/var/lib/flatpak/exports/share/applications");
+    QList<AppImages::DesktopEntry> entries;
+    for (const QString &folder : std::as_const(folders))
+        entries += AppImages::desktopEntries(folder);
+    QSet<QString> names = AppImages::claimedNames(entries, ownEntry);
+    for (const ProcessInfo &process : *processes) {
+        if (!process.name.isEmpty())
+            names.insert(process.name.toCaseFolded());
+        if (!process.executablePath.isEmpty())
+            names.insert(Paths::lastComponent(process.executablePath).toCaseFolded());
+    }
+    return names;
 }
 
 qint64 selectedBytes(const QList<AppLeftover> &leftovers)

@@ -7,6 +7,7 @@
 #include "Platform/Paths.h"
 #include "Services/ErrorText.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace AppUninstall {
@@ -66,6 +67,14 @@ CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason)
     return notMoved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), failureReason);
 }
 
+CleanRecord appRemoved(const InstalledApp &app)
+{
+    CleanRecord r = record(app.path, app.bytes, JunkCategory::application, "应用程序");
+    r.state = CleanRecord::State::removed;
+    r.displayName = app.name;
+    return r;
+}
+
 CleanRecord leftoverMoved(const AppLeftover &leftover, const std::optional<QString> &trashedPath)
 {
     return moved(record(leftover.path, leftover.bytes, JunkCategory::leftover, "应用残留"), trashedPath);
@@ -119,6 +128,31 @@ Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move
     return ended;
 }
 
+Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, const Flatpak::Environment &flatpak,
+                                                   CleanJournal *journal,
+                                                   const std::function<std::optional<bool>()> &isRunning)
+{
+    if (!Flatpak::isValidAppID(app.bundleID))
+        return Unexpected{PlatformError::posix(EINVAL)};
+    if (isRunning && isRunning() != std::optional<bool>(false)) {
+        PlatformError busy = PlatformError::posix(EBUSY);
+        busy.localizedDescription = runningMessage();
+        return Unexpected{busy};
+    }
+    const CleanRecord removed = appRemoved(app);
+    if (journal) {
+        if (const auto error = journal->intend(removed))
+            return Unexpected{*error};
+    }
+    if (const auto error = Flatpak::uninstall(flatpak, app.bundleID, app.installation))
+        return Unexpected{*error};
+    if (journal) {
+        journal->outcome(removed);
+        journal->sync();
+    }
+    return removed;
+}
+
 CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date, const QUuid &id)
 {
     CleanOperation operation;
@@ -126,7 +160,7 @@ CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime 
     operation.date = date;
     operation.records = records;
     for (const CleanRecord &r : records) {
-        if (r.state == CleanRecord::State::trashed)
+        if (r.state == CleanRecord::State::trashed || r.state == CleanRecord::State::removed)
             operation.bytes = saturatingAdd(operation.bytes, r.size);
     }
     return operation;
@@ -135,6 +169,24 @@ CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime 
 QString resultMessage(const CleanOperation &operation)
 {
     const qint64 failed = operation.failedRecords().size();
+    const auto removed = std::find_if(operation.records.cbegin(), operation.records.cend(),
+                                      [](const CleanRecord &r) { return r.state == CleanRecord::State::removed; });
+    if (removed != operation.records.cend()) {
+        QString message =
+            formatText(localizedText(QStringLiteral("已卸载 %@。")), {removed->displayName.value_or(QString())});
+        if (operation.trashedCount() > 0) {
+            qint64 trashedBytes = 0;
+            for (const CleanRecord &r : operation.records) {
+                if (r.state == CleanRecord::State::trashed)
+                    trashedBytes = saturatingAdd(trashedBytes, r.size);
+            }
+            message += formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
+                                  {qint64(operation.trashedCount()), formatByteCount(quint64(trashedBytes))});
+        }
+        if (failed > 0)
+            message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {failed});
+        return message;
+    }
     QString message = formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
                                  {qint64(operation.trashedCount()), formatByteCount(quint64(operation.bytes))});
     if (failed > 0)
@@ -150,7 +202,9 @@ Failure failure(const InstalledApp &app, const PlatformError &error, bool author
         out.message = localizedText(QStringLiteral("已取消卸载，未继续清理关联文件。"));
         return out;
     }
-    const bool permission = isPermissionDenied(error);
+    // Only a bundle can go through the privileged daemon, so only its refusal offers it.
+    const bool bundle = app.kind == InstalledApp::Kind::bundle;
+    const bool permission = bundle && isPermissionDenied(error);
     const QString reason = permission ? permissionHintText() : error.localizedDescription;
     if (authorized) {
         out.requiresRetry = true;

@@ -40,6 +40,8 @@ using Move = std::function<Expected<QString, PlatformError>(const QString &path,
 // Records (fresh ids, rule "app.uninstall").
 CleanRecord appMoved(const InstalledApp &app, const std::optional<QString> &trashedPath);
 CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason);
+// A Flatpak removed by flatpak itself: state removed, nothing in the Trash to put back.
+CleanRecord appRemoved(const InstalledApp &app);
 CleanRecord leftoverMoved(const AppLeftover &leftover, const std::optional<QString> &trashedPath);
 CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &error);
 
@@ -51,19 +53,28 @@ QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move
 // The bundle's move through `move`, written ahead: its record when it moved, else the error.
 Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal *journal);
 
-// One operation over the records in order; `bytes` sums the trashed ones (saturating). Its
+// A Flatpak's removal by flatpak, written ahead: its intent, the run, then its outcome (removed,
+// or nothing recorded when flatpak failed: the error). `isRunning` is asked right before
+// (refused with EBUSY when it says yes or cannot tell).
+Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, const Flatpak::Environment &flatpak,
+                                                   CleanJournal *journal,
+                                                   const std::function<std::optional<bool>()> &isRunning);
+
+// One operation over the records in order; `bytes` sums the trashed and removed ones (saturating). Its
 // id is `id` (a journal's) when given, else a fresh one.
 CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date = QDateTime::currentDateTimeUtc(),
                              const QUuid &id = {});
 
-// "已移入废纸篓 %lld 项 · %@", with "，%lld 项失败" when some failed (looked up).
+// "已移入废纸篓 %lld 项 · %@", with "，%lld 项失败" when some failed (looked up). An operation
+// whose application was removed (a Flatpak) starts with "已卸载 %@。" and names its moves only
+// when there were some.
 QString resultMessage(const CleanOperation &operation);
 
 // What a failed move of the bundle means.
 struct Failure
 {
     bool cancelled = false;
-    bool requiresRetry = false;        // the next uninstall goes through the privileged daemon
+    bool requiresRetry = false;        // the next uninstall goes through the privileged daemon (bundles only)
     QString message;                   // the result line (looked up)
     std::optional<CleanRecord> record; // none for a cancellation
 };

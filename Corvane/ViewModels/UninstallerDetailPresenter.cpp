@@ -66,6 +66,11 @@ QString UninstallerDetailPresenter::path() const
     return m_page && m_page->detailApp() ? m_page->detailApp()->path : QString();
 }
 
+QString UninstallerDetailPresenter::iconPath() const
+{
+    return m_page && m_page->detailApp() ? m_page->detailApp()->iconPath : QString();
+}
+
 QString UninstallerDetailPresenter::bundleID() const
 {
     return m_page && m_page->detailApp() ? m_page->detailApp()->bundleID : QString();
@@ -148,10 +153,16 @@ bool UninstallerDetailPresenter::uninstallEnabled() const
 QString UninstallerDetailPresenter::confirmationMessage() const
 {
     const UninstallerModel *apps = model();
+    if (!m_page || !m_page->detailApp())
+        return {};
     const qint64 ticked = apps ? apps->selectedLeftoverCount() : 0;
-    if (ticked > 0)
-        return formatText(lookup("将把「%@」及 %lld 项所选关联文件移入废纸篓，可在删除历史中恢复。"), {name(), ticked});
-    return formatText(lookup("将把「%@」移入废纸篓，可在删除历史中恢复。"), {name()});
+    return UninstallerPagePresenter::confirmationText(*m_page->detailApp(), ticked, false);
+}
+
+QString UninstallerDetailPresenter::confirmTitle() const
+{
+    return m_page && m_page->detailApp() ? UninstallerPagePresenter::confirmTitleFor(*m_page->detailApp())
+                                         : lookup("移入废纸篓");
 }
 
 void UninstallerDetailPresenter::appear()

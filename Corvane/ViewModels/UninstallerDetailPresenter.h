@@ -22,6 +22,7 @@ class UninstallerDetailPresenter : public QObject
 
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString path READ path NOTIFY changed)
+    Q_PROPERTY(QString iconPath READ iconPath NOTIFY changed)
     Q_PROPERTY(QString bundleID READ bundleID NOTIFY changed)
     Q_PROPERTY(QString identityLine READ identityLine NOTIFY changed) // id · version
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY changed)
@@ -35,6 +36,7 @@ class UninstallerDetailPresenter : public QObject
     Q_PROPERTY(bool uninstallEnabled READ uninstallEnabled NOTIFY changed)
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
 
 public:
     explicit UninstallerDetailPresenter(QObject *parent = nullptr);
@@ -45,6 +47,7 @@ public:
 
     QString name() const;
     QString path() const;
+    QString iconPath() const;
     QString bundleID() const;
     QString identityLine() const;
     bool isRunning() const;
@@ -61,6 +64,7 @@ public:
     bool uninstallEnabled() const;
     bool confirming() const { return m_confirming; }
     QString confirmationMessage() const;
+    QString confirmTitle() const;
 
     // Moves the model's choice to the app shown when another app is chosen.
     Q_INVOKABLE void appear();

@@ -4,9 +4,12 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/Workspace.h"
 #include "Services/FileSize.h"
 #include "Services/RunningApplications.h"
 #include "ViewModels/PrivilegedOperations.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -32,6 +35,8 @@ QList<RecordRole<UninstallerAppRow>> appRoles()
          }},
         {R::IsRunningRole, "isRunning", [](const R &r) { return r.app.isRunning; }},
         {R::SelectedRole, "selected", [](const R &r) { return r.selected; }},
+        {R::IconPathRole, "iconPath", [](const R &r) { return r.app.iconPath; }},
+        {R::KindBadgeRole, "kindBadge", [](const R &r) { return uninstallerKindBadge(r.app); }},
     };
 }
 
@@ -48,6 +53,52 @@ QList<RecordRole<UninstallerLeftoverRow>> leftoverRoles()
 }
 
 } // namespace
+
+QString uninstallerKindBadge(const InstalledApp &app)
+{
+    switch (app.kind) {
+    case InstalledApp::Kind::appImage:
+        return QStringLiteral("AppImage");
+    case InstalledApp::Kind::flatpak:
+        return QStringLiteral("Flatpak");
+    case InstalledApp::Kind::bundle:
+        break;
+    }
+    return {};
+}
+
+// What the application left, by its kind: a bundle's and a Flatpak's by identifier, an
+// AppImage's by name.
+QList<AppLeftover>
+UninstallerModel::findLeftovers(const QString &home, const InstalledApp &app,
+                                const std::function<std::optional<QSet<QString>>(const QString &)> &namesInUse)
+{
+    switch (app.kind) {
+    case InstalledApp::Kind::bundle:
+        return AppLeftovers::find(home, app.bundleID);
+    case InstalledApp::Kind::flatpak:
+        return AppLeftovers::findFlatpak(home, app.bundleID);
+    case InstalledApp::Kind::appImage:
+        break;
+    }
+    const auto claimed = namesInUse ? namesInUse(app.desktopEntry) : std::nullopt;
+    AppImages::AppImage appImage;
+    appImage.path = app.path;
+    appImage.name = app.name;
+    if (!app.desktopEntry.isEmpty()) {
+        if (const auto fields = Workspace::desktopEntryFields(app.desktopEntry))
+            appImage.entry = AppImages::DesktopEntry{app.desktopEntry, app.bundleID, *fields};
+    }
+    // Without the names in use nothing is offered by name, only the app's own desktop entry.
+    AppLeftovers::NameSearch search;
+    search.desktopEntry = app.desktopEntry;
+    if (claimed) {
+        search.names = AppImages::ownNames(appImage);
+        search.claimed = *claimed;
+        search.includesIcons = true;
+    }
+    return AppLeftovers::findByName(home, search);
+}
 
 UninstallerModel::UninstallerModel(QObject *parent) : UninstallerModel(Environment{}, InitialState{}, parent) { }
 
@@ -76,8 +127,25 @@ UninstallerModel::UninstallerModel(Environment environment, InitialState initial
 {
     if (m_environment.home.isEmpty())
         m_environment.home = HomeFolder::real();
-    if (!m_environment.runningIdentifiers)
-        m_environment.runningIdentifiers = [] { return runningApplicationBundleIDs(); };
+    if (!m_environment.flatpak)
+        m_environment.flatpak = Flatpak::Environment::installed();
+    if (!m_environment.runningIdentifiers) {
+        m_environment.runningIdentifiers = [flatpak = *m_environment.flatpak] {
+            QSet<QString> running = runningApplicationBundleIDs();
+            if (flatpak.isInstalled()) {
+                if (const auto sandboxed = Flatpak::runningApps(flatpak))
+                    running.unite(*sandboxed);
+            }
+            return running;
+        };
+    }
+    if (!m_environment.runningExecutables)
+        m_environment.runningExecutables = [] { return AppInventory::runningExecutables().value_or(QSet<QString>()); };
+    if (!m_environment.namesInUse) {
+        m_environment.namesInUse = [home = m_environment.home](const QString &ownEntry) {
+            return AppLeftovers::namesInUse(home, ownEntry);
+        };
+    }
     if (!m_environment.appIsRunning)
         m_environment.appIsRunning = [](const InstalledApp &app) { return AppInventory::isRunning(app); };
     if (!m_environment.plainMove) {
@@ -130,8 +198,15 @@ void UninstallerModel::scan()
     setScanning(true);
     Background::runInBackground(
         this,
-        [folders = m_environment.folders, running = m_environment.runningIdentifiers] {
-            return AppInventory::load(folders, running());
+        [folders = m_environment.folders, running = m_environment.runningIdentifiers,
+         executables = m_environment.runningExecutables, flatpak = *m_environment.flatpak, home = m_environment.home] {
+            const QSet<QString> identifiers = running();
+            QList<InstalledApp> apps = AppInventory::load(folders, identifiers);
+            if (!folders.appImages.roots.isEmpty())
+                apps += AppInventory::loadAppImages(folders.appImages, identifiers, executables());
+            apps += AppInventory::loadFlatpaks(flatpak, home, identifiers);
+            std::stable_sort(apps.begin(), apps.end(), AppInventory::nameLess);
+            return apps;
         },
         [this](const QList<InstalledApp> &apps) {
             m_apps = apps;
@@ -164,7 +239,10 @@ void UninstallerModel::select(const QString &appID)
     emit selectedChanged();
 
     Background::runInBackground(
-        this, [home = m_environment.home, bundleID = app.bundleID] { return AppLeftovers::find(home, bundleID); },
+        this,
+        [home = m_environment.home, app, namesInUse = m_environment.namesInUse] {
+            return findLeftovers(home, app, namesInUse);
+        },
         [this, selection](const QList<AppLeftover> &found) {
             if (selection != m_selection)
                 return; // another app was chosen meanwhile
@@ -243,6 +321,35 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
         return AppUninstall::moveLeftovers(leftovers, move, journal.get());
     };
 
+    if (app.kind == InstalledApp::Kind::flatpak) {
+        // Removed by flatpak itself; the ticked leftovers follow once it is gone.
+        Background::runInBackground(
+            this,
+            [app, chosen, moveLeftovers, flatpak = *m_environment.flatpak, journal] {
+                BodyResult result;
+                const auto removed = AppUninstall::removeFlatpak(app, flatpak, journal.get(), [&] {
+                    // The process table said no already; flatpak's own list of instances has the last word.
+                    const auto running = Flatpak::runningApps(flatpak);
+                    return std::optional<bool>(running && running->contains(app.bundleID));
+                });
+                if (!removed) {
+                    result.refusedRunning = removed.error().code == EBUSY;
+                    result.appError = removed.error();
+                    return result;
+                }
+                result.appRecord = *removed;
+                result.leftoverRecords = moveLeftovers(chosen);
+                if (journal)
+                    journal->sync();
+                return result;
+            },
+            [this, app, record, journal](const BodyResult &result) {
+                finishUninstall(app, false, result, record, journal);
+            },
+            Background::userInitiated);
+        return true;
+    }
+
     if (!authorized) {
         Background::runInBackground(
             this,
@@ -272,7 +379,7 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
         [this, app, chosen, moveLeftovers, record, journal](const MoveResult &outcome) {
             m_cancelMove = {};
             if (!outcome) {
-                finishUninstall(app, true, {outcome.error(), std::nullopt, {}, std::nullopt}, record, journal);
+                finishUninstall(app, true, {outcome.error(), false, std::nullopt, {}, std::nullopt}, record, journal);
                 return;
             }
             // Moved by the daemon: its record goes to the journal before the leftovers move.
@@ -287,7 +394,7 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
                     return records;
                 },
                 [this, app, record, appRecord, journal](const QList<CleanRecord> &records) {
-                    finishUninstall(app, true, {std::nullopt, appRecord.trashedPath, records, appRecord}, record,
+                    finishUninstall(app, true, {std::nullopt, false, appRecord.trashedPath, records, appRecord}, record,
                                     journal);
                 },
                 Background::userInitiated);
@@ -317,7 +424,11 @@ void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized,
                                        const Recorder &record, const std::shared_ptr<CleanJournal> &journal)
 {
     const QUuid operationID = journal ? journal->operationID() : QUuid();
-    if (result.appError) {
+    if (result.refusedRunning) {
+        setMessage(AppUninstall::runningMessage(), true);
+        if (journal)
+            journal->discard(); // nothing happened
+    } else if (result.appError) {
         const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
         if (!failure.cancelled)
             setRequiresRetry(failure.requiresRetry);

@@ -35,8 +35,13 @@ struct UninstallerAppRow
         StateTextRole, // "运行中", else the last use
         IsRunningRole,
         SelectedRole,
+        IconPathRole,  // the bundle or a desktop entry; empty without one
+        KindBadgeRole, // "AppImage", "Flatpak", empty for a bundle
     };
 };
+
+// The tag that tells an AppImage or a Flatpak from a bundle; empty for a bundle.
+QString uninstallerKindBadge(const InstalledApp &app);
 
 // One row of the leftovers checklist.
 struct UninstallerLeftoverRow
@@ -106,7 +111,13 @@ public:
         AppInventory::Folders folders = AppInventory::Folders::defaults();
         QString home;                                      // empty: the real home folder
         QString trashFolder;                               // the home Trash (with files/ and info/); empty: the user's
-        std::function<QSet<QString>()> runningIdentifiers; // empty: the process table
+        std::function<QSet<QString>()> runningIdentifiers; // empty: the process table (and flatpak ps)
+        // Executable paths and first arguments of the user's processes, for AppImages.
+        std::function<QSet<QString>()> runningExecutables; // empty: the process table
+        std::optional<Flatpak::Environment> flatpak;       // empty: flatpak on PATH
+        // Names that other applications and running processes go by, for an AppImage's
+        // leftovers (its own desktop entry left out); nothing when that cannot be told.
+        std::function<std::optional<QSet<QString>>(const QString &ownEntry)> namesInUse; // empty: AppLeftovers
         // Whether the app runs now; nothing when that cannot be told (refused then).
         std::function<std::optional<bool>(const InstalledApp &)> appIsRunning; // empty: AppInventory::isRunning
         PlainMove plainMove;                 // empty: AppUninstall::moveToTrash into the Trash
@@ -213,11 +224,15 @@ private:
     struct BodyResult
     {
         std::optional<PlatformError> appError;
+        bool refusedRunning = false;
         std::optional<QString> appTrashedPath;
         QList<CleanRecord> leftoverRecords;
         std::optional<CleanRecord> appRecord; // the bundle's record when it moved as the user
     };
 
+    static QList<AppLeftover>
+    findLeftovers(const QString &home, const InstalledApp &app,
+                  const std::function<std::optional<QSet<QString>>(const QString &)> &namesInUse);
     void publishApps();
     void publishLeftovers();
     void setScanning(bool scanning);

@@ -208,8 +208,8 @@ QStringList UninstallerPagePresenter::sortOptions() const
 
 QString UninstallerPagePresenter::emptyDetail() const
 {
-    return lookup("只列出 /Applications 与 ~/Applications 中的应用包（.app）；系统包管理器、Flatpak、Snap 与 "
-                  "AppImage 安装的软件不在此列。");
+    return lookup("列出 /Applications 与 ~/Applications 中的应用包（.app）、~/Applications、~/AppImages 与 "
+                  "~/.local/bin 中的 AppImage，以及 Flatpak 应用；系统包管理器与 Snap 安装的软件不在此列。");
 }
 
 double UninstallerPagePresenter::listHeightFor(double width, int count)
@@ -289,10 +289,12 @@ QString UninstallerPagePresenter::actionTitle() const
         return {};
     using Phase = UninstallerModel::Phase;
     const Phase phase = m_model->authorizationPhase();
-    if (m_model->isWorking())
-        return phase == Phase::preparing || phase == Phase::waitingForApproval || phase == Phase::requestingPermission
-                   ? lookup("等待授权…")
-                   : lookup("正在移入废纸篓…");
+    if (m_model->isWorking()) {
+        if (phase == Phase::preparing || phase == Phase::waitingForApproval || phase == Phase::requestingPermission)
+            return lookup("等待授权…");
+        return hasSelection() && m_model->selected()->kind == InstalledApp::Kind::flatpak ? lookup("正在卸载…")
+                                                                                          : lookup("正在移入废纸篓…");
+    }
     if (m_model->requiresSystemTrashRetry())
         return lookup("授权并继续卸载");
     return m_model->selectedLeftoverCount() > 0 ? lookup("卸载应用与所选残留") : lookup("卸载应用");
@@ -330,13 +332,17 @@ bool UninstallerPagePresenter::showsReveal() const
 
 // ---- confirmation
 
-QString UninstallerPagePresenter::confirmationMessage() const
+QString UninstallerPagePresenter::confirmationText(const InstalledApp &app, qint64 ticked, bool retry)
 {
-    if (!hasSelection())
-        return {};
-    const QString name = m_model->selected()->name;
-    const qint64 ticked = m_model->selectedLeftoverCount();
-    if (m_model->requiresSystemTrashRetry())
+    const QString &name = app.name;
+    if (app.kind == InstalledApp::Kind::flatpak) {
+        QString text = formatText(lookup("将运行 %@。包管理器会直接删除文件，无法恢复；依赖不会自动移除。"),
+                                  {flatpakCommandText(app)});
+        if (ticked > 0)
+            text += formatText(lookup("所选 %lld 项关联文件将移入废纸篓，可在删除历史中恢复。"), {ticked});
+        return text;
+    }
+    if (retry)
         return formatText(lookup(
                               "将为「%@」请求管理员授权，并将应用及 %lld 项所选关联文件移入废纸篓。首次使用需批准卸载辅"
                               "助服务，批准后会继续本次操作；取消或本体移除失败时，不会清理关联文件。"),
@@ -344,6 +350,39 @@ QString UninstallerPagePresenter::confirmationMessage() const
     if (ticked > 0)
         return formatText(lookup("将把「%@」及 %lld 项所选关联文件移入废纸篓，可在删除历史中恢复。"), {name, ticked});
     return formatText(lookup("将把「%@」移入废纸篓，可在删除历史中恢复。"), {name});
+}
+
+QString UninstallerPagePresenter::confirmTitleFor(const InstalledApp &app)
+{
+    return app.kind == InstalledApp::Kind::flatpak ? lookup("用包管理器卸载") : lookup("移入废纸篓");
+}
+
+QString UninstallerPagePresenter::flatpakCommandText(const InstalledApp &app)
+{
+    QStringList words{QStringLiteral("flatpak")};
+    for (const std::string &argument : Flatpak::uninstallArguments(app.bundleID, app.installation))
+        words.append(QString::fromStdString(argument));
+    return words.join(QLatin1Char(' '));
+}
+
+QString UninstallerPagePresenter::confirmationMessage() const
+{
+    if (!hasSelection())
+        return {};
+    return confirmationText(*m_model->selected(), m_model->selectedLeftoverCount(),
+                            m_model->requiresSystemTrashRetry());
+}
+
+QString UninstallerPagePresenter::confirmTitle() const
+{
+    return hasSelection() ? confirmTitleFor(*m_model->selected()) : lookup("移入废纸篓");
+}
+
+QString UninstallerPagePresenter::footnote() const
+{
+    if (hasSelection() && m_model->selected()->kind == InstalledApp::Kind::flatpak)
+        return lookup("应用由 flatpak 卸载，无法恢复 · 关联文件移入废纸篓，可在删除历史中恢复");
+    return lookup("移入废纸篓 · 可在删除历史中恢复");
 }
 
 // ---- actions
@@ -404,7 +443,13 @@ void UninstallerPagePresenter::cancelConfirmation()
 void UninstallerPagePresenter::confirmUninstall()
 {
     cancelConfirmation();
-    if (!actionEnabled() || m_mode != appsMode)
+    if (m_mode != appsMode)
+        return;
+    if (hasSelection() && !m_model->isWorking() && m_guard && m_guard->isBusy()) {
+        m_model->refuse(lookup("正在清理或恢复文件，请等它完成后再卸载。"));
+        return;
+    }
+    if (!actionEnabled())
         return;
     CleanGuard::Lease lease = m_guard ? m_guard->begin() : CleanGuard::Lease();
     if (m_guard && !lease)

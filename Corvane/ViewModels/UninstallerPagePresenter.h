@@ -75,6 +75,8 @@ class UninstallerPagePresenter : public QObject
     Q_PROPERTY(QString appName READ appName NOTIFY changed)
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
     Q_PROPERTY(QString appPath READ appPath NOTIFY changed)
+    Q_PROPERTY(QString appIconPath READ appIconPath NOTIFY changed)
+    Q_PROPERTY(QString appKindBadge READ appKindBadge NOTIFY changed)
     Q_PROPERTY(QString lastUsedLine READ lastUsedLine NOTIFY changed)
     Q_PROPERTY(QString appSizeText READ appSizeText NOTIFY changed)
     Q_PROPERTY(QString leftoverCountText READ leftoverCountText NOTIFY changed)
@@ -101,6 +103,9 @@ class UninstallerPagePresenter : public QObject
     // Confirmation
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
+    // Where removed items go, under the action bar.
+    Q_PROPERTY(QString footnote READ footnote NOTIFY changed)
 
 public:
     // The content width from which the detail pane puts its columns side by side.
@@ -143,6 +148,8 @@ public:
     QString appName() const;
     QString appVersion() const;
     QString appPath() const;
+    QString appIconPath() const { return hasSelection() ? m_model->selected()->iconPath : QString(); }
+    QString appKindBadge() const { return hasSelection() ? uninstallerKindBadge(*m_model->selected()) : QString(); }
     QString lastUsedLine() const;
     QString appSizeText() const;
     QString leftoverCountText() const;
@@ -164,6 +171,17 @@ public:
 
     bool confirming() const { return m_confirming; }
     QString confirmationMessage() const;
+    QString confirmTitle() const;
+    QString footnote() const;
+
+    // The confirmation's message and button for an uninstall of `app` with `ticked` leftovers:
+    // a bundle or AppImage goes to the Trash (through the daemon when `retry`); a Flatpak is
+    // removed by flatpak for good, as a command-line package is, and only its leftovers go to
+    // the Trash.
+    static QString confirmationText(const InstalledApp &app, qint64 ticked, bool retry);
+    static QString confirmTitleFor(const InstalledApp &app);
+    // The command shown for a Flatpak's removal.
+    static QString flatpakCommandText(const InstalledApp &app);
 
     bool showsDetails() const { return m_detailApp.has_value(); }
     // The app the detail sheet shows, as the list had it when the sheet opened.
@@ -183,7 +201,8 @@ public:
     Q_INVOKABLE void requestUninstall();
     Q_INVOKABLE void cancelConfirmation();
     // Closes the confirmation and starts the uninstall (through the daemon after a
-    // permission refusal); refused while a clean, restore or another uninstall runs.
+    // permission refusal); refused while a clean, restore or another uninstall runs, with
+    // the reason in the status line when a clean or restore holds the guard.
     Q_INVOKABLE void confirmUninstall();
     Q_INVOKABLE void cancelAuthorization();
     Q_INVOKABLE void approveHelper();

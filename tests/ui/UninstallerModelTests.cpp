@@ -5,6 +5,10 @@
 #include "ViewModels/UninstallerModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 
+#include "ViewModels/UninstallerDetailPresenter.h"
+
+#include "support/JunkModels.h"
+#include "support/ProcessFixtures.h"
 #include "support/SablewickRig.h"
 #include "support/StagesFixtures.h"
 
@@ -57,7 +61,27 @@ struct UninstallerRig
         environment.trashFolder = home + "/.local/share/Trash";
         environment.runningIdentifiers = [] { return QSet<QString>(); };
         environment.appIsRunning = [this](const InstalledApp &) { return running; };
+        environment.runningExecutables = [] { return QSet<QString>(); };
+        environment.namesInUse = [](const QString &) { return QSet<QString>(); };
+        environment.flatpak = Flatpak::Environment{}; // none unless a test brings its fake
     }
+
+    // A fake flatpak that lists `list`, names `ps` running and ends an uninstall with `uninstall`.
+    void fakeFlatpak(const std::string &list, const std::string &ps = {}, const std::string &uninstall = "exit 0")
+    {
+        writeWholeFile(tools.file("list.out"), list);
+        writeWholeFile(tools.file("ps.out"), ps);
+        Flatpak::Environment flatpak = Flatpak::Environment::installed();
+        flatpak.flatpakPath =
+            tools.script("flatpak", "printf '%s|' \"$@\" >> '" + tools.file("flatpak.log") + "'\necho >> '"
+                                        + tools.file("flatpak.log") + "'\ncase \"$1\" in\n  list) cat '"
+                                        + tools.file("list.out") + "' ;;\n  ps) cat '" + tools.file("ps.out")
+                                        + "' ;;\n  uninstall) " + uninstall + " ;;\nesac\n");
+        flatpak.listTimeoutSeconds = 20;
+        flatpak.uninstallTimeoutSeconds = 20;
+        environment.flatpak = flatpak;
+    }
+    std::string flatpakLog() const { return readWholeFile(tools.file("flatpak.log")).value_or(""); }
 
     UninstallerModel &make()
     {
@@ -90,6 +114,7 @@ struct UninstallerRig
     }
 
     QTemporaryDir dir;
+    ScratchFolder tools;
     QString system;
     QString home;
     std::optional<bool> running = false;
@@ -389,6 +414,224 @@ TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)
     QTest::qWait(50);
     EXPECT_EQ(packageLoads, 1);
     EXPECT_FALSE(presenter.showsStatus());
+}
+
+} // namespace
+
+namespace {
+
+const std::string flatpakList = "org.ok.Viewer\tViewer\t2.1\tuser\t12.0 MB\n"
+                                "org.sys.Editor\tEditor\t\tsystem\t1 GB\n"
+                                "../../x.y.z\tEvil\t1\tuser\t1 MB\n";
+
+QString appIDNamed(const UninstallerModel &model, const QString &name)
+{
+    for (const InstalledApp &app : model.installedApps()) {
+        if (app.name == name)
+            return app.id;
+    }
+    return {};
+}
+
+// A Flatpak is listed beside the bundles, removed by flatpak itself, and recorded as removed
+// with its leftovers in the Trash, from where the history puts them back.
+TEST(UninstallerModel, AFlatpakIsRemovedByFlatpakAndItsLeftoversCanBePutBack)
+{
+    UninstallerRig rig;
+    ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+    rig.fakeFlatpak(flatpakList);
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.ok.Viewer/config/settings", 64 * 1024));
+    UninstallerModel &model = rig.make();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    ASSERT_EQ(model.installedApps().size(), 3) << "the row with a bad id is left out";
+    EXPECT_EQ(model.installedApps()[0].name, "Editor");
+    EXPECT_EQ(model.installedApps()[0].path, "/var/lib/flatpak/app/org.sys.Editor");
+    const QString id = appIDNamed(model, "Viewer");
+    ASSERT_EQ(id, rig.home + "/.local/share/flatpak/app/org.ok.Viewer");
+    EXPECT_EQ(uninstallerKindBadge(model.installedApps()[2]), "Flatpak");
+
+    model.select(id);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    EXPECT_EQ(model.selected()->bytes, 12'000'000) << "flatpak's size, not measured again";
+    ASSERT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.ok.Viewer"});
+    model.toggle(model.leftovers()[0].id.toString());
+    EXPECT_EQ(
+        UninstallerPagePresenter::confirmationText(*model.selected(), 1, false),
+        "将运行 flatpak uninstall --noninteractive --user org.ok.Viewer。包管理器会直接删除文件，无法恢复；依赖不会"
+        "自动移除。所选 1 项关联文件将移入废纸篓，可在删除历史中恢复。");
+    EXPECT_EQ(UninstallerPagePresenter::confirmTitleFor(*model.selected()), "用包管理器卸载");
+
+    ASSERT_TRUE(rig.finishUninstall(false));
+    EXPECT_EQ(rig.flatpakLog(), "list|--app|--columns=application,name,version,installation,size|\n"
+                                "ps|--columns=application|\n"
+                                "uninstall|--noninteractive|--user|org.ok.Viewer|\n");
+    ASSERT_EQ(rig.recorded.size(), 1);
+    const CleanOperation operation = rig.recorded[0];
+    ASSERT_EQ(operation.records.size(), 2);
+    EXPECT_EQ(operation.records[0].state, CleanRecord::State::removed);
+    EXPECT_EQ(operation.records[0].originalPath, id);
+    EXPECT_FALSE(operation.records[0].trashedPath);
+    EXPECT_EQ(operation.records[1].state, CleanRecord::State::trashed);
+    EXPECT_FALSE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer"));
+    EXPECT_TRUE(model.lastMessageText().startsWith("已卸载 Viewer。已移入废纸篓 1 项 · "))
+        << model.lastMessageText().toStdString();
+    EXPECT_FALSE(model.lastMessageIsError());
+    EXPECT_EQ(model.installedApps().size(), 2);
+
+    const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
+    const CleanOperation restored = history.restore(operation);
+    EXPECT_EQ(restored.restoredCount(), 1) << "the leftovers come back, the app cannot";
+    EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/config/settings"));
+}
+
+TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
+{
+    struct Case
+    {
+        const char *name;
+        std::string psAtScan;
+        std::string psAtUninstall;
+        std::string uninstall;
+        bool scannedRunning;
+        bool recorded;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"running", "org.ok.Viewer\n", "org.ok.Viewer\n", "exit 0", true, false, "请先退出该应用"},
+        {"started meanwhile", "", "org.ok.Viewer\n", "exit 0", false, false, "请先退出该应用"},
+        {"fails", "", "", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1", false,
+         true,
+         "未能卸载「Viewer」，已停止关联文件清理。error: Flatpak system operation Uninstall not allowed for user"},
+    };
+    for (const Case &c : cases) {
+        UninstallerRig rig;
+        rig.fakeFlatpak(flatpakList, c.psAtScan, c.uninstall);
+        rig.environment.runningIdentifiers = nullptr; // the process table and flatpak ps
+        ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.ok.Viewer/data", 8192));
+        UninstallerModel &model = rig.make();
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+        model.select(appIDNamed(model, "Viewer"));
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+        writeWholeFile(rig.tools.file("ps.out"), c.psAtUninstall);
+        EXPECT_EQ(model.selected()->isRunning, c.scannedRunning) << c.name;
+        ASSERT_EQ(model.leftovers().size(), 1) << c.name;
+        model.toggle(model.leftovers()[0].id.toString());
+
+        QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
+        const bool started = model.uninstall(false, [&](const CleanOperation &op) { rig.recorded.append(op); });
+        if (started) {
+            ASSERT_TRUE(waitFor([&] { return finished.count() > 0; })) << c.name;
+        }
+        EXPECT_EQ(model.lastMessageText(), c.message) << c.name;
+        EXPECT_TRUE(model.lastMessageIsError()) << c.name;
+        EXPECT_EQ(rig.recorded.size(), c.recorded ? 1 : 0) << c.name;
+        if (c.recorded) {
+            EXPECT_EQ(rig.recorded[0].records[0].state, CleanRecord::State::failed) << c.name;
+        }
+        EXPECT_EQ(rig.flatpakLog().find("uninstall|") != std::string::npos, c.recorded) << c.name;
+        EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
+        EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/data")) << c.name;
+        EXPECT_EQ(model.selectedLeftoverCount(), 1) << c.name;
+    }
+}
+
+// An AppImage goes to the Trash like a bundle, with the folders named after it, and comes back.
+TEST(UninstallerModel, AnAppImageMovesToTheTrashWithItsLeftoversAndComesBack)
+{
+    UninstallerRig rig;
+    const QString file = rig.home + "/Applications/Notes-3.1-x86_64.AppImage";
+    ASSERT_TRUE(stagesWriteFile(file, 256 * 1024));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entry = rig.home + "/.local/share/applications/appimagekit-notes.desktop";
+    QDir().mkpath(QFileInfo(entry).path());
+    QFile desktop(entry);
+    ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+    desktop.write("[Desktop Entry]\nType=Application\nName=Notes\nExec=" + file.toUtf8() + " %U\n");
+    desktop.close();
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.config/Notes/settings.json", 8192));
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.cache/notes/blob", 64 * 1024));
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.config/other/x", 8192));
+    rig.environment.folders.appImages = AppImages::Folders::defaults(rig.home);
+    rig.environment.folders.appImages.roots.removeAll("/Applications");
+    UninstallerModel &model = rig.make();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    ASSERT_EQ(model.installedApps().size(), 1);
+    const InstalledApp app = model.installedApps()[0];
+    EXPECT_EQ(app.name, "Notes");
+    EXPECT_EQ(app.kind, InstalledApp::Kind::appImage);
+    model.select(app.id);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    QStringList kinds;
+    for (const AppLeftover &l : model.leftovers()) {
+        kinds.append(l.kind);
+        model.toggle(l.id.toString());
+    }
+    EXPECT_EQ(kinds, (QStringList{"缓存", "偏好设置", "桌面入口"}));
+    EXPECT_EQ(UninstallerPagePresenter::confirmTitleFor(app), "移入废纸篓");
+
+    ASSERT_TRUE(rig.finishUninstall(false));
+    ASSERT_EQ(rig.recorded.size(), 1);
+    const CleanOperation operation = rig.recorded[0];
+    EXPECT_EQ(operation.trashedCount(), 4) << model.lastMessageText().toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_TRUE(QFile::exists(rig.home + "/.config/other/x"));
+
+    const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
+    EXPECT_EQ(history.restore(operation).restoredCount(), 4);
+    EXPECT_TRUE(QFileInfo(file).isExecutable());
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(QFile::exists(rig.home + "/.config/Notes/settings.json"));
+}
+
+// Confirming while a clean or restore holds the guard says why instead of doing nothing,
+// from the page and from the detail sheet alike.
+TEST(UninstallerPagePresenter, AConfirmationRefusedWhileACleanRunsSaysWhy)
+{
+    UninstallerRig rig;
+    ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+    QTemporaryDir historyDir;
+    JunkEnvironment junk;
+    junk.historyFileURL = historyDir.filePath("operations.json");
+    JunkModels junkModels(junk);
+    auto *models = new UninstallerPageModels(new UninstallerModel(rig.environment), new CLIPackageModel());
+    std::unique_ptr<UninstallerPageModels> owner(models);
+    UninstallerPagePresenter presenter;
+    presenter.setModels(models);
+    presenter.setCleanController(&junkModels.clean);
+    UninstallerModel &model = *models->apps();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned(); }));
+    presenter.selectApp(rig.system + "/Tool.app");
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+
+    CleanGuard::Lease clean = junkModels.guard.begin();
+    ASSERT_TRUE(clean);
+    presenter.confirmUninstall();
+    EXPECT_EQ(model.lastMessageText(), "正在清理或恢复文件，请等它完成后再卸载。");
+    EXPECT_TRUE(model.lastMessageIsError());
+    EXPECT_FALSE(model.isWorking());
+
+    model.refuse(QString());
+    presenter.openDetails(rig.system + "/Tool.app");
+    UninstallerDetailPresenter sheet;
+    sheet.setPage(&presenter);
+    sheet.requestUninstall();
+    sheet.confirm();
+    EXPECT_FALSE(presenter.showsDetails());
+    EXPECT_EQ(model.lastMessageText(), "正在清理或恢复文件，请等它完成后再卸载。");
+    EXPECT_TRUE(QFile::exists(rig.system + "/Tool.app"));
+
+    clean.release();
+    presenter.openDetails(rig.system + "/Tool.app");
+    QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
+    sheet.requestUninstall();
+    sheet.confirm();
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_FALSE(QFile::exists(rig.system + "/Tool.app"));
 }
 
 } // namespace

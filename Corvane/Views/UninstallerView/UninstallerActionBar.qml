@@ -144,7 +144,7 @@ Item {
                 color: Skin.palette.secondaryLabel
             }
             Text {
-                text: Texts.t("移入废纸篓 · 可在删除历史中恢复")
+                text: bar.presenter.footnote
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.caption

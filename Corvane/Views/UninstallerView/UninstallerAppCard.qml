@@ -12,6 +12,8 @@ Item {
     required property string version
     required property string bundleId
     required property string path
+    required property string iconPath
+    required property string kindBadge
     required property string sizeText
     required property string stateText
     required property bool isRunning
@@ -51,7 +53,7 @@ Item {
             Layout.fillWidth: true
             Image {
                 id: icon
-                source: "image://appicon/" + encodeURIComponent(card.path)
+                source: card.iconPath.length > 0 ? "image://appicon/" + encodeURIComponent(card.iconPath) : ""
                 sourceSize.width: 72
                 sourceSize.height: 72
                 Layout.preferredWidth: 36
@@ -92,6 +94,11 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
+            }
+            UninstallerBadge {
+                objectName: "uninstallerAppCard.kind"
+                visible: card.kindBadge.length > 0
+                title: card.kindBadge
             }
         }
         Rectangle {

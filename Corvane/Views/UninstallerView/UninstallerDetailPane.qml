@@ -144,6 +144,11 @@ Item {
                         Layout.fillWidth: true
                     }
                     UninstallerBadge {
+                        objectName: "uninstallerDetailPane.kind"
+                        visible: pane.presenter.appKindBadge.length > 0
+                        title: pane.presenter.appKindBadge
+                    }
+                    UninstallerBadge {
                         objectName: "uninstallerDetailPane.required"
                         title: Texts.t("必选")
                     }
@@ -153,7 +158,7 @@ Item {
                     Layout.fillWidth: true
                     Image {
                         id: icon
-                        source: pane.presenter.hasSelection ? "image://appicon/" + encodeURIComponent(pane.presenter.appPath) : ""
+                        source: pane.presenter.appIconPath.length > 0 ? "image://appicon/" + encodeURIComponent(pane.presenter.appIconPath) : ""
                         sourceSize.width: 88
                         sourceSize.height: 88
                         fillMode: Image.PreserveAspectFit

@@ -82,7 +82,7 @@ ConsoleSheetChrome {
             Layout.rightMargin: 20
             Image {
                 id: icon
-                source: sheet.presenter.path.length > 0 ? "image://appicon/" + encodeURIComponent(sheet.presenter.path) : ""
+                source: sheet.presenter.iconPath.length > 0 ? "image://appicon/" + encodeURIComponent(sheet.presenter.iconPath) : ""
                 sourceSize.width: 104
                 sourceSize.height: 104
                 fillMode: Image.PreserveAspectFit
@@ -371,7 +371,7 @@ ConsoleSheetChrome {
         isPresented: sheet.presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
         title: Texts.t("卸载这个应用？")
         message: sheet.presenter.confirmationMessage
-        confirmTitle: Texts.t("移入废纸篓")
+        confirmTitle: sheet.presenter.confirmTitle
         destructive: true
         onCancel: sheet.presenter.cancelConfirmation()
         onConfirm: sheet.presenter.confirm()
@@ -381,7 +381,7 @@ ConsoleSheetChrome {
         presented: sheet.presenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
         title: Texts.t("卸载这个应用？")
         message: sheet.presenter.confirmationMessage
-        confirmTitle: Texts.t("移入废纸篓")
+        confirmTitle: sheet.presenter.confirmTitle
         restoresFocus: true
         onCancelled: sheet.presenter.cancelConfirmation()
         onConfirmed: sheet.presenter.confirm()

@@ -141,7 +141,7 @@ SkinFixedPage {
             isPresented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
             title: Texts.t("卸载这个应用？")
             message: presenter.confirmationMessage
-            confirmTitle: Texts.t("移入废纸篓")
+            confirmTitle: presenter.confirmTitle
             destructive: true
             onCancel: presenter.cancelConfirmation()
             onConfirm: presenter.confirmUninstall()
@@ -152,7 +152,7 @@ SkinFixedPage {
             presented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
             title: Texts.t("卸载这个应用？")
             message: presenter.confirmationMessage
-            confirmTitle: Texts.t("移入废纸篓")
+            confirmTitle: presenter.confirmTitle
             restoresFocus: true
             onCancelled: presenter.cancelConfirmation()
             onConfirmed: presenter.confirmUninstall()
