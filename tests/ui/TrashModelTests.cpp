@@ -721,7 +721,7 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
 
 // The same road against the real daemon's test build: the client's checks, the prompt, the
 // daemon's own polkit question about this process, the deletion confined to the Trash, and
-// the right revoked at the end.
+// the right's own temporary authorization revoked at the end.
 TEST(TrashModelAuthorization, AgainstTheRealDaemon)
 {
     // The daemon answers only a client that lies in a protected place.
@@ -764,14 +764,15 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     EXPECT_EQ(readWholeFile(outside + "/keep").value_or(""), "keep");
 
     // The client asked with the prompt; the daemon asked about this process without one;
-    // the right was revoked last.
+    // its own temporary authorization was revoked, and nothing else.
     const std::string asked = rig.calls("pkcheck");
     const std::string subject = "--process " + std::to_string(::getpid()) + ",";
     const auto prompt = asked.find(subject);
     ASSERT_NE(prompt, std::string::npos) << asked;
     EXPECT_NE(asked.find("--allow-user-interaction"), std::string::npos) << asked;
     EXPECT_NE(asked.find(subject, prompt + 1), std::string::npos) << "the daemon's own question\n" << asked;
-    EXPECT_TRUE(asked.ends_with("--revoke-temp\n")) << asked;
+    EXPECT_EQ(asked.find("--revoke-temp"), std::string::npos) << "never the whole session's\n" << asked;
+    EXPECT_EQ(readWholeFile(rig.state + "/revoked").value_or(""), "tmpauthz7\n");
 
     // Refused by polkit: the daemon deletes nothing and the page says the batch was refused.
     QStringList more;
@@ -785,7 +786,7 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     // pkcheck that says yes only when asked with interaction.
     rig.root.script("pkcheck", "echo \"$@\" >> " + rig.state
                                    + "/pkcheck-calls\n"
-                                     "case \"$*\" in *allow-user-interaction*|*revoke-temp*) exit 0;; esac\nexit 1");
+                                     "case \"$*\" in *allow-user-interaction*) exit 0;; esac\nexit 1");
     second.setAuthorizationItems(second.items());
     second.startAuthorizedDeletion();
     ASSERT_TRUE(waitFor([&] { return settled(second); }));
