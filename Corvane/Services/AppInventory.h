@@ -63,7 +63,7 @@ inline constexpr int maximumApps = 5'000;
 
 struct Folders
 {
-    QStringList roots;            // searched in order
+    QStringList roots;                 // searched in order
     AppImages::Folders appImages = {}; // no roots: no AppImage is listed
 
     // "/Applications", then "Applications" in the account's real home folder; the AppImage
