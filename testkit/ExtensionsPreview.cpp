@@ -38,7 +38,16 @@ QList<AppExtension> ExtensionsPreview::fixture()
         extension("io.pixelforge.thumbnail", "Forge Thumbnail", "Pixel Forge", "2.0", P::quickLook, false),
         extension("net.quill.safari", "Quill Clipper", "Quill", "1.9.3", P::safari),
         extension("net.loose.helper", "Loose Helper", "—", "0.3", P::other),
+        extension("dash-to-dock@micxgx.gmail.com", "Dash to Dock", "GNOME Shell", "89", P::gnomeShell),
+        extension("appindicatorsupport@rgcjonas.gmail.com", "AppIndicator and KStatusNotifierItem Support",
+                  "GNOME Shell", "57", P::gnomeShell, false),
     };
+    for (AppExtension &item : items) {
+        if (item.purpose != P::gnomeShell)
+            continue;
+        item.path = QStringLiteral("/usr/share/gnome-shell/extensions/") + item.id;
+        item.description = QStringLiteral("A dock for the GNOME Shell.");
+    }
     AppExtensions::sort(items);
     return items;
 }
@@ -72,11 +81,14 @@ void ExtensionsPreview::rebuild()
         QMutexLocker lock(&tool->mutex);
         AppExtensions::Listing listing;
         listing.toolMissing = missing;
+        if (missing)
+            listing.missing = {QStringLiteral("/usr/bin/pluginkit"), QStringLiteral("gnome-extensions")};
         if (!missing && !empty)
             listing.items = tool->items;
         return listing;
     };
-    environment.setEnabled = [tool = m_tool](const QString &id, bool enabled) {
+    environment.setEnabled = [tool = m_tool](const AppExtension &asked, bool enabled) {
+        const QString &id = asked.id;
         QMutexLocker lock(&tool->mutex);
         tool->switches.append((enabled ? QStringLiteral("use ") : QStringLiteral("ignore ")) + id);
         for (AppExtension &item : tool->items) {
@@ -92,6 +104,8 @@ void ExtensionsPreview::rebuild()
     } else if (m_state != QStringLiteral("live")) {
         initial.hasScanned = true;
         initial.toolMissing = missing;
+        if (missing)
+            initial.missing = {QStringLiteral("/usr/bin/pluginkit"), QStringLiteral("gnome-extensions")};
         if (missing || empty)
             initial.note = QStringLiteral("没有找到可管理的第三方扩展。");
         else

@@ -67,6 +67,7 @@ void UpdatesPreview::setState(const QString &state)
 void UpdatesPreview::rebuild()
 {
     UpdatesModel::Environment environment;
+    environment.flatpak = [] { return FlatpakUpdates::Result{}; };
     // Only the live state walks (its fixture); the others show where the page looks.
     if (m_state == QStringLiteral("live"))
         environment.folders = {{applications()}};
@@ -79,14 +80,16 @@ void UpdatesPreview::rebuild()
     } else if (m_state == QStringLiteral("found")) {
         initial.updates = {update("Nimbus Notes", "4.2.1", "4.3.0", "https://nimbus.example/download"),
                            update("Pixel Forge", "2.0", "2.1 (214)", nullptr),
-                           update("Quill", "1.9.3", "1.10", "https://quill.example/get")};
+                           update("Quill", "1.9.3", "1.10", "https://quill.example/get"),
+                           UpdateCheck::flatpakUpdate({QStringLiteral("org.example.Scribe"), QStringLiteral("Scribe"),
+                                                       QStringLiteral("46.1"), QStringLiteral("46.2"), false})};
         initial.checkedApps = 12;
         initial.appStoreCount = 2;
         initial.unreadable = {QStringLiteral("Tempo")};
-        initial.note = QStringLiteral("发现 3 个可更新应用。");
+        initial.note = QStringLiteral("发现 4 个可更新应用。");
     } else if (m_state == QStringLiteral("none")) {
         initial.checkedApps = 5;
-        initial.note = QStringLiteral("没有发现可更新的 Sparkle 应用。");
+        initial.note = QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。");
     }
     if (m_model)
         m_model->deleteLater();

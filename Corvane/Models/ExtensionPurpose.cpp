@@ -38,6 +38,8 @@ Look look(ExtensionPurpose purpose)
         return {"服务菜单", "gearshape.2", "gray"};
     case ExtensionPurpose::spotlight:
         return {"Spotlight", "magnifyingglass", "yellow"};
+    case ExtensionPurpose::gnomeShell:
+        return {"GNOME Shell 扩展", "menubar.rectangle", "cyan"};
     case ExtensionPurpose::other:
         break;
     }

@@ -20,13 +20,14 @@ enum class ExtensionPurpose {
     diagnostic,
     services,
     spotlight,
+    gnomeShell, // GNOME Shell extensions, the app extensions of this desktop
     other,
 };
 
 template <>
 struct EnumTraits<ExtensionPurpose>
 {
-    static constexpr std::array<std::pair<ExtensionPurpose, const char *>, 12> cases{{
+    static constexpr std::array<std::pair<ExtensionPurpose, const char *>, 13> cases{{
         {ExtensionPurpose::finderSync, "finderSync"},
         {ExtensionPurpose::share, "share"},
         {ExtensionPurpose::quickLook, "quickLook"},
@@ -38,6 +39,7 @@ struct EnumTraits<ExtensionPurpose>
         {ExtensionPurpose::diagnostic, "diagnostic"},
         {ExtensionPurpose::services, "services"},
         {ExtensionPurpose::spotlight, "spotlight"},
+        {ExtensionPurpose::gnomeShell, "gnomeShell"},
         {ExtensionPurpose::other, "other"},
     }};
 };

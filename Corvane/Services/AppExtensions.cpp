@@ -50,9 +50,17 @@ QString homeFolder(const Setup &setup)
     return home;
 }
 
+// "." and ".." would let a path that reads as inside a folder lead anywhere.
+bool hasDotComponents(const QString &path)
+{
+    const QStringList pieces = path.split(u'/');
+    return std::any_of(pieces.cbegin(), pieces.cend(),
+                       [](const QString &piece) { return piece == u'.' || piece == QLatin1String(".."); });
+}
+
 bool isListedPath(const QString &path, const QString &home)
 {
-    if (!path.contains(QLatin1String(".appex")) || path.startsWith(QLatin1String("/System/")))
+    if (!path.contains(QLatin1String(".appex")) || path.startsWith(QLatin1String("/System/")) || hasDotComponents(path))
         return false;
     return path.startsWith(QLatin1String("/Applications/")) || path.startsWith(home + QLatin1String("/Applications/"));
 }
@@ -61,7 +69,7 @@ QString hostName(const QString &path)
 {
     for (const QString &piece : path.split(u'/', Qt::SkipEmptyParts)) {
         if (piece.endsWith(QLatin1String(".app")))
-            return QString(piece).remove(QLatin1String(".app"));
+            return piece.chopped(4);
     }
     return QStringLiteral("—");
 }
@@ -105,6 +113,8 @@ Listing list(const Setup &setup)
     const ToolRun ran = run(setup, {QStringLiteral("-m"), QStringLiteral("-A"), QStringLiteral("-v")});
     Listing listing;
     listing.toolMissing = ran.outcome == ToolRun::Outcome::missing;
+    if (listing.toolMissing)
+        listing.missing << setup.tool;
     if (ran.outcome != ToolRun::Outcome::output)
         return listing;
     listing.items = parseListing(ran.text, homeFolder(setup));
@@ -140,7 +150,9 @@ QList<AppExtension> parseListing(const QString &output, const QString &home)
         item.path = path;
         item.enabled = enabled;
         item.hostApp = hostName(path);
-        item.name = Paths::lastComponent(path).remove(QLatin1String(".appex"));
+        item.name = Paths::lastComponent(path);
+        if (item.name.endsWith(QLatin1String(".appex")))
+            item.name.chop(6);
         item.purpose = purposeOfBundle(path);
         items.append(item);
     }

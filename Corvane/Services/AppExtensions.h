@@ -8,14 +8,15 @@
 
 #include <optional>
 
-// One app extension that pluginkit lists.
+// One app extension that pluginkit lists, or a GNOME Shell extension (GnomeShellExtensions).
 struct AppExtension
 {
-    QString id;      // the bundle identifier as pluginkit prints it
-    QString name;    // the .appex file name without ".appex"
-    QString hostApp; // the enclosing .app file name without ".app", else "—"
-    QString version; // as pluginkit prints it in parentheses
-    QString path;    // the .appex bundle
+    QString id;          // the bundle identifier as pluginkit prints it; a shell extension's uuid
+    QString name;        // the .appex file name without its ".appex" suffix
+    QString hostApp;     // the enclosing .app file name without its ".app" suffix, else "—"
+    QString version;     // as pluginkit prints it in parentheses
+    QString path;        // the .appex bundle; a shell extension's folder
+    QString description; // a shell extension's own; empty for pluginkit's
     bool enabled = true;
     ExtensionPurpose purpose = ExtensionPurpose::other;
 
@@ -55,7 +56,11 @@ struct ToolRun
 struct Listing
 {
     QList<AppExtension> items; // sorted
-    bool toolMissing = false;  // the tool is not there: nothing could be asked
+    bool toolMissing = false;  // no tool is there: nothing could be asked
+    // What could not be found: tool paths, the shell's settings schema.
+    QStringList missing;
+    // GNOME Shell runs no user extension at all (disable-user-extensions).
+    bool userExtensionsDisabled = false;
 };
 
 // Runs the tool with `arguments`: `output` when it exited with 0 within the time-out and
@@ -71,7 +76,8 @@ bool setEnabled(const Setup &setup, const QString &identifier, bool enabled);
 
 // The lines of a listing kept (in output order, unsorted): a state mark, the identifier with
 // its version in parentheses, then tab-separated fields of which the last is the bundle path,
-// inside /Applications or home/Applications and not below /System.
+// inside /Applications or home/Applications and not below /System; a path with "." or ".."
+// components is not kept.
 QList<AppExtension> parseListing(const QString &output, const QString &home);
 
 // From the bundle's Contents/Info.plist: NSExtension / NSExtensionPointIdentifier.

@@ -30,7 +30,27 @@ std::optional<AppUpdate> updateFor(const InstalledApp &app, const std::optional<
     const QString current = installedVersion(app);
     if (!release || !Appcast::isNewer(release->version, current))
         return std::nullopt;
-    return AppUpdate{app.id, app.name, current, release->version, release->downloadURL};
+    return AppUpdate{app.id, app.name, current, release->version, release->downloadURL, {}, false};
+}
+
+AppUpdate flatpakUpdate(const FlatpakUpdates::Update &update)
+{
+    const auto orDash = [](const QString &version) { return version.isEmpty() ? QStringLiteral("—") : version; };
+    AppUpdate out;
+    out.id = (update.system ? QStringLiteral("flatpak:system:") : QStringLiteral("flatpak:user:")) + update.id;
+    out.name = update.name;
+    out.currentVersion = orDash(update.installedVersion);
+    out.latestVersion = orDash(update.newVersion);
+    out.flatpakId = update.id;
+    out.flatpakSystem = update.system;
+    return out;
+}
+
+QString flatpakCommand(const AppUpdate &update)
+{
+    if (update.flatpakId.isEmpty())
+        return {};
+    return FlatpakUpdates::updateCommand({update.flatpakId, {}, {}, {}, update.flatpakSystem});
 }
 
 void sortByName(QList<AppUpdate> &updates)
@@ -43,7 +63,7 @@ void sortByName(QList<AppUpdate> &updates)
 QString resultNote(qsizetype updates)
 {
     if (updates == 0)
-        return QStringLiteral("没有发现可更新的 Sparkle 应用。");
+        return QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。");
     return QStringLiteral("发现 ") + QString::number(updates) + QStringLiteral(" 个可更新应用。");
 }
 

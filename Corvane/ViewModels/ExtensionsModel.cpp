@@ -17,17 +17,38 @@ ExtensionsModel::ExtensionsModel(Environment environment, InitialState initial, 
       m_isScanning(initial.isScanning),
       m_isWorking(initial.isWorking),
       m_toolMissing(initial.toolMissing),
+      m_missing(std::move(initial.missing)),
+      m_userExtensionsDisabled(initial.userExtensionsDisabled),
       m_hasScanned(initial.hasScanned),
       m_note(std::move(initial.note))
 {
+    const auto shell = [given = m_environment.shell] {
+        return given ? *given : GnomeShellExtensions::Environment::installed();
+    };
     if (!m_environment.list) {
-        m_environment.list = [setup = m_environment.setup] { return AppExtensions::list(setup); };
-    }
-    if (!m_environment.setEnabled) {
-        m_environment.setEnabled = [setup = m_environment.setup](const QString &identifier, bool enabled) {
-            return AppExtensions::setEnabled(setup, identifier, enabled);
+        m_environment.list = [setup = m_environment.setup, shell] {
+            return joined(AppExtensions::list(setup), GnomeShellExtensions::list(shell()));
         };
     }
+    if (!m_environment.setEnabled) {
+        m_environment.setEnabled = [setup = m_environment.setup, shell](const AppExtension &item, bool enabled) {
+            if (item.purpose == ExtensionPurpose::gnomeShell)
+                return GnomeShellExtensions::setEnabled(shell(), item.id, enabled);
+            return AppExtensions::setEnabled(setup, item.id, enabled);
+        };
+    }
+}
+
+AppExtensions::Listing ExtensionsModel::joined(const AppExtensions::Listing &plugins,
+                                               const GnomeShellExtensions::Listing &shell)
+{
+    AppExtensions::Listing out;
+    out.items = plugins.items + shell.items;
+    AppExtensions::sort(out.items);
+    out.missing = plugins.missing + shell.missing;
+    out.toolMissing = plugins.toolMissing && !shell.missing.isEmpty();
+    out.userExtensionsDisabled = shell.userExtensionsDisabled;
+    return out;
 }
 
 void ExtensionsModel::setQuery(const QString &query)
@@ -51,6 +72,8 @@ void ExtensionsModel::scan()
         [this](const AppExtensions::Listing &listing) {
             m_items = listing.items;
             m_toolMissing = listing.toolMissing;
+            m_missing = listing.missing;
+            m_userExtensionsDisabled = listing.userExtensionsDisabled;
             m_hasScanned = true;
             m_isScanning = false;
             if (m_items.isEmpty() && !m_note)
@@ -71,13 +94,16 @@ void ExtensionsModel::toggle(const QString &id)
     m_isWorking = true;
     emit changed();
     Background::runInBackground(
-        this, [setEnabled = m_environment.setEnabled, id, wanted = !it->enabled] { return setEnabled(id, wanted); },
-        [this](bool succeeded) {
+        this, [setEnabled = m_environment.setEnabled, item = *it] { return setEnabled(item, !item.enabled); },
+        [this, shell = it->purpose == ExtensionPurpose::gnomeShell](bool succeeded) {
             m_isWorking = false;
             emit changed();
             scan();
             if (!succeeded) {
-                m_note = QStringLiteral("切换失败：请确认 App 未被沙盒限制，或到系统设置中手动管理。");
+                m_note = shell ? QStringLiteral(
+                             "切换失败：gnome-extensions 没有完成切换；若 GNOME Shell 停用了全部用户扩展，"
+                             "请先在「扩展」应用中打开它们。")
+                               : QStringLiteral("切换失败：请确认 App 未被沙盒限制，或到系统设置中手动管理。");
                 emit changed();
             }
         },

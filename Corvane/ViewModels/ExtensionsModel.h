@@ -1,18 +1,20 @@
 #pragma once
 
 #include "Services/AppExtensions.h"
+#include "Services/GnomeShellExtensions.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
-// The model of the extensions page: the extensions pluginkit lists, the search text, the busy
-// flags and one note for the user. Lives on the main thread; the tool runs on the pool. A
-// switch never changes an item itself: the listing that follows shows the real state.
+// The model of the extensions page: the extensions pluginkit lists where it exists and the
+// GNOME Shell extensions, the search text, the busy flags and one note for the user. Lives on the main thread; the tool
+// runs on the pool. A switch never changes an item itself: the listing that follows shows the real state.
 class ExtensionsModel : public QObject
 {
     Q_OBJECT
@@ -23,10 +25,18 @@ public:
     struct Environment
     {
         AppExtensions::Setup setup;
-        // Blocking, run on the pool; empty: AppExtensions::list / setEnabled with `setup`.
+        // Empty: the installed tools and the XDG data folders, looked up on the pool.
+        std::optional<GnomeShellExtensions::Environment> shell;
+        // Blocking, run on the pool; empty: pluginkit's and the shell's listings joined, and the
+        // switch of the item's source.
         std::function<AppExtensions::Listing()> list;
-        std::function<bool(const QString &identifier, bool enabled)> setEnabled;
+        std::function<bool(const AppExtension &item, bool enabled)> setEnabled;
     };
+
+    // pluginkit's listing and the shell's, joined and sorted; nothing is missing while one of
+    // them could be asked.
+    static AppExtensions::Listing joined(const AppExtensions::Listing &plugins,
+                                         const GnomeShellExtensions::Listing &shell);
 
     // What previews start from.
     struct InitialState
@@ -36,6 +46,8 @@ public:
         bool isScanning = false;
         bool isWorking = false;
         bool toolMissing = false;
+        QStringList missing;
+        bool userExtensionsDisabled = false;
         bool hasScanned = false;
     };
 
@@ -50,10 +62,12 @@ public:
     bool isScanning() const { return m_isScanning; }
     bool isWorking() const { return m_isWorking; }
     const std::optional<QString> &note() const { return m_note; }
-    // The last listing could not ask the tool: it is not installed.
+    // The last listing could ask no tool: none is installed.
     bool toolMissing() const { return m_toolMissing; }
+    // What the last listing could not find (tool paths, the shell's settings schema).
+    const QStringList &missing() const { return m_missing; }
+    bool userExtensionsDisabled() const { return m_userExtensionsDisabled; }
     bool hasScanned() const { return m_hasScanned; }
-    const QString &toolPath() const { return m_environment.setup.tool; }
 
     // Lists again unless a listing runs; the list on view stays until the new one arrives.
     void scan();
@@ -72,6 +86,8 @@ private:
     bool m_isScanning = false;
     bool m_isWorking = false;
     bool m_toolMissing = false;
+    QStringList m_missing;
+    bool m_userExtensionsDisabled = false;
     bool m_hasScanned = false;
     std::optional<QString> m_note;
 };

@@ -56,6 +56,7 @@ QList<RecordRole<ExtensionListRow>> roles()
         {R::ExpandedRole, "expanded", [](const R &r) { return r.expanded; }},
         {R::PendingRole, "pending", [](const R &r) { return r.pending; }},
         {R::StateTextRole, "stateText", [](const R &r) { return r.isGroup ? QString() : stateText(r); }},
+        {R::DescriptionRole, "extensionDescription", [](const R &r) { return r.item.description; }},
     };
 }
 
@@ -140,7 +141,19 @@ QString ExtensionsPagePresenter::emptyReason() const
 {
     if (!m_model || !m_model->toolMissing())
         return {};
-    return formatText(lookup("未找到 %@：这台电脑的系统不提供程序扩展，没有可列出的扩展。"), {m_model->toolPath()});
+    return formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，也没有 pluginkit，没有可列出的扩展。"),
+                      {m_model->missing().join(lookup("、"))});
+}
+
+QString ExtensionsPagePresenter::shellSourceText() const
+{
+    return lookup("GNOME Shell 扩展：读取 ~/.local/share/gnome-shell/extensions 与 "
+                  "/usr/share/gnome-shell/extensions，用 gnome-extensions 切换。");
+}
+
+QString ExtensionsPagePresenter::userExtensionsOffText() const
+{
+    return lookup("GNOME Shell 停用了全部用户扩展（disable-user-extensions），列出的扩展都不会运行。");
 }
 
 void ExtensionsPagePresenter::setQuery(const QString &query)

@@ -45,6 +45,7 @@ struct ExtensionListRow
         ExpandedRole,
         PendingRole,
         StateTextRole,
+        DescriptionRole,
     };
 };
 
@@ -72,6 +73,10 @@ class ExtensionsPagePresenter : public QObject
     Q_PROPERTY(bool switchesEnabled READ switchesEnabled NOTIFY changed)
     Q_PROPERTY(bool showsNote READ showsNote NOTIFY changed)
     Q_PROPERTY(QString noteText READ noteText NOTIFY changed)
+    // Where the shell's extensions come from and how they are switched.
+    Q_PROPERTY(QString shellSourceText READ shellSourceText CONSTANT)
+    Q_PROPERTY(bool showsUserExtensionsOff READ showsUserExtensionsOff NOTIFY changed)
+    Q_PROPERTY(QString userExtensionsOffText READ userExtensionsOffText CONSTANT)
 
 public:
     explicit ExtensionsPagePresenter(QObject *parent = nullptr);
@@ -95,6 +100,9 @@ public:
     bool switchesEnabled() const { return m_model && !m_model->isScanning() && !m_model->isWorking(); }
     bool showsNote() const { return m_model && m_model->note(); }
     QString noteText() const;
+    QString shellSourceText() const;
+    bool showsUserExtensionsOff() const { return m_model && m_model->userExtensionsDisabled(); }
+    QString userExtensionsOffText() const;
 
     // Lists when the page is shown.
     Q_INVOKABLE void appear();

@@ -5,6 +5,16 @@
 
 #include <algorithm>
 
+namespace {
+
+struct Installed
+{
+    QList<InstalledApp> apps;
+    FlatpakUpdates::Result flatpak;
+};
+
+} // namespace
+
 UpdatesModel::UpdatesModel(QObject *parent) : UpdatesModel(Environment{}, parent) { }
 
 UpdatesModel::UpdatesModel(Environment environment, QObject *parent)
@@ -16,12 +26,15 @@ UpdatesModel::UpdatesModel(Environment environment, InitialState initial, QObjec
       m_environment(std::move(environment)),
       m_updates(std::move(initial.updates)),
       m_unreadable(std::move(initial.unreadable)),
+      m_flatpakUnreadable(std::move(initial.flatpakUnreadable)),
       m_isChecking(initial.isChecking),
       m_checkedApps(initial.checkedApps),
       m_appStoreCount(initial.appStoreCount),
       m_note(std::move(initial.note))
 {
     m_fetcher = new FeedFetcher(m_environment.limits, this);
+    if (!m_environment.flatpak)
+        m_environment.flatpak = [] { return FlatpakUpdates::check(FlatpakUpdates::Environment::installed()); };
 }
 
 void UpdatesModel::check()
@@ -31,20 +44,28 @@ void UpdatesModel::check()
     m_isChecking = true;
     m_updates.clear();
     m_unreadable.clear();
+    m_flatpakUnreadable.clear();
     m_checkedApps = 0;
     m_appStoreCount = 0;
     m_note = QStringLiteral("正在读取已安装应用…");
     emit changed();
     Background::runInBackground(
-        this, [folders = m_environment.folders] { return AppInventory::load(folders, {}); },
-        [this](const QList<InstalledApp> &apps) {
+        this,
+        [folders = m_environment.folders, flatpak = m_environment.flatpak] {
+            return Installed{AppInventory::load(folders, {}), flatpak()};
+        },
+        [this](const Installed &installed) {
+            const QList<InstalledApp> &apps = installed.apps;
             m_appStoreCount =
                 std::count_if(apps.cbegin(), apps.cend(), [](const InstalledApp &a) { return a.isAppStore; });
-            m_checkedApps = apps.size();
+            m_checkedApps = apps.size() + installed.flatpak.installedApps;
             emit changed();
             const QList<InstalledApp> candidates = UpdateCheck::candidates(apps, m_environment.maximumFeeds);
             m_found.clear();
             m_failed.clear();
+            for (const FlatpakUpdates::Update &update : installed.flatpak.updates)
+                m_found.append(UpdateCheck::flatpakUpdate(update));
+            m_flatpakUnreadable = installed.flatpak.unreadable;
             m_waiting = int(candidates.size());
             if (m_waiting == 0) {
                 finish();

@@ -11,12 +11,14 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 #include <optional>
 
 // The model of the updates page: on request, the installed bundles of the inventory, how many
-// came from the App Store, and for the others with an appcast the newer versions their feeds
-// announce. Lives on the main thread; the inventory walk runs on the pool, the feeds are
-// fetched side by side (FeedFetcher's limit) and each one that cannot be read is named.
+// came from the App Store, for the others with an appcast the newer versions their feeds
+// announce, and the Flatpak apps with an update waiting. Lives on the main thread; the inventory walk runs on the pool,
+// the feeds are fetched side by side (FeedFetcher's limit) and each one that cannot be read is named.
 class UpdatesModel : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
         AppInventory::Folders folders = AppInventory::Folders::defaults();
         FeedFetcher::Limits limits;
         int maximumFeeds = UpdateCheck::maximumFeeds;
+        // Blocking, run on the pool; empty: FlatpakUpdates::check with flatpak from PATH.
+        std::function<FlatpakUpdates::Result()> flatpak;
     };
 
     // What previews start from.
@@ -40,6 +44,7 @@ public:
         std::optional<QString> note;
         bool isChecking = false;
         QStringList unreadable;
+        QStringList flatpakUnreadable;
     };
 
     explicit UpdatesModel(QObject *parent = nullptr);
@@ -53,6 +58,8 @@ public:
     const std::optional<QString> &note() const { return m_note; }
     // Names of the applications whose feeds could not be read in the last check, by name.
     const QStringList &unreadable() const { return m_unreadable; }
+    // Flatpak installations ("--user", "--system") whose updates could not be read.
+    const QStringList &flatpakUnreadable() const { return m_flatpakUnreadable; }
     const AppInventory::Folders &folders() const { return m_environment.folders; }
 
     // Starts a check unless one runs; the previous result is dropped at once.
@@ -71,6 +78,7 @@ private:
     QList<AppUpdate> m_found;
     QStringList m_unreadable;
     QStringList m_failed;
+    QStringList m_flatpakUnreadable;
     int m_waiting = 0;
     bool m_isChecking = false;
     qint64 m_checkedApps = 0;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/DetachedProcess.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Services/Appcast.h"
@@ -30,6 +31,10 @@ QList<RecordRole<UpdateListRow>> roles()
              return formatText(lookup("%@ → %@"), {r.update.currentVersion, r.update.latestVersion});
          }},
         {R::HasDownloadRole, "hasDownload", [](const R &r) { return hasWebDownload(r.update); }},
+        {R::IsFlatpakRole, "isFlatpak", [](const R &r) { return !r.update.flatpakId.isEmpty(); }},
+        {R::OpensSoftwareCentreRole, "opensSoftwareCentre", [](const R &r) { return r.softwareCentre; }},
+        {R::UpdateCommandRole, "updateCommand",
+         [](const R &r) { return r.softwareCentre ? QString() : UpdateCheck::flatpakCommand(r.update); }},
     };
 }
 
@@ -38,7 +43,8 @@ QList<RecordRole<UpdateListRow>> roles()
 UpdatesPagePresenter::UpdatesPagePresenter(QObject *parent)
     : QObject(parent),
       m_rows(new RecordList<UpdateListRow, QString>([](const UpdateListRow &r) { return r.update.id; }, roles(), this)),
-      m_update(this, [this] { publish(); })
+      m_update(this, [this] { publish(); }),
+      m_launcher(DetachedProcess::start)
 { }
 
 UpdatesPagePresenter::~UpdatesPagePresenter()
@@ -64,8 +70,15 @@ void UpdatesPagePresenter::publish()
 {
     QList<UpdateListRow> rows;
     if (m_model) {
-        for (const AppUpdate &update : m_model->updates())
-            rows.append({update});
+        for (const AppUpdate &update : m_model->updates()) {
+            UpdateListRow row{update};
+            if (!update.flatpakId.isEmpty()) {
+                if (!m_softwareCentre)
+                    m_softwareCentre = SoftwareCentreApp::findInstalled();
+                row.softwareCentre = m_softwareCentre->has_value();
+            }
+            rows.append(row);
+        }
     }
     m_rows->setRecords(rows);
     emit changed();
@@ -112,6 +125,20 @@ QString UpdatesPagePresenter::foldersText() const
     return formatText(lookup("查找位置：%@"), {roots.join(lookup("、"))});
 }
 
+QString UpdatesPagePresenter::flatpakUnreadableText() const
+{
+    if (!m_model)
+        return {};
+    return formatText(lookup("无法向 Flatpak 询问更新（%@）。"), {m_model->flatpakUnreadable().join(lookup("、"))});
+}
+
+void UpdatesPagePresenter::setSoftwareCentre(std::optional<QString> program, SoftwareCentreApp::Launcher launcher)
+{
+    m_softwareCentre = std::move(program);
+    m_launcher = std::move(launcher);
+    publish();
+}
+
 void UpdatesPagePresenter::check()
 {
     if (m_model)
@@ -127,6 +154,17 @@ bool UpdatesPagePresenter::openDownload(const QString &id)
             DesktopNotice::openUrl(*update.downloadURL);
             return true;
         }
+    }
+    return false;
+}
+
+bool UpdatesPagePresenter::openSoftwareCentre(const QString &id)
+{
+    if (!m_model || !m_softwareCentre || !*m_softwareCentre)
+        return false;
+    for (const AppUpdate &update : m_model->updates()) {
+        if (update.id == id && !update.flatpakId.isEmpty())
+            return SoftwareCentreApp::openDetails(**m_softwareCentre, update.flatpakId, m_launcher);
     }
     return false;
 }

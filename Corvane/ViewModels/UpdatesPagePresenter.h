@@ -2,6 +2,7 @@
 
 #include "ViewModels/OncePerTurn.h"
 #include "ViewModels/RecordListModel.h"
+#include "Services/SoftwareCentreApp.h"
 #include "ViewModels/UpdatesModel.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@
 struct UpdateListRow
 {
     AppUpdate update;
+    bool softwareCentre = false; // a Flatpak app that the software centre can show
 
     bool operator==(const UpdateListRow &) const = default;
 
@@ -20,6 +22,9 @@ struct UpdateListRow
         NameRole,
         VersionLineRole, // "current → latest"
         HasDownloadRole, // the feed gave a web address
+        IsFlatpakRole,
+        OpensSoftwareCentreRole,
+        UpdateCommandRole, // "flatpak update --user ID" when no software centre shows the app
     };
 };
 
@@ -44,6 +49,8 @@ class UpdatesPagePresenter : public QObject
     Q_PROPERTY(bool showsUnreadable READ showsUnreadable NOTIFY changed)
     Q_PROPERTY(QString unreadableText READ unreadableText NOTIFY changed)
     Q_PROPERTY(QString foldersText READ foldersText NOTIFY modelChanged)
+    Q_PROPERTY(bool showsFlatpakUnreadable READ showsFlatpakUnreadable NOTIFY changed)
+    Q_PROPERTY(QString flatpakUnreadableText READ flatpakUnreadableText NOTIFY changed)
 
 public:
     explicit UpdatesPagePresenter(QObject *parent = nullptr);
@@ -63,10 +70,22 @@ public:
     bool showsUnreadable() const { return m_model && !m_model->isChecking() && !m_model->unreadable().isEmpty(); }
     QString unreadableText() const;
     QString foldersText() const;
+    bool showsFlatpakUnreadable() const
+    {
+        return m_model && !m_model->isChecking() && !m_model->flatpakUnreadable().isEmpty();
+    }
+    QString flatpakUnreadableText() const;
+
+    // The software centre's program and how it is started; by default GNOME Software as
+    // installed, started detached. Looked up when the first Flatpak row shows.
+    void setSoftwareCentre(std::optional<QString> program, SoftwareCentreApp::Launcher launcher);
 
     Q_INVOKABLE void check();
     // Opens the update's download page when it is a web address; false otherwise.
     Q_INVOKABLE bool openDownload(const QString &id);
+    // Opens the software centre on the Flatpak app; false when there is none or it could not
+    // start.
+    Q_INVOKABLE bool openSoftwareCentre(const QString &id);
 
 signals:
     void modelChanged();
@@ -78,4 +97,6 @@ private:
     QPointer<UpdatesModel> m_model;
     RecordList<UpdateListRow, QString> *m_rows;
     OncePerTurn m_update;
+    std::optional<std::optional<QString>> m_softwareCentre; // outer: looked up
+    SoftwareCentreApp::Launcher m_launcher;
 };

@@ -97,7 +97,7 @@ TEST(ExtensionPurposes, ExtensionPointsMapExactly)
 TEST(ExtensionPurposes, CasesTitlesSymbolsAndTints)
 {
     const auto cases = allCases<ExtensionPurpose>();
-    ASSERT_EQ(cases.size(), 12u);
+    ASSERT_EQ(cases.size(), 13u);
     EXPECT_EQ(cases.front(), ExtensionPurpose::finderSync);
     EXPECT_EQ(cases.back(), ExtensionPurpose::other);
     EXPECT_EQ(fromRawValue<ExtensionPurpose>(u"finderSync"), ExtensionPurpose::finderSync);
@@ -122,6 +122,7 @@ TEST(ExtensionPurposes, CasesTitlesSymbolsAndTints)
         {ExtensionPurpose::diagnostic, "诊断扩展", "stethoscope", "red"},
         {ExtensionPurpose::services, "服务菜单", "gearshape.2", "gray"},
         {ExtensionPurpose::spotlight, "Spotlight", "magnifyingglass", "yellow"},
+        {ExtensionPurpose::gnomeShell, "GNOME Shell 扩展", "menubar.rectangle", "cyan"},
         {ExtensionPurpose::other, "其它扩展", "puzzlepiece.extension", "secondaryLabel"},
     };
     for (const Row &row : rows) {
@@ -160,6 +161,50 @@ TEST(AppExtensionsListing, RecordedOutputKeepsThirdPartyBundlesOfTheTwoFolders)
     EXPECT_EQ(items[3].id, QStringLiteral("org.loose.finder"));
     EXPECT_EQ(items[3].hostApp, QStringLiteral("—"));
     EXPECT_EQ(items[3].name, QStringLiteral("Finder Sync"));
+}
+
+TEST(AppExtensionsListing, NamesLoseOnlyTheirSuffixAndPathsStayInTheirFolders)
+{
+    const QString home = QStringLiteral("/home/ann");
+    struct Case
+    {
+        const char *path;
+        const char *name; // nullptr: not listed
+        const char *host;
+    };
+    const Case cases[] = {
+        {"/Applications/Tide.apple.app/Contents/PlugIns/Photo.appexporter.appex", "Photo.appexporter", "Tide.apple"},
+        {"/Applications/A.app.app/Contents/PlugIns/B.appex.appex", "B.appex", "A.app"},
+        {"/Applications/.app/Contents/PlugIns/.appex", "", ""},
+        {"/home/ann/Applications/Mapper.app/Contents/PlugIns/Map.appex", "Map", "Mapper"},
+        {"/Applications/../System/Library/Share.appex", nullptr, nullptr},
+        {"/Applications/../etc/Tool.app/Contents/PlugIns/X.appex", nullptr, nullptr},
+        {"/Applications/./Tool.app/Contents/PlugIns/X.appex", nullptr, nullptr},
+        {"/home/ann/Applications/../../../etc/X.appex", nullptr, nullptr},
+        {"/Applications/Tool.app/Contents/PlugIns/X.appex/..", nullptr, nullptr},
+        {"/Applications/..x.app/Contents/PlugIns/X..appex", "X.", "..x"},
+    };
+    for (const Case &one : cases) {
+        const QString line = QStringLiteral("+    com.example.x(1.0)\tID\tDATE\t") + QString::fromUtf8(one.path);
+        const QList<AppExtension> items = AppExtensions::parseListing(line, home);
+        if (!one.name) {
+            EXPECT_TRUE(items.isEmpty()) << one.path;
+            continue;
+        }
+        ASSERT_EQ(items.size(), 1) << one.path;
+        EXPECT_EQ(items[0].name, QString::fromUtf8(one.name)) << one.path;
+        EXPECT_EQ(items[0].hostApp, QString::fromUtf8(one.host)) << one.path;
+    }
+
+    // Sorting and search see the names whole.
+    QList<AppExtension> items = AppExtensions::parseListing(
+        QStringLiteral("+ a.one(1)\tI\tD\t/Applications/Tide.apple.app/Contents/PlugIns/Photo.appexporter.appex\n"
+                       "+ a.two(1)\tI\tD\t/Applications/Tidal.app/Contents/PlugIns/Z.appex\n"),
+        home);
+    AppExtensions::sort(items);
+    EXPECT_EQ(names(items), (QStringList{QStringLiteral("Tidal/Z"), QStringLiteral("Tide.apple/Photo.appexporter")}));
+    EXPECT_EQ(AppExtensions::filtered(items, QStringLiteral("photo.appex")).size(), 1);
+    EXPECT_TRUE(AppExtensions::filtered(items, QStringLiteral("Photoporter")).isEmpty());
 }
 
 TEST(AppExtensionsListing, PurposeFromTheBundle)

@@ -98,8 +98,13 @@ TEST(UpdateCheckRules, UpdatesSortAndNote)
     EXPECT_FALSE(UpdateCheck::updateFor(app(QStringLiteral("A"), QStringLiteral("1.9"), "https://a"), std::nullopt));
     const auto update = UpdateCheck::updateFor(app(QStringLiteral("A"), QStringLiteral("1.9"), "https://a"), r110);
     ASSERT_TRUE(update);
-    EXPECT_EQ(*update, (AppUpdate{QStringLiteral("/Applications/A.app"), QStringLiteral("A"), QStringLiteral("1.9"),
-                                  QStringLiteral("1.10"), QUrl(QStringLiteral("https://e.test/d.zip"))}));
+    EXPECT_EQ(*update, (AppUpdate{QStringLiteral("/Applications/A.app"),
+                                  QStringLiteral("A"),
+                                  QStringLiteral("1.9"),
+                                  QStringLiteral("1.10"),
+                                  QUrl(QStringLiteral("https://e.test/d.zip")),
+                                  {},
+                                  false}));
     const auto unversioned = UpdateCheck::updateFor(app(QStringLiteral("B"), QStringLiteral("—"), "https://b"),
                                                     FeedRelease{QStringLiteral("1.0"), std::nullopt});
     ASSERT_TRUE(unversioned);
@@ -107,7 +112,8 @@ TEST(UpdateCheckRules, UpdatesSortAndNote)
 
     QList<AppUpdate> updates;
     for (const char *name : {"beta", "Alpha", "gamma", "alpha"})
-        updates.append({QString::fromLatin1(name) + QStringLiteral(".app"), QString::fromLatin1(name), {}, {}, {}});
+        updates.append(
+            {QString::fromLatin1(name) + QStringLiteral(".app"), QString::fromLatin1(name), {}, {}, {}, {}, false});
     UpdateCheck::sortByName(updates);
     QStringList order;
     for (const AppUpdate &one : updates)
@@ -115,6 +121,6 @@ TEST(UpdateCheckRules, UpdatesSortAndNote)
     EXPECT_EQ(order, (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta"),
                                   QStringLiteral("gamma")}));
 
-    EXPECT_EQ(UpdateCheck::resultNote(0), QStringLiteral("没有发现可更新的 Sparkle 应用。"));
+    EXPECT_EQ(UpdateCheck::resultNote(0), QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。"));
     EXPECT_EQ(UpdateCheck::resultNote(12), QStringLiteral("发现 12 个可更新应用。"));
 }

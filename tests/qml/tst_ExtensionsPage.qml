@@ -49,7 +49,7 @@ TestCase {
         tryCompare(presenter, "listState", "list")
         verify(findChild(host.page, "extensionsView.list").visible)
         verify(!findChild(host.page, "extensionsView.loading").visible)
-        compare(presenter.countText, "7 个扩展 · 5 个已启用")
+        compare(presenter.countText, "9 个扩展 · 6 个已启用")
 
         // The switch asks the tool; the listing after it shows the new state.
         const widget = findChild(host.page, "extensionRow.org.nimbus.notes.widget")
@@ -59,7 +59,7 @@ TestCase {
         tryCompare(host.preview, "switches", ["use org.nimbus.notes.widget"])
         tryCompare(findChild(findChild(host.page, "extensionRow.org.nimbus.notes.widget"), "extensionRow.state"),
                    "text", "已启用")
-        compare(presenter.countText, "7 个扩展 · 6 个已启用")
+        compare(presenter.countText, "9 个扩展 · 7 个已启用")
 
         // Folding a group hides its rows.
         const quickLook = findChild(host.page, "extensionGroup.quickLook")
@@ -77,7 +77,7 @@ TestCase {
 
         // A search opens its matches and counts them.
         presenter.query = "forge"
-        tryCompare(findChild(host.page, "extensionsView.matchCounter"), "text", "2/7")
+        tryCompare(findChild(host.page, "extensionsView.matchCounter"), "text", "2/9")
         verify(findChild(findChild(host.page, "extensionRow.io.pixelforge.thumbnail"), "extensionRow.details").visible)
         verify(!findChild(host.page, "extensionRow.org.nimbus.notes.share"))
         const clear = findChild(host.page, "extensionsView.clearSearch")

@@ -51,7 +51,7 @@ TestCase {
         verify(!findChild(host.page, "updatesView.list").visible)
 
         mouseClick(button)
-        tryCompare(status, "text", "没有发现可更新的 Sparkle 应用。")
+        tryCompare(status, "text", "没有发现可更新的应用（Sparkle 与 Flatpak）。")
         verify(button.enabled)
         verify(!findChild(host.page, "updatesView.progress").visible)
         verify(findChild(host.page, "updatesView.appStore").visible)
@@ -69,12 +69,20 @@ TestCase {
     function test_found() {
         const host = makePage("found")
         verify(findChild(host.page, "updatesView.list").visible)
-        compare(findChild(host.page, "updatesView.status").text, "发现 3 个可更新应用。")
+        compare(findChild(host.page, "updatesView.status").text, "发现 4 个可更新应用。")
         const forge = findChild(host.page, "updateRow.Pixel Forge")
         verify(forge)
         compare(findChild(forge, "updateRow.versions").text, "2.0 → 2.1 (214)")
         verify(!findChild(forge, "updateRow.download").visible)
         verify(findChild(findChild(host.page, "updateRow.Quill"), "updateRow.download").visible)
         compare(findChild(host.page, "updatesView.unreadable").text, "无法读取 1 个应用的更新源：Tempo")
+        // A Flatpak app: the software centre where one is installed, else its update command.
+        const scribe = findChild(host.page, "updateRow.Scribe")
+        verify(scribe)
+        verify(!findChild(scribe, "updateRow.download").visible)
+        const command = findChild(scribe, "updateRow.command")
+        verify(command.visible !== findChild(scribe, "updateRow.softwareCentre").visible)
+        if (command.visible)
+            compare(command.text, "flatpak update --user org.example.Scribe")
     }
 }

@@ -2,7 +2,10 @@
 
 #include "Foundation/Localization.h"
 
+#include "support/ProcessFixtures.h"
+
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QMutex>
 #include <QTest>
 
@@ -40,7 +43,8 @@ struct FakeTool
             QMutexLocker lock(&self->mutex);
             return self->listing;
         };
-        out.setEnabled = [self](const QString &id, bool enabled) {
+        out.setEnabled = [self](const AppExtension &asked, bool enabled) {
+            const QString &id = asked.id;
             QMutexLocker lock(&self->mutex);
             self->switches.append((enabled ? QStringLiteral("use ") : QStringLiteral("ignore ")) + id);
             // The tool changed the state: the next listing shows it.
@@ -188,7 +192,95 @@ TEST_F(ExtensionsPage, EmptyListingsSayWhy)
     EXPECT_TRUE(presenter.emptyReason().isEmpty());
 
     tool->listing.toolMissing = true;
+    tool->listing.missing = {QStringLiteral("/usr/bin/pluginkit"), QStringLiteral("gnome-extensions")};
     appearAndWait();
     EXPECT_EQ(presenter.emptyReason(),
-              QStringLiteral("未找到 /usr/bin/pluginkit：这台电脑的系统不提供程序扩展，没有可列出的扩展。"));
+              QStringLiteral("未找到 /usr/bin/pluginkit、gnome-extensions：这台电脑没有 GNOME Shell，也没有 pluginkit，"
+                             "没有可列出的扩展。"));
+}
+
+// The model on its own adapters: a missing pluginkit, fake gsettings and gnome-extensions that
+// keep the shell's keys in files, and a fixture extension folder.
+TEST(ExtensionsPageShell, ShellExtensionsListSwitchAndListAgain)
+{
+    ScratchFolder scratch;
+    const QString folder = QString::fromStdString(scratch.folder("extensions"));
+    for (const char *uuid : {"clock@example.org", "dock@example.org"}) {
+        QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(uuid));
+        writeWholeFile((folder + QLatin1Char('/') + QLatin1String(uuid) + QStringLiteral("/metadata.json"))
+                           .toStdString(),
+                       std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"" + uuid + "\", \"description\": \"D\"}");
+    }
+    writeWholeFile(scratch.file("enabled"), "['dock@example.org']\n");
+    writeWholeFile(scratch.file("useroff"), "false\n");
+    ExtensionsModel::Environment environment;
+    environment.setup.tool = QString::fromStdString(scratch.file("no-pluginkit"));
+    GnomeShellExtensions::Environment shell;
+    shell.folders = {folder};
+    shell.gsettingsPath =
+        QString::fromStdString(scratch.script("gsettings", "case \"$3\" in\n"
+                                                           "enabled-extensions) cat '"
+                                                               + scratch.file("enabled")
+                                                               + "' ;;\n"
+                                                                 "disabled-extensions) echo '@as []' ;;\n"
+                                                                 "disable-user-extensions) cat '"
+                                                               + scratch.file("useroff")
+                                                               + "' ;;\n"
+                                                                 "esac\n"));
+    shell.gnomeExtensionsPath = QString::fromStdString(
+        scratch.script("gnome-extensions", "[ \"$1\" = enable ] && printf \"['dock@example.org', '%s']\" \"$2\" > '"
+                                               + scratch.file("enabled") + "'\nexit 0\n"));
+    environment.shell = shell;
+    QObject owner;
+    auto *model = new ExtensionsModel(environment, &owner);
+    ExtensionsPagePresenter presenter;
+    presenter.setModel(model);
+    const auto settle = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }));
+        QCoreApplication::processEvents();
+    };
+
+    presenter.appear();
+    settle();
+    EXPECT_EQ(keys(presenter),
+              (QStringList{QStringLiteral("group:gnomeShell"), QStringLiteral("item:clock@example.org"),
+                           QStringLiteral("item:dock@example.org")}));
+    EXPECT_EQ(presenter.countText(), QStringLiteral("2 个扩展 · 1 个已启用"));
+    EXPECT_EQ(presenter.rows()->get(0).value(QStringLiteral("title")), QStringLiteral("GNOME Shell 扩展"));
+    EXPECT_EQ(presenter.rows()->get(1).value(QStringLiteral("extensionDescription")), QStringLiteral("D"));
+    EXPECT_FALSE(model->toolMissing()); // pluginkit is missing, the shell answers
+    EXPECT_TRUE(presenter.emptyReason().isEmpty());
+    EXPECT_FALSE(presenter.showsUserExtensionsOff());
+
+    presenter.requestSwitch(QStringLiteral("clock@example.org"));
+    settle();
+    EXPECT_TRUE(presenter.rows()->get(1).value(QStringLiteral("isEnabled")).toBool());
+    EXPECT_FALSE(presenter.showsNote());
+
+    // Switched off as a whole: the tool answers, the state read again disagrees.
+    writeWholeFile(scratch.file("useroff"), "true\n");
+    presenter.requestSwitch(QStringLiteral("clock@example.org"));
+    settle();
+    EXPECT_TRUE(presenter.showsUserExtensionsOff());
+    EXPECT_FALSE(presenter.rows()->get(1).value(QStringLiteral("isEnabled")).toBool());
+    presenter.requestSwitch(QStringLiteral("clock@example.org"));
+    settle();
+    EXPECT_EQ(presenter.noteText(),
+              QStringLiteral("切换失败：gnome-extensions 没有完成切换；若 GNOME Shell 停用了全部用户扩展，"
+                             "请先在「扩展」应用中打开它们。"));
+
+    // Without the shell's tools as well, the empty card names everything missing.
+    shell.gsettingsPath.clear();
+    shell.gnomeExtensionsPath.clear();
+    environment.shell = shell;
+    auto *bare = new ExtensionsModel(environment, &owner);
+    presenter.setModel(bare);
+    presenter.appear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bare->isScanning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
+    EXPECT_EQ(presenter.emptyReason(),
+              QStringLiteral("未找到 ") + QString::fromStdString(scratch.file("no-pluginkit"))
+                  + QStringLiteral("、gnome-extensions、gsettings：这台电脑没有 GNOME Shell，也没有 pluginkit，"
+                                   "没有可列出的扩展。"));
 }

@@ -135,6 +135,7 @@ TEST(UpdatesPage, CheckListsNewerVersionsAndNamesUnreadableFeeds)
 
     UpdatesModel::Environment environment;
     environment.folders = {{apps}};
+    environment.flatpak = [] { return FlatpakUpdates::Result{}; };
     environment.limits.timeoutMilliseconds = 1500;
     QObject owner;
     auto *model = new UpdatesModel(environment, &owner);
@@ -187,6 +188,7 @@ TEST(UpdatesPage, NothingInstalledGivesTheEmptyNote)
     QTemporaryDir root;
     UpdatesModel::Environment environment;
     environment.folders = {{root.filePath(QStringLiteral("missing"))}};
+    environment.flatpak = [] { return FlatpakUpdates::Result{}; };
     UpdatesModel model(environment);
     UpdatesPagePresenter presenter;
     presenter.setModel(&model);
@@ -194,9 +196,80 @@ TEST(UpdatesPage, NothingInstalledGivesTheEmptyNote)
     EXPECT_EQ(model.note(), QStringLiteral("正在读取已安装应用…"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(presenter.statusText(), QStringLiteral("没有发现可更新的 Sparkle 应用。"));
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。"));
     EXPECT_EQ(model.checkedApps(), 0);
     EXPECT_FALSE(presenter.showsList());
     EXPECT_FALSE(presenter.showsAppStore());
     EXPECT_FALSE(presenter.showsUnreadable());
+}
+
+TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
+{
+    QTemporaryDir root;
+    QTemporaryDir bin;
+    // A flatpak stand-in: the user installation has two apps, one with an update and a hostile
+    // line; the system installation cannot be asked.
+    const QString script = bin.filePath(QStringLiteral("flatpak"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "case \"$1 $2\" in\n"
+                   "'list --user') printf 'org.example.Writer\\tWriter\\t1.2\\norg.example.Paint\\tPaint\\t3.0\\n"
+                   "--evil.id\\tEvil\\t1\\n' ;;\n"
+                   "'remote-ls --user') printf 'org.example.Writer\\t1.3\\n../../x\\t9\\n' ;;\n"
+                   "*) echo 'error: no system installation' >&2; exit 1 ;;\n"
+                   "esac\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    UpdatesModel::Environment environment;
+    environment.folders = {{root.filePath(QStringLiteral("missing"))}};
+    environment.flatpak = [script] {
+        FlatpakUpdates::Environment flatpak;
+        flatpak.flatpakPath = script;
+        flatpak.timeoutSeconds = 10;
+        return FlatpakUpdates::check(flatpak);
+    };
+    UpdatesModel model(environment);
+    UpdatesPagePresenter presenter;
+    QAbstractItemModelTester tester(presenter.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList launched;
+    presenter.setSoftwareCentre(std::nullopt, [&launched](const QString &program, const QStringList &arguments) {
+        launched << program + u' ' + arguments.join(u' ');
+        return true;
+    });
+    presenter.setModel(&model);
+    presenter.check();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(model.checkedApps(), 2);
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("发现 1 个可更新应用。"));
+    ASSERT_EQ(presenter.rows()->count(), 1);
+    const QVariantMap row = presenter.rows()->get(0);
+    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("Writer"));
+    EXPECT_EQ(row.value(QStringLiteral("versionLine")).toString(), QStringLiteral("1.2 → 1.3"));
+    EXPECT_TRUE(row.value(QStringLiteral("isFlatpak")).toBool());
+    EXPECT_FALSE(row.value(QStringLiteral("hasDownload")).toBool());
+    EXPECT_FALSE(row.value(QStringLiteral("opensSoftwareCentre")).toBool());
+    EXPECT_EQ(row.value(QStringLiteral("updateCommand")).toString(),
+              QStringLiteral("flatpak update --user org.example.Writer"));
+    EXPECT_TRUE(presenter.showsFlatpakUnreadable());
+    EXPECT_EQ(presenter.flatpakUnreadableText(), QStringLiteral("无法向 Flatpak 询问更新（--system）。"));
+    const QString id = row.value(QStringLiteral("updateId")).toString();
+    EXPECT_FALSE(presenter.openSoftwareCentre(id));
+    EXPECT_FALSE(presenter.openDownload(id));
+
+    // With a software centre the row opens it on the app instead of showing the command.
+    presenter.setSoftwareCentre(QStringLiteral("/usr/bin/gnome-software"),
+                                [&launched](const QString &program, const QStringList &arguments) {
+                                    launched << program + u' ' + arguments.join(u' ');
+                                    return true;
+                                });
+    const QVariantMap withCentre = presenter.rows()->get(0);
+    EXPECT_TRUE(withCentre.value(QStringLiteral("opensSoftwareCentre")).toBool());
+    EXPECT_TRUE(withCentre.value(QStringLiteral("updateCommand")).toString().isEmpty());
+    EXPECT_TRUE(presenter.openSoftwareCentre(id));
+    EXPECT_FALSE(presenter.openSoftwareCentre(QStringLiteral("flatpak:user:org.example.Paint")));
+    EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-software --details=org.example.Writer")});
 }

@@ -27,6 +27,7 @@ ColumnLayout {
     required property bool expanded
     required property bool pending
     required property string stateText
+    required property string extensionDescription
 
     readonly property bool isGroup: kind === "group"
 
@@ -252,6 +253,13 @@ ColumnLayout {
                     label: Texts.t("扩展位置")
                     value: row.path
                     fontFamily: Fonts.mono
+                    Layout.fillWidth: true
+                }
+                ExtensionDetail {
+                    visible: row.extensionDescription.length > 0
+                    label: Texts.t("说明")
+                    value: row.extensionDescription
+                    fontFamily: Skin.style.fonts.page
                     Layout.fillWidth: true
                 }
             }

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Corvane
 
 // The extensions page: the app extensions of the bundles in /Applications and
-// ~/Applications, grouped by purpose, searched, opened for their details and switched on or
-// off through pluginkit. Each showing of the page gets a fresh model from the navigator; the
+// ~/Applications (pluginkit) and the GNOME Shell extensions, grouped by purpose, searched,
+// opened for their details and switched on or off. Each showing of the page gets a fresh model from the navigator; the
 // page talks to its presenter only. Pictures and tests hand in prepared models.
 SkinPage {
     id: page
@@ -79,6 +79,16 @@ SkinPage {
                 }
                 Text {
                     text: Texts.t("切换后可能需重新打开所属应用；系统扩展不在此列。")
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.footnote
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "extensionsView.shellSource"
+                    text: presenter.shellSourceText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.footnote
@@ -160,6 +170,18 @@ SkinPage {
     ExtensionsListCard {
         visible: presenter.listState === "list"
         presenter: presenter
+        Layout.fillWidth: true
+    }
+
+    Text {
+        objectName: "extensionsView.userExtensionsOff"
+        visible: presenter.showsUserExtensionsOff
+        text: presenter.userExtensionsOffText
+        textFormat: Text.PlainText
+        font.family: Skin.style.fonts.page
+        font.pixelSize: Skin.style.size.body
+        color: Skin.palette.secondaryLabel
+        wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
 

@@ -38,7 +38,7 @@ SkinCard {
             Layout.maximumWidth: 420
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: Texts.t("备份由 Finder 或 Apple Devices 在 Mac 上创建；这台电脑上的备份应放在主目录的 MobileSync 目录中。")
+            text: Texts.t("Linux 不会自动备份 iPhone / iPad：备份工具（如 idevicebackup2）只把备份写进你指定的文件夹。这里只查看 ~/Library/Application Support/MobileSync/Backup 里的备份。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
             font.pixelSize: Skin.style.size.footnote

@@ -123,7 +123,7 @@ SkinCard {
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 2
-            text: Texts.t("备份由 Finder 或 Apple Devices 创建；这里只管理这台电脑上的本地副本。")
+            text: Texts.t("这些备份放在 ~/Library/Application Support/MobileSync/Backup 里；这里只管理这台电脑上的本地副本。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
             font.pixelSize: Skin.style.size.footnote

@@ -124,7 +124,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: Texts.t("Mail Downloads 里没有可清理的附件。邮件附件的本地副本是 macOS「邮件」的功能，本机上通常没有。")
+                    text: Texts.t("Mail Downloads 里没有可清理的附件。Linux 上的邮件客户端（如 Thunderbird、Evolution）不会另存打开过的附件副本，所以这里通常是空的。")
                     font.family: page.dress.pageFamily
                     font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel

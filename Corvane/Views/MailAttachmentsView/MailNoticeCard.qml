@@ -49,7 +49,7 @@ SkinCard {
                 Layout.fillWidth: true
                 visible: card.presenter.permissionLimited
                 wrapMode: Text.Wrap
-                text: Texts.t("「邮件」的下载文件夹无法读取：本账户没有读取它的权限。")
+                text: Texts.t("Mail Downloads 文件夹无法读取：本账户没有读取它的权限。")
                 font.family: card.dress.pageFamily
                 font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.orange

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Corvane
 
 // One application with a newer version: its name, the installed and the announced version,
-// and a button to the download page when the feed gave a web address. A divider follows.
+// and a button to the download page when the feed gave a web address. A Flatpak app has a
+// button to the software centre, else its update command to copy. A divider follows.
 ColumnLayout {
     id: row
 
@@ -11,8 +12,12 @@ ColumnLayout {
     required property string name
     required property string versionLine
     required property bool hasDownload
+    required property bool isFlatpak
+    required property bool opensSoftwareCentre
+    required property string updateCommand
 
     signal openDownload(string id)
+    signal openSoftwareCentre(string id)
 
     objectName: "updateRow." + name
     spacing: 0
@@ -53,6 +58,26 @@ ColumnLayout {
                 font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
             }
+            TextEdit {
+                objectName: "updateRow.command"
+                visible: row.isFlatpak && !row.opensSoftwareCentre
+                text: row.updateCommand
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.caption
+                color: Skin.palette.label
+                selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
+                Layout.fillWidth: true
+            }
+        }
+        SkinButton {
+            objectName: "updateRow.softwareCentre"
+            visible: row.opensSoftwareCentre
+            text: Texts.t("在软件中心打开")
+            onClicked: row.openSoftwareCentre(row.updateId)
         }
         SkinButton {
             objectName: "updateRow.download"

@@ -6,8 +6,8 @@ import QtQuick.Layouts
 import Corvane
 
 // The updates page: on request, the bundles of /Applications and ~/Applications whose appcast
-// announces a newer version, with a link to each download page, and how many came from the
-// App Store. Nothing starts by itself. Each showing of the page gets a fresh model from the
+// announces a newer version, with a link to each download page, the Flatpak apps with an
+// update waiting, and how many bundles came from the App Store. Nothing starts by itself. Each showing of the page gets a fresh model from the
 // navigator; the page talks to its presenter only.
 SkinPage {
     id: page
@@ -36,7 +36,7 @@ SkinPage {
             color: Skin.palette.label
         }
         Text {
-            text: Texts.t("检查支持 Sparkle 更新的第三方应用。")
+            text: Texts.t("检查支持 Sparkle 更新的第三方应用与 Flatpak 应用。")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.subheadline
@@ -67,7 +67,7 @@ SkinPage {
                 Layout.margins: 14
                 Layout.leftMargin: 0
                 Text {
-                    text: Texts.t("只检查声明了 Sparkle 更新源的应用")
+                    text: Texts.t("只检查声明了 Sparkle 更新源的应用与 Flatpak 应用")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.subheadline
@@ -77,7 +77,7 @@ SkinPage {
                     Layout.fillWidth: true
                 }
                 Text {
-                    text: Texts.t("App Store 应用由系统更新，这里只显示数量并提供入口。检查会请求各 App 的 appcast，不会上传任何本地信息。")
+                    text: Texts.t("Flatpak 应用由 flatpak 向其远程仓库询问，可在软件中心打开或复制更新命令；App Store 应用只计数。检查会请求各 App 的 appcast，不会上传任何本地信息。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body
@@ -129,6 +129,17 @@ SkinPage {
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
+                    objectName: "updatesView.flatpakUnreadable"
+                    visible: presenter.showsFlatpakUnreadable
+                    text: presenter.flatpakUnreadableText
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
                     objectName: "updatesView.unreadable"
                     visible: presenter.showsUnreadable
                     text: presenter.unreadableText
@@ -169,6 +180,7 @@ SkinPage {
                 delegate: UpdateRow {
                     Layout.fillWidth: true
                     onOpenDownload: id => presenter.openDownload(id)
+                    onOpenSoftwareCentre: id => presenter.openSoftwareCentre(id)
                 }
             }
         }
@@ -201,7 +213,7 @@ SkinPage {
                     color: Skin.palette.label
                 }
                 Text {
-                    text: Texts.t("请使用 App Store 的「更新」页面。")
+                    text: Texts.t("这里只统计数量，不检查也不更新它们。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body
