@@ -55,6 +55,12 @@ SkinFixedPage {
         onUnlock: page.showProtectedUnlock = true
     }
 
+    // The list (its header and footer too) follows the keyboard's focus.
+    SkinFocusFollower {
+        flickable: list
+        container: list
+    }
+
     DuplicateSelectionBar {
         id: selectionBar
         anchors.bottom: parent.bottom
