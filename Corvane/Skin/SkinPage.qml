@@ -54,11 +54,13 @@ Item {
     // The page follows the keyboard: when the ring goes to an item of the column that lies
     // (partly) out of view, the column moves just enough to show it with a small margin.
     readonly property Flickable flickable: scroll.contentItem as Flickable
+    readonly property real revealMargin: 12
 
     SkinFocusFollower {
         id: follower
         flickable: page.flickable
         container: column
+        revealMargin: page.revealMargin
     }
 
     // Shows an item of the column (a list's current row) as the keyboard would.

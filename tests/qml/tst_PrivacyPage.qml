@@ -120,8 +120,8 @@ TestCase {
         host.running = []
         presenter.appear()
         tryVerify(() => !findChild(host.page, "privacyView.running.privacy.cookies.chrome").visible, 10000)
-        mouseClick(findChild(host.page, "privacyView.group.privacy.cookies.chrome"))
-        // Below the fold: ticked through the presenter, as its card would.
+        // Below the fold: ticked through the presenter, as their cards would.
+        presenter.toggle("privacy.cookies.chrome")
         presenter.toggle("privacy.recent.items")
         tryCompare(presenter, "cleanEnabled", true)
         verify(presenter.selectionText.startsWith("已选 2 个文件"), presenter.selectionText)
