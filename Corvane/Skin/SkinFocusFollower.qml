@@ -12,6 +12,9 @@ Item {
     property Item container
     property real revealMargin: 12
 
+    // Right before the follower moves the view (a view that pins itself lets go then).
+    signal scrolling()
+
     KeyboardFocus {
         id: keyboard
         target: follower.Window.activeFocusItem
@@ -40,8 +43,10 @@ Item {
             y = area.y - revealMargin
         const lowest = flick.originY + Math.max(0, flick.contentHeight - flick.height)
         y = Math.max(flick.originY, Math.min(lowest, y))
-        if (y !== flick.contentY)
+        if (y !== flick.contentY) {
+            follower.scrolling()
             flick.contentY = y
+        }
     }
 
     function containsItem(item) {

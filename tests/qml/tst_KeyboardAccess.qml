@@ -557,6 +557,7 @@ Item {
                 root.Window.window.Skin.skin = skin
                 picker.open()
                 tryCompare(picker, "opened", true)
+                picker.browser.folder = dup.preview.home
                 const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
                 tryVerify(() => list.count > 0)
                 waitForRendering(list)

@@ -59,6 +59,8 @@ SkinFixedPage {
     SkinFocusFollower {
         flickable: list
         container: list
+        // Scrolled by the keys as by the user: the list stops keeping its top in view.
+        onScrolling: list.keepsTop = false
     }
 
     DuplicateSelectionBar {
