@@ -23,7 +23,12 @@ Popup {
     closePolicy: Popup.CloseOnEscape
 
     onAboutToShow: returnFocusTo = parent ? parent.Window.activeFocusItem : null
-    onOpened: (defaultItem ? defaultItem : contentItem).forceActiveFocus(Qt.PopupFocusReason)
+    onOpened: {
+        if (defaultItem)
+            defaultItem.forceActiveFocus(Qt.PopupFocusReason)
+        else
+            contentItem.forceActiveFocus(Qt.PopupFocusReason)
+    }
     onClosed: {
         const back = returnFocusTo
         returnFocusTo = null

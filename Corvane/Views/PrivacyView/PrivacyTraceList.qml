@@ -26,8 +26,11 @@ Item {
     Accessible.name: Texts.t("隐私")
 
     onCountChanged: currentIndex = Math.max(0, Math.min(currentIndex, count - 1))
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
     onActiveFocusChanged: if (activeFocus) Qt.callLater(list.showCurrent)
     onCurrentIndexChanged: Qt.callLater(list.showCurrent)
+    // qmllint enable type
 
     Keys.onUpPressed: move(currentIndex - 1)
     Keys.onDownPressed: move(currentIndex + 1)

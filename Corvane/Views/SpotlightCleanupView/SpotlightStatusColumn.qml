@@ -215,7 +215,12 @@ Item {
 
         // The entries that can be pressed now, in order.
         function entries() {
-            return [disableHelper, showDiagnostics].filter(entry => entry.visible && entry.enabled)
+            const shown = []
+            for (const entry of [disableHelper, showDiagnostics]) {
+                if (entry.visible && entry.enabled)
+                    shown.push(entry)
+            }
+            return shown
         }
         // Moves the focus by `delta` entries (0: onto the first), stopping at the ends.
         function step(delta) {
