@@ -51,6 +51,14 @@ PrivacyGroup sampleGroup(const char *id, const QStringList &paths, qint64 bytes,
     return group;
 }
 
+// A trace in a protected place, as the scan marks it.
+PrivacyGroup reviewOnly(PrivacyGroup group)
+{
+    for (JunkItem &item : group.items)
+        item.reviewOnly = QStringLiteral("位于受保护的位置，仅供查看，清理时不会移动。");
+    return group;
+}
+
 QList<PrivacyGroup> sampleGroups()
 {
     const QString profile = QStringLiteral("/home/me/.config/google-chrome/Default/");
@@ -68,6 +76,7 @@ QList<PrivacyGroup> sampleGroups()
                     {"/home/me/Library/Messages/chat.db", "/home/me/Library/Messages/chat.db-wal",
                      "/home/me/Library/Messages/chat.db-shm"},
                     1'048'576, true, true),
+        reviewOnly(sampleGroup("privacy.cookies.safari", {"/home/me/Library/Cookies/Cookies.binarycookies"}, 65'536)),
     };
 }
 
@@ -183,6 +192,7 @@ void PrivacyPreview::writeFixture() const
     writeFile(profile + QStringLiteral("/Local Storage/leveldb/000003.log"), QByteArray(20'000, 's'));
     writeFile(Paths::join(home(), QStringLiteral(".local/share/recently-used.xbel")), QByteArray(3'000, 'r'));
     writeFile(Paths::join(home(), QStringLiteral("Library/Messages/chat.db")), QByteArray(9'000, 'm'));
+    writeFile(Paths::join(home(), QStringLiteral("Library/Cookies/Cookies.binarycookies")), QByteArray(4'000, 'c'));
 }
 
 void PrivacyPreview::rebuild()

@@ -34,7 +34,17 @@ MenuBar {
         }
     }
 
+    // Opens the application menu from the keyboard (F10, or Alt pressed and released alone),
+    // as desktop menu bars do; the menu then takes the arrows, Return and Escape.
+    function openFromKeyboard() {
+        const item = bar.itemAt(0)
+        if (!appMenu.visible)
+            appMenu.popup(item, 0, item ? item.height : 0)
+    }
+
     Menu {
+        id: appMenu
+        objectName: "appMenuBar.menu"
         title: "Corvane"
         MenuItem {
             objectName: "menu.about"

@@ -21,7 +21,13 @@ ApplicationWindow {
     visible: false
 
     menuBar: AppMenuBar {
+        id: appMenuBar
         shell: window.shell
+    }
+
+    Shortcut {
+        sequence: "F10"
+        onActivated: appMenuBar.openFromKeyboard()
     }
 
     Shortcut {
@@ -40,6 +46,19 @@ ApplicationWindow {
         id: rootView
         anchors.fill: parent
         shell: window.shell
+
+        // Alt pressed and released with no other key between opens the application menu.
+        property bool altAlone: false
+        Keys.onPressed: event => {
+            rootView.altAlone = event.key === Qt.Key_Alt && !event.isAutoRepeat
+            event.accepted = false
+        }
+        Keys.onReleased: event => {
+            if (event.key === Qt.Key_Alt && rootView.altAlone)
+                appMenuBar.openFromKeyboard()
+            rootView.altAlone = false
+            event.accepted = false
+        }
     }
 
     // Above the sheets and dialogs, which live in the overlay too.

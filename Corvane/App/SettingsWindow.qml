@@ -27,13 +27,24 @@ ApplicationWindow {
         onActivated: window.close()
     }
 
+    // Return and Enter that no control took press the focused button, as in the main window.
+    KeyboardFocus {
+        id: returnKeys
+    }
+
     SettingsView {
         anchors.fill: parent
+        Keys.onReturnPressed: event => event.accepted = returnKeys.pressButton(window.activeFocusItem)
+        Keys.onEnterPressed: event => event.accepted = returnKeys.pressButton(window.activeFocusItem)
         settings: window.settings
         scanController: window.shell.scanController
         accessState: window.shell.fullDiskAccessState
         accessActions: true
         onRecheckAccessRequested: window.shell.refreshFullDiskAccess()
-        onReopenGuideRequested: window.shell.onboarding.reopen()
+        // The guide is a sheet of the main window: that window comes to the front with it.
+        onReopenGuideRequested: {
+            window.shell.onboarding.reopen()
+            window.shell.showMainWindow()
+        }
     }
 }

@@ -69,6 +69,8 @@ Item {
                     ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
+        // Reached by Tab or Shift+Tab, the current row comes into view.
+        onActiveFocusChanged: if (activeFocus && currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         Keys.onUpPressed: sidebar.step(-1)
         Keys.onDownPressed: sidebar.step(1)
 

@@ -121,7 +121,7 @@ QList<PrivacyTrace> buildCatalog()
         {"privacy.recent.items",
          "文件与最近使用记录",
          "RECENT",
-         "最近打开的文件、App、服务器与卷，用于 Finder 和 Dock 的「最近使用」。",
+         "最近打开的文件记录，用于文件管理器和桌面的「最近使用」。",
          "删除后最近使用列表会清空，系统会重新记录新的使用记录。",
          R::safe,
          std::nullopt,

@@ -6,6 +6,7 @@
 #include "Platform/Paths.h"
 #include "Services/FileSize.h"
 #include "Services/PathPattern.h"
+#include "Services/PathProtector.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,7 @@ QList<PrivacyGroup> collectGroups(const QString &home, const QSet<QString> &allR
                                   const QSet<QString> &foregroundRunning, const QList<PrivacyTrace> &catalog)
 {
     QList<PrivacyGroup> groups;
+    const PathProtector protector(home);
     for (const PrivacyTrace &trace : catalog) {
         QSet<QString> seen;
         QList<JunkItem> items;
@@ -83,6 +85,10 @@ QList<PrivacyGroup> collectGroups(const QString &home, const QSet<QString> &allR
                 if (!measured || measured->bytes <= 0)
                     continue;
                 items.append(item(trace, path, measured->bytes, measured->modified));
+                // The clean refuses protected places (Safari's ~/Library/Cookies): shown for review.
+                if (!protector.isCleanable(path))
+                    items.last().reviewOnly =
+                        localizedText(QStringLiteral("位于受保护的位置，仅供查看，清理时不会移动。"));
             }
         }
         if (items.isEmpty())

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 // The traces of the catalog found in one home folder: one group per trace with at least one
@@ -24,6 +25,12 @@ struct PrivacyGroup
     bool operator==(const PrivacyGroup &) const = default;
 
     qint64 bytes() const { return totalAllocatedSize(items); }
+    // Every item lies where the clean never moves anything: the trace can only be looked at.
+    bool isReviewOnly() const
+    {
+        return std::all_of(items.cbegin(), items.cend(),
+                           [](const JunkItem &item) { return item.reviewOnly.has_value(); });
+    }
 };
 
 namespace PrivacyScan {
@@ -32,6 +39,7 @@ namespace PrivacyScan {
 // pattern's matches are taken in order; a path reached twice within one trace (directly and
 // through a linked folder) counts once, symbolic links themselves are never listed (a clean
 // would refuse them), and whatever is missing, unreadable or of size 0 drops out silently.
+// Items in places the path protector keeps (the clean refuses them) are marked review-only.
 // `allRunning` holds every running application's id, `foregroundRunning` those with a user
 // interface.
 QList<PrivacyGroup> collectGroups(const QString &home, const QSet<QString> &allRunning,

@@ -8,6 +8,13 @@
 #include "Skin/SkinPalette.h"
 #include "Skin/SkinTexts.h"
 
+QColor SkinKit::opaque(const QColor &color)
+{
+    QColor c = color;
+    c.setAlphaF(1.0f);
+    return c;
+}
+
 QColor SkinKit::fade(const QColor &color, qreal opacity)
 {
     QColor c = color;

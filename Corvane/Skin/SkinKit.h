@@ -25,6 +25,8 @@ public:
 
     // `color` with its opacity multiplied by `opacity`.
     Q_INVOKABLE static QColor fade(const QColor &color, qreal opacity);
+    // The colour without any transparency (the ground under a sheet).
+    Q_INVOKABLE static QColor opaque(const QColor &color);
 
     // The palette of a named skin, for decorations that take their skin from the caller.
     Q_INVOKABLE static SkinPalette *paletteOf(const QString &skin, bool dark);

@@ -56,44 +56,15 @@ Item {
     readonly property Flickable flickable: scroll.contentItem as Flickable
     readonly property real revealMargin: 12
 
-    KeyboardFocus {
-        id: keyboard
-        target: page.Window.activeFocusItem
-        onVisualChanged: page.reveal(target)
-        onTargetChanged: page.reveal(target)
+    SkinFocusFollower {
+        id: follower
+        flickable: page.flickable
+        container: column
+        revealMargin: page.revealMargin
     }
 
+    // Shows an item of the column (a list's current row) as the keyboard would.
     function reveal(item) {
-        const flick = flickable
-        if (!keyboard.visual || item === null || flick === null || !containsItem(item))
-            return
-        let area = item.mapToItem(flick.contentItem, 0, 0, item.width, item.height)
-        // Clipped by a scrolling list or pane of its own, only its shown part counts.
-        for (let p = item.parent; p && p !== column; p = p.parent) {
-            if (!p.clip)
-                continue
-            const shown = p.mapToItem(flick.contentItem, 0, 0, p.width, p.height)
-            const top = Math.max(area.y, shown.y)
-            const bottom = Math.min(area.y + area.height, shown.y + shown.height)
-            area = Qt.rect(area.x, top, area.width, Math.max(0, bottom - top))
-        }
-        // Its bottom into view first, then its top, so an item taller than the view shows its top.
-        let y = flick.contentY
-        if (area.y + area.height > y + flick.height - revealMargin)
-            y = area.y + area.height - flick.height + revealMargin
-        if (area.y < y + revealMargin)
-            y = area.y - revealMargin
-        const lowest = flick.originY + Math.max(0, flick.contentHeight - flick.height)
-        y = Math.max(flick.originY, Math.min(lowest, y))
-        if (y !== flick.contentY)
-            flick.contentY = y
-    }
-
-    function containsItem(item) {
-        for (let p = item; p; p = p.parent) {
-            if (p === column)
-                return true
-        }
-        return false
+        follower.reveal(item)
     }
 }

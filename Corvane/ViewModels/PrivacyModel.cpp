@@ -16,6 +16,32 @@ QString byteText(qint64 bytes)
     return formatByteCount(quint64(qMax<qint64>(0, bytes)));
 }
 
+// Chrome's traces also take Chromium's profiles (~/.config/chromium): a group is named after
+// the browser whose profile folders it found.
+QString shownText(const PrivacyGroup &group, const QString &text)
+{
+    if (group.trace.appName != QLatin1String("Chrome"))
+        return text;
+    bool chrome = false;
+    bool chromium = false;
+    for (const JunkItem &item : group.items) {
+        if (item.url.contains(QLatin1String("/.config/chromium/")))
+            chromium = true;
+        else
+            chrome = true;
+    }
+    if (!chromium)
+        return text;
+    QString out = text;
+    return out.replace(QLatin1String("Chrome"),
+                       chrome ? QStringLiteral("Chrome / Chromium") : QStringLiteral("Chromium"));
+}
+
+bool cleanable(const PrivacyGroup &group)
+{
+    return !group.isAppRunning && !group.isReviewOnly();
+}
+
 QString runningNotice(const PrivacyGroup &group)
 {
     if (!group.isAppRunning)
@@ -57,12 +83,14 @@ PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
         [](const R &row) { return row.group.trace.id; },
         {
             {R::TraceIdRole, "traceID", [](const R &r) { return QVariant(r.group.trace.id); }},
-            {R::TitleRole, "title", [](const R &r) { return QVariant(localizedText(r.group.trace.title)); }},
+            {R::TitleRole, "title",
+             [](const R &r) { return QVariant(shownText(r.group, localizedText(r.group.trace.title))); }},
             {R::TagRole, "tag",
              [](const R &r) { return QVariant(QLatin1Char('[') + r.group.trace.tag + QLatin1Char(']')); }},
-            {R::DetailRole, "detail", [](const R &r) { return QVariant(localizedText(r.group.trace.detail)); }},
+            {R::DetailRole, "detail",
+             [](const R &r) { return QVariant(shownText(r.group, localizedText(r.group.trace.detail))); }},
             {R::ConsequenceRole, "consequence",
-             [](const R &r) { return QVariant(localizedText(r.group.trace.consequence)); }},
+             [](const R &r) { return QVariant(shownText(r.group, localizedText(r.group.trace.consequence))); }},
             {R::RiskRole, "risk", [](const R &r) { return QVariant(rawValue(r.group.trace.risk)); }},
             {R::IsDangerRole, "isDanger", [](const R &r) { return QVariant(r.group.trace.risk == Risk::danger); }},
             {R::IsAppRunningRole, "isAppRunning", [](const R &r) { return QVariant(r.group.isAppRunning); }},
@@ -93,7 +121,14 @@ PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
                                      ? formatText(localizedText(QStringLiteral("… 另有 %lld 个文件")), {qint64(more)})
                                      : QString());
              }},
-            {R::RunningNoticeRole, "runningNotice", [](const R &r) { return QVariant(runningNotice(r.group)); }},
+            {R::RunningNoticeRole, "runningNotice",
+             [](const R &r) { return QVariant(shownText(r.group, runningNotice(r.group))); }},
+            {R::ReviewOnlyRole, "reviewOnly", [](const R &r) { return QVariant(r.group.isReviewOnly()); }},
+            {R::ReviewNoticeRole, "reviewNotice",
+             [](const R &r) {
+                 return QVariant(r.group.isReviewOnly() ? r.group.items.first().reviewOnly.value_or(QString())
+                                                        : QString());
+             }},
         },
         this);
 }
@@ -139,8 +174,12 @@ QList<JunkItem> PrivacyModel::selectedItems() const
 {
     QList<JunkItem> items;
     for (const PrivacyGroup &group : cleanableGroups()) {
-        if (m_selection.contains(group.trace.id))
-            items += group.items;
+        if (!m_selection.contains(group.trace.id))
+            continue;
+        for (const JunkItem &item : group.items) {
+            if (!item.reviewOnly)
+                items.append(item);
+        }
     }
     return items;
 }
@@ -164,7 +203,7 @@ void PrivacyModel::scan()
         [this](const QList<PrivacyGroup> &groups) {
             QSet<QString> kept;
             for (const PrivacyGroup &group : groups) {
-                if (!group.isAppRunning && m_selection.contains(group.trace.id))
+                if (cleanable(group) && m_selection.contains(group.trace.id))
                     kept.insert(group.trace.id);
             }
             m_selection = std::move(kept);
@@ -179,7 +218,7 @@ void PrivacyModel::scan()
 void PrivacyModel::toggle(const QString &traceID)
 {
     const PrivacyGroupRow *row = m_rows->rows().find(traceID);
-    if (!row || row->group.isAppRunning)
+    if (!row || !cleanable(row->group))
         return;
     if (!m_selection.remove(traceID))
         m_selection.insert(traceID);
@@ -197,6 +236,7 @@ bool PrivacyModel::clean(Recorder record, JournalSource journal)
         auto begun = journal();
         if (!begun) {
             m_lastMessage = begun.error();
+            m_lastMessageIsFailure = true;
             m_skippedReasons.clear();
             emit changed();
             return false;
@@ -244,6 +284,7 @@ void PrivacyModel::finishClean(const CleanOperation &operation, const Recorder &
     if (failed > 0)
         message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {qint64(failed)});
     m_lastMessage = message;
+    m_lastMessageIsFailure = false;
     m_skippedReasons = failures;
     m_selection.clear();
     applyGroups(kept);

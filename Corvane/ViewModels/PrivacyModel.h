@@ -40,6 +40,8 @@ struct PrivacyGroupRow
         FileSizesRole,
         MoreFilesRole,     // "… 另有 %lld 个文件", or empty
         RunningNoticeRole, // why it cannot be cleaned now, or empty
+        ReviewOnlyRole,    // every file lies where the clean never moves anything
+        ReviewNoticeRole,  // why, or empty
     };
 };
 using PrivacyGroupRowList = RecordList<PrivacyGroupRow, QString>;
@@ -92,10 +94,14 @@ public:
     const QSet<QString> &selection() const { return m_selection; }
     bool isScanning() const { return m_isScanning; }
     bool isCleaning() const { return m_isCleaning; }
+    const QString &home() const { return m_environment.home; }
     const std::optional<QString> &lastMessage() const { return m_lastMessage; }
+    // The last message says that a clean could not start (its history journal failed).
+    bool lastMessageIsFailure() const { return m_lastMessageIsFailure; }
     const QStringList &skippedReasons() const { return m_skippedReasons; }
 
-    // The groups whose application did not run at the last scan, and the ticked ones' items.
+    // The groups whose application did not run at the last scan, and the ticked ones' items
+    // (those in protected places left out: they are shown for review only).
     QList<PrivacyGroup> cleanableGroups() const;
     QList<JunkItem> selectedItems() const;
     qint64 selectedBytes() const;
@@ -103,7 +109,8 @@ public:
     // Scans unless a scan runs; the result replaces the groups, and the selection keeps only
     // traces found again whose application does not run.
     void scan();
-    // Ticks or unticks a trace; nothing for one whose application runs or that was not found.
+    // Ticks or unticks a trace; nothing for one whose application runs, that was not found or
+    // that lies in protected places only.
     void toggle(const QString &traceID);
     // Moves the ticked traces' items to the Trash; false when nothing is ticked, a clean
     // runs, or the journal cannot be started (then `lastMessage` says why). `record` gets
@@ -127,5 +134,6 @@ private:
     bool m_isScanning = false;
     bool m_isCleaning = false;
     std::optional<QString> m_lastMessage;
+    bool m_lastMessageIsFailure = false;
     QStringList m_skippedReasons;
 };

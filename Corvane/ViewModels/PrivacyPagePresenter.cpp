@@ -6,6 +6,29 @@
 #include "ViewModels/CleanController.h"
 #include "ViewModels/CleanGuardFollower.h"
 
+#include <QFileInfo>
+
+namespace {
+
+// Safari keeps its data only on macOS; elsewhere only a home copied from a Mac holds it.
+bool safariDataCanExist(const QString &home)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(home);
+    return true;
+#else
+    if (home.isEmpty())
+        return false;
+    for (const char *folder : {"/Library/Safari", "/Library/Containers/com.apple.Safari"}) {
+        if (QFileInfo(home + QLatin1String(folder)).isDir())
+            return true;
+    }
+    return false;
+#endif
+}
+
+} // namespace
+
 PrivacyPageModels::PrivacyPageModels(QObject *parent)
     : PrivacyPageModels(new PrivacyModel(), new BrowserPreviewModel(), parent)
 { }
@@ -98,8 +121,11 @@ QString PrivacyPagePresenter::skippedText() const
 QStringList PrivacyPagePresenter::browsers() const
 {
     QStringList out;
-    for (const BrowserKind kind : allCases<BrowserKind>())
+    for (const BrowserKind kind : allCases<BrowserKind>()) {
+        if (kind == BrowserKind::safari && !safariDataCanExist(m_traces ? m_traces->home() : QString()))
+            continue;
         out.append(rawValue(kind));
+    }
     return out;
 }
 

@@ -56,12 +56,14 @@ class PrivacyPagePresenter : public QObject
     Q_PROPERTY(bool cleanEnabled READ cleanEnabled NOTIFY changed)
     Q_PROPERTY(bool showsMessage READ showsMessage NOTIFY changed)
     Q_PROPERTY(QString messageText READ messageText NOTIFY changed)
+    // The message says that the clean could not start: shown as a warning, not a success.
+    Q_PROPERTY(bool messageIsWarning READ messageIsWarning NOTIFY changed)
     Q_PROPERTY(bool showsSkipped READ showsSkipped NOTIFY changed)
     Q_PROPERTY(QString skippedText READ skippedText NOTIFY changed)
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
 
     // The preview sheet; state "loading", "blocked" or "browsing", tab "sites" or "downloads".
-    Q_PROPERTY(QStringList browsers READ browsers CONSTANT)
+    Q_PROPERTY(QStringList browsers READ browsers NOTIFY modelsChanged)
     Q_PROPERTY(bool previewOpen READ previewOpen NOTIFY changed)
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY changed)
     Q_PROPERTY(QString previewConsoleLine READ previewConsoleLine NOTIFY changed)
@@ -87,10 +89,12 @@ public:
     bool cleanEnabled() const;
     bool showsMessage() const { return m_traces && m_traces->lastMessage(); }
     QString messageText() const { return m_traces ? m_traces->lastMessage().value_or(QString()) : QString(); }
+    bool messageIsWarning() const { return m_traces && m_traces->lastMessageIsFailure(); }
     bool showsSkipped() const { return m_traces && !m_traces->skippedReasons().isEmpty(); }
     QString skippedText() const;
     bool confirming() const { return m_confirming; }
 
+    // The browsers to preview: Safari only where its data can exist (a macOS-shaped home).
     QStringList browsers() const;
     bool previewOpen() const { return m_preview && m_preview->browser(); }
     QString previewTitle() const;

@@ -137,6 +137,53 @@ Item {
         }
     }
 
+
+    Component {
+        id: failedSpotlightPage
+        Item {
+            anchors.fill: parent
+            SpotlightPreview { id: failedSpotlight; state: "failed" }
+            SpotlightCleanupView { anchors.fill: parent; keptModel: failedSpotlight.model; cleanController: null; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: failedSnapshotsPage
+        Item {
+            anchors.fill: parent
+            TimeMachinePreview { id: failedSnapshots; state: "failed" }
+            TimeMachineSnapshotView { anchors.fill: parent; keptModel: failedSnapshots.model; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: settingsForm
+        Item {
+            width: 560
+            height: 640
+            ShellPreview { id: settingsShell; content: "junk" }
+            SettingsView {
+                anchors.fill: parent
+                settings: settingsShell.shell.settings
+                scanController: settingsShell.shell.scanController
+                accessActions: true
+            }
+        }
+    }
+    Component {
+        id: duplicatesPage
+        Item {
+            anchors.fill: parent
+            property alias preview: duplicatesShell
+            property alias view: duplicatesView
+            ShellPreview { id: duplicatesShell; content: "duplicates" }
+            DuplicateFilesView {
+                id: duplicatesView
+                anchors.fill: parent
+                settings: duplicatesShell.shell.settings
+                duplicateFiles: duplicatesShell.shell.duplicateFiles
+            }
+        }
+    }
+
     TestCase {
         name: "KeyboardAccess"
         when: windowShown
@@ -350,6 +397,264 @@ Item {
         function cleanup() {
             rootView.visible = true
         }
+
+        // Whether the whole item lies inside every clipping ancestor and the window.
+        function onScreen(item) {
+            const box = item.mapToItem(null, 0, 0, item.width, item.height)
+            const window = root.Window.window
+            if (box.x < -0.5 || box.y < -0.5 || box.x + box.width > window.width + 0.5 || box.y + box.height > window.height + 0.5)
+                return false
+            for (let p = item.parent; p; p = p.parent) {
+                if (!p.clip)
+                    continue
+                const shown = p.mapToItem(null, 0, 0, p.width, p.height)
+                if (box.y < shown.y - 0.5 || box.y + box.height > shown.y + shown.height + 0.5)
+                    return false
+            }
+            return true
+        }
+
+        function focusedWithin(item) {
+            for (let p = root.Window.activeFocusItem; p; p = p.parent) {
+                if (p === item)
+                    return true
+            }
+            return false
+        }
+
+        // Tab through a whole form or page: the focused control is always on screen, wholly.
+        function tabWalkStaysOnScreen(scope, start, within, limit) {
+            start.forceActiveFocus(Qt.TabFocusReason)
+            const seen = new Set()
+            const problems = []
+            for (let i = 0; i < limit; ++i) {
+                keyClick(Qt.Key_Tab)
+                const item = root.Window.activeFocusItem
+                if (!item || !focusedWithin(within) || seen.has(item))
+                    break
+                seen.add(item)
+                if (!tryVerifyQuietly(() => onScreen(item)))
+                    problems.push(scope + ": Tab " + i + " focuses " + describe(item) + " out of view")
+            }
+            verify(seen.size > 3, scope + " has Tab stops")
+            return problems
+        }
+
+        function tryVerifyQuietly(check) {
+            for (let i = 0; i < 20; ++i) {
+                if (check())
+                    return true
+                wait(10)
+            }
+            return false
+        }
+
+        function test_focusStaysOnScreen() {
+            rootView.visible = false
+            const problems = []
+
+            const form = createTemporaryObject(settingsForm, root)
+            waitForRendering(form)
+            const settingsView = findChild(form, "settingsView")
+            problems.push(...tabWalkStaysOnScreen("settings", settingsView, settingsView, 80))
+            form.destroy()
+
+            const dup = createTemporaryObject(duplicatesPage, root)
+            waitForRendering(dup)
+            mouseClick(findChild(dup.view, "duplicateFilesView.startScan"))
+            tryCompare(dup.preview.shell.duplicateFiles, "phase", DuplicateFilesModel.Finished, 20000)
+            tryCompare(dup.view.presenter, "resultArea", "groupList")
+            verify(dup.preview.shell.duplicateFiles.protectedCount > 0)
+            waitForRendering(dup.view)
+            problems.push(...tabWalkStaysOnScreen("duplicates", dup.view, dup.view, 80))
+            dup.destroy()
+
+            // The sidebar at the window's smallest size: the current row, far down, comes into
+            // view when Tab or Shift+Tab reaches the list.
+            rootView.visible = true
+            const list = rootView.sidebar.list
+            const last = rootView.sidebar.model.sectionAt(list.count - 1)
+            rootView.navigator.selection = last
+            tryVerify(() => rootView.page.item !== null && rootView.page.shownSection === last, 5000)
+            for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+                list.positionViewAtBeginning()
+                const from = list.nextItemInFocusChain(key === Qt.Key_Backtab)
+                from.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(key)
+                verify(list.activeFocus, "the sidebar takes the focus")
+                tryVerify(() => list.currentItem && onScreen(list.currentItem), 2000,
+                          "the current sidebar row in view after " + (key === Qt.Key_Tab ? "Tab" : "Shift+Tab"))
+            }
+            compare(problems.length, 0, "\n" + problems.join("\n"))
+        }
+
+        // The index page's "…" menu takes the arrows, Return and Escape; the diagnostics sheets
+        // of the index and snapshot pages hold the keys, open on "关闭", close with Escape and
+        // are opaque.
+        function test_menuAndSheetsByKeys() {
+            rootView.visible = false
+            const spotlight = createTemporaryObject(failedSpotlightPage, root)
+            waitForRendering(spotlight)
+            const index = findChild(spotlight, "spotlightView")
+            const more = findChild(spotlight, "spotlightView.moreActions")
+            const menu = findChild(spotlight, "spotlightView.moreMenu")
+            const diagnostics = findChild(spotlight, "spotlightView.showDiagnostics")
+            verify(more && menu && diagnostics)
+            more.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(menu, "opened", true)
+            tryVerify(() => focusedWithin(menu.contentItem), 2000, "the menu takes the focus")
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "visible", false)
+            verify(more.activeFocus, "Escape gives the focus back to …")
+            keyClick(Qt.Key_Down)
+            tryCompare(menu, "opened", true)
+            keyClick(Qt.Key_Down)
+            tryVerify(() => diagnostics.activeFocus, 2000, "Down reaches 读取诊断")
+            keyClick(Qt.Key_Return)
+            const sheets = [{ sheet: index.diagnosticsSheet, close: "spotlightView.closeDiagnostics", owner: spotlight }]
+
+            const snapshots = createTemporaryObject(failedSnapshotsPage, root)
+            waitForRendering(snapshots)
+            const snapshotView = findChild(snapshots, "timeMachineView")
+            sheets.push({ sheet: snapshotView.diagnosticsSheet, close: "timeMachineView.closeDiagnostics", owner: snapshots,
+                          opener: findChild(snapshots, "timeMachineView.showDiagnostics") })
+
+            for (const one of sheets) {
+                if (one.opener) {
+                    one.opener.forceActiveFocus(Qt.TabFocusReason)
+                    keyClick(Qt.Key_Space)
+                }
+                tryCompare(one.sheet, "opened", true)
+                const close = findChild(one.sheet.contentItem, one.close)
+                tryVerify(() => close.activeFocus, 2000, one.close + " takes the focus")
+                verify(one.sheet.background && one.sheet.background.color.a === 1, "the sheet is opaque")
+                for (let i = 0; i < 4; ++i) {
+                    keyClick(Qt.Key_Tab)
+                    verify(focusedWithin(one.sheet.contentItem), "Tab stays in the sheet")
+                }
+                keyClick(Qt.Key_Escape)
+                tryCompare(one.sheet, "visible", false)
+                verify(!focusedWithin(one.sheet.contentItem))
+            }
+        }
+
+        SignalSpy {
+            id: pickerChosen
+            signalName: "chosen"
+        }
+
+        // The duplicates page's folder picker: Return presses the focused 添加, and the rings
+        // of the rows' buttons lie wholly inside the clipped list.
+        function test_folderPickerByKeys() {
+            rootView.visible = false
+            const dup = createTemporaryObject(duplicatesPage, root)
+            waitForRendering(dup)
+            const picker = dup.view.folderPicker
+            pickerChosen.target = picker
+            pickerChosen.clear()
+            for (const skin of ["classic", "cyberpunk"]) {
+                root.Window.window.Skin.skin = skin
+                picker.open()
+                tryCompare(picker, "opened", true)
+                picker.browser.folder = dup.preview.home
+                const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
+                tryVerify(() => list.count > 0)
+                waitForRendering(list)
+                let rings = 0
+                const walk = node => {
+                    if (node.isFocusRing === true && node.control !== null && node.control.parent !== list.contentItem) {
+                        const box = node.mapToItem(list, 0, 0, node.width, node.height)
+                        verify(box.x >= 0 && box.x + box.width <= list.width + 0.5,
+                               skin + ": a row button's ring is cut by the list: " + JSON.stringify(box))
+                        ++rings
+                    }
+                    for (let i = 0; i < node.children.length; ++i)
+                        walk(node.children[i])
+                }
+                walk(list.contentItem)
+                verify(rings > 0, "the rows' buttons have rings")
+                picker.close()
+                tryCompare(picker, "visible", false)
+            }
+            root.Window.window.Skin.skin = "classic"
+
+            picker.open()
+            tryCompare(picker, "opened", true)
+            const add = findChild(picker.footer, "duplicateFolderPicker.add")
+            add.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(picker, "visible", false)
+            compare(pickerChosen.count, 1, "Return on 添加 hands the folders over")
+        }
+
+        // The privacy page's traces are one Tab stop: the arrows move between the cards (each
+        // scrolled into view with its ring), Space and Return tick the current card, so the
+        // clean can be started without a pointer; a card that cannot be ticked stays as it is.
+        function test_privacyTracesByKeys() {
+            rootView.visible = false
+            const page = createTemporaryObject(privacyPage, root)
+            waitForRendering(page)
+            const view = findChild(page, "privacyView")
+            const presenter = view.presenter
+            const list = findChild(page, "privacyView.traceList")
+            verify(list, "the traces form one list")
+            verify(list.count >= 4)
+
+            list.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(list.activeFocus, "Tab reaches the traces")
+            verify(ringOn(list.currentCard, list), "the ring sits on the current card")
+            keyClick(Qt.Key_Tab)
+            verify(!list.activeFocus, "one Tab leaves the list")
+            keyClick(Qt.Key_Backtab)
+            verify(list.activeFocus)
+
+            keyClick(Qt.Key_Home)
+            const seen = []
+            for (let i = 0; i < list.count; ++i) {
+                if (i > 0)
+                    keyClick(Qt.Key_Down)
+                compare(list.currentIndex, i)
+                const card = list.currentCard
+                tryVerify(() => onScreen(card), 2000, "card " + i + " scrolled into view")
+                verify(ringOn(card, list), "ring on card " + i)
+                seen.push(card.traceID)
+            }
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, list.count - 1, "Down stops at the last card")
+
+            // The recent-files card (ticked in the sample) unticks with Space, ticks with Return.
+            keyClick(Qt.Key_Home)
+            while (list.currentCard.traceID !== "privacy.recent.items")
+                keyClick(Qt.Key_Down)
+            verify(list.currentCard.selected)
+            keyClick(Qt.Key_Space)
+            tryCompare(presenter, "cleanEnabled", false)
+            keyClick(Qt.Key_Return)
+            tryCompare(presenter, "cleanEnabled", true)
+            verify(list.activeFocus, "ticking keeps the focus on the list")
+
+            // A running application's card and a protected one do not tick.
+            for (const id of ["privacy.browser.chrome", "privacy.cookies.safari"]) {
+                keyClick(Qt.Key_Home)
+                while (list.currentCard.traceID !== id)
+                    keyClick(Qt.Key_Down)
+                keyClick(Qt.Key_Space)
+                wait(0)
+                verify(!list.currentCard.selected, id)
+            }
+
+            keyClick(Qt.Key_Tab)
+            const clean = findChild(page, "privacyView.clean")
+            verify(clean.activeFocus, "Tab goes on to the clean button")
+            keyClick(Qt.Key_Space)
+            tryCompare(presenter, "confirming", true)
+            tryVerify(() => view.confirmAlert.opened)
+            keyClick(Qt.Key_Escape)
+            tryCompare(presenter, "confirming", false)
+        }
+
 
         function test_filledPagesNameTheirTargetsAndRingTheirStops() {
             const pages = { mail: mailPage, aiTools: aiToolsPage, uninstaller: uninstallerPage,

@@ -97,6 +97,18 @@ Item {
             verify(part("onboardingScan.full").selected)
             press("onboardingScan.quick")
             verify(model.quickScan)
+            // One group of radio choices: the arrows move the focus to the other and choose it.
+            part("onboardingScan.quick").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Down)
+            verify(part("onboardingScan.full").activeFocus)
+            verify(!model.quickScan)
+            keyClick(Qt.Key_Up)
+            verify(part("onboardingScan.quick").activeFocus)
+            verify(model.quickScan)
+            keyClick(Qt.Key_Right)
+            verify(!model.quickScan)
+            keyClick(Qt.Key_Left)
+            verify(model.quickScan)
             press("onboardingScan.continue")
             compare(model.step, OnboardingModel.Complete)
         }

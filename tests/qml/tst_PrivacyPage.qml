@@ -81,6 +81,16 @@ TestCase {
         const chrome = findChild(host.page, "privacyView.group.privacy.cookies.chrome")
         verify(chrome)
         verify(findChild(host.page, "privacyView.running.privacy.cookies.chrome").visible)
+        // Chromium's profile is named as such; no Safari preview where Safari cannot be.
+        compare(chrome.title, "Chromium Cookies")
+        verify(findChild(host.page, "privacyView.preview.chrome"))
+        verify(!findChild(host.page, "privacyView.preview.safari"))
+        // Safari's cookie store lies in a protected folder: shown for review, never ticked.
+        const safariCookies = findChild(host.page, "privacyView.group.privacy.cookies.safari")
+        verify(safariCookies)
+        verify(findChild(host.page, "privacyView.reviewOnly.privacy.cookies.safari").visible)
+        presenter.toggle("privacy.cookies.safari")
+        compare(safariCookies.selected, false)
 
         // The preview reads the profile's databases from copies.
         mouseClick(findChild(host.page, "privacyView.preview.chrome"))
@@ -110,8 +120,8 @@ TestCase {
         host.running = []
         presenter.appear()
         tryVerify(() => !findChild(host.page, "privacyView.running.privacy.cookies.chrome").visible, 10000)
-        mouseClick(findChild(host.page, "privacyView.group.privacy.cookies.chrome"))
-        // Below the fold: ticked through the presenter, as its card would.
+        // Below the fold: ticked through the presenter, as their cards would.
+        presenter.toggle("privacy.cookies.chrome")
         presenter.toggle("privacy.recent.items")
         tryCompare(presenter, "cleanEnabled", true)
         verify(presenter.selectionText.startsWith("已选 2 个文件"), presenter.selectionText)
@@ -124,6 +134,7 @@ TestCase {
         verify(!host.privacy.exists(".config/chromium/Default/Network/Cookies"))
         verify(!host.privacy.exists(".local/share/recently-used.xbel"))
         verify(host.privacy.exists(".config/chromium/Default/History"))
+        verify(host.privacy.exists("Library/Cookies/Cookies.binarycookies"))
         tryVerify(() => !findChild(host.page, "privacyView.group.privacy.recent.items"), 10000)
         const clean = host.preview.shell.cleanController
         verify(clean.hasLastOperation)

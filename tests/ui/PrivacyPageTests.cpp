@@ -113,7 +113,8 @@ TEST(PrivacyPage, ScanTickCleanAndRecordInTheSharedHistory)
     presenter.toggle(QStringLiteral("privacy.browser.chrome"));
     EXPECT_TRUE(traces->selection().isEmpty());
     const QVariantMap chrome = traces->groupList()->get(0);
-    EXPECT_EQ(chrome.value("runningNotice").toString(), QStringLiteral("请先退出「Chrome」再清理"));
+    EXPECT_EQ(chrome.value("title").toString(), QStringLiteral("Chromium 浏览历史")) << "named after its profile";
+    EXPECT_EQ(chrome.value("runningNotice").toString(), QStringLiteral("请先退出「Chromium」再清理"));
     presenter.toggle(QStringLiteral("privacy.recent.items"));
     EXPECT_EQ(traces->selection(), QSet<QString>{"privacy.recent.items"});
     EXPECT_TRUE(presenter.cleanEnabled());
@@ -219,9 +220,75 @@ TEST(PrivacyPage, CleanWithoutAWritableHistoryMovesNothing)
                                        Unexpected{QStringLiteral("no history")});
                                }));
     EXPECT_EQ(traces->lastMessage(), QStringLiteral("no history"));
+    EXPECT_TRUE(traces->lastMessageIsFailure()) << "shown as a warning, not in the success box";
     EXPECT_FALSE(recorded);
     EXPECT_TRUE(QFileInfo::exists(rig.home.path(".local/share/recently-used.xbel")));
     delete traces;
+}
+
+// Safari's cookie store lies in a protected folder that the clean refuses: its card can be read
+// but not ticked, and its files never reach a clean. A home copied from a Mac has Safari's
+// preview.
+TEST(PrivacyPage, ProtectedTracesAreShownForReviewOnly)
+{
+    PrivacyRig rig;
+    rig.home.writeFile("Library/Cookies/Cookies.binarycookies");
+    rig.home.writeFile("Library/Safari/Downloads.plist");
+    auto *traces = rig.makeModel();
+    PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
+    PrivacyPagePresenter presenter;
+    presenter.setModels(&models);
+    EXPECT_EQ(presenter.browsers(), (QStringList{"safari", "chrome", "edge"}));
+
+    traces->scan();
+    ASSERT_TRUE(waitIdle(*traces));
+    ASSERT_EQ(traceIDs(*traces), (QStringList{"privacy.download.safari", "privacy.cookies.safari"}));
+    const QVariantMap cookies = traces->groupList()->get(1);
+    EXPECT_TRUE(cookies.value("reviewOnly").toBool());
+    EXPECT_EQ(cookies.value("reviewNotice").toString(), t("位于受保护的位置，仅供查看，清理时不会移动。"));
+    EXPECT_FALSE(traces->groupList()->get(0).value("reviewOnly").toBool());
+
+    presenter.toggle(QStringLiteral("privacy.cookies.safari"));
+    EXPECT_TRUE(traces->selection().isEmpty());
+    presenter.toggle(QStringLiteral("privacy.download.safari"));
+    const QList<JunkItem> selected = traces->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_TRUE(selected[0].url.endsWith("Downloads.plist"));
+}
+
+// Chrome's traces also take Chromium's profiles: the card names the browser whose profile
+// folders it found.
+TEST(PrivacyPage, ChromeCardsNameTheBrowserOfTheirProfiles)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList files;
+        QString title;
+        QString detailBrand;
+    };
+    const QList<Case> cases{
+        {"Google Chrome", {".config/google-chrome/Default/History"}, "Chrome 浏览历史", "每个 Chrome 配置文件"},
+        {"Chromium", {".config/chromium/Default/History"}, "Chromium 浏览历史", "每个 Chromium 配置文件"},
+        {"both",
+         {".config/google-chrome/Default/History", ".config/chromium/Default/History"},
+         "Chrome / Chromium 浏览历史",
+         "每个 Chrome / Chromium 配置文件"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivacyRig rig;
+        for (const QString &file : c.files)
+            rig.home.writeFile(file);
+        std::unique_ptr<PrivacyModel> traces(rig.makeModel());
+        traces->scan();
+        ASSERT_TRUE(waitIdle(*traces));
+        ASSERT_EQ(traceIDs(*traces), QStringList{"privacy.browser.chrome"});
+        const QVariantMap row = traces->groupList()->get(0);
+        EXPECT_EQ(row.value("title").toString(), c.title);
+        EXPECT_TRUE(row.value("detail").toString().startsWith(c.detailBrand))
+            << row.value("detail").toString().toStdString();
+    }
 }
 
 TEST(PrivacyPage, PreviewSheetStates)
@@ -243,7 +310,8 @@ TEST(PrivacyPage, PreviewSheetStates)
                              preview);
     PrivacyPagePresenter presenter;
     presenter.setModels(&models);
-    EXPECT_EQ(presenter.browsers(), (QStringList{"safari", "chrome", "edge"}));
+    // No Safari where its data cannot exist.
+    EXPECT_EQ(presenter.browsers(), (QStringList{"chrome", "edge"}));
     EXPECT_EQ(PrivacyPagePresenter::browserTitle("edge"), "Edge");
 
     struct Case

@@ -319,13 +319,43 @@ TEST_F(ShellWindowTest, SettingsAccessButtonsReachTheShell)
     EXPECT_GT(probes, before);
     EXPECT_EQ(changed.count(), 1);
 
+    // "重新查看引导" answers Return; the guide opens in the main window, which comes to the front.
     QQuickItem *guide = find("settings.access.reopenGuide", settings);
     ASSERT_TRUE(guide);
     EXPECT_TRUE(guide->isVisible());
     EXPECT_FALSE(shell->onboarding()->isPresented());
-    QMetaObject::invokeMethod(guide, "clicked");
+    settings->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    guide->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(settings, Qt::Key_Return);
     EXPECT_TRUE(shell->onboarding()->isPresented());
     EXPECT_EQ(shell->onboarding()->step(), OnboardingModel::Welcome);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == main(); }, waitLimit))
+        << "the guide's window is in front";
+    auto *sheet = find("rootView")->property("onboardingSheet").value<QObject *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); }, waitLimit));
+}
+
+// The application menu opens from the keyboard: F10, or Alt pressed and released alone.
+TEST_F(ShellWindowTest, ApplicationMenuOpensWithF10AndAlt)
+{
+    launch();
+    main()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
+    auto *menu = main()->findChild<QObject *>(QStringLiteral("appMenuBar.menu"));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    QTest::keyClick(main(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
+    QTest::keyClick(main(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
+
+    QTest::keyPress(main(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(main(), Qt::Key_Alt);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
+    QTest::keyClick(main(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
 }
 
 TEST_F(ShellWindowTest, StatusBarOnEverySkinButClassic)

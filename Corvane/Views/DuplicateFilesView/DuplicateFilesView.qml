@@ -55,6 +55,14 @@ SkinFixedPage {
         onUnlock: page.showProtectedUnlock = true
     }
 
+    // The list (its header and footer too) follows the keyboard's focus.
+    SkinFocusFollower {
+        flickable: list
+        container: list
+        // Scrolled by the keys as by the user: the list stops keeping its top in view.
+        onScrolling: list.keepsTop = false
+    }
+
     DuplicateSelectionBar {
         id: selectionBar
         anchors.bottom: parent.bottom

@@ -30,6 +30,10 @@ Dialog {
         id: browser
     }
 
+    KeyboardFocus {
+        id: pickerKeys
+    }
+
     // The content's ids make it immediate, not deferred; nothing needs the deferral.
     // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
@@ -74,6 +78,9 @@ Dialog {
                 readonly property bool isFolder: browser.isFolder(modelData)
                 width: folders.width
                 height: 28
+                // Room for the rings of the row's buttons (and the scroll bar) inside the clipped list.
+                leftPadding: 14
+                rightPadding: 18
                 onDoubleClicked: if (isFolder) browser.enter(modelData)
                 contentItem: RowLayout {
                     spacing: 8
@@ -128,6 +135,9 @@ Dialog {
     // Qt 6.4's qmllint does not know DialogButtonBox's button roles.
     // qmllint disable type
     footer: DialogButtonBox {
+        // Return and Enter press the focused button, as Space does.
+        Keys.onReturnPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
+        Keys.onEnterPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
         Button {
             text: Texts.t("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

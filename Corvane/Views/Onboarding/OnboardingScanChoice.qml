@@ -64,6 +64,12 @@ T.AbstractButton {
         }
     }
 
+    // Takes the focus from the arrow keys and is chosen, as radio buttons are.
+    function choose() {
+        forceActiveFocus(Qt.TabFocusReason)
+        clicked()
+    }
+
     Keys.onSpacePressed: clicked()
     Keys.onReturnPressed: clicked()
     SkinFocusRing {

@@ -50,7 +50,9 @@ Item {
             ColumnLayout {
                 spacing: 8
                 Layout.fillWidth: true
+                // One group of radio choices: the arrows move to the other choice and choose it.
                 OnboardingScanChoice {
+                    id: quickChoice
                     objectName: "onboardingScan.quick"
                     guide: step.guide
                     text: Texts.t("快速扫描")
@@ -58,8 +60,11 @@ Item {
                     selected: step.presenter.quickScan
                     onClicked: step.presenter.quickScan = true
                     Layout.fillWidth: true
+                    Keys.onDownPressed: fullChoice.choose()
+                    Keys.onRightPressed: fullChoice.choose()
                 }
                 OnboardingScanChoice {
+                    id: fullChoice
                     objectName: "onboardingScan.full"
                     guide: step.guide
                     text: Texts.t("完整扫描")
@@ -67,6 +72,8 @@ Item {
                     selected: !step.presenter.quickScan
                     onClicked: step.presenter.quickScan = false
                     Layout.fillWidth: true
+                    Keys.onUpPressed: quickChoice.choose()
+                    Keys.onLeftPressed: quickChoice.choose()
                 }
             }
             Row {

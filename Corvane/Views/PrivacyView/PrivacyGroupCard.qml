@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Corvane
 
 // One found trace: its tick box, kind, title, risk and size, what it holds and costs, its
-// first three files, and why it cannot be cleaned while its application runs. A tap anywhere
-// ticks it (nothing while its application runs).
+// first three files, and why it cannot be cleaned (its application runs, or its files lie in
+// protected places and are shown for review only). A tap anywhere ticks it (nothing then).
 SkinCard {
     id: card
 
@@ -25,12 +25,16 @@ SkinCard {
     required property var fileSizes
     required property string moreFiles
     required property string runningNotice
+    required property bool reviewOnly
+    required property string reviewNotice
+    // Neither its application runs nor do its files lie in protected places only.
+    readonly property bool tickable: !isAppRunning && !reviewOnly
 
     signal toggled()
 
     objectName: "privacyView.group." + traceID
     cornerRadius: 12
-    opacity: isAppRunning ? 0.75 : 1
+    opacity: tickable ? 1 : 0.75
     Accessible.role: Accessible.CheckBox
     Accessible.checked: selected
     Accessible.name: title
@@ -38,7 +42,7 @@ SkinCard {
     MouseArea {
         anchors.fill: parent
         z: 2
-        enabled: !card.isAppRunning
+        enabled: card.tickable
         cursorShape: Qt.PointingHandCursor
         onClicked: card.toggled()
     }
@@ -60,7 +64,7 @@ SkinCard {
                 objectName: "privacyView.tick." + card.traceID
                 implicitWidth: Skin.style.console ? tickText.implicitWidth : 16
                 implicitHeight: 16
-                opacity: card.isAppRunning ? 0.5 : 1
+                opacity: card.tickable ? 1 : 0.5
                 SkinSymbol {
                     anchors.centerIn: parent
                     visible: !Skin.style.console
@@ -79,7 +83,7 @@ SkinCard {
                     font.family: Fonts.mono
                     font.pixelSize: Skin.style.size.footnote
                     font.bold: true
-                    color: card.selected && !card.isAppRunning ? Skin.palette.accent : Skin.palette.secondaryLabel
+                    color: card.selected && card.tickable ? Skin.palette.accent : Skin.palette.secondaryLabel
                 }
             }
             Text {
@@ -143,7 +147,7 @@ SkinCard {
             Layout.topMargin: 2
             Layout.leftMargin: 14
             Layout.rightMargin: 14
-            Layout.bottomMargin: card.isAppRunning ? 0 : 14
+            Layout.bottomMargin: card.tickable ? 14 : 0
             Repeater {
                 model: card.fileNames.length
                 delegate: RowLayout {
@@ -177,6 +181,30 @@ SkinCard {
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
+            }
+        }
+        RowLayout {
+            objectName: "privacyView.reviewOnly." + card.traceID
+            visible: card.reviewOnly && !card.isAppRunning
+            spacing: 6
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.bottomMargin: 14
+            SkinSymbol {
+                name: "lock.fill"
+                width: 12
+                height: 12
+                size: 12
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                text: card.reviewNotice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.secondaryLabel
+                Layout.fillWidth: true
             }
         }
         RowLayout {

@@ -136,12 +136,12 @@ Item {
             }
         }
 
-        Repeater {
+        PrivacyTraceList {
+            visible: presenter.listState === "groups"
             model: presenter.listState === "groups" ? presenter.groups : null
-            delegate: PrivacyGroupCard {
-                Layout.fillWidth: true
-                onToggled: presenter.toggle(traceID)
-            }
+            Layout.fillWidth: true
+            onToggled: traceID => presenter.toggle(traceID)
+            onRevealRequested: item => frame.reveal(item)
         }
 
         SkinCard {
@@ -189,7 +189,7 @@ Item {
             objectName: "privacyView.message"
             visible: presenter.showsMessage
             text: presenter.messageText
-            tone: Skin.palette.green
+            tone: presenter.messageIsWarning ? Skin.palette.orange : Skin.palette.green
             Layout.fillWidth: true
         }
         PrivacyMessageBox {

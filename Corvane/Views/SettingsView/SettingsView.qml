@@ -41,6 +41,12 @@ Item {
         showsHazard: Skin.style.hasHazardStripes
     }
 
+    // The form follows the keyboard's focus.
+    SkinFocusFollower {
+        flickable: scroll.contentItem as Flickable
+        container: content
+    }
+
     ScrollView {
         id: scroll
         objectName: "settingsView.scroll"

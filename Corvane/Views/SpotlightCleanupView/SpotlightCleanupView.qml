@@ -116,17 +116,12 @@ Item {
         onConfirmed: presenter.confirmRebuild()
     }
 
-    Popup {
+    SkinSheet {
         id: diagnosticsPopup
         objectName: "spotlightView.diagnostics"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        padding: 0
         visible: presenter.showsDiagnostics
+        defaultItem: (contentItem as SpotlightDiagnosticsSheet).closeButton
         onClosed: presenter.showsDiagnostics = false
-        background: Item {}
         contentItem: SpotlightDiagnosticsSheet {
             presenter: presenter
             dress: page.dress

@@ -15,9 +15,15 @@ SkinCard {
     implicitHeight: 380
     cornerRadius: 12
 
+    // "关闭" takes the focus when the sheet opens.
+    readonly property alias closeButton: closeButton
+
     Keys.onEscapePressed: sheet.presenter.showsDiagnostics = false
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 14
         RowLayout {
             Layout.fillWidth: true
@@ -32,6 +38,7 @@ SkinCard {
             }
             Item { Layout.fillWidth: true }
             SkinButton {
+                id: closeButton
                 objectName: "spotlightView.closeDiagnostics"
                 text: Texts.t("关闭")
                 onClicked: sheet.presenter.showsDiagnostics = false

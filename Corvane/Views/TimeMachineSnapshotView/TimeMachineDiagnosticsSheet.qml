@@ -16,9 +16,15 @@ SkinCard {
     cornerRadius: 12
     padding: 24
 
+    // "关闭" takes the focus when the sheet opens.
+    readonly property alias closeButton: closeButton
+
     Keys.onEscapePressed: sheet.presenter.showsDiagnostics = false
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 16
         Text {
             text: Texts.t("诊断信息")
@@ -46,6 +52,7 @@ SkinCard {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
             SkinButton {
+                id: closeButton
                 objectName: "timeMachineView.closeDiagnostics"
                 text: Texts.t("关闭")
                 onClicked: sheet.presenter.showsDiagnostics = false

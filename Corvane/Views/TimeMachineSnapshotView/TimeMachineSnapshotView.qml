@@ -146,17 +146,12 @@ Item {
         onConfirmed: presenter.confirmDeletion()
     }
 
-    Popup {
+    SkinSheet {
         id: diagnosticsPopup
         objectName: "timeMachineView.diagnostics"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        padding: 0
         visible: presenter.showsDiagnostics
+        defaultItem: (contentItem as TimeMachineDiagnosticsSheet).closeButton
         onClosed: presenter.showsDiagnostics = false
-        background: Item {}
         contentItem: TimeMachineDiagnosticsSheet {
             presenter: presenter
             dress: page.dress
