@@ -95,6 +95,8 @@ inline constexpr GalleryPage galleryPages[] = {
     {"time-machine-deleting", "qrc:/qt/qml/CorvaneGallery/pages/TimeMachinePageDeleting.qml", 900, 900},
     {"time-machine-deleted", "qrc:/qt/qml/CorvaneGallery/pages/TimeMachinePageDeleted.qml", 900, 900},
     {"time-machine-fresh", "qrc:/qt/qml/CorvaneGallery/pages/TimeMachinePageFresh.qml", 900, 520},
+    {"time-machine-scrolled", "qrc:/qt/qml/CorvaneGallery/pages/TimeMachinePageScrolled.qml", 1440, 900},
+    {"time-machine-scrolled-low", "qrc:/qt/qml/CorvaneGallery/pages/TimeMachinePageScrolled.qml", 1000, 690},
     {"mail-attachments-list", "qrc:/qt/qml/CorvaneGallery/pages/MailAttachmentsPageList.qml", 900, 900},
     {"mail-attachments-narrow", "qrc:/qt/qml/CorvaneGallery/pages/MailAttachmentsPageList.qml", 560, 1200},
     {"mail-attachments-scanning", "qrc:/qt/qml/CorvaneGallery/pages/MailAttachmentsPageScanning.qml", 900, 560},

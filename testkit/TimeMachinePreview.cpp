@@ -39,6 +39,7 @@ TimeMachineSnapshot sample(int number, int day, int hour, int minute, std::optio
                                  .arg(number, 2, 10, QLatin1Char('0'))
                                  .arg(number, 4, 10, QLatin1Char('0')));
     s.config = QStringLiteral("root");
+    s.volume = QStringLiteral("/");
     s.number = quint64(number);
     s.name = QStringLiteral("root #%1").arg(number);
     s.date = QDateTime(QDate(2026, 3, day), QTime(hour, minute, 12), QTimeZone::utc());
@@ -53,12 +54,26 @@ TimeMachineSnapshot sample(int number, int day, int hour, int minute, std::optio
 
 TimeMachineSnapshotService::Snapshots samples()
 {
+    TimeMachineSnapshot data = sample(38, 1, 22, 45, std::nullopt, "");
+    data.config = QStringLiteral("home");
+    data.volume = QStringLiteral("/home");
+    data.name = QStringLiteral("home #38");
     return {
         sample(42, 3, 9, 30, 18'400'000, "timeline"),
         sample(41, 3, 8, 30, 2'048'000, "timeline"),
         sample(40, 2, 17, 5, 612'000'000, "apt upgrade"),
-        sample(38, 1, 22, 45, std::nullopt, ""),
+        data,
     };
+}
+
+// Hourly timeline snapshots over two days.
+TimeMachineSnapshotService::Snapshots longSamples()
+{
+    TimeMachineSnapshotService::Snapshots out;
+    for (int i = 0; i < 20; ++i)
+        out.append(
+            sample(80 - i, 3 - i / 12, 23 - i % 12, 0, 1'000'000LL * (i + 1), i == 5 ? "apt upgrade" : "timeline"));
+    return out;
 }
 
 } // namespace
@@ -100,7 +115,7 @@ void TimeMachinePreview::rebuild()
     delete m_model;
     m_script = std::make_shared<Script>();
     m_script->owner = this;
-    m_script->snapshots = samples();
+    m_script->snapshots = m_state == QLatin1String("long") ? longSamples() : samples();
     const std::shared_ptr<Script> script = m_script;
 
     TimeMachineSnapshotModel::Environment environment;
@@ -125,6 +140,9 @@ void TimeMachinePreview::rebuild()
     if (m_state == QLatin1String("loaded")) {
         initial.snapshots = samples();
         initial.hasLoaded = true;
+    } else if (m_state == QLatin1String("long")) {
+        initial.snapshots = longSamples();
+        initial.hasLoaded = true;
     } else if (m_state == QLatin1String("empty")) {
         initial.hasLoaded = true;
     } else if (m_state == QLatin1String("failed")) {
@@ -148,5 +166,7 @@ void TimeMachinePreview::rebuild()
         initial.notice = QStringLiteral("已提交快照删除请求。系统可能仍在处理，实际回收空间未估算。");
     }
     m_model = new TimeMachineSnapshotModel(environment, initial);
+    if (m_state == QLatin1String("long"))
+        m_model->setSelectedID(initial.snapshots.last().id);
     emit changed();
 }

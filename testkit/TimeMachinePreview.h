@@ -13,7 +13,9 @@
 // A snapshots model over scripted calls, for pictures and QML tests: nothing reaches the
 // system. `state` chooses where the model starts:
 //   "fresh"     nothing read yet
-//   "loaded"    four snapshots on three days, the newest chosen
+//   "loaded"    four snapshots on three days (the oldest of the /home volume), the newest
+//               chosen
+//   "long"      twenty snapshots, a timeline far taller than a window; the oldest chosen
 //   "empty"     read, nothing found
 //   "failed"    the first read failed: snapper is not installed
 //   "stale"     a later read failed; the earlier list stays

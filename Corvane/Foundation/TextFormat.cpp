@@ -81,13 +81,22 @@ QString formatUnsigned(quint64 magnitude, bool negative, const Spec &spec)
 
 std::optional<QString> formatInteger(const FormatArg::Value &value, const Spec &spec)
 {
+    if (spec.conversion == u'u') {
+        // As in printf, "+" and " " belong to signed conversions only.
+        Spec unsignedSpec = spec;
+        unsignedSpec.plusSign = false;
+        unsignedSpec.spaceSign = false;
+        if (const auto *u = std::get_if<quint64>(&value))
+            return formatUnsigned(*u, false, unsignedSpec);
+        if (const auto *s = std::get_if<qint64>(&value))
+            return formatUnsigned(quint64(*s), false, unsignedSpec);
+        return std::nullopt;
+    }
     if (const auto *u = std::get_if<quint64>(&value))
         return formatUnsigned(*u, false, spec);
     const auto *s = std::get_if<qint64>(&value);
     if (!s)
         return std::nullopt;
-    if (spec.conversion == u'u')
-        return formatUnsigned(quint64(*s), false, spec);
     const quint64 magnitude = *s < 0 ? quint64(0) - quint64(*s) : quint64(*s);
     return formatUnsigned(magnitude, *s < 0, spec);
 }

@@ -13,10 +13,16 @@ QString TimeMachineSnapshotError::errorDescription() const
         case ReadCause::noConfiguration:
             return localizedText(
                 QStringLiteral("无法读取本地快照：snapper 没有快照配置。请先为 btrfs 卷建立 snapper 配置。"));
+        case ReadCause::serviceUnavailable:
+            return localizedText(QStringLiteral(
+                "无法读取本地快照：snapper 的系统服务未运行（snapperd 或系统 D-Bus 不可用）。请启动该服务后重试。"));
+        case ReadCause::notPermitted:
+            return localizedText(QStringLiteral("无法读取本地快照：本账户无权读取 snapper 的快照。请在 snapper "
+                                                "配置中用 ALLOW_USERS 或 ALLOW_GROUPS 允许本账户后重试。"));
         case ReadCause::failed:
             break;
         }
-        return localizedText(QStringLiteral("无法读取本地快照，请确认本账户有权读取 snapper 的快照配置后重试。"));
+        return localizedText(QStringLiteral("无法读取本地快照：snapper 未能列出快照。请查看诊断信息后重试。"));
     case Kind::invalidData:
         return localizedText(QStringLiteral("快照数据无法识别，未执行删除。"));
     case Kind::changed:

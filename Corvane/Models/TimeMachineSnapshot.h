@@ -21,9 +21,11 @@ struct TimeMachineSnapshot
     std::optional<qint64> privateBytes;   // absent when not asked for or not readable
     std::optional<qint32> sizeErrorCode;  // errno of a failed size read
 
-    // Where snapper keeps it (empty and absent for other sources): the configuration and the
-    // snapshot's number, and its description as snapper stores it.
+    // Where snapper keeps it (empty and absent for other sources): the configuration, the
+    // volume it snapshots (its mount point), the snapshot's number, and its description as
+    // snapper stores it.
     QString config;
+    QString volume;
     std::optional<quint64> number;
     QString description;
 
@@ -33,8 +35,8 @@ struct TimeMachineSnapshot
 struct TimeMachineSnapshotError
 {
     enum class Kind { read, invalidData, changed, cancelled, timedOut, deletion };
-    // What stopped a read: the message names what this system lacks.
-    enum class ReadCause { failed, snapperMissing, noConfiguration };
+    // What stopped a read: the message names what this system lacks, or what snapper said.
+    enum class ReadCause { failed, snapperMissing, noConfiguration, serviceUnavailable, notPermitted };
 
     Kind kind = Kind::read;
     QString diagnostics;

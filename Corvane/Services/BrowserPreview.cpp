@@ -289,8 +289,12 @@ QList<BrowserSiteLogin> parseBinaryCookies(const QByteArray &data)
                 std::optional<QString> host = cString(data, recordStart + domainOffset, pageEnd);
                 if (!host || host->isEmpty())
                     continue;
-                if (host->startsWith(QLatin1Char('.')))
-                    host->remove(0, 1);
+                qsizetype dots = 0;
+                while (dots < host->size() && host->at(dots) == QLatin1Char('.'))
+                    ++dots;
+                host->remove(0, dots);
+                if (host->isEmpty())
+                    continue;
                 counts[*host] = saturatingAdd(counts.value(*host), 1);
             }
         }
@@ -414,14 +418,17 @@ std::optional<QList<QStringList>> queryCopy(const QString &database, const QStri
     const QByteArray name = QFile::encodeName(Paths::lastComponent(database));
     if (!copyFile(database, folder.fd(), name))
         return std::nullopt;
-    for (const char *suffix : {"-wal", "-journal"}) {
+    for (const char *suffix : {"-wal", "-shm"}) {
         const QString companion = database + QLatin1String(suffix);
         if (isRegularFile(companion))
             copyFile(companion, folder.fd(), name + suffix);
     }
 
+    // Read-only, yet not immutable: SQLite applies the copied write-ahead log, so rows the
+    // browser has not checkpointed yet are read too. The folder is ours (0700), so SQLite
+    // may open or create the "-shm" beside the copy, which a WAL database needs.
     const QString copy = Paths::join(folder.path(), Paths::lastComponent(database));
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(copy, "/") + "?mode=ro&immutable=1";
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(copy, "/") + "?mode=ro";
     sqlite3 *handle = nullptr;
     if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
@@ -484,10 +491,24 @@ std::optional<QDateTime> chromiumTime(const QString &text)
 {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
+    // Whole microseconds are converted exactly: through a double, 13300000000123000 µs
+    // would come out 1 ms early (and a whole minute as the minute before).
+    const auto fromMicroseconds = [](qint64 microseconds) {
+        constexpr qint64 unixEpochMilliseconds = 11'644'473'600'000LL;
+        qint64 milliseconds = microseconds / 1000;
+        if (microseconds % 1000 < 0)
+            --milliseconds; // the earlier millisecond, as for any fraction
+        return QDateTime::fromMSecsSinceEpoch(milliseconds - unixEpochMilliseconds, Qt::UTC);
+    };
+    if (const std::optional<qint64> whole = wholeNumber(text))
+        return fromMicroseconds(*whole);
     bool ok = false;
     const double microseconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(microseconds))
         return std::nullopt;
+    const double wholeMicroseconds = std::floor(microseconds);
+    if (std::fabs(wholeMicroseconds) < 9.0e18)
+        return fromMicroseconds(qint64(wholeMicroseconds));
     const double seconds = microseconds / 1'000'000.0 - 11'644'473'600.0;
     // Beyond what a date can hold (about ±292 million years) there is no date.
     const double milliseconds = std::floor(seconds * 1000.0);

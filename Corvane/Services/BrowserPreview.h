@@ -33,7 +33,7 @@ QString title(BrowserKind kind);
 struct BrowserSiteLogin
 {
     QUuid id;
-    QString host; // Safari without a leading dot; Chromium as stored
+    QString host; // Safari without leading dots; Chromium as stored
     qint64 cookieCount = 0;
 };
 
@@ -57,10 +57,10 @@ struct BrowserPreview
 
 // Read-only previews of browser data. Nothing here writes, moves or deletes a file of the
 // browser: Safari's two files are read whole (regular files only, capped), and each Chromium
-// database is copied with its "-wal" and "-journal" companions into a private temporary
-// folder (mkdtemp, 0700) and opened read-only and immutable on the copy; the folder goes as
-// soon as its one query is done. Every failure ends in empty lists. Stateless apart from the
-// one sweep of copies that a crashed run left; blocking, safe from any thread.
+// database is copied with its "-wal" and "-shm" companions into a private temporary folder
+// (mkdtemp, 0700) and the copy opened read-only, so that SQLite applies the copied
+// write-ahead log; the folder goes as soon as its one query is done. Every failure ends in empty lists. Stateless apart
+// from the one sweep of copies that a crashed run left; blocking, safe from any thread.
 namespace BrowserPreviewReader {
 
 // Folders below the home that hold a browser's profiles: the macOS one, then the Linux ones

@@ -199,9 +199,6 @@ RebuildOutcome rebuild(const Environment &environment)
                                          diagnostics);
     if (result.status == 0)
         return std::nullopt;
-    // pkexec's answer when the user dismissed the prompt.
-    if (result.status == 126)
-        return Cancelled{};
     if (blank(result.stderrText))
         return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。", diagnostics);
     return SpotlightIndexError{QString::fromStdString(result.stderrText), diagnostics, Kind::operationFailed};

@@ -92,15 +92,12 @@ Health readHealth(const Environment &environment);
 std::optional<SpotlightIndexHealthState>
 healthFromSystemd(const ProcessRun &isEnabled, const std::optional<ProcessRun> &isActive, bool databasePresent);
 
-// A dismissed administrator prompt: nothing ran and nothing is reported as a failure.
-struct Cancelled
-{
-    bool operator==(const Cancelled &) const = default;
-};
 // Nothing on success.
-using RebuildOutcome = std::optional<std::variant<Cancelled, SpotlightIndexError>>;
+using RebuildOutcome = std::optional<SpotlightIndexError>;
 
-// `pkexec <updatedb>`: rebuilds the index with administrator rights.
+// `pkexec <updatedb>`: rebuilds the index with administrator rights. A dismissed prompt is
+// not told apart from other failures: pkexec's standard error (when it holds more than
+// white space) is the message, kind operationFailed.
 RebuildOutcome rebuild(const Environment &environment);
 
 } // namespace SpotlightIndexService

@@ -73,6 +73,33 @@ bool launchMissing(const ProcessRunError &error)
     return error.kind == ProcessRunError::Kind::launch && (error.errorNumber == ENOENT || error.errorNumber == ENOTDIR);
 }
 
+// What a failed snapper run said, in its own (untranslated: LC_ALL=C) words. snapper reaches
+// its daemon over the system bus: "Failure (dbus fatal exception)." when there is no bus,
+// the bus's error name when snapperd cannot be started, "No permissions." when the
+// configuration does not allow this account, "Unknown config." for a configuration that is
+// gone.
+Error::ReadCause causeOf(const ProcessRunResult &result)
+{
+    const QString said = QString::fromStdString(result.stderrText + "\n" + result.stdoutText);
+    const auto says = [&](const char *text) { return said.contains(QLatin1String(text), Qt::CaseInsensitive); };
+    for (const char *text :
+         {"dbus fatal exception", "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NoServer",
+          "org.freedesktop.DBus.Error.Spawn", "org.freedesktop.DBus.Error.NameHasNoOwner",
+          "org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.Disconnected"}) {
+        if (says(text))
+            return Error::ReadCause::serviceUnavailable;
+    }
+    for (const char *text : {"No permissions.", "error.no_permissions", "org.freedesktop.DBus.Error.AccessDenied"}) {
+        if (says(text))
+            return Error::ReadCause::notPermitted;
+    }
+    for (const char *text : {"Unknown config.", "error.unknown_config"}) {
+        if (says(text))
+            return Error::ReadCause::noConfiguration;
+    }
+    return Error::ReadCause::failed;
+}
+
 // One snapper run: its standard output, or the listing's failure.
 Expected<QByteArray, Error> runSnapper(const Environment &environment, const std::vector<std::string> &arguments)
 {
@@ -95,7 +122,7 @@ Expected<QByteArray, Error> runSnapper(const Environment &environment, const std
     if (result.timedOut)
         return failure(Kind::timedOut, diagnostics);
     if (result.status != 0)
-        return failure(Kind::read, diagnostics);
+        return failure(Kind::read, diagnostics, causeOf(result));
     return QByteArray::fromStdString(result.stdoutText);
 }
 
@@ -232,6 +259,10 @@ bool validConfigName(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.contains(QLatin1Char('/')))
         return false;
+    // The argument holds the name's UTF-8 bytes: a name that does not come back from them
+    // unchanged (a lone surrogate becomes U+FFFD) would name another configuration.
+    if (QString::fromUtf8(name.toUtf8()) != name)
+        return false;
     return std::none_of(name.begin(), name.end(),
                         [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
 }
@@ -287,6 +318,8 @@ Listing parseSnapperList(const QByteArray &json, const SnapperConfig &config,
             return failure(Kind::invalidData);
         TimeMachineSnapshot snapshot;
         snapshot.config = config.name;
+        snapshot.volume =
+            volume.isEmpty() && config.subvolume.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : volume;
         snapshot.number = *number;
         snapshot.name = config.name + QStringLiteral(" #") + QString::number(*number);
         snapshot.date = *date;

@@ -72,7 +72,8 @@ struct SnapperConfig
 };
 
 // A configuration name that may stand in an argument list: not empty, no "/", no leading
-// "-", no control characters or spaces.
+// "-", no control characters or spaces, and the same text again when read back from its
+// UTF-8 bytes (no lone surrogates).
 bool validConfigName(const QString &name);
 
 // `snapper --jsonout list-configs`; invalidData when it cannot be used. Configurations with

@@ -74,6 +74,13 @@ SpotlightCleanupModel::ManageResult manageInstalled(HelperAction action)
     return std::nullopt;
 }
 
+// The user dismissed the administrator prompt: an answer, not a failure.
+bool isDismissedPrompt(const IndrovaSetupError &error)
+{
+    const auto *registration = std::get_if<IndrovaRegistrationError>(&error);
+    return registration && registration->cancelled();
+}
+
 // The error's own account, as the diagnostics show it.
 QString debugDescription(const IndrovaSetupError &error)
 {
@@ -476,7 +483,13 @@ bool SpotlightCleanupModel::manageHelper(HelperAction action)
         },
         [this, action](const Outcome &outcome) {
             const QString operation = QStringLiteral("operation=") + rawValue(action);
-            if (outcome.error) {
+            if (outcome.error && isDismissedPrompt(*outcome.error)) {
+                // Nothing changed on the user's word: the earlier failure, if any, still stands.
+                m_pendingReadAfterApproval = false;
+                m_indexMessage = localizedText(QStringLiteral("已取消管理员授权。"));
+                m_indexReadDiagnostics = operation + QStringLiteral("; result=cancelled\n")
+                                         + debugDescription(*outcome.error) + QLatin1Char('\n') + outcome.diagnostics;
+            } else if (outcome.error) {
                 const auto *own = std::get_if<SpotlightIndexError>(&*outcome.error);
                 m_pendingReadAfterApproval = false;
                 m_indexFailureKind = own ? own->kind : Kind::helperUnavailable;
@@ -520,16 +533,11 @@ bool SpotlightCleanupModel::rebuildIndex()
         [this](const SpotlightIndexService::RebuildOutcome &outcome) {
             m_isRebuilding = false;
             endIndexOperation();
-            // A dismissed prompt is the user's answer, not a failure: nothing to report.
-            if (outcome && std::holds_alternative<SpotlightIndexService::Cancelled>(*outcome)) {
-                publish();
-                return;
-            }
+            // A dismissed administrator prompt is recorded like any other failed rebuild.
             if (outcome) {
-                const auto &error = std::get<SpotlightIndexError>(*outcome);
-                m_indexErrorMessage = error.errorDescription();
+                m_indexErrorMessage = outcome->errorDescription();
                 m_indexFailureKind = Kind::operationFailed;
-                m_indexReadDiagnostics = error.diagnostics;
+                m_indexReadDiagnostics = outcome->diagnostics;
                 publish();
                 return;
             }

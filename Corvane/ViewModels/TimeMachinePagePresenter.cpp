@@ -10,6 +10,13 @@ namespace {
 
 using Row = SnapshotTimelineRow;
 
+// The startup volume (snapper's root configuration, or the macOS listing) by that name, any
+// other volume by its mount point.
+bool onStartupVolume(const TimeMachineSnapshot &snapshot)
+{
+    return snapshot.config.isEmpty() || snapshot.volume == QLatin1String("/");
+}
+
 QString sizeOf(const TimeMachineSnapshot &snapshot)
 {
     return snapshot.privateBytes ? formatByteCount(quint64(*snapshot.privateBytes))
@@ -27,6 +34,8 @@ TimeMachinePagePresenter::TimeMachinePagePresenter(QObject *parent)
                                             {Row::DayTextRole, "dayText", [](const Row &r) { return r.dayText; }},
                                             {Row::TimeTextRole, "timeText", [](const Row &r) { return r.timeText; }},
                                             {Row::SizeTextRole, "sizeText", [](const Row &r) { return r.sizeText; }},
+                                            {Row::DescriptionTextRole, "descriptionText",
+                                             [](const Row &r) { return r.descriptionText; }},
                                             {Row::IsNewestRole, "isNewest", [](const Row &r) { return r.isNewest; }},
                                             {Row::SelectedRole, "selected", [](const Row &r) { return r.selected; }},
                                         },
@@ -67,6 +76,7 @@ void TimeMachinePagePresenter::update()
                 row.dayText = formatDate(s.date, m_zone);
             row.timeText = s.date.toTimeZone(m_zone).time().toString(QStringLiteral("HH:mm:ss"));
             row.sizeText = sizeOf(s);
+            row.descriptionText = s.description.simplified(); // one line in the row
             row.isNewest = i == 0;
             row.selected = selectedID && *selectedID == s.id;
             rows.append(row);
@@ -141,9 +151,11 @@ QString TimeMachinePagePresenter::volumeText() const
 {
     if (!m_selected)
         return {};
-    if (m_selected->config.isEmpty())
+    if (onStartupVolume(*m_selected))
         return localizedText(QStringLiteral("启动数据卷"));
-    return formatText(localizedText(QStringLiteral("snapper 配置「%@」")), {m_selected->config});
+    if (m_selected->volume.isEmpty())
+        return formatText(localizedText(QStringLiteral("snapper 配置「%@」")), {m_selected->config});
+    return m_selected->volume;
 }
 
 QString TimeMachinePagePresenter::sizeText() const
@@ -168,8 +180,6 @@ QStringList TimeMachinePagePresenter::identityLines() const
     if (!m_selected)
         return {};
     QStringList lines = {m_selected->name, m_selected->id.toString(QUuid::WithoutBraces).toUpper()};
-    if (!m_selected->description.isEmpty())
-        lines.append(m_selected->description);
     if (m_selected->sizeErrorCode)
         lines.append(formatText(QStringLiteral("qgroup size errno=%d"), {qint64(*m_selected->sizeErrorCode)}));
     return lines;
@@ -193,6 +203,11 @@ QString TimeMachinePagePresenter::confirmationMessage() const
 {
     if (!m_pending)
         return {};
+    if (!onStartupVolume(*m_pending) && !m_pending->volume.isEmpty())
+        return formatText(localizedText(QStringLiteral("将删除 %1$@ 上 %2$@ "
+                                                       "的本地还原点。操作无法撤销，不会移入废纸篓，外置备份不在操作"
+                                                       "范围内。需要管理员授权。")),
+                          {m_pending->volume, dateTimeText(m_pending->date)});
     return formatText(localizedText(
                           QStringLiteral("将删除启动数据卷上 %@ "
                                          "的本地还原点。操作无法撤销，不会移入废纸篓，外置备份不在操作范围内。"

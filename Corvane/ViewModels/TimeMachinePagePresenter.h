@@ -15,9 +15,10 @@
 struct SnapshotTimelineRow
 {
     QUuid id;
-    QString dayText;  // the header's date; empty: no header above this row
-    QString timeText; // time of day
-    QString sizeText; // the private size, else "无法读取"
+    QString dayText;         // the header's date; empty: no header above this row
+    QString timeText;        // time of day
+    QString sizeText;        // the private size, else "无法读取"
+    QString descriptionText; // snapper's description; empty: none
     bool isNewest = false;
     bool selected = false;
 
@@ -28,6 +29,7 @@ struct SnapshotTimelineRow
         DayTextRole,
         TimeTextRole,
         SizeTextRole,
+        DescriptionTextRole,
         IsNewestRole,
         SelectedRole,
     };
@@ -60,6 +62,7 @@ class TimeMachinePagePresenter : public QObject
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
     Q_PROPERTY(QString createdText READ createdText NOTIFY changed)
     Q_PROPERTY(QString volumeText READ volumeText NOTIFY changed)
+    Q_PROPERTY(QString descriptionText READ descriptionText NOTIFY changed) // empty: no field
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
     Q_PROPERTY(QString sizeNote READ sizeNote NOTIFY changed)
     Q_PROPERTY(QStringList identityLines READ identityLines NOTIFY changed)
@@ -95,6 +98,7 @@ public:
     bool hasSelection() const { return m_selected.has_value(); }
     QString createdText() const;
     QString volumeText() const;
+    QString descriptionText() const { return m_selected ? m_selected->description : QString(); }
     QString sizeText() const;
     QString sizeNote() const;
     QStringList identityLines() const;

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -96,12 +99,12 @@ QStringList leftovers(const QString &root)
 
 } // namespace
 
-TEST(BinaryCookies, CountsHostsAcrossPagesWithoutTheLeadingDot)
+TEST(BinaryCookies, CountsHostsAcrossPagesWithoutLeadingDots)
 {
-    const QByteArray data = cookieStore(
-        {cookiePage({".example.com", "example.com", "..example.com"}), cookiePage({"a.test", "a.test", "a.test"})});
+    const QByteArray data = cookieStore({cookiePage({".example.com", "example.com", "..example.com", "...", "."}),
+                                         cookiePage({"a.test", "a.test", "a.test", "b.test"})});
     EXPECT_EQ(sitesText(BrowserPreviewReader::parseBinaryCookies(data)),
-              (QStringList{"a.test=3", "example.com=2", ".example.com=1"}));
+              (QStringList{"a.test=3", "example.com=3", "b.test=1"}));
 }
 
 TEST(BinaryCookies, HostileAndDamagedStoresAsATable)
@@ -220,6 +223,27 @@ TEST(BrowserPreviewValues, NumbersAndChromiumTimes)
               QDateTime::fromSecsSinceEpoch(13'000'000'000LL - 11'644'473'600LL, Qt::UTC));
     for (const char *bad : {"", " 1", "x", "inf", "1e300"})
         EXPECT_FALSE(chromiumTime(QString::fromLatin1(bad))) << bad;
+
+    // Whole microseconds to the exact millisecond (through a double some come out 1 ms
+    // early, and a download at a whole minute would show the minute before).
+    const QDateTime unix(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+    const struct
+    {
+        const char *text;
+        qint64 millisecondsSince1970;
+    } exact[] = {
+        {"13300000000123000", 13'300'000'000'123LL - 11'644'473'600'000LL},
+        {"13300000020000000", 13'300'000'020'000LL - 11'644'473'600'000LL},
+        {"13300000019999999", 13'300'000'019'999LL - 11'644'473'600'000LL},
+        {"+11644473600000000", 0},
+        {"-1", -11'644'473'600'001LL},
+        {"9223372036854775807", 9'223'372'036'854'775LL - 11'644'473'600'000LL},
+        {"-9223372036854775808", -9'223'372'036'854'776LL - 11'644'473'600'000LL},
+        {"13300000000123000.5", 13'300'000'000'123LL - 11'644'473'600'000LL},
+    };
+    for (const auto &c : exact)
+        EXPECT_EQ(chromiumTime(QString::fromLatin1(c.text)), unix.addMSecs(c.millisecondsSince1970)) << c.text;
+    EXPECT_EQ(chromiumTime("13300000020000000")->time().second(), 0);
 }
 
 class ChromiumReaderTest : public ::testing::Test
@@ -307,6 +331,80 @@ TEST_F(ChromiumReaderTest, QueriesACopyAndLeavesTheOriginalAndNoCopyBehind)
     // A statement that fails still removes its copy.
     EXPECT_FALSE(BrowserPreviewReader::queryCopy(db, "SELECT nothing FROM nowhere", temp));
     EXPECT_TRUE(leftovers(temp).isEmpty());
+}
+
+// A browser that is running keeps its newest rows in the "-wal" until it checkpoints: the
+// copy is read with its log applied, by this user and (when this is root) by nobody, whom
+// file modes bind, with and without a "-shm" beside it.
+TEST_F(ChromiumReaderTest, ReadsRowsThatOnlyTheWriteAheadLogHolds)
+{
+    const QString db = root + "/Default/History";
+    ASSERT_TRUE(QDir().mkpath(root + "/Default"));
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &writer), SQLITE_OK);
+    const auto exec = [&](const char *sql) {
+        return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    ASSERT_TRUE(exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                     "CREATE TABLE downloads (target_path TEXT, start_time INTEGER, total_bytes INTEGER);"
+                     "INSERT INTO downloads VALUES ('/d/checkpointed',1,1);"
+                     "PRAGMA wal_checkpoint(TRUNCATE);"
+                     "INSERT INTO downloads VALUES ('/d/in-log',13300000020000000,2);"));
+    const qint64 logSize = QFileInfo(db + "-wal").size();
+    ASSERT_GT(logSize, 0);
+    ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+
+    // The writer is still open while the files are copied.
+    const QString statement = QStringLiteral("SELECT target_path FROM downloads ORDER BY target_path");
+    const QList<QStringList> expected{{"/d/checkpointed"}, {"/d/in-log"}};
+    EXPECT_EQ(BrowserPreviewReader::queryCopy(db, statement, temp), expected);
+    const BrowserPreview preview = read();
+    ASSERT_EQ(preview.downloads.size(), 2);
+    EXPECT_EQ(preview.downloads[0].path, "/d/in-log");
+    EXPECT_EQ(preview.downloads[0].date->time(), QTime(4, 27)); // 2022-06-18 04:27:00 UTC
+    EXPECT_TRUE(leftovers(temp).isEmpty());
+
+    // Only the database and its log, as a browser that lost its "-shm" leaves them.
+    const QString bare = dir.path() + "/bare/History";
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/bare"));
+    ASSERT_TRUE(QFile::copy(db, bare));
+    ASSERT_TRUE(QFile::copy(db + "-wal", bare + "-wal"));
+    EXPECT_EQ(BrowserPreviewReader::queryCopy(bare, statement, temp), expected);
+    EXPECT_FALSE(QFileInfo::exists(bare + "-shm"));
+
+    // As nobody: the copies are nobody's own, in nobody's private folder.
+    const bool isRoot = ::geteuid() == 0;
+    constexpr uid_t nobody = 65534;
+    const QString nobodyTemp = dir.path() + "/nobody-tmp";
+    ASSERT_TRUE(QDir().mkpath(nobodyTemp));
+    if (isRoot) {
+        for (QString path = root + "/Default"; path != QLatin1String("/"); path = QFileInfo(path).path()) {
+            struct stat st
+            { };
+            ::stat(QFile::encodeName(path).constData(), &st);
+            ::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777) | 0011);
+        }
+        for (const char *suffix : {"", "-wal", "-shm"})
+            ::chmod(QFile::encodeName(db + suffix).constData(), 0644);
+        ASSERT_EQ(::chown(QFile::encodeName(nobodyTemp).constData(), nobody, nobody), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (isRoot && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        const auto rows = BrowserPreviewReader::queryCopy(db, statement, nobodyTemp);
+        ::_exit(rows == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(leftovers(nobodyTemp).isEmpty());
+
+    // The browser's log is as it was: nothing was checkpointed into the original.
+    EXPECT_EQ(QFileInfo(db + "-wal").size(), logSize);
+    sqlite3_close(writer);
 }
 
 TEST_F(ChromiumReaderTest, HostileDatabasesAsATable)

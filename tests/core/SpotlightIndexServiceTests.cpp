@@ -308,7 +308,10 @@ TEST(SpotlightIndexRebuild, PkexecOutcomes)
     };
     const Case cases[] = {
         {"allowed", "echo \"$@\" > " + log + "\n", std::nullopt},
-        {"dismissed", "exit 126\n", Service::Cancelled{}},
+        // A dismissed prompt is a failed rebuild like any other, told by pkexec's own words.
+        {"dismissed", "echo 'Error executing command as another user: Request dismissed' >&2\nexit 126\n",
+         failure("Error executing command as another user: Request dismissed\n")},
+        {"dismissed without a message", "exit 126\n", failure("Spotlight 索引操作失败。")},
         {"refused with a message", "echo 'Error executing command: Not authorized' >&2\nexit 127\n",
          failure("Error executing command: Not authorized\n")},
         {"failed without a message", "echo >&2\nexit 1\n", failure("Spotlight 索引操作失败。")},
@@ -321,8 +324,8 @@ TEST(SpotlightIndexRebuild, PkexecOutcomes)
         environment.rebuildTimeoutSeconds = 0.3;
         Service::RebuildOutcome outcome = Service::rebuild(environment);
         // Diagnostics are the run's account; compare them apart.
-        if (outcome && std::holds_alternative<SpotlightIndexError>(*outcome)) {
-            auto &error = std::get<SpotlightIndexError>(*outcome);
+        if (outcome) {
+            auto &error = *outcome;
             const QString diagnostics = error.diagnostics.value_or(QString());
             EXPECT_TRUE(diagnostics.startsWith(
                 QString::fromStdString(environment.pkexecPath + " " + folder.file("updatedb") + "\nexit=")))
@@ -343,7 +346,7 @@ TEST(SpotlightIndexRebuild, MissingUpdatedbRunsNothing)
     environment.pkexecPath = folder.script("pkexec", "touch " + folder.file("ran") + "\n");
     environment.updatedbPaths = {folder.file("updatedb"), folder.file("sbin-updatedb")};
     const Service::RebuildOutcome outcome = Service::rebuild(environment);
-    ASSERT_TRUE(outcome && std::holds_alternative<SpotlightIndexError>(*outcome));
+    ASSERT_TRUE(outcome);
     EXPECT_FALSE(readWholeFile(folder.file("ran")));
 }
 

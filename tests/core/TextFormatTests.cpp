@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <limits>
 
 TEST(TextFormat, FillsSpecifiers)
@@ -42,6 +43,36 @@ TEST(TextFormat, FillsSpecifiers)
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
+}
+
+// Integer flags, widths and precisions give exactly what the C library's printf gives.
+TEST(TextFormat, IntegerFlagsMatchPrintf)
+{
+    const char *const flags[] = {"", "+", " ", "-", "0", "+ ", "-+", "0+", " 0", "-0"};
+    const char *const widths[] = {"", "5", "25"};
+    const char *const precisions[] = {"", ".0", ".3"};
+    const long long signedValues[] = {0, 42, -42, std::numeric_limits<long long>::min(),
+                                      std::numeric_limits<long long>::max()};
+    const unsigned long long unsignedValues[] = {0, 42, std::numeric_limits<unsigned long long>::max()};
+    for (const char *flag : flags) {
+        for (const char *width : widths) {
+            for (const char *precision : precisions) {
+                const std::string stem = std::string("%") + flag + width + precision + "ll";
+                const auto expect = [&](const std::string &format, const FormatArg &arg, auto value) {
+                    char buffer[64];
+                    std::snprintf(buffer, sizeof buffer, format.c_str(), value);
+                    EXPECT_EQ(formatText(QString::fromStdString(format), {arg}), QString::fromLatin1(buffer)) << format;
+                };
+                for (const long long v : signedValues) {
+                    expect(stem + "d", FormatArg(v), v);
+                    expect(stem + "i", FormatArg(v), v);
+                    expect(stem + "u", FormatArg(v), static_cast<unsigned long long>(v));
+                }
+                for (const unsigned long long v : unsignedValues)
+                    expect(stem + "u", FormatArg(v), v);
+            }
+        }
+    }
 }
 
 TEST(TextFormat, LeavesWhatItCannotFillAsWritten)

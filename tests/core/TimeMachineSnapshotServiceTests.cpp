@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 
@@ -228,6 +229,18 @@ TEST(SnapperConfigNames, FormOfAnArgument)
     };
     for (const auto &[name, valid] : cases)
         EXPECT_EQ(Service::validConfigName(QString::fromUtf8(name)), valid) << name;
+
+    // Only names that come back unchanged from their UTF-8 bytes: a lone surrogate would be
+    // sent as U+FFFD and name another configuration.
+    const std::pair<QString, bool> texts[] = {
+        {QStringLiteral("a") + QChar(0xD800), false},
+        {QString(QChar(0xDC00)) + QStringLiteral("b"), false},
+        {QStringLiteral("a") + QChar(0xFFFD), true}, // the replacement character itself is a character
+        {QStringLiteral("数据"), true},
+        {QStringLiteral("a") + QString::fromUcs4(U"\U0001F600"), true}, // a whole pair
+    };
+    for (const auto &[name, valid] : texts)
+        EXPECT_EQ(Service::validConfigName(name), valid) << name.toStdString();
 }
 
 QByteArray fixture(const char *name)
@@ -308,6 +321,8 @@ TEST(SnapperListing, UnusableOutputs)
         R"({"configs": [{"config": "-a", "subvolume": "/"}]})",
         R"({"configs": [{"config": "a/b", "subvolume": "/"}]})",
         R"({"configs": [{"config": "root"}]})",
+        R"({"configs": [{"config": "a\ud800", "subvolume": "/"}]})",
+        "{\"configs\": [{\"config\": \"a\xed\xa0\x80\", \"subvolume\": \"/\"}]}",
     };
     for (const char *text : configs)
         EXPECT_FALSE(Service::parseSnapperConfigs(QByteArray(text)).hasValue()) << text;
@@ -399,6 +414,28 @@ TEST(SnapperListing, ALongTimelineIsReadWhole)
     EXPECT_EQ(listed->size(), 400);
 }
 
+// A configuration named with a lone surrogate never reaches an argument list, neither for
+// the listing nor (so) for a deletion.
+TEST(SnapperListing, ANameThatDoesNotSurviveItsBytesStopsTheRead)
+{
+    ScratchFolder folder;
+    Service::Environment environment = Service::Environment::installed();
+    environment.snapperPath = folder.script(
+        "snapper",
+        "echo \"$*\" >> '" + folder.file("snapper.log")
+            + "'\n"
+              "case \"$*\" in\n"
+              "  *list-configs*) printf '%s\\n' '{\"configs\":[{\"config\":\"a\\ud800\",\"subvolume\":\"/\"}]}' ;;\n"
+              "  *) echo '{}' ;;\n"
+              "esac");
+    environment.subvolume = {};
+    environment.listTimeoutSeconds = 20;
+    const auto listed = Service::listSnapshots(environment, true);
+    ASSERT_FALSE(listed.hasValue());
+    EXPECT_EQ(listed.error().kind, Kind::invalidData);
+    EXPECT_EQ(readWholeFile(folder.file("snapper.log")), "--jsonout list-configs\n");
+}
+
 TEST(SnapperListing, WhatStopsARead)
 {
     struct Case
@@ -414,7 +451,17 @@ TEST(SnapperListing, WhatStopsARead)
     const Case cases[] = {
         {"no configuration", "list-configs-none.json", {}, false, 20, Kind::read, Cause::noConfiguration},
         {"snapper missing", "list-configs.json", {}, true, 20, Kind::read, Cause::snapperMissing},
-        {"snapper fails", "list-configs.json", "echo 'No permissions.' >&2; exit 1\n", false, 20, Kind::read,
+        // What snapper says tells the cause apart.
+        {"no system bus", "list-configs.json", "echo 'Failure (dbus fatal exception).' >&2; exit 1\n", false, 20,
+         Kind::read, Cause::serviceUnavailable},
+        {"snapperd cannot start", "list-configs.json",
+         "echo 'Failure (org.freedesktop.DBus.Error.ServiceUnknown).' >&2; exit 1\n", false, 20, Kind::read,
+         Cause::serviceUnavailable},
+        {"not allowed", "list-configs.json", "echo 'No permissions.' >&2; exit 1\n", false, 20, Kind::read,
+         Cause::notPermitted},
+        {"configuration gone", "list-configs.json", "echo 'Unknown config.' >&2; exit 1\n", false, 20, Kind::read,
+         Cause::noConfiguration},
+        {"snapper fails otherwise", "list-configs.json", "echo 'IO Error (x).' >&2; exit 1\n", false, 20, Kind::read,
          Cause::failed},
         {"snapper hangs", "list-configs.json", "exec sleep 30\n", false, 0.3, Kind::timedOut, Cause::failed},
         {"hangs, then killed with a status", "list-configs.json", "trap 'exit 3' TERM; sleep 30 & wait\n", false, 0.3,
@@ -502,10 +549,20 @@ TEST(SnapshotErrors, MessagesByKind)
     };
     for (const auto &[error, text] : cases)
         EXPECT_EQ(error.errorDescription(), QString::fromUtf8(text));
-    // A read names what this system lacks.
-    EXPECT_TRUE(
-        TimeMachineSnapshotError({Kind::read, {}, Cause::snapperMissing}).errorDescription().contains("snapper"));
-    EXPECT_TRUE(TimeMachineSnapshotError({Kind::read, {}, Cause::noConfiguration}).errorDescription().contains("配置"));
+    // A read names what this system lacks, or what snapper said: each cause its own text.
+    const std::pair<Cause, const char *> reads[] = {
+        {Cause::snapperMissing, "未找到 snapper"}, {Cause::noConfiguration, "没有快照配置"},
+        {Cause::serviceUnavailable, "服务未运行"}, {Cause::notPermitted, "本账户无权"},
+        {Cause::failed, "查看诊断信息"},
+    };
+    QSet<QString> texts;
+    for (const auto &[cause, words] : reads) {
+        const QString text = TimeMachineSnapshotError({Kind::read, {}, cause}).errorDescription();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("无法读取本地快照：")) && text.contains(QString::fromUtf8(words)))
+            << text.toStdString();
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(reads));
 }
 
 } // namespace

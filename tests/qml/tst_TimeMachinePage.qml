@@ -116,6 +116,56 @@ TestCase {
         compare(control(view, "timeMachineView.count").text, "3 个本地快照")
     }
 
+    // Beside a timeline far taller than the window, the detail column stays 12 below the
+    // top of the visible page, never taller than the page less 24, and ends with the timeline.
+    function test_wideDetailStaysInView() {
+        const holder = page("long")
+        holder.anchors.fill = undefined
+        holder.width = 1000
+        holder.height = 690
+        const view = holder.view
+        tryCompare(view, "wide", true)
+        const column = control(view, "timeMachineView.detailColumn")
+        const flick = view.flickable
+        const timeline = control(view, "timeMachineView.timeline")
+        tryVerify(() => timeline.height > flick.height + 300)
+        verify(column.height <= flick.height - 24 + 0.5)
+        compare(column.inner.mapToItem(column, 0, 0).y, 0)
+
+        flick.contentY = 900
+        tryVerify(() => Math.abs(column.inner.mapToItem(flick, 0, 0).y - 12) < 0.5)
+        verify(control(view, "timeMachineView.delete").enabled)
+
+        flick.contentY = flick.contentHeight - flick.height
+        tryVerify(() => column.inner.mapToItem(timeline, 0, 0).y + column.height <= timeline.height + 0.5)
+        verify(column.inner.mapToItem(timeline, 0, 0).y > 0)
+    }
+
+    function test_detailScrollsInsideOnlyWhenTheWindowIsLow_data() {
+        return [
+            { tag: "tall window", height: 1400, scrolls: false },
+            { tag: "low window", height: 300, scrolls: true },
+        ]
+    }
+
+    function test_detailScrollsInsideOnlyWhenTheWindowIsLow(data) {
+        const holder = page("loaded")
+        holder.anchors.fill = undefined
+        holder.width = 1000
+        holder.height = data.height
+        const view = holder.view
+        tryCompare(view, "wide", true)
+        const column = control(view, "timeMachineView.detailColumn")
+        const card = control(view, "timeMachineView.detail")
+        tryVerify(() => card.implicitHeight > 200)
+        compare(column.scrolls, data.scrolls)
+        compare(column.inner.interactive, data.scrolls)
+        if (data.scrolls)
+            compare(column.height, view.flickable.height - 24)
+        else
+            compare(column.height, card.implicitHeight)
+    }
+
     function test_narrowPutsTheDetailBelow() {
         const holder = page("loaded")
         holder.anchors.fill = undefined

@@ -278,10 +278,12 @@ TEST(SpotlightModelIndex, RebuildOutcomes)
     };
     const SpotlightIndexError failed{QStringLiteral("Error executing command: Not authorized\n"),
                                      QStringLiteral("pkexec diag"), Kind::permissionDenied};
+    const SpotlightIndexError dismissed{QStringLiteral("Error executing command as another user: Request dismissed\n"),
+                                        QStringLiteral("pkexec diag"), Kind::operationFailed};
     const Case cases[] = {
         {"submitted", std::nullopt, std::nullopt,
          localizedText(QStringLiteral("索引重建已提交，可能需要几分钟才能完成。")), 1},
-        {"dismissed prompt: no failure", Service::Cancelled{}, std::nullopt, std::nullopt, 0},
+        {"dismissed prompt: recorded as a failure", dismissed, dismissed.message, std::nullopt, 0},
         {"failed", failed, failed.message, std::nullopt, 0},
     };
     for (const Case &c : cases) {
@@ -326,8 +328,8 @@ TEST(SpotlightModelHelper, ActionsAndTheirDiagnostics)
     {
         SCOPED_TRACE("enable refused at the prompt");
         World world;
-        world.nextManage = IndrovaSetupError(
-            IndrovaRegistrationError{IndrovaRegistrationError::Outcome::cancelled, 126, QStringLiteral("pkexec run")});
+        world.nextManage = IndrovaSetupError(IndrovaRegistrationError{IndrovaRegistrationError::Outcome::notAuthorized,
+                                                                      127, QStringLiteral("pkexec run")});
         Model model(world.environment());
         ASSERT_TRUE(model.manageHelper(Action::enable));
         EXPECT_TRUE(model.pendingReadAfterApproval());
@@ -337,9 +339,31 @@ TEST(SpotlightModelHelper, ActionsAndTheirDiagnostics)
         EXPECT_EQ(model.indexErrorMessage(), localizedText(QStringLiteral("辅助读取设置失败，请查看诊断。")));
         const QString diagnostics = model.indexReadDiagnostics().value_or(QString());
         EXPECT_TRUE(
-            diagnostics.startsWith(QStringLiteral("operation=enable\nRegistrationError(cancelled, status=126)")))
+            diagnostics.startsWith(QStringLiteral("operation=enable\nRegistrationError(notAuthorized, status=127)")))
             << diagnostics.toStdString();
         EXPECT_TRUE(diagnostics.endsWith(QStringLiteral("\nfive lines"))) << diagnostics.toStdString();
+    }
+    {
+        SCOPED_TRACE("enable dismissed at the prompt: the user's answer, not a failure");
+        World world;
+        world.failReads(Kind::helperUnavailable);
+        Model model(world.environment());
+        ASSERT_TRUE(model.readIndexSize());
+        ASSERT_TRUE(waitFor([&] { return idle(model); }));
+        world.nextManage = IndrovaSetupError(
+            IndrovaRegistrationError{IndrovaRegistrationError::Outcome::cancelled, 126, QStringLiteral("pkexec run")});
+        ASSERT_TRUE(model.manageHelper(Action::enable));
+        ASSERT_TRUE(waitFor([&] { return idle(model); }));
+        EXPECT_FALSE(model.pendingReadAfterApproval());
+        EXPECT_FALSE(model.indexErrorMessage());
+        EXPECT_EQ(model.indexMessage(), localizedText(QStringLiteral("已取消管理员授权。")));
+        // The read's failure still stands, and so does the way out of it.
+        EXPECT_EQ(model.indexFailureKind(), std::optional(Kind::helperUnavailable));
+        EXPECT_EQ(model.readPrompt(), Prompt::enableHelper);
+        const QString diagnostics = model.indexReadDiagnostics().value_or(QString());
+        EXPECT_TRUE(diagnostics.startsWith(
+            QStringLiteral("operation=enable; result=cancelled\nRegistrationError(cancelled, status=126)")))
+            << diagnostics.toStdString();
     }
     {
         SCOPED_TRACE("the availability's own failure keeps its kind");

@@ -23,6 +23,7 @@ TimeMachineSnapshot snapshot(int n, const QDateTime &date)
     s.name = QStringLiteral("root #%1").arg(n);
     s.date = date;
     s.config = QStringLiteral("root");
+    s.volume = QStringLiteral("/");
     s.number = quint64(n);
     s.privateBytes = 2'000'000;
     return s;
@@ -156,19 +157,54 @@ TEST(TimeMachinePage, DetailTexts)
     EXPECT_EQ(p.sizeNote(), QStringLiteral("快照独占大小，不等于删除后立即释放的空间。"));
     EXPECT_EQ(p.identityLines().size(), 2);
     EXPECT_EQ(p.identityLines().at(1), QStringLiteral("00000000-0000-4000-8000-000000000003"));
-    EXPECT_EQ(p.volumeText(), QStringLiteral("snapper 配置「root」"));
+    EXPECT_EQ(p.volumeText(), QStringLiteral("启动数据卷"));
+    EXPECT_TRUE(p.descriptionText().isEmpty());
 
     p.select(quotaOff.id.toString());
     page.settle();
     EXPECT_EQ(p.sizeText(), QStringLiteral("无法读取"));
     EXPECT_TRUE(p.sizeNote().contains(QStringLiteral("配额")));
-    EXPECT_EQ(p.identityLines(), QStringList({"root #5", "00000000-0000-4000-8000-000000000005", "before upgrade",
+    EXPECT_EQ(p.descriptionText(), QStringLiteral("before upgrade"));
+    EXPECT_EQ(page.row(1, "descriptionText"), QStringLiteral("before upgrade"));
+    EXPECT_EQ(p.identityLines(), QStringList({"root #5", "00000000-0000-4000-8000-000000000005",
                                               QStringLiteral("qgroup size errno=%1").arg(ENODATA)}));
 
     p.select(denied.id.toString());
     page.settle();
     EXPECT_EQ(p.sizeNote(), QStringLiteral("系统未返回此快照的大小，请检查权限后刷新。"));
     EXPECT_EQ(p.identityLines().last(), QStringLiteral("qgroup size errno=13"));
+}
+
+// A data volume is named by its mount point, in the detail and in the confirmation; the
+// description shows in full in the detail and on one line in the timeline.
+TEST(TimeMachinePage, DataVolumeAndDescription)
+{
+    TimeMachineSnapshot data = snapshot(6, at(12, 8));
+    data.config = QStringLiteral("home");
+    data.volume = QStringLiteral("/home");
+    data.name = QStringLiteral("home #6");
+    data.description = QStringLiteral("before\nupgrade  of apt");
+    Page page(answering(Listing(Model::Snapshots{})), state({a, data}, true));
+    auto &p = page.presenter;
+    p.select(data.id.toString());
+    page.settle();
+    EXPECT_EQ(p.volumeText(), QStringLiteral("/home"));
+    EXPECT_EQ(p.descriptionText(), QStringLiteral("before\nupgrade  of apt"));
+    EXPECT_EQ(page.row(1, "descriptionText"), QStringLiteral("before upgrade of apt"));
+    p.requestDeletion();
+    ASSERT_TRUE(p.confirmingDeletion());
+    EXPECT_EQ(p.confirmationMessage(),
+              QStringLiteral(
+                  "将删除 /home 上 2026/12/12 08:00:00 的本地还原点。操作无法撤销，不会移入废纸篓，外置备份不在"
+                  "操作范围内。需要管理员授权。"));
+    p.cancelDeletion();
+
+    // A record of no volume falls back to its configuration.
+    data.volume.clear();
+    Page bare(answering(Listing(Model::Snapshots{})), state({a, data}, true));
+    bare.presenter.select(data.id.toString());
+    bare.settle();
+    EXPECT_EQ(bare.presenter.volumeText(), QStringLiteral("snapper 配置「home」"));
 }
 
 TEST(TimeMachinePage, ConfirmedDeletionRunsOnceCancelledNone)

@@ -30,12 +30,19 @@ SkinCard {
             color: Skin.palette.label
         }
         Repeater {
-            model: card.presenter.hasSelection ? [
-                [Texts.t("创建时间"), card.presenter.createdText],
-                [Texts.t("所在卷"), card.presenter.volumeText],
-                [Texts.t("类型"), Texts.t("snapper 本地快照")],
-                [Texts.t("独占大小"), card.presenter.sizeText]
-            ] : []
+            model: {
+                if (!card.presenter.hasSelection)
+                    return []
+                const fields = [
+                    [Texts.t("创建时间"), card.presenter.createdText],
+                    [Texts.t("所在卷"), card.presenter.volumeText],
+                    [Texts.t("类型"), Texts.t("snapper 本地快照")]
+                ]
+                if (card.presenter.descriptionText.length > 0)
+                    fields.push([Texts.t("描述"), card.presenter.descriptionText])
+                fields.push([Texts.t("独占大小"), card.presenter.sizeText])
+                return fields
+            }
             delegate: ColumnLayout {
                 id: field
                 required property var modelData

@@ -18,6 +18,8 @@ Item {
     readonly property SpotlightDress dress: SpotlightSkin.dress(Skin.style)
     readonly property color accent: Skin.palette.accent
     readonly property bool wide: frame.column.width >= 290 + 18 + 260
+    // The page's scrolling area.
+    readonly property Flickable flickable: frame.scroll.contentItem as Flickable
 
     objectName: "timeMachineView"
     implicitHeight: frame.implicitHeight
@@ -66,6 +68,7 @@ Item {
             text: Texts.t("snapper 会按配置自动回收本地快照。删除会减少本机历史还原点，无法从废纸篓恢复。")
         }
         GridLayout {
+            id: arrangement
             objectName: "timeMachineView.arrangement"
             Layout.fillWidth: true
             visible: presenter.showsList
@@ -80,12 +83,16 @@ Item {
                 accent: page.accent
                 dress: page.dress
             }
-            TimeMachineDetailCard {
+            TimeMachineDetailColumn {
                 Layout.preferredWidth: page.wide ? 260 : -1
                 Layout.fillWidth: !page.wide
                 Layout.alignment: Qt.AlignTop
                 presenter: presenter
                 dress: page.dress
+                pinned: page.wide
+                flickable: page.flickable
+                rowTop: frame.column.y + arrangement.y
+                rowHeight: arrangement.height
             }
         }
         SkinCard {

@@ -40,6 +40,7 @@ SkinCard {
                 required property string dayText
                 required property string timeText
                 required property string sizeText
+                required property string descriptionText
                 required property bool isNewest
                 required property bool selected
                 readonly property real dotCentre: rowItem.y + 16 + 4.5
@@ -142,13 +143,18 @@ SkinCard {
                                 RowLayout {
                                     Layout.fillWidth: true
                                     spacing: 8
+                                    // snapper's description is outside text.
                                     Text {
-                                        text: Texts.t("snapper 本地快照")
+                                        objectName: "timeMachineView.description." + entry.index
+                                        Layout.fillWidth: true
+                                        elide: Text.ElideRight
+                                        textFormat: Text.PlainText
+                                        text: entry.descriptionText.length > 0 ? entry.descriptionText
+                                                                               : Texts.t("snapper 本地快照")
                                         font.family: card.dress.pageFamily
                                         font.pixelSize: Skin.style.size.caption
                                         color: Skin.palette.secondaryLabel
                                     }
-                                    Item { Layout.fillWidth: true }
                                     Text {
                                         id: size
                                         text: entry.sizeText
