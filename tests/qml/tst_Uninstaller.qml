@@ -227,4 +227,51 @@ TestCase {
         verify(!findChild(host.page, "uninstallerView.apps").visible)
         tryVerify(() => host.page.packagePresenter.listState === "list")
     }
+
+    // The totals and the button share a row while their ideal widths fit the bar, whatever
+    // the window's width; only when they do not does the button go under them, full width,
+    // its title allowed a second line.
+    function test_actionBarArrangementIsMeasured() {
+        const host = makePage("running")
+        const bar = findChild(host.page, "uninstallerActionBar")
+        verify(bar)
+        tryVerify(() => bar.width > 0 && bar.rowIdealWidth > 0)
+        verify(!bar.stacked)
+        const button = findChild(bar, "uninstallerActionBar.uninstall")
+        compare(button.width, button.implicitWidth)
+
+        // Just wide enough: still one row, at a width the content decides.
+        const room = bar.rowIdealWidth + 32 + 2
+        host.width -= bar.width - room
+        tryCompare(bar, "width", room)
+        verify(!bar.stacked)
+        // Narrower than the content: stacked, the button across the bar.
+        host.width -= 40
+        tryVerify(() => bar.stacked)
+        tryVerify(() => Math.abs(button.width - (bar.width - 32)) < 1)
+        compare(findChild(button, "uninstallerActionButton.title").maximumLineCount, 2)
+    }
+
+    function test_packageConfirmationFollowsTheSkin_data() {
+        return [{ tag: "classic", skin: "classic", alert: true }, { tag: "steam", skin: "steam", alert: false }]
+    }
+
+    // As the app's question: the desktop alert under the classic skin, the skinned dialog
+    // under the console skins, never both.
+    function test_packageConfirmationFollowsTheSkin(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const host = makePage("list")
+        host.page.presenter.mode = "commandLine"
+        const packages = host.page.packagePresenter
+        tryVerify(() => packages.listState === "list", 10000)
+        packages.selectRow(0)
+        tryVerify(() => packages.canUninstall)
+        packages.requestUninstall()
+        verify(packages.confirming)
+        compare(findChild(host.page, "uninstallerView.packageAlert").presented, data.alert)
+        compare(findChild(host.page, "uninstallerView.packageConfirm").isPresented, !data.alert)
+        packages.cancelUninstall()
+        verify(!packages.confirming)
+        testCase.Window.window.Skin.skin = "classic"
+    }
 }
