@@ -39,13 +39,19 @@ T.Button {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
+    // The title on one line.
+    TextMetrics {
+        id: titleMetrics
+        font: control.font
+        text: control.text
+    }
+
     contentItem: Item {
         // Symbol, spinner and the title on one line: the button's natural width.
-        implicitWidth: 16 + 8 + (control.busy ? 14 + 8 : 0) + title.implicitWidth
-        implicitHeight: Math.max(18, title.implicitHeight)
+        implicitWidth: 16 + 8 + (control.busy ? 14 + 8 : 0) + Math.ceil(titleMetrics.advanceWidth)
+        implicitHeight: Math.max(18, childrenRect.height)
 
         Row {
-            id: label
             // Centred in the full width when stacked; the natural width beside the totals.
             anchors.centerIn: parent
             spacing: 8
@@ -70,10 +76,9 @@ T.Button {
                 palette.dark: "white"
             }
             Text {
-                id: title
                 objectName: "uninstallerActionButton.title"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, Math.max(0, control.availableWidth - 16 - 8
+                width: Math.min(Math.ceil(titleMetrics.advanceWidth), Math.max(0, control.availableWidth - 16 - 8
                                                            - (control.busy ? 14 + 8 : 0)))
                 height: Math.max(18, implicitHeight)
                 verticalAlignment: Text.AlignVCenter
