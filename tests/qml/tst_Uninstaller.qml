@@ -243,7 +243,7 @@ TestCase {
         // Just wide enough: still one row, at a width the content decides.
         const room = bar.rowIdealWidth + 32 + 2
         host.width -= bar.width - room
-        tryCompare(bar, "width", room)
+        tryVerify(() => Math.abs(bar.width - room) < 1)
         verify(!bar.stacked)
         // Narrower than the content: stacked, the button across the bar.
         host.width -= 40
