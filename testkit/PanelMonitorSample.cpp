@@ -26,7 +26,10 @@ PanelMonitorSample::PanelMonitorSample(QObject *parent) : QObject(parent)
     env.sources.uptime = [] { return 1000.0; };
     env.monotonic = [this] { return m_clock; };
     env.now = [] { return QDateTime::currentDateTimeUtc(); };
-    env.volumeInfo = [this] { return VolumeInfo{qint64(m_storageTotal), qint64(m_storageAvailable)}; };
+    env.volumeInfo = [this] {
+        return VolumeInfo{qint64(m_storageTotal), qint64(m_storageAvailable),
+                          m_storageFree < 0 ? -1 : qint64(m_storageFree)};
+    };
     env.networkManagerCheck = [] { return false; };
     env.detailSampler = [](const QSet<MonitorModule> &) { return MonitorDetailsSnapshot{}; };
     env.periodMs = 24 * 3600 * 1000; // never on its own

@@ -31,6 +31,8 @@ class PanelMonitorSample : public QObject
     Q_PROPERTY(double memoryAvailable MEMBER m_memoryAvailable NOTIFY changed)
     Q_PROPERTY(double storageTotal MEMBER m_storageTotal NOTIFY changed)
     Q_PROPERTY(double storageAvailable MEMBER m_storageAvailable NOTIFY changed)
+    // Free blocks, the root reserve included; negative when unknown.
+    Q_PROPERTY(double storageFree MEMBER m_storageFree NOTIFY changed)
     Q_PROPERTY(double downloadRate MEMBER m_downloadRate NOTIFY changed)
     Q_PROPERTY(double uploadRate MEMBER m_uploadRate NOTIFY changed)
     Q_PROPERTY(bool vpnConnected MEMBER m_vpnConnected NOTIFY changed)
@@ -69,6 +71,7 @@ private:
     double m_memoryAvailable = 6'979'321'856.0; // 6.5 GiB
     double m_storageTotal = 494'384'795'648.0;
     double m_storageAvailable = 245'107'195'904.0;
+    double m_storageFree = -1;
     double m_downloadRate = 1'240'000;
     double m_uploadRate = 238'000;
     bool m_vpnConnected = true;

@@ -54,7 +54,7 @@ MenuBar {
         MenuSeparator { }
         MenuItem {
             objectName: "menu.panel"
-            text: Texts.t("菜单栏面板")
+            text: Texts.t("托盘面板")
             onTriggered: bar.shell.togglePanel()
         }
         MenuItem {

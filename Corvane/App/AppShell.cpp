@@ -6,6 +6,7 @@
 #include "App/PreviewCopies.h"
 #include "App/PanelPlacement.h"
 #include "App/TrayItem.h"
+#include "Platform/Gui/DesktopNotifications.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 #include "ViewModels/CLIPackageModel.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -76,6 +78,10 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     connect(m_settings.get(), &AppSettings::diskAlertEnabledChanged, this, &AppShell::syncDiskAlertSettings);
     connect(m_settings.get(), &AppSettings::diskAlertThresholdGBChanged, this, &AppShell::syncDiskAlertSettings);
     syncDiskAlertSettings();
+    if (!m_options.notifications && !m_options.preview)
+        m_ownNotifications = std::make_unique<DesktopNotifications>();
+    m_closeNotice = std::make_unique<TrayCloseNotice>(defaults, m_options.notifications ? m_options.notifications
+                                                                                        : m_ownNotifications.get());
     m_onboarding = std::make_unique<OnboardingModel>(defaults, m_options.probe.value_or(FullDiskAccessProbe()));
     m_pageContext = std::make_unique<PageContext>(
         PageContext::Models{m_settings.get(), m_scanController.get(), m_cleanController.get(), m_historyModel.get(),
@@ -203,10 +209,19 @@ void AppShell::showMainWindow()
         m_mainWindow = createWindow(QStringLiteral("MainWindow.qml"), {});
         if (!m_mainWindow)
             return;
+        // The first close that leaves the application in the tray says so.
+        m_mainWindow->installEventFilter(this);
     }
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->requestActivate();
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_mainWindow.data())
+        m_closeNotice->mainWindowClosed(m_tray != nullptr, m_settings->menuBarOnly());
+    return QObject::eventFilter(watched, event);
 }
 
 void AppShell::showSettings()

@@ -5,6 +5,8 @@
 #include "Models/AppSettings.h"
 #include "Models/ScanSettings.h"
 #include "Services/FullDiskAccess.h"
+#include "Services/TrayCloseNotice.h"
+#include "Platform/UserNotifications.h"
 #include "ViewModels/DuplicateFilesModel.h"
 #include "ViewModels/CleanController.h"
 #include "ViewModels/HistoryModel.h"
@@ -66,6 +68,7 @@ public:
         bool preview = false;                                                 // a design-time preview run
         bool allowTray = true;                                                // tests keep the desktop's tray out
         bool endPreviewCopies = true;                                         // tests leave other processes alone
+        UserNotificationCenter *notifications = nullptr;                      // none: the desktop's
         QUrl windowFolder; // none: the application's own window files
 
         static Options standard();
@@ -140,6 +143,9 @@ signals:
     void panelWindowChanged();
     void fullDiskAccessStateChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QQuickWindow *createWindow(const QString &file, const QVariantMap &properties);
     void applicationStateChanged(Qt::ApplicationState state);
@@ -169,6 +175,9 @@ private:
     std::unique_ptr<PageContext> m_pageContext;
     LaunchPlan::Decision m_decision;
     TrayItem *m_tray = nullptr;
+    std::unique_ptr<UserNotificationCenter> m_ownNotifications;
+    // Says once that closing the main window leaves the application in the tray.
+    std::unique_ptr<TrayCloseNotice> m_closeNotice;
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;

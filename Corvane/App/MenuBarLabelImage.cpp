@@ -101,7 +101,10 @@ QImage renderCompact(const QString &text, bool warn, const QColor &color, int si
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color);
 
-    const qreal mark = warn ? side * 0.34 : 0;
+    const qreal mark = compactBadgeSide(side);
+    QSvgRenderer appMark(QStringLiteral(":/app/corvane.svg"));
+    if (appMark.isValid())
+        appMark.render(&painter, QRectF(0, 0, mark, mark));
     if (warn) {
         QSvgRenderer svg(SkinSymbol::tintedSvg(QStringLiteral("exclamationmark.triangle.fill"), color));
         if (svg.isValid())
@@ -124,6 +127,11 @@ QImage renderCompact(const QString &text, bool warn, const QColor &color, int si
     painter.drawText(QRectF(0, mark, side, height), Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.end();
     return image;
+}
+
+int compactBadgeSide(int side)
+{
+    return int(std::round(side * 0.4));
 }
 
 QColor trayColor(bool darkDesktop)

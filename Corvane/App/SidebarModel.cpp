@@ -87,7 +87,7 @@ const QList<SidebarModel::Row> &SidebarModel::rows()
         {S::monitor, "监控"},        {S::uninstaller, "应用程序"}, {S::updates, "应用程序"},
         {S::extensions, "应用程序"}, {S::privacy, "隐私"},         {S::skin, "外观"},
         {S::rules, "工具"},          {S::spotlight, "工具"},       {S::timeMachine, "工具"},
-        {S::aiTools, "工具"},        {S::iphoneBackups, "工具"},   {S::menuBarPanel, "菜单栏"},
+        {S::aiTools, "工具"},        {S::iphoneBackups, "工具"},   {S::menuBarPanel, "托盘"},
     };
     return table;
 }

@@ -91,5 +91,6 @@ void TrayItem::refreshLabel()
             : MenuBarLabelImage::renderCompact(MenuBarLabel::leadText(items), MenuBarLabel::warns(items), color);
     ++m_renders;
     m_icon->setIcon(labelIcon(m_labelImage));
-    m_icon->setToolTip(QStringLiteral("Corvane · ") + MenuBarLabel::toolTipText(items));
+    const QString reading = MenuBarLabel::toolTipText(items);
+    m_icon->setToolTip(reading.isEmpty() ? QStringLiteral("Corvane") : QStringLiteral("Corvane · ") + reading);
 }

@@ -36,13 +36,13 @@ SectionInfo info(SidebarSection section)
     case SidebarSection::privacy:
         return {"隐私", "hand.raised", "10"};
     case SidebarSection::menuBarPanel:
-        return {"菜单栏面板", "menubar.rectangle", "17"};
+        return {"托盘面板", "menubar.rectangle", "17"};
     case SidebarSection::skin:
         return {"皮肤", "paintpalette", "11"};
     case SidebarSection::rules:
         return {"扫描规则", "slider.horizontal.3", "12"};
     case SidebarSection::spotlight:
-        return {"Spotlight 管理", "magnifyingglass", "13"};
+        return {"locate 索引", "magnifyingglass", "13"};
     case SidebarSection::timeMachine:
         return {"快照管理", "clock.arrow.circlepath", "14"};
     case SidebarSection::aiTools:

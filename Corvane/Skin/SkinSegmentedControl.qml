@@ -12,6 +12,8 @@ import Corvane
 //       onActivated: option => page.range = option
 //   }
 //
+// `symbolFor`, when set, names a symbol drawn before each segment's title.
+//
 // Under classic a plain desktop segmented picker; under the other skins the skin's own track,
 // chosen fill, marker and (precision) tick ruler. With keyboard focus, the left and right
 // arrow keys choose the neighbouring option, without wrapping around.
@@ -24,6 +26,8 @@ Item {
     property var selection
     // The text of a segment, shown exactly as returned.
     property var titleFor: option => String(option)
+    // The symbol name before a segment's title; null (or an empty name) for none.
+    property var symbolFor: null
 
     // Position of the first option equal to the selection, or −1.
     readonly property int selectedIndex: {
@@ -131,7 +135,13 @@ Item {
                     const titleOf = control.titleFor
                     return titleOf(modelData)
                 }
-                readonly property real idealWidth: caption.implicitWidth + 10
+                readonly property string symbolName: {
+                    const symbolOf = control.symbolFor
+                    return symbolOf ? String(symbolOf(modelData) || "") : ""
+                }
+                // The symbol and the gap after it.
+                readonly property real symbolRoom: symbolName.length > 0 ? caption.font.pixelSize + 7 : 0
+                readonly property real idealWidth: caption.implicitWidth + symbolRoom + 10
 
                 objectName: "segment" + index
                 width: control.segmentWidth
@@ -177,10 +187,23 @@ Item {
                     }
                 }
 
+                SkinSymbol {
+                    objectName: "segmentSymbol"
+                    visible: segment.symbolName.length > 0
+                    x: caption.x + (caption.width - caption.contentWidth) / 2 - segment.symbolRoom
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: size
+                    height: size
+                    size: caption.font.pixelSize
+                    name: segment.symbolName
+                    color: caption.color
+                }
+
                 Text {
                     id: caption
-                    anchors.centerIn: parent
-                    width: Math.max(0, parent.width - 10)
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 5 + segment.symbolRoom
+                    width: Math.max(0, parent.width - 10 - segment.symbolRoom)
                     text: segment.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

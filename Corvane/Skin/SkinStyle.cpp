@@ -141,7 +141,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                          page,
                                          classicDress,
                                          {SD::plain, OD::themed, false, true, PD::plain},
-                                         desktopControls};
+                                         desktopControls,
+                                         {{K::roundedRect, 10, 0}, {K::roundedRect, 8, 0}}};
     static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6},
                                            "▸",
                                            true,
@@ -160,7 +161,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            page,
                                            cyberpunkDress,
                                            {SD::neon, OD::neon, true, false, PD::neon},
-                                           consoleControls};
+                                           consoleControls,
+                                           {{K::chamfer, 0, 6}, {K::chamfer, 0, 6}}};
     static const SkinStyleRecord eva{{K::rectangle, 0, 0},
                                      "▶",
                                      false,
@@ -179,7 +181,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                      page,
                                      evaDress,
                                      {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal},
-                                     consoleControls};
+                                     consoleControls,
+                                     {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}}};
     static const SkinStyleRecord industrial{{K::rectangle, 0, 0},
                                             "▶",
                                             false,
@@ -198,7 +201,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                             page,
                                             industrialDress,
                                             {SD::console, OD::themed, true, false, PD::console},
-                                            consoleControls};
+                                            consoleControls,
+                                            {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}}};
     static const SkinStyleRecord precision{{K::roundedRect, 5, 0},
                                            "▶",
                                            false,
@@ -217,7 +221,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            page,
                                            precisionDress,
                                            {SD::console, OD::themed, true, true, PD::console},
-                                           consoleControls};
+                                           consoleControls,
+                                           {{K::roundedRect, 5, 0}, {K::roundedRect, 5, 0}}};
     static const SkinStyleRecord steam{{K::roundedRect, 3, 0},
                                        "▶",
                                        false,
@@ -236,7 +241,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                        page,
                                        steamDress,
                                        {SD::console, OD::brass, true, false, PD::console},
-                                       consoleControls};
+                                       consoleControls,
+                                       {{K::roundedRect, 3, 0}, {K::roundedRect, 3, 0}}};
     static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6},
                                            "◈",
                                            true,
@@ -255,7 +261,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            page,
                                            resonanceDress,
                                            {SD::console, OD::resonance, true, false, PD::console},
-                                           consoleControls};
+                                           consoleControls,
+                                           {{K::resonanceCut, 0, 6}, {K::resonanceCut, 0, 6}}};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
@@ -333,6 +340,16 @@ QColor SkinStyle::markColor() const
         break;
     }
     return QColor(Qt::transparent);
+}
+
+int SkinStyle::tileShapeKind() const
+{
+    return int(SkinSurface::shapeFor(styleRecord(m_skin).items.tile.kind));
+}
+
+int SkinStyle::actionShapeKind() const
+{
+    return int(SkinSurface::shapeFor(styleRecord(m_skin).items.action.kind));
 }
 
 int SkinStyle::controlShapeKind() const

@@ -16,6 +16,15 @@ struct ControlShape
     qreal cut = 0;
 };
 
+// Shapes of page items that the desktop look rounds in its own way and the console looks
+// draw in the control shape: selectable tiles (app cards, the groups of a mode switch) and
+// the main button of an action bar.
+struct ItemShapes
+{
+    ControlShape tile;
+    ControlShape action;
+};
+
 // Chrome of skinned cards.
 struct CardStyle
 {
@@ -188,6 +197,7 @@ struct SkinStyleRecord
     PageDress dress;
     SkinDecor decor;
     PageControls pageControls;
+    ItemShapes items;
 };
 
 const SkinStyleRecord &styleRecord(AppSkin skin);
@@ -385,6 +395,14 @@ class SkinStyle : public QObject
     Q_PROPERTY(int controlShape READ controlShapeKind CONSTANT)
     Q_PROPERTY(qreal controlRadius READ controlRadius CONSTANT)
     Q_PROPERTY(qreal controlCut READ controlCut CONSTANT)
+    // Selectable tiles and action-bar buttons (ItemShapes): a SkinSurface shape, its radius
+    // and its cut.
+    Q_PROPERTY(int tileShape READ tileShapeKind CONSTANT)
+    Q_PROPERTY(qreal tileShapeRadius READ tileShapeRadius CONSTANT)
+    Q_PROPERTY(qreal tileShapeCut READ tileShapeCut CONSTANT)
+    Q_PROPERTY(int actionShape READ actionShapeKind CONSTANT)
+    Q_PROPERTY(qreal actionShapeRadius READ actionShapeRadius CONSTANT)
+    Q_PROPERTY(qreal actionShapeCut READ actionShapeCut CONSTANT)
     Q_PROPERTY(QString primaryGlyph READ primaryGlyph CONSTANT)
     Q_PROPERTY(bool primaryGlow READ primaryGlow CONSTANT)
     Q_PROPERTY(int progressSegments READ progressSegments CONSTANT)
@@ -489,6 +507,12 @@ public:
     int controlShapeKind() const;
     qreal controlRadius() const { return styleRecord(m_skin).controlShape.radius; }
     qreal controlCut() const { return styleRecord(m_skin).controlShape.cut; }
+    int tileShapeKind() const;
+    qreal tileShapeRadius() const { return styleRecord(m_skin).items.tile.radius; }
+    qreal tileShapeCut() const { return styleRecord(m_skin).items.tile.cut; }
+    int actionShapeKind() const;
+    qreal actionShapeRadius() const { return styleRecord(m_skin).items.action.radius; }
+    qreal actionShapeCut() const { return styleRecord(m_skin).items.action.cut; }
     QString primaryGlyph() const { return QString::fromUtf8(styleRecord(m_skin).primaryGlyph); }
     bool primaryGlow() const { return styleRecord(m_skin).primaryGlow; }
     int progressSegments() const { return styleRecord(m_skin).progressSegments; }

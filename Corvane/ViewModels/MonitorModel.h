@@ -63,6 +63,8 @@ class MonitorModel : public QObject
     // Byte counts as QML numbers: Qt 6.4's qmllint knows no 64-bit integer type.
     Q_PROPERTY(double storageTotal READ storageTotal NOTIFY storageChanged)
     Q_PROPERTY(double storageAvailable READ storageAvailable NOTIFY storageChanged)
+    // How full the disk is, as df counts it (VolumeInfo::usedShare): the figure every page shows.
+    Q_PROPERTY(double storageUsedFraction READ storageUsedFraction NOTIFY storageChanged)
     Q_PROPERTY(double memoryTotal READ memoryTotal NOTIFY memoryChanged)
     Q_PROPERTY(double memoryAvailable READ memoryAvailable NOTIFY memoryChanged)
     // Idle share 0…1, undefined until two CPU samples compare.
@@ -138,6 +140,7 @@ public:
     const VolumeInfo &storage() const { return m_storage; }
     qint64 storageTotal() const { return m_storage.total; }
     qint64 storageAvailable() const { return m_storage.available; }
+    double storageUsedFraction() const { return m_storage.usedShare(); }
     const MemoryUsage &memory() const { return m_memory; }
     qint64 memoryTotal() const { return m_memory.total; }
     qint64 memoryAvailable() const { return m_memory.available; }

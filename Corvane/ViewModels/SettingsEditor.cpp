@@ -232,6 +232,20 @@ bool SettingsEditor::isProtectedFolder(const QString &path, const QString &home)
     return !protector.isCleanable(Paths::join(path, QStringLiteral("a/b")));
 }
 
+bool SettingsEditor::hasContainersFolder(const QString &home)
+{
+    if (home.isEmpty())
+        return false;
+    const QFileInfo library(Paths::join(home, QStringLiteral("Library")));
+    const QFileInfo containers(Paths::join(home, QStringLiteral("Library/Containers")));
+    return !library.isSymLink() && !containers.isSymLink() && containers.isDir();
+}
+
+bool SettingsEditor::hasContainersFolder() const
+{
+    return hasContainersFolder(HomeFolder::real());
+}
+
 QStringList SettingsEditor::protectedFolderRulePaths() const
 {
     QStringList out;

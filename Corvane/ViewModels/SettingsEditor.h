@@ -35,6 +35,10 @@ class SettingsEditor : public QObject
     // Music, Desktop, Videos, …): nothing found there is ever cleaned, so such a rule finds
     // nothing, and the page says so.
     Q_PROPERTY(QStringList protectedFolderRulePaths READ protectedFolderRulePaths NOTIFY folderRulesChanged)
+    // Whether the home folder has a ~/Library/Containers folder (a home brought over from
+    // macOS): the leftover scan's container switch reaches nothing else, so without one it
+    // is not offered. Read when asked.
+    Q_PROPERTY(bool hasContainersFolder READ hasContainersFolder CONSTANT)
 
 public:
     // Steps of a folder rule's age and its bounds.
@@ -72,6 +76,9 @@ public:
     // Whether nothing below `path` may be cleaned in `home` (the folder is protected or lies
     // in a protected folder).
     static bool isProtectedFolder(const QString &path, const QString &home);
+    // Whether `home` holds Library/Containers as a folder (not a link to one).
+    static bool hasContainersFolder(const QString &home);
+    bool hasContainersFolder() const;
     Q_INVOKABLE void setBuiltinRuleEnabled(const QString &ruleId, bool enabled);
 
     // Large-file folders by case name ("downloads" …); an unknown name changes nothing.

@@ -199,6 +199,14 @@ bool SpotlightPagePresenter::locateToolMissing() const
     return m_model && m_model->hasReadHealth() && m_model->locateTool().isEmpty();
 }
 
+QString SpotlightPagePresenter::indexTitle() const
+{
+    const QString tool = m_model ? m_model->locateTool() : QString();
+    if (tool.isEmpty())
+        return localizedText(QStringLiteral("locate 索引"));
+    return formatText(localizedText(QStringLiteral("%@ 索引")), {tool});
+}
+
 bool SpotlightPagePresenter::showsHelperReady() const
 {
     return m_model && m_model->helperAvailability() == IndrovaAvailability::ready;

@@ -52,6 +52,9 @@ class SpotlightPagePresenter : public QObject
     Q_PROPERTY(QString healthTone READ healthTone NOTIFY changed)
     // No locate tool keeps an index: the card says what to install.
     Q_PROPERTY(bool locateToolMissing READ locateToolMissing NOTIFY changed)
+    // The page's title: the locate tool that keeps the index ("plocate 索引"), or the family
+    // name until it is known or when none is installed.
+    Q_PROPERTY(QString indexTitle READ indexTitle NOTIFY changed)
 
     // Index status column
     Q_PROPERTY(QString headline READ headline NOTIFY changed)
@@ -107,6 +110,7 @@ public:
     QString healthTitle() const { return m_healthTitle; }
     QString healthTone() const { return m_healthTone; }
     bool locateToolMissing() const;
+    QString indexTitle() const;
 
     QString headline() const { return m_headline; }
     QString statusSymbol() const { return m_statusSymbol; }

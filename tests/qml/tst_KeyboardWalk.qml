@@ -220,9 +220,14 @@ TestCase {
         keyClick(Qt.Key_Space)
         tryVerify(() => presenter.confirming)
         verify(presenter.confirmationMessage.indexOf("pipx uninstall black") >= 0)
-        const confirm = findChild(findChild(host.page, "uninstallerView.packageConfirm"), "confirmConfirm")
-        tryVerify(() => confirm.activeFocus, 2000, "the question opens on its default button")
-        keyClick(Qt.Key_Return)
+        // Under classic the question is the desktop alert, as the app's is: it opens on Cancel,
+        // and Tab reaches the destructive button.
+        const alert = findChild(host.page, "uninstallerView.packageAlert")
+        verify(alert.presented)
+        tryCompare(alert, "opened", true)
+        keyClick(Qt.Key_Tab)
+        verify(alert.confirmButton.activeFocus)
+        keyClick(Qt.Key_Space)
         tryCompare(host.packages, "uninstallCount", 1, 20000)
     }
 }

@@ -137,6 +137,56 @@ TestCase {
         }
     }
 
+    // A disk with a large root reserve: df counts it as neither used nor available.
+    Component {
+        id: reserveComponent
+        Item {
+            width: 360
+            height: 900
+            property alias readings: readings
+            property alias monitorPage: monitorPage
+            ShellPreview { id: preview }
+            PanelMonitorSample {
+                id: readings
+                storageTotal: 1000e9
+                storageAvailable: 200e9
+                storageFree: 840e9
+                Component.onCompleted: fill()
+            }
+            MonitorPagePresenter {
+                id: monitorPage
+                monitor: readings.monitor
+            }
+            Column {
+                PanelCardsMetrics {
+                    width: 340
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+                PanelRingMetrics {
+                    width: 340
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+                PanelListMetrics {
+                    width: 340
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+                SkinnedPanel {
+                    width: 340
+                    look: SkinnedPanelLooks.look(SkinStyle.NeonPanel)
+                    monitor: readings.monitor
+                    settings: preview.shell.settings
+                    scanModel: preview.shell.scanController
+                }
+            }
+        }
+    }
+
     function useSkin(skin) {
         testCase.Window.window.Skin.skin = skin
     }
@@ -197,6 +247,23 @@ TestCase {
             const amounts = findChild(findChild(layout, "panelRingMetrics.memory"), "panelRingMetrics.amounts")
             compare(amounts.text, data.skin === "classic" ? "6.5 GB / 16 GB" : "6.5G / 16G")
         }
+    }
+
+    // The panel's disk bars and the monitor page read one figure for one disk: used is total
+    // minus free blocks, over the total (16 % here, not the 80 % that total minus available
+    // would give).
+    function test_diskBarsMatchTheMonitorPage() {
+        const host = createTemporaryObject(reserveComponent, testCase.Window.window.contentItem)
+        verify(host)
+        const look = SkinnedPanelLooks.look(SkinStyle.NeonPanel)
+        for (const name of ["panelCardsMetrics.storage", "panelRingMetrics.storage", "panelListMetrics.storage",
+                            look.name + ".disk"]) {
+            const bar = findChild(host, name)
+            verify(bar, name)
+            fuzzyCompare(bar.fraction, 0.16, 1e-9)
+        }
+        fuzzyCompare(host.monitorPage.storageFraction, 0.16, 1e-9)
+        fuzzyCompare(host.readings.monitor.storageUsedFraction, 0.16, 1e-9)
     }
 
     function test_modulesDecideTheParts() {

@@ -227,4 +227,51 @@ TestCase {
         verify(!findChild(host.page, "uninstallerView.apps").visible)
         tryVerify(() => host.page.packagePresenter.listState === "list")
     }
+
+    // The totals and the button share a row while their ideal widths fit the bar, whatever
+    // the window's width; only when they do not does the button go under them, full width,
+    // its title allowed a second line.
+    function test_actionBarArrangementIsMeasured() {
+        const host = makePage("running")
+        const bar = findChild(host.page, "uninstallerActionBar")
+        verify(bar)
+        tryVerify(() => bar.width > 0 && bar.rowIdealWidth > 0)
+        verify(!bar.stacked)
+        const button = findChild(bar, "uninstallerActionBar.uninstall")
+        compare(button.width, button.implicitWidth)
+
+        // As narrow as the page goes (under the old fixed 560): the content decides.
+        host.width = 300
+        tryVerify(() => bar.width < 560)
+        compare(bar.stacked, bar.rowIdealWidth > bar.width - 32)
+        if (bar.stacked) {
+            tryVerify(() => Math.abs(button.width - (bar.width - 32)) < 1)
+            compare(findChild(button, "uninstallerActionButton.title").maximumLineCount, 2)
+        } else {
+            compare(button.width, button.implicitWidth)
+        }
+    }
+
+    function test_packageConfirmationFollowsTheSkin_data() {
+        return [{ tag: "classic", skin: "classic", alert: true }, { tag: "steam", skin: "steam", alert: false }]
+    }
+
+    // As the app's question: the desktop alert under the classic skin, the skinned dialog
+    // under the console skins, never both.
+    function test_packageConfirmationFollowsTheSkin(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const host = makePage("list")
+        host.page.presenter.mode = "commandLine"
+        const packages = host.page.packagePresenter
+        tryVerify(() => packages.listState === "list", 10000)
+        packages.selectRow(0)
+        tryVerify(() => packages.canUninstall)
+        packages.requestUninstall()
+        verify(packages.confirming)
+        compare(findChild(host.page, "uninstallerView.packageAlert").presented, data.alert)
+        compare(findChild(host.page, "uninstallerView.packageConfirm").isPresented, !data.alert)
+        packages.cancelUninstall()
+        verify(!packages.confirming)
+        testCase.Window.window.Skin.skin = "classic"
+    }
 }

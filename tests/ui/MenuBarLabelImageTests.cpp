@@ -45,8 +45,9 @@ TEST(MenuBarLabelImage, RendersTheRowAtTwoPixelsPerPointCroppedTight)
     EXPECT_TRUE(tight(warned));
 }
 
-// The compact form fills its square: the reading spans a good part of the width without
-// being cut, and the warning sits in the top corner.
+// The compact form fills its square: the application's mark in the top leading corner, the
+// warning in the top trailing one, and below them the reading, spanning a good part of the
+// width without being cut.
 TEST(MenuBarLabelImage, CompactFormDrawsOneReadingLarge)
 {
     const QColor color = MenuBarLabelImage::trayColor(false);
@@ -58,10 +59,13 @@ TEST(MenuBarLabelImage, CompactFormDrawsOneReadingLarge)
                     box |= QRect(x, y, 1, 1);
         return box;
     };
+    const int badge = MenuBarLabelImage::compactBadgeSide(64);
+    ASSERT_GT(badge, 8);
+    ASSERT_LT(badge, 32);
     for (const char *text : {"23%", "100%", "—", "1.5M"}) {
         const QImage image = MenuBarLabelImage::renderCompact(QString::fromUtf8(text), false, color, 64);
         ASSERT_EQ(image.size(), QSize(64, 64)) << text;
-        const QRect box = visibleBox(image);
+        const QRect box = visibleBox(image.copy(0, badge, 64, 64 - badge));
         EXPECT_GE(box.width(), 64 / 3) << text; // large type, not a smear
         EXPECT_LE(box.right(), 63 - 2) << text; // and never cut off
         EXPECT_GE(box.left(), 2) << text;
@@ -71,6 +75,18 @@ TEST(MenuBarLabelImage, CompactFormDrawsOneReadingLarge)
     EXPECT_TRUE(visibleBox(plain.copy(44, 0, 20, 16)).isEmpty());
     EXPECT_FALSE(visibleBox(warned.copy(44, 0, 20, 16)).isEmpty());
     EXPECT_EQ(MenuBarLabelImage::renderCompact(QStringLiteral("1%"), false, color, 4).size(), QSize(1, 1));
+
+    // The mark is the application's own coloured tile, not the tray's one label colour.
+    for (const QImage &image : {plain, warned}) {
+        const QImage corner = image.copy(0, 0, badge, badge).convertToFormat(QImage::Format_ARGB32);
+        int coloured = 0;
+        for (int y = 0; y < corner.height(); ++y)
+            for (int x = 0; x < corner.width(); ++x) {
+                const QRgb pixel = corner.pixel(x, y);
+                coloured += qAlpha(pixel) > 250 && qGreen(pixel) > qRed(pixel) + 40 ? 1 : 0;
+            }
+        EXPECT_GT(coloured, badge * badge / 3);
+    }
 }
 
 TEST(MenuBarLabelImage, DrawsInTheTrayColourOnly)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -495,4 +496,49 @@ TEST(SettingsSectionsReadBack, EveryChangeSurvivesARestart)
     EXPECT_EQ(next.largeFileMinAgeDays, 23);
     EXPECT_FALSE(next.scanAppLeftovers);
     EXPECT_EQ(next.customScanRules.first().minAgeDays, 60);
+}
+
+// The container switch is offered only for a home whose Library/Containers is a real
+// folder: the leftover scan reaches nothing else through it.
+TEST(SettingsEditor, ContainersSwitchNeedsTheFolder)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &home)> make;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"Linux home", [](const QString &) {}, false},
+        {"Library without containers", [](const QString &home) { QDir(home).mkpath("Library/Caches"); }, false},
+        {"containers folder", [](const QString &home) { QDir(home).mkpath("Library/Containers"); }, true},
+        {"containers is a file",
+         [](const QString &home) {
+             QDir(home).mkpath("Library");
+             QFile file(home + "/Library/Containers");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false},
+        {"containers is a link",
+         [](const QString &home) {
+             QDir(home).mkpath("elsewhere/Containers");
+             QDir(home).mkpath("Library");
+             ASSERT_TRUE(QFile::link(home + "/elsewhere/Containers", home + "/Library/Containers"));
+         },
+         false},
+        {"Library is a link",
+         [](const QString &home) {
+             QDir(home).mkpath("elsewhere/Containers");
+             ASSERT_TRUE(QFile::link(home + "/elsewhere", home + "/Library"));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        c.make(home.path());
+        EXPECT_EQ(SettingsEditor::hasContainersFolder(home.path()), c.offered);
+    }
+    EXPECT_FALSE(SettingsEditor::hasContainersFolder(QString()));
 }

@@ -203,7 +203,7 @@ TEST(ShellSidebar, RowsAndGroupsInSidebarOrder)
     EXPECT_EQ(sections, QStringList({"overview", "clean", "duplicates", "history", "mailAttachments", "trash",
                                      "monitor", "uninstaller", "updates", "extensions", "privacy", "skin", "rules",
                                      "spotlight", "timeMachine", "aiTools", "iphoneBackups", "menuBarPanel"}));
-    EXPECT_EQ(groups, QStringList({"", "清理", "监控", "应用程序", "隐私", "外观", "工具", "菜单栏"}));
+    EXPECT_EQ(groups, QStringList({"", "清理", "监控", "应用程序", "隐私", "外观", "工具", "托盘"}));
     // Every section once; the console skins' codes count up in the order the rows show them.
     for (const QString &section : sections)
         EXPECT_EQ(sections.count(section), 1) << section.toStdString();

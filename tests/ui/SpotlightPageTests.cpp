@@ -219,3 +219,35 @@ TEST(SpotlightPagePresenter, ConfirmedCleanIsRecordedInTheHistory)
 }
 
 } // namespace
+
+// The page is named after the locate tool that keeps the index, once the status has said
+// which one it is; before that, and without any tool, after the locate family.
+TEST(SpotlightPagePresenter, TitleNamesTheLocateTool)
+{
+    SpotlightPagePresenter unbound;
+    EXPECT_EQ(unbound.indexTitle(), t("locate 索引"));
+
+    struct Case
+    {
+        const char *tool;
+        const char *title;
+    };
+    const Case cases[] = {{"plocate", "plocate 索引"}, {"mlocate", "mlocate 索引"}, {"", "locate 索引"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        QTemporaryDir folder;
+        SpotlightCleanupModel::Environment environment;
+        environment.home = folder.path();
+        environment.measure = [](const QString &) { return QList<SpotlightCacheRow>{}; };
+        environment.health = [tool = QString::fromUtf8(c.tool)] {
+            return SpotlightIndexService::Health{SpotlightIndexHealthState::enabled, tool};
+        };
+        SpotlightCleanupModel model(environment);
+        SpotlightPagePresenter presenter;
+        presenter.setModel(&model);
+        EXPECT_EQ(presenter.indexTitle(), t("locate 索引"));
+        model.loadOnAppear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasReadHealth() && !model.isScanning(); }, 30000));
+        EXPECT_EQ(presenter.indexTitle(), t(c.title));
+    }
+}

@@ -54,7 +54,7 @@ SkinPage {
     }
 
     Text {
-        text: Texts.t("皮肤会应用到主窗口、侧边栏与菜单栏面板。赛博朋克 / 同步终端使用各自专属面板；默认皮肤、三种机械皮肤与共鸣协议沿用侧边栏「菜单栏面板」里的四种排版。")
+        text: Texts.t("皮肤会应用到主窗口、侧边栏与托盘面板。赛博朋克 / 同步终端使用各自专属面板；默认皮肤、三种机械皮肤与共鸣协议沿用侧边栏「托盘面板」里的四种排版。")
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
         font.pixelSize: Skin.style.size.footnote

@@ -62,7 +62,7 @@ ColumnLayout {
         title: Texts.t("存储")
         value: PanelKit.fileBytes(layout.monitor ? layout.monitor.storageAvailable : 0)
         detail: Texts.t("共") + " " + PanelKit.fileBytes(layout.monitor ? layout.monitor.storageTotal : 0)
-        fraction: layout.monitor ? PanelKit.usedFraction(layout.monitor.storageTotal, layout.monitor.storageAvailable) : 0
+        fraction: layout.monitor ? layout.monitor.storageUsedFraction : 0
     }
     PanelListRow {
         objectName: "panelListMetrics.power"

@@ -173,7 +173,7 @@ ColumnLayout {
                     title: Texts.t("存储")
                     amounts: layout.monitor ? PanelKit.storageAmount(layout.monitor.storageAvailable, layout.classic) + " / "
                                               + PanelKit.storageAmount(layout.monitor.storageTotal, layout.classic) : ""
-                    fraction: layout.monitor ? PanelKit.usedFraction(layout.monitor.storageTotal, layout.monitor.storageAvailable) : 0
+                    fraction: layout.monitor ? layout.monitor.storageUsedFraction : 0
                     tint: PanelTints.metric("storage", Skin.palette, layout.monitor ? layout.monitor.isDiskLow : false)
                 }
                 Divider {

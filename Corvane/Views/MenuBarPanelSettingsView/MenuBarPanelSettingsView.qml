@@ -46,7 +46,7 @@ Item {
 
                 Text {
                     objectName: "menuBarPanelSettingsView.title"
-                    text: Texts.t("菜单栏面板")
+                    text: Texts.t("托盘面板")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.title
                     font.pixelSize: Skin.style.page.titleSize
@@ -55,7 +55,7 @@ Item {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: Texts.t("选择点击菜单栏图标后展开的面板排版。")
+                    text: Texts.t("选择点击托盘图标后展开的面板排版。")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: page.family

@@ -9,7 +9,7 @@ SkinSwitch {
     required property AppSettings settings
 
     objectName: "monitor.toggle." + module
-    text: Texts.t("在菜单栏面板显示")
+    text: Texts.t("在托盘面板显示")
     font.pixelSize: Skin.style.size.footnote
     leftPadding: 4
     rightPadding: 4

@@ -56,7 +56,7 @@ SkinCard {
                     }
                 }
                 Text {
-                    text: Texts.t("仅影响菜单栏面板，系统状态页仍显示完整信息。")
+                    text: Texts.t("仅影响托盘面板，系统状态页仍显示完整信息。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body

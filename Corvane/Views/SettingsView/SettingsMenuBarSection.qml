@@ -43,7 +43,7 @@ SettingsSection {
         Layout.fillWidth: true
     }
     SettingsNote {
-        key: "面板样式可在侧边栏「菜单栏面板」页面中切换。"
+        key: "面板样式可在侧边栏「托盘面板」页面中切换。"
         Layout.fillWidth: true
     }
 }

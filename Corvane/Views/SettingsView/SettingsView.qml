@@ -91,6 +91,7 @@ Item {
                 Layout.fillWidth: true
             }
             SettingsLeftoversSection {
+                editor: settingsEditor
                 settings: page.settings
                 Layout.fillWidth: true
             }

@@ -173,7 +173,7 @@ Item {
             unit: panel.look.amountUnit
             note: panel.figures.diskNote
             tint: panel.diskLow ? panel.look.alert : panel.look.diskTint
-            fraction: panel.monitor ? PanelKit.usedFraction(panel.monitor.storageTotal, panel.monitor.storageAvailable) : 0
+            fraction: panel.monitor ? panel.monitor.storageUsedFraction : 0
             alert: panel.diskLow
         }
 

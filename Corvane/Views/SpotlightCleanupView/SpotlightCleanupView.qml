@@ -57,6 +57,7 @@ Item {
             Layout.fillWidth: true
             accent: page.accent
             dress: page.dress
+            title: presenter.indexTitle
         }
         SpotlightIndexCard {
             Layout.fillWidth: true
@@ -97,7 +98,7 @@ Item {
         objectName: "spotlightView.rebuildDialog"
         anchors.fill: parent
         isPresented: presenter.confirmingRebuild && page.consoleConfirmation
-        title: Texts.t("重建 Spotlight 索引？")
+        title: Texts.t("重建 locate 索引？")
         message: Texts.t("重建会重新建立索引，可能需要几分钟并占用 CPU 与磁盘。需要管理员授权，且不会删除索引文件。")
         confirmTitle: Texts.t("开始重建")
         destructive: false
@@ -108,7 +109,7 @@ Item {
         id: rebuildAlert
         objectName: "spotlightView.rebuildAlert"
         presented: presenter.confirmingRebuild && !page.consoleConfirmation
-        title: Texts.t("重建 Spotlight 索引？")
+        title: Texts.t("重建 locate 索引？")
         message: Texts.t("重建会重新建立索引，可能需要几分钟并占用 CPU 与磁盘。需要管理员授权，且不会删除索引文件。")
         confirmTitle: Texts.t("开始重建")
         destructive: false

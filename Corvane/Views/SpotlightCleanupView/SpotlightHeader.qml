@@ -7,6 +7,7 @@ RowLayout {
     id: header
 
     property color accent
+    property string title
     property SpotlightDress dress
 
     objectName: "spotlightView.header"
@@ -35,7 +36,9 @@ RowLayout {
         RowLayout {
             spacing: 8
             Text {
-                text: Texts.t("Spotlight 管理")
+                objectName: "spotlightView.title"
+                text: header.title
+                textFormat: Text.PlainText
                 font.family: header.dress.titleFamily
                 font.pixelSize: Skin.style.page.titleSize
                 font.bold: true
@@ -54,7 +57,7 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: Texts.t("查看索引占用，管理 Spotlight 用户缓存。")
+            text: Texts.t("查看 locate 文件名索引的占用，管理 Spotlight 用户缓存。")
             font.family: header.dress.pageFamily
             font.pixelSize: Skin.style.size.callout
             color: Skin.palette.secondaryLabel

@@ -10,8 +10,12 @@ Item {
 
     required property UninstallerPagePresenter presenter
 
-    // Below this width the totals stack above a full-width button.
-    readonly property bool stacked: width < 560
+    // The totals and the button side by side when their ideal widths fit the bar (the
+    // range line unwrapped, the minimum gap, the button's natural width); else the totals
+    // stack above a full-width button.
+    readonly property real rowIdealWidth: Math.max(headlineRow.implicitWidth, rangeMetrics.advanceWidth)
+                                          + 14 + 8 + 14 + uninstall.implicitWidth
+    readonly property bool stacked: rowIdealWidth > column.width
 
     objectName: "uninstallerActionBar"
     implicitHeight: column.implicitHeight + 32
@@ -54,6 +58,7 @@ Item {
                 spacing: 5
                 Layout.fillWidth: true
                 RowLayout {
+                    id: headlineRow
                     spacing: 8
                     Text {
                         objectName: "uninstallerActionBar.headline"
@@ -72,7 +77,13 @@ Item {
                         color: Skin.palette.secondaryLabel
                     }
                 }
+                TextMetrics {
+                    id: rangeMetrics
+                    font: range.font
+                    text: range.text
+                }
                 Text {
+                    id: range
                     objectName: "uninstallerActionBar.range"
                     text: bar.presenter.rangeLine
                     textFormat: Text.PlainText
@@ -87,12 +98,12 @@ Item {
                 visible: !bar.stacked
                 Layout.minimumWidth: 8
             }
-            SkinButton {
+            UninstallerActionButton {
+                id: uninstall
                 objectName: "uninstallerActionBar.uninstall"
-                danger: true
-                symbol: "trash"
                 text: bar.presenter.actionTitle
                 busy: bar.presenter.isWorking
+                stacked: bar.stacked
                 enabled: bar.presenter.actionEnabled
                 onClicked: bar.presenter.requestUninstall()
                 Layout.fillWidth: bar.stacked

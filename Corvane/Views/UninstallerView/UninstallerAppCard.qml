@@ -34,9 +34,9 @@ Item {
 
     SkinSurface {
         anchors.fill: parent
-        shape: Skin.style.controlShape
-        radius: Skin.style.controlRadius
-        cut: Skin.style.controlCut
+        shape: Skin.style.tileShape
+        radius: Skin.style.tileShapeRadius
+        cut: Skin.style.tileShapeCut
         fills: [card.selected ? SkinKit.fade(card.accent, 0.1) : SkinKit.fade(Skin.palette.panelBackground, 0.75)]
         stroke: card.selected || card.focused ? card.accent : Skin.palette.glow
         strokeWidth: card.selected ? 1.5 : 1

@@ -77,14 +77,14 @@ Item {
                 font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
             }
-            SkinSegmentedControl {
+            // The order picker, its title "排序" spoken only.
+            SkinComboBox {
                 objectName: "uninstallerAppList.sort"
-                label: Texts.t("排序")
-                options: [0, 1]
-                selection: block.presenter.sortIndex
-                titleFor: option => block.presenter.sortOptions[option]
-                onActivated: option => block.presenter.sortIndex = option
-                Layout.preferredWidth: 160
+                model: block.presenter.sortOptions
+                currentIndex: block.presenter.sortIndex
+                onActivated: index => block.presenter.sortIndex = index
+                Accessible.name: Texts.t("排序")
+                Layout.preferredWidth: 110
             }
         }
 
@@ -100,7 +100,9 @@ Item {
                 y: 20
                 spacing: 10
                 BusyIndicator {
+                    objectName: "uninstallerAppList.spinner"
                     running: parent.visible
+                    palette.dark: block.accent
                     implicitWidth: 18
                     implicitHeight: 18
                 }

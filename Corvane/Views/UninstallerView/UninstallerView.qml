@@ -75,6 +75,7 @@ SkinFixedPage {
                 options: ["apps", "commandLine"]
                 selection: presenter.mode
                 titleFor: option => option === "apps" ? Texts.t("应用") : Texts.t("命令行工具")
+                symbolFor: option => option === "apps" ? "square.grid.2x2" : "terminal"
                 onActivated: option => presenter.mode = option
                 Layout.preferredWidth: 240
             }
@@ -160,13 +161,23 @@ SkinFixedPage {
         SkinConfirmDialog {
             objectName: "uninstallerView.packageConfirm"
             anchors.fill: parent
-            isPresented: packagePresenter.confirming
+            isPresented: packagePresenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
             title: Texts.t("卸载命令行软件？")
             message: packagePresenter.confirmationMessage
             confirmTitle: Texts.t("用包管理器卸载")
             destructive: true
             onCancel: packagePresenter.cancelUninstall()
             onConfirm: packagePresenter.confirmUninstall()
+        },
+        SkinConfirmAlert {
+            objectName: "uninstallerView.packageAlert"
+            presented: packagePresenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
+            title: Texts.t("卸载命令行软件？")
+            message: packagePresenter.confirmationMessage
+            confirmTitle: Texts.t("用包管理器卸载")
+            restoresFocus: true
+            onCancelled: packagePresenter.cancelUninstall()
+            onConfirmed: packagePresenter.confirmUninstall()
         },
         Popup {
             id: detailPopup

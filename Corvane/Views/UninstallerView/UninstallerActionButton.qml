@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Corvane
+
+// The action bar's main button: a red fill (deeper while hovered, lighter while pressed) in the
+// skin's action shape, white title after the trash symbol and, while the work runs, a spinner.
+// `stacked` lets the title take two lines across the bar's full width; beside the totals it
+// keeps one line and its natural width.
+T.Button {
+    id: control
+
+    property bool busy: false
+    property bool stacked: false
+
+    readonly property color tone: Skin.palette.red
+    // The fill's strength; its changes ease out over 0.12 s unless motion is reduced.
+    property real fillOpacity: down ? 0.74 : hovered ? 0.96 : 0.88
+    Behavior on fillOpacity {
+        enabled: !Skin.reduceMotion
+        NumberAnimation { duration: 120; easing.type: Easing.OutCubic }
+    }
+
+    objectName: "uninstallerActionButton"
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 10
+    bottomPadding: 10
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(38, implicitContentHeight + topPadding + bottomPadding)
+    opacity: enabled ? 1 : 0.4
+
+    font.family: Skin.style.fonts.page
+    font.pixelSize: Skin.style.size.body
+    font.weight: Font.DemiBold
+
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    // The title on one line.
+    TextMetrics {
+        id: titleMetrics
+        font: control.font
+        text: control.text
+    }
+
+    contentItem: Item {
+        // Symbol, spinner and the title on one line: the button's natural width.
+        implicitWidth: 16 + 8 + (control.busy ? 14 + 8 : 0) + Math.ceil(titleMetrics.advanceWidth)
+        implicitHeight: Math.max(18, childrenRect.height)
+
+        Row {
+            // Centred in the full width when stacked; the natural width beside the totals.
+            anchors.centerIn: parent
+            spacing: 8
+
+            SkinSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 18
+                size: Skin.style.size.callout
+                name: "trash"
+                color: "white"
+                Accessible.ignored: true
+            }
+            BusyIndicator {
+                objectName: "uninstallerActionButton.busy"
+                visible: control.busy
+                running: visible
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? 14 : 0
+                height: 14
+                padding: 0
+                palette.dark: "white"
+            }
+            Text {
+                objectName: "uninstallerActionButton.title"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(Math.ceil(titleMetrics.advanceWidth), Math.max(0, control.availableWidth - 16 - 8
+                                                           - (control.busy ? 14 + 8 : 0)))
+                height: Math.max(18, implicitHeight)
+                verticalAlignment: Text.AlignVCenter
+                text: control.text
+                textFormat: Text.PlainText
+                font: control.font
+                color: "white"
+                wrapMode: control.stacked ? Text.Wrap : Text.NoWrap
+                maximumLineCount: control.stacked ? 2 : 1
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    background: Item {
+        SkinSurface {
+            objectName: "uninstallerActionButton.surface"
+            anchors.fill: parent
+            shape: Skin.style.actionShape
+            radius: Skin.style.actionShapeRadius
+            cut: Skin.style.actionShapeCut
+            fills: [SkinKit.fade(control.tone, control.fillOpacity)]
+            stroke: SkinKit.fade(control.tone, 0.35)
+            strokeWidth: 1
+            strokeInside: true
+        }
+        SkinFocusRing {
+            control: control
+        }
+    }
+}
