@@ -376,7 +376,12 @@ TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)
     ASSERT_GE(fd, 0);
     constexpr int depth = 100000;
     const int status = inChild([&] {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer keeps freed memory aside, 256 MB of it.
+        const rlim_t limit = addressSpaceInUse() + (rlim_t(1024) << 20);
+#else
         const rlim_t limit = addressSpaceInUse() + (rlim_t(256) << 20);
+#endif
         const rlimit bound{limit, limit};
         if (::setrlimit(RLIMIT_AS, &bound) != 0 || !makeChain(fd, "deep", depth))
             return 2;
