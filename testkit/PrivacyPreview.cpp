@@ -206,7 +206,7 @@ void PrivacyPreview::rebuild()
         environment.clean = [fixtureHome, trash, running = environment.running](const QList<JunkItem> &items,
                                                                                 CleanJournal *journal) {
             const auto all = [running] { return running(true); };
-            const CleanerEngine engine(fixtureHome, CleanerEngine::Providers{all, {}, {}},
+            const CleanerEngine engine(fixtureHome, CleanerEngine::Providers{all, {}, {}, {}},
                                        std::make_shared<CleanFileManager>(Trash(trash)));
             return PrivacyScan::clean(items, engine, all, journal);
         };

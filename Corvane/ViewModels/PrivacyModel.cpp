@@ -48,7 +48,7 @@ PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
         m_environment.clean = [home = m_environment.home, running = m_environment.running](const QList<JunkItem> &items,
                                                                                            CleanJournal *journal) {
             const auto all = [running] { return running(true); };
-            const CleanerEngine engine(home, CleanerEngine::Providers{all, {}, {}});
+            const CleanerEngine engine(home, CleanerEngine::Providers{all, {}, {}, {}});
             return PrivacyScan::clean(items, engine, all, journal);
         };
     }
