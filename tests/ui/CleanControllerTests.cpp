@@ -219,9 +219,12 @@ TEST_F(JunkModelTest, APlanThatAllowsNothingMovesNothingAndSaysSo)
     EXPECT_EQ(model.scan.items().size(), 2);
     EXPECT_FALSE(itemAt(model, blob));
 
-    // An item that is no longer among the results leaves the pending plan as it was.
-    model.clean.prepareCleanItem(item);
+    // An item that is no longer among the results (as the vanished one now) leaves the
+    // pending plan as it was.
+    model.clean.prepareCleanItem(*itemAt(model, at(QStringLiteral(".cache/testapp/folder"))));
     ASSERT_TRUE(model.clean.pendingPlan());
+    model.clean.prepareCleanItem(item);
+    EXPECT_EQ(model.clean.pendingAllowedCount(), 1);
     const CleanPlan before = *model.clean.pendingPlan();
     model.clean.prepareCleanItem(junk(at(QStringLiteral(".cache/testapp/other")), 10));
     EXPECT_EQ(*model.clean.pendingPlan(), before);
