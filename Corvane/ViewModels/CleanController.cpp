@@ -4,6 +4,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Services/RunningApplications.h"
@@ -12,10 +13,18 @@
 #include "ViewModels/ScanListModels.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 namespace {
 
 constexpr int shownSkips = 5;
+
+// Nothing is there any more (a missing folder on the way counts too).
+bool isGone(const QString &path)
+{
+    return !FileStat::info(path) && (errno == ENOENT || errno == ENOTDIR);
+}
 
 } // namespace
 
@@ -245,7 +254,11 @@ void CleanController::confirmClean()
         return;
     const CleanPlan plan = *m_pendingPlan;
     setPendingPlan(std::nullopt);
-    if (plan.allowed.isEmpty() || !m_history)
+    if (plan.allowed.isEmpty()) {
+        dropVanishedItems(plan.skipped, {});
+        return;
+    }
+    if (!m_history)
         return;
     // Write-ahead: without a journal in the history's folder nothing may move.
     auto journal = m_history->beginCleanJournal();
@@ -259,6 +272,7 @@ void CleanController::confirmClean()
     }
     const std::shared_ptr<CleanJournal> written = journal.value();
     m_jobJournal = written;
+    m_jobSkips = plan.skipped;
     const CleanerEngine cleaner = *m_cleaner;
     begin(
         Job::clean, [cleaner, plan, written] { return QList<CleanOperation>{cleaner.execute(plan, written.get())}; },
@@ -275,15 +289,33 @@ void CleanController::finishClean(const QList<CleanOperation> &result)
     }
     if (m_scan)
         m_scan->removeItems([&trashedPaths](const JunkItem &item) { return trashedPaths.contains(item.url); });
+    dropVanishedItems(std::exchange(m_jobSkips, {}), operation.records);
 
     if (m_history)
         m_history->append(operation, std::move(m_jobJournal));
     m_jobJournal.reset();
+    m_ownCleanIDs.insert(operation.id);
     m_lastOperation = operation;
     m_lastCleanMessage = cleanOutcomeMessage(operation).value_or(QString());
     emit lastOperationChanged();
     endJob();
     emit cleanFinished();
+}
+
+void CleanController::dropVanishedItems(const QList<CleanPlan::Skip> &skipped, const QList<CleanRecord> &records)
+{
+    // A found item that is gone since (skipped or failed for it) is no longer there to clean.
+    QSet<QString> gone;
+    for (const CleanPlan::Skip &skip : skipped) {
+        if (isGone(skip.item.url))
+            gone.insert(skip.item.url);
+    }
+    for (const CleanRecord &record : records) {
+        if (record.state == CleanRecord::State::failed && isGone(record.originalPath))
+            gone.insert(record.originalPath);
+    }
+    if (m_scan && !gone.isEmpty())
+        m_scan->removeItems([&gone](const JunkItem &item) { return gone.contains(item.url); });
 }
 
 // --- Restore
@@ -338,11 +370,14 @@ void CleanController::restore(const QUuid &operationID, const std::optional<QSet
     const auto operation = currentOperation(operationID);
     if (!operation || !operation->hasTrashedRecords())
         return;
+    const auto written = beginRestoreJournal();
+    if (!written)
+        return;
     const CleanerEngine cleaner = *m_cleaner;
     const bool started = begin(
         Job::restore,
-        [cleaner, operation = *operation, recordIDs, written = beginRestoreJournal()] {
-            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, written.get())};
+        [cleaner, operation = *operation, recordIDs, written] {
+            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, written->get())};
         },
         &CleanController::finishRestore);
     if (!started)
@@ -356,15 +391,28 @@ void CleanController::dropJobJournal()
     m_jobJournal.reset();
 }
 
-std::shared_ptr<CleanJournal> CleanController::beginRestoreJournal()
+std::optional<std::shared_ptr<CleanJournal>> CleanController::beginRestoreJournal()
 {
-    // A restore only puts items back where they were: when the history cannot take its journal
-    // it still runs, and the history (kept in memory, offered for a retry) says what it did.
+    // Written ahead like a clean: a restore the history cannot record would be taken for an
+    // emptied Trash at the next start, so without a journal nothing moves.
     if (!m_history)
-        return {};
+        return std::shared_ptr<CleanJournal>();
     auto journal = m_history->beginRestoreJournal();
-    m_jobJournal = journal ? journal.value() : std::shared_ptr<CleanJournal>();
+    if (!journal) {
+        setRestoreProblem(journal.error());
+        return std::nullopt;
+    }
+    setRestoreProblem(QString());
+    m_jobJournal = journal.value();
     return m_jobJournal;
+}
+
+void CleanController::setRestoreProblem(const QString &problem)
+{
+    if (problem == m_restoreProblem)
+        return;
+    m_restoreProblem = problem;
+    emit restoreProblemChanged();
 }
 
 void CleanController::restoreAll()
@@ -378,10 +426,12 @@ void CleanController::restoreAll()
     }
     if (isGuardBusy() || targets.isEmpty())
         return;
+    const auto written = beginRestoreJournal();
+    if (!written)
+        return;
     const CleanerEngine cleaner = *m_cleaner;
     const bool started = begin(
-        Job::restore,
-        [cleaner, targets, written = beginRestoreJournal()] { return cleaner.restoreAll(targets, written.get()); },
+        Job::restore, [cleaner, targets, written] { return cleaner.restoreAll(targets, written->get()); },
         &CleanController::finishRestore);
     if (!started)
         dropJobJournal();

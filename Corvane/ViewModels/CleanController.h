@@ -53,6 +53,9 @@ class CleanController : public QObject
     Q_PROPERTY(bool hasLastOperation READ hasLastOperation NOTIFY lastOperationChanged)
     // Set when the last clean moved nothing; empty otherwise.
     Q_PROPERTY(QString lastCleanMessage READ lastCleanMessage NOTIFY lastOperationChanged)
+    // Why the last restore asked for did not start (its history could not be written); empty
+    // once one starts.
+    Q_PROPERTY(QString restoreProblem READ restoreProblem NOTIFY restoreProblemChanged)
 
 public:
     using Environment = JunkEnvironment;
@@ -104,12 +107,19 @@ public:
     Q_INVOKABLE void confirmClean();
 
     const std::optional<CleanOperation> &lastOperation() const { return m_lastOperation; }
+    // Whether the last operation is one of this controller's own cleans of found items (not a
+    // feature page's move): the results page reports only those.
+    bool lastOperationIsOwnClean() const { return m_lastOperation && m_ownCleanIDs.contains(m_lastOperation->id); }
     QVariant lastOperationValue() const;
     bool hasLastOperation() const { return m_lastOperation.has_value(); }
     QString lastCleanMessage() const { return m_lastCleanMessage; }
 
     // --- Restore: each does nothing while a clean, restore or uninstall runs, or when nothing
     // of the operation is in the Trash. The operation is taken from the history by its id.
+    // Like a clean, a restore starts only when its journal could be written to the history's
+    // folder; otherwise nothing moves and restoreProblem says why.
+
+    QString restoreProblem() const { return m_restoreProblem; }
 
     // Undo of the last operation (the after-clean banner).
     Q_INVOKABLE void undoLastOperation();
@@ -146,6 +156,7 @@ signals:
     void canCleanChanged();
     void pendingPlanChanged();
     void lastOperationChanged();
+    void restoreProblemChanged();
     // After the result of a clean or restore is published.
     void cleanFinished();
     void restoreFinished();
@@ -166,14 +177,18 @@ private:
     // True while any clean, restore or uninstall runs (or without a guard: then nothing may).
     bool isGuardBusy() const;
     void finishClean(const QList<CleanOperation> &result);
+    // Takes the found items that are gone from the disk out of the results: the plan's skipped
+    // ones and those of failed records.
+    void dropVanishedItems(const QList<CleanPlan::Skip> &skipped, const QList<CleanRecord> &records);
     // One operation's restore: every trashed record, or those named.
     void restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs);
     // Shows a new plan, first checking that its clean could be recorded.
     void presentPlan(CleanPlan plan);
     void finishRestore(const QList<CleanOperation> &updated);
-    // The journal of a restore about to start, kept as the job's; empty without a history or
-    // when the history's folder cannot take one.
-    std::shared_ptr<CleanJournal> beginRestoreJournal();
+    // The journal of a restore about to start, kept as the job's (empty without a history);
+    // nothing, and restoreProblem set, when the history's folder cannot take one.
+    std::optional<std::shared_ptr<CleanJournal>> beginRestoreJournal();
+    void setRestoreProblem(const QString &problem);
     // Discards the job's journal of a job that did not start.
     void dropJobJournal();
     std::optional<CleanOperation> currentOperation(const QUuid &id) const;
@@ -197,4 +212,7 @@ private:
     QFuture<QList<CleanOperation>> m_jobFuture;
     std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's or restore's write-ahead record
     QString m_historyBlock;
+    QString m_restoreProblem;
+    QList<CleanPlan::Skip> m_jobSkips; // the running clean's skipped items
+    QSet<QUuid> m_ownCleanIDs;         // the operations of this controller's cleans
 };

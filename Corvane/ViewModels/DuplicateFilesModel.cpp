@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -479,6 +480,35 @@ void DuplicateFilesModel::removeTrashed(const CleanOperation &operation)
             kept.append(item);
     }
     setItems(kept);
+}
+
+void DuplicateFilesModel::keepWithinRoots(const QStringList &roots)
+{
+    if (m_isCleaning)
+        return;
+    QStringList folders;
+    for (const QString &root : roots)
+        folders.append(Paths::standardize(root));
+    const auto listed = [&folders](const QString &path) {
+        const QString standardized = Paths::standardize(path);
+        return std::any_of(folders.cbegin(), folders.cend(), [&standardized](const QString &folder) {
+            return Paths::isSameOrInside(standardized, folder);
+        });
+    };
+    QList<JunkItem> kept;
+    QSet<QUuid> keptIDs;
+    for (const JunkItem &item : items()) {
+        if (listed(item.url) && (!item.relatedPath || listed(*item.relatedPath))) {
+            kept.append(item);
+            keptIDs.insert(item.id);
+        }
+    }
+    if (kept.size() == items().size())
+        return;
+    m_selection &= keptIDs;
+    setItems(kept);
+    publishSelection();
+    saveCache();
 }
 
 void DuplicateFilesModel::waitForClean()

@@ -194,6 +194,11 @@ public:
     void cleanProtected(const QList<JunkItem> &copies, Completion onComplete = {});
     Q_INVOKABLE void cleanProtected(const QStringList &ids);
 
+    // Keeps only the copies that, with their kept file, lie in one of these folders: a folder
+    // taken off the compare list takes its groups along (the cache too). Nothing while a clean
+    // runs.
+    void keepWithinRoots(const QStringList &roots);
+
     // --- Cache
 
     // Writes the current items (nothing when the cache is off; failures are silent).

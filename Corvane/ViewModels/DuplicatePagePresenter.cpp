@@ -120,8 +120,12 @@ void DuplicatePagePresenter::addFolders(const QStringList &chosen)
 
 void DuplicatePagePresenter::removeFolder(const QString &path)
 {
-    if (m_settings)
-        m_settings->setDuplicateRoots(DuplicatePage::removingFolder(m_settings->duplicateRoots(), path));
+    if (!m_settings)
+        return;
+    m_settings->setDuplicateRoots(DuplicatePage::removingFolder(m_settings->duplicateRoots(), path));
+    // The groups found in that folder are no longer asked for.
+    if (m_model)
+        m_model->keepWithinRoots(m_settings->duplicateRoots());
 }
 
 void DuplicatePagePresenter::startScan()

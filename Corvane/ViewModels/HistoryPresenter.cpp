@@ -57,7 +57,10 @@ QVariantMap recordRow(const CleanRecord &record, bool checked, bool menuOpen)
 {
     const QString name = HistoryPage::historyDisplayName(record);
     const bool failed = record.state == CleanRecord::State::failed;
-    const bool showsFailure = (failed || record.state == CleanRecord::State::unavailable) && record.failureReason;
+    // A record still in the Trash shows why its last restore was refused.
+    const bool showsFailure =
+        (failed || record.state == CleanRecord::State::unavailable || record.state == CleanRecord::State::trashed)
+        && record.failureReason;
     return {
         {QStringLiteral("recordId"), idText(record.id)},
         {QStringLiteral("name"), name},
@@ -271,6 +274,8 @@ QString HistoryPresenter::contextRecordId() const
 
 QString HistoryPresenter::restoreAllMessage() const
 {
+    if (!m_restoreAllBlock.isEmpty())
+        return m_restoreAllBlock;
     // Shown as written: the dialog gets this text without a lookup.
     return QStringLiteral("将把 ") + QString::number(m_recoverableTotal)
            + QStringLiteral(" 个仍在废纸篓里的项目恢复到原位置。原位置已有同名文件时会自动加后缀。");
@@ -449,6 +454,9 @@ void HistoryPresenter::restoreWholeOperation()
 
 void HistoryPresenter::askRestoreAll()
 {
+    // Like a clean, a restore needs its history written ahead: asked now, not after the
+    // confirmation.
+    m_restoreAllBlock = m_history ? m_history->cleanRecordingProblem().value_or(QString()) : QString();
     m_restoreAllConfirmShown = true;
     emit changed();
 }
@@ -456,11 +464,16 @@ void HistoryPresenter::askRestoreAll()
 void HistoryPresenter::cancelRestoreAll()
 {
     m_restoreAllConfirmShown = false;
+    m_restoreAllBlock.clear();
     emit changed();
 }
 
 void HistoryPresenter::confirmRestoreAll()
 {
+    if (!m_restoreAllBlock.isEmpty()) {
+        cancelRestoreAll();
+        return;
+    }
     m_restoreAllConfirmShown = false;
     m_selection.recordIDs.clear();
     recompute();

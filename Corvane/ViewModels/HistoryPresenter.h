@@ -71,6 +71,8 @@ class HistoryPresenter : public QObject
     // Dialogs
     Q_PROPERTY(bool restoreAllConfirmShown READ restoreAllConfirmShown NOTIFY changed)
     Q_PROPERTY(QString restoreAllMessage READ restoreAllMessage NOTIFY changed)
+    // False while the history cannot be written: the dialog says why and offers no restore.
+    Q_PROPERTY(bool restoreAllAllowed READ restoreAllAllowed NOTIFY changed)
     Q_PROPERTY(bool removalPending READ removalPending NOTIFY changed)
     Q_PROPERTY(QString removalMessage READ removalMessage NOTIFY changed)
     Q_PROPERTY(bool hasRemovalError READ hasRemovalError NOTIFY changed)
@@ -135,6 +137,7 @@ public:
 
     bool restoreAllConfirmShown() const { return m_restoreAllConfirmShown; }
     QString restoreAllMessage() const;
+    bool restoreAllAllowed() const { return m_restoreAllBlock.isEmpty(); }
     bool removalPending() const { return m_pendingRemoval.has_value(); }
     QString removalMessage() const;
     bool hasRemovalError() const { return m_removalError.has_value(); }
@@ -205,6 +208,7 @@ private:
     HistoryPage::Selection m_selection;
     std::optional<QUuid> m_contextRecordID;
     bool m_restoreAllConfirmShown = false;
+    QString m_restoreAllBlock; // why the restore-all asked for may not run
     struct PendingRemoval
     {
         QUuid operationID;

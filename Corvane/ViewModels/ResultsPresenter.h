@@ -103,8 +103,9 @@ public:
     bool hasPendingPlan() const { return m_clean && m_clean->hasPendingPlan(); }
     bool pendingPlanAllowsItems() const { return m_clean && m_clean->pendingPlanAllowsItems(); }
     QString cleanConfirmationMessage() const { return m_clean ? m_clean->cleanConfirmationMessage() : QString(); }
-    QVariant lastOperation() const { return m_clean ? m_clean->lastOperationValue() : QVariant(); }
-    bool hasLastOperation() const { return m_clean && m_clean->hasLastOperation(); }
+    // The results' own last clean (or its restore); another page's move is that page's to report.
+    QVariant lastOperation() const { return hasLastOperation() ? m_clean->lastOperationValue() : QVariant(); }
+    bool hasLastOperation() const { return m_clean && m_clean->lastOperationIsOwnClean(); }
     ResultsRowModel *rows() const { return m_rows; }
     ResultsSidebarModel *sidebar() const { return m_sidebar; }
 

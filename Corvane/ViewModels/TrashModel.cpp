@@ -8,6 +8,7 @@
 #include "Services/ErrorText.h"
 #include "Services/SablewickRegistration.h"
 #include "ViewModels/PrivilegedOperations.h"
+#include "ViewModels/TrashPageLogic.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,6 +41,8 @@ QList<RecordRole<TrashRow>> rowRoles()
         {R::HasIdentityRole, "hasIdentity", [](const R &row) { return row.item.identity.has_value(); }},
         {R::SelectedRole, "selected", [](const R &row) { return row.selected; }},
         {R::FailedRole, "failed", [](const R &row) { return row.failed; }},
+        {R::SizeTextRole, "sizeText",
+         [](const R &row) { return TrashPage::sizeText(row.item.bytes, row.item.isUnreadable); }},
     };
 }
 

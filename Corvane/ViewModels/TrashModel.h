@@ -42,6 +42,7 @@ struct TrashRow
         HasIdentityRole,
         SelectedRole,
         FailedRole,
+        SizeTextRole, // the size as shown; "无法读取" for a folder that cannot be read
     };
 };
 using TrashRowList = RecordList<TrashRow, QString>;

@@ -111,8 +111,17 @@ Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selected
 
 QString authorizationNoticeDetail(bool privilegedAvailable)
 {
-    return privilegedAvailable ? t("文件仍在废纸篓中，可授权后继续删除。")
-                               : t(UninstallAuthorizationClient::helperMissingDeletionMessage);
+    if (privilegedAvailable)
+        return t("文件仍在废纸篓中，可授权后继续删除。");
+    return formatText(t("授权删除需要特权辅助服务 Sablewick：软件包 %@ 带有它的 systemd 单元 %@ 和 %@。"
+                        "请在终端运行 sudo systemctl enable --now %@ 启用它，然后重试。"),
+                      {QStringLiteral("corvane"), QString::fromLatin1(sablewickSocketUnit),
+                       QString::fromLatin1(sablewickServiceUnit), QString::fromLatin1(sablewickSocketUnit)});
+}
+
+QString sizeText(qint64 bytes, bool isUnreadable)
+{
+    return isUnreadable ? t("无法读取") : bytesText(bytes);
 }
 
 QString authorizationNoticeTitle(qsizetype pendingCount)

@@ -70,7 +70,7 @@ Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selected
 // "%lld 项需要管理员权限".
 QString authorizationNoticeTitle(qsizetype pendingCount);
 // The line under the notice: the offer to authorize, or, without the privileged daemon,
-// what to install for it.
+// how to enable it on this system (its units and the systemctl command).
 QString authorizationNoticeDetail(bool privilegedAvailable);
 // "%lld 项", the count under the summary card's figure.
 QString itemCountText(qsizetype count);
@@ -80,6 +80,8 @@ QString itemCountText(qsizetype count);
 QString fileSymbol(const QString &path, bool isDirectory);
 // "文件夹" or "文件".
 QString kindText(bool isDirectory);
+// The row's size: its bytes, or "无法读取" for a folder that cannot be read.
+QString sizeText(qint64 bytes, bool isUnreadable);
 // The row's dates: abbreviated month and day, and the same with the time of day; "—" for an
 // absent date in the long form, empty in the short one.
 QString shortModifiedText(const QDateTime &modified, const QTimeZone &zone = QTimeZone::systemTimeZone(),

@@ -459,8 +459,8 @@ TEST(ShippedRuleTable, LinuxHomeFindsProfileCachesAndSessionLeftovers)
     found.sort();
     EXPECT_EQ(found, (QStringList{
                          "cache.brave .config/BraveSoftware/Brave-Browser/ShaderCache/data_0",
+                         "cache.browser-offline .config/google-chrome/Default/Service Worker/CacheStorage/abc",
                          "cache.chrome .config/google-chrome/Default/Cache/Cache_Data",
-                         "cache.chrome .config/google-chrome/Default/Service Worker/CacheStorage/abc",
                          "cache.chrome .config/google-chrome/Default/Service Worker/ScriptCache/f",
                          "cache.chrome .config/google-chrome/GrShaderCache/data_0",
                          "cache.chrome .config/google-chrome/Profile 1/Code Cache/js",
@@ -476,6 +476,21 @@ TEST(ShippedRuleTable, LinuxHomeFindsProfileCachesAndSessionLeftovers)
                          "log.xsession .xsession-errors.old",
                      }))
         << found.join(QLatin1Char('\n')).toStdString();
+
+    // A browser's CacheStorage holds web apps' offline data, maybe not yet synchronised: it is
+    // offered with caution, never as a safe cache.
+    const QStringList browsers{"~/.config/google-chrome/", "~/.config/chromium/", "~/.config/microsoft-edge/",
+                               "~/.config/BraveSoftware/"};
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        for (const QString &pattern : rule.includes) {
+            const bool browser = std::any_of(browsers.cbegin(), browsers.cend(),
+                                             [&pattern](const QString &folder) { return pattern.startsWith(folder); });
+            if (browser && pattern.contains(QLatin1String("/CacheStorage"))) {
+                EXPECT_EQ(rule.id, QStringLiteral("cache.browser-offline")) << pattern.toStdString();
+                EXPECT_EQ(rule.risk, Risk::caution) << pattern.toStdString();
+            }
+        }
+    }
 }
 
 // The leftover stage never offers a ~/.cache folder that the generic cache rule keeps out:

@@ -1,5 +1,7 @@
 #include "support/JunkModelFixtures.h"
 
+#include "ViewModels/ResultsPresenter.h"
+
 using namespace JunkModelFixtures;
 
 TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
@@ -213,11 +215,16 @@ TEST_F(JunkModelTest, APlanThatAllowsNothingMovesNothingAndSaysSo)
     EXPECT_EQ(cleaning.count(), 0);
     EXPECT_TRUE(model.history.operations().isEmpty());
     EXPECT_FALSE(model.clean.lastOperation());
-    EXPECT_EQ(model.scan.items().size(), 3);
+    // Nothing moved, but the item that is gone leaves the results.
+    EXPECT_EQ(model.scan.items().size(), 2);
+    EXPECT_FALSE(itemAt(model, blob));
 
-    // An item that is no longer among the results leaves the pending plan as it was.
-    model.clean.prepareCleanItem(item);
+    // An item that is no longer among the results (as the vanished one now) leaves the
+    // pending plan as it was.
+    model.clean.prepareCleanItem(*itemAt(model, at(QStringLiteral(".cache/testapp/folder"))));
     ASSERT_TRUE(model.clean.pendingPlan());
+    model.clean.prepareCleanItem(item);
+    EXPECT_EQ(model.clean.pendingAllowedCount(), 1);
     const CleanPlan before = *model.clean.pendingPlan();
     model.clean.prepareCleanItem(junk(at(QStringLiteral(".cache/testapp/other")), 10));
     EXPECT_EQ(*model.clean.pendingPlan(), before);
@@ -248,6 +255,78 @@ TEST_F(JunkModelTest, AFailedItemStaysInTheResultsAndSelected)
     EXPECT_EQ(model.scan.selection(), QSet<QUuid>{itemAt(model, blob)->id});
     ASSERT_EQ(model.history.operations().size(), 1);
     EXPECT_EQ(model.history.operations()[0].failedRecords().size(), 1);
+}
+
+// Items that vanished from the disk, found skipped when planning or failing while moving,
+// leave the results and the selection with the clean, so the next clean does not offer them.
+TEST_F(JunkModelTest, VanishedItemsLeaveTheResultsAfterTheClean)
+{
+    writeJunk();
+    writeFile(at(QStringLiteral(".cache/testapp/late.bin")), 4096);
+    JunkModels model(environment());
+    scan(model);
+    const QString blob = at(QStringLiteral(".cache/testapp/blob.bin"));
+    const QString late = at(QStringLiteral(".cache/testapp/late.bin"));
+    const QString folder = at(QStringLiteral(".cache/testapp/folder"));
+    const QString log = at(QStringLiteral("Library/Logs/testapp/old.log"));
+    model.scan.setCategorySelected(QStringLiteral("cache"), true);
+    model.scan.setCategorySelected(QStringLiteral("log"), true);
+    ASSERT_TRUE(QFile::remove(blob));
+    model.clean.prepareClean();
+    ASSERT_EQ(model.clean.pendingSkippedCount(), 1);
+    ASSERT_EQ(model.clean.pendingAllowedCount(), 3);
+    // Gone after planning: it fails in the clean.
+    ASSERT_TRUE(QFile::remove(late));
+    // Changed after planning: it fails but is still there.
+    writeFile(log, 12288);
+
+    QSignalSpy done(&model.clean, &CleanController::cleanFinished);
+    model.clean.confirmClean();
+    ASSERT_TRUE(done.wait(waitLimit));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(itemAt(model, folder));
+    EXPECT_FALSE(itemAt(model, blob));
+    EXPECT_FALSE(itemAt(model, late));
+    ASSERT_TRUE(itemAt(model, log));
+    EXPECT_EQ(model.scan.selection(), QSet<QUuid>{itemAt(model, log)->id});
+    ASSERT_EQ(model.history.operations().size(), 1);
+    EXPECT_EQ(model.history.operations()[0].failedRecords().size(), 2);
+}
+
+// Another page's move is published as the last operation, but the results page reports only
+// its own cleans.
+TEST_F(JunkModelTest, TheResultsReportOnlyTheirOwnClean)
+{
+    writeJunk();
+    JunkModels model(environment());
+    ResultsPresenter presenter;
+    presenter.setScanController(&model.scan);
+    presenter.setCleanController(&model.clean);
+    scan(model);
+
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = at(QStringLiteral(".config/browser/History"));
+    record.state = CleanRecord::State::failed;
+    record.failureReason = QStringLiteral("refused");
+    const CleanOperation privacy{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), {record}, 0};
+    model.clean.recordOperation(privacy);
+    ASSERT_TRUE(model.clean.hasLastOperation());
+    EXPECT_FALSE(model.clean.lastOperationIsOwnClean());
+    EXPECT_FALSE(presenter.hasLastOperation());
+    EXPECT_FALSE(presenter.lastOperation().isValid());
+
+    model.scan.setCategorySelected(QStringLiteral("log"), true);
+    cleanSelection(model);
+    EXPECT_TRUE(model.clean.lastOperationIsOwnClean());
+    EXPECT_TRUE(presenter.hasLastOperation());
+    EXPECT_TRUE(presenter.lastOperation().isValid());
+
+    // Its undo keeps it the results' own.
+    QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
+    model.clean.undoLastOperation();
+    ASSERT_TRUE(restored.wait(waitLimit));
+    EXPECT_TRUE(presenter.hasLastOperation());
 }
 
 TEST_F(JunkModelTest, RestoreAllAndRestoreRecordsSetTheLastOperation)

@@ -417,12 +417,44 @@ TEST(DuplicatePagePresenter, RedrawsOnModelAndSettingsChangesAndEditsTheList)
     presenter.removeFolder("/data/two");
     nextTurn();
     EXPECT_FALSE(presenter.canStartScan());
-    // Removing every folder leaves the shown result alone.
-    EXPECT_EQ(presenter.groupCount(), 2);
+    // The copies lie in none of the listed folders now: their groups went with them.
+    EXPECT_EQ(presenter.groupCount(), 0);
 
     // A search without folders is not started.
     presenter.startScan();
     EXPECT_EQ(rig.searches->size(), 1);
+}
+
+// A folder taken off the compare list takes along the groups found in it: copies inside it and
+// copies whose kept file is inside it; the rest, and its selection, stay.
+TEST(DuplicatePagePresenter, RemovingAFolderDropsItsGroups)
+{
+    DuplicateRig rig;
+    DuplicateFilesModel &model = *rig.model;
+    UserDefaults defaults;
+    AppSettings settings(defaults);
+    DuplicatePagePresenter presenter;
+    presenter.setModel(&model);
+    presenter.setSettings(&settings);
+    const QString one = rig.home.filePath("one");
+    const QString two = rig.home.filePath("two");
+    presenter.addFolders({one, two});
+    rig.outcome->items = {rig.copy("one/a.bin", "one/a-kept.bin", 5'000'000),
+                          rig.copy("two/b.bin", "two/b-kept.bin", 3'000'000),
+                          rig.copy("two/c.bin", "one/c-kept.bin", 1'000'000)};
+    presenter.startScan();
+    model.waitForScan();
+    presenter.selectAll();
+    nextTurn();
+    ASSERT_EQ(presenter.groupCount(), 3);
+
+    presenter.removeFolder(one);
+    nextTurn();
+    EXPECT_EQ(settings.duplicateRoots(), QStringList{two});
+    EXPECT_EQ(presenter.groupCount(), 1);
+    EXPECT_EQ(model.items().size(), 1);
+    EXPECT_EQ(model.items().first().url, rig.home.filePath("two/b.bin"));
+    EXPECT_EQ(presenter.selectionSummary(), QString::fromUtf8("已选 1 个"));
 }
 
 TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)

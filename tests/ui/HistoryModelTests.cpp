@@ -162,20 +162,32 @@ TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenStopsTheCleanAndIsReported)
     EXPECT_EQ(entryNames(blocker),
               QStringList({QStringLiteral("operations.json"), QStringLiteral("operations.json.lock")}));
 
-    // A restore whose history cannot be saved says so; the records are restored in memory.
-    QSignalSpy problem(&model.history, &HistoryModel::historyProblemChanged);
+    // A restore whose history cannot be written does not start either (it would be taken for
+    // an emptied Trash at the next start): nothing moves and the controller says why.
     ASSERT_TRUE(QDir(blocker).removeRecursively());
     ASSERT_TRUE(platformWriteFile(blocker));
     QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
-    model.clean.undoLastOperation();
+    const auto refusedBoth = [&] {
+        model.clean.undoLastOperation();
+        model.clean.restoreAll();
+    };
+    refusedBoth();
+    EXPECT_FALSE(model.clean.isCleaning());
+    EXPECT_FALSE(model.clean.guard()->isBusy());
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(model.history.operations().first().trashedCount(), 1);
+    EXPECT_TRUE(model.clean.restoreProblem().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：")))
+        << model.clean.restoreProblem().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored.count(), 0);
+
+    // Once it can be written, the restore goes ahead and the reason goes.
+    ASSERT_TRUE(QFile::remove(blocker));
+    model.clean.restoreAll();
     ASSERT_TRUE(restored.wait(waitLimit));
     EXPECT_TRUE(QFileInfo::exists(log));
     EXPECT_EQ(model.history.operations().first().restoredCount(), 1);
-    EXPECT_TRUE(model.history.historyProblem().startsWith(QStringLiteral("清理历史无法保存：")))
-        << model.history.historyProblem().toStdString();
-    EXPECT_EQ(problem.count(), 1);
-    ASSERT_TRUE(QFile::remove(blocker));
-    EXPECT_TRUE(model.history.retryHistorySave());
+    EXPECT_TRUE(model.clean.restoreProblem().isEmpty());
     EXPECT_TRUE(model.history.historyProblem().isEmpty());
 }
 

@@ -329,6 +329,47 @@ TEST_F(HistoryPresenterTest, RestoreAllGoesThroughTheConfirmation)
     EXPECT_EQ(presenter.operationRows()->get(0).value("statusLabel").toString(), "已恢复");
 }
 
+TEST_F(HistoryPresenterTest, RestoreAllWhileTheHistoryCannotBeWrittenMovesNothing)
+{
+    const CleanRecord a = trashed(QStringLiteral(".cache/x/a.bin"), 100);
+    load({operation({a}, 60)});
+
+    // The history's folder becomes a plain file: no journal can be written, root or not.
+    const QString folder = QFileInfo(historyFile).absolutePath();
+    const QString aside = folder + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    presenter.askRestoreAll();
+    EXPECT_TRUE(presenter.restoreAllConfirmShown());
+    EXPECT_FALSE(presenter.restoreAllAllowed());
+    EXPECT_TRUE(presenter.restoreAllMessage().startsWith("清理历史无法写入，未移动任何文件："))
+        << presenter.restoreAllMessage().toStdString();
+    presenter.confirmRestoreAll();
+    EXPECT_FALSE(presenter.restoreAllConfirmShown());
+    EXPECT_FALSE(model->clean.isCleaning());
+    // Asked past the page, the controller refuses as well.
+    model->clean.restoreAll();
+    EXPECT_FALSE(model->clean.isCleaning());
+    EXPECT_FALSE(model->clean.restoreProblem().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(a.originalPath));
+    EXPECT_EQ(model->history.operations().first().trashedCount(), 1);
+
+    // With the folder back the dialog offers the restore again.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    presenter.askRestoreAll();
+    EXPECT_TRUE(presenter.restoreAllAllowed());
+    EXPECT_EQ(presenter.restoreAllMessage(),
+              "将把 1 个仍在废纸篓里的项目恢复到原位置。原位置已有同名文件时会自动加后缀。");
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
+    presenter.confirmRestoreAll();
+    ASSERT_TRUE(restored.wait(waitLimit));
+    EXPECT_TRUE(QFileInfo::exists(a.originalPath));
+}
+
 TEST_F(HistoryPresenterTest, RecordMenuOpensMovesAndCloses)
 {
     const CleanRecord a = trashed(QStringLiteral(".cache/x/a.bin"), 100);

@@ -220,6 +220,11 @@ TEST(TrashPageRows, FileSymbolsByKindAndLastExtension)
             << c.name;
     EXPECT_EQ(kindText(true), QStringLiteral("文件夹"));
     EXPECT_EQ(kindText(false), QStringLiteral("文件"));
+    // A folder that cannot be read has no size to show.
+    EXPECT_EQ(sizeText(0, true), QStringLiteral("无法读取"));
+    EXPECT_EQ(sizeText(2'000'000, true), QStringLiteral("无法读取"));
+    EXPECT_EQ(sizeText(0, false), formatByteCount(0));
+    EXPECT_EQ(sizeText(2'000'000, false), formatByteCount(2'000'000));
     EXPECT_EQ(entryName(QStringLiteral("/t/files/report final.pdf")), QStringLiteral("report final.pdf"));
 }
 
@@ -444,15 +449,18 @@ TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSel
     EXPECT_FALSE(presenter.showsAuthorize());
     EXPECT_EQ(presenter.authorizationNoticeDetail(), QStringLiteral("文件仍在废纸篓中，可授权后继续删除。"));
 
-    // Without the privileged daemon the notice stays and says what to install, in one line;
-    // nothing offers the privileged path.
+    // Without the privileged daemon the notice stays and says how to enable it here (the
+    // package's units and the command), in one line; nothing offers the privileged path.
     trash.setPrivilegedDeletionAvailable(false);
     nextTurn();
     EXPECT_TRUE(presenter.showsAuthorizationNotice());
     EXPECT_FALSE(presenter.showsReviewButton());
     EXPECT_EQ(presenter.authorizationNoticeDetail(),
-              QStringLiteral(
-                  "授权删除需要先安装并启用特权辅助服务 Sablewick（com.quellmarch.corva.sablewick.socket）。"));
+              QStringLiteral("授权删除需要特权辅助服务 Sablewick：软件包 corvane 带有它的 systemd 单元 "
+                             "com.quellmarch.corva.sablewick.socket 和 com.quellmarch.corva.sablewick.service。"
+                             "请在终端运行 sudo systemctl enable --now com.quellmarch.corva.sablewick.socket "
+                             "启用它，然后重试。"));
+    EXPECT_FALSE(presenter.authorizationNoticeDetail().contains(QLatin1Char('\n')));
     presenter.clearSelection();
     presenter.toggle(uuidText(c.id));
     presenter.toggle(uuidText(a.id));

@@ -134,6 +134,7 @@ SkinFixedPage {
             title: Texts.t("恢复全部历史？")
             message: presenter.restoreAllMessage
             confirmTitle: Texts.t("全部恢复")
+            showsConfirm: presenter.restoreAllAllowed
             destructive: false
             onCancel: presenter.cancelRestoreAll()
             onConfirm: presenter.confirmRestoreAll()

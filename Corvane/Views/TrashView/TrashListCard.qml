@@ -114,6 +114,7 @@ SkinCard {
                     url: slot.model.url
                     name: slot.model.name
                     bytes: slot.model.bytes
+                    sizeText: slot.model.sizeText
                     modified: slot.model.modified
                     isDirectory: slot.model.isDirectory
                     selected: slot.model.selected

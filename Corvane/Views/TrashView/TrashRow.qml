@@ -12,6 +12,7 @@ Item {
     property string url
     property string name
     property double bytes
+    property string sizeText
     property var modified
     property bool isDirectory
     property bool selected
@@ -130,7 +131,7 @@ Item {
                     objectName: "trashRow.size"
                     Layout.preferredWidth: 78
                     horizontalAlignment: Text.AlignRight
-                    text: TrashPageKit.bytesText(row.bytes)
+                    text: row.sizeText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body
                     color: Skin.palette.label
