@@ -11,6 +11,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 struct FixtureEntry
@@ -18,15 +21,17 @@ struct FixtureEntry
     const char *name;
     bool folder;
     qint64 bytes;
-    const char *deleted; // DeletionDate
+    const char *modified; // the content's modification date
+    const char *deleted;  // DeletionDate
 };
 
 const FixtureEntry fixtureEntries[] = {
-    {"Project backups", true, 180000, "2026-11-28T09:41:00"},
-    {"holiday-2025.mp4", false, 96000, "2026-12-02T18:05:00"},
-    {"installer.iso", false, 64000, "2026-12-10T11:22:00"},
-    {"sources.tar.gz", false, 24000, "2026-12-12T08:03:00"},
-    {"quarterly report final version with a rather long name.pdf", false, 8000, "2026-12-15T16:40:00"},
+    {"Project backups", true, 180000, "2026-11-28T09:41:00", "2026-12-01T10:00:00"},
+    {"holiday-2025.mp4", false, 96000, "2026-12-02T18:05:00", "2026-12-03T09:12:00"},
+    {"installer.iso", false, 64000, "2026-12-10T11:22:00", "2026-12-11T14:30:00"},
+    {"sources.tar.gz", false, 24000, "2026-12-12T08:03:00", "2026-12-13T08:45:00"},
+    {"quarterly report final version with a rather long name.pdf", false, 8000, "2026-12-15T16:40:00",
+     "2026-12-16T17:02:00"},
 };
 
 void writeFile(const QString &path, qint64 bytes)
@@ -42,7 +47,7 @@ TrashItem itemFor(const QString &files, const FixtureEntry &entry)
     item.id = QUuid::createUuid();
     item.url = files + QLatin1Char('/') + QString::fromUtf8(entry.name);
     item.bytes = entry.bytes;
-    item.modified = QDateTime::fromString(QString::fromLatin1(entry.deleted), Qt::ISODate);
+    item.modified = QDateTime::fromString(QString::fromLatin1(entry.modified), Qt::ISODate);
     item.isDirectory = entry.folder;
     item.identity = UninstallIdentity{1, quint64(qHash(item.url)), 0, 0};
     return item;
@@ -81,6 +86,11 @@ void TrashPreview::writeTrash(const QString &trashFolder)
         } else {
             writeFile(path, entry.bytes);
         }
+        // The listing shows the content's own date, not the deletion's.
+        const qint64 seconds =
+            QDateTime::fromString(QString::fromLatin1(entry.modified), Qt::ISODate).toSecsSinceEpoch();
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
         QFile info(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
         if (info.open(QIODevice::WriteOnly))
             info.write("[Trash Info]\nPath=/home/me/" + QUrl::toPercentEncoding(name, "/")

@@ -91,7 +91,7 @@ TestCase {
         compare(control(view, "trashView.actionLine").text, "请自行勾选项目")
         verify(!control(view, "trashView.deleteSelection").enabled)
         verify(control(view, "trashView.emptyTrash").enabled)
-        // The info file's deletion date, in the wide layout.
+        // The entry's content date, in the wide layout.
         const row = control(view, "trashView.list").itemAtIndex(1)
         compare(findChild(row, "trashRow.name").text, "holiday-2025.mp4")
         compare(findChild(row, "trashRow.modified").text, TrashPageKit.longModified(holder.preview.model.items.get(1).modified))
