@@ -1,10 +1,11 @@
 #include "Platform/FlatpakUpdates.h"
 
+#include "Platform/ToolOutput.h"
+
 #include "Common/ProcessRunner.h"
 
 #include <QFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -30,22 +31,7 @@ QString installationOption(bool system)
 // Stdout of a run that ended with status 0 in time, as valid UTF-8.
 std::optional<QString> run(const Environment &environment, const QStringList &arguments)
 {
-    std::vector<std::string> argv;
-    for (const QString &argument : arguments)
-        argv.push_back(argument.toStdString());
-    ProcessRunOptions options;
-    options.rawOutput = true;
-    options.maximumOutputBytes = 4 * 1024 * 1024;
-    const ProcessRun outcome =
-        runProcess(QFile::encodeName(environment.flatpakPath).toStdString(), argv, environment.timeoutSeconds, options);
-    const auto *result = std::get_if<ProcessRunResult>(&outcome);
-    if (!result || result->timedOut || result->status != 0)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(result->stdoutText.data(), qsizetype(result->stdoutText.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return ToolOutput::text(environment.flatpakPath, arguments, environment.timeoutSeconds, 4 * 1024 * 1024);
 }
 
 } // namespace

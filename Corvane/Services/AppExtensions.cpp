@@ -5,9 +5,9 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
+#include "Platform/ToolOutput.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,15 +15,6 @@
 namespace AppExtensions {
 
 namespace {
-
-std::optional<QString> strictUtf8(const std::string &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 bool isBlank(QChar c)
 {
@@ -95,8 +86,8 @@ ToolRun run(const Setup &setup, const QStringList &arguments)
     const auto &result = std::get<ProcessRunResult>(outcome);
     if (result.timedOut || result.status != 0)
         return {};
-    const auto out = strictUtf8(result.stdoutText);
-    const auto err = strictUtf8(result.stderrText);
+    const auto out = ToolOutput::strictUtf8(result.stdoutText);
+    const auto err = ToolOutput::strictUtf8(result.stderrText);
     if (!out || !err)
         return {};
     QString text = *out;

@@ -1,5 +1,7 @@
 #include "Services/GnomeShellExtensions.h"
 
+#include "Platform/ToolOutput.h"
+
 #include "Common/ProcessRunner.h"
 #include "Platform/AppLocations.h"
 #include "Platform/HomeFolder.h"
@@ -10,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -34,23 +35,7 @@ QString shown(QString text)
 // Stdout of a run that ended with status 0 in time, as valid UTF-8.
 std::optional<QString> runTool(const QString &tool, const QStringList &arguments, double timeoutSeconds)
 {
-    if (tool.isEmpty())
-        return std::nullopt;
-    std::vector<std::string> argv;
-    for (const QString &argument : arguments)
-        argv.push_back(argument.toStdString());
-    ProcessRunOptions options;
-    options.rawOutput = true;
-    options.maximumOutputBytes = 1024 * 1024;
-    const ProcessRun outcome = runProcess(QFile::encodeName(tool).toStdString(), argv, timeoutSeconds, options);
-    const auto *result = std::get_if<ProcessRunResult>(&outcome);
-    if (!result || result->timedOut || result->status != 0)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(result->stdoutText.data(), qsizetype(result->stdoutText.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return ToolOutput::text(tool, arguments, timeoutSeconds, 1024 * 1024);
 }
 
 std::optional<QString> readKey(const Environment &environment, const QString &key)
