@@ -3,20 +3,22 @@ import QtQuick.Layouts
 import Corvane
 
 // A short accent tag with an optional leading symbol. It keeps its ideal size: a long title
-// makes the badge wider, never truncated.
+// makes the badge wider, never truncated. Without a title or symbol it takes no room.
 Item {
     id: badge
 
     property string title
     property string symbol
+    readonly property bool empty: title === "" && symbol === ""
 
-    implicitWidth: row.implicitWidth + 14
+    implicitWidth: empty ? 0 : row.implicitWidth + 14
     implicitHeight: row.implicitHeight + 8
     Layout.minimumWidth: implicitWidth
     Layout.maximumWidth: implicitWidth
     Layout.preferredHeight: implicitHeight
 
     SkinSurface {
+        visible: !badge.empty
         anchors.fill: parent
         shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.RoundedRect : Skin.style.controlShape
         radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 10 : Skin.style.controlRadius

@@ -131,26 +131,35 @@ Item {
                 width: body.columnWidth - 36
                 spacing: 14
 
-                RowLayout {
+                // Anchors and a Row rather than a RowLayout: a badge that gets its title while
+                // this column first appears would otherwise keep a stale place over the title.
+                Item {
                     Layout.fillWidth: true
+                    implicitHeight: Math.max(appTitle.implicitHeight, badges.implicitHeight)
                     Label {
+                        id: appTitle
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
                         symbol: "macwindow"
                         text: Texts.t("应用本体")
                         size: Skin.style.size.body
                         weight: Font.Medium
                         color: Skin.palette.label
                     }
-                    Item {
-                        Layout.fillWidth: true
-                    }
-                    UninstallerBadge {
-                        objectName: "uninstallerDetailPane.kind"
-                        visible: pane.presenter.appKindBadge.length > 0
-                        title: pane.presenter.appKindBadge
-                    }
-                    UninstallerBadge {
-                        objectName: "uninstallerDetailPane.required"
-                        title: Texts.t("必选")
+                    Row {
+                        id: badges
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        UninstallerBadge {
+                            objectName: "uninstallerDetailPane.kind"
+                            visible: !empty
+                            title: pane.presenter.appKindBadge
+                        }
+                        UninstallerBadge {
+                            objectName: "uninstallerDetailPane.required"
+                            title: Texts.t("必选")
+                        }
                     }
                 }
                 RowLayout {
