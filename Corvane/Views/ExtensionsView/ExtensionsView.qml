@@ -37,7 +37,7 @@ SkinPage {
             color: Skin.palette.label
         }
         Text {
-            text: Texts.t("管理第三方 App 提供的 Finder、分享、Quick Look 等扩展。")
+            text: Texts.t("管理 GNOME Shell 扩展与第三方 App 提供的扩展。")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.callout
@@ -78,7 +78,7 @@ SkinPage {
                     Layout.fillWidth: true
                 }
                 Text {
-                    text: Texts.t("切换后可能需重新打开所属应用；系统扩展不在此列。")
+                    text: Texts.t("切换后可能需重新打开所属应用；系统自带的 App 扩展不在此列。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.footnote
