@@ -57,7 +57,7 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: Texts.t("查看 locate 文件名索引的占用，管理 Spotlight 用户缓存。")
+            text: Texts.t("查看 locate 文件名索引的占用，管理用户的索引缓存。")
             font.family: header.dress.pageFamily
             font.pixelSize: Skin.style.size.callout
             color: Skin.palette.secondaryLabel

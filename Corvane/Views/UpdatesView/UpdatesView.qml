@@ -77,7 +77,7 @@ SkinPage {
                     Layout.fillWidth: true
                 }
                 Text {
-                    text: Texts.t("Flatpak 应用由 flatpak 向其远程仓库询问，可在软件中心打开或复制更新命令；App Store 应用只计数。检查会请求各 App 的 appcast，不会上传任何本地信息。")
+                    text: Texts.t("Flatpak 应用由 flatpak 向其远程仓库询问，可在软件中心打开或复制更新命令。检查会请求各 App 的 appcast，不会上传任何本地信息。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body
