@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace TrashRules {
@@ -68,7 +69,7 @@ std::string TrashFolder::path() const
     return (base == "/" ? std::string() : base) + "/" + beneath;
 }
 
-std::optional<std::string> homeOfUid(uid_t uid)
+std::optional<Account> accountOfUid(uid_t uid)
 {
     const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
@@ -78,7 +79,14 @@ std::optional<std::string> homeOfUid(uid_t uid)
         buffer.resize(buffer.size() * 2);
     if (!found || !found->pw_dir || found->pw_dir[0] != '/')
         return std::nullopt;
-    return std::string(found->pw_dir);
+    return Account{found->pw_uid, found->pw_gid, found->pw_dir};
+}
+
+std::optional<std::string> homeOfUid(uid_t uid)
+{
+    if (auto account = accountOfUid(uid))
+        return std::move(account->home);
+    return std::nullopt;
 }
 
 TrashFolder homeTrash(const std::string &home, const std::string &xdgDataHome)

@@ -44,6 +44,17 @@ struct TrashFolder
     bool operator==(const TrashFolder &) const = default;
 };
 
+// A user-database entry: its ids and home.
+struct Account
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string home;
+};
+
+// The user database's entry of `uid`; nothing when there is none or its home is not absolute.
+std::optional<Account> accountOfUid(uid_t uid);
+
 // The user database's home of `uid`; nothing when there is none or it is not absolute.
 std::optional<std::string> homeOfUid(uid_t uid);
 

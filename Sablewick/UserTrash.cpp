@@ -9,7 +9,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,19 +104,6 @@ bool writeStagingRecord(int folderFd, const std::string &stagingName, const Stag
         return false;
     }
     return true;
-}
-
-std::optional<UserAccount> accountOfUid(uid_t uid)
-{
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd *found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir || found->pw_dir[0] != '/')
-        return std::nullopt;
-    return UserAccount{found->pw_uid, found->pw_gid, found->pw_dir};
 }
 
 std::string trashInfoText(const std::string &originalPath, time_t when)

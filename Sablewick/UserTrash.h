@@ -33,15 +33,9 @@
 
 inline constexpr const char *stagingPrefix = ".Corvane-delete-";
 
-struct UserAccount
-{
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::string home;
-};
-
-// The user-database entry of `uid`; nothing when there is none or it has no absolute home.
-std::optional<UserAccount> accountOfUid(uid_t uid);
+// The user-database entry of `uid` (TrashRules::accountOfUid).
+using UserAccount = TrashRules::Account;
+using TrashRules::accountOfUid;
 
 // What the daemon records of one entry it set aside under a staging name: whose Trash, which
 // "files" folder, which entry. Kept as the file "<record folder>/<staging name>".

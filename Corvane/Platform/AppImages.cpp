@@ -1,6 +1,7 @@
 #include "Platform/AppImages.h"
 
 #include "Foundation/UniqueFd.h"
+#include "Platform/FileIO.h"
 #include "Platform/Paths.h"
 #include "Platform/Workspace.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,22 +25,8 @@ QStringList folderNames(const QString &folder, int limit)
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return {};
-    }
-    QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
-        names.append(name);
-        if (names.size() >= limit)
-            break;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    const QStringList names = FileIO::entryNames(fd, limit);
+    ::close(fd);
     return names;
 }
 

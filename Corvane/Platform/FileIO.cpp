@@ -7,8 +7,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,6 +235,30 @@ Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, c
             return Unexpected{PlatformError::fromErrno(error, PlatformError::FileOperation::move, path)};
     }
     return Unexpected{PlatformError::fromErrno(EEXIST, PlatformError::FileOperation::move, path)};
+}
+
+QStringList entryNames(int folderFd, int limit)
+{
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return {};
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return {};
+    }
+    QStringList names;
+    while (names.size() < limit) {
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace FileIO

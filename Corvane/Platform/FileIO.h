@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,5 +45,9 @@ int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds = 600);
 // "<path>.damaged-<stamp>", then "-2", "-3", ... when that name is taken; nothing is ever
 // replaced. The new path; nothing when the file was already gone.
 Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, const QString &stamp);
+
+// The names in the open folder `folderFd` (without "." and ".."), sorted; at most `limit`,
+// taken in the folder's own order. The descriptor stays the caller's.
+QStringList entryNames(int folderFd, int limit);
 
 } // namespace FileIO

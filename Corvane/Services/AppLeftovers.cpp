@@ -4,6 +4,7 @@
 #include "Foundation/UniqueFd.h"
 #include "Platform/AppImages.h"
 #include "Platform/AppLocations.h"
+#include "Platform/FileIO.h"
 #include "Platform/Flatpak.h"
 #include "Platform/Paths.h"
 #include "Platform/ProcessTable.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,25 +80,8 @@ QStringList namesBelowHome(const QString &home, const QString &folder, int limit
     const int fd = openBelowHome(home, folder);
     if (fd < 0)
         return {};
-    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QStringList names = FileIO::entryNames(fd, limit);
     ::close(fd);
-    if (listing < 0)
-        return {};
-    DIR *dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return {};
-    }
-    QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names.append(name);
-        if (names.size() >= limit)
-            break;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
     return names;
 }
 
