@@ -170,6 +170,38 @@ QStringList chromiumRoots(BrowserKind kind, const QString &home)
     return {};
 }
 
+bool hasData(BrowserKind kind, const QString &home)
+{
+    if (home.isEmpty())
+        return false;
+    if (kind == BrowserKind::safari) {
+#ifdef Q_OS_MACOS
+        return true;
+#else
+        for (const char *folder : {"Library/Safari", "Library/Containers/com.apple.Safari"}) {
+            if (QFileInfo(Paths::join(home, QLatin1String(folder))).isDir())
+                return true;
+        }
+        return false;
+#endif
+    }
+    const QStringList roots = chromiumRoots(kind, home);
+    return std::any_of(roots.cbegin(), roots.cend(), [](const QString &root) { return QFileInfo(root).isDir(); });
+}
+
+QString profileTitle(BrowserKind kind, const QString &home)
+{
+    if (kind != BrowserKind::chrome)
+        return title(kind);
+    const QStringList roots = chromiumRoots(kind, home);
+    const bool chromium = QFileInfo(roots.last()).isDir();
+    const bool chrome =
+        std::any_of(roots.cbegin(), roots.cend() - 1, [](const QString &root) { return QFileInfo(root).isDir(); });
+    if (!chromium)
+        return title(kind);
+    return chrome ? QStringLiteral("Chrome / Chromium") : QStringLiteral("Chromium");
+}
+
 BrowserPreview preview(BrowserKind kind, const QString &home, const QString &temporaryRoot)
 {
     {
@@ -182,7 +214,7 @@ BrowserPreview preview(BrowserKind kind, const QString &home, const QString &tem
     }
     if (kind == BrowserKind::safari)
         return readSafari(home);
-    return readChromium(chromiumRoots(kind, home), title(kind), temporaryRoot);
+    return readChromium(chromiumRoots(kind, home), profileTitle(kind, home), temporaryRoot);
 }
 
 void sweepStaleCopies(const QString &temporaryRoot)

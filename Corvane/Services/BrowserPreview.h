@@ -67,6 +67,13 @@ namespace BrowserPreviewReader {
 // (Chrome's include Chromium's).
 QStringList chromiumRoots(BrowserKind kind, const QString &home);
 
+// Whether a browser's data folders exist below `home` (Safari's only in a macOS-shaped home).
+bool hasData(BrowserKind kind, const QString &home);
+
+// The name of the browser whose profiles lie below `home`: "Chromium" where only Chromium's
+// folder is there, "Chrome / Chromium" where both are, otherwise the kind's own title.
+QString profileTitle(BrowserKind kind, const QString &home);
+
 // The reading for a kind, below `home`; temporary copies go below `temporaryRoot` (empty:
 // the system's temporary folder).
 BrowserPreview preview(BrowserKind kind, const QString &home, const QString &temporaryRoot = {});

@@ -6,29 +6,6 @@
 #include "ViewModels/CleanController.h"
 #include "ViewModels/CleanGuardFollower.h"
 
-#include <QFileInfo>
-
-namespace {
-
-// Safari keeps its data only on macOS; elsewhere only a home copied from a Mac holds it.
-bool safariDataCanExist(const QString &home)
-{
-#ifdef Q_OS_MACOS
-    Q_UNUSED(home);
-    return true;
-#else
-    if (home.isEmpty())
-        return false;
-    for (const char *folder : {"/Library/Safari", "/Library/Containers/com.apple.Safari"}) {
-        if (QFileInfo(home + QLatin1String(folder)).isDir())
-            return true;
-    }
-    return false;
-#endif
-}
-
-} // namespace
-
 PrivacyPageModels::PrivacyPageModels(QObject *parent)
     : PrivacyPageModels(new PrivacyModel(), new BrowserPreviewModel(), parent)
 { }
@@ -122,24 +99,28 @@ QStringList PrivacyPagePresenter::browsers() const
 {
     QStringList out;
     for (const BrowserKind kind : allCases<BrowserKind>()) {
-        if (kind == BrowserKind::safari && !safariDataCanExist(m_traces ? m_traces->home() : QString()))
-            continue;
-        out.append(rawValue(kind));
+        if (BrowserPreviewReader::hasData(kind, home()))
+            out.append(rawValue(kind));
     }
     return out;
 }
 
-QString PrivacyPagePresenter::browserTitle(const QString &browser)
+QString PrivacyPagePresenter::browserTitle(const QString &browser) const
 {
     const auto kind = fromRawValue<BrowserKind>(browser);
-    return kind ? title(*kind) : QString();
+    return kind ? BrowserPreviewReader::profileTitle(*kind, home()) : QString();
+}
+
+QString PrivacyPagePresenter::home() const
+{
+    return m_traces ? m_traces->home() : QString();
 }
 
 QString PrivacyPagePresenter::previewTitle() const
 {
     if (!previewOpen())
         return {};
-    return formatText(localizedText(QStringLiteral("%@ 预览")), {title(*m_preview->browser())});
+    return formatText(localizedText(QStringLiteral("%@ 预览")), {browserTitle(rawValue(*m_preview->browser()))});
 }
 
 QString PrivacyPagePresenter::previewConsoleLine() const
@@ -147,7 +128,7 @@ QString PrivacyPagePresenter::previewConsoleLine() const
     if (!previewOpen())
         return {};
     return formatText(localizedText(QStringLiteral("◢ CORVANE // BROWSER.PREVIEW · %@  ● READ.ONLY")),
-                      {title(*m_preview->browser()).toUpper()});
+                      {browserTitle(rawValue(*m_preview->browser())).toUpper()});
 }
 
 QString PrivacyPagePresenter::previewState() const

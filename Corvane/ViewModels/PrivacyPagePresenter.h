@@ -94,7 +94,7 @@ public:
     QString skippedText() const;
     bool confirming() const { return m_confirming; }
 
-    // The browsers to preview: Safari only where its data can exist (a macOS-shaped home).
+    // The browsers to preview: those whose data folders exist in the home.
     QStringList browsers() const;
     bool previewOpen() const { return m_preview && m_preview->browser(); }
     QString previewTitle() const;
@@ -107,7 +107,7 @@ public:
     RecordListModel *downloads() const { return m_preview ? m_preview->downloadList() : nullptr; }
 
     // "Safari", "Chrome", "Edge" for a raw browser value.
-    Q_INVOKABLE static QString browserTitle(const QString &browser);
+    Q_INVOKABLE QString browserTitle(const QString &browser) const;
 
     // Scans each time the page is shown.
     Q_INVOKABLE void appear();
@@ -126,6 +126,7 @@ signals:
     void confirmingChanged();
 
 private:
+    QString home() const;
     QPointer<PrivacyPageModels> m_models;
     QPointer<PrivacyModel> m_traces;
     QPointer<BrowserPreviewModel> m_preview;

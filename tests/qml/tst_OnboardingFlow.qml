@@ -70,11 +70,16 @@ Item {
             // Escape does not close it.
             keyClick(Qt.Key_Escape)
             verify(sheet.opened)
+            // The step's default button holds the focus.
+            tryVerify(() => part("onboardingWelcome.start").activeFocus)
         }
 
         function test_2_permissionStepShowsTheLinuxAnswer() {
-            press("onboardingWelcome.start")
+            // Return moves on from each step's default button.
+            keyClick(Qt.Key_Return)
             compare(model.step, OnboardingModel.Permission)
+            tryVerify(() => part("onboardingPermission.continue") !== null
+                      && part("onboardingPermission.continue").activeFocus)
             tryVerify(() => part("onboardingPermission.stateTitle") !== null)
             compare(model.fdaState, "granted")
             compare(part("onboardingPermission.stateTitle").text, "主文件夹可读取")

@@ -238,7 +238,7 @@ TEST(PrivacyPage, ProtectedTracesAreShownForReviewOnly)
     PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
     PrivacyPagePresenter presenter;
     presenter.setModels(&models);
-    EXPECT_EQ(presenter.browsers(), (QStringList{"safari", "chrome", "edge"}));
+    EXPECT_EQ(presenter.browsers(), QStringList{"safari"});
 
     traces->scan();
     ASSERT_TRUE(waitIdle(*traces));
@@ -256,8 +256,8 @@ TEST(PrivacyPage, ProtectedTracesAreShownForReviewOnly)
     EXPECT_TRUE(selected[0].url.endsWith("Downloads.plist"));
 }
 
-// Chrome's traces also take Chromium's profiles: the card names the browser whose profile
-// folders it found.
+// Chrome's traces also take Chromium's profiles: the cards and the preview buttons name the
+// browser whose profile folders they found, and only browsers with data folders get a button.
 TEST(PrivacyPage, ChromeCardsNameTheBrowserOfTheirProfiles)
 {
     struct Case
@@ -266,25 +266,46 @@ TEST(PrivacyPage, ChromeCardsNameTheBrowserOfTheirProfiles)
         QStringList files;
         QString title;
         QString detailBrand;
+        QStringList browsers;
+        QString previewTitle;
     };
     const QList<Case> cases{
-        {"Google Chrome", {".config/google-chrome/Default/History"}, "Chrome 浏览历史", "每个 Chrome 配置文件"},
-        {"Chromium", {".config/chromium/Default/History"}, "Chromium 浏览历史", "每个 Chromium 配置文件"},
-        {"both",
-         {".config/google-chrome/Default/History", ".config/chromium/Default/History"},
+        {"Google Chrome",
+         {".config/google-chrome/Default/History"},
+         "Chrome 浏览历史",
+         "每个 Chrome 配置文件",
+         {"chrome"},
+         "Chrome"},
+        {"Chromium",
+         {".config/chromium/Default/History"},
+         "Chromium 浏览历史",
+         "每个 Chromium 配置文件",
+         {"chrome"},
+         "Chromium"},
+        {"both and Edge",
+         {".config/google-chrome/Default/History", ".config/chromium/Default/History",
+          ".config/microsoft-edge/Default/History"},
          "Chrome / Chromium 浏览历史",
-         "每个 Chrome / Chromium 配置文件"},
+         "每个 Chrome / Chromium 配置文件",
+         {"chrome", "edge"},
+         "Chrome / Chromium"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PrivacyRig rig;
         for (const QString &file : c.files)
             rig.home.writeFile(file);
-        std::unique_ptr<PrivacyModel> traces(rig.makeModel());
+        auto *traces = rig.makeModel();
+        PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
+        PrivacyPagePresenter presenter;
+        presenter.setModels(&models);
+        EXPECT_EQ(presenter.browsers(), c.browsers);
+        EXPECT_EQ(presenter.browserTitle("chrome"), c.previewTitle);
         traces->scan();
         ASSERT_TRUE(waitIdle(*traces));
-        ASSERT_EQ(traceIDs(*traces), QStringList{"privacy.browser.chrome"});
-        const QVariantMap row = traces->groupList()->get(0);
+        const QStringList ids = traceIDs(*traces);
+        ASSERT_EQ(ids.filter("chrome"), QStringList{"privacy.browser.chrome"});
+        const QVariantMap row = traces->groupList()->get(int(ids.indexOf("privacy.browser.chrome")));
         EXPECT_EQ(row.value("title").toString(), c.title);
         EXPECT_TRUE(row.value("detail").toString().startsWith(c.detailBrand))
             << row.value("detail").toString().toStdString();
@@ -310,9 +331,9 @@ TEST(PrivacyPage, PreviewSheetStates)
                              preview);
     PrivacyPagePresenter presenter;
     presenter.setModels(&models);
-    // No Safari where its data cannot exist.
-    EXPECT_EQ(presenter.browsers(), (QStringList{"chrome", "edge"}));
-    EXPECT_EQ(PrivacyPagePresenter::browserTitle("edge"), "Edge");
+    // No browser buttons where no browser keeps data.
+    EXPECT_EQ(presenter.browsers(), QStringList{});
+    EXPECT_EQ(presenter.browserTitle("edge"), "Edge");
 
     struct Case
     {

@@ -5,6 +5,8 @@ import Corvane
 // The guide's last step: ready, two promises and the access state, and the first scan.
 OnboardingPane {
     id: step
+    // Takes the focus when the step is shown, so Return moves on.
+    readonly property Item defaultButton: startButton
 
     required property OnboardingGuide guide
     readonly property OnboardingPresenter presenter: guide.presenter
@@ -95,6 +97,7 @@ OnboardingPane {
             Layout.minimumHeight: 8
         }
         SkinButton {
+            id: startButton
             objectName: "onboardingComplete.start"
             Layout.alignment: Qt.AlignHCenter
             primary: true

@@ -9,6 +9,8 @@ import Corvane
 // granted unless a sandbox hides the home folder, and there is no settings pane to open.
 Item {
     id: step
+    // Takes the focus when the step is shown, so Return moves on.
+    readonly property Item defaultButton: continueButton
 
     required property OnboardingGuide guide
     readonly property OnboardingPresenter presenter: guide.presenter
@@ -255,6 +257,7 @@ Item {
                     onClicked: step.presenter.advance()
                 }
                 SkinButton {
+                    id: continueButton
                     objectName: "onboardingPermission.continue"
                     primary: true
                     text: Texts.t("继续")

@@ -9,6 +9,8 @@ import Corvane
 // through the presenter).
 Item {
     id: step
+    // Takes the focus when the step is shown, so Return moves on.
+    readonly property Item defaultButton: continueButton
 
     required property OnboardingGuide guide
     readonly property OnboardingPresenter presenter: guide.presenter
@@ -108,6 +110,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 SkinButton {
+                    id: continueButton
                     objectName: "onboardingScan.continue"
                     primary: true
                     text: Texts.t("继续")

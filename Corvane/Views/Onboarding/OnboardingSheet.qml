@@ -70,6 +70,10 @@ Popup {
     // Built for each showing and dropped once closed: the view may be finishing the guide
     // from one of its own handlers, which must return first.
     onAboutToShow: loader.active = true
+    onOpened: {
+        if (view)
+            view.focusDefaultButton()
+    }
     // qmllint disable type
     onClosed: Qt.callLater(() => { if (!popup.visible) loader.active = false })
     // qmllint enable type

@@ -87,6 +87,21 @@ Item {
         Component.onCompleted: replace(null, onboardingView.stepComponent(presenter.step), {}, StackView.Immediate)
     }
 
+    // The current step's default button holds the focus, so Return moves on.
+    function focusDefaultButton() {
+        const step = steps.currentItem
+        const button = step ? step.defaultButton as Item : null
+        if (button)
+            button.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    Connections {
+        target: steps
+        function onCurrentItemChanged() {
+            onboardingView.focusDefaultButton()
+        }
+    }
+
     // From the first step shown on (the presenter announces its model while it is built).
     Connections {
         target: presenter

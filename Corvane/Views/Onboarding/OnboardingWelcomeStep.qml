@@ -7,6 +7,8 @@ import Corvane
 // The guide's first step: the brand panel and what the application promises.
 Item {
     id: step
+    // Takes the focus when the step is shown, so Return moves on.
+    readonly property Item defaultButton: startButton
 
     required property OnboardingGuide guide
 
@@ -151,6 +153,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 SkinButton {
+                    id: startButton
                     objectName: "onboardingWelcome.start"
                     primary: true
                     text: Texts.t("开始设置")

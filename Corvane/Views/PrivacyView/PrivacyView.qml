@@ -69,6 +69,7 @@ Item {
 
         SkinCard {
             objectName: "privacyView.previewCard"
+            visible: presenter.browsers.length > 0
             cornerRadius: 12
             Layout.fillWidth: true
             contentItem: ColumnLayout {
