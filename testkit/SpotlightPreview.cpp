@@ -44,8 +44,8 @@ QList<SpotlightCacheRow> sampleCaches()
 SpotlightIndexError refusal(IndrovaAvailability availability)
 {
     if (availability == IndrovaAvailability::requiresApproval)
-        return SpotlightIndexError::make(Kind::approvalRequired, "请先在系统设置中批准 Corvane 后台项目，再重试读取。",
-                                         QStringLiteral("du -sk /var/lib/plocate\nexit=1, timeout=false"));
+        return IndrovaAvailability::stoppedHelperError(
+            QStringLiteral("du -sk /var/lib/plocate\nexit=1, timeout=false"));
     return SpotlightIndexError::make(Kind::helperUnavailable, "普通读取未成功，请启用辅助读取后重试。",
                                      QStringLiteral("du -sk /var/lib/plocate\nexit=1, timeout=false"));
 }

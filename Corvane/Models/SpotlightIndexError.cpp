@@ -13,13 +13,13 @@ struct StatusRow
 using K = SpotlightIndexError::Kind;
 
 constexpr StatusRow statusRows[] = {
-    {K::operationFailed, "无法读取 Spotlight 索引占用。"},
-    {K::operationFailed, "无法读取 Spotlight 索引占用。"},
+    {K::operationFailed, "无法读取 locate 索引占用。"},
+    {K::operationFailed, "无法读取 locate 索引占用。"},
     {K::busy, "辅助读取正在忙，请稍后重试。"},
     {K::versionMismatch, "辅助程序版本不匹配，请停用后重新启用辅助读取。"},
     {K::notPermitted, "系统拒绝访问索引。请检查完全磁盘访问授权；管理员权限不保证可以读取。"},
     {K::permissionDenied, "索引文件访问被拒绝。请检查管理员授权。"},
-    {K::missingIndex, "未找到预期的 Spotlight 索引目录。"},
+    {K::missingIndex, "未找到预期的 locate 索引目录。"},
     {K::timedOut, "读取索引占用超时，请稍后重试。"},
     {K::helperConnection, "辅助读取连接失败，请检查后台项目批准状态。"},
 };
@@ -28,7 +28,7 @@ constexpr StatusRow statusRows[] = {
 
 QString SpotlightIndexError::errorDescription() const
 {
-    return message ? *message : localizedText(QStringLiteral("Spotlight 索引操作失败。"));
+    return message ? *message : localizedText(QStringLiteral("locate 索引操作失败。"));
 }
 
 SpotlightIndexError SpotlightIndexError::forStatusCode(uint8_t code, const QString &diagnostics)

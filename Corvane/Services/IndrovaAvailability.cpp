@@ -5,6 +5,7 @@
 #include "Common/IndrovaWire.h"
 #include "Common/PeerCredentials.h"
 #include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 #include <algorithm>
 #include <climits>
@@ -90,6 +91,16 @@ QString IndrovaAvailability::caseName() const
     return rawValue(m_value);
 }
 
+SpotlightIndexError IndrovaAvailability::stoppedHelperError(const QString &diagnostics)
+{
+    const QString unit = QString::fromLatin1(indrovaSocketUnit);
+    return SpotlightIndexError{formatText(localizedText(QStringLiteral(
+                                              "辅助服务 %@ 被屏蔽或未运行。请在终端运行 sudo systemctl unmask %@ "
+                                              "和 sudo systemctl enable --now %@，然后重试读取。")),
+                                          {unit, unit, unit}),
+                               diagnostics, SpotlightIndexError::Kind::approvalRequired};
+}
+
 SpotlightIndexError IndrovaAvailability::failure(IndrovaAvailability state, const IndrovaEnvironment &environment)
 {
     using K = SpotlightIndexError::Kind;
@@ -99,10 +110,9 @@ SpotlightIndexError IndrovaAvailability::failure(IndrovaAvailability state, cons
     case notRegistered:
         return SpotlightIndexError::make(K::helperUnavailable, "普通读取未成功，请启用辅助读取后重试。", diagnostics);
     case requiresApproval:
-        return SpotlightIndexError::make(K::approvalRequired, "请先在系统设置中批准 Corvane 后台项目，再重试读取。",
-                                         diagnostics);
+        return stoppedHelperError(diagnostics);
     case unsupportedSignature:
-        return SpotlightIndexError::make(K::unsupportedSignature, "辅助读取需要由开发团队签名的非沙盒版本。",
+        return SpotlightIndexError::make(K::unsupportedSignature, "辅助读取只在安装的 Corvane 软件包中可用。",
                                          diagnostics);
     case ready:
     case unavailable:

@@ -77,6 +77,9 @@ public:
     static SpotlightIndexError failure(IndrovaAvailability state,
                                        const IndrovaEnvironment &environment = IndrovaEnvironment::installed());
 
+    // The error of a masked or stopped helper socket: how to bring it up, with `diagnostics`.
+    static SpotlightIndexError stoppedHelperError(const QString &diagnostics);
+
     QString caseName() const;
 
 private:

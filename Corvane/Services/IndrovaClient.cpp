@@ -68,7 +68,7 @@ SpotlightIndexReadResult mapHelperReply(int64_t code, int64_t bytes, const QStri
 {
     const uint8_t clamped = clampedHelperReplyCode(code);
     if (clamped == 9)
-        return Unexpected{SpotlightIndexError::make(K::operationFailed, "无法读取 Spotlight 索引占用。",
+        return Unexpected{SpotlightIndexError::make(K::operationFailed, "无法读取 locate 索引占用。",
                                                     QStringLiteral("invalid reply code=%1\n").arg(code) + diagnostics)};
     if (clamped != 0 || bytes < 0)
         return Unexpected{SpotlightIndexError::forStatusCode(clamped, diagnostics)};

@@ -180,17 +180,17 @@ RebuildOutcome rebuild(const Environment &environment)
         std::string looked;
         for (const std::string &candidate : environment.updatedbPaths)
             looked += (looked.empty() ? "" : ", ") + candidate;
-        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",
+        return SpotlightIndexError::make(Kind::operationFailed, "locate 索引操作失败。",
                                          QString::fromStdString(environment.pkexecPath + "\nnot installed: " + looked));
     }
     const std::vector<std::string> arguments = {updatedb};
     const std::string label = commandLabel(environment.pkexecPath, arguments);
     if (!environment.run)
-        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",
+        return SpotlightIndexError::make(Kind::operationFailed, "locate 索引操作失败。",
                                          QString::fromStdString(label + "\nno process runner"));
     const ProcessRun ran = environment.run(environment.pkexecPath, arguments, environment.rebuildTimeoutSeconds, {});
     if (const auto *error = std::get_if<ProcessRunError>(&ran))
-        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。",
+        return SpotlightIndexError::make(Kind::operationFailed, "locate 索引操作失败。",
                                          QString::fromStdString(label + "\n" + error->description));
     const auto &result = std::get<ProcessRunResult>(ran);
     const QString diagnostics = QString::fromStdString(processDiagnosticsText(label, result));
@@ -200,7 +200,7 @@ RebuildOutcome rebuild(const Environment &environment)
     if (result.status == 0)
         return std::nullopt;
     if (blank(result.stderrText))
-        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。", diagnostics);
+        return SpotlightIndexError::make(Kind::operationFailed, "locate 索引操作失败。", diagnostics);
     return SpotlightIndexError{QString::fromStdString(result.stderrText), diagnostics, Kind::operationFailed};
 }
 

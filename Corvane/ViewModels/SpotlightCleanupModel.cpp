@@ -319,7 +319,7 @@ void SpotlightCleanupModel::cleanSelected(Completion completion)
         [this, completion = std::move(completion)](const std::optional<CleanOperation> &result) {
             m_isCleaning = false;
             if (!result) {
-                m_errorMessage = localizedText(QStringLiteral("没有可清理的 Spotlight 缓存，路径可能已被移除。"));
+                m_errorMessage = localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"));
                 publish();
                 return;
             }
@@ -425,7 +425,7 @@ bool SpotlightCleanupModel::readIndexSize()
             SpotlightIndexReadResult result =
                 read ? read()
                      : SpotlightIndexReadResult(
-                         Unexpected{SpotlightIndexError::make(Kind::operationFailed, "无法读取 Spotlight 索引占用。",
+                         Unexpected{SpotlightIndexError::make(Kind::operationFailed, "无法读取 locate 索引占用。",
                                                               std::nullopt)});
             return Outcome{std::move(result), availability ? availability() : current};
         },
@@ -527,7 +527,7 @@ bool SpotlightCleanupModel::rebuildIndex()
         this,
         [rebuild = m_environment.rebuild]() -> SpotlightIndexService::RebuildOutcome {
             if (!rebuild)
-                return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作失败。", std::nullopt);
+                return SpotlightIndexError::make(Kind::operationFailed, "locate 索引操作失败。", std::nullopt);
             return rebuild();
         },
         [this](const SpotlightIndexService::RebuildOutcome &outcome) {

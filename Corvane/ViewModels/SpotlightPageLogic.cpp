@@ -199,10 +199,10 @@ QString readButtonTitle(const CacheState &state)
 QString emptyText(const CacheState &state)
 {
     if (state.isScanning)
-        return t("正在扫描 Spotlight 缓存…");
+        return t("正在扫描索引缓存…");
     if (!state.hasScanned)
         return t("点击读取缓存，查看这台电脑的实际数据。");
-    return t("没有发现可清理的 Spotlight 缓存。");
+    return t("没有发现可清理的索引缓存。");
 }
 
 bool cleanEnabled(const CacheState &state)

@@ -428,11 +428,13 @@ TEST(IndrovaDiagnostics, FailureOfEachState)
     const Row rows[] = {
         {IndrovaAvailability::notRegistered, Kind::helperUnavailable, "普通读取未成功，请启用辅助读取后重试。"},
         {IndrovaAvailability::requiresApproval, Kind::approvalRequired,
-         "请先在系统设置中批准 Corvane 后台项目，再重试读取。"},
+         "辅助服务 com.quellmarch.corva.indrova.socket 被屏蔽或未运行。请在终端运行 sudo systemctl unmask "
+         "com.quellmarch.corva.indrova.socket 和 sudo systemctl enable --now com.quellmarch.corva.indrova.socket，"
+         "然后重试读取。"},
         {IndrovaAvailability::ready, Kind::helperUnavailable, "辅助读取不可用，请重新构建并安装完整的 Corvane。"},
         {IndrovaAvailability::unavailable, Kind::helperUnavailable, "辅助读取不可用，请重新构建并安装完整的 Corvane。"},
         {IndrovaAvailability::unsupportedSignature, Kind::unsupportedSignature,
-         "辅助读取需要由开发团队签名的非沙盒版本。"},
+         "辅助读取只在安装的 Corvane 软件包中可用。"},
     };
     Installation install;
     const auto environment = install.environment();

@@ -214,8 +214,8 @@ TEST(IndrovaReplyMapping, CodesSizesAndDiagnostics)
         EXPECT_EQ(result.error().kind, *row.kind);
         EXPECT_EQ(result.error().diagnostics, QString::fromUtf8(row.diagnosticsPrefix));
     }
-    EXPECT_EQ(mapHelperReply(0, -1, {}).error().message, QStringLiteral("无法读取 Spotlight 索引占用。"));
-    EXPECT_EQ(mapHelperReply(100, 0, {}).error().message, QStringLiteral("无法读取 Spotlight 索引占用。"));
+    EXPECT_EQ(mapHelperReply(0, -1, {}).error().message, QStringLiteral("无法读取 locate 索引占用。"));
+    EXPECT_EQ(mapHelperReply(100, 0, {}).error().message, QStringLiteral("无法读取 locate 索引占用。"));
     EXPECT_EQ(clampedHelperReplyCode(8), 8);
     EXPECT_EQ(clampedHelperReplyCode(9), 9);
     EXPECT_EQ(clampedHelperReplyCode(-1), 9);

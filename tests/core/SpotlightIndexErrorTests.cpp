@@ -27,13 +27,13 @@ TEST(SpotlightIndexError, EveryStatusCodeKeepsTheDiagnostics)
         const char *message;
     };
     const Row rows[] = {
-        {0, Kind::operationFailed, "无法读取 Spotlight 索引占用。"},
-        {1, Kind::operationFailed, "无法读取 Spotlight 索引占用。"},
+        {0, Kind::operationFailed, "无法读取 locate 索引占用。"},
+        {1, Kind::operationFailed, "无法读取 locate 索引占用。"},
         {2, Kind::busy, "辅助读取正在忙，请稍后重试。"},
         {3, Kind::versionMismatch, "辅助程序版本不匹配，请停用后重新启用辅助读取。"},
         {4, Kind::notPermitted, "系统拒绝访问索引。请检查完全磁盘访问授权；管理员权限不保证可以读取。"},
         {5, Kind::permissionDenied, "索引文件访问被拒绝。请检查管理员授权。"},
-        {6, Kind::missingIndex, "未找到预期的 Spotlight 索引目录。"},
+        {6, Kind::missingIndex, "未找到预期的 locate 索引目录。"},
         {7, Kind::timedOut, "读取索引占用超时，请稍后重试。"},
         {8, Kind::helperConnection, "辅助读取连接失败，请检查后台项目批准状态。"},
     };
@@ -53,7 +53,7 @@ TEST(SpotlightIndexError, EveryStatusCodeKeepsTheDiagnostics)
 TEST(SpotlightIndexError, DescriptionWithoutMessageIsTheGenericFailure)
 {
     const SpotlightIndexError error{std::nullopt, QStringLiteral("d"), Kind::busy};
-    EXPECT_EQ(error.errorDescription(), QStringLiteral("Spotlight 索引操作失败。"));
+    EXPECT_EQ(error.errorDescription(), QStringLiteral("locate 索引操作失败。"));
     const SpotlightIndexError empty{QString(), std::nullopt, Kind::busy};
     EXPECT_EQ(empty.errorDescription(), QString());
 }

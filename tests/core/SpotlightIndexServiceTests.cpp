@@ -311,10 +311,10 @@ TEST(SpotlightIndexRebuild, PkexecOutcomes)
         // A dismissed prompt is a failed rebuild like any other, told by pkexec's own words.
         {"dismissed", "echo 'Error executing command as another user: Request dismissed' >&2\nexit 126\n",
          failure("Error executing command as another user: Request dismissed\n")},
-        {"dismissed without a message", "exit 126\n", failure("Spotlight 索引操作失败。")},
+        {"dismissed without a message", "exit 126\n", failure("locate 索引操作失败。")},
         {"refused with a message", "echo 'Error executing command: Not authorized' >&2\nexit 127\n",
          failure("Error executing command: Not authorized\n")},
-        {"failed without a message", "echo >&2\nexit 1\n", failure("Spotlight 索引操作失败。")},
+        {"failed without a message", "echo >&2\nexit 1\n", failure("locate 索引操作失败。")},
         {"hangs", "sleep 30\n", failure("Spotlight 索引操作超时，请检查状态后重试。"), true},
     };
     for (const Case &c : cases) {

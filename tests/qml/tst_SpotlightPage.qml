@@ -78,7 +78,7 @@ TestCase {
         compare(view.presenter.rebuildEnabled, !data.missingTool)
         compare(view.presenter.rows.count, data.rows)
         if (data.rows === 0)
-            compare(control(view, "spotlightView.emptyText").text, Texts.t("没有发现可清理的 Spotlight 缓存。"))
+            compare(control(view, "spotlightView.emptyText").text, Texts.t("没有发现可清理的索引缓存。"))
         else
             compare(control(view, "spotlightView.selection").text, Texts.f("已选 %lld / %lld 项", [data.rows, data.rows]))
     }

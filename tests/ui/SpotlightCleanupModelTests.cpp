@@ -520,7 +520,7 @@ TEST(SpotlightModelCaches, CleanOutcomes)
          {"/c/a", "/c/b"},
          false,
          std::nullopt,
-         localizedText(QStringLiteral("没有可清理的 Spotlight 缓存，路径可能已被移除。"))},
+         localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,12 +151,12 @@ TEST(SpotlightPageCaches, SectionTextsAndTheCleanButton)
     };
     const Case cases[] = {
         {"first visit", {false, false, false, 0, 0}, "读取缓存", "点击读取缓存，查看这台电脑的实际数据。", false},
-        {"first scan", {true, false, false, 0, 0}, "读取缓存", "正在扫描 Spotlight 缓存…", false},
-        {"rescan", {true, false, true, 2, 2}, "刷新", "正在扫描 Spotlight 缓存…", false},
-        {"nothing found", {false, false, true, 0, 0}, "刷新", "没有发现可清理的 Spotlight 缓存。", false},
-        {"found, chosen", {false, false, true, 2, 1}, "刷新", "没有发现可清理的 Spotlight 缓存。", true},
-        {"found, none chosen", {false, false, true, 2, 0}, "刷新", "没有发现可清理的 Spotlight 缓存。", false},
-        {"cleaning", {false, true, true, 2, 2}, "刷新", "没有发现可清理的 Spotlight 缓存。", false},
+        {"first scan", {true, false, false, 0, 0}, "读取缓存", "正在扫描索引缓存…", false},
+        {"rescan", {true, false, true, 2, 2}, "刷新", "正在扫描索引缓存…", false},
+        {"nothing found", {false, false, true, 0, 0}, "刷新", "没有发现可清理的索引缓存。", false},
+        {"found, chosen", {false, false, true, 2, 1}, "刷新", "没有发现可清理的索引缓存。", true},
+        {"found, none chosen", {false, false, true, 2, 0}, "刷新", "没有发现可清理的索引缓存。", false},
+        {"cleaning", {false, true, true, 2, 2}, "刷新", "没有发现可清理的索引缓存。", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,7 +78,7 @@ Item {
         anchors.fill: parent
         isPresented: presenter.confirmingClean && page.consoleConfirmation
         title: Texts.t("清理选中缓存？")
-        message: Texts.t("选中的 Spotlight 用户缓存会移入废纸篓，可在删除历史中恢复。")
+        message: Texts.t("选中的索引用户缓存会移入废纸篓，可在删除历史中恢复。")
         confirmTitle: Texts.t("清理")
         destructive: true
         onCancel: presenter.cancelClean()
@@ -89,7 +89,7 @@ Item {
         objectName: "spotlightView.cleanAlert"
         presented: presenter.confirmingClean && !page.consoleConfirmation
         title: Texts.t("清理选中缓存？")
-        message: Texts.t("选中的 Spotlight 用户缓存会移入废纸篓，可在删除历史中恢复。")
+        message: Texts.t("选中的索引用户缓存会移入废纸篓，可在删除历史中恢复。")
         confirmTitle: Texts.t("清理")
         onCancelled: presenter.cancelClean()
         onConfirmed: presenter.confirmClean()
