@@ -22,6 +22,21 @@ Dialog {
     width: Math.min(560, parent ? parent.width - 40 : 560)
     height: Math.min(480, parent ? parent.height - 40 : 480)
     title: Texts.t("选择要比对重复文件的目录")
+    // The skin's colours for the dialog's own ground, title, rows and buttons, so that the
+    // skin-coloured texts inside read in dark skins as in light ones.
+    palette.window: SkinKit.opaque(Skin.palette.pageBackground)
+    palette.windowText: Skin.palette.label
+    palette.base: SkinKit.opaque(Skin.palette.pageBackground)
+    palette.alternateBase: SkinKit.opaque(Skin.palette.pageBackground)
+    palette.text: Skin.palette.label
+    palette.button: SkinKit.opaque(Skin.palette.controlBackground)
+    palette.buttonText: Skin.palette.label
+    palette.light: SkinKit.opaque(Skin.palette.controlBackground)
+    palette.midlight: SkinKit.opaque(Skin.palette.controlBackground)
+    palette.mid: Skin.palette.separator
+    palette.dark: Skin.palette.separator
+    palette.highlight: Skin.palette.accent
+    palette.highlightedText: Skin.palette.onAccent
 
     onAboutToShow: browser.clearChosen()
     onAccepted: chosen(browser.chosen)

@@ -90,7 +90,10 @@ Item {
     // The current step's default button holds the focus, so Return moves on.
     function focusDefaultButton() {
         const step = steps.currentItem
+        // Every step declares its default button; the stack knows them only as items.
+        // qmllint disable type
         const button = step ? step.defaultButton as Item : null
+        // qmllint enable type
         if (button)
             button.forceActiveFocus(Qt.OtherFocusReason)
     }
