@@ -574,6 +574,12 @@ Item {
                 }
                 walk(list.contentItem)
                 verify(rings > 0, "the rows' buttons have rings")
+                // The skin-coloured folder names stand out from the dialog's own ground.
+                const luma = c => 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b
+                const ground = picker.background.color
+                const label = root.Window.window.Skin.palette.label
+                verify(Math.abs(luma(ground) - luma(label)) > 0.4,
+                       skin + ": folder names " + label + " on the ground " + ground)
                 picker.close()
                 tryCompare(picker, "visible", false)
             }
