@@ -128,7 +128,10 @@ CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
         };
         const QSet<QString> now = running ? running() : QSet<QString>();
         if (const PrivacyTrace *trace = PrivacyTrace::find(one.ruleID)) {
-            if (const auto owner = runningOwner(*trace, now)) {
+            if (auto owner = runningOwner(*trace, now)) {
+                // Chrome's traces take Chromium's profiles too: name the browser of this file.
+                if (*owner == QLatin1String("Chrome") && one.url.contains(QLatin1String("/.config/chromium/")))
+                    owner = QStringLiteral("Chromium");
                 fail(formatText(localizedText(QStringLiteral("请先退出「%@」再清理")), {*owner}));
                 continue;
             }

@@ -212,7 +212,7 @@ TEST_F(PrivacyScanTest, CleanMovesEachItemAndSkipsRunningOwnersAndProtectedPlace
         states.append(rawValue(record.state) + QLatin1Char(' ') + record.displayName.value_or(QString()));
     EXPECT_EQ(states, (QStringList{"failed History", "failed History-journal", "failed Cookies.binarycookies",
                                    "trashed recently-used.xbel"}));
-    EXPECT_EQ(operation.records[0].failureReason, cleanerText("请先退出「%@」再清理").replace("%@", "Chrome"));
+    EXPECT_EQ(operation.records[0].failureReason, cleanerText("请先退出「%@」再清理").replace("%@", "Chromium"));
     EXPECT_TRUE(operation.records[2].failureReason.has_value());
     EXPECT_EQ(operation.bytes, operation.records[3].size);
     EXPECT_TRUE(QFileInfo::exists(fixture.path(".config/chromium/Default/History")));

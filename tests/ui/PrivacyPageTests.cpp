@@ -162,7 +162,7 @@ TEST(PrivacyPage, ScanTickCleanAndRecordInTheSharedHistory)
     QTest::qWait(0);
     EXPECT_TRUE(QFileInfo::exists(rig.home.path(".config/chromium/Default/Network/Cookies")));
     EXPECT_TRUE(presenter.messageText().endsWith(QStringLiteral("，1 项失败")));
-    EXPECT_EQ(presenter.skippedText(), QStringLiteral("Cookies：请先退出「Chrome」再清理"));
+    EXPECT_EQ(presenter.skippedText(), QStringLiteral("Cookies：请先退出「Chromium」再清理"));
     ASSERT_EQ(rig.models->history.operations().size(), 2) << "a clean whose moves all failed is recorded";
     EXPECT_EQ(rig.models->history.operations().first().bytes, 0);
 }

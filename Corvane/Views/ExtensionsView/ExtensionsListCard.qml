@@ -85,7 +85,7 @@ SkinCard {
                 Layout.alignment: Qt.AlignHCenter
             }
             Text {
-                text: Texts.t("试试扩展名称、宿主 App、版本或 bundle id。")
+                text: Texts.t("试试扩展名称、宿主 App、版本或扩展 ID。")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.body

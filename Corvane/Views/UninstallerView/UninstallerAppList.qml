@@ -53,13 +53,13 @@ Item {
                     clip: true
                     KeyNavigation.tab: grid
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: Texts.t("搜索应用名称或 bundle id")
+                    Accessible.name: Texts.t("搜索应用名称或应用 ID")
 
                     Text {
                         anchors.fill: parent
                         verticalAlignment: Text.AlignVCenter
                         visible: search.text.length === 0
-                        text: Texts.t("搜索应用名称或 bundle id")
+                        text: Texts.t("搜索应用名称或应用 ID")
                         textFormat: Text.PlainText
                         font: search.font
                         color: Skin.palette.tertiaryLabel
