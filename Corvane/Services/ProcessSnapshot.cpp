@@ -23,15 +23,16 @@ ProcessSnapshot ProcessSnapshot::take(const ProcessTable::Options &options)
     read.maxArguments = -1;
     read.maxArgumentCharacters = -1;
 
-    // Readers on a few threads, each with its share of the process numbers; one share that
-    // cannot be read makes the whole table unreadable.
+    // Readers on a few threads share one listing of /proc, each taking the next process no
+    // other has taken; one reader that fails makes the whole table unreadable.
+    read.listing = ProcessTable::ProcessListing::list(read.procRoot);
+    if (!read.listing)
+        return ProcessSnapshot(std::nullopt, {});
     const int shards = std::clamp(int(std::thread::hardware_concurrency()), 1, maxReaders);
     std::vector<std::optional<QList<ProcessInfo>>> tables(std::size_t(shards), std::nullopt);
     std::vector<QList<RunningApplication>> found(static_cast<std::size_t>(shards));
     const auto readShard = [&](int shard) {
         ProcessTable::Options part = read;
-        part.shards = shards;
-        part.shard = shard;
         // Each process is identified while its folder is open for the table.
         QList<RunningApplication> &applications = found[std::size_t(shard)];
         part.inspect = [&applications](const ProcessInfo &process, const ProcessTable::ProcessFolder &folder) {
