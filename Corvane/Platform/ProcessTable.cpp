@@ -398,7 +398,9 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
         ProcessInfo info;
         info.pid = *pid;
         info.kernelThread = isKernelThread(*status);
-        info.executablePath = readLinkAt(folder.descriptor(), "exe");
+        // A kernel thread runs no program.
+        if (!info.kernelThread)
+            info.executablePath = readLinkAt(folder.descriptor(), "exe");
         const std::optional<QString> comm = commFromStatus(*status);
         info.name = displayName(comm ? *comm : readComm(folder.descriptor()), info.executablePath);
         if (info.name.isEmpty()) {

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Threads that read the process table at once.
-constexpr int maxReaders = 4;
+// Threads that read the process table at once: one for every few dozen processes, at most
+// one per processor and at most eight.
+constexpr int maxReaders = 8;
+constexpr std::size_t processesPerReader = 32;
 
 } // namespace
 
@@ -28,7 +30,9 @@ ProcessSnapshot ProcessSnapshot::take(const ProcessTable::Options &options)
     read.listing = ProcessTable::ProcessListing::list(read.procRoot);
     if (!read.listing)
         return ProcessSnapshot(std::nullopt, {});
-    const int shards = std::clamp(int(std::thread::hardware_concurrency()), 1, maxReaders);
+    const int shards = std::clamp(int(std::min<std::size_t>(read.listing->size() / processesPerReader,
+                                                            std::thread::hardware_concurrency())),
+                                  1, maxReaders);
     std::vector<std::optional<QList<ProcessInfo>>> tables(std::size_t(shards), std::nullopt);
     std::vector<QList<RunningApplication>> found(static_cast<std::size_t>(shards));
     const auto readShard = [&](int shard) {

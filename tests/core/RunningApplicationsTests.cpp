@@ -264,6 +264,7 @@ TEST_F(RunningApplicationsFixture, ReadsLongEnvironmentsAndPassesOverKernelThrea
     proc.add({.pid = 201,
               .realUid = 1000,
               .comm = "kworker/0:1",
+              .exe = "/usr/bin/firefox",
               .environ = PolicyFakeProc::record({"SNAP_NAME=spotify"}),
               .cgroup = "0::/app.slice/app-gnome-org.gnome.Maps-6.scope\n",
               .kernelThread = true});
@@ -282,6 +283,8 @@ TEST_F(RunningApplicationsFixture, ReadsLongEnvironmentsAndPassesOverKernelThrea
     ASSERT_TRUE(processes);
     ASSERT_EQ(processes->size(), 3); // the kernel thread stays in the table
     EXPECT_TRUE(processes->at(1).kernelThread);
+    EXPECT_EQ(processes->at(1).name, QStringLiteral("kworker/0:1"));
+    EXPECT_EQ(processes->at(1).executablePath, QString()); // runs no program; the link is not read
     EXPECT_FALSE(processes->at(0).kernelThread);
     EXPECT_FALSE(RunningApplications::identify(processes->at(1), procRoot));
 }
