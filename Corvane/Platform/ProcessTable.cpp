@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTextBoundaryFinder>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -158,17 +157,6 @@ Directory openDirectory(const QString &path)
     return dir;
 }
 
-// "Kthread:\t1" in a status text; nothing when the line is not there.
-std::optional<bool> kthreadLine(QByteArrayView status)
-{
-    const qsizetype at = status.indexOf("\nKthread:");
-    if (at < 0)
-        return std::nullopt;
-    const QByteArrayView rest = status.sliced(at + 9);
-    const qsizetype end = rest.indexOf('\n');
-    return rest.first(end < 0 ? rest.size() : end).trimmed() == "1";
-}
-
 } // namespace
 
 namespace ProcessTable {
@@ -243,7 +231,12 @@ std::optional<qint32> ProcessListing::take()
 
 bool isKernelThread(QByteArrayView status)
 {
-    return kthreadLine(status).value_or(false);
+    const qsizetype at = status.indexOf("\nKthread:");
+    if (at < 0)
+        return false;
+    const QByteArrayView rest = status.sliced(at + 9);
+    const qsizetype end = rest.indexOf('\n');
+    return rest.first(end < 0 ? rest.size() : end).trimmed() == "1";
 }
 
 QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments, qsizetype maxCharacters)
@@ -296,11 +289,12 @@ std::optional<uid_t> realUidFromStatus(QByteArrayView status)
         if (!line.startsWith("Uid:"))
             continue;
         // The first field, after spaces or tabs.
+        const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         QByteArrayView fields = line.sliced(4);
-        while (!fields.isEmpty() && std::isspace(static_cast<unsigned char>(fields.front())))
+        while (!fields.isEmpty() && isSpace(fields.front()))
             fields = fields.sliced(1);
         qsizetype length = 0;
-        while (length < fields.size() && !std::isspace(static_cast<unsigned char>(fields[length])))
+        while (length < fields.size() && !isSpace(fields[length]))
             ++length;
         if (length == 0)
             return std::nullopt;
