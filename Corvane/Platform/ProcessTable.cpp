@@ -424,18 +424,47 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
     return out;
 }
 
-std::optional<bool> isHeldOpen(const QString &path, const Options &base)
+std::optional<bool> isHeldOpen(const QString &path, const Options &options)
 {
-    struct stat entry
-    { };
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
-        return processHasEnded(errno) || errno == ENOTDIR ? std::optional<bool>(false) : std::nullopt;
-    bool held = false;
-    bool unknown = false;
+    return areHeldOpen({path}, options).first();
+}
+
+QList<std::optional<bool>> areHeldOpen(const QStringList &paths, const Options &base)
+{
+    // Each answer is settled by the first process, in the table's order, that holds its entry
+    // or whose descriptors cannot be listed; what no process settles is held by no one.
+    QList<std::optional<bool>> answers(paths.size(), std::optional<bool>(false));
+    struct Wanted
+    {
+        qsizetype index;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Wanted> open;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        struct stat entry
+        { };
+        if (::lstat(QFile::encodeName(paths[i]).constData(), &entry) == 0)
+            open.push_back({i, entry.st_dev, entry.st_ino});
+        else if (!processHasEnded(errno) && errno != ENOTDIR)
+            answers[i] = std::nullopt;
+    }
+    if (open.empty())
+        return answers;
+
+    const auto settle = [&](std::size_t at, std::optional<bool> answer) {
+        answers[open[at].index] = answer;
+        open.erase(open.begin() + std::ptrdiff_t(at));
+    };
+    const auto settleAll = [&](std::optional<bool> answer) {
+        while (!open.empty())
+            settle(open.size() - 1, answer);
+    };
+    std::vector<Wanted> all = open;
     Options options = base;
     options.wantsArguments = [](const ProcessInfo &) { return false; };
     options.inspect = [&](const ProcessInfo &, const ProcessFolder &folder) {
-        if (held || unknown)
+        if (open.empty())
             return;
         const UniqueFd descriptors(::openat(folder.descriptor(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const int listFd = descriptors.isValid() ? ::dup(descriptors.get()) : -1;
@@ -445,7 +474,7 @@ std::optional<bool> isHeldOpen(const QString &path, const Options &base)
             if (listFd >= 0)
                 ::close(listFd);
             if (!processHasEnded(error))
-                unknown = true;
+                settleAll(std::nullopt);
             return;
         }
         errno = 0;
@@ -453,24 +482,25 @@ std::optional<bool> isHeldOpen(const QString &path, const Options &base)
             struct stat target
             { };
             // The descriptor's link leads to the open file itself, wherever its name went.
-            if (ProcFiles::isPlainName(found->d_name) && ::fstatat(descriptors.get(), found->d_name, &target, 0) == 0
-                && target.st_dev == entry.st_dev && target.st_ino == entry.st_ino) {
-                held = true;
-                break;
+            if (ProcFiles::isPlainName(found->d_name) && ::fstatat(descriptors.get(), found->d_name, &target, 0) == 0) {
+                for (std::size_t at = open.size(); at-- > 0;) {
+                    if (target.st_dev == open[at].device && target.st_ino == open[at].inode)
+                        settle(at, true);
+                }
+                if (open.empty())
+                    break;
             }
             errno = 0;
         }
-        if (!held && errno != 0 && !processHasEnded(errno))
-            unknown = true;
+        if (!open.empty() && errno != 0 && !processHasEnded(errno))
+            settleAll(std::nullopt);
         ::closedir(dir);
     };
-    if (!currentUserProcesses(options))
-        return std::nullopt;
-    if (held)
-        return true;
-    if (unknown)
-        return std::nullopt;
-    return false;
+    if (!currentUserProcesses(options)) {
+        for (const Wanted &wanted : all)
+            answers[wanted.index] = std::nullopt;
+    }
+    return answers;
 }
 
 std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot, qsizetype maxArguments,

@@ -144,6 +144,9 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options = 
 // living process's descriptors cannot be listed; callers then fail closed.
 std::optional<bool> isHeldOpen(const QString &path, const Options &options = {});
 
+// The same for several entries from one reading of the table, answers in the paths' order.
+QList<std::optional<bool>> areHeldOpen(const QStringList &paths, const Options &options = {});
+
 // The argument vector of one process; nothing when the record cannot be read, is empty
 // (ended or zombie processes) or is larger than maxRecordBytes.
 std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot = QStringLiteral("/proc"),

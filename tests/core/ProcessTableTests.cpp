@@ -204,17 +204,25 @@ TEST_F(ProcessTableFake, TellsWhetherAProcessOfTheUserHoldsAFileOpen)
     EXPECT_EQ(ProcessTable::isHeldOpen(others, options()), false); // another user's process
     EXPECT_EQ(ProcessTable::isHeldOpen(link, options()), false);   // the link itself is not open
     EXPECT_EQ(ProcessTable::isHeldOpen(dir.filePath("missing.log"), options()), false);
+    // Several entries from one reading give each the answer it gets alone, in their order.
+    using Answers = QList<std::optional<bool>>;
+    const QString missingFile = dir.filePath("missing.log");
+    EXPECT_EQ(ProcessTable::areHeldOpen({free, held, others, link, missingFile, held}, options()),
+              (Answers{false, true, false, false, false, true}));
+    EXPECT_EQ(ProcessTable::areHeldOpen({}, options()), Answers());
 
     // A living process whose descriptors cannot be listed: unknown, unless another holds it.
     proc.add({.pid = 32, .realUid = 1000, .comm = "closed"});
     policyWriteFile(procRoot() + QStringLiteral("/32/fd"), "not a folder");
     EXPECT_EQ(ProcessTable::isHeldOpen(free, options()), std::nullopt);
     EXPECT_EQ(ProcessTable::isHeldOpen(held, options()), true);
+    EXPECT_EQ(ProcessTable::areHeldOpen({free, held, missingFile}, options()), (Answers{std::nullopt, true, false}));
 
-    // No table: unknown.
+    // No table: unknown, except where nothing is there.
     ProcessTable::Options missing = options();
     missing.procRoot = dir.filePath("no-proc");
     EXPECT_EQ(ProcessTable::isHeldOpen(free, missing), std::nullopt);
+    EXPECT_EQ(ProcessTable::areHeldOpen({held, missingFile}, missing), (Answers{std::nullopt, false}));
 }
 
 // On the real table a file this process holds open is never reported free.
