@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <algorithm>
 #include <cstring>
@@ -25,35 +26,14 @@ namespace {
 // The kernel keeps at most this many bytes of a process's short name.
 constexpr qsizetype commBytes = 15;
 
-// Reads a whole file relative to a folder descriptor; nothing (errno kept) when it cannot
-// be opened or read, or when it holds more than `limit` bytes (errno E2BIG). A read that
-// returns less than asked ends the file: /proc hands a process's record out whole as far as
-// the buffer goes, so small records take one read.
+// Reads a whole file relative to a folder descriptor (see readProcFile).
 std::optional<QByteArray> readAt(int folder, const char *name, qsizetype limit)
 {
-    UniqueFd fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd.isValid())
+    ProcessTable::ProcFileBuffer buffer;
+    const auto text = ProcessTable::readProcFile(folder, name, limit, buffer);
+    if (!text)
         return std::nullopt;
-    QByteArray data;
-    char chunk[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        if (data.size() + got > limit) {
-            errno = E2BIG;
-            return std::nullopt;
-        }
-        data.append(chunk, got);
-        if (std::size_t(got) < sizeof chunk)
-            break;
-    }
-    return data;
+    return text->toByteArray();
 }
 
 QString readLinkAt(int folder, const char *name)
@@ -144,9 +124,120 @@ std::optional<qint32> pidFromName(const char *name)
     return qint32(value);
 }
 
+// The process numbers in an open /proc folder, ascending, those whose number modulo
+// `shards` is `shard`; nothing (errno kept) when it cannot be listed.
+std::optional<std::vector<qint32>> listNumbers(DIR *dir, int shards, int shard)
+{
+    std::vector<qint32> pids;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                return std::nullopt;
+            break;
+        }
+        if (const auto pid = pidFromName(entry->d_name); pid && *pid % shards == shard)
+            pids.push_back(*pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+using Directory = std::unique_ptr<DIR, int (*)(DIR *)>;
+
+Directory openDirectory(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Directory(nullptr, ::closedir);
+    Directory dir(::fdopendir(fd), ::closedir);
+    if (!dir)
+        ::close(fd);
+    return dir;
+}
+
 } // namespace
 
 namespace ProcessTable {
+
+std::optional<QByteArrayView> readProcFile(int folder, const char *relativePath, qsizetype limit,
+                                           ProcFileBuffer &buffer)
+{
+    UniqueFd fd(::openat(folder, relativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isValid())
+        return std::nullopt;
+    // A read that returns less than asked ends the file: /proc hands a process's record out
+    // whole as far as the buffer goes, so small records take one read.
+    const qsizetype chunk = qsizetype(buffer.m_stack.size());
+    ssize_t got;
+    do
+        got = ::read(fd.get(), buffer.m_stack.data(), std::size_t(chunk));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return std::nullopt;
+    if (got > limit) {
+        errno = E2BIG;
+        return std::nullopt;
+    }
+    if (got < chunk)
+        return QByteArrayView(buffer.m_stack.data(), got);
+
+    QByteArray &data = buffer.m_heap;
+    data.resize(0);
+    data.append(buffer.m_stack.data(), got);
+    for (;;) {
+        const qsizetype size = data.size();
+        data.resize(size + chunk);
+        got = ::read(fd.get(), data.data() + size, std::size_t(chunk));
+        data.resize(size + std::max<qsizetype>(got, 0));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        if (data.size() > limit) {
+            errno = E2BIG;
+            return std::nullopt;
+        }
+        if (got < chunk)
+            break;
+    }
+    return QByteArrayView(data);
+}
+
+std::shared_ptr<ProcessListing> ProcessListing::list(const QString &procRoot)
+{
+    const Directory dir = openDirectory(procRoot);
+    if (!dir)
+        return nullptr;
+    auto pids = listNumbers(dir.get(), 1, 0);
+    if (!pids)
+        return nullptr;
+    return std::make_shared<ProcessListing>(std::move(*pids));
+}
+
+ProcessListing::ProcessListing(std::vector<qint32> pids) : m_pids(std::move(pids)) { }
+
+std::optional<qint32> ProcessListing::take()
+{
+    const std::size_t at = m_next.fetch_add(1, std::memory_order_relaxed);
+    if (at >= m_pids.size())
+        return std::nullopt;
+    return m_pids[at];
+}
+
+bool isKernelThread(QByteArrayView status)
+{
+    const qsizetype at = status.indexOf("\nKthread:");
+    if (at < 0)
+        return false;
+    const QByteArrayView rest = status.sliced(at + 9);
+    const qsizetype end = rest.indexOf('\n');
+    return rest.first(end < 0 ? rest.size() : end).trimmed() == "1";
+}
 
 QStringList parseArgumentRecord(QByteArrayView record, qsizetype maxArguments, qsizetype maxCharacters)
 {
@@ -189,15 +280,26 @@ QStringList parseEnvironmentRecord(QByteArrayView record)
 
 std::optional<uid_t> realUidFromStatus(QByteArrayView status)
 {
-    const QByteArray text = status.toByteArray();
-    for (const QByteArray &line : text.split('\n')) {
+    for (qsizetype pos = 0; pos < status.size();) {
+        qsizetype end = status.indexOf('\n', pos);
+        if (end < 0)
+            end = status.size();
+        const QByteArrayView line = status.sliced(pos, end - pos);
+        pos = end + 1;
         if (!line.startsWith("Uid:"))
             continue;
-        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
-        if (fields.isEmpty())
+        // The first field, after spaces or tabs.
+        const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        QByteArrayView fields = line.sliced(4);
+        while (!fields.isEmpty() && isSpace(fields.front()))
+            fields = fields.sliced(1);
+        qsizetype length = 0;
+        while (length < fields.size() && !isSpace(fields[length]))
+            ++length;
+        if (length == 0)
             return std::nullopt;
         bool ok = false;
-        const qulonglong value = fields.first().toULongLong(&ok);
+        const qulonglong value = fields.first(length).toULongLong(&ok);
         if (!ok || value > std::numeric_limits<uid_t>::max())
             return std::nullopt;
         return uid_t(value);
@@ -239,39 +341,37 @@ bool hasEnded(QByteArrayView status)
 std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
 {
     const uid_t uid = options.uid.value_or(::getuid());
-    const QByteArray rootPath = QFile::encodeName(options.procRoot);
-    const int rootFd = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0)
+    const Directory dir = openDirectory(options.procRoot);
+    if (!dir)
         return std::nullopt;
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(rootFd), ::closedir);
-    if (!dir) {
-        ::close(rootFd);
+    std::vector<qint32> listed;
+    if (!options.listing) {
+        auto own = listNumbers(dir.get(), options.shards, options.shard);
+        if (!own)
+            return std::nullopt;
+        listed = std::move(*own);
+    }
+    std::size_t nextListed = 0;
+    const auto nextPid = [&]() -> std::optional<qint32> {
+        if (options.listing)
+            return options.listing->take();
+        if (nextListed < listed.size())
+            return listed[nextListed++];
         return std::nullopt;
-    }
-    std::vector<std::pair<qint32, QByteArray>> listed;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                return std::nullopt;
-            break;
-        }
-        if (const auto pid = pidFromName(entry->d_name); pid && *pid % options.shards == options.shard)
-            listed.emplace_back(*pid, QByteArray(entry->d_name));
-    }
-
-    std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    };
 
     QList<ProcessInfo> out;
-    for (const auto &[pid, name] : listed) {
-        const ProcessFolder folder(::dirfd(dir.get()), name.constData());
+    ProcFileBuffer buffer;
+    while (const auto pid = nextPid()) {
+        char name[16];
+        *std::to_chars(name, name + sizeof name - 1, *pid).ptr = '\0';
+        const ProcessFolder folder(::dirfd(dir.get()), name);
         if (!folder.isOpen()) {
             if (processHasEnded(errno) || processIsHidden(errno))
                 continue;
             return std::nullopt;
         }
-        const auto status = readAt(folder.descriptor(), "status", maxRecordBytes);
+        const auto status = folder.read("status", buffer);
         if (!status) {
             if (processHasEnded(errno) || processIsHidden(errno))
                 continue;
@@ -290,8 +390,11 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
             return now ? hasEnded(*now) : processHasEnded(errno);
         };
         ProcessInfo info;
-        info.pid = pid;
-        info.executablePath = readLinkAt(folder.descriptor(), "exe");
+        info.pid = *pid;
+        info.kernelThread = isKernelThread(*status);
+        // A kernel thread runs no program.
+        if (!info.kernelThread)
+            info.executablePath = readLinkAt(folder.descriptor(), "exe");
         const std::optional<QString> comm = commFromStatus(*status);
         info.name = displayName(comm ? *comm : readComm(folder.descriptor()), info.executablePath);
         if (info.name.isEmpty()) {
@@ -321,18 +424,47 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options)
     return out;
 }
 
-std::optional<bool> isHeldOpen(const QString &path, const Options &base)
+std::optional<bool> isHeldOpen(const QString &path, const Options &options)
 {
-    struct stat entry
-    { };
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
-        return processHasEnded(errno) || errno == ENOTDIR ? std::optional<bool>(false) : std::nullopt;
-    bool held = false;
-    bool unknown = false;
+    return areHeldOpen({path}, options).first();
+}
+
+QList<std::optional<bool>> areHeldOpen(const QStringList &paths, const Options &base)
+{
+    // Each answer is settled by the first process, in the table's order, that holds its entry
+    // or whose descriptors cannot be listed; what no process settles is held by no one.
+    QList<std::optional<bool>> answers(paths.size(), std::optional<bool>(false));
+    struct Wanted
+    {
+        qsizetype index;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Wanted> open;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        struct stat entry
+        { };
+        if (::lstat(QFile::encodeName(paths[i]).constData(), &entry) == 0)
+            open.push_back({i, entry.st_dev, entry.st_ino});
+        else if (!processHasEnded(errno) && errno != ENOTDIR)
+            answers[i] = std::nullopt;
+    }
+    if (open.empty())
+        return answers;
+
+    const auto settle = [&](std::size_t at, std::optional<bool> answer) {
+        answers[open[at].index] = answer;
+        open.erase(open.begin() + std::ptrdiff_t(at));
+    };
+    const auto settleAll = [&](std::optional<bool> answer) {
+        while (!open.empty())
+            settle(open.size() - 1, answer);
+    };
+    std::vector<Wanted> all = open;
     Options options = base;
     options.wantsArguments = [](const ProcessInfo &) { return false; };
     options.inspect = [&](const ProcessInfo &, const ProcessFolder &folder) {
-        if (held || unknown)
+        if (open.empty())
             return;
         const UniqueFd descriptors(::openat(folder.descriptor(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const int listFd = descriptors.isValid() ? ::dup(descriptors.get()) : -1;
@@ -342,7 +474,7 @@ std::optional<bool> isHeldOpen(const QString &path, const Options &base)
             if (listFd >= 0)
                 ::close(listFd);
             if (!processHasEnded(error))
-                unknown = true;
+                settleAll(std::nullopt);
             return;
         }
         errno = 0;
@@ -350,24 +482,25 @@ std::optional<bool> isHeldOpen(const QString &path, const Options &base)
             struct stat target
             { };
             // The descriptor's link leads to the open file itself, wherever its name went.
-            if (ProcFiles::isPlainName(found->d_name) && ::fstatat(descriptors.get(), found->d_name, &target, 0) == 0
-                && target.st_dev == entry.st_dev && target.st_ino == entry.st_ino) {
-                held = true;
-                break;
+            if (ProcFiles::isPlainName(found->d_name) && ::fstatat(descriptors.get(), found->d_name, &target, 0) == 0) {
+                for (std::size_t at = open.size(); at-- > 0;) {
+                    if (target.st_dev == open[at].device && target.st_ino == open[at].inode)
+                        settle(at, true);
+                }
+                if (open.empty())
+                    break;
             }
             errno = 0;
         }
-        if (!held && errno != 0 && !processHasEnded(errno))
-            unknown = true;
+        if (!open.empty() && errno != 0 && !processHasEnded(errno))
+            settleAll(std::nullopt);
         ::closedir(dir);
     };
-    if (!currentUserProcesses(options))
-        return std::nullopt;
-    if (held)
-        return true;
-    if (unknown)
-        return std::nullopt;
-    return false;
+    if (!currentUserProcesses(options)) {
+        for (const Wanted &wanted : all)
+            answers[wanted.index] = std::nullopt;
+    }
+    return answers;
 }
 
 std::optional<QStringList> readArguments(qint32 pid, const QString &procRoot, qsizetype maxArguments,
@@ -406,6 +539,13 @@ std::optional<QByteArray> ProcessFolder::read(const char *relativePath) const
     if (!m_fd.isValid())
         return std::nullopt;
     return readAt(m_fd.get(), relativePath, maxRecordBytes);
+}
+
+std::optional<QByteArrayView> ProcessFolder::read(const char *relativePath, ProcFileBuffer &buffer) const
+{
+    if (!m_fd.isValid())
+        return std::nullopt;
+    return readProcFile(m_fd.get(), relativePath, maxRecordBytes, buffer);
 }
 
 } // namespace ProcessTable

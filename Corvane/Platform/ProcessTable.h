@@ -9,8 +9,12 @@
 
 #include <sys/types.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // One process of the user as /proc shows it.
 struct ProcessInfo
@@ -23,6 +27,7 @@ struct ProcessInfo
     QString executablePath;            // target of /proc/PID/exe; empty when it cannot be read
     QStringList arguments;             // the argument vector, first entry included; empty when not read
     bool argumentsUnavailable = false; // asked for, but the argument record could not be read
+    bool kernelThread = false;         // a kernel thread: no program, environment or files of its own
 
     bool operator==(const ProcessInfo &) const = default;
 };
@@ -51,6 +56,10 @@ QStringList parseEnvironmentRecord(QByteArrayView record);
 // The real user id of a /proc/PID/status text (first field of its "Uid:" line).
 std::optional<uid_t> realUidFromStatus(QByteArrayView status);
 
+// Whether a /proc/PID/status text shows a kernel thread ("Kthread:" line; kernels without
+// that line show none).
+bool isKernelThread(QByteArrayView status);
+
 // Whether a /proc/PID/status text shows a process that has ended: a zombie or dead process
 // with no other thread left.
 bool hasEnded(QByteArrayView status);
@@ -60,6 +69,7 @@ bool hasEnded(QByteArrayView status);
 QString displayName(const QString &comm, const QString &executablePath);
 
 class ProcessFolder;
+class ProcessListing;
 
 struct Options
 {
@@ -76,7 +86,49 @@ struct Options
     // threads split the table this way.
     int shards = 1;
     int shard = 0;
+    // A listing of procRoot made once for readers on several threads: each reader takes the
+    // next process no reader has taken yet, and the shard fields do not apply.
+    std::shared_ptr<ProcessListing> listing;
 };
+
+// The process numbers of a /proc folder, listed once and handed out one by one to the
+// readers that share it, on any thread.
+class ProcessListing
+{
+public:
+    // Nothing when the folder cannot be listed.
+    static std::shared_ptr<ProcessListing> list(const QString &procRoot = QStringLiteral("/proc"));
+    explicit ProcessListing(std::vector<qint32> pids);
+
+    // The next number no reader has taken yet, in ascending order; nothing once all are taken.
+    std::optional<qint32> take();
+    std::size_t size() const { return m_pids.size(); }
+
+private:
+    std::vector<qint32> m_pids;
+    std::atomic<std::size_t> m_next = 0;
+};
+
+// Room for the text of one file below /proc/PID: on the stack as far as it goes (the usual
+// status and cgroup text and most environments), beyond that on the heap.
+class ProcFileBuffer
+{
+public:
+    ProcFileBuffer() = default;
+    ProcFileBuffer(const ProcFileBuffer &) = delete;
+    ProcFileBuffer &operator=(const ProcFileBuffer &) = delete;
+
+private:
+    friend std::optional<QByteArrayView> readProcFile(int, const char *, qsizetype, ProcFileBuffer &);
+    std::array<char, 16384> m_stack;
+    QByteArray m_heap;
+};
+
+// A whole file below an open /proc/PID folder into `buffer`, at most `limit` bytes; the view
+// lasts until the buffer's next use. Nothing (errno kept) when it cannot be read or is
+// larger (errno E2BIG).
+std::optional<QByteArrayView> readProcFile(int folder, const char *relativePath, qsizetype limit,
+                                           ProcFileBuffer &buffer);
 
 // The processes whose real user id is the given one, by ascending process number. A
 // process that has ended (see hasEnded) or ends while it is read is left out, whichever of
@@ -91,6 +143,9 @@ std::optional<QList<ProcessInfo>> currentUserProcesses(const Options &options = 
 // Nothing when it cannot be told: the entry's status or the table cannot be read, or a
 // living process's descriptors cannot be listed; callers then fail closed.
 std::optional<bool> isHeldOpen(const QString &path, const Options &options = {});
+
+// The same for several entries from one reading of the table, answers in the paths' order.
+QList<std::optional<bool>> areHeldOpen(const QStringList &paths, const Options &options = {});
 
 // The argument vector of one process; nothing when the record cannot be read, is empty
 // (ended or zombie processes) or is larger than maxRecordBytes.
@@ -118,6 +173,8 @@ public:
     int descriptor() const { return m_fd.get(); }
     // As readProcessFile; nothing when the folder could not be opened.
     std::optional<QByteArray> read(const char *relativePath) const;
+    // The same into a buffer the caller keeps (see readProcFile).
+    std::optional<QByteArrayView> read(const char *relativePath, ProcFileBuffer &buffer) const;
 
 private:
     UniqueFd m_fd;

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Threads that read the process table at once.
-constexpr int maxReaders = 4;
+// Threads that read the process table at once: one for every few dozen processes, at most
+// one per processor and at most eight.
+constexpr int maxReaders = 8;
+constexpr std::size_t processesPerReader = 32;
 
 } // namespace
 
@@ -23,15 +25,18 @@ ProcessSnapshot ProcessSnapshot::take(const ProcessTable::Options &options)
     read.maxArguments = -1;
     read.maxArgumentCharacters = -1;
 
-    // Readers on a few threads, each with its share of the process numbers; one share that
-    // cannot be read makes the whole table unreadable.
-    const int shards = std::clamp(int(std::thread::hardware_concurrency()), 1, maxReaders);
+    // Readers on a few threads share one listing of /proc, each taking the next process no
+    // other has taken; one reader that fails makes the whole table unreadable.
+    read.listing = ProcessTable::ProcessListing::list(read.procRoot);
+    if (!read.listing)
+        return ProcessSnapshot(std::nullopt, {});
+    const int shards = std::clamp(int(std::min<std::size_t>(read.listing->size() / processesPerReader,
+                                                            std::thread::hardware_concurrency())),
+                                  1, maxReaders);
     std::vector<std::optional<QList<ProcessInfo>>> tables(std::size_t(shards), std::nullopt);
     std::vector<QList<RunningApplication>> found(static_cast<std::size_t>(shards));
     const auto readShard = [&](int shard) {
         ProcessTable::Options part = read;
-        part.shards = shards;
-        part.shard = shard;
         // Each process is identified while its folder is open for the table.
         QList<RunningApplication> &applications = found[std::size_t(shard)];
         part.inspect = [&applications](const ProcessInfo &process, const ProcessTable::ProcessFolder &folder) {

@@ -69,16 +69,20 @@ QString unescapeUnitName(const QString &text)
 // The leaf unit of the cgroup path that systemd gives a process.
 QString cgroupLeaf(QByteArrayView cgroup)
 {
-    QString unified;
-    QString named;
-    for (const QByteArray &line : cgroup.toByteArray().split('\n')) {
+    QByteArrayView unified;
+    QByteArrayView named;
+    for (qsizetype pos = 0; pos < cgroup.size();) {
+        qsizetype end = cgroup.indexOf('\n', pos);
+        if (end < 0)
+            end = cgroup.size();
+        const QByteArrayView line = cgroup.sliced(pos, end - pos);
+        pos = end + 1;
         if (line.startsWith("0::"))
-            unified = QString::fromUtf8(line.mid(3));
-        else if (line.contains(":name=systemd:"))
-            named = QString::fromUtf8(line.mid(line.indexOf(":name=systemd:") + 14));
+            unified = line.sliced(3);
+        else if (const qsizetype at = line.indexOf(":name=systemd:"); at >= 0)
+            named = line.sliced(at + 14);
     }
-    const QString path = unified.isEmpty() ? named : unified;
-    return Paths::lastComponent(path.trimmed());
+    return Paths::lastComponent(QString::fromUtf8(unified.isEmpty() ? named : unified).trimmed());
 }
 
 // FLATPAK_ID, else SNAP_NAME, straight from a NUL-separated environment record: what
@@ -105,7 +109,8 @@ namespace RunningApplications {
 
 std::optional<BundleIdentity> enclosingBundle(const QString &executablePath)
 {
-    if (!executablePath.startsWith(QLatin1Char('/')))
+    // A bundle's name ends in ".app" and a folder follows it.
+    if (!executablePath.startsWith(QLatin1Char('/')) || !executablePath.contains(QLatin1String(".app/")))
         return std::nullopt;
     const QStringList pieces = executablePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = pieces.size() - 3; i >= 0; --i) {
@@ -247,18 +252,22 @@ namespace {
 std::optional<RunningApplication> identifyOutsideBundles(const ProcessInfo &process,
                                                          const ProcessTable::ProcessFolder &folder)
 {
-    if (const auto info = folder.read("root/.flatpak-info")) {
+    // A kernel thread has no root of its own, no environment, no program and no unit.
+    if (process.kernelThread)
+        return std::nullopt;
+    ProcessTable::ProcFileBuffer buffer;
+    if (const auto info = folder.read("root/.flatpak-info", buffer)) {
         if (const auto name = flatpakApplicationName(*info))
             return RunningApplication{process.pid, *name, false};
     }
-    if (const auto environment = folder.read("environ")) {
+    if (const auto environment = folder.read("environ", buffer)) {
         if (const auto id = applicationIDFromEnvironmentRecord(*environment))
             return RunningApplication{process.pid, *id, false};
     }
     // Before the unit: a browser started from a terminal lives in the terminal's unit.
     if (const auto id = applicationIDFromExecutable(process.executablePath))
         return RunningApplication{process.pid, *id, false};
-    if (const auto cgroup = folder.read("cgroup")) {
+    if (const auto cgroup = folder.read("cgroup", buffer)) {
         if (const auto id = desktopEntryIDFromCgroup(*cgroup))
             return RunningApplication{process.pid, *id, false};
     }

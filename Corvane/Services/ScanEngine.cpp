@@ -37,7 +37,7 @@ ScanEngine::Environment ScanEngine::Environment::standard()
     };
     environment.isSandboxed = [] { return ::isSandboxed(); };
     environment.processSnapshot = [] { return ProcessSnapshot::take(); };
-    environment.heldOpen = [](const QString &path) { return ProcessTable::isHeldOpen(path); };
+    environment.heldOpen = [](const QStringList &paths) { return ProcessTable::areHeldOpen(paths); };
     environment.stages = Stages::standard();
     return environment;
 }
@@ -184,12 +184,24 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
     items.removeIf([&settings](const JunkItem &item) { return settings.isExcluded(item.url); });
     // Only the session's logs lie directly in the home folder: one a process still writes
     // frees nothing when moved, and is not offered while that is so or cannot be told.
-    items.removeIf([this, &protector](const JunkItem &item) {
-        if (Paths::parent(Paths::standardize(item.url)) != protector.home())
-            return false;
-        return (m_environment.heldOpen ? m_environment.heldOpen(item.url) : ProcessTable::isHeldOpen(item.url))
-               != false;
-    });
+    // They are looked up together, from one reading of the process table.
+    QStringList inHome;
+    for (const JunkItem &item : std::as_const(items)) {
+        if (Paths::parent(Paths::standardize(item.url)) == protector.home())
+            inHome << item.url;
+    }
+    if (!inHome.isEmpty()) {
+        const QList<std::optional<bool>> held =
+            m_environment.heldOpen ? m_environment.heldOpen(inHome) : ProcessTable::areHeldOpen(inHome);
+        QSet<QString> kept;
+        for (qsizetype i = 0; i < inHome.size(); ++i) {
+            if (i < held.size() && held[i] == false)
+                kept.insert(inHome[i]);
+        }
+        items.removeIf([&](const JunkItem &item) {
+            return Paths::parent(Paths::standardize(item.url)) == protector.home() && !kept.contains(item.url);
+        });
+    }
     items = removeNestedItems(items);
     reclaimed = 0;
     for (const JunkItem &item : std::as_const(items))

@@ -52,9 +52,9 @@ public:
         std::function<bool()> isSandboxed;
         // The process table as the scan starts (ProcessSnapshot::take when unset).
         std::function<ProcessSnapshot()> processSnapshot;
-        // Whether a process holds an entry open, nothing when that cannot be told
-        // (ProcessTable::isHeldOpen when unset).
-        std::function<std::optional<bool>(const QString &path)> heldOpen;
+        // Whether a process holds each entry open, nothing for one when that cannot be told;
+        // answers in the paths' order (ProcessTable::areHeldOpen when unset).
+        std::function<QList<std::optional<bool>>(const QStringList &paths)> heldOpen;
         Stages stages;
 
         static Environment standard();

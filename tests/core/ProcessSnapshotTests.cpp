@@ -74,6 +74,39 @@ TEST_F(ProcessSnapshotTest, OneReadingServesEveryVeto)
     EXPECT_TRUE(ai.processes->at(1).arguments.isEmpty()); // Python is no script runtime
 }
 
+// A table large enough for several readers comes out whole and in order: every process of
+// the user once, each application with its own process.
+TEST_F(ProcessSnapshotTest, SeveralReadersGiveOneOrderedTable)
+{
+    PolicyFakeProc proc(procRoot());
+    QList<qint32> expectedPids;
+    QList<RunningApplication> expectedApplications;
+    for (qint32 pid = 300; pid < 560; ++pid) {
+        const bool ours = pid % 7 != 0;
+        const bool flatpak = pid % 10 == 3;
+        const QByteArray id = "org.example.App" + QByteArray::number(pid);
+        proc.add(
+            {.pid = pid,
+             .realUid = ours ? 1000u : 0u,
+             .comm = "p" + QByteArray::number(pid),
+             .exe = "/usr/bin/p",
+             .flatpakInfo = flatpak ? std::optional<QByteArray>("[Application]\nname=" + id + "\n") : std::nullopt});
+        if (!ours)
+            continue;
+        expectedPids << pid;
+        if (flatpak)
+            expectedApplications.append({pid, QString::fromUtf8(id), false});
+    }
+
+    const ProcessSnapshot snapshot = ProcessSnapshot::take(options());
+    ASSERT_TRUE(snapshot.processes());
+    QList<qint32> pids;
+    for (const ProcessInfo &process : *snapshot.processes())
+        pids << process.pid;
+    EXPECT_EQ(pids, expectedPids);
+    EXPECT_EQ(snapshot.applications(), expectedApplications);
+}
+
 // A table that cannot be read leaves every veto to fail closed.
 TEST_F(ProcessSnapshotTest, AnUnreadableTableFailsClosed)
 {

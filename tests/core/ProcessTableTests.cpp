@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +94,29 @@ TEST(ProcessTable, ReadsRealUidFromStatus)
     EXPECT_FALSE(ProcessTable::realUidFromStatus("Name:\tbash\nGid:\t5\n"));
     EXPECT_FALSE(ProcessTable::realUidFromStatus("Uid:\tabc\n"));
     EXPECT_FALSE(ProcessTable::realUidFromStatus(""));
+    EXPECT_FALSE(ProcessTable::realUidFromStatus("Uid:\n"));
+    EXPECT_FALSE(ProcessTable::realUidFromStatus("Uid: \t \nGid:\t5\n"));
+    EXPECT_FALSE(ProcessTable::realUidFromStatus("Uid:\t99999999999\n"));
+    EXPECT_EQ(ProcessTable::realUidFromStatus("Name:\tUid:\nUid:\t7"), 7u);
+}
+
+TEST(ProcessTable, TellsKernelThreads)
+{
+    const struct
+    {
+        QByteArray status;
+        bool kernelThread;
+    } cases[] = {
+        {"Name:\tkworker/0:1\nUid:\t0\t0\t0\t0\nKthread:\t1\nThreads:\t1\n", true},
+        {"Name:\tbash\nUid:\t0\t0\t0\t0\nKthread:\t0\n", false},
+        // Kernels without the line tell nothing.
+        {"Name:\tkthreadd\nPPid:\t0\nUid:\t0\t0\t0\t0\n", false},
+        // Only a line of its own counts, not a name that reads like one.
+        {"Name:\tKthread:\t1\nUid:\t0\n", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProcessTable::isKernelThread(c.status), c.kernelThread) << c.status.constData();
 }
 
 TEST(ProcessTable, WidensCutShortNames)
@@ -176,17 +204,25 @@ TEST_F(ProcessTableFake, TellsWhetherAProcessOfTheUserHoldsAFileOpen)
     EXPECT_EQ(ProcessTable::isHeldOpen(others, options()), false); // another user's process
     EXPECT_EQ(ProcessTable::isHeldOpen(link, options()), false);   // the link itself is not open
     EXPECT_EQ(ProcessTable::isHeldOpen(dir.filePath("missing.log"), options()), false);
+    // Several entries from one reading give each the answer it gets alone, in their order.
+    using Answers = QList<std::optional<bool>>;
+    const QString missingFile = dir.filePath("missing.log");
+    EXPECT_EQ(ProcessTable::areHeldOpen({free, held, others, link, missingFile, held}, options()),
+              (Answers{false, true, false, false, false, true}));
+    EXPECT_EQ(ProcessTable::areHeldOpen({}, options()), Answers());
 
     // A living process whose descriptors cannot be listed: unknown, unless another holds it.
     proc.add({.pid = 32, .realUid = 1000, .comm = "closed"});
     policyWriteFile(procRoot() + QStringLiteral("/32/fd"), "not a folder");
     EXPECT_EQ(ProcessTable::isHeldOpen(free, options()), std::nullopt);
     EXPECT_EQ(ProcessTable::isHeldOpen(held, options()), true);
+    EXPECT_EQ(ProcessTable::areHeldOpen({free, held, missingFile}, options()), (Answers{std::nullopt, true, false}));
 
-    // No table: unknown.
+    // No table: unknown, except where nothing is there.
     ProcessTable::Options missing = options();
     missing.procRoot = dir.filePath("no-proc");
     EXPECT_EQ(ProcessTable::isHeldOpen(free, missing), std::nullopt);
+    EXPECT_EQ(ProcessTable::areHeldOpen({held, missingFile}, missing), (Answers{std::nullopt, false}));
 }
 
 // On the real table a file this process holds open is never reported free.
@@ -218,6 +254,77 @@ TEST_F(ProcessTableFake, TakesNamesFromStatusAndSplitsTheTableIntoShares)
     share.shards = 2;
     share.shard = 1;
     EXPECT_EQ(names(ProcessTable::currentUserProcesses(share)), (QStringList{"back\\slash", "odd"}));
+}
+
+// Readers that share one listing read every process once between them, whichever thread
+// takes which; the table of them all is the table one reader makes alone.
+TEST_F(ProcessTableFake, ReadersSharingOneListingReadEachProcessOnce)
+{
+    PolicyFakeProc proc(procRoot());
+    for (qint32 pid = 100; pid < 160; ++pid)
+        proc.add({.pid = pid, .realUid = pid % 5 == 0 ? 0u : 1000u, .comm = "p" + QByteArray::number(pid)});
+    const auto alone = ProcessTable::currentUserProcesses(options());
+    ASSERT_TRUE(alone);
+    ASSERT_EQ(alone->size(), 48);
+
+    const auto listing = ProcessTable::ProcessListing::list(procRoot());
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->size(), 60u);
+    ProcessTable::Options shared = options();
+    shared.listing = listing;
+    std::vector<std::optional<QList<ProcessInfo>>> parts(3);
+    {
+        std::vector<std::thread> readers;
+        for (auto &part : parts)
+            readers.emplace_back([&part, &shared] { part = ProcessTable::currentUserProcesses(shared); });
+        for (std::thread &reader : readers)
+            reader.join();
+    }
+    QList<ProcessInfo> together;
+    for (const auto &part : parts) {
+        ASSERT_TRUE(part);
+        EXPECT_TRUE(std::is_sorted(part->begin(), part->end(),
+                                   [](const ProcessInfo &a, const ProcessInfo &b) { return a.pid < b.pid; }));
+        together.append(*part);
+    }
+    std::sort(together.begin(), together.end(),
+              [](const ProcessInfo &a, const ProcessInfo &b) { return a.pid < b.pid; });
+    EXPECT_EQ(together, *alone);
+    // Once taken, a listing hands out nothing more.
+    EXPECT_EQ(ProcessTable::currentUserProcesses(shared), QList<ProcessInfo>());
+    EXPECT_FALSE(ProcessTable::ProcessListing::list(dir.filePath("no-proc")));
+}
+
+// Files are read whole whether they fit the buffer's part on the stack or not, the same
+// buffer serves several reads, and a record past the bound is refused.
+TEST_F(ProcessTableFake, ReadsFilesOfEverySizeThroughOneBuffer)
+{
+    PolicyFakeProc proc(procRoot());
+    proc.add({.pid = 5, .realUid = 1000, .comm = "a"});
+    const QString folder = procRoot() + QStringLiteral("/5/");
+    const ProcessTable::ProcessFolder open(5, procRoot());
+    ASSERT_TRUE(open.isOpen());
+    ProcessTable::ProcFileBuffer buffer;
+    for (const qsizetype size :
+         std::initializer_list<qsizetype>{0, 1, 16383, 16384, 16385, 32768, 40000, ProcessTable::maxRecordBytes}) {
+        QByteArray text(size, 'x');
+        for (qsizetype i = 0; i < size; i += 997)
+            text[i] = char('a' + i % 26);
+        policyWriteFile(folder + QStringLiteral("environ"), text);
+        const auto read = open.read("environ", buffer);
+        ASSERT_TRUE(read) << size;
+        EXPECT_EQ(*read, text) << size;
+        EXPECT_EQ(open.read("environ"), text) << size;
+        // A small file right after a large one.
+        EXPECT_EQ(open.read("comm", buffer), QByteArrayView("a\n")) << size;
+    }
+    policyWriteFile(folder + QStringLiteral("environ"), QByteArray(ProcessTable::maxRecordBytes + 1, 'x'));
+    errno = 0;
+    EXPECT_FALSE(open.read("environ", buffer));
+    EXPECT_EQ(errno, E2BIG);
+    EXPECT_FALSE(open.read("environ"));
+    EXPECT_FALSE(open.read("missing", buffer));
+    EXPECT_FALSE(ProcessTable::ProcessFolder(6, procRoot()).read("comm", buffer));
 }
 
 TEST_F(ProcessTableFake, MarksUnreadableArgumentsAndReadsOnlyWhatIsWanted)

@@ -132,6 +132,14 @@ TEST(RunningApplicationsList, DesktopEntryIDsFromCgroups)
         {"0::/user.slice/user@1000.service/app.slice/app.slice\n", std::nullopt},
         {"0::/\n", std::nullopt},
         {"", std::nullopt},
+        // The unified line wins; an empty one leaves the named hierarchy.
+        {"1:name=systemd:/app-gnome-org.gnome.Calculator-5.scope\n0::/app.slice/app-gnome-org.gnome.Maps-6.scope\n",
+         QStringLiteral("org.gnome.Maps")},
+        {"0::\n1:name=systemd:/user.slice/app-gnome-org.gnome.Calculator-5.scope\n",
+         QStringLiteral("org.gnome.Calculator")},
+        {"0::/app.slice/app-gnome-org.gnome.Maps-6.scope/\n", QStringLiteral("org.gnome.Maps")},
+        {"0::/app.slice/app-gnome-org.gnome.Maps-6.scope", QStringLiteral("org.gnome.Maps")},
+        {"0::app-gnome-org.gnome.Maps-6.scope \n", QStringLiteral("org.gnome.Maps")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RunningApplications::desktopEntryIDFromCgroup(QByteArray(c.cgroup)), c.id) << c.cgroup;
@@ -237,6 +245,48 @@ TEST_F(RunningApplicationsFixture, ListsTheApplicationsOfTheUsersProcesses)
 
     options.procRoot = dir.path() + QStringLiteral("/noproc");
     EXPECT_TRUE(RunningApplications::list(options).isEmpty());
+}
+
+// An identity far into a long environment counts; a kernel thread is never an application,
+// whatever its folder shows.
+TEST_F(RunningApplicationsFixture, ReadsLongEnvironmentsAndPassesOverKernelThreads)
+{
+    const QString procRoot = dir.path() + QStringLiteral("/proc");
+    PolicyFakeProc proc(procRoot);
+    QStringList environment;
+    for (int i = 0; i < 400; ++i)
+        environment << QStringLiteral("VARIABLE_%1=%2").arg(i).arg(QString(60, QLatin1Char('v')));
+    proc.add({.pid = 200,
+              .realUid = 1000,
+              .comm = "tool",
+              .exe = "/usr/bin/tool",
+              .environ = PolicyFakeProc::record(environment + QStringList{"FLATPAK_ID=org.example.Long"})});
+    proc.add({.pid = 201,
+              .realUid = 1000,
+              .comm = "kworker/0:1",
+              .exe = "/usr/bin/firefox",
+              .environ = PolicyFakeProc::record({"SNAP_NAME=spotify"}),
+              .cgroup = "0::/app.slice/app-gnome-org.gnome.Maps-6.scope\n",
+              .kernelThread = true});
+    proc.add({.pid = 202,
+              .realUid = 1000,
+              .comm = "maps",
+              .exe = "/usr/bin/gnome-maps",
+              .cgroup = "0::/app.slice/app-gnome-org.gnome.Maps-6.scope\n"});
+
+    ProcessTable::Options options;
+    options.procRoot = procRoot;
+    options.uid = 1000;
+    EXPECT_EQ(RunningApplications::list(options),
+              (QList<RunningApplication>{{200, "org.example.Long", false}, {202, "org.gnome.Maps", false}}));
+    const auto processes = ProcessTable::currentUserProcesses(options);
+    ASSERT_TRUE(processes);
+    ASSERT_EQ(processes->size(), 3); // the kernel thread stays in the table
+    EXPECT_TRUE(processes->at(1).kernelThread);
+    EXPECT_EQ(processes->at(1).name, QStringLiteral("kworker/0:1"));
+    EXPECT_EQ(processes->at(1).executablePath, QString()); // runs no program; the link is not read
+    EXPECT_FALSE(processes->at(0).kernelThread);
+    EXPECT_FALSE(RunningApplications::identify(processes->at(1), procRoot));
 }
 
 // The Linux cache roots of browsers, mail and Electron apps belong to the same applications,

@@ -374,9 +374,15 @@ TEST_F(ScanEngineTests, SessionLogsHeldOpenAreNotOffered)
         SCOPED_TRACE(c.held ? (*c.held ? "held" : "free") : "unknown");
         ScanEngine::Environment env = world.environment();
         QStringList asked;
-        env.heldOpen = [&](const QString &path) -> std::optional<bool> {
-            asked << path.mid(home.size() + 1);
-            return path.endsWith(QLatin1String(".old")) ? std::optional<bool>(false) : c.held;
+        int readings = 0;
+        env.heldOpen = [&](const QStringList &paths) {
+            ++readings;
+            QList<std::optional<bool>> answers;
+            for (const QString &path : paths) {
+                asked << path.mid(home.size() + 1);
+                answers << (path.endsWith(QLatin1String(".old")) ? std::optional<bool>(false) : c.held);
+            }
+            return answers;
         };
         const ScanReport report = ScanEngine(home, env).performScan(rules, ScanSettings(), nullptr, {});
         QStringList found;
@@ -387,6 +393,7 @@ TEST_F(ScanEngineTests, SessionLogsHeldOpenAreNotOffered)
         // Only what lies directly in the home folder is looked up.
         asked.sort();
         EXPECT_EQ(asked, (QStringList{".xsession-errors", ".xsession-errors.old"}));
+        EXPECT_EQ(readings, 1); // both from one reading of the table
     }
 }
 

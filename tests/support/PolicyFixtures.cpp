@@ -73,6 +73,8 @@ void PolicyFakeProc::add(const Process &process)
             status += "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n";
         }
         status += "Gid:\t0\t0\t0\t0\nThreads:\t" + QByteArray::number(process.threads) + "\n";
+        if (process.kernelThread)
+            status += "Kthread:\t1\n";
         policyWriteFile(folder + QStringLiteral("/status"), status);
     }
     if (process.comm)

@@ -48,6 +48,7 @@ public:
         bool writeStatus = true;
         QByteArray state = "S (sleeping)"; // the status's State line
         int threads = 1;
+        bool kernelThread = false; // a "Kthread:\t1" line in the status
     };
 
     void add(const Process &process);
