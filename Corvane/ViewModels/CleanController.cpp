@@ -407,6 +407,8 @@ void CleanController::restoreRecords(const QUuid &operationID, const QSet<QUuid>
 
 void CleanController::restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs)
 {
+    // The reason kept is the last request's only.
+    setRestoreProblem(QString());
     if (isGuardBusy())
         return;
     const auto operation = currentOperation(operationID);
@@ -459,6 +461,7 @@ void CleanController::setRestoreProblem(const QString &problem)
 
 void CleanController::restoreAll()
 {
+    setRestoreProblem(QString());
     QList<CleanOperation> targets;
     if (m_history) {
         for (const CleanOperation &operation : m_history->operations()) {

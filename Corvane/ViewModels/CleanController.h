@@ -55,7 +55,7 @@ class CleanController : public QObject
     // Set when the last clean moved nothing; empty otherwise.
     Q_PROPERTY(QString lastCleanMessage READ lastCleanMessage NOTIFY lastOperationChanged)
     // Why the last restore asked for did not start (its history could not be written); empty
-    // once one starts.
+    // once another is asked for.
     Q_PROPERTY(QString restoreProblem READ restoreProblem NOTIFY restoreProblemChanged)
 
 public:
