@@ -212,7 +212,7 @@ void ShellPreview::build()
 
     JunkEnvironment environment;
     environment.rulesPath = rulesPath;
-    environment.historyFileURL = m_folder.filePath(QStringLiteral("operations.json"));
+    environment.historyFileURL = m_folder.filePath(QStringLiteral("history/operations.json"));
     environment.volumeInfo = [] { return VolumeInfo{500'000'000'000, 180'000'000'000}; };
     // Cleans and restores of either fixture stay inside the temporary folder.
     const bool duplicates = m_content == QLatin1String("duplicates");
@@ -315,6 +315,25 @@ bool ShellPreview::writeHomeFile(const QString &relativePath, int bytes)
         return false;
     const QString path = home() + QLatin1Char('/') + relativePath;
     return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, std::max(bytes, 0));
+}
+
+bool ShellPreview::blockHistory(bool blocked)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("history"));
+    const QString aside = folder + QStringLiteral(".aside");
+    if (!blocked) {
+        if (QFileInfo(folder).isFile() && !(QFile::remove(folder) && QDir().rename(aside, folder)))
+            return false;
+        return QFileInfo(folder).isDir();
+    }
+    if (QFileInfo(folder).isDir() && !QDir().rename(folder, aside))
+        return false;
+    if (!QFileInfo::exists(folder)) {
+        QFile blocker(folder);
+        if (!blocker.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return QFileInfo(folder).isFile();
 }
 
 bool ShellPreview::scanNow(int timeoutMilliseconds)

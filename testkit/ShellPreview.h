@@ -80,6 +80,10 @@ public:
     // Writes a file of that many bytes below the fixture home, making its folders; true when
     // it was written.
     Q_INVOKABLE bool writeHomeFile(const QString &relativePath, int bytes);
+    // Makes the history's folder ("<folder>/history") a plain file, so nothing more can be
+    // written there and every clean or restore is refused; false puts the folder back. True
+    // when the folder is as asked.
+    Q_INVOKABLE bool blockHistory(bool blocked = true);
 
     // The number of junk items the "junk" fixture holds.
     static int junkItemCount();

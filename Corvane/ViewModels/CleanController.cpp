@@ -48,8 +48,12 @@ CleanController::CleanController(ScanController *scan, HistoryModel *history, Cl
     connect(m_guard, &CleanGuard::busyChanged, this, &CleanController::publishCanClean);
     connect(m_scan, &ScanController::selectionChanged, this, &CleanController::publishCanClean);
     connect(m_scan, &ScanController::itemCountChanged, this, &CleanController::publishCanClean);
-    // A new scan takes the last clean's report away.
-    connect(m_scan, &ScanController::scanStarted, this, [this] { setLastOperation(std::nullopt); });
+    // A new scan takes the last clean's report away, and with the old result the items its
+    // cleans took off it.
+    connect(m_scan, &ScanController::scanStarted, this, [this] {
+        m_takenItems.clear();
+        setLastOperation(std::nullopt);
+    });
     connect(m_history, &HistoryModel::recordRemoved, this, [this](const QUuid &operationID) {
         if (m_lastOperation && m_lastOperation->id == operationID)
             setLastOperation(m_history->storedOperation(operationID));
@@ -287,8 +291,12 @@ void CleanController::finishClean(const QList<CleanOperation> &result)
         if (record.state == CleanRecord::State::trashed)
             trashedPaths.insert(record.originalPath);
     }
-    if (m_scan)
-        m_scan->removeItems([&trashedPaths](const JunkItem &item) { return trashedPaths.contains(item.url); });
+    if (m_scan) {
+        const QList<JunkItem> taken =
+            m_scan->takeItems([&trashedPaths](const JunkItem &item) { return trashedPaths.contains(item.url); });
+        if (!taken.isEmpty())
+            m_takenItems.insert(operation.id, taken);
+    }
     dropVanishedItems(std::exchange(m_jobSkips, {}), operation.records);
 
     if (m_history)
@@ -336,10 +344,44 @@ void CleanController::finishRestore(const QList<CleanOperation> &updated)
     if (m_history)
         m_history->mergeUpdated(updated, std::move(m_jobJournal));
     m_jobJournal.reset();
+    putBackRestoredItems(updated);
     if (!updated.isEmpty())
         setLastOperation(updated.last());
     endJob();
     emit restoreFinished();
+}
+
+void CleanController::putBackRestoredItems(const QList<CleanOperation> &updated)
+{
+    QList<JunkItem> back;
+    for (const CleanOperation &operation : updated) {
+        const auto taken = m_takenItems.find(operation.id);
+        if (taken == m_takenItems.end())
+            continue;
+        // Only a file back at its own place is the item found there; one put back under
+        // another name (its place was taken meanwhile) waits for the next scan.
+        QSet<QString> returned;
+        for (const CleanRecord &record : operation.records) {
+            if (record.state != CleanRecord::State::restored)
+                continue;
+            const QString original = Paths::standardize(record.originalPath);
+            if (record.restoredPath.value_or(original) == original)
+                returned.insert(original);
+        }
+        QList<JunkItem> &items = taken.value();
+        for (auto item = items.begin(); item != items.end();) {
+            if (returned.contains(Paths::standardize(item->url))) {
+                back.append(*item);
+                item = items.erase(item);
+            } else {
+                ++item;
+            }
+        }
+        if (items.isEmpty())
+            m_takenItems.erase(taken);
+    }
+    if (m_scan && !back.isEmpty())
+        m_scan->putBackItems(back);
 }
 
 void CleanController::undoLastOperation()
@@ -365,6 +407,8 @@ void CleanController::restoreRecords(const QUuid &operationID, const QSet<QUuid>
 
 void CleanController::restore(const QUuid &operationID, const std::optional<QSet<QUuid>> &recordIDs)
 {
+    // The reason kept is the last request's only.
+    setRestoreProblem(QString());
     if (isGuardBusy())
         return;
     const auto operation = currentOperation(operationID);
@@ -417,6 +461,7 @@ void CleanController::setRestoreProblem(const QString &problem)
 
 void CleanController::restoreAll()
 {
+    setRestoreProblem(QString());
     QList<CleanOperation> targets;
     if (m_history) {
         for (const CleanOperation &operation : m_history->operations()) {

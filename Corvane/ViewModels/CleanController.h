@@ -8,6 +8,7 @@
 #include "ViewModels/JunkEnvironment.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -54,7 +55,7 @@ class CleanController : public QObject
     // Set when the last clean moved nothing; empty otherwise.
     Q_PROPERTY(QString lastCleanMessage READ lastCleanMessage NOTIFY lastOperationChanged)
     // Why the last restore asked for did not start (its history could not be written); empty
-    // once one starts.
+    // once another is asked for.
     Q_PROPERTY(QString restoreProblem READ restoreProblem NOTIFY restoreProblemChanged)
 
 public:
@@ -185,6 +186,8 @@ private:
     // Shows a new plan, first checking that its clean could be recorded.
     void presentPlan(CleanPlan plan);
     void finishRestore(const QList<CleanOperation> &updated);
+    // Lists again the found items whose records the restore put back at their own place.
+    void putBackRestoredItems(const QList<CleanOperation> &updated);
     // The journal of a restore about to start, kept as the job's (empty without a history);
     // nothing, and restoreProblem set, when the history's folder cannot take one.
     std::optional<std::shared_ptr<CleanJournal>> beginRestoreJournal();
@@ -215,4 +218,7 @@ private:
     QString m_restoreProblem;
     QList<CleanPlan::Skip> m_jobSkips; // the running clean's skipped items
     QSet<QUuid> m_ownCleanIDs;         // the operations of this controller's cleans
+    // The found items each clean of the shown result took off the list, by operation; a
+    // restore lists those whose files are back in their place again.
+    QHash<QUuid, QList<JunkItem>> m_takenItems;
 };

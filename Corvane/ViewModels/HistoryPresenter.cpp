@@ -145,8 +145,14 @@ void HistoryPresenter::reconnect()
                       << connect(list, &QAbstractItemModel::dataChanged, this, changedHistory)
                       << connect(model, &HistoryModel::isRefreshingHistoryChanged, this, &HistoryPresenter::recompute);
     }
-    if (CleanController *clean = m_clean)
-        m_connections << connect(clean, &CleanController::isCleaningChanged, this, &HistoryPresenter::recompute);
+    if (CleanController *clean = m_clean) {
+        m_connections << connect(clean, &CleanController::isCleaningChanged, this, &HistoryPresenter::recompute)
+                      // Another request (here or on another page) replaced the refused one.
+                      << connect(clean, &CleanController::restoreProblemChanged, this, [this] {
+                             if (m_clean && m_clean->restoreProblem().isEmpty())
+                                 setRestoreProblem(QString());
+                         });
+    }
     emit modelsChanged();
     operationsChanged();
 }
@@ -437,8 +443,7 @@ void HistoryPresenter::restoreSelected()
     const QUuid operationID = m_selected->id;
     m_selection.recordIDs.clear();
     recompute();
-    if (m_clean)
-        m_clean->restoreRecords(operationID, ticked);
+    requestRestore([&](CleanController *clean) { clean->restoreRecords(operationID, ticked); });
 }
 
 void HistoryPresenter::restoreWholeOperation()
@@ -448,8 +453,7 @@ void HistoryPresenter::restoreWholeOperation()
     const QUuid operationID = m_selected->id;
     m_selection.recordIDs.clear();
     recompute();
-    if (m_clean)
-        m_clean->restoreOperation(operationID);
+    requestRestore([&](CleanController *clean) { clean->restoreOperation(operationID); });
 }
 
 void HistoryPresenter::askRestoreAll()
@@ -477,8 +481,24 @@ void HistoryPresenter::confirmRestoreAll()
     m_restoreAllConfirmShown = false;
     m_selection.recordIDs.clear();
     recompute();
-    if (m_clean)
-        m_clean->restoreAll();
+    requestRestore([](CleanController *clean) { clean->restoreAll(); });
+}
+
+void HistoryPresenter::requestRestore(const std::function<void(CleanController *)> &request)
+{
+    if (!m_clean || m_clean->isCleaning())
+        return;
+    request(m_clean);
+    // The controller marks the restore as running at once; when it refused, nothing started.
+    setRestoreProblem(m_clean->isCleaning() ? QString() : m_clean->restoreProblem());
+}
+
+void HistoryPresenter::setRestoreProblem(const QString &problem)
+{
+    if (problem == m_restoreProblem)
+        return;
+    m_restoreProblem = problem;
+    emit changed();
 }
 
 void HistoryPresenter::openRecordActions(const QString &recordID)

@@ -52,6 +52,8 @@ class HistoryPresenter : public QObject
     Q_PROPERTY(qint64 recoverableTotal READ recoverableTotal NOTIFY changed)
     Q_PROPERTY(QString restoreAllTitle READ restoreAllTitle NOTIFY changed)
     Q_PROPERTY(bool canRestoreAll READ canRestoreAll NOTIFY changed)
+    // Why the last restore asked for on this page did not start; empty otherwise.
+    Q_PROPERTY(QString restoreProblem READ restoreProblem NOTIFY changed)
 
     // Statistics and count
     Q_PROPERTY(QString recoverableValue READ recoverableValue NOTIFY changed)
@@ -118,6 +120,7 @@ public:
     qint64 recoverableTotal() const { return m_recoverableTotal; }
     QString restoreAllTitle() const;
     bool canRestoreAll() const { return m_recoverableTotal > 0 && canRefresh(); }
+    QString restoreProblem() const { return m_restoreProblem; }
 
     QString recoverableValue() const;
     QString recoverableBytes() const;
@@ -194,6 +197,9 @@ private:
     QDateTime now() const;
 
     void reconnect();
+    // Asks the clean controller for a restore; keeps why it did not start.
+    void requestRestore(const std::function<void(CleanController *)> &request);
+    void setRestoreProblem(const QString &problem);
 
     QPointer<HistoryModel> m_history;
     QPointer<CleanController> m_clean;
@@ -209,6 +215,7 @@ private:
     std::optional<QUuid> m_contextRecordID;
     bool m_restoreAllConfirmShown = false;
     QString m_restoreAllBlock; // why the restore-all asked for may not run
+    QString m_restoreProblem;  // why the last restore asked for here did not start
     struct PendingRemoval
     {
         QUuid operationID;

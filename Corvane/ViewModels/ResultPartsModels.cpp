@@ -325,17 +325,10 @@ void ResultPartsBanner::recompute()
 
 bool ResultPartsBanner::undo()
 {
-    if (!m_clean || !m_hasOperation || !m_hasTrashedRecords || m_clean->isCleaning())
+    if (!m_presenter || !m_clean || !m_hasOperation || !m_hasTrashedRecords || m_clean->isCleaning())
         return false;
-    const QString id = m_operation.toMap().value(QStringLiteral("id")).toString();
-    const auto &last = m_clean->lastOperation();
     // The operation shown when the button was pressed; normally the last one.
-    if (last && ScanListText::idText(last->id) == id)
-        m_clean->undoLastOperation();
-    else
-        m_clean->restoreOperation(id);
-    // The controller marks the restore as running at once; when it refused, nothing started.
-    const bool started = m_clean->isCleaning();
+    const bool started = m_presenter->undoOperation(m_operation.toMap().value(QStringLiteral("id")).toString());
     recompute();
     return started;
 }

@@ -122,15 +122,28 @@ void ResultsPresenter::watchClean()
     CleanController *clean = m_clean;
     if (!clean)
         return;
-    m_cleanConnections
-        << connect(clean, &CleanController::isCleaningChanged, this, &ResultsPresenter::cleanStateChanged)
-        << connect(clean, &CleanController::pendingPlanChanged, this, &ResultsPresenter::cleanStateChanged)
-        << connect(clean, &CleanController::lastOperationChanged, this, &ResultsPresenter::lastOperationChanged)
-        << connect(clean, &QObject::destroyed, this, [this] {
-               m_clean = nullptr;
-               emit cleanStateChanged();
-               emit lastOperationChanged();
-           });
+    m_cleanConnections << connect(clean, &CleanController::isCleaningChanged, this,
+                                  &ResultsPresenter::cleanStateChanged)
+                       << connect(clean, &CleanController::pendingPlanChanged, this,
+                                  &ResultsPresenter::cleanStateChanged)
+                       << connect(clean, &CleanController::lastOperationChanged, this,
+                                  [this] {
+                                      // A refusal concerned the operation shown before.
+                                      setRestoreProblem(QString());
+                                      emit lastOperationChanged();
+                                  })
+                       // Another request (here or on another page) replaced the refused one.
+                       << connect(clean, &CleanController::restoreProblemChanged, this,
+                                  [this] {
+                                      if (m_clean && m_clean->restoreProblem().isEmpty())
+                                          setRestoreProblem(QString());
+                                  })
+                       << connect(clean, &QObject::destroyed, this, [this] {
+                              m_clean = nullptr;
+                              setRestoreProblem(QString());
+                              emit cleanStateChanged();
+                              emit lastOperationChanged();
+                          });
 }
 
 void ResultsPresenter::setPageState(ResultsPageState *state)
@@ -613,9 +626,31 @@ void ResultsPresenter::setExcludeItem(const QString &id)
 
 void ResultsPresenter::undoLastOperation()
 {
+    if (m_clean && m_clean->lastOperation())
+        undoOperation(ScanListText::idText(m_clean->lastOperation()->id));
+}
+
+bool ResultsPresenter::undoOperation(const QString &operationID)
+{
     if (!m_clean || m_clean->isCleaning())
+        return false;
+    const auto &last = m_clean->lastOperation();
+    if (last && ScanListText::idText(last->id) == operationID)
+        m_clean->undoLastOperation();
+    else
+        m_clean->restoreOperation(operationID);
+    // The controller marks the restore as running at once; when it refused, nothing started.
+    const bool started = m_clean->isCleaning();
+    setRestoreProblem(started ? QString() : m_clean->restoreProblem());
+    return started;
+}
+
+void ResultsPresenter::setRestoreProblem(const QString &problem)
+{
+    if (problem == m_restoreProblem)
         return;
-    m_clean->undoLastOperation();
+    m_restoreProblem = problem;
+    emit restoreProblemChanged();
 }
 
 void ResultsPresenter::prepareCleanItem(const QString &id)

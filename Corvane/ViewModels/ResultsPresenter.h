@@ -59,6 +59,8 @@ class ResultsPresenter : public QObject
     Q_PROPERTY(QString cleanConfirmationMessage READ cleanConfirmationMessage NOTIFY cleanStateChanged)
     Q_PROPERTY(QVariant lastOperation READ lastOperation NOTIFY lastOperationChanged)
     Q_PROPERTY(bool hasLastOperation READ hasLastOperation NOTIFY lastOperationChanged)
+    // Why this page's last undo did not start; empty otherwise.
+    Q_PROPERTY(QString restoreProblem READ restoreProblem NOTIFY restoreProblemChanged)
 
     // Derived
     Q_PROPERTY(int searchMatchedCount READ searchMatchedCount NOTIFY contentChanged)
@@ -106,6 +108,7 @@ public:
     // The results' own last clean (or its restore); another page's move is that page's to report.
     QVariant lastOperation() const { return hasLastOperation() ? m_clean->lastOperationValue() : QVariant(); }
     bool hasLastOperation() const { return m_clean && m_clean->lastOperationIsOwnClean(); }
+    QString restoreProblem() const { return m_restoreProblem; }
     ResultsRowModel *rows() const { return m_rows; }
     ResultsSidebarModel *sidebar() const { return m_sidebar; }
 
@@ -185,6 +188,9 @@ public:
     Q_INVOKABLE void setExcludeItem(const QString &id);
     // The after-clean banner's undo: nothing while a clean or restore runs.
     Q_INVOKABLE void undoLastOperation();
+    // The undo of the operation the banner shows (normally the last one); whether its restore
+    // started. When the controller refused, restoreProblem says why.
+    bool undoOperation(const QString &operationID);
     // The one-item clean plan of the item menu; the page confirms it. Nothing for an item the
     // clean would refuse (review-only).
     Q_INVOKABLE void prepareCleanItem(const QString &id);
@@ -204,6 +210,7 @@ signals:
     void itemCountChanged();
     void cleanStateChanged();
     void lastOperationChanged();
+    void restoreProblemChanged();
     void focusedItemIDChanged();
     void focusedItemChanged();
     void riskFilterChanged();
@@ -237,6 +244,7 @@ private:
     QList<JunkItem> groupItems(const QString &groupID) const;
     void setCollapsed(const QSet<JunkCategory> &categories, const QSet<QString> &groups);
     void setContextItem(const std::optional<JunkItem> &item);
+    void setRestoreProblem(const QString &problem);
     void updateShowsReset();
 
     void watchScan();
@@ -261,6 +269,7 @@ private:
     std::optional<JunkItem> m_excludeItem;
     // The item of the last menu opened, for the menu's actions after it closed.
     std::optional<JunkItem> m_lastMenuItem;
+    QString m_restoreProblem;
 
     QHash<QUuid, qsizetype> m_itemIndex;
     QList<JunkItem> m_searchMatched;

@@ -188,6 +188,7 @@ void ScanController::startScan(const ScanSettings &settings)
 
     setPhase(Scanning);
     emit scanStarted();
+    m_resultOrder.clear();
     setItems({});
     m_warnings->setWarnings({});
     setSelection({});
@@ -223,6 +224,10 @@ void ScanController::startScan(const ScanSettings &settings)
 
 void ScanController::finishScan(const ScanReport &report)
 {
+    m_resultOrder.clear();
+    m_resultOrder.reserve(report.items.size());
+    for (qsizetype i = 0; i < report.items.size(); ++i)
+        m_resultOrder.insert(report.items[i].id, i);
     setItems(report.items);
     m_warnings->setWarnings(report.warnings);
     setSelection({});
@@ -459,12 +464,41 @@ std::optional<JunkItem> ScanController::newestDeviceSupportItem(const QList<Junk
 
 int ScanController::removeItems(const std::function<bool(const JunkItem &)> &matches)
 {
-    const int before = m_items->count();
-    m_items->removeIf(matches);
-    const int removed = before - m_items->count();
-    if (removed > 0) {
-        setSelection(m_selection & idsOf(items()));
-        publishDerived();
+    return int(takeItems(matches).size());
+}
+
+QList<JunkItem> ScanController::takeItems(const std::function<bool(const JunkItem &)> &matches)
+{
+    QList<JunkItem> taken;
+    for (const JunkItem &item : items()) {
+        if (matches(item))
+            taken.append(item);
     }
-    return removed;
+    if (taken.isEmpty())
+        return taken;
+    m_items->removeIf(matches);
+    setSelection(m_selection & idsOf(items()));
+    publishDerived();
+    return taken;
+}
+
+int ScanController::putBackItems(const QList<JunkItem> &returning)
+{
+    const QSet<QUuid> listed = idsOf(items());
+    QList<JunkItem> merged = items();
+    int added = 0;
+    for (const JunkItem &item : returning) {
+        if (m_resultOrder.contains(item.id) && !listed.contains(item.id)) {
+            merged.append(item);
+            ++added;
+        }
+    }
+    if (added == 0)
+        return 0;
+    // The list is always the result less what was taken off, so the result's order holds.
+    std::stable_sort(merged.begin(), merged.end(), [this](const JunkItem &a, const JunkItem &b) {
+        return m_resultOrder.value(a.id) < m_resultOrder.value(b.id);
+    });
+    setItems(merged);
+    return added;
 }

@@ -13,6 +13,7 @@
 #include "ViewModels/ScanListModels.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -169,6 +170,12 @@ public:
     // Takes the matching found items off the list and their ids out of the selection; the
     // files themselves are left alone. Returns how many left.
     int removeItems(const std::function<bool(const JunkItem &)> &matches);
+    // The same, handing back the items taken off, in list order.
+    QList<JunkItem> takeItems(const std::function<bool(const JunkItem &)> &matches);
+    // Lists again, at their place in the result, items that were taken off this result (the
+    // files are back); items of an earlier result and items still listed are ignored. They
+    // come back unselected. Returns how many came back.
+    int putBackItems(const QList<JunkItem> &items);
 
     static QSet<QUuid> safeItemIDs(const QList<JunkItem> &items);
     // The newest item of "dev.xcode.devicesupport": latest date (none counts as earliest),
@@ -202,6 +209,8 @@ private:
     void publishDerived();
     void finishScan(const ScanReport &report);
     QList<JunkItem> itemsOfCategory(const QString &category) const;
+    // Each item's place in the last finished result, by id; empty while none is shown.
+    QHash<QUuid, qsizetype> m_resultOrder;
 
     Environment m_environment;
 

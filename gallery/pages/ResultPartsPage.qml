@@ -5,7 +5,7 @@ import CorvaneTestKit
 
 // The results page's parts on their own: the inspector of a found item, the three empty
 // states, the action bar with a selection, the after-clean banner (moved, with failures,
-// undone) and the item menu.
+// undone, undo refused) and the item menu.
 GalleryPageFrame {
     id: page
 
@@ -20,6 +20,17 @@ GalleryPageFrame {
     }
     ShellPreview {
         id: scannedEmpty
+    }
+    // A history whose undo is refused: its folder cannot be written any more.
+    ShellPreview {
+        id: refused
+        content: "junk"
+    }
+    HistorySample {
+        id: refusedHistory
+        cleanController: refused.shell.cleanController
+        home: refused.home
+        trashFolder: refused.trashFolder
     }
 
     readonly property ScanController model: junk.shell.scanController
@@ -36,6 +47,11 @@ GalleryPageFrame {
         id: untouchedPresenter
         scanController: untouched.shell.scanController
         cleanController: untouched.shell.cleanController
+    }
+    ResultsPresenter {
+        id: refusedPresenter
+        scanController: refused.shell.scanController
+        cleanController: refused.shell.cleanController
     }
     ResultsPresenter {
         id: scannedEmptyPresenter
@@ -62,6 +78,10 @@ GalleryPageFrame {
         inspectedID = items.get(Math.max(0, inspected)).id
         menuItem = items.get(longest)
         model.setSelected(true, [items.get(0).id, items.get(1).id, inspectedID])
+
+        refusedHistory.fill()
+        refused.blockHistory()
+        refusedBanner.undo()
     }
 
     component Panel: Rectangle {
@@ -162,7 +182,7 @@ GalleryPageFrame {
         }
     }
 
-    GalleryCaption { text: "after-clean banner: moved · some failed · undone" }
+    GalleryCaption { text: "after-clean banner: moved · some failed · undone · undo refused" }
     CleanResultBanner {
         Layout.fillWidth: true
         visible: true
@@ -183,5 +203,12 @@ GalleryPageFrame {
         presenter: page.presenter
         operation: ({ id: "c", trashedCount: 0, restoredCount: 3, failedCount: 0, bytes: 1500000,
                       hasTrashedRecords: false })
+    }
+    CleanResultBanner {
+        id: refusedBanner
+        Layout.fillWidth: true
+        visible: true
+        presenter: refusedPresenter
+        operation: refused.shell.cleanController.lastOperation
     }
 }

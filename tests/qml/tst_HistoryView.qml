@@ -297,6 +297,30 @@ TestCase {
         verify(!button.visible)
     }
 
+    // A restore the history cannot record moves nothing; the page says why above the list,
+    // in the warning dress, until the next restore asked for starts.
+    function test_refusedRestoreSaysWhy() {
+        const host = makePage()
+        const presenter = host.view.presenter
+        const shell = host.preview.shell
+        const record = firstRecord(host, "trashed")
+        verify(record)
+        const notice = findChild(host.view, "historyView.restoreProblem")
+        verify(notice)
+        verify(!notice.visible)
+
+        verify(host.preview.blockHistory())
+        mouseClick(findChild(host.view, "historyDetail.restoreOperation"))
+        verify(!shell.cleanController.isCleaning)
+        verify(notice.visible)
+        verify(notice.height > 0)
+        const message = findChild(notice, "historyView.restoreProblem.message")
+        compare(message.text, presenter.restoreProblem)
+        compare(message.text.indexOf(Texts.t("清理历史无法写入，未移动任何文件：%@").split("%@")[0]), 0)
+        verify(!host.sample.exists(record.path))
+        compare(firstRecord(host, "trashed").recordId, record.recordId)
+    }
+
     // The page checks the history only while it is shown.
     function test_refreshTimerFollowsThePageVisibility() {
         const host = makePage()

@@ -156,6 +156,32 @@ Item {
             verify(!banner.visible)
         }
 
+        // An undo the history cannot record moves nothing: the banner turns to the warning
+        // dress and says why, until a restore asked for starts.
+        function test_bannerSaysWhyAnUndoWasRefused() {
+            cleanFirst(2)
+            const problem = findChild(banner, "cleanResultBanner.restoreProblem")
+            verify(!problem.visible)
+            compare(findChild(banner, "cleanResultBanner.symbol").name, "checkmark.circle.fill")
+
+            verify(preview.blockHistory())
+            restored.clear()
+            mouseClick(findChild(banner, "cleanResultBanner.undo"))
+            verify(!shell.cleanController.isCleaning)
+            verify(problem.visible)
+            compare(problem.text, resultsPresenter.restoreProblem)
+            compare(problem.text.indexOf(Texts.t("清理历史无法写入，未移动任何文件：%@").split("%@")[0]), 0)
+            compare(findChild(banner, "cleanResultBanner.symbol").name, "exclamationmark.triangle.fill")
+            compare(banner.statusColor, banner.colors.orange)
+            compare(shell.cleanController.lastOperation.trashedCount, 2)
+
+            verify(preview.blockHistory(false))
+            verify(banner.report.undo())
+            verify(!problem.visible)
+            tryCompare(restored, "count", 1, 20000)
+            compare(findChild(banner, "cleanResultBanner.symbol").name, "checkmark.circle.fill")
+        }
+
         // --- Item menu
 
         function test_menuInspectSelectRevealCopy() {

@@ -372,6 +372,53 @@ TEST_F(JunkModelTest, RestoreAllAndRestoreRecordsSetTheLastOperation)
     EXPECT_TRUE(QFileInfo::exists(log)); // the file is not touched
 }
 
+// A restore lists again only what a clean took off the result shown now, and only where the
+// file came back to its own place.
+TEST_F(JunkModelTest, ARestoreListsOnlyItemsBackInTheirPlace)
+{
+    writeJunk();
+    JunkModels model(environment());
+    QAbstractItemModelTester itemsTester(model.scan.itemModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    scan(model);
+    const QString folder = at(QStringLiteral(".cache/testapp/folder"));
+    const QString blob = at(QStringLiteral(".cache/testapp/blob.bin"));
+    const QString log = at(QStringLiteral("Library/Logs/testapp/old.log"));
+    QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
+    const auto restoreAll = [&] {
+        model.clean.restoreAll();
+        ASSERT_TRUE(restored.wait(waitLimit));
+    };
+    const auto listedPaths = [&] {
+        QStringList paths;
+        for (const JunkItem &item : model.scan.items())
+            paths << item.url;
+        return paths;
+    };
+
+    // Its place taken meanwhile, the blob comes back under another name: that file waits for
+    // the next scan, while the folder is listed again.
+    model.scan.setCategorySelected(QStringLiteral("cache"), true);
+    cleanSelection(model);
+    ASSERT_EQ(listedPaths(), QStringList{log});
+    writeFile(blob, 4096);
+    restoreAll();
+    const CleanOperation operation = model.history.operations().first();
+    EXPECT_EQ(operation.restoredCount(), 2);
+    EXPECT_EQ(listedPaths().size(), 2);
+    EXPECT_TRUE(listedPaths().contains(folder));
+    EXPECT_FALSE(listedPaths().contains(blob));
+
+    // A rescan between clean and restore: its result stands, nothing of the old one returns.
+    model.scan.setCategorySelected(QStringLiteral("log"), true);
+    cleanSelection(model);
+    scan(model);
+    const QList<JunkItem> rescanned = model.scan.items();
+    ASSERT_FALSE(listedPaths().contains(log));
+    restoreAll();
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_EQ(model.scan.items(), rescanned);
+}
+
 TEST(CleanRules, ConfirmationMessageListsAtMostFiveSkips)
 {
     const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};

@@ -1,4 +1,5 @@
 #include "ViewModels/HistoryPresenter.h"
+#include "ViewModels/ResultsPresenter.h"
 
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
@@ -368,6 +369,70 @@ TEST_F(HistoryPresenterTest, RestoreAllWhileTheHistoryCannotBeWrittenMovesNothin
     presenter.confirmRestoreAll();
     ASSERT_TRUE(restored.wait(waitLimit));
     EXPECT_TRUE(QFileInfo::exists(a.originalPath));
+}
+
+// A restore the history cannot record is refused; the page that asked for it says why, the
+// other page does not, and the reason goes with the next request.
+TEST_F(HistoryPresenterTest, ARefusedRestoreSaysWhyWhereItWasAskedFor)
+{
+    const CleanRecord a = trashed(QStringLiteral(".cache/x/a.bin"), 100);
+    const CleanRecord b = trashed(QStringLiteral(".cache/x/b.bin"), 100);
+    const CleanOperation cleaned = operation({a, b}, 60);
+    load({cleaned});
+    ResultsPresenter results;
+    results.setCleanController(&model->clean);
+    QSignalSpy resultsProblem(&results, &ResultsPresenter::restoreProblemChanged);
+
+    // The history's folder becomes a plain file: no journal can be written, root or not.
+    const QString folder = QFileInfo(historyFile).absolutePath();
+    const QString aside = folder + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto refused = [](const QString &problem) {
+        return problem.startsWith(QStringLiteral("清理历史无法写入，未移动任何文件："));
+    };
+
+    struct Request
+    {
+        const char *name;
+        std::function<void()> ask;
+    };
+    const QList<Request> historyRequests{
+        {"records",
+         [&] {
+             presenter.toggleRecord(id(a.id));
+             presenter.restoreSelected();
+         }},
+        {"operation", [&] { presenter.restoreWholeOperation(); }},
+    };
+    for (const Request &request : historyRequests) {
+        SCOPED_TRACE(request.name);
+        request.ask();
+        EXPECT_FALSE(model->clean.isCleaning());
+        EXPECT_TRUE(refused(presenter.restoreProblem())) << presenter.restoreProblem().toStdString();
+        EXPECT_TRUE(results.restoreProblem().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(a.originalPath));
+    }
+    EXPECT_EQ(resultsProblem.count(), 0);
+
+    // The banner's undo: now the results page says why, and the history page's reason goes.
+    EXPECT_FALSE(results.undoOperation(id(cleaned.id)));
+    EXPECT_TRUE(refused(results.restoreProblem())) << results.restoreProblem().toStdString();
+    EXPECT_TRUE(presenter.restoreProblem().isEmpty());
+
+    // Once the history can be written the restore starts and no reason is left anywhere.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    QSignalSpy restored(&model->clean, &CleanController::restoreFinished);
+    presenter.restoreWholeOperation();
+    EXPECT_TRUE(model->clean.isCleaning());
+    EXPECT_TRUE(presenter.restoreProblem().isEmpty());
+    EXPECT_TRUE(results.restoreProblem().isEmpty());
+    ASSERT_TRUE(restored.wait(waitLimit));
+    EXPECT_TRUE(QFileInfo::exists(a.originalPath));
+    EXPECT_TRUE(presenter.restoreProblem().isEmpty());
 }
 
 TEST_F(HistoryPresenterTest, RecordMenuOpensMovesAndCloses)

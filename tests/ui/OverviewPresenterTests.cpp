@@ -1,4 +1,5 @@
 #include "ViewModels/OverviewPresenter.h"
+#include "ViewModels/ResultsPresenter.h"
 #include "support/JunkModelFixtures.h"
 
 #include "Models/AppSettings.h"
@@ -192,6 +193,85 @@ TEST_F(OverviewPresenterTest, RowsFollowAClean)
     EXPECT_EQ(presenter.scanHeadline(), QStringLiteral("有 2 项文件值得检查"));
     EXPECT_EQ(presenter.itemCountText(), QStringLiteral("2 项"));
     EXPECT_EQ(model.scan.volume(), sampled);
+}
+
+// A restore puts files back where the scan found them: the overview and the results count
+// them again, whether everything, one operation or one record came back.
+TEST_F(OverviewPresenterTest, CountsFollowARestore)
+{
+    JunkModels model(environment(rulesPath));
+    OverviewPresenter overview;
+    ResultsPresenter results;
+    QAbstractItemModelTester tester(overview.categories(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester rowsTester(results.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    overview.setScanController(&model.scan);
+    overview.setResultsState(&model.state);
+    overview.setSettings(&settings);
+    results.setScanController(&model.scan);
+    results.setCleanController(&model.clean);
+    results.setPageState(&model.state);
+    scan(overview, model);
+    const QList<JunkItem> found = model.scan.items();
+    ASSERT_EQ(found.size(), 3);
+    const qint64 foundBytes = model.scan.totalBytes();
+    const QString foundTotals = results.totalsText();
+
+    QSignalSpy cleaned(&model.clean, &CleanController::cleanFinished);
+    QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
+    const auto clean = [&](const QString &category) {
+        model.scan.setCategorySelected(category, true);
+        model.clean.prepareClean();
+        ASSERT_TRUE(model.clean.pendingPlanAllowsItems());
+        model.clean.confirmClean();
+        ASSERT_TRUE(cleaned.wait(waitLimit));
+        QCoreApplication::processEvents(); // the results page takes a clean's rows on the next turn
+    };
+    const auto settle = [&] {
+        ASSERT_TRUE(restored.wait(waitLimit));
+        QCoreApplication::processEvents();
+    };
+    const auto expectEverything = [&](const char *step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(model.scan.items(), found); // in the scan's order
+        EXPECT_TRUE(model.scan.selection().isEmpty());
+        EXPECT_EQ(overview.scanHeadline(), QStringLiteral("有 3 项文件值得检查"));
+        EXPECT_EQ(overview.itemCountText(), QStringLiteral("3 项"));
+        EXPECT_EQ(overview.gaugeCount().toLongLong(), 3);
+        EXPECT_EQ(overview.totalBytes(), foundBytes);
+        EXPECT_EQ(overview.gaugeTotals().size(), 2);
+        EXPECT_EQ(rowCategories(overview), (QStringList{QStringLiteral("cache"), QStringLiteral("log")}));
+        EXPECT_EQ(results.itemCount(), 3);
+        EXPECT_EQ(results.visibleCount(), 3);
+        EXPECT_EQ(results.totalsText(), foundTotals);
+    };
+
+    // Restore-all from the history page, after two cleans.
+    clean(QStringLiteral("log"));
+    clean(QStringLiteral("cache"));
+    EXPECT_EQ(overview.itemCountText(), QStringLiteral("0 项"));
+    EXPECT_EQ(results.itemCount(), 0);
+    model.clean.restoreAll();
+    settle();
+    expectEverything("restore all");
+
+    // One record of a clean, then the rest of it through the banner's undo.
+    clean(QStringLiteral("cache"));
+    const CleanOperation operation = model.history.operations().first();
+    ASSERT_EQ(operation.records.size(), 2);
+    const CleanRecord &one = operation.records[0];
+    model.clean.restoreRecords(operation.id, {one.id});
+    settle();
+    EXPECT_EQ(model.scan.itemCount(), 2);
+    EXPECT_EQ(overview.itemCountText(), QStringLiteral("2 项"));
+    EXPECT_EQ(results.itemCount(), 2);
+    EXPECT_EQ(rowCategories(overview), (QStringList{QStringLiteral("cache"), QStringLiteral("log")}));
+    bool listed = false;
+    for (const JunkItem &item : model.scan.items())
+        listed = listed || item.url == one.originalPath;
+    EXPECT_TRUE(listed);
+    results.undoLastOperation();
+    settle();
+    expectEverything("record, then undo");
 }
 
 TEST_F(OverviewPresenterTest, NoScanStartsWhenEveryRuleIsSwitchedOff)

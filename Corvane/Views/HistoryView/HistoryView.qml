@@ -40,6 +40,11 @@ SkinFixedPage {
             Layout.fillWidth: true
         }
 
+        HistoryRestoreNotice {
+            presenter: page.presenter
+            Layout.fillWidth: true
+        }
+
         RowLayout {
             objectName: "historyView.statistics"
             spacing: 10

@@ -16,7 +16,10 @@ Item {
 
     readonly property alias report: report
     readonly property SkinPalette colors: Skin.palette
-    readonly property color statusColor: report.hasFailures ? colors.orange : colors.green
+    // Why the last undo asked for here did not start; empty otherwise.
+    readonly property string restoreProblem: presenter ? presenter.restoreProblem : ""
+    readonly property bool warns: report.hasFailures || restoreProblem.length > 0
+    readonly property color statusColor: warns ? colors.orange : colors.green
     readonly property string bodyFont: Skin.style.fonts.page
 
     signal undoStarted()
@@ -48,7 +51,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        name: report.hasFailures ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+        name: banner.warns ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
         size: 16
         color: banner.statusColor
     }
@@ -90,6 +93,17 @@ Item {
             font.family: banner.bodyFont
             font.pixelSize: Skin.style.size.callout
             color: banner.colors.secondaryLabel
+        }
+        Text {
+            objectName: "cleanResultBanner.restoreProblem"
+            visible: banner.restoreProblem.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: banner.restoreProblem
+            textFormat: Text.PlainText
+            font.family: banner.bodyFont
+            font.pixelSize: Skin.style.size.callout
+            color: banner.colors.label
         }
     }
 
