@@ -125,7 +125,8 @@ Pipeline::Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int th
 void Pipeline::collected(const FileEntry &entry)
 {
     const qsizetype index = m_files.size() - 1;
-    m_digests.resize(std::size_t(m_files.size()));
+    if (m_digests.prefix.size() <= std::size_t(index)) // grown in steps, cut to the count by finish()
+        m_digests.resize(std::max<std::size_t>(std::size_t(m_files.capacity()), 2 * std::size_t(index) + 1));
     auto &group = m_bySize[entry.size];
     group.push_back(index);
     if (group.size() == 2)
@@ -186,6 +187,10 @@ void Pipeline::submitPrefix(qsizetype index)
     job.index = index;
     job.file = FileRef::of(m_files[index]);
     job.limit = prefixLength;
+    // A file longer than the prefix is compared whole before it counts as equal to another,
+    // so its prefix only has to tell different beginnings apart: the quick hash will do.
+    // A shorter one's prefix digest is its whole digest.
+    job.quick = m_files[index].size > prefixLength;
     m_pendingPrefixes.push_back(std::move(job));
     // Gathered into batches: a file at a time would turn the pool's lock once per small file.
     if (m_pendingPrefixes.size() >= 64)

@@ -1,6 +1,7 @@
 #include "Services/DuplicateDigest.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <openssl/evp.h>
 
@@ -85,6 +86,21 @@ struct ContextFree
 };
 using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 
+// Two runs of Qt's hash over the bytes (AES-based where the processor has it, many times
+// faster than SHA-256), with seeds of this process, fill the first 16 bytes.
+void quickHash(const char *data, std::size_t length, Digest &out)
+{
+    static const std::array<std::size_t, 2> seeds = [] {
+        const auto seed = std::size_t(QHashSeed::globalSeed());
+        return std::array<std::size_t, 2>{seed, seed ^ std::size_t(0x9e3779b97f4a7c15ULL)};
+    }();
+    out.fill(0);
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        const std::size_t value = qHashBits(data, length, seeds[k]);
+        std::memcpy(out.data() + k * sizeof value, &value, sizeof value);
+    }
+}
+
 QString hexText(const Digest &digest)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size()));
@@ -115,12 +131,25 @@ Sha256Reader::Result Sha256Reader::digest(const FileRef &file, qint64 limit, Dig
     const int fd = openForReading(file.path);
     if (fd < 0)
         return Result::unreadable;
-    const Result result = read(fd, file, limit, out, beforeRead);
+    const Result result = read(fd, file, limit, false, out, beforeRead);
     ::close(fd);
     return result;
 }
 
-Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limit, Digest &out,
+Sha256Reader::Result Sha256Reader::quickPrefix(const FileRef &file, qint64 limit, Digest &out,
+                                               const std::function<bool()> &beforeRead)
+{
+    if (limit <= 0 || limit > partLength || file.size <= limit)
+        return digest(file, limit, out, beforeRead);
+    const int fd = openForReading(file.path);
+    if (fd < 0)
+        return Result::unreadable;
+    const Result result = read(fd, file, limit, true, out, beforeRead);
+    ::close(fd);
+    return result;
+}
+
+Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limit, bool quick, Digest &out,
                                         const std::function<bool()> &beforeRead)
 {
     struct stat before;
@@ -130,7 +159,7 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     const qint64 target = wholeFile ? file.size : std::min(file.size, limit);
     if (wholeFile)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    if (EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
+    if (!quick && EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
         return Result::unreadable;
     char *buffer = m_buffer.get();
     for (qint64 offset = 0; offset < target; offset += partLength) {
@@ -139,12 +168,16 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
         const std::size_t want = std::size_t(std::min(partLength, target - offset));
         if (!readFully(fd, buffer, want, offset))
             return Result::unreadable; // read error, or the file shrank
-        if (EVP_DigestUpdate(m_context, buffer, want) != 1)
+        if (quick)
+            quickHash(buffer, want, out); // the caller keeps `target` within one part
+        else if (EVP_DigestUpdate(m_context, buffer, want) != 1)
             return Result::unreadable;
     }
     struct stat after;
     if (::fstat(fd, &after) != 0 || !sameModification(before, after))
         return Result::unreadable;
+    if (quick)
+        return Result::ok;
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(m_context, out.data(), &length) != 1 || length != out.size())
         return Result::unreadable;

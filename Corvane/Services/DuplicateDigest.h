@@ -65,8 +65,17 @@ public:
     // be read to the end gives no digest: a partial digest never counts as equal.
     Result digest(const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
 
+    // For a file longer than `limit`: in place of the SHA-256 of its first `limit` bytes, a
+    // quick 128-bit hash of them, with the same checks and reads. Equal bytes give equal
+    // values and different ones practically never do; the value only picks the files that
+    // are then compared whole (LockstepReader), by their bytes and the SHA-256 of all of them,
+    // so it never decides that two files are equal. A limit longer than one read part, or a
+    // file no longer than it, takes the SHA-256.
+    Result quickPrefix(const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
+
 private:
-    Result read(int fd, const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
+    Result read(int fd, const FileRef &file, qint64 limit, bool quick, Digest &out,
+                const std::function<bool()> &beforeRead);
 
     EVP_MD_CTX *m_context;
     Buffer m_buffer;

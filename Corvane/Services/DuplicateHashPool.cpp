@@ -135,7 +135,8 @@ void HashPool::work()
         if (!prefixes.empty()) {
             for (const Job &prefix : prefixes) {
                 Digest digest;
-                const auto result = reader.digest(prefix.file, prefix.limit, digest, beforeRead);
+                const auto result = prefix.quick ? reader.quickPrefix(prefix.file, prefix.limit, digest, beforeRead)
+                                                 : reader.digest(prefix.file, prefix.limit, digest, beforeRead);
                 if (result == Sha256Reader::Result::stopped)
                     return;
                 finished.push_back(

@@ -26,7 +26,8 @@ public:
     {
         qsizetype index = 0;
         FileRef file;
-        qint64 limit = 0; // negative: the whole file
+        qint64 limit = 0;   // negative: the whole file
+        bool quick = false; // a prefix that only picks files to compare whole (Sha256Reader::quickPrefix)
         // Whole files read side by side (LockstepReader) instead of `index` and `file`.
         std::vector<qsizetype> together;
         std::vector<FileRef> togetherFiles;
