@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -209,6 +210,10 @@ public:
         }
         std::unordered_set<Identity, IdentityHash> seenFiles;
         QSet<QString> seenPaths;
+        const auto expected = std::min<qint64>(found.size(), std::max<qint64>(m_maximumFiles, 0));
+        collection.files.reserve(qsizetype(expected));
+        seenFiles.reserve(std::size_t(expected));
+        seenPaths.reserve(qsizetype(expected));
         for (FileEntry &file : found) {
             if (qint64(collection.files.size()) >= m_maximumFiles)
                 break;
@@ -283,13 +288,24 @@ private:
             });
         if (cancelled)
             return false;
+        qsizetype count = 0;
+        for (const WorkerState &state : states)
+            count += state.files.size();
         QList<FileEntry> files;
-        for (WorkerState &state : states)
-            files.append(std::move(state.files));
+        files.reserve(count);
+        for (WorkerState &state : states) {
+            std::move(state.files.begin(), state.files.end(), std::back_inserter(files));
+            state.files = {};
+        }
         std::stable_sort(files.begin(), files.end(), [](const FileEntry &a, const FileEntry &b) {
             return StageFiles::pathOrderBefore(a.url, b.url);
         });
-        found.append(std::move(files));
+        if (found.isEmpty()) {
+            found = std::move(files);
+        } else {
+            found.reserve(found.size() + files.size());
+            std::move(files.begin(), files.end(), std::back_inserter(found));
+        }
         return true;
     }
 
