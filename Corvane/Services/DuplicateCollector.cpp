@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,7 @@
 namespace {
 
 using FileEntry = DuplicateScanner::FileEntry;
+static_assert(std::is_nothrow_move_constructible_v<FileEntry>); // a growing vector moves its entries
 using Identity = FileStat::Identity;
 
 struct IdentityHash
@@ -233,8 +235,8 @@ private:
 
     struct WorkerState
     {
-        Ancestors ancestors; // the root first
-        QList<FileEntry> files;
+        Ancestors ancestors;          // the root first
+        std::vector<FileEntry> files; // moved, not copied, as it grows
     };
 
     // False when cancelled.
@@ -290,7 +292,7 @@ private:
             return false;
         qsizetype count = 0;
         for (const WorkerState &state : states)
-            count += state.files.size();
+            count += qsizetype(state.files.size());
         QList<FileEntry> files;
         files.reserve(count);
         for (WorkerState &state : states) {
@@ -314,7 +316,7 @@ private:
         return handleEntry(state.ancestors, entry, [&](const struct stat &st) {
             const qint64 size = st.st_size > 0 ? qint64(st.st_size) : 0;
             if (size >= m_minimumSize)
-                state.files.append(fileEntry(entry.path(), size, st));
+                state.files.push_back(fileEntry(entry.path(), size, st));
         });
     }
 
