@@ -129,10 +129,34 @@ void Pipeline::collected(const FileEntry &entry)
         m_digests.resize(std::max<std::size_t>(std::size_t(m_files.capacity()), 2 * std::size_t(index) + 1));
     auto &group = m_bySize[entry.size];
     group.push_back(index);
+    if (entry.size <= prefixLength)
+        return; // read whole at once, once every file is in (finish())
     if (group.size() == 2)
         submitPrefix(group.front());
     if (group.size() >= 2)
         submitPrefix(index);
+}
+
+void Pipeline::submitShortFiles()
+{
+    // A file no longer than the prefix is read whole by its first read, so a few of one size
+    // are read side by side: equal contents are hashed once and a file no other equals not
+    // at all. More of one size than are read side by side get a digest each, as they came.
+    for (const auto &[size, group] : m_bySize) {
+        if (size > prefixLength || group.size() < 2)
+            continue;
+        if (group.size() > LockstepReader::maximumFiles) {
+            for (const qsizetype index : group)
+                submitPrefix(index);
+            continue;
+        }
+        HashPool::Job job;
+        job.together = group;
+        for (const qsizetype member : group)
+            job.togetherFiles.push_back(FileRef::of(m_files[member]));
+        job.complete = true;
+        m_pool.submit(std::move(job));
+    }
 }
 
 void Pipeline::pump()
@@ -141,9 +165,11 @@ void Pipeline::pump()
     if (m_pool.hasDone()) {
         m_pool.takeDone(m_done);
         for (const auto &done : m_done) {
-            if (done.whole)
+            if (done.whole) {
                 m_digests.whole[std::size_t(done.index)] = done.digest;
-            else
+                if (m_files[done.index].size <= prefixLength) // its prefix is all of it
+                    m_digests.prefix[std::size_t(done.index)] = done.digest;
+            } else
                 prefixDone(done.index, done.digest);
         }
     }
@@ -157,6 +183,7 @@ void Pipeline::pump()
 bool Pipeline::finish()
 {
     m_allCollected = true;
+    submitShortFiles();
     flushPrefixes();
     m_digests.resize(std::size_t(m_files.size()));
     std::vector<qint64> ready;

@@ -31,11 +31,13 @@ bool digestPassByPass(const QList<FileEntry> &files, Digests &digests, const Sca
 QList<DuplicateSet> buildSets(const QList<FileEntry> &files, const Digests &digests);
 
 // Compares while the files come in: a file's first 64 KiB are hashed as soon as another file
-// of its size is known. Once every file is in and every prefix of a size is hashed, the files
-// that agree on size and first 64 KiB are read whole side by side (LockstepReader): equal
-// contents are hashed once, and a file that no other equals is read no further. So the files
-// read are the ones the pass-by-pass comparison reads, some of them only in part, and the sets
-// come out the same. Runs on the calling thread; the hashing is the pool's.
+// of its size is known (a quick hash for files longer than that, see Sha256Reader::quickPrefix).
+// Once every file is in and every prefix of a size is hashed, the files that agree on size and
+// first 64 KiB are read whole side by side (LockstepReader): equal contents are hashed once,
+// and a file that no other equals is read no further. Files of 64 KiB or less are read side by
+// side at once when every file is in, a few of one size together. So the files read are the
+// ones the pass-by-pass comparison reads, some of them only in part, and the sets come out the
+// same. Runs on the calling thread; the hashing is the pool's.
 class Pipeline
 {
 public:
@@ -55,6 +57,8 @@ public:
 
 private:
     void submitPrefix(qsizetype index);
+    // Once every file is in: the files no longer than the prefix, by size.
+    void submitShortFiles();
     // Hands the prefix jobs gathered so far to the pool.
     void flushPrefixes();
     void prefixDone(qsizetype index, const std::optional<Digest> &digest);

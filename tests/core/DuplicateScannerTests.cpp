@@ -241,6 +241,52 @@ TEST_F(DuplicateScannerTest, ParallelScansReadAndFindWhatSerialOnesDo)
     }
 }
 
+TEST_F(DuplicateScannerTest, ShortFilesAreReadOnceAndGroupedAsSerially)
+{
+    // Files no longer than the prefix: a few of one size are read side by side, more of one
+    // size one by one; either way each is read once and the sets are the serial ones.
+    const QByteArray a = duplicatesContent(prefixBytes, 23);
+    QByteArray b = a;
+    b[10] = char(b[10] ^ 0x5a);
+    const QByteArray c = duplicatesContent(5000, 24);
+    QByteArray d = c;
+    d[4999] = char(d[4999] ^ 0x5a);
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("short/a1"), a},      {QStringLiteral("short/a2"), a},
+        {QStringLiteral("short/b"), b},       {QStringLiteral("short/lone"), duplicatesContent(777, 25)},
+        {QStringLiteral("short/many/00"), c},
+    };
+    for (const auto &[name, content] : files)
+        write(name, content, year2021);
+    // More files of one size than are read side by side: two sets and a file alone.
+    const qsizetype many = qsizetype(DuplicateScanner::LockstepReader::maximumFiles) + 3;
+    for (qsizetype i = 1; i < many; ++i)
+        write(QStringLiteral("short/many/%1").arg(i, 2, 10, QLatin1Char('0')),
+              i == 5 ? duplicatesContent(5000, 26) : (i % 2 ? c : d), year2021 + i);
+    const auto setsWith = [&](const DuplicateScanner::Options &options, int &heartbeats) {
+        Counters counters;
+        const auto sets = DuplicateScanner::findDuplicateSets({p("short")}, 1, 1000, countingHooks(counters), options);
+        heartbeats = counters.heartbeats;
+        QList<QStringList> out;
+        for (const auto &set : sets.value()) {
+            QStringList names;
+            for (const FileEntry &entry : set)
+                names << entry.url.mid(root.size() + 1);
+            out << names;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int serialReads = 0;
+    int parallelReads = 0;
+    const auto serialSets = setsWith(serial, serialReads);
+    ASSERT_EQ(serialSets.size(), 3);
+    EXPECT_EQ(serialSets[0], (QStringList{QStringLiteral("short/a1"), QStringLiteral("short/a2")}));
+    EXPECT_EQ(setsWith(parallel, parallelReads), serialSets);
+    EXPECT_EQ(serialReads, 3 + many);
+    EXPECT_EQ(parallelReads, serialReads);
+}
+
 TEST_F(DuplicateScannerTest, QuickPrefixTellsBeginningsApartWithTheDigestsChecks)
 {
     const QByteArray base = duplicatesContent(2 * MiB, 22);
