@@ -116,11 +116,34 @@ FileRef FileRef::of(const FileEntry &entry)
     return {QFile::encodeName(entry.url), entry.size, entry.identity};
 }
 
-Sha256Reader::Sha256Reader() : m_context(EVP_MD_CTX_new()), m_buffer(alignedBuffer()) { }
+Buffer BufferStash::take()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_buffers.empty()) {
+            Buffer buffer = std::move(m_buffers.back());
+            m_buffers.pop_back();
+            return buffer;
+        }
+    }
+    return alignedBuffer();
+}
+
+void BufferStash::give(Buffer buffer)
+{
+    const std::lock_guard lock(m_mutex);
+    m_buffers.push_back(std::move(buffer));
+}
+
+Sha256Reader::Sha256Reader(BufferStash *stash)
+    : m_context(EVP_MD_CTX_new()), m_stash(stash), m_buffer(stash ? stash->take() : alignedBuffer())
+{ }
 
 Sha256Reader::~Sha256Reader()
 {
     EVP_MD_CTX_free(m_context);
+    if (m_stash)
+        m_stash->give(std::move(m_buffer));
 }
 
 Sha256Reader::Result Sha256Reader::digest(const FileRef &file, qint64 limit, Digest &out,
@@ -184,14 +207,14 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     return Result::ok;
 }
 
-LockstepReader::LockstepReader() = default;
+LockstepReader::LockstepReader(BufferStash *stash) : m_stash(stash) { }
 
 LockstepReader::~LockstepReader() = default;
 
 char *LockstepReader::takeBuffer()
 {
     if (m_spare.empty()) {
-        m_buffers.push_back(alignedBuffer());
+        m_buffers.push_back(m_stash ? m_stash->take() : alignedBuffer());
         return m_buffers.back().get();
     }
     char *buffer = m_spare.back();
@@ -207,6 +230,20 @@ void LockstepReader::returnBuffer(char *buffer)
 Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, bool complete,
                                             std::vector<std::optional<Digest>> &out,
                                             const std::function<bool()> &beforeRead)
+{
+    const Sha256Reader::Result result = read(files, complete, out, beforeRead);
+    if (m_stash) {
+        for (Buffer &buffer : m_buffers)
+            m_stash->give(std::move(buffer));
+        m_buffers.clear();
+        m_spare.clear();
+    }
+    return result;
+}
+
+Sha256Reader::Result LockstepReader::read(const std::vector<FileRef> &files, bool complete,
+                                          std::vector<std::optional<Digest>> &out,
+                                          const std::function<bool()> &beforeRead)
 {
     // Descriptors, each closed when its file drops out and the rest on return.
     struct Member

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,25 @@ struct BufferFree
 };
 using Buffer = std::unique_ptr<char[], BufferFree>;
 
+// Read buffers handed back by readers that end, for later readers: a reader on a thread of
+// its own that freed its buffers would unmap them while the other threads still run, which
+// costs every processor they run on a flush of its address cache. Thread-safe.
+class BufferStash
+{
+public:
+    BufferStash() = default;
+    BufferStash(const BufferStash &) = delete;
+    BufferStash &operator=(const BufferStash &) = delete;
+
+    // A buffer of the stash, or a new one.
+    Buffer take();
+    void give(Buffer buffer);
+
+private:
+    std::mutex m_mutex;
+    std::vector<Buffer> m_buffers;
+};
+
 // What a digest needs of a file; a copy, so that hashing threads share nothing.
 struct FileRef
 {
@@ -54,7 +74,8 @@ class Sha256Reader
 public:
     enum class Result { ok, unreadable, stopped };
 
-    Sha256Reader();
+    // With a stash, the buffer comes from it and goes back to it.
+    explicit Sha256Reader(BufferStash *stash = nullptr);
     ~Sha256Reader();
     Sha256Reader(const Sha256Reader &) = delete;
     Sha256Reader &operator=(const Sha256Reader &) = delete;
@@ -78,6 +99,7 @@ private:
                 const std::function<bool()> &beforeRead);
 
     EVP_MD_CTX *m_context;
+    BufferStash *m_stash;
     Buffer m_buffer;
 };
 
@@ -90,7 +112,9 @@ private:
 class LockstepReader
 {
 public:
-    LockstepReader();
+    // With a stash, the buffers come from it and go back to it after each digest, so that
+    // the threads together need only as many as they use at once.
+    explicit LockstepReader(BufferStash *stash = nullptr);
     ~LockstepReader();
     LockstepReader(const LockstepReader &) = delete;
     LockstepReader &operator=(const LockstepReader &) = delete;
@@ -103,9 +127,12 @@ public:
                                 std::vector<std::optional<Digest>> &out, const std::function<bool()> &beforeRead);
 
 private:
+    Sha256Reader::Result read(const std::vector<FileRef> &files, bool complete, std::vector<std::optional<Digest>> &out,
+                              const std::function<bool()> &beforeRead);
     char *takeBuffer();
     void returnBuffer(char *buffer);
 
+    BufferStash *m_stash;
     std::vector<Buffer> m_buffers;
     std::vector<char *> m_spare;
 };

@@ -86,8 +86,8 @@ void HashPool::stop()
 
 void HashPool::work()
 {
-    Sha256Reader reader;
-    LockstepReader lockstep;
+    Sha256Reader reader(&m_buffers);
+    LockstepReader lockstep(&m_buffers);
     std::vector<std::optional<Digest>> digests;
     const std::function<bool()> beforeRead = [this] {
         if (m_stop.load(std::memory_order_relaxed))

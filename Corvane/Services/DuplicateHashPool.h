@@ -84,6 +84,7 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_stop{false};
     std::atomic<quint64> m_reads{0};
+    BufferStash m_buffers;               // the workers' read buffers once they end, freed after the joins
     std::vector<std::jthread> m_workers; // last: joined before the rest goes
 };
 
