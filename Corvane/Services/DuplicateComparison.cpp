@@ -142,6 +142,7 @@ void Pipeline::submitShortFiles()
     // A file no longer than the prefix is read whole by its first read, so a few of one size
     // are read side by side: equal contents are hashed once and a file no other equals not
     // at all. More of one size than are read side by side get a digest each, as they came.
+    std::vector<HashPool::Job> jobs;
     for (const auto &[size, group] : m_bySize) {
         if (size > prefixLength || group.size() < 2)
             continue;
@@ -155,8 +156,9 @@ void Pipeline::submitShortFiles()
         for (const qsizetype member : group)
             job.togetherFiles.push_back(FileRef::of(m_files[member]));
         job.complete = true;
-        m_pool.submit(std::move(job));
+        jobs.push_back(std::move(job));
     }
+    m_pool.submit(jobs);
 }
 
 void Pipeline::pump()
@@ -251,6 +253,7 @@ void Pipeline::sizeDone(qint64 size)
     const auto found = m_byPrefix.find(size);
     if (found == m_byPrefix.end())
         return;
+    std::vector<HashPool::Job> jobs;
     for (auto &[digest, members] : found->second) {
         if (members.size() < 2)
             continue;
@@ -270,9 +273,10 @@ void Pipeline::sizeDone(qint64 size)
             for (const qsizetype member : job.together)
                 job.togetherFiles.push_back(FileRef::of(m_files[member]));
             job.complete = members.size() <= chunk;
-            m_pool.submit(std::move(job));
+            jobs.push_back(std::move(job));
         }
     }
+    m_pool.submit(jobs); // under one turn of the pool's lock
     m_byPrefix.erase(found);
 }
 

@@ -209,7 +209,13 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
 
 LockstepReader::LockstepReader(BufferStash *stash) : m_stash(stash) { }
 
-LockstepReader::~LockstepReader() = default;
+LockstepReader::~LockstepReader()
+{
+    if (!m_stash)
+        return;
+    for (Buffer &buffer : m_buffers)
+        m_stash->give(std::move(buffer));
+}
 
 char *LockstepReader::takeBuffer()
 {
@@ -230,20 +236,6 @@ void LockstepReader::returnBuffer(char *buffer)
 Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, bool complete,
                                             std::vector<std::optional<Digest>> &out,
                                             const std::function<bool()> &beforeRead)
-{
-    const Sha256Reader::Result result = read(files, complete, out, beforeRead);
-    if (m_stash) {
-        for (Buffer &buffer : m_buffers)
-            m_stash->give(std::move(buffer));
-        m_buffers.clear();
-        m_spare.clear();
-    }
-    return result;
-}
-
-Sha256Reader::Result LockstepReader::read(const std::vector<FileRef> &files, bool complete,
-                                          std::vector<std::optional<Digest>> &out,
-                                          const std::function<bool()> &beforeRead)
 {
     // Descriptors, each closed when its file drops out and the rest on return.
     struct Member
@@ -288,14 +280,16 @@ Sha256Reader::Result LockstepReader::read(const std::vector<FileRef> &files, boo
     first.context.reset(EVP_MD_CTX_new());
     if (!first.context || EVP_DigestInit_ex2(first.context.get(), sha256(), nullptr) != 1)
         return Sha256Reader::Result::unreadable;
-    for (const std::size_t k : first.members)
-        ::posix_fadvise(members[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const qint64 length = files.empty() ? 0 : files.front().size;
+    if (length > partLength) { // a file read by one part needs no read-ahead hint
+        for (const std::size_t k : first.members)
+            ::posix_fadvise(members[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
 
     std::vector<Kind> kinds;
     const std::size_t least = complete ? 2 : 1;
     if (first.members.size() >= least)
         kinds.push_back(std::move(first));
-    const qint64 length = files.empty() ? 0 : files.front().size;
     char *scratch = takeBuffer();
     for (qint64 offset = 0; offset < length && !kinds.empty(); offset += partLength) {
         // Every file still in is announced once per piece, before its first part.

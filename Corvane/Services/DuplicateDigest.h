@@ -112,8 +112,7 @@ private:
 class LockstepReader
 {
 public:
-    // With a stash, the buffers come from it and go back to it after each digest, so that
-    // the threads together need only as many as they use at once.
+    // With a stash, the buffers come from it and go back to it.
     explicit LockstepReader(BufferStash *stash = nullptr);
     ~LockstepReader();
     LockstepReader(const LockstepReader &) = delete;
@@ -127,8 +126,6 @@ public:
                                 std::vector<std::optional<Digest>> &out, const std::function<bool()> &beforeRead);
 
 private:
-    Sha256Reader::Result read(const std::vector<FileRef> &files, bool complete, std::vector<std::optional<Digest>> &out,
-                              const std::function<bool()> &beforeRead);
     char *takeBuffer();
     void returnBuffer(char *buffer);
 

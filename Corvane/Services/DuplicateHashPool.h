@@ -71,6 +71,8 @@ private:
     void enqueue(Job job);
     void startWorkers();
     void work();
+    // Hands finished digests to the owner.
+    void handOver(std::vector<Done> &finished);
 
     const int m_threads;
     std::mutex m_mutex;
