@@ -125,8 +125,11 @@ Pipeline::Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int th
 void Pipeline::collected(const FileEntry &entry)
 {
     const qsizetype index = m_files.size() - 1;
-    if (m_digests.prefix.size() <= std::size_t(index)) // grown in steps, cut to the count by finish()
-        m_digests.resize(std::max<std::size_t>(std::size_t(m_files.capacity()), 2 * std::size_t(index) + 1));
+    if (m_digests.prefix.size() <= std::size_t(index)) { // grown in steps, cut to the count by finish()
+        const std::size_t count = std::max<std::size_t>(std::size_t(m_files.capacity()), 2 * std::size_t(index) + 1);
+        m_digests.resize(count);
+        m_refs.resize(count);
+    }
     auto &group = m_bySize[entry.size];
     group.push_back(index);
     if (entry.size <= prefixLength)
@@ -135,6 +138,14 @@ void Pipeline::collected(const FileEntry &entry)
         submitPrefix(group.front());
     if (group.size() >= 2)
         submitPrefix(index);
+}
+
+const FileRef &Pipeline::ref(qsizetype index)
+{
+    FileRef &file = m_refs[std::size_t(index)];
+    if (file.path.isEmpty())
+        file = FileRef::of(m_files[index]);
+    return file;
 }
 
 void Pipeline::submitShortFiles()
@@ -154,7 +165,7 @@ void Pipeline::submitShortFiles()
         HashPool::Job job;
         job.together = group;
         for (const qsizetype member : group)
-            job.togetherFiles.push_back(FileRef::of(m_files[member]));
+            job.togetherFiles.push_back(ref(member));
         job.complete = true;
         jobs.push_back(std::move(job));
     }
@@ -214,7 +225,7 @@ void Pipeline::submitPrefix(qsizetype index)
     ++m_prefixesDue[m_files[index].size];
     HashPool::Job job;
     job.index = index;
-    job.file = FileRef::of(m_files[index]);
+    job.file = ref(index);
     job.limit = prefixLength;
     // A file longer than the prefix is compared whole before it counts as equal to another,
     // so its prefix only has to tell different beginnings apart: the quick hash will do.
@@ -271,7 +282,7 @@ void Pipeline::sizeDone(qint64 size)
             job.together.assign(members.begin() + std::ptrdiff_t(from),
                                 members.begin() + std::ptrdiff_t(std::min(members.size(), from + chunk)));
             for (const qsizetype member : job.together)
-                job.togetherFiles.push_back(FileRef::of(m_files[member]));
+                job.togetherFiles.push_back(ref(member));
             job.complete = members.size() <= chunk;
             jobs.push_back(std::move(job));
         }

@@ -56,6 +56,7 @@ public:
     const Digests &digests() const { return m_digests; }
 
 private:
+    const FileRef &ref(qsizetype index);
     void submitPrefix(qsizetype index);
     // Once every file is in: the files no longer than the prefix, by size.
     void submitShortFiles();
@@ -69,6 +70,10 @@ private:
     const ScanHooks &m_hooks;
     HashPool m_pool;
     Digests m_digests;
+    // By file index, made when a job first needs it. The jobs share these paths, so that
+    // they are freed here rather than on the hashing threads, which would contend for the
+    // allocator's lock of this thread's memory.
+    std::vector<FileRef> m_refs;
     std::unordered_map<qint64, std::vector<qsizetype>> m_bySize;
     std::unordered_map<qint64, std::size_t> m_prefixesDue; // by size: prefix jobs not yet in
     // By size: the files of each prefix digest.
