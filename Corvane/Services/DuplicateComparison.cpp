@@ -178,12 +178,17 @@ void Pipeline::pump()
     if (m_pool.hasDone()) {
         m_pool.takeDone(m_done);
         for (const auto &done : m_done) {
+            const bool shortFile = m_files[done.index].size <= prefixLength;
             if (done.whole) {
                 m_digests.whole[std::size_t(done.index)] = done.digest;
-                if (m_files[done.index].size <= prefixLength) // its prefix is all of it
+                if (shortFile) // its prefix is all of it
                     m_digests.prefix[std::size_t(done.index)] = done.digest;
-            } else
+            } else {
                 prefixDone(done.index, done.digest);
+            }
+            // The hashing thread let go of its copy before handing the digest over.
+            if (done.whole || shortFile || !done.digest)
+                m_refs[std::size_t(done.index)] = FileRef(); // read no more
         }
     }
     // After the digests: every piece of a job taken in is counted by now.
@@ -266,8 +271,11 @@ void Pipeline::sizeDone(qint64 size)
         return;
     std::vector<HashPool::Job> jobs;
     for (auto &[digest, members] : found->second) {
-        if (members.size() < 2)
+        if (members.size() < 2) {
+            for (const qsizetype member : members)
+                m_refs[std::size_t(member)] = FileRef(); // read no more
             continue;
+        }
         // A file no longer than the prefix was read whole already.
         if (size <= prefixLength) {
             for (const qsizetype member : members)

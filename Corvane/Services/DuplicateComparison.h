@@ -70,9 +70,9 @@ private:
     const ScanHooks &m_hooks;
     HashPool m_pool;
     Digests m_digests;
-    // By file index, made when a job first needs it. The jobs share these paths, so that
-    // they are freed here rather than on the hashing threads, which would contend for the
-    // allocator's lock of this thread's memory.
+    // By file index, made when a job first needs it and dropped once the file is read no
+    // more. The jobs share these paths, so that they are freed here rather than on the
+    // hashing threads, which would contend for the allocator's lock of this thread's memory.
     std::vector<FileRef> m_refs;
     std::unordered_map<qint64, std::vector<qsizetype>> m_bySize;
     std::unordered_map<qint64, std::size_t> m_prefixesDue; // by size: prefix jobs not yet in
