@@ -117,18 +117,25 @@ int runScan(const Arguments &args)
     if (!sets)
         return 1;
 
+    // Every copy itemsForSets would offer without the cap (each set's files after the first
+    // with a single link), counted without making items for them.
     qint64 files = 0;
-    for (const auto &set : *sets)
-        files = saturatingAdd(files, set.size());
-    const QList<JunkItem> allCopies = DuplicateScanner::itemsForSets(*sets, std::numeric_limits<qsizetype>::max());
+    qint64 copies = 0;
     qint64 bytes = 0;
-    for (const JunkItem &item : allCopies)
-        bytes = saturatingAdd(bytes, item.allocatedSize);
+    for (const auto &set : *sets) {
+        files = saturatingAdd(files, set.size());
+        for (qsizetype i = 1; i < set.size(); ++i) {
+            if (set[i].linkCount > 1)
+                continue;
+            ++copies;
+            bytes = saturatingAdd(bytes, set[i].allocatedSize);
+        }
+    }
 
     std::printf("groups %lld\nfiles %lld\ncopies %lld\nitems %lld\nbytes %lld (%s)\ntime %.3f s\n",
-                static_cast<long long>(sets->size()), static_cast<long long>(files),
-                static_cast<long long>(allCopies.size()), static_cast<long long>(items.size()),
-                static_cast<long long>(bytes), qPrintable(formatByteCount(bytes)), seconds);
+                static_cast<long long>(sets->size()), static_cast<long long>(files), static_cast<long long>(copies),
+                static_cast<long long>(items.size()), static_cast<long long>(bytes), qPrintable(formatByteCount(bytes)),
+                seconds);
 
     if (!args.groupsOut.isEmpty()) {
         std::vector<std::vector<QString>> groups;

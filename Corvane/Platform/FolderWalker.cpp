@@ -500,15 +500,21 @@ struct Task
 
 constexpr auto idlePollInterval = std::chrono::milliseconds(2);
 
+// A helper adds its visited entries to the shared count this many at a time (and at the end
+// of each folder it took), so that the workers do not all write one cache line per entry.
+constexpr qint64 entryReportBatch = 32;
+
 } // namespace
 
 struct ParallelFolderWalker::Shared
 {
-    struct Worker final : FolderWalker::HandOff
+    // A cache line of its own: each worker writes its count as it goes.
+    struct alignas(64) Worker final : FolderWalker::HandOff
     {
         Shared *shared = nullptr;
         int index = 0;
         std::unique_ptr<FolderWalker> walker;
+        qint64 unreported = 0; // entries a helper visited that othersEntries does not hold yet
 
         bool offer(const FolderWalker::Entry &entry) override { return shared->offer(*this, entry); }
     };
@@ -527,10 +533,11 @@ struct ParallelFolderWalker::Shared
     int started = 1; // workers taking part, the calling thread included
     int idle = 0;
     bool done = false;
-    std::atomic<bool> stopRequested{false};
+    // Read for every entry by every worker: kept apart from what is written often.
+    alignas(64) std::atomic<bool> stopRequested{false};
     std::atomic<bool> stopped{false};
-    std::atomic<qint64> othersEntries{0};
-    qint64 ownEntries = 0;
+    alignas(64) std::atomic<qint64> othersEntries{0};
+    alignas(64) qint64 ownEntries = 0;
 
     const Visitor *visit = nullptr;
     const Poll *poll = nullptr;
@@ -621,8 +628,8 @@ struct ParallelFolderWalker::Shared
                 stopped.store(true, std::memory_order_relaxed);
                 return FolderWalker::Action::stop;
             }
-        } else {
-            othersEntries.fetch_add(1, std::memory_order_relaxed);
+        } else if (++worker.unreported == entryReportBatch) {
+            reportEntries(worker);
         }
         const FolderWalker::Action action = (*visit)(worker.index, entry);
         if (action == FolderWalker::Action::stop) {
@@ -630,6 +637,13 @@ struct ParallelFolderWalker::Shared
             requestStop();
         }
         return action;
+    }
+
+    void reportEntries(Worker &worker)
+    {
+        if (worker.unreported > 0)
+            othersEntries.fetch_add(worker.unreported, std::memory_order_relaxed);
+        worker.unreported = 0;
     }
 
     void walkWith(Worker &worker, FolderWalker &walker)
@@ -678,6 +692,7 @@ struct ParallelFolderWalker::Shared
             task.context.reset();
             worker.walker->restartAt(task.fd, task.path, task.exact, task.depth);
             walkWith(worker, *worker.walker);
+            reportEntries(worker);
         }
     }
 };

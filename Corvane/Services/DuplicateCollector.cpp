@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +21,7 @@
 namespace {
 
 using FileEntry = DuplicateScanner::FileEntry;
+static_assert(std::is_nothrow_move_constructible_v<FileEntry>); // a growing vector moves its entries
 using Identity = FileStat::Identity;
 
 struct IdentityHash
@@ -209,6 +212,10 @@ public:
         }
         std::unordered_set<Identity, IdentityHash> seenFiles;
         QSet<QString> seenPaths;
+        const auto expected = std::min<qint64>(found.size(), std::max<qint64>(m_maximumFiles, 0));
+        collection.files.reserve(qsizetype(expected));
+        seenFiles.reserve(std::size_t(expected));
+        seenPaths.reserve(qsizetype(expected));
         for (FileEntry &file : found) {
             if (qint64(collection.files.size()) >= m_maximumFiles)
                 break;
@@ -228,8 +235,8 @@ private:
 
     struct WorkerState
     {
-        Ancestors ancestors; // the root first
-        QList<FileEntry> files;
+        Ancestors ancestors;          // the root first
+        std::vector<FileEntry> files; // moved, not copied, as it grows
     };
 
     // False when cancelled.
@@ -283,13 +290,24 @@ private:
             });
         if (cancelled)
             return false;
+        qsizetype count = 0;
+        for (const WorkerState &state : states)
+            count += qsizetype(state.files.size());
         QList<FileEntry> files;
-        for (WorkerState &state : states)
-            files.append(std::move(state.files));
+        files.reserve(count);
+        for (WorkerState &state : states) {
+            std::move(state.files.begin(), state.files.end(), std::back_inserter(files));
+            state.files = {};
+        }
         std::stable_sort(files.begin(), files.end(), [](const FileEntry &a, const FileEntry &b) {
             return StageFiles::pathOrderBefore(a.url, b.url);
         });
-        found.append(std::move(files));
+        if (found.isEmpty()) {
+            found = std::move(files);
+        } else {
+            found.reserve(found.size() + files.size());
+            std::move(files.begin(), files.end(), std::back_inserter(found));
+        }
         return true;
     }
 
@@ -298,7 +316,7 @@ private:
         return handleEntry(state.ancestors, entry, [&](const struct stat &st) {
             const qint64 size = st.st_size > 0 ? qint64(st.st_size) : 0;
             if (size >= m_minimumSize)
-                state.files.append(fileEntry(entry.path(), size, st));
+                state.files.push_back(fileEntry(entry.path(), size, st));
         });
     }
 

@@ -125,13 +125,51 @@ Pipeline::Pipeline(const QList<FileEntry> &files, const ScanHooks &hooks, int th
 void Pipeline::collected(const FileEntry &entry)
 {
     const qsizetype index = m_files.size() - 1;
-    m_digests.resize(std::size_t(m_files.size()));
+    if (m_digests.prefix.size() <= std::size_t(index)) { // grown in steps, cut to the count by finish()
+        const std::size_t count = std::max<std::size_t>(std::size_t(m_files.capacity()), 2 * std::size_t(index) + 1);
+        m_digests.resize(count);
+        m_refs.resize(count);
+    }
     auto &group = m_bySize[entry.size];
     group.push_back(index);
+    if (entry.size <= prefixLength)
+        return; // read whole at once, once every file is in (finish())
     if (group.size() == 2)
         submitPrefix(group.front());
     if (group.size() >= 2)
         submitPrefix(index);
+}
+
+const FileRef &Pipeline::ref(qsizetype index)
+{
+    FileRef &file = m_refs[std::size_t(index)];
+    if (file.path.isEmpty())
+        file = FileRef::of(m_files[index]);
+    return file;
+}
+
+void Pipeline::submitShortFiles()
+{
+    // A file no longer than the prefix is read whole by its first read, so a few of one size
+    // are read side by side: equal contents are hashed once and a file no other equals not
+    // at all. More of one size than are read side by side get a digest each, as they came.
+    std::vector<HashPool::Job> jobs;
+    for (const auto &[size, group] : m_bySize) {
+        if (size > prefixLength || group.size() < 2)
+            continue;
+        if (group.size() > LockstepReader::maximumFiles) {
+            for (const qsizetype index : group)
+                submitPrefix(index);
+            continue;
+        }
+        HashPool::Job job;
+        job.together = group;
+        for (const qsizetype member : group)
+            job.togetherFiles.push_back(ref(member));
+        job.complete = true;
+        jobs.push_back(std::move(job));
+    }
+    m_pool.submit(jobs);
 }
 
 void Pipeline::pump()
@@ -140,10 +178,17 @@ void Pipeline::pump()
     if (m_pool.hasDone()) {
         m_pool.takeDone(m_done);
         for (const auto &done : m_done) {
-            if (done.whole)
+            const bool shortFile = m_files[done.index].size <= prefixLength;
+            if (done.whole) {
                 m_digests.whole[std::size_t(done.index)] = done.digest;
-            else
+                if (shortFile) // its prefix is all of it
+                    m_digests.prefix[std::size_t(done.index)] = done.digest;
+            } else {
                 prefixDone(done.index, done.digest);
+            }
+            // The hashing thread let go of its copy before handing the digest over.
+            if (done.whole || shortFile || !done.digest)
+                m_refs[std::size_t(done.index)] = FileRef(); // read no more
         }
     }
     // After the digests: every piece of a job taken in is counted by now.
@@ -156,6 +201,7 @@ void Pipeline::pump()
 bool Pipeline::finish()
 {
     m_allCollected = true;
+    submitShortFiles();
     flushPrefixes();
     m_digests.resize(std::size_t(m_files.size()));
     std::vector<qint64> ready;
@@ -184,8 +230,12 @@ void Pipeline::submitPrefix(qsizetype index)
     ++m_prefixesDue[m_files[index].size];
     HashPool::Job job;
     job.index = index;
-    job.file = FileRef::of(m_files[index]);
+    job.file = ref(index);
     job.limit = prefixLength;
+    // A file longer than the prefix is compared whole before it counts as equal to another,
+    // so its prefix only has to tell different beginnings apart: the quick hash will do.
+    // A shorter one's prefix digest is its whole digest.
+    job.quick = m_files[index].size > prefixLength;
     m_pendingPrefixes.push_back(std::move(job));
     // Gathered into batches: a file at a time would turn the pool's lock once per small file.
     if (m_pendingPrefixes.size() >= 64)
@@ -219,9 +269,13 @@ void Pipeline::sizeDone(qint64 size)
     const auto found = m_byPrefix.find(size);
     if (found == m_byPrefix.end())
         return;
+    std::vector<HashPool::Job> jobs;
     for (auto &[digest, members] : found->second) {
-        if (members.size() < 2)
+        if (members.size() < 2) {
+            for (const qsizetype member : members)
+                m_refs[std::size_t(member)] = FileRef(); // read no more
             continue;
+        }
         // A file no longer than the prefix was read whole already.
         if (size <= prefixLength) {
             for (const qsizetype member : members)
@@ -236,11 +290,12 @@ void Pipeline::sizeDone(qint64 size)
             job.together.assign(members.begin() + std::ptrdiff_t(from),
                                 members.begin() + std::ptrdiff_t(std::min(members.size(), from + chunk)));
             for (const qsizetype member : job.together)
-                job.togetherFiles.push_back(FileRef::of(m_files[member]));
+                job.togetherFiles.push_back(ref(member));
             job.complete = members.size() <= chunk;
-            m_pool.submit(std::move(job));
+            jobs.push_back(std::move(job));
         }
     }
+    m_pool.submit(jobs); // under one turn of the pool's lock
     m_byPrefix.erase(found);
 }
 

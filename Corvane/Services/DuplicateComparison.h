@@ -31,11 +31,13 @@ bool digestPassByPass(const QList<FileEntry> &files, Digests &digests, const Sca
 QList<DuplicateSet> buildSets(const QList<FileEntry> &files, const Digests &digests);
 
 // Compares while the files come in: a file's first 64 KiB are hashed as soon as another file
-// of its size is known. Once every file is in and every prefix of a size is hashed, the files
-// that agree on size and first 64 KiB are read whole side by side (LockstepReader): equal
-// contents are hashed once, and a file that no other equals is read no further. So the files
-// read are the ones the pass-by-pass comparison reads, some of them only in part, and the sets
-// come out the same. Runs on the calling thread; the hashing is the pool's.
+// of its size is known (a quick hash for files longer than that, see Sha256Reader::quickPrefix).
+// Once every file is in and every prefix of a size is hashed, the files that agree on size and
+// first 64 KiB are read whole side by side (LockstepReader): equal contents are hashed once,
+// and a file that no other equals is read no further. Files of 64 KiB or less are read side by
+// side at once when every file is in, a few of one size together. So the files read are the
+// ones the pass-by-pass comparison reads, some of them only in part, and the sets come out the
+// same. Runs on the calling thread; the hashing is the pool's.
 class Pipeline
 {
 public:
@@ -54,7 +56,10 @@ public:
     const Digests &digests() const { return m_digests; }
 
 private:
+    const FileRef &ref(qsizetype index);
     void submitPrefix(qsizetype index);
+    // Once every file is in: the files no longer than the prefix, by size.
+    void submitShortFiles();
     // Hands the prefix jobs gathered so far to the pool.
     void flushPrefixes();
     void prefixDone(qsizetype index, const std::optional<Digest> &digest);
@@ -65,6 +70,10 @@ private:
     const ScanHooks &m_hooks;
     HashPool m_pool;
     Digests m_digests;
+    // By file index, made when a job first needs it and dropped once the file is read no
+    // more. The jobs share these paths, so that they are freed here rather than on the
+    // hashing threads, which would contend for the allocator's lock of this thread's memory.
+    std::vector<FileRef> m_refs;
     std::unordered_map<qint64, std::vector<qsizetype>> m_bySize;
     std::unordered_map<qint64, std::size_t> m_prefixesDue; // by size: prefix jobs not yet in
     // By size: the files of each prefix digest.

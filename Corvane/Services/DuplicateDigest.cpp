@@ -1,6 +1,7 @@
 #include "Services/DuplicateDigest.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <openssl/evp.h>
 
@@ -85,6 +86,21 @@ struct ContextFree
 };
 using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 
+// Two runs of Qt's hash over the bytes (AES-based where the processor has it, many times
+// faster than SHA-256), with seeds of this process, fill the first 16 bytes.
+void quickHash(const char *data, std::size_t length, Digest &out)
+{
+    static const std::array<std::size_t, 2> seeds = [] {
+        const auto seed = std::size_t(QHashSeed::globalSeed());
+        return std::array<std::size_t, 2>{seed, seed ^ std::size_t(0x9e3779b97f4a7c15ULL)};
+    }();
+    out.fill(0);
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        const std::size_t value = qHashBits(data, length, seeds[k]);
+        std::memcpy(out.data() + k * sizeof value, &value, sizeof value);
+    }
+}
+
 QString hexText(const Digest &digest)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size()));
@@ -100,11 +116,34 @@ FileRef FileRef::of(const FileEntry &entry)
     return {QFile::encodeName(entry.url), entry.size, entry.identity};
 }
 
-Sha256Reader::Sha256Reader() : m_context(EVP_MD_CTX_new()), m_buffer(alignedBuffer()) { }
+Buffer BufferStash::take()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_buffers.empty()) {
+            Buffer buffer = std::move(m_buffers.back());
+            m_buffers.pop_back();
+            return buffer;
+        }
+    }
+    return alignedBuffer();
+}
+
+void BufferStash::give(Buffer buffer)
+{
+    const std::lock_guard lock(m_mutex);
+    m_buffers.push_back(std::move(buffer));
+}
+
+Sha256Reader::Sha256Reader(BufferStash *stash)
+    : m_context(EVP_MD_CTX_new()), m_stash(stash), m_buffer(stash ? stash->take() : alignedBuffer())
+{ }
 
 Sha256Reader::~Sha256Reader()
 {
     EVP_MD_CTX_free(m_context);
+    if (m_stash)
+        m_stash->give(std::move(m_buffer));
 }
 
 Sha256Reader::Result Sha256Reader::digest(const FileRef &file, qint64 limit, Digest &out,
@@ -115,12 +154,25 @@ Sha256Reader::Result Sha256Reader::digest(const FileRef &file, qint64 limit, Dig
     const int fd = openForReading(file.path);
     if (fd < 0)
         return Result::unreadable;
-    const Result result = read(fd, file, limit, out, beforeRead);
+    const Result result = read(fd, file, limit, false, out, beforeRead);
     ::close(fd);
     return result;
 }
 
-Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limit, Digest &out,
+Sha256Reader::Result Sha256Reader::quickPrefix(const FileRef &file, qint64 limit, Digest &out,
+                                               const std::function<bool()> &beforeRead)
+{
+    if (limit <= 0 || limit > partLength || file.size <= limit)
+        return digest(file, limit, out, beforeRead);
+    const int fd = openForReading(file.path);
+    if (fd < 0)
+        return Result::unreadable;
+    const Result result = read(fd, file, limit, true, out, beforeRead);
+    ::close(fd);
+    return result;
+}
+
+Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limit, bool quick, Digest &out,
                                         const std::function<bool()> &beforeRead)
 {
     struct stat before;
@@ -130,7 +182,7 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     const qint64 target = wholeFile ? file.size : std::min(file.size, limit);
     if (wholeFile)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    if (EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
+    if (!quick && EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
         return Result::unreadable;
     char *buffer = m_buffer.get();
     for (qint64 offset = 0; offset < target; offset += partLength) {
@@ -139,26 +191,36 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
         const std::size_t want = std::size_t(std::min(partLength, target - offset));
         if (!readFully(fd, buffer, want, offset))
             return Result::unreadable; // read error, or the file shrank
-        if (EVP_DigestUpdate(m_context, buffer, want) != 1)
+        if (quick)
+            quickHash(buffer, want, out); // the caller keeps `target` within one part
+        else if (EVP_DigestUpdate(m_context, buffer, want) != 1)
             return Result::unreadable;
     }
     struct stat after;
     if (::fstat(fd, &after) != 0 || !sameModification(before, after))
         return Result::unreadable;
+    if (quick)
+        return Result::ok;
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(m_context, out.data(), &length) != 1 || length != out.size())
         return Result::unreadable;
     return Result::ok;
 }
 
-LockstepReader::LockstepReader() = default;
+LockstepReader::LockstepReader(BufferStash *stash) : m_stash(stash) { }
 
-LockstepReader::~LockstepReader() = default;
+LockstepReader::~LockstepReader()
+{
+    if (!m_stash)
+        return;
+    for (Buffer &buffer : m_buffers)
+        m_stash->give(std::move(buffer));
+}
 
 char *LockstepReader::takeBuffer()
 {
     if (m_spare.empty()) {
-        m_buffers.push_back(alignedBuffer());
+        m_buffers.push_back(m_stash ? m_stash->take() : alignedBuffer());
         return m_buffers.back().get();
     }
     char *buffer = m_spare.back();
@@ -218,14 +280,16 @@ Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, b
     first.context.reset(EVP_MD_CTX_new());
     if (!first.context || EVP_DigestInit_ex2(first.context.get(), sha256(), nullptr) != 1)
         return Sha256Reader::Result::unreadable;
-    for (const std::size_t k : first.members)
-        ::posix_fadvise(members[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const qint64 length = files.empty() ? 0 : files.front().size;
+    if (length > partLength) { // a file read by one part needs no read-ahead hint
+        for (const std::size_t k : first.members)
+            ::posix_fadvise(members[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
 
     std::vector<Kind> kinds;
     const std::size_t least = complete ? 2 : 1;
     if (first.members.size() >= least)
         kinds.push_back(std::move(first));
-    const qint64 length = files.empty() ? 0 : files.front().size;
     char *scratch = takeBuffer();
     for (qint64 offset = 0; offset < length && !kinds.empty(); offset += partLength) {
         // Every file still in is announced once per piece, before its first part.

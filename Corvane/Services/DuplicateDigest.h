@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,25 @@ struct BufferFree
 };
 using Buffer = std::unique_ptr<char[], BufferFree>;
 
+// Read buffers handed back by readers that end, for later readers: a reader on a thread of
+// its own that freed its buffers would unmap them while the other threads still run, which
+// costs every processor they run on a flush of its address cache. Thread-safe.
+class BufferStash
+{
+public:
+    BufferStash() = default;
+    BufferStash(const BufferStash &) = delete;
+    BufferStash &operator=(const BufferStash &) = delete;
+
+    // A buffer of the stash, or a new one.
+    Buffer take();
+    void give(Buffer buffer);
+
+private:
+    std::mutex m_mutex;
+    std::vector<Buffer> m_buffers;
+};
+
 // What a digest needs of a file; a copy, so that hashing threads share nothing.
 struct FileRef
 {
@@ -54,7 +74,8 @@ class Sha256Reader
 public:
     enum class Result { ok, unreadable, stopped };
 
-    Sha256Reader();
+    // With a stash, the buffer comes from it and goes back to it.
+    explicit Sha256Reader(BufferStash *stash = nullptr);
     ~Sha256Reader();
     Sha256Reader(const Sha256Reader &) = delete;
     Sha256Reader &operator=(const Sha256Reader &) = delete;
@@ -65,10 +86,20 @@ public:
     // be read to the end gives no digest: a partial digest never counts as equal.
     Result digest(const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
 
+    // For a file longer than `limit`: in place of the SHA-256 of its first `limit` bytes, a
+    // quick 128-bit hash of them, with the same checks and reads. Equal bytes give equal
+    // values and different ones practically never do; the value only picks the files that
+    // are then compared whole (LockstepReader), by their bytes and the SHA-256 of all of them,
+    // so it never decides that two files are equal. A limit longer than one read part, or a
+    // file no longer than it, takes the SHA-256.
+    Result quickPrefix(const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
+
 private:
-    Result read(int fd, const FileRef &file, qint64 limit, Digest &out, const std::function<bool()> &beforeRead);
+    Result read(int fd, const FileRef &file, qint64 limit, bool quick, Digest &out,
+                const std::function<bool()> &beforeRead);
 
     EVP_MD_CTX *m_context;
+    BufferStash *m_stash;
     Buffer m_buffer;
 };
 
@@ -81,7 +112,8 @@ private:
 class LockstepReader
 {
 public:
-    LockstepReader();
+    // With a stash, the buffers come from it and go back to it.
+    explicit LockstepReader(BufferStash *stash = nullptr);
     ~LockstepReader();
     LockstepReader(const LockstepReader &) = delete;
     LockstepReader &operator=(const LockstepReader &) = delete;
@@ -97,6 +129,7 @@ private:
     char *takeBuffer();
     void returnBuffer(char *buffer);
 
+    BufferStash *m_stash;
     std::vector<Buffer> m_buffers;
     std::vector<char *> m_spare;
 };

@@ -5,8 +5,11 @@
 
 namespace {
 
-// Prefix jobs a thread takes at once at most.
+// Prefix jobs a thread takes at once at most; as many whole-file jobs of short files.
 constexpr std::size_t prefixBatch = 16;
+
+// Whole-file jobs of at most this many bytes are taken several at a time.
+constexpr qint64 shortWholeBytes = 1048576;
 
 } // namespace
 
@@ -86,8 +89,8 @@ void HashPool::stop()
 
 void HashPool::work()
 {
-    Sha256Reader reader;
-    LockstepReader lockstep;
+    Sha256Reader reader(&m_buffers);
+    LockstepReader lockstep(&m_buffers);
     std::vector<std::optional<Digest>> digests;
     const std::function<bool()> beforeRead = [this] {
         if (m_stop.load(std::memory_order_relaxed))
@@ -98,21 +101,15 @@ void HashPool::work()
     // Prefix jobs are taken a few at a time and their digests handed back together, so that
     // many small files cost few turns of the lock.
     std::vector<Job> prefixes;
+    std::vector<Job> wholes;
     std::vector<Done> finished;
     const auto handBack = [this, &finished] {
         if (finished.empty())
             return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done.insert(m_done.end(), std::make_move_iterator(finished.begin()),
-                          std::make_move_iterator(finished.end()));
-            m_doneCount.store(m_done.size(), std::memory_order_release);
-        }
+        handOver(finished);
         finished.clear();
-        m_jobDone.notify_one();
     };
     for (;;) {
-        Job job;
         {
             std::unique_lock lock(m_mutex);
             m_jobReady.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_wholeQueue.empty(); });
@@ -127,15 +124,22 @@ void HashPool::work()
                     m_queue.pop_front();
                 }
             } else {
-                const auto largest = m_wholeQueue.begin();
-                job = std::move(largest->second);
-                m_wholeQueue.erase(largest);
+                // The largest; short ones a share at a time, like prefixes.
+                const std::size_t share =
+                    std::clamp<std::size_t>(m_wholeQueue.size() / std::size_t(std::max(m_threads, 1)), 1, prefixBatch);
+                do {
+                    const auto largest = m_wholeQueue.begin();
+                    wholes.push_back(std::move(largest->second));
+                    m_wholeQueue.erase(largest);
+                } while (wholes.size() < share && !m_wholeQueue.empty()
+                         && m_wholeQueue.begin()->first <= shortWholeBytes);
             }
         }
         if (!prefixes.empty()) {
             for (const Job &prefix : prefixes) {
                 Digest digest;
-                const auto result = reader.digest(prefix.file, prefix.limit, digest, beforeRead);
+                const auto result = prefix.quick ? reader.quickPrefix(prefix.file, prefix.limit, digest, beforeRead)
+                                                 : reader.digest(prefix.file, prefix.limit, digest, beforeRead);
                 if (result == Sha256Reader::Result::stopped)
                     return;
                 finished.push_back(
@@ -145,30 +149,39 @@ void HashPool::work()
             handBack();
             continue;
         }
-        if (!job.together.empty()) {
-            if (lockstep.digest(job.togetherFiles, job.complete, digests, beforeRead) == Sha256Reader::Result::stopped)
-                return;
-            {
-                const std::lock_guard lock(m_mutex);
+        for (const Job &job : wholes) {
+            if (!job.together.empty()) {
+                if (lockstep.digest(job.togetherFiles, job.complete, digests, beforeRead)
+                    == Sha256Reader::Result::stopped)
+                    return;
                 for (std::size_t k = 0; k < job.together.size(); ++k)
-                    m_done.push_back({job.together[k], true, digests[k]});
-                m_doneCount.store(m_done.size(), std::memory_order_release);
+                    finished.push_back({job.together[k], true, digests[k]});
+                continue;
             }
-            m_jobDone.notify_one();
-            continue;
-        }
-        Digest digest;
-        const auto result = reader.digest(job.file, job.limit, digest, beforeRead);
-        if (result == Sha256Reader::Result::stopped)
-            return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done.push_back(
+            Digest digest;
+            const auto result = reader.digest(job.file, job.limit, digest, beforeRead);
+            if (result == Sha256Reader::Result::stopped)
+                return;
+            finished.push_back(
                 {job.index, job.limit < 0, result == Sha256Reader::Result::ok ? std::optional(digest) : std::nullopt});
-            m_doneCount.store(m_done.size(), std::memory_order_release);
         }
-        m_jobDone.notify_one();
+        wholes.clear();
+        handBack();
     }
+}
+
+void HashPool::handOver(std::vector<Done> &finished)
+{
+    bool wasEmpty = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        wasEmpty = m_done.empty();
+        m_done.insert(m_done.end(), std::make_move_iterator(finished.begin()), std::make_move_iterator(finished.end()));
+        m_doneCount.store(m_done.size(), std::memory_order_release);
+    }
+    // The owner takes all that waits at once: it was woken when the first of it came.
+    if (wasEmpty)
+        m_jobDone.notify_one();
 }
 
 } // namespace DuplicateScanner

@@ -26,7 +26,8 @@ public:
     {
         qsizetype index = 0;
         FileRef file;
-        qint64 limit = 0; // negative: the whole file
+        qint64 limit = 0;   // negative: the whole file
+        bool quick = false; // a prefix that only picks files to compare whole (Sha256Reader::quickPrefix)
         // Whole files read side by side (LockstepReader) instead of `index` and `file`.
         std::vector<qsizetype> together;
         std::vector<FileRef> togetherFiles;
@@ -70,6 +71,8 @@ private:
     void enqueue(Job job);
     void startWorkers();
     void work();
+    // Hands finished digests to the owner.
+    void handOver(std::vector<Done> &finished);
 
     const int m_threads;
     std::mutex m_mutex;
@@ -83,6 +86,7 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_stop{false};
     std::atomic<quint64> m_reads{0};
+    BufferStash m_buffers;               // the workers' read buffers once they end, freed after the joins
     std::vector<std::jthread> m_workers; // last: joined before the rest goes
 };
 

@@ -55,7 +55,7 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
 
     // The roots are walked on several workers; the files are then hashed on a few threads,
     // each read as soon as another file may equal it.
-    const Collection collection =
+    Collection collection =
         collectFilesInParallel(roots, minimumSize, maximumFiles, hooks, threads, options.spreadAfterEntries);
     if (collection.cancelled)
         return std::nullopt;
@@ -64,8 +64,8 @@ std::optional<QList<DuplicateSet>> findDuplicateSets(const QStringList &roots, q
     QList<FileEntry> files;
     files.reserve(collection.files.size());
     Pipeline pipeline(files, hooks, threads);
-    for (const FileEntry &file : collection.files) {
-        files.append(file);
+    for (FileEntry &file : collection.files) {
+        files.append(std::move(file));
         pipeline.collected(files.back());
         // Finished prefixes turn into whole-file jobs while the rest is still handed out.
         if ((files.size() & 255) == 0)

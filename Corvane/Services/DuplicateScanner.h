@@ -11,8 +11,9 @@
 #include <optional>
 
 // Finds files with identical content below a list of folders: candidates are grouped by
-// size, then by the SHA-256 of their first 64 KiB, then by the SHA-256 of the whole file,
-// so files of a unique size are never opened and most others are read only in part.
+// size, then by their first 64 KiB (their SHA-256, or on several threads a quick hash of
+// them for longer files), then by the SHA-256 of the whole file, so files of a unique size
+// are never opened and most others are read only in part.
 // Of every set of identical files the oldest is kept; the others become junk items of the
 // category duplicate that name the kept file.
 //
@@ -27,9 +28,11 @@
 // then are later names of one file dropped and the cap applied, so that the same files
 // are compared at any thread count (the walk does not stop at the cap). `visit` is told
 // about the other workers' entries in bunches. A few workers then hash (a file's first 64 KiB
-// as soon as a second file of its size is known; the files that agree on them are then read
-// whole side by side, each content hashed once and a file no other equals read no further:
-// the sets are those of the pass-by-pass comparison). Workers never call a hook: the calling thread calls
+// as soon as a second file of its size is known, with a quick hash where the file is longer,
+// since it is compared whole before it counts as equal; the files that agree on them are then
+// read whole side by side, each content hashed once and a file no other equals read no
+// further; files of 64 KiB or less, a few of one size side by side: the sets are those of the
+// pass-by-pass comparison). Workers never call a hook: the calling thread calls
 // `heartbeat` once for every piece they read, at least every few milliseconds, and polls
 // `isCancelled` as often; workers stop before their next piece once cancellation was seen.
 // With one thread the walk stops at the cap, the passes run one after the other and the
@@ -38,7 +41,7 @@ namespace DuplicateScanner {
 
 inline constexpr qint64 standardMinimumSize = 1048576; // both callers pass 1 MiB
 inline constexpr qint64 standardMaximumFiles = 100000;
-inline constexpr qint64 prefixLength = 65536;  // first pass: SHA-256 of the first 64 KiB
+inline constexpr qint64 prefixLength = 65536;  // first pass: a digest of the first 64 KiB
 inline constexpr qint64 pieceLength = 1048576; // progress and cancellation go by 1 MiB pieces
 inline constexpr qsizetype maximumItems = 200;
 

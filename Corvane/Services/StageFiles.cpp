@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -37,9 +38,21 @@ bool pathOrderBefore(const QString &a, const QString &b)
     // UTF-16 order differs from byte order only between surrogates and U+E000..U+FFFF;
     // '/' sorts before every other character, so one folder's contents stay together.
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
+    const QChar *const pa = a.constData();
+    const QChar *const pb = b.constData();
+    // Paths of one walk share long beginnings: those are skipped four characters at a time.
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
+        const char16_t x = pa[i].unicode();
+        const char16_t y = pb[i].unicode();
         if (x == y)
             continue;
         if (x == u'/' || y == u'/')

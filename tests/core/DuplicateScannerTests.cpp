@@ -25,6 +25,7 @@
 namespace {
 
 constexpr qint64 MiB = 1048576;
+constexpr qint64 prefixBytes = DuplicateScanner::prefixLength;
 constexpr qint64 year2021 = 1609459200; // 2021-01-01
 constexpr qint64 year2022 = 1640995200;
 constexpr qint64 year2023 = 1672531200;
@@ -190,6 +191,152 @@ TEST_F(DuplicateScannerTest, ReadsOnlyWhatTheComparisonNeeds)
         EXPECT_EQ(counters.heartbeats, c.heartbeats) << c.name;
         EXPECT_EQ(counters.visits, 5) << c.name;
     }
+}
+
+TEST_F(DuplicateScannerTest, ParallelScansReadAndFindWhatSerialOnesDo)
+{
+    // The same files as above, hashed on several threads: the quick prefix hash of files
+    // longer than 64 KiB picks the same files to read whole, and the sets come out the same.
+    const QByteArray base = duplicatesContent(3 * MiB, 21);
+    QByteArray otherTail = base;
+    otherTail[otherTail.size() - 1] = char(otherTail.back() ^ 0x5a);
+    QByteArray otherHead = base;
+    otherHead[qsizetype(prefixBytes - 1)] = char(otherHead[qsizetype(prefixBytes - 1)] ^ 0x5a);
+    QByteArray pastHead = base;
+    pastHead[qsizetype(prefixBytes)] = char(pastHead[qsizetype(prefixBytes)] ^ 0x5a);
+
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> contents;
+        int items;
+    } cases[] = {
+        {"last byte of the prefix", {base, otherHead}, 0},
+        {"first byte after it", {base, pastHead}, 0},
+        {"different tail", {base, otherTail, base}, 1},
+        {"two pairs", {base, otherTail, otherTail, base, otherHead}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QStringLiteral("parallel/") + QString::fromUtf8(c.name);
+        for (qsizetype i = 0; i < c.contents.size(); ++i)
+            write(folder + QStringLiteral("/%1").arg(i), c.contents[i], year2021 + i);
+        Counters serialCounters;
+        const ScanOutcome serialOutcome = scan({p(folder)}, countingHooks(serialCounters), serial);
+        Counters parallelCounters;
+        const ScanOutcome parallelOutcome = scan({p(folder)}, countingHooks(parallelCounters), parallel);
+        EXPECT_EQ(serialOutcome.items.size(), c.items);
+        QStringList serialPairs;
+        for (const JunkItem &item : serialOutcome.items)
+            serialPairs << item.url + QLatin1String(" <- ") + item.relatedPath.value_or(QString());
+        QStringList parallelPairs;
+        for (const JunkItem &item : parallelOutcome.items)
+            parallelPairs << item.url + QLatin1String(" <- ") + item.relatedPath.value_or(QString());
+        serialPairs.sort();
+        parallelPairs.sort();
+        EXPECT_EQ(parallelPairs, serialPairs);
+        // Side by side a file no other equals is read no further: never more than serially.
+        EXPECT_LE(parallelCounters.heartbeats, serialCounters.heartbeats);
+        EXPECT_GE(parallelCounters.heartbeats, qsizetype(c.contents.size()));
+    }
+}
+
+TEST_F(DuplicateScannerTest, ShortFilesAreReadOnceAndGroupedAsSerially)
+{
+    // Files no longer than the prefix: a few of one size are read side by side, more of one
+    // size one by one; either way each is read once and the sets are the serial ones.
+    const QByteArray a = duplicatesContent(prefixBytes, 23);
+    QByteArray b = a;
+    b[10] = char(b[10] ^ 0x5a);
+    const QByteArray c = duplicatesContent(5000, 24);
+    QByteArray d = c;
+    d[4999] = char(d[4999] ^ 0x5a);
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("short/a1"), a},      {QStringLiteral("short/a2"), a},
+        {QStringLiteral("short/b"), b},       {QStringLiteral("short/lone"), duplicatesContent(777, 25)},
+        {QStringLiteral("short/many/00"), c},
+    };
+    for (const auto &[name, content] : files)
+        write(name, content, year2021);
+    // More files of one size than are read side by side: two sets and a file alone.
+    const qsizetype many = qsizetype(DuplicateScanner::LockstepReader::maximumFiles) + 3;
+    for (qsizetype i = 1; i < many; ++i)
+        write(QStringLiteral("short/many/%1").arg(i, 2, 10, QLatin1Char('0')),
+              i == 5 ? duplicatesContent(5000, 26) : (i % 2 ? c : d), year2021 + i);
+    const auto setsWith = [&](const DuplicateScanner::Options &options, int &heartbeats) {
+        Counters counters;
+        const auto sets = DuplicateScanner::findDuplicateSets({p("short")}, 1, 1000, countingHooks(counters), options);
+        heartbeats = counters.heartbeats;
+        QList<QStringList> out;
+        for (const auto &set : sets.value()) {
+            QStringList names;
+            for (const FileEntry &entry : set)
+                names << entry.url.mid(root.size() + 1);
+            out << names;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int serialReads = 0;
+    int parallelReads = 0;
+    const auto serialSets = setsWith(serial, serialReads);
+    ASSERT_EQ(serialSets.size(), 3);
+    EXPECT_EQ(serialSets[0], (QStringList{QStringLiteral("short/a1"), QStringLiteral("short/a2")}));
+    EXPECT_EQ(setsWith(parallel, parallelReads), serialSets);
+    EXPECT_EQ(serialReads, 3 + many);
+    EXPECT_EQ(parallelReads, serialReads);
+}
+
+TEST_F(DuplicateScannerTest, QuickPrefixTellsBeginningsApartWithTheDigestsChecks)
+{
+    const QByteArray base = duplicatesContent(2 * MiB, 22);
+    QByteArray inPrefix = base;
+    inPrefix[100] = char(inPrefix[100] ^ 0x01);
+    QByteArray afterPrefix = base;
+    afterPrefix[qsizetype(prefixBytes)] = char(afterPrefix[qsizetype(prefixBytes)] ^ 0x01);
+    const QByteArray shortFile = duplicatesContent(prefixBytes, 22);
+    write(QStringLiteral("quick/base"), base, year2021);
+    write(QStringLiteral("quick/copy"), base, year2022);
+    write(QStringLiteral("quick/in-prefix"), inPrefix, year2021);
+    write(QStringLiteral("quick/after-prefix"), afterPrefix, year2021);
+    write(QStringLiteral("quick/short"), shortFile, year2021);
+    const auto collected = DuplicateScanner::collectFiles({p("quick")}, 1, 10);
+    ASSERT_EQ(collected.files.size(), 5);
+    DuplicateScanner::Sha256Reader reader;
+    const auto quick = [&](const QString &name, int *reads = nullptr) -> std::optional<DuplicateScanner::Digest> {
+        const auto entry = std::find_if(collected.files.begin(), collected.files.end(), [&](const FileEntry &file) {
+            return file.url == p(QStringLiteral("quick/") + name);
+        });
+        DuplicateScanner::Digest value;
+        const auto result = reader.quickPrefix(DuplicateScanner::FileRef::of(*entry), prefixBytes, value, [reads] {
+            if (reads)
+                ++*reads;
+            return true;
+        });
+        if (result != DuplicateScanner::Sha256Reader::Result::ok)
+            return std::nullopt;
+        return value;
+    };
+    int reads = 0;
+    const auto baseValue = quick(QStringLiteral("base"), &reads);
+    ASSERT_TRUE(baseValue);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(quick(QStringLiteral("copy")), baseValue);
+    EXPECT_EQ(quick(QStringLiteral("after-prefix")), baseValue);
+    EXPECT_NE(quick(QStringLiteral("in-prefix")), baseValue);
+    // A file no longer than the prefix gets its SHA-256, which is its whole digest.
+    const auto shortValue = quick(QStringLiteral("short"));
+    ASSERT_TRUE(shortValue);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(shortValue->data()), 32),
+              QCryptographicHash::hash(shortFile, QCryptographicHash::Sha256));
+    // Shortened after it was listed: no value.
+    ASSERT_EQ(::truncate(QFile::encodeName(p("quick/copy")).constData(), MiB), 0);
+    EXPECT_FALSE(quick(QStringLiteral("copy")));
+    // Told to stop before the read.
+    DuplicateScanner::Digest value;
+    EXPECT_EQ(reader.quickPrefix(DuplicateScanner::FileRef::of(collected.files[0]), prefixBytes, value,
+                                 [] { return false; }),
+              DuplicateScanner::Sha256Reader::Result::stopped);
 }
 
 TEST_F(DuplicateScannerTest, NothingToCompareOpensNoFile)

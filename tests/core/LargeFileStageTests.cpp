@@ -335,6 +335,12 @@ TEST(StageFilesOrder, PathsSortAsAWalkByNameMeetsThem)
         {"/r/\u00e9", "/r/\U0001F600", true}, // code points, as UTF-8 bytes compare
         {"/r/\U0001F600", "/r/\uFF21", false},
         {"/r/x", "/r/x/y", true},
+        // Long shared beginnings, the difference at each place within a run of four characters.
+        {"/home/someone/Music/a/b", "/home/someone/Music-old/c", true},
+        {"/home/someone/Pictures/2024/x", "/home/someone/Pictures/2023/y", false},
+        {"/home/someone/Pictures/2023/\U0001F600", "/home/someone/Pictures/2023/\uFF21", false},
+        {"/home/someone/abcdefgh", "/home/someone/abcdefgi", true},
+        {"/home/someone/abcdefgh", "/home/someone/abcdefgh/", true},
     };
     for (const auto &[a, b, before] : cases) {
         SCOPED_TRACE((a + " vs " + b).toStdString());
