@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Time from launch to the main window's first frame, offscreen and on an X server (Xvfb with
-# openbox), and the resident size two seconds after that frame, against the goals.
-#   bench/first_frame.sh [--runs N] [--binary PATH] [--against PATH] [--display :N] [--folder DIR] [--offscreen-only]
+# openbox), and the resident size two seconds after that frame, against the goals; beside it the
+# same for a bare Qt Quick Controls window (bench/bare_window.cpp, built here), and the ratio.
+#   bench/first_frame.sh [--runs N] [--binary PATH] [--against PATH] [--bare PATH] [--display :N] [--folder DIR] [--offscreen-only]
 # --against PATH also times another build of the application (an older one, say), each of its
 # launches right after the same launch of the first, and prints its medians beside.
+# The bare window (an ApplicationWindow of 1440 x 900 with a label, a button and a list of 30
+# rows, loaded by QQmlApplicationEngine::loadData with the same Qt, compile flags and scene
+# graph backend) is launched right after each launch of the application, in the same fixture
+# environment; the goal is a first frame at most 1.5 times its own.
 # The application runs on a fixture home under the bench's own folder; the first frame is the
 # scene graph's "frame rendered" line (qt.scenegraph.time.renderloop), taken when it arrives,
 # so the time includes loading the libraries, the QML and everything the frame waits for.
@@ -19,19 +24,26 @@ runs=5
 display=:53
 offscreen_only=0
 against=""
+bare=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
     --against) against="$2"; shift 2 ;;
+    --bare) bare="$2"; shift 2 ;;
     --display) display="$2"; shift 2 ;;
     --folder) folder="$2"; shift 2 ;;
     --offscreen-only) offscreen_only=1; shift ;;
-    *) echo "usage: $0 [--runs N] [--binary PATH] [--against PATH] [--display :N] [--folder DIR] [--offscreen-only]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--binary PATH] [--against PATH] [--bare PATH] [--display :N] [--folder DIR] [--offscreen-only]" >&2; exit 2 ;;
   esac
 done
 [ -x "$binary" ] || { echo "no application at $binary (build the Corvane target)" >&2; exit 1; }
 [ -z "$against" ] || [ -x "$against" ] || { echo "no application at $against" >&2; exit 1; }
+if [ -z "$bare" ]; then
+  bare="$build_dir/bench/bare_window"
+  cmake --build "$build_dir" --target bare_window >/dev/null || { echo "could not build bare_window" >&2; exit 1; }
+fi
+[ -x "$bare" ] || { echo "no bare window at $bare" >&2; exit 1; }
 mkdir -p "$folder/home"
 if [ "$offscreen_only" = 1 ]; then
   pids=()
@@ -90,34 +102,61 @@ platforms=(offscreen)
 [ "$offscreen_only" = 1 ] || platforms+=(xcb)
 builds=(this)
 [ -z "$against" ] || builds+=(against)
+builds+=(bare)
 declare -A times cpus rsses
 for ((run = 0; run < runs; run++)); do
   for platform in "${platforms[@]}"; do
     for build in "${builds[@]}"; do
-      program=$binary
-      [ "$build" = this ] || program=$against
+      case "$build" in
+        this) program=$binary ;;
+        against) program=$against ;;
+        bare) program=$bare ;;
+      esac
       result=$(one_run "$platform" "$program")
       read -r ms cpu rss rest <<<"$result"
       times[$build.$platform]+="$ms "
       cpus[$build.$platform]+="$cpu "
       rsses[$build.$platform]+="$rss "
       label=$platform
-      [ "$build" = this ] || label="$platform, against"
+      [ "$build" = this ] || label="$platform, $build"
       echo "run $run $label: first frame ${ms} ms (cpu ${cpu} ms), resident $((rss / 1024)) MiB (frame ${rest})"
     done
   done
 done
 echo
+declare -A medians cpu_medians
 for build in "${builds[@]}"; do
-  [ "$build" = this ] || echo "against $against:"
+  case "$build" in
+    against) echo "against $against:" ;;
+    bare) echo "bare window $bare:" ;;
+  esac
   for platform in "${platforms[@]}"; do
     ms=$(tr ' ' '\n' <<<"${times[$build.$platform]}" | grep . | median)
     cpu=$(tr ' ' '\n' <<<"${cpus[$build.$platform]}" | grep . | median)
     rss=$(tr ' ' '\n' <<<"${rsses[$build.$platform]}" | grep . | median)
+    medians[$build.$platform]=$ms
+    cpu_medians[$build.$platform]=$cpu
+    if [ "$build" = bare ]; then
+      printf "first frame, %-9s median %5d ms   (cpu %d ms)\n" "$platform" "$ms" "$cpu"
+      printf "resident after start, %-9s %5d MiB\n" "$platform" "$((rss / 1024))"
+      continue
+    fi
     printf "first frame, %-9s median %5d ms   goal < 300 ms   %s   (cpu %d ms)\n" "$platform" "$ms" \
       "$([ "$ms" -lt 300 ] && echo met || echo "not met")" "$cpu"
     printf "resident after start, %-9s %5d MiB  goal < 120 MiB  %s\n" "$platform" "$((rss / 1024))" \
       "$([ "$rss" -lt $((120 * 1024)) ] && echo met || echo "not met")"
+  done
+done
+echo
+for build in "${builds[@]}"; do
+  [ "$build" != bare ] || continue
+  for platform in "${platforms[@]}"; do
+    awk -v name="$build" -v p="$platform" -v a="${medians[$build.$platform]}" -v b="${medians[bare.$platform]}" \
+      -v ca="${cpu_medians[$build.$platform]}" -v cb="${cpu_medians[bare.$platform]}" 'BEGIN {
+        r = b > 0 ? a / b : 0; rc = cb > 0 ? ca / cb : 0
+        printf "ratio to the bare window, %s, %-9s %.2fx (cpu %.2fx)   goal <= 1.5x   %s\n", name, p, r, rc,
+          (r <= 1.5 ? "met" : "not met")
+      }'
   done
 done
 echo "(load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each)"

@@ -42,28 +42,36 @@ MenuBar {
             appMenu.popup(item, 0, item ? item.height : 0)
     }
 
+    // Plain items: no submenu arrow and no check mark. The style's pictures for them would be
+    // the first image the window loads, which loads every image format plugin before the
+    // first frame.
+    component PlainMenuItem: MenuItem {
+        arrow: null
+        indicator: null
+    }
+
     Menu {
         id: appMenu
         objectName: "appMenuBar.menu"
         title: "Corvane"
-        MenuItem {
+        PlainMenuItem {
             objectName: "menu.about"
             text: Texts.t("关于 Corvane")
             onTriggered: bar.shell.showAbout()
         }
         MenuSeparator { }
-        MenuItem {
+        PlainMenuItem {
             objectName: "menu.panel"
             text: Texts.t("托盘面板")
             onTriggered: bar.shell.togglePanel()
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "menu.settings"
             text: Texts.t("设置")
             onTriggered: bar.shell.showSettings()
         }
         MenuSeparator { }
-        MenuItem {
+        PlainMenuItem {
             objectName: "menu.quit"
             text: Texts.t("退出 Corvane")
             onTriggered: bar.shell.quit()

@@ -6,6 +6,7 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -46,8 +47,15 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         delete oldNode;
         return nullptr;
     }
-    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // Cleared by calloc: a large image comes as fresh zero pages that need no clearing, and
+    // pages a painting leaves transparent are never written.
+    const qsizetype bytesPerLine = qsizetype(imageSize.width()) * 4;
+    void *pixels = std::calloc(size_t(bytesPerLine) * size_t(imageSize.height()), 1);
+    if (!pixels)
+        return oldNode;
+    QImage image(
+        static_cast<uchar *>(pixels), imageSize.width(), imageSize.height(), bytesPerLine,
+        QImage::Format_ARGB32_Premultiplied, [](void *data) { std::free(data); }, pixels);
     {
         QPainter painter(&image);
         if (antialiasing())
