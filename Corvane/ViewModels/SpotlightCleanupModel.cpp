@@ -424,9 +424,8 @@ bool SpotlightCleanupModel::readIndexSize()
         [read = m_environment.read, availability = m_environment.availability, current = m_helperAvailability] {
             SpotlightIndexReadResult result =
                 read ? read()
-                     : SpotlightIndexReadResult(
-                         Unexpected{SpotlightIndexError::make(Kind::operationFailed, "无法读取 locate 索引占用。",
-                                                              std::nullopt)});
+                     : SpotlightIndexReadResult(Unexpected{
+                         SpotlightIndexError::make(Kind::operationFailed, "无法读取 locate 索引占用。", std::nullopt)});
             return Outcome{std::move(result), availability ? availability() : current};
         },
         [this](const Outcome &outcome) {
