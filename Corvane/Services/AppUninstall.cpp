@@ -168,28 +168,28 @@ CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime 
 
 QString resultMessage(const CleanOperation &operation)
 {
-    const qint64 failed = operation.failedRecords().size();
+    const auto movedText = [](qint64 count, qint64 bytes) {
+        return formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
+                          {count, formatByteCount(quint64(bytes))});
+    };
+    QString message;
     const auto removed = std::find_if(operation.records.cbegin(), operation.records.cend(),
                                       [](const CleanRecord &r) { return r.state == CleanRecord::State::removed; });
     if (removed != operation.records.cend()) {
-        QString message =
-            formatText(localizedText(QStringLiteral("已卸载 %@。")), {removed->displayName.value_or(QString())});
+        // The operation's bytes count the removed application too: name only the moves here.
+        message = formatText(localizedText(QStringLiteral("已卸载 %@。")), {removed->displayName.value_or(QString())});
         if (operation.trashedCount() > 0) {
             qint64 trashedBytes = 0;
             for (const CleanRecord &r : operation.records) {
                 if (r.state == CleanRecord::State::trashed)
                     trashedBytes = saturatingAdd(trashedBytes, r.size);
             }
-            message += formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
-                                  {qint64(operation.trashedCount()), formatByteCount(quint64(trashedBytes))});
+            message += movedText(qint64(operation.trashedCount()), trashedBytes);
         }
-        if (failed > 0)
-            message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {failed});
-        return message;
+    } else {
+        message = movedText(qint64(operation.trashedCount()), operation.bytes);
     }
-    QString message = formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
-                                 {qint64(operation.trashedCount()), formatByteCount(quint64(operation.bytes))});
-    if (failed > 0)
+    if (const qint64 failed = operation.failedRecords().size(); failed > 0)
         message += formatText(localizedText(QStringLiteral("，%lld 项失败")), {failed});
     return message;
 }

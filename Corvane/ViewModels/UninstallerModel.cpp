@@ -321,47 +321,36 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
         return AppUninstall::moveLeftovers(leftovers, move, journal.get());
     };
 
-    if (app.kind == InstalledApp::Kind::flatpak) {
-        // Removed by flatpak itself; the ticked leftovers follow once it is gone.
+    const bool isFlatpak = app.kind == InstalledApp::Kind::flatpak;
+    if (isFlatpak || !authorized) {
+        // A Flatpak is removed by flatpak itself, a bundle moved to the Trash; the ticked
+        // leftovers follow once the application is gone.
         Background::runInBackground(
             this,
-            [app, chosen, moveLeftovers, flatpak = *m_environment.flatpak, journal] {
+            [app, isFlatpak, chosen, moveLeftovers, flatpak = *m_environment.flatpak, move = m_environment.plainMove,
+             journal] {
                 BodyResult result;
-                const auto removed = AppUninstall::removeFlatpak(app, flatpak, journal.get(), [&] {
-                    // The process table said no already; flatpak's own list of instances has the last word.
-                    const auto running = Flatpak::runningApps(flatpak);
-                    return std::optional<bool>(running && running->contains(app.bundleID));
-                });
-                if (!removed) {
-                    result.refusedRunning = removed.error().code == EBUSY;
-                    result.appError = removed.error();
-                    return result;
+                if (isFlatpak) {
+                    const auto removed = AppUninstall::removeFlatpak(app, flatpak, journal.get(), [&] {
+                        // The process table said no already; flatpak's own list of instances has the last word.
+                        const auto running = Flatpak::runningApps(flatpak);
+                        return std::optional<bool>(running && running->contains(app.bundleID));
+                    });
+                    if (!removed) {
+                        result.refusedRunning = removed.error().code == EBUSY;
+                        result.appError = removed.error();
+                        return result;
+                    }
+                    result.appRecord = *removed;
+                } else {
+                    const auto moved = AppUninstall::moveApp(app, move, journal.get());
+                    if (!moved) {
+                        result.appError = moved.error();
+                        return result;
+                    }
+                    result.appTrashedPath = moved->trashedPath;
+                    result.appRecord = *moved;
                 }
-                result.appRecord = *removed;
-                result.leftoverRecords = moveLeftovers(chosen);
-                if (journal)
-                    journal->sync();
-                return result;
-            },
-            [this, app, record, journal](const BodyResult &result) {
-                finishUninstall(app, false, result, record, journal);
-            },
-            Background::userInitiated);
-        return true;
-    }
-
-    if (!authorized) {
-        Background::runInBackground(
-            this,
-            [app, chosen, moveLeftovers, move = m_environment.plainMove, journal] {
-                BodyResult result;
-                const auto moved = AppUninstall::moveApp(app, move, journal.get());
-                if (!moved) {
-                    result.appError = moved.error();
-                    return result;
-                }
-                result.appTrashedPath = moved->trashedPath;
-                result.appRecord = *moved;
                 result.leftoverRecords = moveLeftovers(chosen);
                 if (journal)
                     journal->sync();
