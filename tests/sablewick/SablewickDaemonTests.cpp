@@ -3,6 +3,7 @@
 // a Trash, and files outside it that must never change.
 
 #include "daemon/ChildDaemon.h"
+#include "sablewick/SablewickFiles.h"
 
 #include "Common/Frames.h"
 #include "Common/SablewickWire.h"
@@ -34,33 +35,6 @@ std::string selfExecutable()
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool exists(const std::string &path)
-{
-    struct stat info
-    { };
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-UninstallIdentity identityOf(const std::string &path)
-{
-    const auto identity = UninstallIdentity::capture(path);
-    EXPECT_TRUE(identity);
-    return identity ? *identity : UninstallIdentity{};
 }
 
 std::string authorization()

@@ -3,6 +3,7 @@
 // mount namespace), the top-directory Trash, and the shared Trash and name rules.
 
 #include "daemon/ChildDaemon.h"
+#include "sablewick/SablewickFiles.h"
 
 #include "Common/TrashRules.h"
 #include "Sablewick/UserTrash.h"
@@ -20,33 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeAll(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool exists(const std::string &path)
-{
-    struct stat info
-    { };
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-UninstallIdentity identityOf(const std::string &path)
-{
-    const auto identity = UninstallIdentity::capture(path);
-    EXPECT_TRUE(identity);
-    return identity ? *identity : UninstallIdentity{};
-}
 
 struct UserTrashTest : ::testing::Test
 {
