@@ -1,10 +1,9 @@
 #include "Services/GnomeShellExtensions.h"
 
+#include "support/PlatformFixtures.h"
 #include "support/ProcessFixtures.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -17,10 +16,7 @@ QString qs(const std::string &text)
 
 void writeText(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    ASSERT_TRUE(platformWriteFile(path, content));
 }
 
 QStringList summary(const QList<AppExtension> &items)
