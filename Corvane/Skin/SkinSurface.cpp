@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -179,12 +180,20 @@ void boxBlurColumns(const std::vector<uchar> &src, std::vector<uchar> &dst, int 
     }
 }
 
+// The half width of the box for σ; 0 for no blur.
+int boxRadius(qreal sigma)
+{
+    if (sigma < 0.5)
+        return 0;
+    // Three box passes approximate a Gaussian: box width from σ.
+    return std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+}
+
 void blurAlpha(std::vector<uchar> &alpha, int w, int h, qreal sigma)
 {
-    if (sigma < 0.5 || w <= 0 || h <= 0)
+    const int r = boxRadius(sigma);
+    if (r == 0 || w <= 0 || h <= 0)
         return;
-    // Three box passes approximate a Gaussian: box width from σ.
-    const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
     const std::vector<uchar> average = boxAverages(2 * r + 1);
     // Only the rims of the shape change; both planes hold the unchanging parts throughout.
     const std::vector<BlurSpan> spans = blurSpans(alpha, w, h, 3 * r);
@@ -198,6 +207,115 @@ void blurAlpha(std::vector<uchar> &alpha, int w, int h, qreal sigma)
 QPolygonF polygon(const QList<QPointF> &points)
 {
     return QPolygonF(points);
+}
+
+// The shadow of a path over `size` device pixels from the area's top left (the image itself at ratio 1).
+QImage shadowPlane(const QPainterPath &path, const QPointF &origin, const QSize &size, const QColor &color,
+                   qreal radius, const QPointF &offset, qreal pixelRatio)
+{
+    const int w = size.width();
+    const int h = size.height();
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(pixelRatio, pixelRatio);
+        p.translate(-origin + offset);
+        p.fillPath(path, Qt::black);
+    }
+    std::vector<uchar> alpha(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(mask.constScanLine(y), w, alpha.begin() + ptrdiff_t(y) * w);
+    blurAlpha(alpha, w, h, radius / 2.0 * pixelRatio);
+
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QRgb base = color.rgba();
+    // The tinted pixel for each coverage.
+    std::array<QRgb, 256> tinted;
+    for (int coverage = 0; coverage < 256; ++coverage)
+        tinted[size_t(coverage)] =
+            qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), coverage * qAlpha(base) / 255));
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const uchar *coverage = alpha.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            line[x] = tinted[coverage[x]];
+    }
+    // Shadows fall outside the shape only, so translucent surfaces stay clean.
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixelRatio, pixelRatio);
+    p.translate(-origin);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    p.fillPath(path, Qt::black);
+    p.end();
+    return out;
+}
+
+// How far a shape's corners reach in from each side; past that its outline runs straight
+// along the sides. None for shapes curved throughout.
+std::optional<qreal> cornerReach(SkinSurface::Shape shape, const QRectF &rect, qreal radius, qreal cut)
+{
+    const qreal half = std::min(rect.width(), rect.height()) / 2;
+    switch (shape) {
+    case SkinSurface::Rectangle:
+        return 0.0;
+    case SkinSurface::RoundedRect:
+        return std::clamp(radius, 0.0, half);
+    case SkinSurface::Capsule:
+        return half;
+    case SkinSurface::Chamfer:
+    case SkinSurface::ResonanceCut:
+        return std::max(0.0, cut);
+    case SkinSurface::SegmentCut:
+        return SegmentOutline{0, cut}.effectiveCut(rect);
+    case SkinSurface::CyberpunkPanel:
+        return std::max(0.0, std::min(cut, half));
+    case SkinSurface::CyberpunkButton:
+        return CyberpunkButtonShape::cut;
+    case SkinSurface::Ellipse:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Along one axis of a plane `size` pixels long: [from, to) holds identical lines.
+struct Run
+{
+    int from = 0;
+    int to = 0;
+};
+
+// The lines of a plane that cross a shape spanning device pixels [low, high) only through its
+// straight sides, `corner` away from its ends, with a pixel to spare for antialiasing.
+Run straightRun(qreal low, qreal high, qreal corner, int size)
+{
+    const qreal from = std::ceil(low + corner) + 1;
+    const qreal to = std::floor(high - corner) - 1;
+    if (!(from < to))
+        return {};
+    return {int(std::clamp<qreal>(from, 0, size)), int(std::clamp<qreal>(to, 0, size))};
+}
+
+// How many lines of a shadow plane `size` long can go: those of the run where the blurred
+// shape (spanning [low, high) moved by `shift`) and the cut-out shape are both straight and
+// the blur reaches no end, all but the run's first line, which stays at `band`. Only whole
+// steps of `pixelRatio` that come back to whole pixels, so the narrowed shape rasterises alike.
+int removableLines(qreal low, qreal high, qreal shift, qreal corner, int size, int reach, qreal pixelRatio, int *band)
+{
+    const Run blurred = straightRun(low + shift, high + shift, corner, size);
+    const Run cutOut = straightRun(low, high, corner, size);
+    const int from = std::max(blurred.from + reach, cutOut.from);
+    const int to = std::min(blurred.to - reach, cutOut.to);
+    *band = 0;
+    int extra = to - from - 1;
+    while (extra > 0 && (extra / pixelRatio) * pixelRatio != extra)
+        --extra;
+    if (extra <= 0)
+        return 0;
+    *band = from;
+    return extra;
 }
 } // namespace
 
@@ -316,53 +434,20 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
 QImage SkinSurface::shadowImage(const QPainterPath &path, const QRectF &area, const QColor &color, qreal radius,
                                 const QPointF &offset, qreal pixelRatio)
 {
-    const int w = std::max(1, int(std::ceil(area.width() * pixelRatio)));
-    const int h = std::max(1, int(std::ceil(area.height() * pixelRatio)));
-    QImage mask(w, h, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(pixelRatio, pixelRatio);
-        p.translate(-area.topLeft() + offset);
-        p.fillPath(path, Qt::black);
-    }
-    std::vector<uchar> alpha(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(mask.constScanLine(y), w, alpha.begin() + ptrdiff_t(y) * w);
-    blurAlpha(alpha, w, h, radius / 2.0 * pixelRatio);
-
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    const QRgb base = color.rgba();
-    // The tinted pixel for each coverage.
-    std::array<QRgb, 256> tinted;
-    for (int coverage = 0; coverage < 256; ++coverage)
-        tinted[size_t(coverage)] =
-            qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), coverage * qAlpha(base) / 255));
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const uchar *coverage = alpha.data() + size_t(y) * w;
-        for (int x = 0; x < w; ++x)
-            line[x] = tinted[coverage[x]];
-    }
-    // Shadows fall outside the shape only, so translucent surfaces stay clean.
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(pixelRatio, pixelRatio);
-    p.translate(-area.topLeft());
-    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    p.fillPath(path, Qt::black);
-    p.end();
+    const QSize size(std::max(1, int(std::ceil(area.width() * pixelRatio))),
+                     std::max(1, int(std::ceil(area.height() * pixelRatio))));
+    QImage out = shadowPlane(path, area.topLeft(), size, color, radius, offset, pixelRatio);
     out.setDevicePixelRatio(pixelRatio);
     return out;
 }
 
-QImage SkinSurface::cachedShadowImage(Shape shape, const QRectF &rect, qreal radius, qreal cut, const QRectF &area,
-                                      const QColor &color, qreal blur, const QPointF &offset, qreal pixelRatio)
+SkinSurface::Patches SkinSurface::cachedShadow(Shape shape, const QRectF &rect, qreal radius, qreal cut,
+                                               const QRectF &area, const QColor &color, qreal blur,
+                                               const QPointF &offset, qreal pixelRatio)
 {
     // Blurring is the costly part of a first frame; pages repeat the same few cards.
     static QMutex mutex;
-    static QCache<QString, QImage> cache(16 * 1024); // cost in KiB
+    static QCache<QString, Patches> cache(16 * 1024); // cost in KiB
     const QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8,%9,%10,%11|%12|%13|%14,%15|%16")
                             .arg(int(shape))
                             .arg(rect.x())
@@ -382,13 +467,69 @@ QImage SkinSurface::cachedShadowImage(Shape shape, const QRectF &rect, qreal rad
                             .arg(pixelRatio);
     {
         QMutexLocker lock(&mutex);
-        if (const QImage *found = cache.object(key))
+        if (const Patches *found = cache.object(key))
             return *found;
     }
-    QImage image = shadowImage(outline(shape, rect, radius, cut), area, color, blur, offset, pixelRatio);
+    const int w = std::max(1, int(std::ceil(area.width() * pixelRatio)));
+    const int h = std::max(1, int(std::ceil(area.height() * pixelRatio)));
+    Patches patches;
+    // Along a straight side the blurred shape is the same at every step: blur a shape shorter by
+    // whole pixels there and repeat the line.
+    if (const std::optional<qreal> reach = cornerReach(shape, rect, radius, cut); reach && pixelRatio > 0) {
+        const int blurReach = 3 * boxRadius(blur / 2.0 * pixelRatio);
+        const QRectF device((rect.x() - area.x()) * pixelRatio, (rect.y() - area.y()) * pixelRatio,
+                            rect.width() * pixelRatio, rect.height() * pixelRatio);
+        patches.extraX = removableLines(device.left(), device.right(), offset.x() * pixelRatio, *reach * pixelRatio, w,
+                                        blurReach, pixelRatio, &patches.bandX);
+        patches.extraY = removableLines(device.top(), device.bottom(), offset.y() * pixelRatio, *reach * pixelRatio, h,
+                                        blurReach, pixelRatio, &patches.bandY);
+    }
+    const QRectF shorter = rect.adjusted(0, 0, -patches.extraX / pixelRatio, -patches.extraY / pixelRatio);
+    patches.image = shadowPlane(outline(shape, shorter, radius, cut), area.topLeft(),
+                                QSize(w - patches.extraX, h - patches.extraY), color, blur, offset, pixelRatio);
     QMutexLocker lock(&mutex);
-    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-    return image;
+    cache.insert(key, new Patches(patches), std::max<qsizetype>(1, patches.image.sizeInBytes() / 1024));
+    return patches;
+}
+
+QImage SkinSurface::Patches::expanded(qreal pixelRatio) const
+{
+    QImage out(image.width() + extraX, image.height() + extraY, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    draw(&p, QPoint(0, 0));
+    p.end();
+    out.setDevicePixelRatio(pixelRatio);
+    return out;
+}
+
+void SkinSurface::Patches::draw(QPainter *painter, const QPoint &at) const
+{
+    if (image.isNull())
+        return;
+    // Columns and rows of the image: before the band, the band, after it; and how wide each
+    // is drawn.
+    const int xs[] = {0, bandX, bandX + 1, image.width()};
+    const int ys[] = {0, bandY, bandY + 1, image.height()};
+    const int widths[] = {bandX, 1 + extraX, image.width() - bandX - 1};
+    const int heights[] = {bandY, 1 + extraY, image.height() - bandY - 1};
+    const bool clearMiddle = qAlpha(image.pixel(bandX, bandY)) == 0;
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    // Stretching a single line copies it.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    int top = at.y();
+    for (int row = 0; row < 3; ++row) {
+        int left = at.x();
+        for (int column = 0; column < 3; ++column) {
+            const QRect source(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]);
+            if (!source.isEmpty() && !(row == 1 && column == 1 && clearMiddle))
+                painter->drawImage(QRect(left, top, widths[column], heights[row]), image, source);
+            left += widths[column];
+        }
+        top += heights[row];
+    }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void SkinSurface::paint(QPainter *painter)
@@ -401,15 +542,21 @@ void SkinSurface::paint(QPainter *painter)
     const QPainterPath path = outline(m_shape, rect, m_radius, m_cut);
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    // Drawn in pieces where item units are device pixels; otherwise whole, as the painter scales it.
+    const bool devicePixels = painter->transform().type() == QTransform::TxNone && ratio == 1;
     for (const QVariant &entry : m_shadows) {
         const QVariantMap s = plain(entry).toMap();
         const QColor color = plain(s.value(QStringLiteral("color"))).value<QColor>();
         if (!color.isValid() || color.alpha() == 0)
             continue;
         const QPointF offset(s.value(QStringLiteral("x")).toReal(), s.value(QStringLiteral("y")).toReal());
-        painter->drawImage(bounds.topLeft(),
-                           cachedShadowImage(Shape(m_shape), rect, m_radius, m_cut, bounds, color,
-                                             s.value(QStringLiteral("radius")).toReal(), offset, ratio));
+        const Patches shadow = cachedShadow(Shape(m_shape), rect, m_radius, m_cut, bounds, color,
+                                            s.value(QStringLiteral("radius")).toReal(), offset, ratio);
+        if (devicePixels) {
+            shadow.draw(painter, QPoint(0, 0));
+        } else {
+            painter->drawImage(bounds.topLeft(), shadow.expanded(ratio));
+        }
     }
     for (const QVariant &fill : m_fills)
         painter->fillPath(path, skinBrush(fill, rect));

@@ -4,11 +4,12 @@
 #include "Skin/SkinStyle.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class QImage;
+class QPainter;
 
 // A filled and outlined skin shape in one painted item: fills stacked bottom to top and
 // clipped to the shape, an outline (centred on the edge or inside it) and soft shadows that
@@ -63,10 +64,29 @@ public:
     // with the path itself cut out. The image covers `area` at the given pixel ratio.
     static QImage shadowImage(const QPainterPath &path, const QRectF &area, const QColor &color, qreal radius,
                               const QPointF &offset, qreal pixelRatio);
-    // The same for the outline of a shape in `rect`, kept in a cache shared by every surface
-    // (bounded in bytes, safe from any render thread): equal surfaces blur once.
-    static QImage cachedShadowImage(Shape shape, const QRectF &rect, qreal radius, qreal cut, const QRectF &area,
-                                    const QColor &color, qreal blur, const QPointF &offset, qreal pixelRatio);
+    // A shadow image with a run of identical columns and a run of identical rows each kept
+    // once: the full shadow is the image with column `bandX` repeated `extraX` more times and
+    // row `bandY` `extraY` more times. Pixels are device pixels.
+    struct Patches
+    {
+        QImage image;
+        int bandX = 0;
+        int extraX = 0;
+        int bandY = 0;
+        int extraY = 0;
+
+        // The full shadow, at the pixel ratio.
+        QImage expanded(qreal pixelRatio) const;
+        // Draws the full shadow with its top left at `at`, the band stretched and a transparent
+        // middle left out; the painter must map units to pixels one to one.
+        void draw(QPainter *painter, const QPoint &at) const;
+    };
+    // The shadow of the outline of a shape in `rect`, kept in a cache shared by every surface
+    // (bounded in bytes, safe from any render thread): equal surfaces blur once. Shapes whose
+    // outline runs straight between its corners blur only their corners and one line of each
+    // straight middle, which repeat over the rest.
+    static Patches cachedShadow(Shape shape, const QRectF &rect, qreal radius, qreal cut, const QRectF &area,
+                                const QColor &color, qreal blur, const QPointF &offset, qreal pixelRatio);
 
     void paint(QPainter *painter) override;
     // Inside the shape (not merely the item), so a control can use the surface as its

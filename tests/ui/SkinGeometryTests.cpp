@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -242,25 +243,25 @@ TEST(SkinSurfaceShadow, CachedShadowsMatchAndAreShared)
     const QColor color(0, 0, 0, 80);
     const QImage direct = SkinSurface::shadowImage(SkinSurface::outline(SkinSurface::RoundedRect, rect, 8, 0), area,
                                                    color, 12, QPointF(0, 4), 2.0);
-    const QImage first =
-        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 4), 2.0);
-    const QImage second =
-        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 4), 2.0);
-    EXPECT_EQ(first, direct);
-    EXPECT_EQ(first.devicePixelRatio(), 2.0);
+    const SkinSurface::Patches first =
+        SkinSurface::cachedShadow(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 4), 2.0);
+    const SkinSurface::Patches second =
+        SkinSurface::cachedShadow(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 4), 2.0);
+    EXPECT_EQ(first.expanded(2.0), direct);
+    EXPECT_EQ(first.expanded(2.0).devicePixelRatio(), 2.0);
     // The second surface reuses the first one's pixels.
-    EXPECT_EQ(second.cacheKey(), first.cacheKey());
+    EXPECT_EQ(second.image.cacheKey(), first.image.cacheKey());
 
     // Any change of shape, colour, blur or offset is a different shadow.
-    const QImage otherColour = SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area,
-                                                              QColor(255, 0, 0, 80), 12, QPointF(0, 4), 2.0);
-    const QImage otherShape =
-        SkinSurface::cachedShadowImage(SkinSurface::Chamfer, rect, 8, 6, area, color, 12, QPointF(0, 4), 2.0);
-    const QImage otherOffset =
-        SkinSurface::cachedShadowImage(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 6), 2.0);
-    EXPECT_NE(otherColour, first);
-    EXPECT_NE(otherShape, first);
-    EXPECT_NE(otherOffset, first);
+    const SkinSurface::Patches otherColour = SkinSurface::cachedShadow(SkinSurface::RoundedRect, rect, 8, 0, area,
+                                                                       QColor(255, 0, 0, 80), 12, QPointF(0, 4), 2.0);
+    const SkinSurface::Patches otherShape =
+        SkinSurface::cachedShadow(SkinSurface::Chamfer, rect, 8, 6, area, color, 12, QPointF(0, 4), 2.0);
+    const SkinSurface::Patches otherOffset =
+        SkinSurface::cachedShadow(SkinSurface::RoundedRect, rect, 8, 0, area, color, 12, QPointF(0, 6), 2.0);
+    EXPECT_NE(otherColour.expanded(2.0), first.expanded(2.0));
+    EXPECT_NE(otherShape.expanded(2.0), first.expanded(2.0));
+    EXPECT_NE(otherOffset.expanded(2.0), first.expanded(2.0));
 }
 
 namespace {
@@ -366,6 +367,267 @@ TEST(SkinSurfaceShadow, ShadowsMatchThePlainBlurEverywhere)
             for (int x = 0; x < shadow.width(); ++x)
                 differing += shadow.pixel(x, y) != expected.pixel(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+namespace {
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+} // namespace
+
+TEST(SkinSurfaceShadow, NarrowedShadowsExpandToTheFullShadow)
+{
+    // Straight-sided shapes blur a shorter copy of themselves; the band repeated must give the
+    // full blur exactly, whether or not there is room to narrow.
+    enum Narrowing { none, across, down, both };
+    struct Case
+    {
+        const char *what;
+        SkinSurface::Shape shape;
+        QRectF rect;
+        QRectF area;
+        qreal radius;
+        qreal cut;
+        qreal blur;
+        QPointF offset;
+        qreal ratio;
+        Narrowing narrowing;
+    };
+    const Case cases[] = {
+        {"card", SkinSurface::RoundedRect, {40, 40, 300, 120}, {0, 0, 380, 200}, 10, 0, 18, {0, 10}, 1, both},
+        {"card, dense screen",
+         SkinSurface::RoundedRect,
+         {40, 40, 300, 120},
+         {0, 0, 380, 200},
+         10,
+         0,
+         18,
+         {0, 10},
+         2,
+         both},
+        {"fractional place and size",
+         SkinSurface::RoundedRect,
+         {20.3, 17.75, 241.6, 90.4},
+         {0.5, 0.25, 282, 130.5},
+         9.5,
+         0,
+         12,
+         {1.5, 3.25},
+         2,
+         both},
+        {"no blur", SkinSurface::Rectangle, {10.5, 10.25, 200, 80}, {0, 0, 220, 100}, 0, 0, 0, {2, 3}, 1, both},
+        {"sub-pixel blur", SkinSurface::Rectangle, {10, 10, 200, 80}, {0, 0, 220, 100}, 0, 0, 0.4, {0, 0}, 2, both},
+        {"rectangle offset sideways",
+         SkinSurface::Rectangle,
+         {30, 30, 240, 60},
+         {0, 0, 300, 120},
+         0,
+         0,
+         14,
+         {-6, 0},
+         1,
+         both},
+        {"chamfer", SkinSurface::Chamfer, {20, 20, 260, 110}, {0, 0, 300, 150}, 0, 12, 10, {3, 4}, 2, both},
+        {"resonance cut", SkinSurface::ResonanceCut, {16, 16, 200, 90}, {0, 0, 232, 122}, 0, 9, 8, {0, 2}, 1, both},
+        {"segment cut limited by the height",
+         SkinSurface::SegmentCut,
+         {20, 20, 260, 24},
+         {0, 0, 300, 64},
+         0,
+         30,
+         6,
+         {0, 2},
+         2,
+         across},
+        {"cyberpunk panel",
+         SkinSurface::CyberpunkPanel,
+         {18, 18, 300, 140},
+         {0, 0, 336, 176},
+         0,
+         14,
+         12,
+         {4, 4},
+         1,
+         both},
+        {"cyberpunk button",
+         SkinSurface::CyberpunkButton,
+         {12, 12, 140, 36},
+         {0, 0, 164, 60},
+         0,
+         0,
+         6,
+         {0, 3},
+         2,
+         both},
+        {"capsule", SkinSurface::Capsule, {14, 14, 180, 32}, {0, 0, 208, 60}, 0, 0, 8, {0, 2}, 1, across},
+        {"tall capsule", SkinSurface::Capsule, {14, 14, 32, 180}, {0, 0, 60, 208}, 0, 0, 8, {2, 0}, 2, down},
+        {"radius larger than the card",
+         SkinSurface::RoundedRect,
+         {20, 20, 200, 40},
+         {0, 0, 240, 80},
+         60,
+         0,
+         6,
+         {0, 2},
+         1,
+         across},
+        {"offset past the shape",
+         SkinSurface::RoundedRect,
+         {10, 10, 200, 30},
+         {0, 0, 280, 120},
+         4,
+         0,
+         6,
+         {40, 50},
+         1,
+         across},
+        {"shadow over the top edge",
+         SkinSurface::RoundedRect,
+         {10, 4, 200, 30},
+         {0, 0, 220, 44},
+         4,
+         0,
+         10,
+         {0, 0},
+         1,
+         across},
+        {"shadow over the top edge",
+         SkinSurface::RoundedRect,
+         {10, 4, 200, 30},
+         {0, 0, 220, 44},
+         4,
+         0,
+         10,
+         {0, 0},
+         1,
+         across},
+        {"shape beyond the area",
+         SkinSurface::Rectangle,
+         {-30, 10, 400, 60},
+         {0, 0, 300, 80},
+         0,
+         0,
+         8,
+         {0, 0},
+         1,
+         both},
+        {"blur wider than the shape",
+         SkinSurface::RoundedRect,
+         {40, 40, 30, 20},
+         {0, 0, 110, 100},
+         4,
+         0,
+         40,
+         {0, 0},
+         1,
+         none},
+        {"blur wider than a long shape",
+         SkinSurface::RoundedRect,
+         {60, 60, 300, 20},
+         {0, 0, 420, 140},
+         4,
+         0,
+         40,
+         {0, 6},
+         2,
+         across},
+        {"thin sliver", SkinSurface::Rectangle, {10, 20.5, 100, 0.4}, {0, 0, 120, 40}, 0, 0, 6, {0, 0}, 1, across},
+        {"fractional ratio", SkinSurface::RoundedRect, {12, 12, 200, 90}, {0, 0, 224, 114}, 8, 0, 7, {1, 2}, 1.5, both},
+        {"ellipse", SkinSurface::Ellipse, {20, 20, 300, 100}, {0, 0, 340, 140}, 0, 0, 10, {0, 4}, 1, none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QColor color(20, 40, 60, 150);
+        const QImage full = SkinSurface::shadowImage(SkinSurface::outline(c.shape, c.rect, c.radius, c.cut), c.area,
+                                                     color, c.blur, c.offset, c.ratio);
+        const SkinSurface::Patches patches =
+            SkinSurface::cachedShadow(c.shape, c.rect, c.radius, c.cut, c.area, color, c.blur, c.offset, c.ratio);
+        EXPECT_EQ(patches.extraX > 0, c.narrowing == across || c.narrowing == both);
+        EXPECT_EQ(patches.extraY > 0, c.narrowing == down || c.narrowing == both);
+        const QImage expanded = patches.expanded(c.ratio);
+        ASSERT_EQ(expanded.size(), full.size());
+        EXPECT_EQ(expanded.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(largestDifference(expanded, full), 0);
+    }
+}
+
+namespace {
+// A surface with shadows only, painted as its item paints it: on an image of whole pixels, the
+// painter scaled from item units to them.
+QImage paintedShadows(SkinSurface &surface, const QSize &pixels)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(qreal(pixels.width()) / std::round(surface.width()),
+                  qreal(pixels.height()) / std::round(surface.height()));
+    surface.paint(&painter);
+    return image;
+}
+} // namespace
+
+TEST(SkinSurfaceShadow, PaintedShadowsMatchTheFullShadows)
+{
+    // Two stacked shadows, one falling clear of the shape so that the middle is not cut out.
+    const QVariantList shadows{
+        QVariantMap{{"color", QColor(0, 0, 0, 90)}, {"radius", 16}, {"x", 0}, {"y", 6}},
+        QVariantMap{{"color", QColor(200, 30, 30, 160)}, {"radius", 4}, {"x", 0}, {"y", 70}},
+    };
+    struct Case
+    {
+        const char *what;
+        SkinSurface::Shape shape;
+        QSizeF size;
+        QSize pixels;
+    };
+    const Case cases[] = {
+        {"rounded card", SkinSurface::RoundedRect, {340, 150}, {340, 150}},
+        {"chamfered card", SkinSurface::Chamfer, {300, 120}, {300, 120}},
+        // Scaled painters draw the whole shadow.
+        {"fractional size", SkinSurface::RoundedRect, {300.6, 120.4}, {301, 120}},
+        {"dense screen", SkinSurface::RoundedRect, {340, 150}, {680, 300}},
+        {"ellipse", SkinSurface::Ellipse, {200, 120}, {200, 120}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinSurface surface;
+        surface.setShape(c.shape);
+        surface.setRadius(10);
+        surface.setCut(10);
+        surface.setInset(24);
+        surface.setSize(c.size);
+        surface.setShadows(shadows);
+        const QImage painted = paintedShadows(surface, c.pixels);
+
+        QImage expected(c.pixels, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(qreal(c.pixels.width()) / std::round(c.size.width()),
+                      qreal(c.pixels.height()) / std::round(c.size.height()));
+        const QRectF bounds(QPointF(0, 0), c.size);
+        const QRectF rect = bounds.adjusted(24, 24, -24, -24);
+        for (const QVariant &entry : shadows) {
+            const QVariantMap s = entry.toMap();
+            painter.drawImage(QPointF(0, 0),
+                              SkinSurface::shadowImage(SkinSurface::outline(c.shape, rect, 10, 10), bounds,
+                                                       s["color"].value<QColor>(), s["radius"].toReal(),
+                                                       QPointF(s["x"].toReal(), s["y"].toReal()), 1));
+        }
+        painter.end();
+        EXPECT_EQ(largestDifference(painted, expected), 0);
     }
 }
 
