@@ -21,10 +21,12 @@ public:
         ++paints;
         deviceSize = QSize(painter->device()->width(), painter->device()->height());
         antialiased = painter->testRenderHint(QPainter::Antialiasing);
-        painter->fillRect(QRectF(0, 0, width(), height()), colour);
+        painter->fillRect(QRectF(0, 0, paintedWidth < 0 ? width() : paintedWidth, height()), colour);
     }
 
     QColor colour = Qt::red;
+    // How much of its width it paints; all of it when negative.
+    qreal paintedWidth = -1;
     int paints = 0;
     QSize deviceSize;
     bool antialiased = false;
@@ -86,6 +88,38 @@ TEST(ImagePaintedItem, EveryUpdateAndResizePaintsAgain)
     shown.item->setPosition(QPointF(0, 0));
     EXPECT_EQ(shown.frame().pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(shown.item->paints, 5);
+}
+
+TEST(ImagePaintedItem, ImagesOfEverySizeStartTransparent)
+{
+    // Small images come from the heap, large ones from their own mappings of whole huge pages
+    // (one, several, just below and at the size where they start); each repaint takes a fresh
+    // image and only the painted left part may show.
+    const QSize sizes[] = {{40, 30}, {362, 362}, {512, 256}, {700, 400}, {1000, 700}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QQuickWindow window;
+        window.resize(size.width() + 20, size.height() + 20);
+        window.setColor(Qt::white);
+        auto *item = new FilledItem(window.contentItem());
+        item->setPosition(QPointF(10, 10));
+        item->setSize(size);
+        item->paintedWidth = size.width() / 2;
+        for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue), QColor(Qt::green)}) {
+            item->colour = colour;
+            item->update();
+            const QImage frame = window.grabWindow();
+            ASSERT_FALSE(frame.isNull());
+            const int middle = 10 + size.width() / 2;
+            const int bottom = 10 + size.height() - 1;
+            EXPECT_EQ(frame.pixelColor(10, 10), colour);
+            EXPECT_EQ(frame.pixelColor(middle - 1, bottom), colour);
+            EXPECT_EQ(frame.pixelColor(middle, 10), QColor(Qt::white));
+            EXPECT_EQ(frame.pixelColor(10 + size.width() - 1, bottom), QColor(Qt::white));
+            EXPECT_EQ(frame.pixelColor(10 + size.width() - 1, 10 + size.height() / 2), QColor(Qt::white));
+        }
+        EXPECT_EQ(item->deviceSize, size);
+    }
 }
 
 TEST(ImagePaintedItem, NothingIsPaintedForAnEmptyItemAndItReturnsWhenItHasASize)

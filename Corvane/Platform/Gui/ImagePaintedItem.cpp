@@ -6,8 +6,11 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/mman.h>
 
 namespace {
 // The item's node: the image node, and the texture it shows, owned here (whether an image
@@ -21,6 +24,64 @@ public:
     QSGImageNode *image;
     QSGTexture *texture = nullptr;
 };
+
+// Images from this size on take whole huge pages; the rest of the last one goes unused, so
+// smaller images stay on the heap.
+constexpr size_t hugeImageBytes = 512 * 1024;
+constexpr size_t hugePage = 2 * 1024 * 1024;
+
+struct Mapping
+{
+    void *start;
+    size_t length;
+};
+
+// Fresh zero pages, mapped at a huge page boundary and offered to the kernel as huge pages: a
+// painting then faults once per 2 MiB instead of once per 4 KiB, and faults are dear on virtual
+// machines. Null if nothing could be mapped.
+Mapping hugeMapping(size_t bytes)
+{
+    const size_t length = (bytes + hugePage - 1) / hugePage * hugePage;
+    void *reserved = mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED)
+        return {nullptr, 0};
+    // Trim to the aligned part.
+    auto *const begin = static_cast<char *>(reserved);
+    const uintptr_t misalignment = reinterpret_cast<uintptr_t>(begin) % hugePage;
+    const size_t head = misalignment ? hugePage - misalignment : 0;
+    if (head > 0)
+        munmap(begin, head);
+    munmap(begin + head + length, hugePage - head);
+    madvise(begin + head, length, MADV_HUGEPAGE);
+    return {begin + head, length};
+}
+
+// A transparent image of the given size. Small ones come from calloc (cleared heap memory or
+// fresh zero pages); pages a painting leaves transparent are never written either way.
+QImage clearedImage(const QSize &size, qsizetype bytesPerLine)
+{
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    if (bytes >= hugeImageBytes) {
+        const Mapping mapping = hugeMapping(bytes);
+        if (mapping.start) {
+            return QImage(
+                static_cast<uchar *>(mapping.start), size.width(), size.height(), bytesPerLine,
+                QImage::Format_ARGB32_Premultiplied,
+                [](void *info) {
+                    const auto *own = static_cast<Mapping *>(info);
+                    munmap(own->start, own->length);
+                    delete own;
+                },
+                new Mapping(mapping));
+        }
+    }
+    void *pixels = std::calloc(bytes, 1);
+    if (!pixels)
+        return {};
+    return QImage(
+        static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void *data) { std::free(data); }, pixels);
+}
 } // namespace
 
 ImagePaintedItem::ImagePaintedItem(QQuickItem *parent) : QQuickItem(parent)
@@ -47,15 +108,10 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         delete oldNode;
         return nullptr;
     }
-    // Cleared by calloc: a large image comes as fresh zero pages that need no clearing, and
-    // pages a painting leaves transparent are never written.
     const qsizetype bytesPerLine = qsizetype(imageSize.width()) * 4;
-    void *pixels = std::calloc(size_t(bytesPerLine) * size_t(imageSize.height()), 1);
-    if (!pixels)
+    QImage image = clearedImage(imageSize, bytesPerLine);
+    if (image.isNull())
         return oldNode;
-    QImage image(
-        static_cast<uchar *>(pixels), imageSize.width(), imageSize.height(), bytesPerLine,
-        QImage::Format_ARGB32_Premultiplied, [](void *data) { std::free(data); }, pixels);
     {
         QPainter painter(&image);
         if (antialiasing())
