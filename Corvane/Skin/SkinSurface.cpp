@@ -445,31 +445,6 @@ SkinSurface::Patches SkinSurface::cachedShadow(Shape shape, const QRectF &rect, 
                                                const QRectF &area, const QColor &color, qreal blur,
                                                const QPointF &offset, qreal pixelRatio)
 {
-    // Blurring is the costly part of a first frame; pages repeat the same few cards.
-    static QMutex mutex;
-    static QCache<QString, Patches> cache(16 * 1024); // cost in KiB
-    const QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8,%9,%10,%11|%12|%13|%14,%15|%16")
-                            .arg(int(shape))
-                            .arg(rect.x())
-                            .arg(rect.y())
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(radius)
-                            .arg(cut)
-                            .arg(area.x())
-                            .arg(area.y())
-                            .arg(area.width())
-                            .arg(area.height())
-                            .arg(color.rgba())
-                            .arg(blur)
-                            .arg(offset.x())
-                            .arg(offset.y())
-                            .arg(pixelRatio);
-    {
-        QMutexLocker lock(&mutex);
-        if (const Patches *found = cache.object(key))
-            return *found;
-    }
     const int w = std::max(1, int(std::ceil(area.width() * pixelRatio)));
     const int h = std::max(1, int(std::ceil(area.height() * pixelRatio)));
     Patches patches;
@@ -485,10 +460,40 @@ SkinSurface::Patches SkinSurface::cachedShadow(Shape shape, const QRectF &rect, 
                                         blurReach, pixelRatio, &patches.bandY);
     }
     const QRectF shorter = rect.adjusted(0, 0, -patches.extraX / pixelRatio, -patches.extraY / pixelRatio);
-    patches.image = shadowPlane(outline(shape, shorter, radius, cut), area.topLeft(),
-                                QSize(w - patches.extraX, h - patches.extraY), color, blur, offset, pixelRatio);
+    const QSize size(w - patches.extraX, h - patches.extraY);
+
+    // Blurring is the costly part of a first frame; pages repeat the same few cards, and cards
+    // that differ only in their straight sides share the shorter shadow.
+    static QMutex mutex;
+    static QCache<QString, QImage> cache(16 * 1024); // cost in KiB
+    const QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8,%9,%10,%11|%12|%13|%14,%15|%16")
+                            .arg(int(shape))
+                            .arg(shorter.x())
+                            .arg(shorter.y())
+                            .arg(shorter.width())
+                            .arg(shorter.height())
+                            .arg(radius)
+                            .arg(cut)
+                            .arg(area.x())
+                            .arg(area.y())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba())
+                            .arg(blur)
+                            .arg(offset.x())
+                            .arg(offset.y())
+                            .arg(pixelRatio);
+    {
+        QMutexLocker lock(&mutex);
+        if (const QImage *found = cache.object(key)) {
+            patches.image = *found;
+            return patches;
+        }
+    }
+    patches.image =
+        shadowPlane(outline(shape, shorter, radius, cut), area.topLeft(), size, color, blur, offset, pixelRatio);
     QMutexLocker lock(&mutex);
-    cache.insert(key, new Patches(patches), std::max<qsizetype>(1, patches.image.sizeInBytes() / 1024));
+    cache.insert(key, new QImage(patches.image), std::max<qsizetype>(1, patches.image.sizeInBytes() / 1024));
     return patches;
 }
 

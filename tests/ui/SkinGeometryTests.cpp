@@ -264,6 +264,32 @@ TEST(SkinSurfaceShadow, CachedShadowsMatchAndAreShared)
     EXPECT_NE(otherOffset.expanded(2.0), first.expanded(2.0));
 }
 
+TEST(SkinSurfaceShadow, CardsDifferingInTheirStraightSidesShareTheBlur)
+{
+    const QColor color(0, 0, 0, 80);
+    const QRectF shortCard(24, 24, 400, 120);
+    const QRectF tallCard(24, 24, 400, 300);
+    const QRectF wideCard(24, 24, 700, 120);
+    const QRectF areas[] = {shortCard.adjusted(-24, -24, 24, 24), tallCard.adjusted(-24, -24, 24, 24),
+                            wideCard.adjusted(-24, -24, 24, 24)};
+    std::vector<SkinSurface::Patches> shadows;
+    for (const QRectF &area : areas) {
+        const QRectF card = area.adjusted(24, 24, -24, -24);
+        shadows.push_back(
+            SkinSurface::cachedShadow(SkinSurface::RoundedRect, card, 12, 0, area, color, 18, QPointF(0, 8), 1));
+        EXPECT_EQ(shadows.back().expanded(1),
+                  SkinSurface::shadowImage(SkinSurface::outline(SkinSurface::RoundedRect, card, 12, 0), area, color, 18,
+                                           QPointF(0, 8), 1));
+    }
+    EXPECT_EQ(shadows[1].image.cacheKey(), shadows[0].image.cacheKey());
+    EXPECT_EQ(shadows[2].image.cacheKey(), shadows[0].image.cacheKey());
+    // A different corner is a different blur.
+    EXPECT_NE(SkinSurface::cachedShadow(SkinSurface::RoundedRect, shortCard, 6, 0, areas[0], color, 18, QPointF(0, 8),
+                                        1)
+                  .image.cacheKey(),
+              shadows[0].image.cacheKey());
+}
+
 namespace {
 // The shadow as defined: the path's coverage through three box blurs (rows, then columns, each
 // rounded to 8 bits, edges reading as zero), tinted, the path cut out.
