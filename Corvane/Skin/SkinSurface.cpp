@@ -317,6 +317,30 @@ int removableLines(qreal low, qreal high, qreal shift, qreal corner, int size, i
     *band = from;
     return extra;
 }
+
+// The full shadow for painters that scale it, kept like the blur so that repaints only draw.
+QImage cachedExpansion(const SkinSurface::Patches &shadow, qreal pixelRatio)
+{
+    static QMutex mutex;
+    static QCache<QString, QImage> cache(16 * 1024); // cost in KiB
+    // An image's cache key is never reused for other pixels.
+    const QString key = QStringLiteral("%1|%2,%3|%4,%5|%6")
+                            .arg(shadow.image.cacheKey())
+                            .arg(shadow.bandX)
+                            .arg(shadow.extraX)
+                            .arg(shadow.bandY)
+                            .arg(shadow.extraY)
+                            .arg(pixelRatio);
+    {
+        QMutexLocker lock(&mutex);
+        if (const QImage *found = cache.object(key))
+            return *found;
+    }
+    const QImage image = shadow.expanded(pixelRatio);
+    QMutexLocker lock(&mutex);
+    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
+}
 } // namespace
 
 QBrush skinBrush(const QVariant &description, const QRectF &rect)
@@ -560,7 +584,7 @@ void SkinSurface::paint(QPainter *painter)
         if (devicePixels) {
             shadow.draw(painter, QPoint(0, 0));
         } else {
-            painter->drawImage(bounds.topLeft(), shadow.expanded(ratio));
+            painter->drawImage(bounds.topLeft(), cachedExpansion(shadow, ratio));
         }
     }
     for (const QVariant &fill : m_fills)

@@ -654,6 +654,8 @@ TEST(SkinSurfaceShadow, PaintedShadowsMatchTheFullShadows)
         }
         painter.end();
         EXPECT_EQ(largestDifference(painted, expected), 0);
+        // A repaint draws the kept shadows alike.
+        EXPECT_EQ(paintedShadows(surface, c.pixels), painted);
     }
 }
 
