@@ -16,7 +16,8 @@ Item {
     readonly property alias sidebar: sidebar
     readonly property alias page: page
     readonly property alias statusBar: statusBar.item
-    readonly property alias onboardingSheet: onboardingSheet
+    // The guide's sheet once the guide was first presented; null before.
+    readonly property alias onboardingSheet: onboardingSheet.item
 
     objectName: "rootView"
     implicitWidth: 1080
@@ -108,18 +109,35 @@ Item {
         }
     }
 
-    // The first-run guide, shown while the onboarding model says so.
-    OnboardingSheet {
+    // The first-run guide, shown while the onboarding model says so. Its sheet is built the
+    // first time the guide is presented and kept from then on; most windows never show it.
+    Loader {
         id: onboardingSheet
-        model: root.shell.onboarding
-        hostWindow: root.Window.window
-        onStartScanRequested: root.startOnboardingScan(root.shell.onboarding.quickScan)
-        onFinishedWithoutScan: root.finishOnboardingWithoutScan()
+        anchors.fill: parent
+
+        function build() {
+            if (!item && root.shell.onboarding.isPresented)
+                setSource("../Views/Onboarding/OnboardingSheet.qml", { model: root.shell.onboarding })
+        }
+
+        onLoaded: {
+            item.hostWindow = Qt.binding(() => root.Window.window)
+            item.startScanRequested.connect(() => root.startOnboardingScan(root.shell.onboarding.quickScan))
+            item.finishedWithoutScan.connect(() => root.finishOnboardingWithoutScan())
+        }
+    }
+
+    Connections {
+        target: root.shell.onboarding
+        function onIsPresentedChanged() {
+            onboardingSheet.build()
+        }
     }
 
     Component.onCompleted: {
         loadPage()
         shell.startWindowServices()
+        onboardingSheet.build()
     }
 
     function loadPage() {
