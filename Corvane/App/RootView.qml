@@ -70,24 +70,22 @@ Item {
             SplitView.fillWidth: true
             clip: true
 
-            // Built only under the skins that show it.
-            // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
-            // follow the ids it reads.
-            // qmllint disable unqualified
+            // Built only under the skins that show it; loaded from its file, so that its types
+            // load only then.
             Loader {
                 id: statusBar
                 active: Skin.style.console
                 width: detail.width
                 // An emptied loader keeps its last size.
-                height: item ? implicitHeight : 0
-                sourceComponent: ConsoleStatusBar {
-                    section: nav.section
-                    scanning: sidebar.model.scanning
-                    progress: sidebar.model.scanProgress
-                    lastOperation: sidebar.model.lastOperation
+                height: item ? (item as Item).implicitHeight : 0
+                source: "../Skin/ConsoleStatusBar.qml"
+                onLoaded: {
+                    item.section = Qt.binding(() => nav.section)
+                    item.scanning = Qt.binding(() => sidebar.model.scanning)
+                    item.progress = Qt.binding(() => sidebar.model.scanProgress)
+                    item.lastOperation = Qt.binding(() => sidebar.model.lastOperation)
                 }
             }
-            // qmllint enable unqualified
 
             Loader {
                 id: page
