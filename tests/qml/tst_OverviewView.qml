@@ -63,6 +63,16 @@ TestCase {
         return item
     }
 
+    // The closing status row is built under the console skins only: its text under one of them.
+    function closingStatus(host) {
+        const window = testCase.Window.window
+        const skin = window.Skin.skin
+        window.Skin.skin = "eva"
+        const text = byName(host, "overviewClosingStatusRow.status").text
+        window.Skin.skin = skin
+        return text
+    }
+
     // Scrolls the page so that `item` is inside the window, again while a new result still
     // changes the page's length, until the item rests there: a click lands where it stays.
     function reveal(host, item) {
@@ -183,7 +193,7 @@ TestCase {
         compare(byName(host, "overviewView.sizeNote").visible, true)
         compare(byName(host, "overviewView.emptyResultCard").visible, false)
         compare(byName(host, "overviewScanPanel.lastScanDate").visible, true)
-        compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描完成")
+        compare(closingStatus(host), "扫描完成")
         compare(findChild(host.view, "overviewCategoriesPanel.count").text,
                 host.preview.shell.scanController.itemCount + " 项")
     }
@@ -218,8 +228,8 @@ TestCase {
         compare(host.view.presenter.statusTitle, "扫描已取消")
         const notice = byName(host, "overviewView.cancelledNotice")
         verify(notice.visible)
-        compare(notice.text, "仅保留取消前已扫描到的结果，可重新扫描。")
-        compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描已取消")
+        compare(notice.item.text, "仅保留取消前已扫描到的结果，可重新扫描。")
+        compare(closingStatus(host), "扫描已取消")
         tryVerify(() => !cancel.visible)
         verify(start.visible)
         compare(host.navigator.selection, "overview")
