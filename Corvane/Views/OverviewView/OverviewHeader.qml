@@ -27,11 +27,16 @@ Item {
         width: header.width
         spacing: 12
 
-        SyncTerminalHeaderRail {
-            visible: header.eva
+        // Built only under eva.
+        // qmllint disable unqualified
+        Loader {
+            active: header.eva
+            visible: active
             width: parent.width
-            title: header.dress.railText || ""
+            source: "../../Skin/SyncTerminalHeaderRail.qml"
+            onLoaded: item.title = Qt.binding(() => header.dress.railText || "")
         }
+        // qmllint enable unqualified
 
         // The text rail of the other console skins.
         Item {

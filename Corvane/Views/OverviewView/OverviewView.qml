@@ -70,16 +70,16 @@ Item {
     }
 
     // Page background and corner decoration, behind the content and out of the way of input;
-    // only the current skin's are built.
+    // only the current skin's are built, and their files are read only then.
     Loader {
         anchors.fill: parent
         active: page.design === SkinStyle.NeonOverview
-        sourceComponent: CyberpunkOverviewBackground {}
+        source: "../../Skin/CyberpunkOverviewBackground.qml"
     }
     Loader {
         anchors.fill: parent
         active: page.design === SkinStyle.SyncTerminalOverview
-        sourceComponent: SyncTerminalOverviewBackground {}
+        source: "../../Skin/SyncTerminalOverviewBackground.qml"
     }
     Loader {
         anchors.fill: parent
@@ -93,9 +93,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: page.design === SkinStyle.ThemedOverview || page.design === SkinStyle.BrassOverview
-        sourceComponent: ThemedPageBackground {
-            showsHazard: true
-        }
+        source: "../../Skin/ThemedPageBackground.qml"
+        onLoaded: item.showsHazard = true
     }
     // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
     // follow the ids it reads.
@@ -114,7 +113,6 @@ Item {
             opacity: page.design === SkinStyle.SyncTerminalOverview ? 0.3 : 0.52
         }
     }
-    // qmllint enable unqualified
     Loader {
         active: page.design === SkinStyle.BrassOverview
         width: Math.min(500, Math.max(0, page.width - 16))
@@ -123,13 +121,15 @@ Item {
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        sourceComponent: BrassEngineBase {
-            objectName: "overviewView.brassWatermark"
-            watermark: true
-            brass: Skin.palette.fixed.brass
-            opacity: 0.25
+        source: "../../Skin/BrassEngineBase.qml"
+        onLoaded: {
+            item.objectName = "overviewView.brassWatermark"
+            item.watermark = true
+            item.brass = Qt.binding(() => Skin.palette.fixed.brass)
+            item.opacity = 0.25
         }
     }
+    // qmllint enable unqualified
 
     Flickable {
         id: flick
@@ -334,16 +334,19 @@ Item {
             }
             // qmllint enable unqualified
 
+            // qmllint disable unqualified
             Loader {
                 active: page.design === SkinStyle.ResonanceOverview
                 visible: active
                 width: column.width
                 height: 105
-                sourceComponent: ResonanceOverviewBackdrop {
-                    objectName: "overviewView.resonanceFooter"
-                    gold: Skin.palette.fixed.gold
+                source: "../../Skin/ResonanceOverviewBackdrop.qml"
+                onLoaded: {
+                    item.objectName = "overviewView.resonanceFooter"
+                    item.gold = Qt.binding(() => Skin.palette.fixed.gold)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }
