@@ -42,39 +42,29 @@ MenuBar {
             appMenu.popup(item, 0, item ? item.height : 0)
     }
 
-    // Plain items: no submenu arrow and no check mark. The style's pictures for them would be
-    // the first image the window loads, which loads every image format plugin before the
-    // first frame.
-    component PlainMenuItem: MenuItem {
-        arrow: null
-        indicator: null
-    }
-
+    // The menu's items are built the first time it opens, by mouse or keyboard; until then the
+    // bar shows only its title.
     Menu {
         id: appMenu
         objectName: "appMenuBar.menu"
         title: "Corvane"
-        PlainMenuItem {
-            objectName: "menu.about"
-            text: Texts.t("关于 Corvane")
-            onTriggered: bar.shell.showAbout()
+        onAboutToShow: bar.buildItems()
+    }
+
+    function buildItems() {
+        if (appMenu.count > 0)
+            return
+        const component = Qt.createComponent("AppMenuItems.qml")
+        const content = component.createObject(appMenu, { shell: bar.shell })
+        if (!content) {
+            console.warn("Corvane: the application menu could not be built:", component.errorString())
+            return
         }
-        MenuSeparator { }
-        PlainMenuItem {
-            objectName: "menu.panel"
-            text: Texts.t("托盘面板")
-            onTriggered: bar.shell.togglePanel()
-        }
-        PlainMenuItem {
-            objectName: "menu.settings"
-            text: Texts.t("设置")
-            onTriggered: bar.shell.showSettings()
-        }
-        MenuSeparator { }
-        PlainMenuItem {
-            objectName: "menu.quit"
-            text: Texts.t("退出 Corvane")
-            onTriggered: bar.shell.quit()
-        }
+        // The items' type is not loaded with this file, so the lint cannot follow its members.
+        // qmllint disable type
+        const items = content.items
+        // qmllint enable type
+        for (let i = 0; i < items.length; ++i)
+            appMenu.addItem(items[i])
     }
 }

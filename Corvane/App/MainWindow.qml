@@ -61,8 +61,22 @@ ApplicationWindow {
         }
     }
 
-    // Above the sheets and dialogs, which live in the overlay too.
-    DesktopNoticeToast {
-        parent: Overlay.overlay
+    // The desktop notice, built the first time one is shown, above the sheets and dialogs,
+    // which live in the overlay too.
+    property Item noticeToast: null
+    function buildNoticeToast() {
+        if (noticeToast || !DesktopNotice.shown)
+            return
+        const component = Qt.createComponent("DesktopNoticeToast.qml")
+        noticeToast = component.createObject(Overlay.overlay) as Item
+        if (!noticeToast)
+            console.warn("Corvane: the desktop notice could not be built:", component.errorString())
     }
+    Connections {
+        target: DesktopNotice
+        function onChanged() {
+            window.buildNoticeToast()
+        }
+    }
+    Component.onCompleted: buildNoticeToast()
 }

@@ -16,7 +16,8 @@ Item {
     readonly property alias sidebar: sidebar
     readonly property alias page: page
     readonly property alias statusBar: statusBar.item
-    readonly property alias onboardingSheet: onboardingSheet
+    // The guide's sheet once the guide was first presented; null before.
+    readonly property alias onboardingSheet: onboardingSheet.item
 
     objectName: "rootView"
     implicitWidth: 1080
@@ -69,24 +70,22 @@ Item {
             SplitView.fillWidth: true
             clip: true
 
-            // Built only under the skins that show it.
-            // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
-            // follow the ids it reads.
-            // qmllint disable unqualified
+            // Built only under the skins that show it; loaded from its file, so that its types
+            // load only then.
             Loader {
                 id: statusBar
                 active: Skin.style.console
                 width: detail.width
                 // An emptied loader keeps its last size.
-                height: item ? implicitHeight : 0
-                sourceComponent: ConsoleStatusBar {
-                    section: nav.section
-                    scanning: sidebar.model.scanning
-                    progress: sidebar.model.scanProgress
-                    lastOperation: sidebar.model.lastOperation
+                height: item ? (item as Item).implicitHeight : 0
+                source: "../Skin/ConsoleStatusBar.qml"
+                onLoaded: {
+                    item.section = Qt.binding(() => nav.section)
+                    item.scanning = Qt.binding(() => sidebar.model.scanning)
+                    item.progress = Qt.binding(() => sidebar.model.scanProgress)
+                    item.lastOperation = Qt.binding(() => sidebar.model.lastOperation)
                 }
             }
-            // qmllint enable unqualified
 
             Loader {
                 id: page
@@ -108,18 +107,35 @@ Item {
         }
     }
 
-    // The first-run guide, shown while the onboarding model says so.
-    OnboardingSheet {
+    // The first-run guide, shown while the onboarding model says so. Its sheet is built the
+    // first time the guide is presented and kept from then on; most windows never show it.
+    Loader {
         id: onboardingSheet
-        model: root.shell.onboarding
-        hostWindow: root.Window.window
-        onStartScanRequested: root.startOnboardingScan(root.shell.onboarding.quickScan)
-        onFinishedWithoutScan: root.finishOnboardingWithoutScan()
+        anchors.fill: parent
+
+        function build() {
+            if (!item && root.shell.onboarding.isPresented)
+                setSource("../Views/Onboarding/OnboardingSheet.qml", { model: root.shell.onboarding })
+        }
+
+        onLoaded: {
+            item.hostWindow = Qt.binding(() => root.Window.window)
+            item.startScanRequested.connect(() => root.startOnboardingScan(root.shell.onboarding.quickScan))
+            item.finishedWithoutScan.connect(() => root.finishOnboardingWithoutScan())
+        }
+    }
+
+    Connections {
+        target: root.shell.onboarding
+        function onIsPresentedChanged() {
+            onboardingSheet.build()
+        }
     }
 
     Component.onCompleted: {
         loadPage()
         shell.startWindowServices()
+        onboardingSheet.build()
     }
 
     function loadPage() {

@@ -168,13 +168,16 @@ TestCase {
     function test_heroDressing(data) {
         overviewTheme.skin = data.skin
         const panel = createTemporaryObject(panelComponent, host(), { hero: true })
-        compare(findChild(panel.background, "overviewPanelSurface").visible, data.surface)
-        const shown = name => { const item = findChild(panel, name); return item.visible }
+        // Only what shows is built.
+        const shown = name => { const item = findChild(panel, name); return item !== null && item.visible }
+        const surface = findChild(panel.background, "overviewPanelSurface")
+        compare(surface !== null && surface.visible, data.surface)
         compare(shown("heroTopBar"), data.top)
         compare(shown("heroHazardStrip"), data.strip)
         compare(shown("heroSideBar"), data.side)
         compare(shown("heroWatermark"), data.mark)
-        compare(findChild(panel, "heroScrews").count, data.screws)
+        const screws = findChild(panel, "heroScrews")
+        compare(screws !== null ? screws.count : 0, data.screws)
         // A plain panel shows none of it.
         panel.hero = false
         compare(shown("heroTopBar"), false)

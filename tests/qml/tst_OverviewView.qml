@@ -49,6 +49,17 @@ TestCase {
         signalName: "scanFinished"
     }
 
+    // The window's skin as the tests found it.
+    property string startSkin
+
+    function initTestCase() {
+        startSkin = testCase.Window.window.Skin.skin
+    }
+
+    function cleanup() {
+        testCase.Window.window.Skin.skin = startSkin
+    }
+
     function makeHost() {
         // The window's content item: the test case itself is not shown.
         const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
@@ -61,6 +72,16 @@ TestCase {
         const item = findChild(host.view, name)
         verify(item !== null, name)
         return item
+    }
+
+    // The closing status row is built under the console skins only: its text under one of them.
+    function closingStatus(host) {
+        const window = testCase.Window.window
+        const skin = window.Skin.skin
+        window.Skin.skin = "eva"
+        const text = byName(host, "overviewClosingStatusRow.status").text
+        window.Skin.skin = skin
+        return text
     }
 
     // Scrolls the page so that `item` is inside the window, again while a new result still
@@ -183,7 +204,7 @@ TestCase {
         compare(byName(host, "overviewView.sizeNote").visible, true)
         compare(byName(host, "overviewView.emptyResultCard").visible, false)
         compare(byName(host, "overviewScanPanel.lastScanDate").visible, true)
-        compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描完成")
+        compare(closingStatus(host), "扫描完成")
         compare(findChild(host.view, "overviewCategoriesPanel.count").text,
                 host.preview.shell.scanController.itemCount + " 项")
     }
@@ -218,8 +239,8 @@ TestCase {
         compare(host.view.presenter.statusTitle, "扫描已取消")
         const notice = byName(host, "overviewView.cancelledNotice")
         verify(notice.visible)
-        compare(notice.text, "仅保留取消前已扫描到的结果，可重新扫描。")
-        compare(findChild(host.view, "overviewClosingStatusRow.status").text, "扫描已取消")
+        compare(notice.item.text, "仅保留取消前已扫描到的结果，可重新扫描。")
+        compare(closingStatus(host), "扫描已取消")
         tryVerify(() => !cancel.visible)
         verify(start.visible)
         compare(host.navigator.selection, "overview")
@@ -229,5 +250,48 @@ TestCase {
         verify(host.preview.scanNow())
         verify(!shell.scanController.lastScanCancelled)
         verify(!notice.visible)
+    }
+
+    // Each skin's dressing is built when the skin is chosen on a shown page, and goes again
+    // when the classic skin comes back.
+    function test_skinDressingFollowsALiveSwitch_data() {
+        return [
+            { tag: "cyberpunk", skin: "cyberpunk", console: true, eva: false, neon: true, themed: false, steam: false, resonance: false },
+            { tag: "eva", skin: "eva", console: true, eva: true, neon: false, themed: false, steam: false, resonance: false },
+            { tag: "industrial", skin: "industrial", console: true, eva: false, neon: false, themed: true, steam: false, resonance: false },
+            { tag: "steam", skin: "steam", console: true, eva: false, neon: false, themed: true, steam: true, resonance: false },
+            { tag: "resonance", skin: "resonance", console: true, eva: false, neon: false, themed: false, steam: false, resonance: true },
+        ]
+    }
+
+    function test_skinDressingFollowsALiveSwitch(data) {
+        const window = testCase.Window.window
+        const host = makeHost()
+        const built = name => findChild(host.view, name) !== null
+        const expect = (name, shown) => compare(built(name), shown, name)
+        // The hero dressing is built under every console skin, its parts show by skin.
+        const shown = name => { const item = findChild(host.view, name); return item !== null && item.visible }
+        // A Loader lets go of its item on the next turn of the event loop.
+        const switchTo = name => { window.Skin.skin = name; wait(0) }
+        const check = row => {
+            expect("syncTerminalHeaderRail", row.eva)
+            expect("overviewHeader.rail", row.console && !row.eva)
+            expect("overviewHeader.kicker", row.console)
+            expect("overviewScanPanel.heading", row.console)
+            expect("overviewClosingStatusRow", row.console)
+            compare(shown("heroTopBar"), row.eva, "heroTopBar")
+            expect("cyberpunkOverviewBackground", row.neon)
+            expect("syncTerminalOverviewBackground", row.eva)
+            expect("themedPageBackground", row.themed)
+            expect("overviewView.brassWatermark", row.steam)
+            expect("overviewView.resonanceFooter", row.resonance)
+        }
+        switchTo("classic")
+        check({ console: false, eva: false, neon: false, themed: true, steam: false, resonance: false })
+        switchTo(data.skin)
+        check(data)
+        compare(findChild(host.view, "overviewClosingStatusRow.status").text, host.view.presenter.statusTitle)
+        switchTo("classic")
+        check({ console: false, eva: false, neon: false, themed: true, steam: false, resonance: false })
     }
 }

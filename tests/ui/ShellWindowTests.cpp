@@ -4,6 +4,7 @@
 #include "App/SidebarModel.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
+#include "ViewModels/DesktopNotice.h"
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/MonitorModel.h"
@@ -348,14 +349,42 @@ TEST_F(ShellWindowTest, ApplicationMenuOpensWithF10AndAlt)
     EXPECT_FALSE(menu->property("visible").toBool());
     QTest::keyClick(main(), Qt::Key_F10);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
+    // Its items are there once it opens: four entries and two separators.
+    EXPECT_EQ(menu->property("count").toInt(), 6);
+    auto *settingsItem = main()->findChild<QObject *>(QStringLiteral("menu.settings"));
+    ASSERT_TRUE(settingsItem);
+    EXPECT_EQ(settingsItem->property("text").toString(), QStringLiteral("设置"));
     QTest::keyClick(main(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
 
     QTest::keyPress(main(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(main(), Qt::Key_Alt);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
+    EXPECT_EQ(menu->property("count").toInt(), 6); // built once, not again on each opening
     QTest::keyClick(main(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
+}
+
+// A desktop notice shows at the bottom of the main window, above its sheets, and a click
+// dismisses it; the next notice shows in the same place.
+TEST_F(ShellWindowTest, DesktopNoticeShowsOverTheMainWindow)
+{
+    launch();
+    const auto toast = [this] { return find("desktopNotice"); };
+    DesktopNotice &notice = DesktopNotice::instance();
+    for (const QString &text : {QStringLiteral("没有应用程序可以打开此文件"), QStringLiteral("二")}) {
+        SCOPED_TRACE(text.toStdString());
+        notice.post(text);
+        QQuickItem *shown = toast();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(findIn(shown, QLatin1String("desktopNotice.text"))->property("text").toString(), text);
+        const QPointF bottom = shown->mapToScene(QPointF(shown->width() / 2, shown->height() + 24));
+        EXPECT_NEAR(bottom.y(), main()->height(), 1);
+        click(shown);
+        EXPECT_FALSE(notice.shown());
+        EXPECT_FALSE(shown->isVisible());
+    }
 }
 
 TEST_F(ShellWindowTest, StatusBarOnEverySkinButClassic)

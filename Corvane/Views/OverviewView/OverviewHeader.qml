@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Corvane
 
@@ -22,77 +20,93 @@ Item {
     objectName: "overviewHeader"
     implicitHeight: column.implicitHeight + bottomPadding
 
+    component RailText: Text {
+        textFormat: Text.PlainText
+        font.family: Fonts.mono
+        font.pixelSize: Skin.style.size.caption
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideRight
+    }
+
     Column {
         id: column
         width: header.width
         spacing: 12
 
-        SyncTerminalHeaderRail {
-            visible: header.eva
+        // The rails are built only under their skins.
+        // Qt 6.4's Loader refuses bound components, so these stay unbound and the lint cannot
+        // follow the ids they read.
+        // qmllint disable unqualified
+        Loader {
+            active: header.eva
+            visible: active
             width: parent.width
-            title: header.dress.railText || ""
+            source: "../../Skin/SyncTerminalHeaderRail.qml"
+            onLoaded: item.title = Qt.binding(() => header.dress.railText || "")
         }
 
         // The text rail of the other console skins.
-        Item {
-            id: textRail
-            objectName: "overviewHeader.rail"
-            visible: !header.classic && !header.eva
+        Loader {
+            active: !header.classic && !header.eva
+            visible: active
             width: parent.width
-            implicitHeight: Math.max(railText.implicitHeight, railTag.implicitHeight) + 14
+            sourceComponent: Item {
+                id: textRail
+                objectName: "overviewHeader.rail"
+                implicitHeight: Math.max(railText.implicitHeight, railTag.implicitHeight) + 14
 
-            readonly property color ink: header.cyberpunk ? OverviewPalette.cyberpunkPink
-                                                          : header.theme ? header.theme.accent : "black"
+                readonly property color ink: header.cyberpunk ? OverviewPalette.cyberpunkPink
+                                                              : header.theme ? header.theme.accent : "black"
 
-            component RailText: Text {
-                textFormat: Text.PlainText
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
-                color: textRail.ink
-                anchors.verticalCenter: parent.verticalCenter
-                elide: Text.ElideRight
-            }
-
-            RailText {
-                id: railText
-                text: header.dress.railText || ""
-                width: Math.min(implicitWidth, Math.max(0, textRail.width - railTag.implicitWidth - 8))
-            }
-            RailText {
-                id: railTag
-                anchors.right: parent.right
-                text: SkinKit.localized("CORVANE : OVERVIEW")
-            }
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: header.theme ? header.theme.line : "transparent"
-            }
-            Rectangle {
-                visible: header.cyberpunk
-                width: parent.width
-                height: 3
-                color: OverviewPalette.cyberpunkYellow
+                RailText {
+                    id: railText
+                    color: textRail.ink
+                    text: header.dress.railText || ""
+                    width: Math.min(implicitWidth, Math.max(0, textRail.width - railTag.implicitWidth - 8))
+                }
+                RailText {
+                    id: railTag
+                    color: textRail.ink
+                    anchors.right: parent.right
+                    text: SkinKit.localized("CORVANE : OVERVIEW")
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: header.theme ? header.theme.line : "transparent"
+                }
+                Rectangle {
+                    visible: header.cyberpunk
+                    width: parent.width
+                    height: 3
+                    color: OverviewPalette.cyberpunkYellow
+                }
             }
         }
+        // qmllint enable unqualified
 
         Column {
             width: parent.width
             spacing: 5
 
-            Text {
-                objectName: "overviewHeader.kicker"
-                visible: !header.classic
+            // qmllint disable unqualified
+            Loader {
+                active: !header.classic
+                visible: active
                 width: parent.width
-                text: header.dress.kickerText || ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
-                font.letterSpacing: 1
-                color: header.eva ? OverviewPalette.evaRed : header.theme ? header.theme.signal : "black"
+                sourceComponent: Text {
+                    objectName: "overviewHeader.kicker"
+                    text: header.dress.kickerText || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.footnote
+                    font.letterSpacing: 1
+                    color: header.eva ? OverviewPalette.evaRed : header.theme ? header.theme.signal : "black"
+                }
             }
+            // qmllint enable unqualified
 
             Item {
                 width: parent.width
@@ -102,14 +116,18 @@ Item {
                 readonly property string family: header.theme ? header.theme.style.fonts.hero : Fonts.rounded
 
                 // Cyberpunk's sharp pink copy of the title, 1.5 pt to the right.
-                Text {
-                    visible: header.cyberpunk
+                // qmllint disable unqualified
+                Loader {
+                    active: header.cyberpunk
                     x: 1.5
-                    text: title.text
-                    textFormat: Text.PlainText
-                    font: title.font
-                    color: SkinKit.fade(OverviewPalette.cyberpunkPink, 0.75)
+                    sourceComponent: Text {
+                        text: title.text
+                        textFormat: Text.PlainText
+                        font: title.font
+                        color: SkinKit.fade(OverviewPalette.cyberpunkPink, 0.75)
+                    }
                 }
+                // qmllint enable unqualified
                 Text {
                     id: title
                     objectName: "overviewHeader.title"

@@ -18,14 +18,19 @@ Item {
     objectName: "overviewHistoryEntry"
     implicitHeight: fit.implicitHeight + 2 * padding
 
-    Rectangle {
-        visible: entry.steam
+    // The steam plate and texts are built only under steam.
+    // qmllint disable unqualified
+    Loader {
+        active: entry.steam
         anchors.fill: parent
-        radius: 5
-        color: entry.theme ? entry.theme.panelBackground : "transparent"
-        border.width: 1
-        border.color: entry.theme ? entry.theme.line : "transparent"
+        sourceComponent: Rectangle {
+            radius: 5
+            color: entry.theme ? entry.theme.panelBackground : "transparent"
+            border.width: 1
+            border.color: entry.theme ? entry.theme.line : "transparent"
+        }
     }
+    // qmllint enable unqualified
 
     OverviewFitRow {
         id: fit
@@ -48,14 +53,19 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Text {
-                    visible: entry.steam
-                    text: SkinKit.localized("RESTORE / FILE HISTORY")
-                    textFormat: Text.PlainText
-                    font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
-                    color: entry.theme ? entry.theme.secondaryText : "gray"
+                // qmllint disable unqualified
+                Loader {
+                    active: entry.steam
+                    visible: active
+                    sourceComponent: Text {
+                        text: SkinKit.localized("RESTORE / FILE HISTORY")
+                        textFormat: Text.PlainText
+                        font.family: Fonts.mono
+                        font.pixelSize: Skin.style.size.caption
+                        color: entry.theme ? entry.theme.secondaryText : "gray"
+                    }
                 }
+                // qmllint enable unqualified
                 Text {
                     objectName: "overviewHistoryEntry.title"
                     text: Texts.t("删除历史与恢复")
@@ -65,14 +75,19 @@ Item {
                     font.weight: Font.Medium
                     color: entry.theme ? entry.theme.primaryText : "black"
                 }
-                Text {
-                    visible: entry.steam
-                    text: Texts.t("核对清理记录，找回仍可恢复的文件。")
-                    textFormat: Text.PlainText
-                    font.family: entry.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
-                    color: entry.theme ? entry.theme.secondaryText : "gray"
+                // qmllint disable unqualified
+                Loader {
+                    active: entry.steam
+                    visible: active
+                    sourceComponent: Text {
+                        text: Texts.t("核对清理记录，找回仍可恢复的文件。")
+                        textFormat: Text.PlainText
+                        font.family: entry.bodyFont
+                        font.pixelSize: Skin.style.size.footnote
+                        color: entry.theme ? entry.theme.secondaryText : "gray"
+                    }
                 }
+                // qmllint enable unqualified
             }
         }
 

@@ -32,20 +32,26 @@ Item {
         width: panel.width
         spacing: 18
 
-        Text {
-            objectName: "overviewScanPanel.heading"
-            visible: panel.dress.console === true
+        // The console skins' heading, built only under them.
+        // qmllint disable unqualified
+        Loader {
+            active: panel.dress.console === true
+            visible: active
             width: parent.width
-            text: panel.dress.panelHeading || ""
-            textFormat: Text.PlainText
-            horizontalAlignment: panel.dress.headingTrailing ? Text.AlignRight : Text.AlignLeft
-            font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
-            font.letterSpacing: 1
-            color: panel.neon ? OverviewPalette.cyberpunkPink
-                                              : panel.theme ? panel.theme.accent : "black"
-            Accessible.ignored: true
+            sourceComponent: Text {
+                objectName: "overviewScanPanel.heading"
+                text: panel.dress.panelHeading || ""
+                textFormat: Text.PlainText
+                horizontalAlignment: panel.dress.headingTrailing ? Text.AlignRight : Text.AlignLeft
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.caption
+                font.letterSpacing: 1
+                color: panel.neon ? OverviewPalette.cyberpunkPink
+                                  : panel.theme ? panel.theme.accent : "black"
+                Accessible.ignored: true
+            }
         }
+        // qmllint enable unqualified
 
         // Gauge and text column, side by side or stacked.
         Item {

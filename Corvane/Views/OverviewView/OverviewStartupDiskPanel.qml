@@ -24,16 +24,22 @@ Column {
 
         Row {
             spacing: 7
-            Text {
-                visible: panel.sectionMarks
+            // The section mark, built only under the skins that have them.
+            // qmllint disable unqualified
+            Loader {
+                active: panel.sectionMarks
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                text: "03 /"
-                textFormat: Text.PlainText
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
-                color: panel.theme ? panel.theme.style.markColor : "transparent"
-                Accessible.ignored: true
+                sourceComponent: Text {
+                    text: "03 /"
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.caption
+                    color: panel.theme ? panel.theme.style.markColor : "transparent"
+                    Accessible.ignored: true
+                }
             }
+            // qmllint enable unqualified
             OverviewLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: implicitWidth

@@ -15,17 +15,6 @@ Item {
     required property AppSettings settings
     // May be null; its `showsPermissionCard` decides whether the permission card shows.
     required property OnboardingModel onboarding
-    // The Full Disk Access card placed under the header.
-    // Qt 6.4's Loader refuses bound components ("Cannot instantiate bound component outside its
-    // creation context"), so this one stays unbound and the lint cannot follow the id it reads.
-    // qmllint disable unqualified
-    property Component permissionCard: Component {
-        PermissionGuideCard {
-            model: page.onboarding
-        }
-    }
-    // qmllint enable unqualified
-
     // What the page shows; pictures may hand in a presenter held in a running scan.
     property OverviewPresenter presenter: ownPresenter
     readonly property alias theme: overviewTheme
@@ -34,7 +23,6 @@ Item {
     readonly property int design: dress.overviewDesign
     readonly property string bodyFont: dress.fonts.page
     readonly property bool showsPermissionCard: onboarding !== null && onboarding.showsPermissionCard === true
-                                                && permissionCard !== null
     readonly property real extraBottomPadding: dress.extraBottomPadding
     // The height of the whole column with its padding (the page scrolls beyond its own).
     readonly property real contentHeight: flick.contentHeight
@@ -82,16 +70,16 @@ Item {
     }
 
     // Page background and corner decoration, behind the content and out of the way of input;
-    // only the current skin's are built.
+    // only the current skin's are built, and their files are read only then.
     Loader {
         anchors.fill: parent
         active: page.design === SkinStyle.NeonOverview
-        sourceComponent: CyberpunkOverviewBackground {}
+        source: "../../Skin/CyberpunkOverviewBackground.qml"
     }
     Loader {
         anchors.fill: parent
         active: page.design === SkinStyle.SyncTerminalOverview
-        sourceComponent: SyncTerminalOverviewBackground {}
+        source: "../../Skin/SyncTerminalOverviewBackground.qml"
     }
     Loader {
         anchors.fill: parent
@@ -105,9 +93,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: page.design === SkinStyle.ThemedOverview || page.design === SkinStyle.BrassOverview
-        sourceComponent: ThemedPageBackground {
-            showsHazard: true
-        }
+        source: "../../Skin/ThemedPageBackground.qml"
+        onLoaded: item.showsHazard = true
     }
     // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
     // follow the ids it reads.
@@ -126,7 +113,6 @@ Item {
             opacity: page.design === SkinStyle.SyncTerminalOverview ? 0.3 : 0.52
         }
     }
-    // qmllint enable unqualified
     Loader {
         active: page.design === SkinStyle.BrassOverview
         width: Math.min(500, Math.max(0, page.width - 16))
@@ -135,13 +121,15 @@ Item {
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        sourceComponent: BrassEngineBase {
-            objectName: "overviewView.brassWatermark"
-            watermark: true
-            brass: Skin.palette.fixed.brass
-            opacity: 0.25
+        source: "../../Skin/BrassEngineBase.qml"
+        onLoaded: {
+            item.objectName = "overviewView.brassWatermark"
+            item.watermark = true
+            item.brass = Qt.binding(() => Skin.palette.fixed.brass)
+            item.opacity = 0.25
         }
     }
+    // qmllint enable unqualified
 
     Flickable {
         id: flick
@@ -171,35 +159,50 @@ Item {
                 bodyFont: page.bodyFont
             }
 
+            // The blocks below the header are built only while they show; the notices and the
+            // empty result share their types with the page, the others load from their files.
+            // Qt 6.4's Loader refuses bound components, so these stay unbound and the lint
+            // cannot follow the ids they read.
+            // qmllint disable unqualified
             Loader {
                 objectName: "overviewView.permissionCard"
                 active: page.showsPermissionCard
                 visible: active
                 width: column.width
-                sourceComponent: page.permissionCard
+                source: "../Onboarding/PermissionGuideCard.qml"
+                onLoaded: item.model = Qt.binding(() => page.onboarding)
             }
 
-            OverviewNotice {
+            Loader {
                 objectName: "overviewView.loadErrorNotice"
-                visible: page.presenter.loadErrorText.length > 0
+                active: page.presenter.loadErrorText.length > 0
+                visible: active
                 width: column.width
-                text: page.presenter.loadErrorText
-                symbol: "exclamationmark.octagon"
-                tint: Skin.palette.red
-                textColor: overviewTheme.primaryText
-                family: page.bodyFont
+                sourceComponent: OverviewNotice {
+                    objectName: "overviewView.loadErrorNotice"
+                    text: page.presenter.loadErrorText
+                    symbol: "exclamationmark.octagon"
+                    tint: Skin.palette.red
+                    textColor: overviewTheme.primaryText
+                    family: page.bodyFont
+                }
             }
 
-            OverviewNotice {
+            Loader {
                 objectName: "overviewView.failureNotice"
-                visible: page.presenter.showsFailure
+                active: page.presenter.showsFailure
+                visible: active
                 width: column.width
-                text: page.presenter.failureText
-                symbol: "exclamationmark.octagon"
-                tint: Skin.palette.red
-                textColor: overviewTheme.primaryText
-                family: page.bodyFont
+                sourceComponent: OverviewNotice {
+                    objectName: "overviewView.failureNotice"
+                    text: page.presenter.failureText
+                    symbol: "exclamationmark.octagon"
+                    tint: Skin.palette.red
+                    textColor: overviewTheme.primaryText
+                    family: page.bodyFont
+                }
             }
+            // qmllint enable unqualified
 
             OverviewPanel {
                 objectName: "overviewView.scanSection"
@@ -218,65 +221,85 @@ Item {
                 }
             }
 
-            OverviewNotice {
+            // qmllint disable unqualified
+            Loader {
                 objectName: "overviewView.unreadableNotice"
-                visible: page.presenter.unreadableText.length > 0
+                active: page.presenter.unreadableText.length > 0
+                visible: active
                 width: column.width
-                text: page.presenter.unreadableText
-                symbol: "exclamationmark.triangle"
-                tint: Skin.palette.orange
-                textColor: overviewTheme.primaryText
-                family: page.bodyFont
-            }
-
-            OverviewNotice {
-                objectName: "overviewView.cancelledNotice"
-                visible: page.presenter.showsCancelledNotice
-                width: column.width
-                text: Texts.t("仅保留取消前已扫描到的结果，可重新扫描。")
-                symbol: "stop.circle"
-                tint: overviewTheme.accent
-                textColor: overviewTheme.primaryText
-                family: page.bodyFont
-            }
-
-            OverviewCategoriesPanel {
-                objectName: "overviewView.categoriesSection"
-                visible: page.presenter.categoriesSlot === "panel"
-                width: column.width
-                presenter: page.presenter
-                theme: overviewTheme
-                dress: page.dress
-                bodyFont: page.bodyFont
-                onOpenResultsRequested: category => page.openResults(category)
-            }
-
-            OverviewPanel {
-                objectName: "overviewView.emptyResultCard"
-                visible: page.presenter.categoriesSlot === "emptyResult"
-                width: column.width
-                theme: overviewTheme
-                hero: false
-                padding: 20
-                contentItem: OverviewLabel {
-                    text: Texts.t("本次未发现清理项")
-                    symbol: "checkmark.circle"
-                    color: overviewTheme.primaryText
+                sourceComponent: OverviewNotice {
+                    objectName: "overviewView.unreadableNotice"
+                    text: page.presenter.unreadableText
+                    symbol: "exclamationmark.triangle"
+                    tint: Skin.palette.orange
+                    textColor: overviewTheme.primaryText
                     family: page.bodyFont
-                    pixelSize: Skin.style.size.subheadline
                 }
             }
 
-            OverviewLabel {
-                objectName: "overviewView.sizeNote"
-                visible: page.presenter.hasResults
+            Loader {
+                objectName: "overviewView.cancelledNotice"
+                active: page.presenter.showsCancelledNotice
+                visible: active
                 width: column.width
-                text: Texts.t("扫描发现的大小不代表立即释放的空间；移入废纸篓后，清空才会释放空间。")
-                symbol: "info.circle"
-                color: overviewTheme.secondaryText
-                family: page.bodyFont
-                pixelSize: Skin.style.size.footnote
+                sourceComponent: OverviewNotice {
+                    objectName: "overviewView.cancelledNotice"
+                    text: Texts.t("仅保留取消前已扫描到的结果，可重新扫描。")
+                    symbol: "stop.circle"
+                    tint: overviewTheme.accent
+                    textColor: overviewTheme.primaryText
+                    family: page.bodyFont
+                }
             }
+
+            Loader {
+                objectName: "overviewView.categoriesSection"
+                active: page.presenter.categoriesSlot === "panel"
+                visible: active
+                width: column.width
+                source: "OverviewCategoriesPanel.qml"
+                onLoaded: {
+                    item.presenter = Qt.binding(() => page.presenter)
+                    item.theme = overviewTheme
+                    item.dress = Qt.binding(() => page.dress)
+                    item.bodyFont = Qt.binding(() => page.bodyFont)
+                    item.openResultsRequested.connect(category => page.openResults(category))
+                }
+            }
+
+            Loader {
+                objectName: "overviewView.emptyResultCard"
+                active: page.presenter.categoriesSlot === "emptyResult"
+                visible: active
+                width: column.width
+                sourceComponent: OverviewPanel {
+                    theme: overviewTheme
+                    hero: false
+                    padding: 20
+                    contentItem: OverviewLabel {
+                        text: Texts.t("本次未发现清理项")
+                        symbol: "checkmark.circle"
+                        color: overviewTheme.primaryText
+                        family: page.bodyFont
+                        pixelSize: Skin.style.size.subheadline
+                    }
+                }
+            }
+
+            Loader {
+                objectName: "overviewView.sizeNote"
+                active: page.presenter.hasResults
+                visible: active
+                width: column.width
+                sourceComponent: OverviewLabel {
+                    text: Texts.t("扫描发现的大小不代表立即释放的空间；移入废纸篓后，清空才会释放空间。")
+                    symbol: "info.circle"
+                    color: overviewTheme.secondaryText
+                    family: page.bodyFont
+                    pixelSize: Skin.style.size.footnote
+                }
+            }
+            // qmllint enable unqualified
 
             OverviewPanel {
                 objectName: "overviewView.diskSection"
@@ -298,23 +321,32 @@ Item {
                 onOpenHistoryRequested: page.openHistory()
             }
 
-            OverviewClosingStatusRow {
-                visible: page.dress.console
+            // qmllint disable unqualified
+            Loader {
+                active: page.dress.console
+                visible: active
                 width: column.width
-                theme: overviewTheme
-                statusTitle: page.presenter.statusTitle
+                source: "OverviewClosingStatusRow.qml"
+                onLoaded: {
+                    item.theme = overviewTheme
+                    item.statusTitle = Qt.binding(() => page.presenter.statusTitle)
+                }
             }
+            // qmllint enable unqualified
 
+            // qmllint disable unqualified
             Loader {
                 active: page.design === SkinStyle.ResonanceOverview
                 visible: active
                 width: column.width
                 height: 105
-                sourceComponent: ResonanceOverviewBackdrop {
-                    objectName: "overviewView.resonanceFooter"
-                    gold: Skin.palette.fixed.gold
+                source: "../../Skin/ResonanceOverviewBackdrop.qml"
+                onLoaded: {
+                    item.objectName = "overviewView.resonanceFooter"
+                    item.gold = Qt.binding(() => Skin.palette.fixed.gold)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }
