@@ -137,7 +137,7 @@ TestCase {
         compare(host.view.presenter.buttons, "openResults")
         // Even with every rule off, the results stay reachable.
         host.preview.shell.settings.disabledBuiltinRules = testCase.junkRules
-        compare(byName(host, "overviewScanPanel.rescan").enabled, false)
+        compare(byName(host, "overviewScanPanel.rescan").item.enabled, false)
         compare(byName(host, "overviewScanPanel.primary").enabled, true)
 
         shell.resultsState.resultCategory = "log"

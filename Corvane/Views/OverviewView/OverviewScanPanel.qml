@@ -113,84 +113,93 @@ Item {
                     color: panel.secondaryColor
                 }
 
-                Text {
-                    objectName: "overviewScanPanel.ruleProgress"
-                    visible: panel.scanning
+                // The progress of a running scan, built only while one runs.
+                // qmllint disable unqualified
+                Loader {
+                    active: panel.scanning
+                    visible: active
                     width: parent.width
-                    text: panel.presenter ? panel.presenter.ruleProgressText : ""
-                    textFormat: Text.PlainText
-                    font.family: panel.bodyFont
-                    font.pixelSize: Skin.style.size.body
-                    color: panel.secondaryColor
-                }
-                Text {
-                    objectName: "overviewScanPanel.currentRule"
-                    visible: panel.scanning && text.length > 0
-                    width: parent.width
-                    text: panel.presenter ? panel.presenter.currentRuleText : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    font.family: panel.bodyFont
-                    font.pixelSize: Skin.style.size.body
-                    color: panel.secondaryColor
-                }
-                Item {
-                    objectName: "overviewScanPanel.stage"
-                    visible: panel.scanning && panel.presenter !== null && panel.presenter.showsStageStatus
-                    width: parent.width
-                    implicitHeight: Math.max(spinner.height, stageText.implicitHeight)
+                    sourceComponent: Column {
+                        spacing: 12
 
-                    SkinSymbol {
-                        id: spinner
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "arrow.clockwise"
-                        size: 12
-                        width: 12
-                        height: 12
-                        color: panel.theme ? panel.theme.accent : "black"
-                        RotationAnimator on rotation {
-                            from: 0
-                            to: 360
-                            duration: 1000
-                            loops: Animation.Infinite
-                            running: spinner.visible && panel.scanning && !Skin.reduceMotion
+                        Text {
+                            objectName: "overviewScanPanel.ruleProgress"
+                            width: parent.width
+                            text: panel.presenter ? panel.presenter.ruleProgressText : ""
+                            textFormat: Text.PlainText
+                            font.family: panel.bodyFont
+                            font.pixelSize: Skin.style.size.body
+                            color: panel.secondaryColor
+                        }
+                        Text {
+                            objectName: "overviewScanPanel.currentRule"
+                            visible: text.length > 0
+                            width: parent.width
+                            text: panel.presenter ? panel.presenter.currentRuleText : ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.family: panel.bodyFont
+                            font.pixelSize: Skin.style.size.body
+                            color: panel.secondaryColor
+                        }
+                        Item {
+                            objectName: "overviewScanPanel.stage"
+                            visible: panel.presenter !== null && panel.presenter.showsStageStatus
+                            width: parent.width
+                            implicitHeight: Math.max(spinner.height, stageText.implicitHeight)
+
+                            SkinSymbol {
+                                id: spinner
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "arrow.clockwise"
+                                size: 12
+                                width: 12
+                                height: 12
+                                color: panel.theme ? panel.theme.accent : "black"
+                                RotationAnimator on rotation {
+                                    from: 0
+                                    to: 360
+                                    duration: 1000
+                                    loops: Animation.Infinite
+                                    running: spinner.visible && panel.scanning && !Skin.reduceMotion
+                                }
+                            }
+                            Text {
+                                id: stageText
+                                objectName: "overviewScanPanel.stageText"
+                                x: spinner.width + 8
+                                width: parent.width - x
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: panel.presenter ? panel.presenter.stageStatusText : ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: panel.bodyFont
+                                font.pixelSize: Skin.style.size.footnote
+                                color: panel.secondaryColor
+                            }
+                        }
+                        Text {
+                            objectName: "overviewScanPanel.slowNote"
+                            visible: panel.presenter !== null && panel.presenter.showsSlowStageNote
+                            width: parent.width
+                            text: Texts.t("大目录或文件比对可能需要一些时间，扫描仍在进行。")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: panel.bodyFont
+                            font.pixelSize: Skin.style.size.footnote
+                            color: panel.secondaryColor
+                        }
+                        SkinProgressBar {
+                            objectName: "overviewScanPanel.progressBar"
+                            width: parent.width
+                            value: panel.presenter ? panel.presenter.scanFraction : 0
+                            total: 1
+                            tint: panel.theme ? panel.theme.accent : undefined
+                            Accessible.name: Texts.t("扫描进度")
                         }
                     }
-                    Text {
-                        id: stageText
-                        objectName: "overviewScanPanel.stageText"
-                        x: spinner.width + 8
-                        width: parent.width - x
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: panel.presenter ? panel.presenter.stageStatusText : ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: panel.bodyFont
-                        font.pixelSize: Skin.style.size.footnote
-                        color: panel.secondaryColor
-                    }
-                }
-                Text {
-                    objectName: "overviewScanPanel.slowNote"
-                    visible: panel.scanning && panel.presenter !== null && panel.presenter.showsSlowStageNote
-                    width: parent.width
-                    text: Texts.t("大目录或文件比对可能需要一些时间，扫描仍在进行。")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: panel.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
-                    color: panel.secondaryColor
-                }
-                SkinProgressBar {
-                    objectName: "overviewScanPanel.progressBar"
-                    visible: panel.scanning
-                    width: parent.width
-                    value: panel.presenter ? panel.presenter.scanFraction : 0
-                    total: 1
-                    tint: panel.theme ? panel.theme.accent : undefined
-                    Accessible.name: Texts.t("扫描进度")
                 }
 
                 Flow {
@@ -199,14 +208,16 @@ Item {
                     spacing: 10
                     topPadding: 3
 
-                    OverviewSecondaryButton {
-                        id: cancelButton
+                    Loader {
                         objectName: "overviewScanPanel.cancel"
-                        visible: panel.buttons === "cancel"
-                        theme: panel.theme
-                        font.family: panel.bodyFont
-                        text: Texts.t("取消扫描")
-                        onClicked: panel.presenter.cancelScan()
+                        active: panel.buttons === "cancel"
+                        visible: active
+                        sourceComponent: OverviewSecondaryButton {
+                            theme: panel.theme
+                            font.family: panel.bodyFont
+                            text: Texts.t("取消扫描")
+                            onClicked: panel.presenter.cancelScan()
+                        }
                     }
                     OverviewPrimaryButton {
                         id: primaryButton
@@ -239,15 +250,19 @@ Item {
                         }
                         onClicked: opensResults ? panel.openResultsRequested() : panel.presenter.startScan()
                     }
-                    OverviewSecondaryButton {
+                    Loader {
                         objectName: "overviewScanPanel.rescan"
-                        visible: panel.buttons === "openResults"
-                        theme: panel.theme
-                        font.family: panel.bodyFont
-                        text: Texts.t("重新扫描")
-                        enabled: panel.presenter !== null && panel.presenter.canStartScan
-                        onClicked: panel.presenter.startScan()
+                        active: panel.buttons === "openResults"
+                        visible: active
+                        sourceComponent: OverviewSecondaryButton {
+                            theme: panel.theme
+                            font.family: panel.bodyFont
+                            text: Texts.t("重新扫描")
+                            enabled: panel.presenter !== null && panel.presenter.canStartScan
+                            onClicked: panel.presenter.startScan()
+                        }
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -169,8 +169,9 @@ Item {
                 active: page.showsPermissionCard
                 visible: active
                 width: column.width
-                source: "../Onboarding/PermissionGuideCard.qml"
-                onLoaded: item.model = Qt.binding(() => page.onboarding)
+                // The card needs its model as it is built.
+                Component.onCompleted: setSource(Qt.resolvedUrl("../Onboarding/PermissionGuideCard.qml"),
+                                                 { model: page.onboarding })
             }
 
             Loader {
