@@ -64,21 +64,17 @@ Item {
                 hoverEnabled: true
                 padding: 2
                 Accessible.name: Texts.t("打开设置（Ctrl+,）")
-                // The tooltip is built on the first hover.
-                onHoveredChanged: settingsTip.active = true
-                // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
-                // follow the ids it reads.
-                // qmllint disable unqualified
+                // The tooltip is built on the first hover, from its file, so that its types load
+                // only then.
+                onHoveredChanged: {
+                    if (!settingsTip.item)
+                        settingsTip.setSource("../Skin/SkinToolTip.qml",
+                                              { parent: settingsButton, text: Texts.t("打开设置（Ctrl+,）") })
+                }
                 Loader {
                     id: settingsTip
-                    active: false
-                    sourceComponent: SkinToolTip {
-                        parent: settingsButton
-                        visible: settingsButton.hovered
-                        text: Texts.t("打开设置（Ctrl+,）")
-                    }
+                    onLoaded: item.visible = Qt.binding(() => settingsButton.hovered)
                 }
-                // qmllint enable unqualified
                 contentItem: SkinSymbol {
                     name: "gearshape"
                     size: 14
