@@ -155,9 +155,10 @@ TEST(MailAttachmentsPage, CleanRecordsOneOperationAndRescans)
         recorded.append(operation);
     });
     EXPECT_TRUE(page.model.isCleaning());
-    page.settle();
+    // Read before the event loop runs: a short move may end within the next turn.
     EXPECT_EQ(p.cleanTitle(), QStringLiteral("处理中…"));
     EXPECT_FALSE(p.cleanEnabled());
+    page.settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.isEmpty() && !page.model.isScanning(); }, 30000));
     page.settle();
 
