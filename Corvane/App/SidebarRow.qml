@@ -111,24 +111,32 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 4
         }
-        Rectangle {
+        // Built only while there is a count: its digits would load the monospaced face.
+        // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
+        // follow the ids it reads.
+        // qmllint disable unqualified
+        Loader {
             objectName: "sidebar.badge." + row.section
-            visible: row.badge >= 0
-            implicitWidth: badgeText.implicitWidth + 12
-            implicitHeight: badgeText.implicitHeight + 2
-            radius: height / 2
-            color: SkinKit.fade(Skin.palette.label, 0.1)
+            active: row.badge >= 0
+            visible: active
+            sourceComponent: Rectangle {
+                implicitWidth: badgeText.implicitWidth + 12
+                implicitHeight: badgeText.implicitHeight + 2
+                radius: height / 2
+                color: SkinKit.fade(Skin.palette.label, 0.1)
 
-            Text {
-                id: badgeText
-                objectName: "sidebar.badgeText." + row.section
-                anchors.centerIn: parent
-                text: Texts.f("%lld", [row.badge])
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
-                color: Skin.palette.secondaryLabel
+                Text {
+                    id: badgeText
+                    objectName: "sidebar.badgeText." + row.section
+                    anchors.centerIn: parent
+                    text: Texts.f("%lld", [row.badge])
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.footnote
+                    color: Skin.palette.secondaryLabel
+                }
             }
         }
+        // qmllint enable unqualified
     }
 
     TapHandler {
