@@ -1,11 +1,9 @@
 #include "Skin/SkinSurface.h"
 
+#include "Platform/Gui/ImageCache.h"
 #include "Skin/SkinGeometry.h"
 
-#include <QCache>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QJSValue>
 #include <QLinearGradient>
 #include <QPainter>
@@ -321,8 +319,7 @@ int removableLines(qreal low, qreal high, qreal shift, qreal corner, int size, i
 // The full shadow for painters that scale it, kept like the blur so that repaints only draw.
 QImage cachedExpansion(const SkinSurface::Patches &shadow, qreal pixelRatio)
 {
-    static QMutex mutex;
-    static QCache<QString, QImage> cache(16 * 1024); // cost in KiB
+    static ImageCache cache(16 * 1024);
     // An image's cache key is never reused for other pixels.
     const QString key = QStringLiteral("%1|%2,%3|%4,%5|%6")
                             .arg(shadow.image.cacheKey())
@@ -331,15 +328,7 @@ QImage cachedExpansion(const SkinSurface::Patches &shadow, qreal pixelRatio)
                             .arg(shadow.bandY)
                             .arg(shadow.extraY)
                             .arg(pixelRatio);
-    {
-        QMutexLocker lock(&mutex);
-        if (const QImage *found = cache.object(key))
-            return *found;
-    }
-    const QImage image = shadow.expanded(pixelRatio);
-    QMutexLocker lock(&mutex);
-    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-    return image;
+    return cache.image(key, [&] { return shadow.expanded(pixelRatio); });
 }
 } // namespace
 
@@ -488,8 +477,7 @@ SkinSurface::Patches SkinSurface::cachedShadow(Shape shape, const QRectF &rect, 
 
     // Blurring is the costly part of a first frame; pages repeat the same few cards, and cards
     // that differ only in their straight sides share the shorter shadow.
-    static QMutex mutex;
-    static QCache<QString, QImage> cache(16 * 1024); // cost in KiB
+    static ImageCache cache(16 * 1024);
     const QString key = QStringLiteral("%1|%2,%3,%4,%5|%6|%7|%8,%9,%10,%11|%12|%13|%14,%15|%16")
                             .arg(int(shape))
                             .arg(shorter.x())
@@ -507,17 +495,9 @@ SkinSurface::Patches SkinSurface::cachedShadow(Shape shape, const QRectF &rect, 
                             .arg(offset.x())
                             .arg(offset.y())
                             .arg(pixelRatio);
-    {
-        QMutexLocker lock(&mutex);
-        if (const QImage *found = cache.object(key)) {
-            patches.image = *found;
-            return patches;
-        }
-    }
-    patches.image =
-        shadowPlane(outline(shape, shorter, radius, cut), area.topLeft(), size, color, blur, offset, pixelRatio);
-    QMutexLocker lock(&mutex);
-    cache.insert(key, new QImage(patches.image), std::max<qsizetype>(1, patches.image.sizeInBytes() / 1024));
+    patches.image = cache.image(key, [&] {
+        return shadowPlane(outline(shape, shorter, radius, cut), area.topLeft(), size, color, blur, offset, pixelRatio);
+    });
     return patches;
 }
 

@@ -1,13 +1,11 @@
 #include "Skin/SkinSymbol.h"
 
+#include "Platform/Gui/ImageCache.h"
 #include "Skin/SymbolTable.h"
 
-#include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -44,8 +42,7 @@ void SkinSymbol::paint(QPainter *painter)
     // The painting lands on a cleared image of the item's size, so a symbol drawn once on its
     // own cleared image is the same pixels: equal symbols (a sidebar's rows, repeated icons)
     // read the SVG and draw it once, in a cache shared by every symbol and render thread.
-    static QMutex mutex;
-    static QCache<QString, QImage> cache(1024); // cost in KiB
+    static ImageCache cache(1024);
     QPaintDevice *device = painter->device();
     const QTransform transform = painter->transform();
     const QString key = QStringLiteral("%1|%2|%3,%4|%5,%6|%7|%8,%9,%10,%11")
@@ -60,29 +57,23 @@ void SkinSymbol::paint(QPainter *painter)
                             .arg(transform.m22())
                             .arg(transform.dx())
                             .arg(transform.dy());
-    QImage image;
-    {
-        QMutexLocker lock(&mutex);
-        if (const QImage *found = cache.object(key))
-            image = *found;
-    }
-    if (image.isNull()) {
+    const QImage image = cache.image(key, [&] {
         QSvgRenderer renderer(tintedSvg(m_name, m_color));
         if (!renderer.isValid())
-            return;
-        image = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter own(&image);
+            return QImage();
+        QImage drawn(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter own(&drawn);
         own.setRenderHints(painter->renderHints());
         own.setTransform(transform);
         const qreal side = std::min(width(), height());
         own.setRenderHint(QPainter::Antialiasing);
         own.setOpacity(m_color.alphaF());
         renderer.render(&own, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
-        own.end();
-        QMutexLocker lock(&mutex);
-        cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-    }
+        return drawn;
+    });
+    if (image.isNull())
+        return;
     painter->save();
     painter->resetTransform();
     painter->drawImage(QPointF(0, 0), image);
