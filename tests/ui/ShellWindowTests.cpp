@@ -535,6 +535,7 @@ TEST_F(ShellWindowTest, AboutWindowIsSingleSizedAndKeepsItsSkin)
     // Escape closes it.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
     second->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
     QTest::keyClick(second, Qt::Key_Escape);
     EXPECT_FALSE(second->isVisible());
 }
