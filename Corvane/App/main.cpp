@@ -4,6 +4,7 @@
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Platform/Gui/Appearance.h"
+#include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "ViewModels/IPhoneBackupModel.h"
@@ -16,6 +17,7 @@
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -30,6 +32,8 @@ int main(int argc, char *argv[])
     // freed pixmap, which would put the next ones on the heap, where they stay resident.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    // Until the first frame the heap grows in one step of huge pages.
+    StartupHeap::reserve();
 
     // QApplication rather than QGuiApplication: the tray item and its menu are widgets.
     QApplication app(argc, argv);
@@ -77,6 +81,8 @@ int main(int argc, char *argv[])
 
     int status = 0;
     {
+        // The engine's loader thread compiles the window's QML: its allocations too.
+        StartupHeap::reserveNextThreadArena();
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         AppShell shell(&engine, AppShell::Options::standard());
@@ -85,6 +91,11 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;
         } else {
+            // The heap goes back to its usual steps once the window has drawn, or soon without.
+            if (QQuickWindow *window = shell.mainWindow())
+                QObject::connect(window, &QQuickWindow::frameSwapped, &app, &StartupHeap::release,
+                                 Qt::SingleShotConnection);
+            QTimer::singleShot(std::chrono::seconds(5), &app, &StartupHeap::release);
             status = app.exec();
         }
     }

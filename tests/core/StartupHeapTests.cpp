@@ -1,0 +1,120 @@
+#include "Platform/StartupHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uintptr_t mib = std::uintptr_t(1) << 20;
+
+struct Mapping
+{
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    QByteArray permissions;
+    QByteArray flags; // VmFlags
+};
+
+// The mapping that holds an address, from /proc/self/smaps.
+Mapping mappingAt(std::uintptr_t address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    Mapping found;
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        // A mapping's line begins with its range in hex ("55f4bc922000-55f4be92d000 rw-p …").
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        bool isBegin = false;
+        bool isEnd = false;
+        const std::uintptr_t begin = dash > 0 ? line.left(dash).toULongLong(&isBegin, 16) : 0;
+        const std::uintptr_t end = space > dash ? line.mid(dash + 1, space - dash - 1).toULongLong(&isEnd, 16) : 0;
+        if (isBegin && isEnd) {
+            inside = false;
+            if (address >= begin && address < end) {
+                found = {begin, end, line.mid(space + 1, 4), {}};
+                inside = true;
+            }
+        } else if (inside && line.startsWith("VmFlags:")) {
+            found.flags = line.mid(8);
+        }
+    }
+    return found;
+}
+
+bool hugePagesOffered()
+{
+    return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+}
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(StartupHeap, DoesNothingUnderTheSanitizer)
+{
+    EXPECT_FALSE(StartupHeap::reserve());
+}
+#else
+TEST(StartupHeap, TheHeapGrowsInOneStepOfHugePagesUntilReleased)
+{
+    // As the application sets it (glibc would raise it on its own otherwise).
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    ASSERT_TRUE(StartupHeap::reserve());
+    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_GT(after - before, StartupHeap::reserveBytes - mib); // less what the top held
+
+    // Small blocks for a good part of the step come from it: the break stays.
+    std::vector<void *> blocks;
+    for (int i = 0; i < 2048; ++i)
+        blocks.push_back(std::malloc(8 * 1024));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), after);
+    if (hugePagesOffered()) {
+        const Mapping heap = mappingAt(((before + 2 * mib - 1) & ~(2 * mib - 1)) + mib);
+        EXPECT_TRUE(heap.flags.contains(" hg")) << heap.flags.constData();
+    }
+    for (void *block : blocks)
+        std::free(block);
+
+    // Afterwards freed memory at the top goes back to the system again.
+    StartupHeap::release();
+    std::vector<void *> more;
+    while (reinterpret_cast<std::uintptr_t>(sbrk(0)) == after && more.size() < 8192)
+        more.push_back(std::malloc(64 * 1024));
+    const auto grown = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_LT(grown - after, StartupHeap::reserveBytes);
+    for (auto it = more.rbegin(); it != more.rend(); ++it)
+        std::free(*it);
+    EXPECT_LT(reinterpret_cast<std::uintptr_t>(sbrk(0)), grown);
+}
+
+TEST(StartupHeap, TheNextThreadTakesAnArenaOpenedAsOneHugePageMapping)
+{
+    StartupHeap::reserveNextThreadArena();
+    std::uintptr_t at = 0;
+    std::thread([&at] {
+        void *block = std::malloc(64);
+        at = reinterpret_cast<std::uintptr_t>(block);
+        std::free(block);
+    }).join();
+    const std::uintptr_t base = at & ~(64 * mib - 1);
+    const Mapping arena = mappingAt(base + 2 * mib);
+    EXPECT_LE(arena.begin, base + 2 * mib);
+    EXPECT_GE(arena.end, base + StartupHeap::reserveBytes);
+    EXPECT_TRUE(arena.permissions.startsWith("rw")) << arena.permissions.constData();
+    if (hugePagesOffered()) {
+        EXPECT_TRUE(arena.flags.contains(" hg")) << arena.flags.constData();
+    }
+}
+#endif
