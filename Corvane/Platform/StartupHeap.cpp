@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // The program's end: the main heap lies between it and the break.
@@ -38,10 +39,12 @@ bool ownArenaReservation(void *block)
     if (!block || (at >= reinterpret_cast<std::uintptr_t>(&end) && at < reinterpret_cast<std::uintptr_t>(sbrk(0))))
         return false;
     const std::uintptr_t base = at & ~(arenaReservation - 1);
-    unsigned char resident = 0;
-    if (mincore(reinterpret_cast<void *>(base), 1, &resident) != 0) // not mapped
+    // Read through the kernel, which refuses (rather than faults on) an unreadable address.
+    std::uintptr_t state = 0;
+    iovec local{&state, sizeof state};
+    iovec remote{reinterpret_cast<void *>(base), sizeof state};
+    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != ssize_t(sizeof state))
         return false;
-    const auto state = *reinterpret_cast<const std::uintptr_t *>(base);
     return state > base && state < base + 4096;
 }
 
