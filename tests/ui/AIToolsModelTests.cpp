@@ -8,9 +8,12 @@
 #include "support/CleanerFixtures.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -143,7 +146,12 @@ protected:
         ASSERT_TRUE(cleanerSetModified(dshZip, old));
         AIToolsModel::Environment environment;
         environment.home = fixture.home();
-        environment.activity = [this] { return sample; };
+        environment.activity = [this] {
+            // A held scan waits here, on its thread, before its first rule.
+            if (holdScans)
+                scanGate.acquire();
+            return sample;
+        };
         environment.cleanerProviders = engineActivity.providers();
         environment.fileManager = fixture.fileManager();
         model = std::make_unique<AIToolsModel>(environment);
@@ -170,6 +178,8 @@ protected:
     CleanerFixtureHome fixture;
     CleanerFakeActivity engineActivity;
     Activity sample{{}, QList<Signature>{}};
+    std::atomic<bool> holdScans = false;
+    QSemaphore scanGate;
     std::unique_ptr<AIToolsModel> model;
     QList<CleanOperation> operations;
     QString claudeZip;
@@ -188,11 +198,14 @@ TEST_F(AIToolsCleanTest, ScanFindsOldItemsAndFocusesTheFirstUnit)
     EXPECT_FALSE(model->states()[AITool::codex].installed);
 
     // Already cancelled before the first rule: nothing found, the message says so.
+    holdScans = true;
     model->startScan();
     model->cancelScan();
+    scanGate.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == AIToolsModel::Phase::finished; }, waitLimit));
     EXPECT_TRUE(model->lastScanCancelled());
     EXPECT_EQ(model->message(), localizedText("扫描已取消，保留已检查结果。"));
+    holdScans = false;
     scan();
     EXPECT_FALSE(model->message());
 }
