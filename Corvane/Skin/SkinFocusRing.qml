@@ -10,7 +10,9 @@ import Corvane
 //       id: button
 //       SkinFocusRing { control: button }
 //   }
-SkinSurface {
+//
+// Most rings never show: the painted ring is built the first time it does, and kept.
+Item {
     id: ring
 
     property Item control: parent
@@ -18,26 +20,45 @@ SkinSurface {
     property bool current: true
     // How far the ring stands outside the item; negative draws it inside (rows of a clipped list).
     property real spread: Skin.style.focusRingOffset
+    property real radius: Skin.style.focusRingRadius
     readonly property bool isFocusRing: true
     readonly property bool shown: current && control !== null && control.activeFocus && keyboard.visual
+    property bool built: false
 
     objectName: "skinFocusRing"
     visible: shown
     enabled: false
     z: 100
     anchors.fill: parent
-    anchors.margins: -(spread + inset)
-    inset: Skin.style.focusRingGlow ? 6 : 0
-    shape: Skin.style.focusRingShape
-    radius: Skin.style.focusRingRadius
-    cut: Skin.style.focusRingCut
-    stroke: SkinKit.fade(Skin.palette.accent, Skin.style.focusRingOpacity)
-    strokeWidth: Skin.style.focusRingWidth
-    strokeInside: true
-    shadows: Skin.style.focusRingGlow ? [{ color: SkinKit.fade(Skin.palette.accent, 0.6), radius: 4, x: 0, y: 0 }] : []
+    anchors.margins: -spread
+    onVisibleChanged: built = built || visible
+    Component.onCompleted: built = visible
 
     KeyboardFocus {
         id: keyboard
         target: ring.control
+    }
+
+    // A glowing ring paints its glow outside, over `glow`.
+    Loader {
+        id: painted
+
+        readonly property real glow: Skin.style.focusRingGlow ? 6 : 0
+
+        anchors.fill: parent
+        anchors.margins: -glow
+        active: ring.built
+        // qmllint disable unqualified
+        sourceComponent: SkinSurface {
+            inset: painted.glow
+            shape: Skin.style.focusRingShape
+            radius: ring.radius
+            cut: Skin.style.focusRingCut
+            stroke: SkinKit.fade(Skin.palette.accent, Skin.style.focusRingOpacity)
+            strokeWidth: Skin.style.focusRingWidth
+            strokeInside: true
+            shadows: Skin.style.focusRingGlow ? [{ color: SkinKit.fade(Skin.palette.accent, 0.6), radius: 4, x: 0, y: 0 }] : []
+        }
+        // qmllint enable unqualified
     }
 }
