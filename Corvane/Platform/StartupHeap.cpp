@@ -10,6 +10,24 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+
+// The sanitizer's own allocator has no heap break or arenas to shape.
+namespace StartupHeap {
+
+bool reserve()
+{
+    return false;
+}
+
+void reserveNextThreadArena() { }
+
+void release() { }
+
+} // namespace StartupHeap
+
+#else
+
 // The program's end: the main heap lies between it and the break.
 extern "C" char end;
 
@@ -52,17 +70,6 @@ bool ownArenaReservation(void *block)
 
 namespace StartupHeap {
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's own allocator has no heap break or arenas to shape.
-bool reserve()
-{
-    return false;
-}
-
-void reserveNextThreadArena() { }
-
-void release() { }
-#else
 bool reserve()
 {
     mallopt(M_TOP_PAD, int(reserveBytes));
@@ -104,6 +111,7 @@ void release()
 {
     mallopt(M_TOP_PAD, defaultTopPad);
 }
-#endif
 
 } // namespace StartupHeap
+
+#endif

@@ -12,6 +12,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+TEST(StartupHeap, DoesNothingUnderTheSanitizer)
+{
+    EXPECT_FALSE(StartupHeap::reserve());
+}
+#else
 namespace {
 
 constexpr std::uintptr_t mib = std::uintptr_t(1) << 20;
@@ -60,12 +66,6 @@ bool hugePagesOffered()
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-TEST(StartupHeap, DoesNothingUnderTheSanitizer)
-{
-    EXPECT_FALSE(StartupHeap::reserve());
-}
-#else
 TEST(StartupHeap, TheHeapGrowsInOneStepOfHugePagesUntilReleased)
 {
     // As the application sets it (glibc would raise it on its own otherwise).
