@@ -22,6 +22,62 @@ QVariant plain(const QVariant &v)
     return v;
 }
 
+// Appends a description of a fill, stroke or shadow entry that tells apart every value that
+// paints differently; false for a value of a kind it does not know.
+bool describe(const QVariant &value, QString &out)
+{
+    const QVariant v = plain(value);
+    switch (v.typeId()) {
+    case QMetaType::QColor: {
+        const QColor color = v.value<QColor>();
+        const QRgba64 channels = color.rgba64();
+        out += QStringLiteral("c%1:%2").arg(int(color.spec())).arg(quint64(channels), 16, 16, QLatin1Char('0'));
+        return true;
+    }
+    case QMetaType::QString:
+        // Colour names, parsed as they paint.
+        out += QLatin1Char('"') + v.toString() + QLatin1Char('"');
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += QString::number(v.toDouble(), 'g', 17);
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        out += QString::number(v.toLongLong());
+        return true;
+    case QMetaType::QVariantList: {
+        out += QLatin1Char('[');
+        for (const QVariant &item : v.toList()) {
+            if (!describe(item, out))
+                return false;
+            out += QLatin1Char(',');
+        }
+        out += QLatin1Char(']');
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        // QVariantMap keeps its keys sorted.
+        const QVariantMap map = v.toMap();
+        out += QLatin1Char('{');
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out += it.key() + QLatin1Char(':');
+            if (!describe(it.value(), out))
+                return false;
+            out += QLatin1Char(',');
+        }
+        out += QLatin1Char('}');
+        return true;
+    }
+    default:
+        break;
+    }
+    return !v.isValid() && (out += QLatin1Char('-'), true);
+}
+
 // A box's average by its window sum, rounded: (sum + window / 2) / window for every sum a
 // window of 8-bit values can reach, looked up instead of divided.
 std::vector<uchar> boxAverages(int window)
@@ -579,6 +635,20 @@ void SkinSurface::paint(QPainter *painter)
             painter->drawPath(m_strokeInside ? outline(m_shape, rect, m_radius, m_cut, m_strokeWidth / 2) : path);
         }
     }
+}
+
+QString SkinSurface::paintingKey() const
+{
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|")
+                      .arg(int(m_shape))
+                      .arg(m_radius, 0, 'g', 17)
+                      .arg(m_cut, 0, 'g', 17)
+                      .arg(m_inset, 0, 'g', 17)
+                      .arg(m_strokeWidth, 0, 'g', 17)
+                      .arg(m_strokeInside ? 1 : 0);
+    if (!describe(m_fills, key) || !describe(m_stroke, key) || !describe(m_shadows, key))
+        return {};
+    return key;
 }
 
 bool SkinSurface::contains(const QPointF &point) const

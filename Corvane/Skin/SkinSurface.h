@@ -115,6 +115,9 @@ public:
 signals:
     void changed();
 
+protected:
+    QString paintingKey() const override;
+
 private:
     void touch();
 

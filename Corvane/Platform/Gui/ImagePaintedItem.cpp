@@ -1,5 +1,7 @@
 #include "Platform/Gui/ImagePaintedItem.h"
 
+#include "Platform/Gui/PaintingStore.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
@@ -109,16 +111,40 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         return nullptr;
     }
     const qsizetype bytesPerLine = qsizetype(imageSize.width()) * 4;
-    QImage image = clearedImage(imageSize, bytesPerLine);
-    if (image.isNull())
-        return oldNode;
-    {
-        QPainter painter(&image);
-        if (antialiasing())
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                                   | QPainter::SmoothPixmapTransform);
-        painter.scale(qreal(imageSize.width()) / itemSize.width(), qreal(imageSize.height()) / itemSize.height());
-        paint(&painter);
+    const qreal scaleX = qreal(imageSize.width()) / itemSize.width();
+    const qreal scaleY = qreal(imageSize.height()) / itemSize.height();
+
+    // A painting worth a file, fixed by its key, comes from the start-up store when it has it.
+    PaintingStore *const store = PaintingStore::startup();
+    QString key;
+    if (store && bytesPerLine * imageSize.height() >= PaintingStore::smallestBytes) {
+        key = paintingKey();
+        if (!key.isEmpty())
+            key = QStringLiteral("%1|%2,%3|%4,%5|%6|%7\n%8")
+                      .arg(QString::fromLatin1(metaObject()->className()))
+                      .arg(width(), 0, 'g', 17)
+                      .arg(height(), 0, 'g', 17)
+                      .arg(scaleX, 0, 'g', 17)
+                      .arg(scaleY, 0, 'g', 17)
+                      .arg(antialiasing() ? 1 : 0)
+                      .arg(imageSize.width())
+                      .arg(key);
+    }
+    QImage image = key.isEmpty() ? QImage() : store->find(key, imageSize);
+    if (image.isNull()) {
+        image = clearedImage(imageSize, bytesPerLine);
+        if (image.isNull())
+            return oldNode;
+        {
+            QPainter painter(&image);
+            if (antialiasing())
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                       | QPainter::SmoothPixmapTransform);
+            painter.scale(scaleX, scaleY);
+            paint(&painter);
+        }
+        if (!key.isEmpty())
+            store->keep(key, image);
     }
 
     auto *node = static_cast<PaintedNode *>(oldNode);

@@ -15,7 +15,9 @@ class QPainter;
 // thread waits. An item that is hidden (itself or through a parent) or fully transparent
 // (itself) is not painted: it keeps its last painting and paints once it shows again, if
 // anything asked for a paint meanwhile. Antialiasing sets the painter's smoothing hints as
-// QQuickPaintedItem does; `smooth` picks linear filtering.
+// QQuickPaintedItem does; `smooth` picks linear filtering. An item whose painting is fixed by
+// `paintingKey` takes it from the start-up painting store when that holds it, and leaves it
+// there when it had to paint.
 class ImagePaintedItem : public QQuickItem
 {
     Q_OBJECT
@@ -27,6 +29,10 @@ public:
     virtual void paint(QPainter *painter) = 0;
 
 protected:
+    // What fixes the painting at the item's size, for items whose paint() depends on nothing
+    // else (not on time, files or other items); empty, the default, for the rest.
+    virtual QString paintingKey() const { return {}; }
+
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
