@@ -4,6 +4,7 @@
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Platform/Gui/Appearance.h"
+#include "Platform/Gui/PaintingStore.h"
 #include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // Until the first frame the heap grows in one step of huge pages.
     StartupHeap::reserve();
+    // Meanwhile Qt starts and the single-instance check runs.
+    Fonts::readConfigurationAhead();
 
     // QApplication rather than QGuiApplication: the tray item and its menu are widgets.
     QApplication app(argc, argv);
@@ -79,6 +82,11 @@ int main(int argc, char *argv[])
                                [](QObject *parent) { return new IPhoneBackupModel(parent); });
     Navigator::setModelFactory(SidebarSection::aiTools, [](QObject *parent) { return new AIToolsModel(parent); });
 
+    // The large paintings of the first frame come from the last start's when they are the same,
+    // and are kept for the next one.
+    PaintingStore paintings(PaintingStore::defaultFolder(), PaintingStore::buildIdentity());
+    PaintingStore::openStartup(&paintings);
+
     int status = 0;
     {
         // The engine's loader thread compiles the window's QML: its allocations too.
@@ -92,13 +100,17 @@ int main(int argc, char *argv[])
             status = 1;
         } else {
             // The heap goes back to its usual steps once the window has drawn, or soon without.
+            const auto started = [] {
+                StartupHeap::release();
+                PaintingStore::closeStartup();
+            };
             if (QQuickWindow *window = shell.mainWindow())
-                QObject::connect(window, &QQuickWindow::frameSwapped, &app, &StartupHeap::release,
-                                 Qt::SingleShotConnection);
-            QTimer::singleShot(std::chrono::seconds(5), &app, &StartupHeap::release);
+                QObject::connect(window, &QQuickWindow::frameSwapped, &app, started, Qt::SingleShotConnection);
+            QTimer::singleShot(std::chrono::seconds(5), &app, started);
             status = app.exec();
         }
     }
+    PaintingStore::closeStartup();
     SystemAdapters::setApplication(nullptr);
     return status;
 }

@@ -4,9 +4,23 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <future>
+
+#include <fontconfig/fontconfig.h>
+
 namespace {
+// The font configuration being read ahead, if it is.
+std::future<void> &configurationAhead()
+{
+    static std::future<void> reading;
+    return reading;
+}
+
 QString firstInstalled(std::initializer_list<const char *> families, const char *generic)
 {
+    // Populating the font database would otherwise read the configuration a second time.
+    if (configurationAhead().valid())
+        configurationAhead().wait();
     const QStringList installed = QFontDatabase::families();
     for (const char *f : families) {
         const QString name = QString::fromLatin1(f);
@@ -45,6 +59,14 @@ QString Fonts::family(const QString &design)
     if (design == QLatin1String("rounded"))
         return rounded();
     return sans();
+}
+
+void Fonts::readConfigurationAhead()
+{
+    // Parsing fontconfig's XML files and mapping its caches is most of what the font database
+    // costs at start; fontconfig keeps one configuration per process, which Qt then finds.
+    if (!configurationAhead().valid())
+        configurationAhead() = std::async(std::launch::async, [] { FcInit(); });
 }
 
 void Fonts::installApplicationFont()

@@ -30,4 +30,7 @@ public:
 
     // Makes the sans face the application's default font.
     static void installApplicationFont();
+    // Starts reading the font configuration on a thread of its own; the first look at the
+    // installed families waits for it. For the start of main, before anything uses fonts.
+    static void readConfigurationAhead();
 };
