@@ -70,14 +70,16 @@ T.Button {
             size: control.font.pixelSize
             color: control.foreground
         }
-        BusyIndicator {
+        // Built while the button is busy, from its own file, so that buttons that never are
+        // load no spinner type.
+        Loader {
             objectName: "skinButton.busy"
-            visible: control.busy
-            running: visible
+            active: control.busy
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            width: visible ? control.font.pixelSize + 2 : 0
+            width: active ? control.font.pixelSize + 2 : 0
             height: control.font.pixelSize + 2
-            padding: 0
+            source: "SkinButtonSpinner.qml"
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -64,6 +64,35 @@ TestCase {
         compare(button.foreground, Qt.rgba(0, 0, 0, 1))
     }
 
+    function busySpinner(button) {
+        const row = button.contentItem.children
+        for (let i = 0; i < row.length; ++i) {
+            if (row[i].objectName === "skinButton.busy")
+                return row[i]
+        }
+        return null
+    }
+
+    function test_aBusyButtonShowsARunningSpinnerBeforeItsTitle() {
+        const button = createTemporaryObject(buttonComponent, host(), { primary: true })
+        const idleWidth = button.implicitWidth
+        const spinner = busySpinner(button)
+        verify(spinner)
+        verify(!spinner.visible)
+        compare(spinner.item, null)
+
+        button.busy = true
+        tryVerify(() => spinner.item !== null && spinner.item.running)
+        verify(spinner.visible)
+        compare(spinner.item.width, button.font.pixelSize + 2)
+        // The row lays out on its next polish.
+        tryVerify(() => button.implicitWidth > idleWidth)
+
+        button.busy = false
+        verify(!spinner.visible)
+        tryCompare(button, "implicitWidth", idleWidth)
+    }
+
     function test_disabledOpacity() {
         useSkin("cyberpunk")
         const primary = createTemporaryObject(buttonComponent, host(), { primary: true, enabled: false })
