@@ -208,15 +208,17 @@ Item {
                     spacing: 10
                     topPadding: 3
 
+                    // The secondary buttons load their type from its file when they first show.
                     Loader {
                         objectName: "overviewScanPanel.cancel"
                         active: panel.buttons === "cancel"
                         visible: active
-                        sourceComponent: OverviewSecondaryButton {
-                            theme: panel.theme
-                            font.family: panel.bodyFont
-                            text: Texts.t("取消扫描")
-                            onClicked: panel.presenter.cancelScan()
+                        source: "../../Skin/OverviewSecondaryButton.qml"
+                        onLoaded: {
+                            item.theme = Qt.binding(() => panel.theme)
+                            item.font.family = Qt.binding(() => panel.bodyFont)
+                            item.text = Texts.t("取消扫描")
+                            item.clicked.connect(() => panel.presenter.cancelScan())
                         }
                     }
                     OverviewPrimaryButton {
@@ -254,12 +256,13 @@ Item {
                         objectName: "overviewScanPanel.rescan"
                         active: panel.buttons === "openResults"
                         visible: active
-                        sourceComponent: OverviewSecondaryButton {
-                            theme: panel.theme
-                            font.family: panel.bodyFont
-                            text: Texts.t("重新扫描")
-                            enabled: panel.presenter !== null && panel.presenter.canStartScan
-                            onClicked: panel.presenter.startScan()
+                        source: "../../Skin/OverviewSecondaryButton.qml"
+                        onLoaded: {
+                            item.theme = Qt.binding(() => panel.theme)
+                            item.font.family = Qt.binding(() => panel.bodyFont)
+                            item.text = Texts.t("重新扫描")
+                            item.enabled = Qt.binding(() => panel.presenter !== null && panel.presenter.canStartScan)
+                            item.clicked.connect(() => panel.presenter.startScan())
                         }
                     }
                     // qmllint enable unqualified
