@@ -1,5 +1,6 @@
 #include "Models/RuleCatalog.h"
 
+#include "Foundation/Background.h"
 #include "Platform/FileIO.h"
 #include "Foundation/JsonValues.h"
 #include "Platform/Paths.h"
@@ -11,6 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -276,9 +282,14 @@ QString RuleCatalog::LoadError::description() const
     return {};
 }
 
-Expected<RuleCatalog, RuleCatalog::LoadError> RuleCatalog::load(const QString &resourcePath)
+namespace {
+
+using LoadError = RuleCatalog::LoadError;
+using LoadResult = Expected<RuleCatalog, LoadError>;
+
+LoadResult readTable(const QString &path)
 {
-    const auto data = FileIO::readAll(resourcePath, maximumFileBytes);
+    const auto data = FileIO::readAll(path, maximumFileBytes);
     if (!data) {
         const PlatformError &error = data.error();
         if (error.domain == QLatin1String(ErrorDomain::cocoa) && error.code == CocoaError::fileReadNoSuchFile)
@@ -288,12 +299,70 @@ Expected<RuleCatalog, RuleCatalog::LoadError> RuleCatalog::load(const QString &r
         return Unexpected{LoadError::decoding(localized("无法读取文件：%@", {reason}))};
     }
 
-    auto decoded = decode(data.value());
+    auto decoded = RuleCatalog::decode(data.value());
     if (!decoded)
         return Unexpected{LoadError::decoding(decoded.error())};
     if (decoded->rules.isEmpty())
         return Unexpected{LoadError::empty()};
     return std::move(decoded).value();
+}
+
+// One table read ahead. Whoever comes first reads it: the pool, or a load that finds the
+// pool has not started yet; the other waits for it.
+struct ReadAhead
+{
+    explicit ReadAhead(QString path) : path(std::move(path)) { }
+
+    void run()
+    {
+        std::call_once(once, [this] { result.emplace(readTable(path)); });
+    }
+
+    const QString path;
+    std::once_flag once;
+    std::optional<LoadResult> result;
+    QFuture<void> done;
+};
+
+// Read-aheads not yet taken by a load, by path.
+struct PendingReads
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<ReadAhead>> byPath;
+};
+
+PendingReads &pendingReads()
+{
+    static PendingReads pending;
+    return pending;
+}
+
+} // namespace
+
+Expected<RuleCatalog, RuleCatalog::LoadError> RuleCatalog::load(const QString &resourcePath)
+{
+    std::shared_ptr<ReadAhead> ahead;
+    {
+        PendingReads &pending = pendingReads();
+        QMutexLocker lock(&pending.mutex);
+        ahead = pending.byPath.take(resourcePath);
+    }
+    if (!ahead)
+        return readTable(resourcePath);
+    ahead->run();
+    return std::move(*ahead->result);
+}
+
+QFuture<void> RuleCatalog::readAhead(const QString &path)
+{
+    PendingReads &pending = pendingReads();
+    QMutexLocker lock(&pending.mutex);
+    std::shared_ptr<ReadAhead> &ahead = pending.byPath[path];
+    if (!ahead) {
+        ahead = std::make_shared<ReadAhead>(path);
+        ahead->done = Background::runOnPool([ahead] { ahead->run(); });
+    }
+    return ahead->done;
 }
 
 Expected<RuleCatalog, QString> RuleCatalog::decode(const QByteArray &json)

@@ -5,6 +5,7 @@
 #include "Models/JunkItem.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -99,7 +100,16 @@ struct RuleCatalog
 
     // Reads the table at `resourcePath` (the application's resource by default). A missing
     // file is `missingResource`; an unreadable or malformed one `decoding`; no rules `empty`.
+    // The first load of a path that was read ahead takes that result, waiting for it if it is
+    // still being read; any later load reads the file again. Callable from any thread.
     static Expected<RuleCatalog, LoadError> load(const QString &resourcePath = QStringLiteral(":/Rules.json"));
+
+    // Starts reading and decoding the table at `path` (the same text load() is given) on the
+    // pool, for the next load of that path. Nothing new starts while one for the path waits to
+    // be taken. The future finishes once the read is done (tests wait on it).
+    // Call after QApplication exists and before StartupHeap::reserveNextThreadArena() (whose
+    // arena the pool thread would otherwise take).
+    static QFuture<void> readAhead(const QString &path);
 
     // Strict, all-or-nothing decoding; the error is a translated description naming the
     // rule and key at fault. An empty rule list decodes successfully.

@@ -53,6 +53,11 @@ ScanController::ScanController(Environment environment, QObject *parent)
     }
 }
 
+void ScanController::readRulesAhead()
+{
+    RuleCatalog::readAhead(Environment::standard().rulesPath);
+}
+
 // Stops the scan and waits for it (the task's destruction does both).
 ScanController::~ScanController() = default;
 

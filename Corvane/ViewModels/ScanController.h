@@ -85,6 +85,11 @@ public:
     explicit ScanController(Environment environment, QObject *parent = nullptr);
     ~ScanController() override;
 
+    // Starts decoding the standard environment's rule table on the pool, so the controller
+    // made from it does not decode it on the main thread. Where to call it: see
+    // RuleCatalog::readAhead.
+    static void readRulesAhead();
+
     // --- Scan
 
     Phase phase() const { return m_phase; }

@@ -6,6 +6,7 @@
 #include "support/ModelsFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,6 +64,38 @@ QJsonObject withRule(int index, const std::function<void(QJsonObject &)> &edit)
 QString decodingText(const QString &underlying)
 {
     return QStringLiteral("规则表解析失败：") + underlying;
+}
+
+using LoadResult = Expected<RuleCatalog, RuleCatalog::LoadError>;
+
+// Both give the same catalog, or fail the same way with the same user text.
+void expectSameLoad(const LoadResult &actual, const LoadResult &expected, const std::string &name)
+{
+    ASSERT_EQ(actual.hasValue(), expected.hasValue()) << name;
+    if (expected.hasValue()) {
+        EXPECT_EQ(*actual, *expected) << name;
+        return;
+    }
+    EXPECT_EQ(actual.error(), expected.error()) << name;
+    EXPECT_EQ(actual.error().description(), expected.error().description()) << name;
+}
+
+QStringList ruleIDs(const LoadResult &loaded)
+{
+    QStringList ids;
+    if (loaded.hasValue()) {
+        for (const ScanRule &rule : loaded->rules)
+            ids << rule.id;
+    }
+    return ids;
+}
+
+QByteArray tableWith(const QStringList &ids)
+{
+    QJsonArray rules;
+    for (const QString &id : ids)
+        rules.append(ruleObject(id));
+    return bytes(QJsonObject{{"version", 1}, {"rules", rules}});
 }
 
 } // namespace
@@ -224,6 +261,111 @@ TEST(RuleCatalog, LoadReportsEachFailureWithItsUserText)
     EXPECT_EQ(unreadable.error().kind(), RuleCatalog::LoadError::Kind::decoding);
     EXPECT_TRUE(unreadable.error().description().startsWith(decodingText("无法读取文件：")))
         << unreadable.error().description().toStdString();
+}
+
+// Whether the pool or the load itself reads the table, the answer is a direct load's.
+TEST(RuleCatalogReadAhead, LoadGivesWhatADirectLoadGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("folder.json");
+    const struct
+    {
+        const char *name;
+        QString path;
+    } cases[] = {
+        {"good", ModelsFixtures::writeFile(dir.filePath("good.json"), bytes(tableObject()))},
+        {"empty", ModelsFixtures::writeFile(dir.filePath("empty.json"), tableWith({}))},
+        {"broken", ModelsFixtures::writeFile(dir.filePath("broken.json"), "{\"version\": 1,")},
+        {"wrong value", ModelsFixtures::writeFile(dir.filePath("wrong.json"),
+                                                  bytes(withRule(0, [](QJsonObject &r) { r["risk"] = "high"; })))},
+        {"missing file", dir.filePath("absent.json")},
+        {"missing resource", QStringLiteral(":/absent/Rules.json")},
+        {"folder", dir.filePath("folder.json")},
+    };
+    for (const auto &c : cases) {
+        for (const bool waitForPool : {false, true}) {
+            const std::string name = std::string(c.name) + (waitForPool ? " (read by the pool)" : "");
+            QFuture<void> done = RuleCatalog::readAhead(c.path);
+            if (waitForPool)
+                done.waitForFinished();
+            const LoadResult ahead = RuleCatalog::load(c.path);
+            const LoadResult direct = RuleCatalog::load(c.path);
+            expectSameLoad(ahead, direct, name);
+            done.waitForFinished();
+        }
+    }
+}
+
+TEST(RuleCatalogReadAhead, OnlyTheFirstLoadTakesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = ModelsFixtures::writeFile(dir.filePath("Rules.json"), tableWith({"a", "b"}));
+
+    RuleCatalog::readAhead(path).waitForFinished();
+    ModelsFixtures::writeFile(path, tableWith({"c"}));
+    // A second read-ahead while the first waits keeps the first.
+    RuleCatalog::readAhead(path).waitForFinished();
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(path)), (QStringList{"a", "b"}));
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(path)), QStringList{"c"});
+
+    // Once taken, a new read-ahead reads the file as it is now.
+    ModelsFixtures::writeFile(path, tableWith({"d"}));
+    RuleCatalog::readAhead(path);
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(path)), QStringList{"d"});
+    ModelsFixtures::writeFile(path, tableWith({"e"}));
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(path)), QStringList{"e"});
+
+    // A table that has gone since its read-ahead fails on the next load.
+    RuleCatalog::readAhead(path).waitForFinished();
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(path)), QStringList{"e"});
+    const LoadResult gone = RuleCatalog::load(path);
+    ASSERT_FALSE(gone.hasValue());
+    EXPECT_EQ(gone.error().kind(), RuleCatalog::LoadError::Kind::missingResource);
+}
+
+TEST(RuleCatalogReadAhead, LoadsOfOtherPathsLeaveItWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ahead = ModelsFixtures::writeFile(dir.filePath("ahead.json"), tableWith({"a"}));
+    const QString other = ModelsFixtures::writeFile(dir.filePath("other.json"), tableWith({"o"}));
+
+    RuleCatalog::readAhead(ahead).waitForFinished();
+    ModelsFixtures::writeFile(ahead, tableWith({"changed"}));
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(other)), QStringList{"o"});
+    const LoadResult missing = RuleCatalog::load(dir.filePath("absent.json"));
+    ASSERT_FALSE(missing.hasValue());
+    EXPECT_EQ(missing.error().kind(), RuleCatalog::LoadError::Kind::missingResource);
+
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(ahead)), QStringList{"a"});
+    EXPECT_EQ(ruleIDs(RuleCatalog::load(ahead)), QStringList{"changed"});
+}
+
+// Loads racing each other and the pool: one of them takes the read-ahead, the others read the
+// file; all see the same table.
+TEST(RuleCatalogReadAhead, LoadsFromSeveralThreadsAgree)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = ModelsFixtures::writeFile(dir.filePath("Rules.json"), bytes(tableObject()));
+    const LoadResult direct = RuleCatalog::load(path);
+    ASSERT_TRUE(direct.hasValue());
+
+    QFuture<void> done = RuleCatalog::readAhead(path);
+    std::vector<std::optional<LoadResult>> results(4);
+    {
+        std::vector<std::jthread> threads;
+        for (auto &result : results)
+            threads.emplace_back([&result, &path] { result.emplace(RuleCatalog::load(path)); });
+    }
+    done.waitForFinished();
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i].has_value());
+        expectSameLoad(*results[i], direct, "thread " + std::to_string(i));
+    }
 }
 
 TEST(RuleCatalog, DecodingFailureTextIsFilledInOnce)
