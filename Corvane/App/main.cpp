@@ -10,6 +10,7 @@
 #include "Skin/Fonts.h"
 #include "ViewModels/IPhoneBackupModel.h"
 #include "ViewModels/AIToolsModel.h"
+#include "ViewModels/ScanController.h"
 #include "ViewModels/SpotlightCleanupModel.h"
 #include "ViewModels/TimeMachineSnapshotModel.h"
 #include "ViewModels/TrashModel.h"
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Corvane: already running; its window was brought forward.\n");
         return 0;
     }
+    // The rule table decodes on the pool while the fonts, the engine and the window are made.
+    ScanController::readRulesAhead();
     Fonts::installApplicationFont();
 
     // The scene graph draws in software unless the user chose a backend: the pages are flat
