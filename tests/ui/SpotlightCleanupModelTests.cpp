@@ -432,7 +432,12 @@ TEST(SpotlightModelLoad, AppearanceReadsAvailabilitySizeCachesAndStatus)
     Model model(world.environment());
     QAbstractItemModelTester tester(model.entryModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.loadOnAppear();
-    ASSERT_TRUE(waitFor([&] { return world.reads == 1 && world.healthReads == 1 && idle(model); }));
+    // The health read is counted when it returns on its thread; its state reaches the model
+    // a moment later.
+    ASSERT_TRUE(waitFor([&] {
+        return world.reads == 1 && world.healthReads == 1 && idle(model)
+               && model.indexState() == SpotlightIndexHealthState::enabled;
+    }));
     EXPECT_EQ(model.helperAvailability(), IndrovaAvailability::ready);
     EXPECT_TRUE(model.hasScannedCaches());
     EXPECT_EQ(model.entries().size(), 2);
