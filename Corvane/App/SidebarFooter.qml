@@ -105,22 +105,20 @@ Item {
             }
         }
 
-        // Loaded from its file, so that its buttons' types load only under the skins that use it.
         Loader {
             active: footer.design !== SkinStyle.PlainSidebar
             visible: active
             Layout.fillWidth: true
-            source: "SidebarScanButton.qml"
-            onLoaded: {
-                item.text = Qt.binding(() => footer.sidebarModel.scanTitle)
-                item.primary = Qt.binding(() => !footer.sidebarModel.scanning)
-                item.enabled = Qt.binding(() => footer.sidebarModel.scanEnabled)
-                item.clicked.connect(() => {
+            sourceComponent: SidebarScanButton {
+                text: footer.sidebarModel.scanTitle
+                primary: !footer.sidebarModel.scanning
+                enabled: footer.sidebarModel.scanEnabled
+                onClicked: {
                     if (footer.sidebarModel.scanning)
                         footer.sidebarModel.cancelScan()
                     else
                         footer.sidebarModel.startScan(footer.settings)
-                })
+                }
             }
         }
         // qmllint enable unqualified
