@@ -1,5 +1,6 @@
 #include "Skin/OverviewItems.h"
 
+#include "Platform/Gui/PaintingStore.h"
 #include "Skin/OverviewTheme.h"
 #include "Skin/SkinGeometry.h"
 #include "Skin/SkinPainters.h"
@@ -151,6 +152,26 @@ std::optional<double> OverviewGaugeDial::progressValue(const QVariant &progress)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+QString OverviewGaugeDial::paintingKey() const
+{
+    if (!m_theme)
+        return {};
+    // Everything paint() reads: the theme's skin and colours, each share's tint, the values.
+    const OverviewTheme &theme = *m_theme;
+    QString key = QStringLiteral("%1|%2|%3|%4|")
+                      .arg(int(theme.appSkin()))
+                      .arg(m_totalBytes)
+                      .arg(m_overhang, 0, 'g', 17)
+                      .arg(theme.colorScheme());
+    QVariantList tints{theme.accent(), theme.secondaryText()};
+    for (const Share &share : shares(m_totals))
+        tints << share.category << theme.categoryTint(share.category);
+    if (!PaintingStore::describe(tints, key) || !PaintingStore::describe(m_totals, key)
+        || !PaintingStore::describe(m_progress, key))
+        return {};
+    return key;
 }
 
 void OverviewGaugeDial::paint(QPainter *painter)

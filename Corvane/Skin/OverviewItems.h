@@ -91,6 +91,9 @@ public:
 signals:
     void changed();
 
+protected:
+    QString paintingKey() const override;
+
 private:
     void touch();
 

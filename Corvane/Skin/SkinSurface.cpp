@@ -1,6 +1,7 @@
 #include "Skin/SkinSurface.h"
 
 #include "Platform/Gui/ImageCache.h"
+#include "Platform/Gui/PaintingStore.h"
 #include "Skin/SkinGeometry.h"
 
 #include <QImage>
@@ -20,62 +21,6 @@ QVariant plain(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<QJSValue>())
         return v.value<QJSValue>().toVariant();
     return v;
-}
-
-// Appends a description of a fill, stroke or shadow entry that tells apart every value that
-// paints differently; false for a value of a kind it does not know.
-bool describe(const QVariant &value, QString &out)
-{
-    const QVariant v = plain(value);
-    switch (v.typeId()) {
-    case QMetaType::QColor: {
-        const QColor color = v.value<QColor>();
-        const QRgba64 channels = color.rgba64();
-        out += QStringLiteral("c%1:%2").arg(int(color.spec())).arg(quint64(channels), 16, 16, QLatin1Char('0'));
-        return true;
-    }
-    case QMetaType::QString:
-        // Colour names, parsed as they paint.
-        out += QLatin1Char('"') + v.toString() + QLatin1Char('"');
-        return true;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        out += QString::number(v.toDouble(), 'g', 17);
-        return true;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        out += QString::number(v.toLongLong());
-        return true;
-    case QMetaType::QVariantList: {
-        out += QLatin1Char('[');
-        for (const QVariant &item : v.toList()) {
-            if (!describe(item, out))
-                return false;
-            out += QLatin1Char(',');
-        }
-        out += QLatin1Char(']');
-        return true;
-    }
-    case QMetaType::QVariantMap: {
-        // QVariantMap keeps its keys sorted.
-        const QVariantMap map = v.toMap();
-        out += QLatin1Char('{');
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            out += it.key() + QLatin1Char(':');
-            if (!describe(it.value(), out))
-                return false;
-            out += QLatin1Char(',');
-        }
-        out += QLatin1Char('}');
-        return true;
-    }
-    default:
-        break;
-    }
-    return !v.isValid() && (out += QLatin1Char('-'), true);
 }
 
 // A box's average by its window sum, rounded: (sum + window / 2) / window for every sum a
@@ -646,7 +591,8 @@ QString SkinSurface::paintingKey() const
                       .arg(m_inset, 0, 'g', 17)
                       .arg(m_strokeWidth, 0, 'g', 17)
                       .arg(m_strokeInside ? 1 : 0);
-    if (!describe(m_fills, key) || !describe(m_stroke, key) || !describe(m_shadows, key))
+    if (!PaintingStore::describe(m_fills, key) || !PaintingStore::describe(m_stroke, key)
+        || !PaintingStore::describe(m_shadows, key))
         return {};
     return key;
 }

@@ -1,5 +1,7 @@
 #include "Platform/Gui/ImagePaintedItem.h"
 #include "Platform/Gui/PaintingStore.h"
+#include "Skin/OverviewItems.h"
+#include "Skin/OverviewTheme.h"
 #include "Skin/SkinSurface.h"
 
 #include <QDir>
@@ -86,6 +88,12 @@ public:
     QString key() const { return paintingKey(); }
 };
 
+class DialKey : public OverviewGaugeDial
+{
+public:
+    QString key() const { return paintingKey(); }
+};
+
 } // namespace
 
 TEST(PaintingStore, KeepsAPaintingForTheSameKeySizeAndIdentityOnly)
@@ -143,8 +151,16 @@ TEST(PaintingStore, IgnoresAFileThatDoesNotMatchItsHeader)
         {"a byte long", [](int fd, qint64 size) { ASSERT_EQ(::ftruncate(fd, size + 1), 0); }},
         {"another magic", [](int fd, qint64) { ASSERT_EQ(::pwrite(fd, "X", 1, 0), 1); }},
         {"another key", [](int fd, qint64) { ASSERT_EQ(::pwrite(fd, "X", 1, 32), 1); }},
-        {"another width", [](int fd, qint64) { const quint32 width = 60; ASSERT_EQ(::pwrite(fd, &width, 4, 8), 4); }},
-        {"another format", [](int fd, qint64) { const quint32 format = 4; ASSERT_EQ(::pwrite(fd, &format, 4, 20), 4); }},
+        {"another width",
+         [](int fd, qint64) {
+             const quint32 width = 60;
+             ASSERT_EQ(::pwrite(fd, &width, 4, 8), 4);
+         }},
+        {"another format",
+         [](int fd, qint64) {
+             const quint32 format = 4;
+             ASSERT_EQ(::pwrite(fd, &format, 4, 20), 4);
+         }},
     };
     const QImage kept = picture(120, 80, qRgba(9, 9, 9, 255));
     for (const Damage &damage : damages) {
@@ -265,9 +281,9 @@ TEST(PaintingStore, ASurfacesKeyTellsApartWhatPaintsDifferently)
         set(surface);
         return surface.key();
     };
-    const QString base = keyOf([](SurfaceKey &) { });
+    const QString base = keyOf([](SurfaceKey &) {});
     ASSERT_FALSE(base.isEmpty());
-    EXPECT_EQ(keyOf([](SurfaceKey &) { }), base);
+    EXPECT_EQ(keyOf([](SurfaceKey &) {}), base);
 
     const std::pair<const char *, std::function<void(SurfaceKey &)>> changes[] = {
         {"shape", [](SurfaceKey &s) { s.setShape(SkinSurface::Chamfer); }},
@@ -279,7 +295,10 @@ TEST(PaintingStore, ASurfacesKeyTellsApartWhatPaintsDifferently)
         {"stroke inside", [](SurfaceKey &s) { s.setStrokeInside(true); }},
         // Finer than 8 bits a channel.
         {"fill colour", [](SurfaceKey &s) { s.setFills({QColor::fromRgbF(1, 1, 1, 0.5001)}); }},
-        {"fill order", [](SurfaceKey &s) { s.setFills({QColor(Qt::red), QColor(Qt::blue)}); }},
+        {"fill order",
+         [](SurfaceKey &s) {
+             s.setFills({QColor(Qt::red), QColor(Qt::blue)});
+         }},
         {"gradient",
          [](SurfaceKey &s) {
              s.setFills({QVariantMap{{"stops", QVariantList{0, QColor(Qt::white), 1, QColor(Qt::black)}},
@@ -299,4 +318,42 @@ TEST(PaintingStore, ASurfacesKeyTellsApartWhatPaintsDifferently)
     }
     // A value it cannot describe makes the surface one that always paints.
     EXPECT_TRUE(keyOf([](SurfaceKey &s) { s.setFills({QVariant::fromValue(QPointF(1, 2))}); }).isEmpty());
+}
+
+TEST(PaintingStore, AGaugeDialsKeyFollowsItsThemeAndValues)
+{
+    OverviewTheme theme;
+    theme.setSkin(QStringLiteral("industrial"));
+    theme.setColorScheme(QStringLiteral("dark"));
+    const QVariantList totals{QVariantMap{{"category", "cache"}, {"bytes", 4000}},
+                              QVariantMap{{"category", "logs"}, {"bytes", 1000}}};
+    const auto keyOf = [&](const std::function<void(DialKey &)> &set) {
+        DialKey dial;
+        dial.setTheme(&theme);
+        dial.setTotals(totals);
+        dial.setTotalBytes(5000);
+        set(dial);
+        return dial.key();
+    };
+    const QString base = keyOf([](DialKey &) {});
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(keyOf([](DialKey &) {}), base);
+    EXPECT_TRUE(keyOf([](DialKey &d) { d.setTheme(nullptr); }).isEmpty());
+
+    const std::pair<const char *, std::function<void(DialKey &)>> changes[] = {
+        {"total", [](DialKey &d) { d.setTotalBytes(5001); }},
+        {"shares", [&](DialKey &d) { d.setTotals(totals.mid(0, 1)); }},
+        {"progress", [](DialKey &d) { d.setProgress(0.25); }},
+        {"overhang", [](DialKey &d) { d.setOverhang(6); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(keyOf(change), base);
+    }
+    // The theme's skin and scheme change its colours and tints.
+    theme.setColorScheme(QStringLiteral("light"));
+    EXPECT_NE(keyOf([](DialKey &) {}), base);
+    theme.setColorScheme(QStringLiteral("dark"));
+    theme.setSkin(QStringLiteral("steam"));
+    EXPECT_NE(keyOf([](DialKey &) {}), base);
 }

@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QColor>
+#include <QJSValue>
 #include <QStandardPaths>
 #include <QtGlobal>
 
@@ -125,10 +127,9 @@ QImage PaintingStore::find(const QString &key, const QSize &size) const
     const bool matches = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == length
                          && ::pread(fd, header, headerBytes, 0) == headerBytes
                          && (std::memcpy(&fields, header, sizeof fields), true)
-                         && std::memcmp(fields.magic, magic, sizeof magic) == 0
-                         && fields.width == quint32(size.width()) && fields.height == quint32(size.height())
-                         && fields.bytesPerLine == quint32(bytesPerLine) && fields.format == quint32(storedFormat)
-                         && fields.keyBytes == quint32(keyBytes.size())
+                         && std::memcmp(fields.magic, magic, sizeof magic) == 0 && fields.width == quint32(size.width())
+                         && fields.height == quint32(size.height()) && fields.bytesPerLine == quint32(bytesPerLine)
+                         && fields.format == quint32(storedFormat) && fields.keyBytes == quint32(keyBytes.size())
                          && std::memcmp(header + sizeof(Header), keyBytes.constData(), size_t(keyBytes.size())) == 0;
     void *start = matches ? ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     // A file found is a file used: it stays among the most recent.
@@ -209,7 +210,8 @@ void PaintingStore::trim() const
         }
         if (!name.endsWith(suffix))
             continue;
-        entries.push_back({path, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
+        entries.push_back(
+            {path, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
         total += info.st_size;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.used < b.used; });
@@ -234,6 +236,62 @@ void PaintingStore::openStartup(PaintingStore *store)
 void PaintingStore::closeStartup()
 {
     startupStore.store(nullptr, std::memory_order_release);
+}
+
+bool PaintingStore::describe(const QVariant &value, QString &key)
+{
+    const QVariant v =
+        value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    switch (v.typeId()) {
+    case QMetaType::QColor: {
+        const QColor color = v.value<QColor>();
+        key += QStringLiteral("c%1:%2").arg(int(color.spec())).arg(quint64(color.rgba64()), 16, 16, QLatin1Char('0'));
+        return true;
+    }
+    case QMetaType::QString:
+        // Colour names, parsed as they paint.
+        key += QLatin1Char('"') + v.toString() + QLatin1Char('"');
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        key += QString::number(v.toDouble(), 'g', 17);
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        key += QString::number(v.toLongLong());
+        return true;
+    case QMetaType::QVariantList:
+        key += QLatin1Char('[');
+        for (const QVariant &item : v.toList()) {
+            if (!describe(item, key))
+                return false;
+            key += QLatin1Char(',');
+        }
+        key += QLatin1Char(']');
+        return true;
+    case QMetaType::QVariantMap: {
+        // QVariantMap keeps its keys sorted.
+        const QVariantMap map = v.toMap();
+        key += QLatin1Char('{');
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            key += it.key() + QLatin1Char(':');
+            if (!describe(it.value(), key))
+                return false;
+            key += QLatin1Char(',');
+        }
+        key += QLatin1Char('}');
+        return true;
+    }
+    default:
+        break;
+    }
+    if (v.isValid())
+        return false;
+    key += QLatin1Char('-');
+    return true;
 }
 
 QByteArray PaintingStore::buildIdentity()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QVariant>
 #include <QThreadPool>
 
 #include <memory>
@@ -41,6 +42,11 @@ public:
     static PaintingStore *startup();
     static void openStartup(PaintingStore *store);
     static void closeStartup();
+
+    // Appends to a painting's key a text that tells apart every value that paints differently
+    // (colours at 16 bits a channel, numbers exactly, lists and maps of them, script values as
+    // their plain variants); false for a value of a kind it does not know.
+    static bool describe(const QVariant &value, QString &key);
 
     // This build's identity: its GNU build ID and the version of Qt it runs on.
     static QByteArray buildIdentity();
