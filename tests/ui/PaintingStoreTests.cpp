@@ -182,6 +182,43 @@ TEST(PaintingStore, IgnoresAFileThatDoesNotMatchItsHeader)
     }
 }
 
+TEST(PaintingStore, NeitherReadsNorWritesThroughWhatIsNotAFileOfItsOwn)
+{
+    QTemporaryDir folder;
+    const QImage kept = picture(120, 80, qRgba(9, 9, 9, 255));
+    PaintingStore store(folder.path(), "build");
+    store.keep(QStringLiteral("card"), kept);
+    store.waitForWrites();
+    const QStringList files = storedFiles(folder.path());
+    ASSERT_EQ(files.size(), 1);
+    const QByteArray name = QFile::encodeName(folder.filePath(files.first()));
+
+    // A pipe under the name: no lookup waits for a writer.
+    ASSERT_EQ(::unlink(name.constData()), 0);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    EXPECT_TRUE(store.find(QStringLiteral("card"), kept.size()).isNull());
+
+    // A link under the name to a file elsewhere: neither read nor replaced.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    ASSERT_EQ(::unlink(name.constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+    EXPECT_TRUE(store.find(QStringLiteral("card"), kept.size()).isNull());
+    store.keep(QStringLiteral("card"), kept);
+    store.waitForWrites();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the user's own"));
+    struct stat info = {};
+    ASSERT_EQ(::lstat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
 TEST(PaintingStore, BeyondItsCapacityTheLeastRecentlyUsedGo)
 {
     QTemporaryDir folder;

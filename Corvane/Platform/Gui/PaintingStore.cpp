@@ -4,10 +4,10 @@
 #include "Platform/FileIO.h"
 #include "Platform/Paths.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QColor>
 #include <QJSValue>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -15,9 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <vector>
-
 #include <ctime>
+#include <vector>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -116,7 +115,8 @@ QImage PaintingStore::find(const QString &key, const QSize &size) const
     const QByteArray keyBytes = key.toUtf8();
     if (size.isEmpty() || keyBytes.size() > headerBytes - qsizetype(sizeof(Header)))
         return {};
-    const int fd = ::open(QFile::encodeName(fileName(key)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without blocking: a pipe under the name must not stall the frame.
+    const int fd = ::open(QFile::encodeName(fileName(key)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return {};
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
@@ -166,6 +166,14 @@ void PaintingStore::waitForWrites()
 
 void PaintingStore::write(const QString &key, const QImage &image) const
 {
+    if (AppSupport::makePath(m_folder))
+        return;
+    // The replacing rename would follow a link under the name to its target; anything there but
+    // a file of the store's own stays as it is.
+    const QString path = fileName(key);
+    struct stat existing = {};
+    if (::lstat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return;
     const QByteArray keyBytes = key.toUtf8();
     const qsizetype bytesPerLine = qsizetype(image.width()) * 4;
     QByteArray content(headerBytes + bytesPerLine * image.height(), '\0');
@@ -180,9 +188,7 @@ void PaintingStore::write(const QString &key, const QImage &image) const
     std::memcpy(content.data() + sizeof fields, keyBytes.constData(), size_t(keyBytes.size()));
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(content.data() + headerBytes + y * bytesPerLine, image.constScanLine(y), size_t(bytesPerLine));
-    if (AppSupport::makePath(m_folder))
-        return;
-    FileIO::writeAtomically(fileName(key), content);
+    FileIO::writeAtomically(path, content);
 }
 
 void PaintingStore::trim() const
