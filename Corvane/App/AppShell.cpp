@@ -25,6 +25,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 const QString moduleRoot = QStringLiteral("qrc:/qt/qml/Corvane/Corvane/App/");
@@ -173,6 +176,13 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
         m_windowError = QStringLiteral("%1: no QML engine").arg(url.toString());
         qWarning("Corvane: %s", qPrintable(m_windowError));
         return nullptr;
+    }
+    // The loader thread compiles while this thread does its own work; the component below then
+    // waits for what is left.
+    std::optional<QQmlComponent> ahead;
+    if (m_whileCompiling) {
+        ahead.emplace(m_engine, url, QQmlComponent::Asynchronous);
+        std::exchange(m_whileCompiling, {})();
     }
     QQmlComponent component(m_engine, url);
     if (!component.isReady()) {

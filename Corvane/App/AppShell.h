@@ -23,6 +23,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,9 @@ public:
     // Opens the first main window and the tray item, then finishes launching on the next
     // turn of the event loop. False when the main window could not be built.
     bool launch();
+    // Work for this thread while the QML engine's loader thread compiles the next window: run
+    // once, before that window is made.
+    void setWhileCompiling(std::function<void()> work) { m_whileCompiling = std::move(work); }
     // What launching decided; valid after launch().
     const LaunchPlan::Decision &decision() const { return m_decision; }
     // The launch steps: ends preview copies, reads the menu-bar-only default, sets the
@@ -187,4 +191,5 @@ private:
     // panel must not open it again at once.
     QElapsedTimer m_panelClosed;
     QString m_windowError;
+    std::function<void()> m_whileCompiling;
 };

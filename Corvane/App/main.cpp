@@ -5,6 +5,7 @@
 #include "App/TerminationSignals.h"
 #include "Platform/Gui/Appearance.h"
 #include "Platform/Gui/PaintingStore.h"
+#include "Platform/Gui/StartupText.h"
 #include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
@@ -19,6 +20,7 @@
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -98,6 +100,15 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         AppShell shell(&engine, AppShell::Options::standard());
         QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
+        // The first frame's text as the last start showed it, laid out while the window
+        // compiles: its fonts and glyph metrics are then ready for the window. The loader
+        // thread has this thread initialize the engine for each module it imports (a posted
+        // call it waits for): those calls are answered between steps.
+        const QString startupTextPath = StartupText::defaultPath();
+        const QList<StartupText::Run> startupText = StartupText::read(startupTextPath);
+        shell.setWhileCompiling([&startupText] {
+            StartupText::warm(startupText, [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); });
+        });
         if (!shell.launch()) {
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;
@@ -107,8 +118,20 @@ int main(int argc, char *argv[])
                 StartupHeap::release();
                 PaintingStore::closeStartup();
             };
-            if (QQuickWindow *window = shell.mainWindow())
+            if (QQuickWindow *window = shell.mainWindow()) {
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, started, Qt::SingleShotConnection);
+                // What the first frame showed is kept for the next start when it changed.
+                QObject::connect(
+                    window, &QQuickWindow::frameSwapped, &app,
+                    [window, &startupText, startupTextPath] {
+                        QList<StartupText::Run> next =
+                            StartupText::merged(StartupText::collect(window->contentItem()), startupText);
+                        if (next != startupText)
+                            QThreadPool::globalInstance()->start(
+                                [path = startupTextPath, next = std::move(next)] { StartupText::write(path, next); });
+                    },
+                    Qt::SingleShotConnection);
+            }
             QTimer::singleShot(std::chrono::seconds(5), &app, started);
             status = app.exec();
         }

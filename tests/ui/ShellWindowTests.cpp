@@ -165,7 +165,11 @@ TEST_F(ShellWindowTest, BrokenWindowFileIsReportedWithoutAWindow)
         AppShell::Options broken = options();
         broken.windowFolder = QUrl::fromLocalFile(folder.path() + QLatin1Char('/'));
         shell = std::make_unique<AppShell>(&engine, broken);
+        // Work while the window compiles changes nothing of how a broken one fails.
+        int worked = 0;
+        shell->setWhileCompiling([&worked] { ++worked; });
         EXPECT_FALSE(shell->launch());
+        EXPECT_EQ(worked, 1);
         EXPECT_EQ(shell->mainWindow(), nullptr);
         EXPECT_TRUE(shell->windowError().contains(QLatin1String(c.error))) << shell->windowError().toStdString();
         // Asked again (a second launch hands over to this one): still no window, no crash.
@@ -538,6 +542,30 @@ TEST_F(ShellWindowTest, AboutWindowIsSingleSizedAndKeepsItsSkin)
     ASSERT_TRUE(QTest::qWaitForWindowActive(second));
     QTest::keyClick(second, Qt::Key_Escape);
     EXPECT_FALSE(second->isVisible());
+}
+
+// Work given for the time the first window compiles runs once, before that window exists; the
+// window is built as without it, and later windows do not run it again.
+TEST_F(ShellWindowTest, WorkWhileCompilingRunsOnceBeforeTheWindow)
+{
+    shell = std::make_unique<AppShell>(&engine, options());
+    int runs = 0;
+    bool windowDuringWork = true;
+    shell->setWhileCompiling([&] {
+        ++runs;
+        windowDuringWork = shell->mainWindow() != nullptr;
+    });
+    ASSERT_TRUE(shell->launch()) << shell->windowError().toStdString();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(windowDuringWork);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->mainWindow()));
+    EXPECT_EQ(navigator()->selectionText(), QStringLiteral("overview"));
+
+    shell->closeWindows(LaunchPlan::Closing::all);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell->showMainWindow();
+    ASSERT_TRUE(shell->mainWindow());
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ShellWindowTest, DeferredClosingKeepsTheSettingsWindowWhenAsked)

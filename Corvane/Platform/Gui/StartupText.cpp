@@ -1,0 +1,196 @@
+#include "Platform/Gui/StartupText.h"
+#include "Platform/FileIO.h"
+#include "Platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int formatVersion = 1;
+
+bool isTextItem(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+// Appends to `characters` those of `text` it does not hold yet; false once it is full.
+bool addCharacters(QString &characters, QSet<char32_t> &seen, const QString &text)
+{
+    for (const char32_t code : text.toUcs4()) {
+        // Line and paragraph breaks lay out as nothing.
+        if (code < 0x20 || code == 0x2028 || code == 0x2029 || seen.contains(code))
+            continue;
+        const QString character = QString::fromUcs4(&code, 1);
+        if (characters.size() + character.size() > StartupText::maximumCharacters)
+            return false;
+        seen.insert(code);
+        characters += character;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<StartupText::Run> StartupText::collect(const QQuickItem *root)
+{
+    QList<Run> runs;
+    QHash<QString, qsizetype> runOfFont;
+    QList<QSet<char32_t>> seen;
+    QList<const QQuickItem *> pending;
+    if (root)
+        pending.append(root);
+    while (!pending.isEmpty()) {
+        const QQuickItem *item = pending.takeFirst();
+        if (isTextItem(item)) {
+            const QString text = item->property("text").toString();
+            const QVariant font = item->property("font");
+            if (!text.isEmpty() && font.canConvert<QFont>()) {
+                const QString name = font.value<QFont>().toString();
+                auto found = runOfFont.constFind(name);
+                if (found == runOfFont.constEnd() && runs.size() < maximumRuns) {
+                    found = runOfFont.insert(name, runs.size());
+                    runs.append(Run{name, QString()});
+                    seen.append(QSet<char32_t>());
+                }
+                if (found != runOfFont.constEnd())
+                    addCharacters(runs[*found].characters, seen[*found], text);
+            }
+        }
+        const QList<QQuickItem *> children = item->childItems();
+        for (const QQuickItem *child : children)
+            pending.append(child);
+    }
+    runs.removeIf([](const Run &run) { return run.characters.isEmpty(); });
+    return runs;
+}
+
+QList<StartupText::Run> StartupText::merged(const QList<Run> &shown, const QList<Run> &kept)
+{
+    QHash<QString, QString> keptOfFont;
+    for (const Run &run : kept)
+        keptOfFont.insert(run.font, run.characters);
+    QList<Run> runs;
+    for (const Run &run : shown) {
+        QString characters = keptOfFont.value(run.font);
+        QSet<char32_t> seen;
+        for (const char32_t code : characters.toUcs4())
+            seen.insert(code);
+        if (!addCharacters(characters, seen, run.characters)) {
+            characters.clear();
+            seen.clear();
+            addCharacters(characters, seen, run.characters);
+        }
+        runs.append({run.font, characters});
+    }
+    return runs;
+}
+
+QList<StartupText::Run> StartupText::read(const QString &path, QString *error)
+{
+    if (error)
+        error->clear();
+    if (!QFileInfo::exists(path))
+        return {};
+    const auto content = FileIO::readAll(path, maximumFileBytes);
+    if (!content) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, content.error().localizedDescription);
+        return {};
+    }
+    const auto damaged = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return QList<Run>{};
+    };
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(content.value(), &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return damaged(parse.errorString());
+    const QJsonObject top = document.object();
+    if (top.value(QLatin1String("version")).toInt() != formatVersion)
+        return damaged(QStringLiteral("not version %1").arg(formatVersion));
+    const QJsonArray array = top.value(QLatin1String("runs")).toArray();
+    if (array.size() > maximumRuns)
+        return damaged(QStringLiteral("more than %1 fonts").arg(maximumRuns));
+    QList<Run> runs;
+    for (const QJsonValue &value : array) {
+        const QJsonObject object = value.toObject();
+        const QJsonValue font = object.value(QLatin1String("font"));
+        const QJsonValue characters = object.value(QLatin1String("characters"));
+        if (!font.isString() || !characters.isString() || font.toString().isEmpty())
+            return damaged(QStringLiteral("a font without its characters"));
+        if (characters.toString().size() > maximumCharacters)
+            return damaged(QStringLiteral("more than %1 characters in a font").arg(maximumCharacters));
+        runs.append({font.toString(), characters.toString()});
+    }
+    return runs;
+}
+
+bool StartupText::write(const QString &path, const QList<Run> &runs, QString *error)
+{
+    QJsonArray array;
+    for (const Run &run : runs) {
+        if (array.size() == maximumRuns)
+            break;
+        array.append(QJsonObject{{QStringLiteral("font"), run.font},
+                                 {QStringLiteral("characters"), run.characters.left(maximumCharacters)}});
+    }
+    const QByteArray content =
+        QJsonDocument(QJsonObject{{QStringLiteral("version"), formatVersion}, {QStringLiteral("runs"), array}})
+            .toJson(QJsonDocument::Compact);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("%1: the folder could not be made").arg(path);
+        return false;
+    }
+    if (const auto failure = FileIO::writeAtomically(path, content)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, failure->localizedDescription);
+        return false;
+    }
+    return true;
+}
+
+void StartupText::warm(const QList<Run> &runs, const std::function<void()> &between)
+{
+    // A few characters at a time, so that `between` comes often. Laying out is enough: drawing
+    // too (glyph images) costs more here than the window's own drawing then saves.
+    constexpr qsizetype charactersAtOnce = 12;
+    for (const Run &run : runs) {
+        QFont font;
+        if (run.characters.isEmpty() || !font.fromString(run.font))
+            continue;
+        for (qsizetype at = 0; at < run.characters.size(); at += charactersAtOnce) {
+            if (between)
+                between();
+            qsizetype count = std::min(charactersAtOnce, run.characters.size() - at);
+            // Never split a surrogate pair.
+            if (at + count < run.characters.size() && run.characters.at(at + count - 1).isHighSurrogate())
+                ++count;
+            QTextLayout layout(run.characters.mid(at, count), font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            if (count > charactersAtOnce)
+                ++at;
+        }
+    }
+}
+
+QString StartupText::defaultPath()
+{
+    return Paths::join(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                       QStringLiteral("Corvane/startup-text.json"));
+}
