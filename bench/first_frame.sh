@@ -4,11 +4,13 @@
 # same for a bare Qt Quick Controls window (bench/bare_window.cpp, built here), and the ratio.
 #   bench/first_frame.sh [--runs N] [--binary PATH] [--against PATH] [--bare PATH] [--display :N] [--folder DIR] [--offscreen-only]
 # --against PATH also times another build of the application (an older one, say), each of its
-# launches right after the same launch of the first, and prints its medians beside.
+# launches beside the same launch of the first, and prints its medians beside.
 # The bare window (an ApplicationWindow of 1440 x 900 with a label, a button and a list of 30
 # rows, loaded by QQmlApplicationEngine::loadData with the same Qt, compile flags and scene
-# graph backend) is launched right after each launch of the application, in the same fixture
-# environment; the goal is a first frame at most 1.5 times its own.
+# graph backend) is launched beside each launch of the application, in the same fixture
+# environment; the goal is a first frame at most 1.5 times its own. The order of the builds
+# turns from run to run: a launch right after another one's end starts on a warmer machine than
+# one after the other platform's X client went away.
 # The application runs on a fixture home under the bench's own folder; the first frame is the
 # scene graph's "frame rendered" line (qt.scenegraph.time.renderloop), taken when it arrives,
 # so the time includes loading the libraries, the QML and everything the frame waits for.
@@ -105,8 +107,12 @@ builds=(this)
 builds+=(bare)
 declare -A times cpus rsses
 for ((run = 0; run < runs; run++)); do
+  # Each run starts the builds in another order, so that every build follows every other (and
+  # the other platform's last launch, an X client's teardown) equally often.
+  turn=$((run % ${#builds[@]}))
+  order=("${builds[@]:turn}" "${builds[@]:0:turn}")
   for platform in "${platforms[@]}"; do
-    for build in "${builds[@]}"; do
+    for build in "${order[@]}"; do
       case "$build" in
         this) program=$binary ;;
         against) program=$against ;;
