@@ -101,12 +101,14 @@ QList<StartupText::Run> StartupText::read(const QString &path, QString *error)
 {
     if (error)
         error->clear();
-    if (!QFileInfo::exists(path))
-        return {};
     const auto content = FileIO::readAll(path, maximumFileBytes);
     if (!content) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, content.error().localizedDescription);
+        const PlatformError &failure = content.error();
+        // No file yet is no error.
+        const bool missing =
+            failure.domain == QLatin1String(ErrorDomain::cocoa) && failure.code == CocoaError::fileReadNoSuchFile;
+        if (error && !missing)
+            *error = QStringLiteral("%1: %2").arg(path, failure.localizedDescription);
         return {};
     }
     const auto damaged = [&](const QString &why) {
