@@ -5,6 +5,7 @@
 #include "App/TerminationSignals.h"
 #include "Platform/Gui/Appearance.h"
 #include "Platform/Gui/PaintingStore.h"
+#include "Platform/Gui/SessionBus.h"
 #include "Platform/Gui/StartupText.h"
 #include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
 
     // QApplication rather than QGuiApplication: the tray item and its menu are widgets.
     QApplication app(argc, argv);
+    // The session bus (the appearance portal, the tray's host check) connects meanwhile.
+    SessionBus::connectAhead();
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));

@@ -1,5 +1,7 @@
 #include "Platform/Gui/Appearance.h"
 
+#include "Platform/Gui/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -197,6 +199,15 @@ void Appearance::systemPaletteChanged()
 }
 
 void Appearance::readPortal()
+{
+    // The bus connects on a worker thread; the answers come later anyway.
+    SessionBus::whenReady(this, [this](bool connected) {
+        if (connected)
+            askPortal();
+    });
+}
+
+void Appearance::askPortal()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())

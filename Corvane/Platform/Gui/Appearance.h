@@ -69,6 +69,7 @@ private:
     explicit Appearance(QObject *parent = nullptr);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void readPortal();
+    void askPortal();
     void applyPortalValue(const QString &group, const QString &key, const QVariant &value);
     void setSystemDark(bool dark, Source source);
     void setReduceMotion(bool reduce);
