@@ -20,6 +20,7 @@ ApplicationWindow {
     minimumHeight: 660 + (menuBar ? menuBar.implicitHeight : 0)
     visible: false
 
+    // Not the controls' MenuBar: the bar draws alike and builds its menu when first opened.
     menuBar: AppMenuBar {
         id: appMenuBar
         shell: window.shell

@@ -342,16 +342,17 @@ TEST_F(ShellWindowTest, SettingsAccessButtonsReachTheShell)
     EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); }, waitLimit));
 }
 
-// The application menu opens from the keyboard: F10, or Alt pressed and released alone.
+// The application menu opens from the keyboard: F10, or Alt pressed and released alone. It is
+// built the first time it opens, and once.
 TEST_F(ShellWindowTest, ApplicationMenuOpensWithF10AndAlt)
 {
     launch();
     main()->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
+    EXPECT_FALSE(main()->findChild<QObject *>(QStringLiteral("appMenuBar.menu")));
+    QTest::keyClick(main(), Qt::Key_F10);
     auto *menu = main()->findChild<QObject *>(QStringLiteral("appMenuBar.menu"));
     ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->property("visible").toBool());
-    QTest::keyClick(main(), Qt::Key_F10);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
     // Its items are there once it opens: four entries and two separators.
     EXPECT_EQ(menu->property("count").toInt(), 6);
@@ -364,8 +365,38 @@ TEST_F(ShellWindowTest, ApplicationMenuOpensWithF10AndAlt)
     QTest::keyPress(main(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(main(), Qt::Key_Alt);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
-    EXPECT_EQ(menu->property("count").toInt(), 6); // built once, not again on each opening
+    EXPECT_EQ(menu->property("count").toInt(), 6);
+    EXPECT_EQ(main()->findChildren<QObject *>(QStringLiteral("appMenuBar.menu")).size(), 1);
     QTest::keyClick(main(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
+}
+
+// The menu bar's title opens its menu with a click and closes it with the next; an item of the
+// menu does what it says.
+TEST_F(ShellWindowTest, ApplicationMenuOpensAndClosesFromItsTitle)
+{
+    launch();
+    main()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
+    QQuickItem *title = find("appMenuBar.title");
+    ASSERT_TRUE(title);
+    click(title);
+    auto *menu = main()->findChild<QObject *>(QStringLiteral("appMenuBar.menu"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
+    EXPECT_TRUE(title->property("highlighted").toBool());
+    click(title);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
+    QTest::qWait(50);
+    EXPECT_FALSE(menu->property("visible").toBool()) << "the closing click opened it again";
+
+    click(title);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
+    EXPECT_EQ(shell->settingsWindow(), nullptr);
+    auto *settingsItem = main()->findChild<QQuickItem *>(QStringLiteral("menu.settings"));
+    click(settingsItem);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shell->settingsWindow() != nullptr; }, waitLimit));
+    EXPECT_TRUE(shell->settingsWindow()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
 }
 
