@@ -1,5 +1,8 @@
 #include "Platform/LazyLibrary.h"
 
+#include "Platform/LibCrypto.h"
+#include "Platform/LibSqlite.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -104,4 +107,22 @@ TEST(LazyLibrary, FirstUseFromManyThreadsOpensOnce)
         }
         EXPECT_EQ(seen[0] != nullptr, opens);
     }
+}
+
+TEST(LazyLibrary, CryptoAndSqliteTablesResolveCompletely)
+{
+    const LibCrypto *const crypto = LibCrypto::get();
+    ASSERT_NE(crypto, nullptr) << LibCrypto::errorString().toStdString();
+    EXPECT_NE(crypto->EVP_sha256(), nullptr);
+    const LibSqlite *const sqlite = LibSqlite::get();
+    ASSERT_NE(sqlite, nullptr) << LibSqlite::errorString().toStdString();
+
+    // The same tables from a library that has none of their functions are unusable, each
+    // naming its first function.
+    LazyFunctions<LibCrypto> notCrypto("libm.so.6", &LibCrypto::resolve);
+    EXPECT_EQ(notCrypto.get(), nullptr);
+    EXPECT_TRUE(notCrypto.errorString().startsWith(QLatin1String("libm.so.6 lacks EVP_MD_fetch, EVP_sha256, ")));
+    LazyFunctions<LibSqlite> notSqlite("libm.so.6", &LibSqlite::resolve);
+    EXPECT_EQ(notSqlite.get(), nullptr);
+    EXPECT_TRUE(notSqlite.errorString().startsWith(QLatin1String("libm.so.6 lacks sqlite3_open_v2, ")));
 }
