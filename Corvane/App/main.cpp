@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
     // freed pixmap, which would put the next ones on the heap, where they stay resident.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    // Before any thread reads the environment: no fork to learn that no session bus can start.
+    SessionBus::ruleOutFailingAutolaunch();
     // Until the first frame the heap grows in one step of huge pages.
     StartupHeap::reserve();
     // Meanwhile Qt starts and the single-instance check runs.

@@ -75,3 +75,35 @@ TEST(SessionBus, AnswersEachLivingCallerOnceFromTheEventLoop)
     EXPECT_EQ(late.size(), 1);
     EXPECT_EQ(goneCalls, 0);
 }
+
+// A bus address instead of libdbus's own attempt to start a bus only where that attempt cannot
+// succeed: an X display, no address, nothing at the runtime folder's bus, no dbus-launch.
+TEST(SessionBus, AddressInsteadOfAutolaunchOnlyWhereItWouldFail)
+{
+    struct Case
+    {
+        const char *name;
+        SessionBus::Surroundings surroundings;
+        QByteArray expected;
+    };
+    const SessionBus::Surroundings bare{{}, "/run/user/1000", ":0", false, false};
+    const auto with = [&bare](auto change) {
+        SessionBus::Surroundings surroundings = bare;
+        change(surroundings);
+        return surroundings;
+    };
+    const Case cases[] = {
+        {"X without a bus", bare, "unix:path=/run/user/1000/bus"},
+        {"the desktop names a bus", with([](auto &s) { s.address = "unix:path=/tmp/dbus-x"; }), {}},
+        {"a bus at the runtime folder", with([](auto &s) { s.runtimeBusExists = true; }), {}},
+        {"dbus-launch installed", with([](auto &s) { s.dbusLaunchInstalled = true; }), {}},
+        {"no X display", with([](auto &s) { s.display.clear(); }), {}},
+        {"no runtime folder", with([](auto &s) { s.runtimeFolder.clear(); }), {}},
+        {"a folder name to escape", with([](auto &s) { s.runtimeFolder = "/tmp/a b,c=d;é"; }),
+         "unix:path=/tmp/a%20b%2cc%3dd%3b%c3%a9/bus"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SessionBus::addressInsteadOfAutolaunch(c.surroundings), c.expected);
+    }
+}

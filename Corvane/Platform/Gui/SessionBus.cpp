@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThreadPool>
 
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -70,6 +73,45 @@ void start(Attempt &state)
 } // namespace
 
 namespace SessionBus {
+
+Surroundings Surroundings::current()
+{
+    Surroundings surroundings;
+    surroundings.address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    surroundings.runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    surroundings.display = qgetenv("DISPLAY");
+    if (!surroundings.runtimeFolder.isEmpty())
+        surroundings.runtimeBusExists = QFileInfo::exists(QFile::decodeName(surroundings.runtimeFolder + "/bus"));
+    // libdbus runs its own build's /usr/bin/dbus-launch, then any on the PATH.
+    surroundings.dbusLaunchInstalled = QFileInfo(QStringLiteral("/usr/bin/dbus-launch")).isExecutable()
+                                       || !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
+    return surroundings;
+}
+
+QByteArray addressInsteadOfAutolaunch(const Surroundings &surroundings)
+{
+    if (!surroundings.address.isEmpty() || surroundings.display.isEmpty() || surroundings.dbusLaunchInstalled
+        || surroundings.runtimeFolder.isEmpty() || surroundings.runtimeBusExists)
+        return {};
+    // Bytes other than these are escaped in a bus address.
+    QByteArray path;
+    for (const char c : surroundings.runtimeFolder + "/bus") {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || (c != '\0' && std::strchr("-_/.\\*", c));
+        if (plain)
+            path += c;
+        else
+            path += '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    }
+    return "unix:path=" + path;
+}
+
+void ruleOutFailingAutolaunch()
+{
+    const QByteArray address = addressInsteadOfAutolaunch(Surroundings::current());
+    if (!address.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+}
 
 void connectAhead()
 {
