@@ -23,6 +23,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <optional>
@@ -142,8 +143,9 @@ bool AppShell::launch()
 
 void AppShell::finishLaunching()
 {
+    // With many processes the walk takes milliseconds, and nothing here waits for it.
     if (m_decision.endsPreviewCopies && m_options.endPreviewCopies)
-        PreviewCopies::endPreviewCopies();
+        QThreadPool::globalInstance()->start([] { PreviewCopies::endPreviewCopies(); });
     if (ApplicationAdapter *application = SystemAdapters::application())
         application->setActivationPolicy(m_decision.accessory);
     if (m_decision.closing != LaunchPlan::Closing::none) {
@@ -166,6 +168,11 @@ void AppShell::closeWindows(LaunchPlan::Closing closing)
         if (QWindow *window = windows[index])
             window->close();
     }
+}
+
+QUrl AppShell::mainWindowUrl()
+{
+    return QUrl(moduleRoot).resolved(QUrl(QStringLiteral("MainWindow.qml")));
 }
 
 QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &properties)

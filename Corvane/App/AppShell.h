@@ -95,6 +95,8 @@ public:
     // Opens the first main window and the tray item, then finishes launching on the next
     // turn of the event loop. False when the main window could not be built.
     bool launch();
+    // The main window's file under the standard options.
+    static QUrl mainWindowUrl();
     // Work for this thread while the QML engine's loader thread compiles the next window: run
     // once, before that window is made.
     void setWhileCompiling(std::function<void()> work) { m_whileCompiling = std::move(work); }

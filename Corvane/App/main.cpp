@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QThreadPool>
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -53,8 +55,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     // One identity for the desktop: the desktop entry, the icon, the Wayland app id.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quellmarch.corva"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("com.quellmarch.corva"), QIcon(QStringLiteral(":/app/corvane.svg"))));
 
     // One copy per user: a second launch shows the running copy's window and ends here,
     // before it reads the settings or the history. Preview runs stay out of it.
@@ -63,9 +63,21 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Corvane: already running; its window was brought forward.\n");
         return 0;
     }
-    // The rule table decodes on the pool while the fonts, the engine and the window are made.
+    // The main window compiles on the engine's loader thread from here on (its allocations in
+    // an arena of their own), while this thread makes the rest. The loader has this thread
+    // initialize the engine for each module it imports, and waits for the answer: the
+    // requests are answered between the steps below.
+    StartupHeap::reserveNextThreadArena();
+    std::optional<QQmlEngine> engine(std::in_place);
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    std::optional<QQmlComponent> compiling(std::in_place, &*engine, AppShell::mainWindowUrl(),
+                                           QQmlComponent::Asynchronous);
+    const auto answerLoader = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); };
+    // The rule table decodes on the pool while the fonts and the window are made.
     ScanController::readRulesAhead();
+    answerLoader();
     Fonts::installApplicationFont();
+    answerLoader();
 
     // The scene graph draws in software unless the user chose a backend: the pages are flat
     // painting (painted items, shapes, no shader effects), the gallery and the tests draw them
@@ -99,11 +111,8 @@ int main(int argc, char *argv[])
 
     int status = 0;
     {
-        // The engine's loader thread compiles the window's QML: its allocations too.
-        StartupHeap::reserveNextThreadArena();
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        AppShell shell(&engine, AppShell::Options::standard());
+        answerLoader();
+        AppShell shell(&*engine, AppShell::Options::standard());
         QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
         // The first frame's text as the last start showed it, laid out while the window
         // compiles: its fonts and glyph metrics are then ready for the window. The loader
@@ -122,6 +131,11 @@ int main(int argc, char *argv[])
             const auto started = [] {
                 StartupHeap::release();
                 PaintingStore::closeStartup();
+                // The icon theme's lookup waits until the window has drawn; the windows take
+                // the icon when it is set.
+                if (QApplication::windowIcon().isNull())
+                    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.quellmarch.corva"),
+                                                                 QIcon(QStringLiteral(":/app/corvane.svg"))));
             };
             if (QQuickWindow *window = shell.mainWindow()) {
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, started, Qt::SingleShotConnection);
@@ -138,9 +152,13 @@ int main(int argc, char *argv[])
                     Qt::SingleShotConnection);
             }
             QTimer::singleShot(std::chrono::seconds(5), &app, started);
+            compiling.reset();
             status = app.exec();
         }
     }
+    // After the windows, before what they may still use.
+    compiling.reset();
+    engine.reset();
     PaintingStore::closeStartup();
     SystemAdapters::setApplication(nullptr);
     return status;
