@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QQuickItem>
+#include <QRawFont>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextLayout>
@@ -167,9 +171,11 @@ bool StartupText::write(const QString &path, const QList<Run> &runs, QString *er
 
 void StartupText::warm(const QList<Run> &runs, const std::function<void()> &between)
 {
-    // A few characters at a time, so that `between` comes often. Laying out is enough: drawing
-    // too (glyph images) costs more here than the window's own drawing then saves.
+    // A few characters at a time, so that `between` comes often.
     constexpr qsizetype charactersAtOnce = 12;
+    // In the format the scene graph's text draws to; the glyphs are made whole whatever the
+    // canvas shows of them.
+    QImage canvas(256, 64, QImage::Format_ARGB32_Premultiplied);
     for (const Run &run : runs) {
         QFont font;
         if (run.characters.isEmpty() || !font.fromString(run.font))
@@ -185,6 +191,10 @@ void StartupText::warm(const QList<Run> &runs, const std::function<void()> &betw
             layout.beginLayout();
             layout.createLine();
             layout.endLayout();
+            // Drawn once too: the window's text then finds its glyphs' boxes and images made.
+            QPainter painter(&canvas);
+            for (const QGlyphRun &glyphs : layout.glyphRuns())
+                painter.drawGlyphRun(QPointF(0, glyphs.rawFont().ascent()), glyphs);
             if (count > charactersAtOnce)
                 ++at;
         }

@@ -45,8 +45,9 @@ public:
     // Replaces the file at `path` (its folder is made) with `runs`, cut to the limits.
     static bool write(const QString &path, const QList<Run> &runs, QString *error = nullptr);
 
-    // Lays out each run once, a few characters at a time, calling `between` before each step.
-    // Runs whose font does not read are skipped.
+    // Lays out and draws each run once (the glyphs' metrics, boxes and images are then cached
+    // for the window), a few characters at a time, calling `between` before each step. Runs
+    // whose font does not read are skipped.
     static void warm(const QList<Run> &runs, const std::function<void()> &between = {});
 
     // "Corvane/startup-text.json" in the user's cache folder.
