@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Corvane
 
 // The main window ("main"): the application menu and the root view, in the chosen skin.
-ApplicationWindow {
+T.ApplicationWindow {
     id: window
 
     required property AppShell shell
@@ -69,7 +69,7 @@ ApplicationWindow {
         if (noticeToast || !DesktopNotice.shown)
             return
         const component = Qt.createComponent("DesktopNoticeToast.qml")
-        noticeToast = component.createObject(Overlay.overlay) as Item
+        noticeToast = component.createObject(T.Overlay.overlay) as Item
         if (!noticeToast)
             console.warn("Corvane: the desktop notice could not be built:", component.errorString())
     }

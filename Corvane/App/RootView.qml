@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Corvane
 
 // The content of the main window: the sidebar, and the page of the selected section with
@@ -41,7 +41,7 @@ Item {
         color: Skin.palette.pageBackground
     }
 
-    SplitView {
+    T.SplitView {
         id: split
         anchors.fill: parent
         orientation: Qt.Horizontal
@@ -53,9 +53,9 @@ Item {
 
         SidebarView {
             id: sidebar
-            SplitView.minimumWidth: 200
-            SplitView.preferredWidth: 216
-            SplitView.maximumWidth: 260
+            T.SplitView.minimumWidth: 200
+            T.SplitView.preferredWidth: 216
+            T.SplitView.maximumWidth: 260
             navigator: nav
             scanController: root.shell.scanController
             historyModel: root.shell.historyModel
@@ -67,7 +67,7 @@ Item {
         Item {
             id: detail
             objectName: "rootView.detail"
-            SplitView.fillWidth: true
+            T.SplitView.fillWidth: true
             clip: true
 
             // Built only under the skins that show it; loaded from its file, so that its types

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Corvane
 
@@ -57,8 +57,12 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 4
             }
-            AbstractButton {
+            T.AbstractButton {
                 id: settingsButton
+                implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                        implicitContentWidth + leftPadding + rightPadding)
+                implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                         implicitContentHeight + topPadding + bottomPadding)
                 objectName: "open-settings"
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true

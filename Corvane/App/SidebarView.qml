@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Corvane
 
 // The left column of the main window: every page as a row under its group, bound to the
@@ -63,10 +63,10 @@ Item {
         keyNavigationEnabled: false
         activeFocusOnTab: true
         // Shown for as long as the rows overflow, so the hidden ones are plain to see.
-        ScrollBar.vertical: ScrollBar {
+        T.ScrollBar.vertical: SkinScrollBar {
             objectName: "sidebar.scrollBar"
             policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height + 0.5
-                    ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
         }
 
         // Reached by Tab or Shift+Tab, the current row comes into view.

@@ -76,7 +76,7 @@ ColumnLayout {
         Layout.fillHeight: pane.scrollsBody
         Layout.preferredHeight: pane.scrollsBody ? -1 : bodyColumn.implicitHeight
         Layout.minimumHeight: 0
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: SkinScrollBar {
             policy: pane.scrollsBody ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
 

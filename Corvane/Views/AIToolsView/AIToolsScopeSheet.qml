@@ -75,7 +75,7 @@ ConsoleSheetChrome {
             Layout.fillHeight: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: SkinScrollBar {
                 policy: ScrollBar.AsNeeded
             }
 

@@ -93,7 +93,7 @@ ColumnLayout {
         Layout.fillHeight: list.scrollsBody
         Layout.preferredHeight: list.scrollsBody ? -1 : contentHeight
         Layout.minimumHeight: 0
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: SkinScrollBar {
             policy: list.scrollsBody ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
 

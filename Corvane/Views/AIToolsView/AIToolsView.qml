@@ -153,7 +153,7 @@ SkinFixedPage {
                     contentHeight: stackedColumn.implicitHeight + 12
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: SkinScrollBar {}
 
                     ColumnLayout {
                         id: stackedColumn

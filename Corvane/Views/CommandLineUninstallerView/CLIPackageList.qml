@@ -190,7 +190,7 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: pane.presenter.rows
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: SkinScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
 

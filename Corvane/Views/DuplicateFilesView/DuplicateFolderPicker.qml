@@ -81,7 +81,7 @@ Dialog {
             Layout.fillHeight: true
             clip: true
             model: browser.entries
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: SkinScrollBar {}
             delegate: ItemDelegate {
                 id: entry
                 required property string modelData

@@ -28,7 +28,7 @@ ListView {
     clip: true
     spacing: 14
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {
+    ScrollBar.vertical: SkinScrollBar {
         id: scrollBar
         policy: ScrollBar.AsNeeded
     }

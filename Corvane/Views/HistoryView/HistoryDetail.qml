@@ -206,7 +206,7 @@ SkinCard {
                 model: pane.presenter.records
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: SkinScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
 

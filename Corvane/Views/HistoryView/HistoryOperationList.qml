@@ -39,7 +39,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: list.presenter.operations
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: SkinScrollBar {
             policy: ScrollBar.AsNeeded
         }
 

@@ -15,7 +15,7 @@ Item {
         anchors.fill: parent
         clip: true
         spacing: 0
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: SkinScrollBar {
             policy: ScrollBar.AlwaysOn
         }
     }

@@ -102,7 +102,7 @@ Item {
                 reuseItems: true
                 cacheBuffer: 400
                 model: column.presenter.rows
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: SkinScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
 

@@ -43,7 +43,7 @@ Rectangle {
             bottomMargin: 8
             boundsBehavior: Flickable.StopAtBounds
             model: sidebar.presenter.sidebar
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: SkinScrollBar {}
 
             // Tab stops on the list; the arrows move, Space or Return chooses.
             activeFocusOnTab: true

@@ -76,7 +76,7 @@ SkinCard {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: card.rows
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: SkinScrollBar { policy: ScrollBar.AsNeeded }
 
             // One Tab stop: the arrows move between entries, Space ticks the current one,
             // Return shows it in the file manager, the menu key (or Shift+F10) opens its menu.

@@ -178,7 +178,7 @@ Item {
                 currentIndex: -1
                 keyNavigationEnabled: true
                 activeFocusOnTab: true
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: SkinScrollBar {}
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.t("应用")
 

@@ -26,7 +26,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 0
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: SkinScrollBar {}
 
             ColumnLayout {
                 id: column

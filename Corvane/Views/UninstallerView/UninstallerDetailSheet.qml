@@ -260,7 +260,7 @@ ConsoleSheetChrome {
                 // At most 200 points; longer lists scroll.
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(200, count * (rowHeight + spacing))
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: SkinScrollBar {}
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.t("关联残留")
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
