@@ -115,14 +115,11 @@ int main(int argc, char *argv[])
         AppShell shell(&*engine, AppShell::Options::standard());
         QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
         // The first frame's text as the last start showed it, laid out while the window
-        // compiles: its fonts and glyph metrics are then ready for the window. The loader
-        // thread has this thread initialize the engine for each module it imports (a posted
-        // call it waits for): those calls are answered between steps.
+        // compiles: its fonts and glyphs are then ready for the window. The loader's requests
+        // are answered between steps.
         const QString startupTextPath = StartupText::defaultPath();
         const QList<StartupText::Run> startupText = StartupText::read(startupTextPath);
-        shell.setWhileCompiling([&startupText] {
-            StartupText::warm(startupText, [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); });
-        });
+        shell.setWhileCompiling([&startupText, &answerLoader] { StartupText::warm(startupText, answerLoader); });
         if (!shell.launch()) {
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;

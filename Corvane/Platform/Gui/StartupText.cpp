@@ -176,6 +176,7 @@ void StartupText::warm(const QList<Run> &runs, const std::function<void()> &betw
     // In the format the scene graph's text draws to; the glyphs are made whole whatever the
     // canvas shows of them.
     QImage canvas(256, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
     for (const Run &run : runs) {
         QFont font;
         if (run.characters.isEmpty() || !font.fromString(run.font))
@@ -192,7 +193,6 @@ void StartupText::warm(const QList<Run> &runs, const std::function<void()> &betw
             layout.createLine();
             layout.endLayout();
             // Drawn once too: the window's text then finds its glyphs' boxes and images made.
-            QPainter painter(&canvas);
             for (const QGlyphRun &glyphs : layout.glyphRuns())
                 painter.drawGlyphRun(QPointF(0, glyphs.rawFont().ascent()), glyphs);
             if (count > charactersAtOnce)
