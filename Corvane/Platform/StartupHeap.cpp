@@ -33,20 +33,11 @@ extern "C" char end;
 
 namespace {
 
-constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
 // glibc's default padding of a heap growth.
 constexpr int defaultTopPad = 128 * 1024;
 // A thread arena lives in one reservation of this size, aligned to it (glibc's HEAP_MAX_SIZE on
 // 64-bit systems), and is made readable bit by bit as it grows.
 constexpr std::uintptr_t arenaReservation = std::uintptr_t(64) << 20;
-
-void offerHugePages(std::uintptr_t begin, std::uintptr_t end)
-{
-    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t last = end & ~(hugePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-}
 
 // Whether a block lies in a thread arena's reservation: not in the main heap (which a thread
 // shares when no arena could be made), and the reservation begins with the arena's header, whose
@@ -87,21 +78,20 @@ bool reserve()
         mallopt(M_TOP_PAD, defaultTopPad);
         return false;
     }
-    offerHugePages(reinterpret_cast<std::uintptr_t>(before), reinterpret_cast<std::uintptr_t>(after));
     return true;
 }
 
 void reserveNextThreadArena()
 {
     // A thread that allocates creates an arena; when it ends, the arena waits for the next new
-    // thread. Its reservation is opened readable for reserveBytes now, as one mapping the kernel
-    // may fill with huge pages (the arena would otherwise open it page range by page range).
+    // thread. Its reservation is opened readable for reserveBytes now, as one mapping (the arena
+    // would otherwise open it page range by page range, each step a change of the address space
+    // that waits for the other threads' page faults).
     std::thread([] {
         void *probe = std::malloc(64);
         if (ownArenaReservation(probe)) {
             const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(probe) & ~(arenaReservation - 1);
-            if (mprotect(reinterpret_cast<void *>(base), reserveBytes, PROT_READ | PROT_WRITE) == 0)
-                offerHugePages(base, base + reserveBytes);
+            mprotect(reinterpret_cast<void *>(base), reserveBytes, PROT_READ | PROT_WRITE);
         }
         std::free(probe);
     }).join();

@@ -27,17 +27,15 @@ struct Mapping
     std::uintptr_t begin = 0;
     std::uintptr_t end = 0;
     QByteArray permissions;
-    QByteArray flags; // VmFlags
 };
 
-// The mapping that holds an address, from /proc/self/smaps.
+// The mapping that holds an address, from /proc/self/maps.
 Mapping mappingAt(std::uintptr_t address)
 {
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    QFile smaps(QStringLiteral("/proc/self/maps"));
     if (!smaps.open(QIODevice::ReadOnly))
         return {};
     Mapping found;
-    bool inside = false;
     for (const QByteArray &line : smaps.readAll().split('\n')) {
         // A mapping's line begins with its range in hex ("55f4bc922000-55f4be92d000 rw-p …").
         const int dash = line.indexOf('-');
@@ -47,26 +45,17 @@ Mapping mappingAt(std::uintptr_t address)
         const std::uintptr_t begin = dash > 0 ? line.left(dash).toULongLong(&isBegin, 16) : 0;
         const std::uintptr_t end = space > dash ? line.mid(dash + 1, space - dash - 1).toULongLong(&isEnd, 16) : 0;
         if (isBegin && isEnd) {
-            inside = false;
             if (address >= begin && address < end) {
-                found = {begin, end, line.mid(space + 1, 4), {}};
-                inside = true;
+                found = {begin, end, line.mid(space + 1, 4)};
             }
-        } else if (inside && line.startsWith("VmFlags:")) {
-            found.flags = line.mid(8);
         }
     }
     return found;
 }
 
-bool hugePagesOffered()
-{
-    return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-}
-
 } // namespace
 
-TEST(StartupHeap, TheHeapGrowsInOneStepOfHugePagesUntilReleased)
+TEST(StartupHeap, TheHeapGrowsInOneStepUntilReleased)
 {
     // As the application sets it (glibc would raise it on its own otherwise).
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
@@ -80,10 +69,6 @@ TEST(StartupHeap, TheHeapGrowsInOneStepOfHugePagesUntilReleased)
     for (int i = 0; i < 2048; ++i)
         blocks.push_back(std::malloc(8 * 1024));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), after);
-    if (hugePagesOffered()) {
-        const Mapping heap = mappingAt(((before + 2 * mib - 1) & ~(2 * mib - 1)) + mib);
-        EXPECT_TRUE(heap.flags.contains(" hg")) << heap.flags.constData();
-    }
     for (void *block : blocks)
         std::free(block);
 
@@ -99,7 +84,7 @@ TEST(StartupHeap, TheHeapGrowsInOneStepOfHugePagesUntilReleased)
     EXPECT_LT(reinterpret_cast<std::uintptr_t>(sbrk(0)), grown);
 }
 
-TEST(StartupHeap, TheNextThreadTakesAnArenaOpenedAsOneHugePageMapping)
+TEST(StartupHeap, TheNextThreadTakesAnArenaOpenedAsOneMapping)
 {
     StartupHeap::reserveNextThreadArena();
     std::uintptr_t at = 0;
@@ -113,8 +98,5 @@ TEST(StartupHeap, TheNextThreadTakesAnArenaOpenedAsOneHugePageMapping)
     EXPECT_LE(arena.begin, base + 2 * mib);
     EXPECT_GE(arena.end, base + StartupHeap::reserveBytes);
     EXPECT_TRUE(arena.permissions.startsWith("rw")) << arena.permissions.constData();
-    if (hugePagesOffered()) {
-        EXPECT_TRUE(arena.flags.contains(" hg")) << arena.flags.constData();
-    }
 }
 #endif
