@@ -10,6 +10,7 @@
 #include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
+#include "Skin/StartupSymbols.h"
 #include "ViewModels/IPhoneBackupModel.h"
 #include "ViewModels/AIToolsModel.h"
 #include "ViewModels/ScanController.h"
@@ -119,7 +120,16 @@ int main(int argc, char *argv[])
         // are answered between steps.
         const QString startupTextPath = StartupText::defaultPath();
         const QList<StartupText::Run> startupText = StartupText::read(startupTextPath);
-        shell.setWhileCompiling([&startupText, &answerLoader] { StartupText::warm(startupText, answerLoader); });
+        // So are its symbols, for as long as the window still compiles.
+        const QString startupSymbolsPath = StartupSymbols::defaultPath();
+        const QList<SkinSymbol::Drawing> startupSymbols = StartupSymbols::read(startupSymbolsPath);
+        shell.setWhileCompiling([&] {
+            StartupText::warm(startupText, answerLoader);
+            SkinSymbol::drawAhead(startupSymbols, [&] {
+                answerLoader();
+                return compiling->isLoading();
+            });
+        });
         if (!shell.launch()) {
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;
@@ -139,7 +149,8 @@ int main(int argc, char *argv[])
                 // What the first frame showed is kept for the next start when it changed.
                 QObject::connect(
                     window, &QQuickWindow::frameSwapped, &app,
-                    [window, &startupText, startupTextPath] {
+                    [window, &startupText, startupTextPath, &startupSymbols, startupSymbolsPath] {
+                        StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols);
                         QList<StartupText::Run> next =
                             StartupText::merged(StartupText::collect(window->contentItem()), startupText);
                         if (next != startupText)

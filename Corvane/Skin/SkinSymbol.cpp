@@ -6,8 +6,75 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
+
+namespace {
+
+// The painting lands on a cleared image of the item's size, so a symbol drawn once on its own
+// cleared image is the same pixels: equal symbols (a sidebar's rows, repeated icons) read the
+// SVG and draw it once.
+ImageCache &drawnSymbols()
+{
+    static ImageCache cache(1024);
+    return cache;
+}
+
+QString cacheKey(const SkinSymbol::Drawing &drawing)
+{
+    return QStringLiteral("%1|%2|%3,%4|%5,%6|%7|%8,%9,%10,%11")
+        .arg(drawing.name)
+        .arg(drawing.color)
+        .arg(drawing.itemSize.width())
+        .arg(drawing.itemSize.height())
+        .arg(drawing.deviceSize.width())
+        .arg(drawing.deviceSize.height())
+        .arg(drawing.hints)
+        .arg(drawing.scaleX)
+        .arg(drawing.scaleY)
+        .arg(drawing.dx)
+        .arg(drawing.dy);
+}
+
+QImage draw(const SkinSymbol::Drawing &drawing)
+{
+    const QColor color = QColor::fromRgba(drawing.color);
+    QSvgRenderer renderer(SkinSymbol::tintedSvg(drawing.name, color));
+    if (!renderer.isValid() || drawing.deviceSize.isEmpty())
+        return {};
+    QImage drawn(drawing.deviceSize, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter own(&drawn);
+    own.setRenderHints(QPainter::RenderHints(drawing.hints));
+    own.setTransform(QTransform(drawing.scaleX, 0, 0, drawing.scaleY, drawing.dx, drawing.dy));
+    const qreal width = drawing.itemSize.width();
+    const qreal height = drawing.itemSize.height();
+    const qreal side = std::min(width, height);
+    own.setRenderHint(QPainter::Antialiasing);
+    own.setOpacity(color.alphaF());
+    renderer.render(&own, QRectF((width - side) / 2, (height - side) / 2, side, side));
+    return drawn;
+}
+
+// What the symbols asked for until the record is taken.
+struct Record
+{
+    QMutex mutex;
+    bool open = true;
+    QList<SkinSymbol::Drawing> drawings;
+    QSet<QString> keys;
+};
+
+Record &record()
+{
+    static Record shared;
+    return shared;
+}
+
+} // namespace
 
 SkinSymbol::SkinSymbol(QQuickItem *parent) : ImagePaintedItem(parent)
 {
@@ -18,14 +85,19 @@ SkinSymbol::SkinSymbol(QQuickItem *parent) : ImagePaintedItem(parent)
 
 QByteArray SkinSymbol::tintedSvg(const QString &symbolName, const QColor &color)
 {
+    static QMutex mutex;
     static QHash<QString, QByteArray> files;
     const SymbolIcon icon = SymbolTable::iconFor(symbolName);
-    auto it = files.find(icon.icon);
-    if (it == files.end()) {
-        QFile file(SymbolTable::resourcePath(icon.icon));
-        it = files.insert(icon.icon, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    QByteArray svg;
+    {
+        QMutexLocker lock(&mutex);
+        auto it = files.find(icon.icon);
+        if (it == files.end()) {
+            QFile file(SymbolTable::resourcePath(icon.icon));
+            it = files.insert(icon.icon, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        svg = *it;
     }
-    QByteArray svg = *it;
     if (svg.isEmpty())
         return svg;
     const QByteArray rgb = color.name(QColor::HexRgb).toLatin1();
@@ -39,45 +111,60 @@ void SkinSymbol::paint(QPainter *painter)
 {
     if (m_name.isEmpty() || width() <= 0 || height() <= 0 || m_color.alpha() == 0)
         return;
-    // The painting lands on a cleared image of the item's size, so a symbol drawn once on its
-    // own cleared image is the same pixels: equal symbols (a sidebar's rows, repeated icons)
-    // read the SVG and draw it once, in a cache shared by every symbol and render thread.
-    static ImageCache cache(1024);
     QPaintDevice *device = painter->device();
     const QTransform transform = painter->transform();
-    const QString key = QStringLiteral("%1|%2|%3,%4|%5,%6|%7|%8,%9,%10,%11")
-                            .arg(m_name)
-                            .arg(m_color.rgba())
-                            .arg(width())
-                            .arg(height())
-                            .arg(device->width())
-                            .arg(device->height())
-                            .arg(int(painter->renderHints()))
-                            .arg(transform.m11())
-                            .arg(transform.m22())
-                            .arg(transform.dx())
-                            .arg(transform.dy());
-    const QImage image = cache.image(key, [&] {
-        QSvgRenderer renderer(tintedSvg(m_name, m_color));
-        if (!renderer.isValid())
-            return QImage();
-        QImage drawn(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter own(&drawn);
-        own.setRenderHints(painter->renderHints());
-        own.setTransform(transform);
-        const qreal side = std::min(width(), height());
-        own.setRenderHint(QPainter::Antialiasing);
-        own.setOpacity(m_color.alphaF());
-        renderer.render(&own, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
-        return drawn;
-    });
+    const Drawing drawing{m_name,
+                          m_color.rgba(),
+                          QSizeF(width(), height()),
+                          QSize(device->width(), device->height()),
+                          int(painter->renderHints()),
+                          transform.m11(),
+                          transform.m22(),
+                          transform.dx(),
+                          transform.dy()};
+    const QString key = cacheKey(drawing);
+    {
+        Record &shared = record();
+        QMutexLocker lock(&shared.mutex);
+        if (shared.open && shared.drawings.size() < maximumRecorded && !shared.keys.contains(key)) {
+            shared.keys.insert(key);
+            shared.drawings.append(drawing);
+        }
+    }
+    const QImage image = drawnSymbols().image(key, [&] { return draw(drawing); });
     if (image.isNull())
         return;
     painter->save();
     painter->resetTransform();
     painter->drawImage(QPointF(0, 0), image);
     painter->restore();
+}
+
+QList<SkinSymbol::Drawing> SkinSymbol::takeDrawings()
+{
+    Record &shared = record();
+    QMutexLocker lock(&shared.mutex);
+    shared.open = false;
+    shared.keys.clear();
+    return std::exchange(shared.drawings, {});
+}
+
+void SkinSymbol::recordDrawings()
+{
+    Record &shared = record();
+    QMutexLocker lock(&shared.mutex);
+    shared.open = true;
+    shared.keys.clear();
+    shared.drawings.clear();
+}
+
+void SkinSymbol::drawAhead(const QList<Drawing> &drawings, const std::function<bool()> &more)
+{
+    for (const Drawing &drawing : drawings) {
+        if (more && !more())
+            return;
+        drawnSymbols().image(cacheKey(drawing), [&] { return draw(drawing); });
+    }
 }
 
 void SkinSymbol::setName(const QString &name)

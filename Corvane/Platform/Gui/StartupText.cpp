@@ -1,21 +1,16 @@
 #include "Platform/Gui/StartupText.h"
-#include "Platform/FileIO.h"
-#include "Platform/Paths.h"
+#include "Platform/Gui/StartupFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QQuickItem>
 #include <QRawFont>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -103,31 +98,15 @@ QList<StartupText::Run> StartupText::merged(const QList<Run> &shown, const QList
 
 QList<StartupText::Run> StartupText::read(const QString &path, QString *error)
 {
-    if (error)
-        error->clear();
-    const auto content = FileIO::readAll(path, maximumFileBytes);
-    if (!content) {
-        const PlatformError &failure = content.error();
-        // No file yet is no error.
-        const bool missing =
-            failure.domain == QLatin1String(ErrorDomain::cocoa) && failure.code == CocoaError::fileReadNoSuchFile;
-        if (error && !missing)
-            *error = QStringLiteral("%1: %2").arg(path, failure.localizedDescription);
+    const std::optional<QJsonObject> top = StartupFile::read(path, maximumFileBytes, formatVersion, error);
+    if (!top)
         return {};
-    }
     const auto damaged = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, why);
         return QList<Run>{};
     };
-    QJsonParseError parse{};
-    const QJsonDocument document = QJsonDocument::fromJson(content.value(), &parse);
-    if (parse.error != QJsonParseError::NoError)
-        return damaged(parse.errorString());
-    const QJsonObject top = document.object();
-    if (top.value(QLatin1String("version")).toInt() != formatVersion)
-        return damaged(QStringLiteral("not version %1").arg(formatVersion));
-    const QJsonArray array = top.value(QLatin1String("runs")).toArray();
+    const QJsonArray array = top->value(QLatin1String("runs")).toArray();
     if (array.size() > maximumRuns)
         return damaged(QStringLiteral("more than %1 fonts").arg(maximumRuns));
     QList<Run> runs;
@@ -153,20 +132,7 @@ bool StartupText::write(const QString &path, const QList<Run> &runs, QString *er
         array.append(QJsonObject{{QStringLiteral("font"), run.font},
                                  {QStringLiteral("characters"), run.characters.left(maximumCharacters)}});
     }
-    const QByteArray content =
-        QJsonDocument(QJsonObject{{QStringLiteral("version"), formatVersion}, {QStringLiteral("runs"), array}})
-            .toJson(QJsonDocument::Compact);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error)
-            *error = QStringLiteral("%1: the folder could not be made").arg(path);
-        return false;
-    }
-    if (const auto failure = FileIO::writeAtomically(path, content)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, failure->localizedDescription);
-        return false;
-    }
-    return true;
+    return StartupFile::write(path, QJsonObject{{QStringLiteral("runs"), array}}, formatVersion, error);
 }
 
 void StartupText::warm(const QList<Run> &runs, const std::function<void()> &between)
@@ -203,6 +169,5 @@ void StartupText::warm(const QList<Run> &runs, const std::function<void()> &betw
 
 QString StartupText::defaultPath()
 {
-    return Paths::join(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
-                       QStringLiteral("Corvane/startup-text.json"));
+    return StartupFile::defaultPath(QStringLiteral("startup-text.json"));
 }
