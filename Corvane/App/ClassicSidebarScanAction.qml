@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvane
 
@@ -33,8 +32,8 @@ Column {
         focusPolicy: Qt.StrongFocus
         padding: 10
         opacity: enabled ? 1 : 0.45
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: Math.max(62, implicitContentHeight + topPadding + bottomPadding)
+        implicitWidth: content.implicitWidth + leftPadding + rightPadding
+        implicitHeight: Math.max(62, content.implicitHeight + topPadding + bottomPadding)
 
         readonly property bool highlighted: hovered && enabled
         property real fillOpacity: down ? 0.09 : highlighted ? 0.04 : 0
@@ -56,13 +55,22 @@ Column {
         Keys.onEnterPressed: clicked()
         onClicked: action.triggered()
 
-        contentItem: RowLayout {
-            spacing: 8
+        // The tile, then the title over the subtitle taking the rest of the width; both
+        // centred on the card's height, at whole pixels. A child rather than the content item,
+        // whose objects may not carry ids.
+        Item {
+            id: content
+            x: button.leftPadding
+            y: button.topPadding
+            width: button.availableWidth
+            height: button.availableHeight
+            implicitWidth: 40 + Math.max(titleText.implicitWidth, subtitleText.implicitWidth)
+            implicitHeight: Math.max(32, texts.implicitHeight)
 
             Rectangle {
-                Layout.preferredWidth: 32
-                Layout.preferredHeight: 32
-                Layout.alignment: Qt.AlignVCenter
+                y: Math.round((parent.height - height) / 2)
+                width: 32
+                height: 32
                 radius: 10
                 color: SkinKit.fade(action.accent, 0.1)
                 SkinSymbol {
@@ -73,28 +81,34 @@ Column {
                     color: action.accent
                 }
             }
-            ColumnLayout {
-                spacing: 3
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
+            Item {
+                id: texts
+                x: 40
+                y: Math.round((parent.height - height) / 2)
+                width: parent.width - 40
+                height: implicitHeight
+                implicitHeight: titleText.height + 3 + subtitleText.height
                 Text {
+                    id: titleText
                     objectName: "sidebar.scan-action.title"
+                    width: texts.width
                     text: action.title
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.body
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
-                    Layout.fillWidth: true
                 }
                 Text {
+                    id: subtitleText
                     objectName: "sidebar.scan-action.subtitle"
+                    y: Math.round(titleText.height + 3)
+                    width: texts.width
                     text: action.subtitle
                     font.family: Fonts.sans
                     font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
-                    Layout.fillWidth: true
                 }
             }
         }

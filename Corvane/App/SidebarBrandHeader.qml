@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvane
 
 // The brand plate above the sidebar list under cyberpunk and eva; nothing elsewhere.
@@ -18,33 +17,14 @@ Item {
         color: header.design === SkinStyle.NeonSidebar ? OverviewPalette.cyberpunkPanel : OverviewPalette.evaPanel
     }
 
-    // Only the current skin's plate is built.
+    // Only the current skin's plate is built, from its file (so that its types load only then).
     Loader {
         id: cyberpunk
         active: header.design === SkinStyle.NeonSidebar
         x: 16
         y: 16
         width: header.width - 32
-        sourceComponent: RowLayout {
-            spacing: 8
-            Text {
-                text: "Corvane"
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.title
-                font.weight: Font.DemiBold
-                font.italic: true
-                color: OverviewPalette.cyberpunkYellow
-                Layout.alignment: Qt.AlignBaseline
-            }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
-            Text {
-                text: "2026"
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
-                color: OverviewPalette.cyberpunkPink
-                Layout.alignment: Qt.AlignBaseline
-            }
-        }
+        source: "SidebarNeonPlate.qml"
     }
 
     Loader {
@@ -53,37 +33,7 @@ Item {
         x: 16
         y: 16
         width: header.width - 32
-        sourceComponent: ColumnLayout {
-            spacing: 5
-            RowLayout {
-                spacing: 8
-                Layout.fillWidth: true
-                Text {
-                    text: "CORVANE"
-                    font.family: Fonts.serif
-                    font.pixelSize: Skin.style.size.title
-                    font.weight: Font.Medium
-                    font.letterSpacing: 1.5
-                    color: OverviewPalette.evaOrange
-                    Layout.alignment: Qt.AlignBaseline
-                }
-                Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
-                Text {
-                    text: "NODE-01"
-                    font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
-                    color: OverviewPalette.evaGreen
-                    Layout.alignment: Qt.AlignBaseline
-                }
-            }
-            Text {
-                text: "CORVANE // CORE"
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.tag
-                font.letterSpacing: 1.0
-                color: OverviewPalette.evaGreen
-            }
-        }
+        source: "SidebarSyncTerminalPlate.qml"
     }
 
     Rectangle {

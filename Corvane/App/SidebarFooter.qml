@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Layouts
 import Corvane
 
 // The bottom of the sidebar: the scan status line with the settings button, and the scan
@@ -28,37 +27,48 @@ Item {
              : Skin.palette.ultraThinMaterial
     }
 
-    ColumnLayout {
+    // The status line over the scan control, 8 apart, at whole pixels.
+    Item {
         id: column
         x: 12
         y: 10
         width: footer.width - 24
-        spacing: 8
+        height: implicitHeight
+        implicitHeight: statusLine.height + 8 + (classicScan.active ? classicScan.height : scanButton.height)
 
-        RowLayout {
-            spacing: 6
-            Layout.fillWidth: true
+        // The dot, the status taking the width the button leaves (at least 4), the button; each
+        // centred on the line.
+        Item {
+            id: statusLine
+            width: column.width
+            height: implicitHeight
+            implicitHeight: Math.max(6, statusText.implicitHeight, settingsButton.implicitHeight)
 
             Rectangle {
                 objectName: "sidebar.statusDot"
-                implicitWidth: 6
-                implicitHeight: 6
+                y: Math.round((statusLine.height - height) / 2)
+                width: 6
+                height: 6
                 radius: 3
                 color: footer.dotColor
             }
             Text {
+                id: statusText
                 objectName: "sidebar.status"
+                x: 12
+                y: Math.round((statusLine.height - height) / 2)
+                width: Math.max(4, statusLine.width - 18 - settingsButton.implicitWidth)
                 text: footer.sidebarModel.statusText
                 font.family: Fonts.sans
                 font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                Layout.fillWidth: true
-                Layout.minimumWidth: 4
             }
             T.AbstractButton {
                 id: settingsButton
+                x: Math.round(statusText.x + statusText.width + 6)
+                y: Math.round((statusLine.height - height) / 2)
                 implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                         implicitContentWidth + leftPadding + rightPadding)
                 implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
@@ -96,9 +106,11 @@ Item {
         // components, so these stay unbound and the lint cannot follow the ids they read.
         // qmllint disable unqualified
         Loader {
+            id: classicScan
             active: footer.design === SkinStyle.PlainSidebar
             visible: active
-            Layout.fillWidth: true
+            y: Math.round(statusLine.height + 8)
+            width: column.width
             sourceComponent: ClassicSidebarScanAction {
                 title: footer.sidebarModel.scanTitle
                 subtitle: footer.sidebarModel.scanSubtitle
@@ -110,9 +122,11 @@ Item {
         }
 
         Loader {
+            id: scanButton
             active: footer.design !== SkinStyle.PlainSidebar
             visible: active
-            Layout.fillWidth: true
+            y: Math.round(statusLine.height + 8)
+            width: column.width
             sourceComponent: SidebarScanButton {
                 text: footer.sidebarModel.scanTitle
                 primary: !footer.sidebarModel.scanning

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvane
 
 // One page of the sidebar: index code (console skins), symbol and title, and a count badge.
-// Under cyberpunk and eva the selected row draws its own look; elsewhere the list's
-// highlight marks it.
+// The list's highlight marks the selected row (under cyberpunk and eva in the skin's own look,
+// with the row's colours changed here).
 Item {
     id: row
 
@@ -43,49 +42,30 @@ Item {
     Accessible.name: title
     Accessible.selected: isSelected
 
-    // Own selected looks, reaching 4 beyond the row above and below; built only on the
-    // selected row of the skins that have them.
-    Loader {
-        active: row.isCyberpunkSelected
-        x: 0
-        y: -4
-        width: row.width
-        height: row.height + 8
-        sourceComponent: SkinSurface {
-            inset: 0
-            shape: SkinSurface.CyberpunkButton
-            fills: [OverviewPalette.cyberpunkPink]
-        }
-    }
-    Loader {
-        active: row.isEvaSelected
-        x: 0
-        y: -4
-        width: row.width
-        height: row.height + 8
-        sourceComponent: Rectangle {
-            color: SkinKit.fade(OverviewPalette.evaGreen, 0.12)
-            Rectangle {
-                width: 3
-                height: parent.height
-                color: OverviewPalette.evaOrange
-            }
-        }
-    }
-
-    RowLayout {
+    // Code, symbol, title and badge, 8 apart and each centred on the line, at whole pixels; the
+    // title takes the width the others leave (at least 4) and elides.
+    Item {
         id: content
+
+        readonly property real fixedWidth: (codeTag.active ? codeTag.implicitWidth + 8 : 0) + 16
+                                           + (badgeTag.active ? 8 + badgeTag.implicitWidth : 0)
+
         x: row.sidePadding
         width: row.width - 2 * row.sidePadding
+        height: implicitHeight
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        implicitWidth: fixedWidth + titleText.implicitWidth
+        implicitHeight: Math.max(codeTag.active ? codeTag.implicitHeight : 0, symbolIcon.implicitHeight,
+                                 titleText.implicitHeight, badgeTag.active ? badgeTag.implicitHeight : 0)
 
         // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
         // follow the ids it reads.
         // qmllint disable unqualified
         Loader {
+            id: codeTag
             active: !row.classic
             visible: active
+            y: Math.round((content.height - height) / 2)
             sourceComponent: Text {
                 text: "[" + row.code + "]"
                 font.family: Fonts.mono
@@ -96,29 +76,37 @@ Item {
         }
         // qmllint enable unqualified
         SkinSymbol {
+            id: symbolIcon
+            x: codeTag.active ? Math.round(codeTag.implicitWidth + 8) : 0
+            y: Math.round((content.height - height) / 2)
+            width: 16
             name: row.symbol
             size: 14
             color: row.labelColor
-            Layout.preferredWidth: 16
         }
         Text {
+            id: titleText
+            x: symbolIcon.x + 24
+            y: Math.round((content.height - height) / 2)
+            width: Math.max(4, content.width - content.fixedWidth)
             text: row.title
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.callout
             font.weight: Font.Medium
             color: row.labelColor
             elide: Text.ElideRight
-            Layout.fillWidth: true
-            Layout.minimumWidth: 4
         }
         // Built only while there is a count: its digits would load the monospaced face.
         // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
         // follow the ids it reads.
         // qmllint disable unqualified
         Loader {
+            id: badgeTag
             objectName: "sidebar.badge." + row.section
             active: row.badge >= 0
             visible: active
+            x: Math.round(titleText.x + titleText.width + 8)
+            y: Math.round((content.height - height) / 2)
             sourceComponent: Rectangle {
                 implicitWidth: badgeText.implicitWidth + 12
                 implicitHeight: badgeText.implicitHeight + 2

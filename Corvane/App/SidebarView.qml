@@ -80,6 +80,7 @@ Item {
         // its components read.
         // qmllint disable unqualified
         highlight: Item {
+            id: selectedRow
             Rectangle {
                 visible: !sidebar.suppressesSelection
                 x: 10
@@ -87,6 +88,45 @@ Item {
                 height: parent.height
                 radius: sidebar.classic ? 6 : Skin.style.controlRadius
                 color: SkinKit.fade(sidebar.tint, sidebar.classic ? 0.22 : 0.18)
+            }
+            // The selected looks of cyberpunk and eva, under the row (placed as the delegate places
+            // it) and 4 beyond it above and below.
+            Loader {
+                active: sidebar.design === SkinStyle.NeonSidebar
+                x: 16
+                y: -2
+                width: selectedRow.width - 26
+                height: selectedRow.height + 4
+                sourceComponent: SkinSurface {
+                    inset: 0
+                    shape: SkinSurface.CyberpunkButton
+                    fills: [OverviewPalette.cyberpunkPink]
+                }
+            }
+            Loader {
+                active: sidebar.design === SkinStyle.SyncTerminalSidebar
+                x: 16
+                y: -2
+                width: selectedRow.width - 26
+                height: selectedRow.height + 4
+                sourceComponent: Rectangle {
+                    color: SkinKit.fade(OverviewPalette.evaGreen, 0.12)
+                    Rectangle {
+                        width: 3
+                        height: parent.height
+                        color: OverviewPalette.evaOrange
+                    }
+                }
+            }
+            // The ring while the list holds the keyboard focus.
+            Item {
+                x: 10
+                width: selectedRow.width - 20
+                height: selectedRow.height
+                SkinFocusRing {
+                    objectName: "sidebar.focusRing"
+                    control: list
+                }
             }
         }
 
@@ -145,19 +185,6 @@ Item {
                     sidebar.navigator.selection = cell.section
                 }
                 // qmllint enable unqualified
-            }
-            // Where the highlight lies, the ring while the list holds the keyboard focus.
-            Item {
-                x: 10
-                width: cell.width - 20
-                height: cell.height
-                SkinFocusRing {
-                    objectName: "sidebar.focusRing"
-                    // qmllint disable unqualified
-                    control: list
-                    // qmllint enable unqualified
-                    current: cell.ListView.isCurrentItem
-                }
             }
         }
     }

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The brand plate's content under cyberpunk.
+RowLayout {
+    spacing: 8
+    Text {
+        text: "Corvane"
+        font.family: Fonts.mono
+        font.pixelSize: Skin.style.size.title
+        font.weight: Font.DemiBold
+        font.italic: true
+        color: OverviewPalette.cyberpunkYellow
+        Layout.alignment: Qt.AlignBaseline
+    }
+    Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+    Text {
+        text: "2026"
+        font.family: Fonts.mono
+        font.pixelSize: Skin.style.size.caption
+        color: OverviewPalette.cyberpunkPink
+        Layout.alignment: Qt.AlignBaseline
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The brand plate's content under eva.
+ColumnLayout {
+    spacing: 5
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        Text {
+            text: "CORVANE"
+            font.family: Fonts.serif
+            font.pixelSize: Skin.style.size.title
+            font.weight: Font.Medium
+            font.letterSpacing: 1.5
+            color: OverviewPalette.evaOrange
+            Layout.alignment: Qt.AlignBaseline
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+        Text {
+            text: "NODE-01"
+            font.family: Fonts.mono
+            font.pixelSize: Skin.style.size.caption
+            color: OverviewPalette.evaGreen
+            Layout.alignment: Qt.AlignBaseline
+        }
+    }
+    Text {
+        text: "CORVANE // CORE"
+        font.family: Fonts.mono
+        font.pixelSize: Skin.style.size.tag
+        font.letterSpacing: 1.0
+        color: OverviewPalette.evaGreen
+    }
+}
