@@ -47,7 +47,8 @@ Item {
     Item {
         id: content
 
-        readonly property real fixedWidth: (codeTag.active ? codeTag.implicitWidth + 8 : 0) + 16
+        // All but the title's, with the gaps.
+        readonly property real fixedWidth: (codeTag.active ? codeTag.implicitWidth + 8 : 0) + 16 + 8
                                            + (badgeTag.active ? 8 + badgeTag.implicitWidth : 0)
 
         x: row.sidePadding
@@ -63,6 +64,7 @@ Item {
         // qmllint disable unqualified
         Loader {
             id: codeTag
+            objectName: "sidebar.code." + row.section
             active: !row.classic
             visible: active
             y: Math.round((content.height - height) / 2)
@@ -77,6 +79,7 @@ Item {
         // qmllint enable unqualified
         SkinSymbol {
             id: symbolIcon
+            objectName: "sidebar.symbol." + row.section
             x: codeTag.active ? Math.round(codeTag.implicitWidth + 8) : 0
             y: Math.round((content.height - height) / 2)
             width: 16
@@ -86,6 +89,7 @@ Item {
         }
         Text {
             id: titleText
+            objectName: "sidebar.title." + row.section
             x: symbolIcon.x + 24
             y: Math.round((content.height - height) / 2)
             width: Math.max(4, content.width - content.fixedWidth)

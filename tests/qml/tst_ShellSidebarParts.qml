@@ -175,6 +175,46 @@ TestCase {
         compare(child(many, "sidebar.badgeText.clean").text, "1234")
     }
 
+    // Code, symbol, title and badge stand 8 apart at whole pixels, centred on the line; the title
+    // takes what the others leave and elides when the row is narrow.
+    function test_rowPartsShareTheLine_data() {
+        return [
+            { tag: "classic", skin: "classic", badge: -1, width: 190 },
+            { tag: "classic with a count", skin: "classic", badge: 1234, width: 190 },
+            { tag: "eva with a count", skin: "eva", badge: 7, width: 190 },
+            { tag: "cyberpunk, narrow", skin: "cyberpunk", badge: 99, width: 120 },
+        ]
+    }
+
+    function test_rowPartsShareTheLine(data) {
+        useSkin(data.skin)
+        const row = createTemporaryObject(rowComponent, host(), { badge: data.badge, width: data.width })
+        const code = child(row, "sidebar.code.clean")
+        const symbol = child(row, "sidebar.symbol.clean")
+        const title = child(row, "sidebar.title.clean")
+        const badge = child(row, "sidebar.badge.clean")
+        const content = symbol.parent
+        compare(code.active, data.skin !== "classic")
+        compare(content.x, row.sidePadding)
+        compare(symbol.x, code.active ? Math.round(code.width + 8) : 0)
+        compare(title.x, symbol.x + 24)
+        if (badge.active) {
+            compare(badge.x, Math.round(title.x + title.width + 8))
+            verify(Math.abs(badge.x + badge.width - content.width) <= 0.5, badge.x + badge.width)
+        } else {
+            compare(title.x + title.width, content.width)
+        }
+        compare(title.width, Math.max(4, content.width - title.x - (badge.active ? badge.width + 8 : 0)))
+        compare(title.truncated, data.width < 150)
+        for (const part of [code, symbol, title, badge]) {
+            if (!part.active && part !== symbol && part !== title)
+                continue
+            compare(part.x, Math.round(part.x))
+            compare(part.y, Math.round((content.height - part.height) / 2))
+        }
+        compare(row.implicitHeight, Math.max(24, content.height + 2))
+    }
+
     // --- Right clicks
 
     function test_rightClickIsCaughtLeftClickPassesMiddleIsSwallowed() {
