@@ -1,7 +1,6 @@
 #include "Skin/StartupSymbols.h"
+#include "support/PlatformFixtures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -10,13 +9,6 @@
 namespace {
 
 using Drawing = SkinSymbol::Drawing;
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(content), content.size());
-}
 
 SkinSymbol *placeSymbol(QQuickWindow &window, const char *name, const QColor &color, QPointF at)
 {
@@ -120,11 +112,11 @@ TEST(StartupSymbols, DamagedFilesReadAsNothing)
         {"too many drawings", file(tooMany)},
         {"too large", QByteArray(StartupSymbols::maximumFileBytes + 1, ' ')},
     };
-    writeFile(path, file(good));
+    ASSERT_TRUE(platformWriteFile(path, file(good)));
     ASSERT_EQ(StartupSymbols::read(path).size(), 1);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(path, c.content);
+        ASSERT_TRUE(platformWriteFile(path, c.content));
         QString error;
         EXPECT_TRUE(StartupSymbols::read(path, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
