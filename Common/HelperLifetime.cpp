@@ -145,6 +145,8 @@ HelperLifetime::~HelperLifetime()
 {
     if (m_cancelTimer)
         m_cancelTimer();
+    if (m_cancelWindDown)
+        m_cancelWindDown();
 }
 
 std::optional<LeaseId> HelperLifetime::acquireLease(Kind kind)
@@ -219,8 +221,13 @@ void HelperLifetime::idleTimerFired(uint64_t armedGeneration)
         return;
     m_cancelTimer = nullptr;
     if (!m_leases.empty()) {
-        // Connections without requests: take no new one, exit when these have closed.
+        // Connections without requests: take no new one, exit when these have closed or
+        // the wind-down's time is over, whichever comes first.
         m_windingDown = true;
+        m_cancelWindDown = m_operations.schedule(windDownSeconds, [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->windDownOver();
+        });
         return;
     }
     m_exiting = true;
@@ -228,17 +235,41 @@ void HelperLifetime::idleTimerFired(uint64_t armedGeneration)
     m_operations.onExit();
 }
 
-void HelperLifetime::handleTerminationSignal()
+bool HelperLifetime::stopLocked()
 {
-    std::unique_lock guard(m_lock);
     m_stopping = true;
     ++m_generation;
     if (m_cancelTimer) {
         m_cancelTimer();
         m_cancelTimer = nullptr;
     }
-    if (!holdsRequestLease() && !m_exiting) {
-        m_exiting = true;
+    if (holdsRequestLease() || m_exiting)
+        return false;
+    m_exiting = true;
+    return true;
+}
+
+void HelperLifetime::windDownOver()
+{
+    std::unique_lock guard(m_lock);
+    m_cancelWindDown = nullptr;
+    if (m_stopping || m_exiting)
+        return;
+    // Connections still open: they wait for the next start (a request in progress finishes).
+    if (stopLocked()) {
+        guard.unlock();
+        m_operations.onExit();
+    }
+}
+
+void HelperLifetime::handleTerminationSignal()
+{
+    std::unique_lock guard(m_lock);
+    if (m_cancelWindDown) {
+        m_cancelWindDown();
+        m_cancelWindDown = nullptr;
+    }
+    if (stopLocked()) {
         guard.unlock();
         m_operations.onExit();
     }

@@ -6,7 +6,9 @@
 // after `idleSeconds` the process exits, or, while connections are still open, winds down:
 // it takes no new connection (the daemon stops accepting; systemd keeps what arrives for
 // the next start), still serves requests of the connections it holds, and exits when the
-// last of them has closed. Open connections alone therefore never keep it up for long.
+// last of them has closed, or `windDownSeconds` later at the latest: then it stops as after
+// SIGTERM, and the next start serves whoever waits. Open connections alone therefore never
+// keep it up for long.
 // After SIGTERM new leases are refused and the process exits as soon as no `request`
 // lease remains; open connections alone do not hold it back.
 //
@@ -61,6 +63,8 @@ public:
     // backstop; the daemons bound each user's connections themselves).
     std::optional<LeaseId> acquireLease(Kind kind);
     static constexpr size_t defaultMaximumConnections = 64;
+    // How long a wind-down waits for the open connections before it stops.
+    static constexpr double windDownSeconds = 5.0;
     void setMaximumConnections(size_t maximum);
     // An unknown or already released lease has no effect.
     void releaseLease(LeaseId id);
@@ -69,6 +73,7 @@ public:
     void handleTerminationSignal();
 
     double idleSeconds() const { return m_idleSeconds; }
+    // SIGTERM, or the wind-down's time is over: no new lease.
     bool isStopping() const;
     bool isExiting() const;
     // The idle time has passed with connections open: the daemon accepts no new connection.
@@ -81,6 +86,9 @@ private:
     HelperLifetime(double idleSeconds, Operations operations);
     void armIdleTimer(); // lock held
     void idleTimerFired(uint64_t armedGeneration);
+    void windDownOver();
+    // Stops taking leases; true when the caller must now exit (lock held).
+    bool stopLocked();
     bool holdsRequestLease() const; // lock held
 
     mutable std::mutex m_lock;
@@ -91,6 +99,7 @@ private:
     size_t m_maximumConnections = defaultMaximumConnections;
     uint64_t m_generation = 0;
     Cancel m_cancelTimer;
+    Cancel m_cancelWindDown;
     bool m_stopping = false;
     bool m_exiting = false;
     bool m_windingDown = false;

@@ -97,7 +97,23 @@ bool parseDecimal(std::string_view text, Number &value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// Whether the process open as `processFd` lives in this process's user namespace.
+bool sharesUserNamespace(int processFd, bool &readable)
+{
+    struct stat own
+    { };
+    struct stat theirs
+    { };
+    readable = ::stat("/proc/self/ns/user", &own) == 0 && ::fstatat(processFd, "ns/user", &theirs, 0) == 0;
+    return readable && own.st_dev == theirs.st_dev && own.st_ino == theirs.st_ino;
+}
+
 } // namespace
+
+bool hasUserAccount(uid_t uid)
+{
+    return userDatabaseEntry(uid).has_value();
+}
 
 uint64_t bootClockTicks()
 {
@@ -214,6 +230,14 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
         return PeerVerdict::gone;
     if (processUid != identity->uid || (!pinnedBySocket && startTicks >= acceptedAtTicks))
         return PeerVerdict::notThePeer;
+
+    // A child namespace maps any of the user's subordinate uids; only this namespace's
+    // accounts count as users.
+    bool namespaceReadable = false;
+    if (!sharesUserNamespace(process.get(), namespaceReadable))
+        return namespaceReadable ? PeerVerdict::otherNamespace : PeerVerdict::gone;
+    if (!(policy.hasAccount ? policy.hasAccount(identity->uid) : hasUserAccount(identity->uid)))
+        return PeerVerdict::noAccount;
 
     char target[PATH_MAX];
     const ssize_t length = ::readlinkat(process.get(), "exe", target, sizeof target);

@@ -1,7 +1,9 @@
 #pragma once
 
-// Who may talk to a root daemon: only the installed application. The peer's process must run
-// exactly the installed executable, and that file (and every folder above it) must be one
+// Who may talk to a root daemon: only the installed application, run by a user with an account.
+// The peer's process must live in the daemon's own user namespace (a child namespace could
+// give one user any number of uids), its uid must have an entry in the user database, it must
+// run exactly the installed executable, and that file (and every folder above it) must be one
 // that only its owner could have put in place. Shared by both daemons.
 
 #include <cstdint>
@@ -25,18 +27,25 @@ struct PeerPolicy
     std::function<std::optional<uid_t>(pid_t)> testUser;
     // Test builds only: false pins the process by its id as on kernels without SO_PEERPIDFD.
     bool pinBySocket = true;
+    // Whether a uid has an account; nothing: the user database's entry (hasUserAccount).
+    std::function<bool(uid_t)> hasAccount;
 };
+
+// Whether the user database has an entry for `uid`.
+bool hasUserAccount(uid_t uid);
 
 // The test builds' `testUser`: a process named "uid-N" (its comm) counts as user N.
 std::optional<uid_t> userFromProcessName(pid_t pid);
 
 enum class PeerVerdict {
     admitted,
-    noCredentials, // the socket has no peer credentials
-    gone,          // the peer ended (its process id may name another process now)
-    notClient,     // the peer runs another executable
-    unprotected,   // the client file could have been replaced by someone else
-    notThePeer,    // the process now at the peer's id is another user's or started after the accept
+    noCredentials,  // the socket has no peer credentials
+    gone,           // the peer ended (its process id may name another process now)
+    notClient,      // the peer runs another executable
+    unprotected,    // the client file could have been replaced by someone else
+    notThePeer,     // the process now at the peer's id is another user's or started after the accept
+    otherNamespace, // the peer lives in another user namespace than the daemon
+    noAccount,      // the peer's uid has no entry in the user database
 };
 
 // The process that was admitted, pinned for the connection's checks (polkit's subject).
@@ -55,7 +64,8 @@ uint64_t bootClockTicks();
 // opened from the id), and everything is read through the process's /proc folder opened
 // first. Where the pidfd had to be opened from the id, the id may have been reused before:
 // the process must have the SO_PEERCRED uid and have started strictly before the accept's
-// tick. The verdict is "gone" unless the same process is still alive after all reads.
+// tick. The process must share the daemon's user namespace and its uid have an account. The
+// verdict is "gone" unless the same process is still alive after all reads.
 // On admission `admitted`, when given, describes the process.
 PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedAtTicks,
                       PeerProcess *admitted = nullptr);

@@ -2,9 +2,26 @@
 
 #include <cerrno>
 #include <climits>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+std::optional<UserEntry> userDatabaseEntry(uid_t uid)
+{
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    int error = 0;
+    while ((error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || found->pw_uid != uid)
+        return std::nullopt;
+    return UserEntry{found->pw_uid, found->pw_gid, found->pw_dir ? found->pw_dir : ""};
+}
 
 std::optional<PeerIdentity> peerIdentity(int socketFd)
 {

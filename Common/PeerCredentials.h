@@ -1,7 +1,7 @@
 #pragma once
 
-// Who is on the other end of a Unix socket, and whether an executable is one that
-// only root could have put in place.
+// Who is on the other end of a Unix socket, whether its uid has an account, and whether an
+// executable is one that only root could have put in place.
 
 #include <optional>
 #include <string>
@@ -13,6 +13,17 @@ struct PeerIdentity
     uid_t uid = 0;
     gid_t gid = 0;
 };
+
+// One entry of the user database.
+struct UserEntry
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string home;
+};
+
+// The user database's entry of `uid`; nothing when there is none.
+std::optional<UserEntry> userDatabaseEntry(uid_t uid);
 
 // SO_PEERCRED of a connected Unix socket.
 std::optional<PeerIdentity> peerIdentity(int socketFd);

@@ -1,7 +1,8 @@
 #include "TrashRules.h"
 
+#include "PeerCredentials.h"
+
 #include <cerrno>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -71,15 +72,10 @@ std::string TrashFolder::path() const
 
 std::optional<Account> accountOfUid(uid_t uid)
 {
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd *found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir || found->pw_dir[0] != '/')
+    auto entry = userDatabaseEntry(uid);
+    if (!entry || entry->home.empty() || entry->home.front() != '/')
         return std::nullopt;
-    return Account{found->pw_uid, found->pw_gid, found->pw_dir};
+    return Account{entry->uid, entry->gid, std::move(entry->home)};
 }
 
 std::optional<std::string> homeOfUid(uid_t uid)
@@ -131,15 +127,32 @@ std::optional<TrashFolder> trashFolderFor(const std::string &entryPath, const st
     const auto top = mountTopOf(parentOf(withoutTrailingSlashes(entryPath)));
     if (!top)
         return std::nullopt;
-    const std::string topPrefix = *top == "/" ? std::string() : *top;
+    return topDirectoryTrash(*top, uid);
+}
+
+TrashFolder topDirectoryTrash(const std::string &top, uid_t uid)
+{
+    const std::string topPrefix = top == "/" ? std::string() : top;
+    const std::string id = std::to_string(uid);
     struct stat shared
     { };
     const bool sticky = ::lstat((topPrefix + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode)
                         && (shared.st_mode & S_ISVTX) != 0;
-    const std::string id = std::to_string(uid);
-    if (sticky)
-        return TrashFolder{*top, ".Trash/" + id, true, true};
-    return TrashFolder{*top, ".Trash-" + id, false, true};
+    if (!sticky)
+        return ownTopDirectoryTrash(top, uid);
+    // Anyone may make names in the shared folder: one named after this user that is not the
+    // user's own folder is someone else's.
+    struct stat own
+    { };
+    if (::lstat((topPrefix + "/.Trash/" + id).c_str(), &own) == 0 ? (!S_ISDIR(own.st_mode) || own.st_uid != uid)
+                                                                  : errno != ENOENT)
+        return ownTopDirectoryTrash(top, uid);
+    return TrashFolder{top, ".Trash/" + id, true, true};
+}
+
+TrashFolder ownTopDirectoryTrash(const std::string &top, uid_t uid)
+{
+    return TrashFolder{top, ".Trash-" + std::to_string(uid), false, true};
 }
 
 } // namespace TrashRules

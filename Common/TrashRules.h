@@ -7,10 +7,12 @@
 // The home Trash is "<home>/<data folder>/Trash", the data folder being $XDG_DATA_HOME when it
 // lies beneath the home and ".local/share" otherwise. An entry on another file system than
 // the home Trash goes to the Trash at the top of its own file system:
-// "<top>/.Trash/<uid>" when "<top>/.Trash" is a folder with the sticky bit (not a link), else
-// "<top>/.Trash-<uid>".
+// "<top>/.Trash/<uid>" when "<top>/.Trash" is a folder with the sticky bit (not a link) and
+// "<top>/.Trash/<uid>" is missing or the user's own folder (not a link), else
+// "<top>/.Trash-<uid>". Where "<top>/.Trash/<uid>" turns out unusable when it is opened or
+// made (someone else's, a link), both sides take "<top>/.Trash-<uid>" instead.
 //
-// Pure, except `trashFolderFor` and `mountTopOf`, which read statuses (lstat), and
+// Pure, except `trashFolderFor`, `topDirectoryTrash` and `mountTopOf`, which read statuses (lstat), and
 // `homeOfUid`; any thread.
 
 #include <optional>
@@ -64,6 +66,12 @@ TrashFolder homeTrash(const std::string &home, const std::string &xdgDataHome);
 // The top of the file system `folder` lies on: the highest folder above it (itself included)
 // on the same device. Nothing when `folder` cannot be read.
 std::optional<std::string> mountTopOf(const std::string &folder);
+
+// The Trash of the user `uid` at the top `top` of a file system, by the rule above (lstat).
+TrashFolder topDirectoryTrash(const std::string &top, uid_t uid);
+
+// "<top>/.Trash-<uid>": the user's own Trash at `top`, where the shared one fails its checks.
+TrashFolder ownTopDirectoryTrash(const std::string &top, uid_t uid);
 
 // The Trash the entry at the absolute `entryPath` goes to for the user `uid`; nothing when the
 // entry cannot be read.

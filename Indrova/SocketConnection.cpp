@@ -72,7 +72,12 @@ void SocketConnection::serve(SpotlightReadService &service, HelperPeerLifetime &
         const auto request = decodeIndrovaRequest(payload);
         if (!request)
             break;
-        service.handleIndexSizeRead(request->version, shared_from_this());
+        if (!service.handleIndexSizeRead(request->version, shared_from_this())) {
+            // Answered "stopping": the client goes elsewhere. A read still in flight writes its
+            // reply first; the socket closes when its last holder lets go.
+            peer.closePeer();
+            return;
+        }
         first = false;
     }
     peer.closePeer();

@@ -31,7 +31,9 @@ public:
     SocketConnection &operator=(const SocketConnection &) = delete;
 
     // Hands each request to `service` until the peer closes, a frame is bad or late, or a
-    // reply could not be written; then closes `peer` and shuts the socket down.
+    // reply could not be written; then closes `peer` and shuts the socket down. After a
+    // "stopping" answer it closes `peer` and reads no more; the socket closes once a reply
+    // still in flight has been written.
     void serve(SpotlightReadService &service, HelperPeerLifetime &peer);
 
     void send(int64_t code, int64_t bytes, const std::string &diagnostics) override;

@@ -9,21 +9,32 @@ double SpotlightReadGate::monotonicSeconds()
 
 SpotlightReadGate::SpotlightReadGate(Clock uptime) : m_uptime(std::move(uptime)) { }
 
-bool SpotlightReadGate::tryAdmit()
+SpotlightReadGate::Admission SpotlightReadGate::admit(Waiter waiter)
 {
     std::lock_guard guard(m_lock);
+    if (m_reading) {
+        m_waiters.push_back(std::move(waiter));
+        return {Admission::Kind::joined, {}};
+    }
     const double now = m_uptime();
-    if (m_reading || now - m_lastRead < minimumSpacingSeconds)
-        return false;
+    if (now - m_lastRead < minimumSpacingSeconds)
+        return {Admission::Kind::recent, m_lastResult};
     m_reading = true;
     m_lastRead = now;
-    return true;
+    return {Admission::Kind::read, {}};
 }
 
-void SpotlightReadGate::finishRead()
+void SpotlightReadGate::finishRead(const IndrovaReadReply &result)
 {
-    std::lock_guard guard(m_lock);
-    m_reading = false;
+    std::vector<Waiter> waiting;
+    {
+        std::lock_guard guard(m_lock);
+        m_reading = false;
+        m_lastResult = result;
+        waiting.swap(m_waiters);
+    }
+    for (const Waiter &waiter : waiting)
+        waiter(result);
 }
 
 bool SpotlightReadGate::isReading() const

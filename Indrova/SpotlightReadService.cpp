@@ -46,41 +46,48 @@ SpotlightReadService::SpotlightReadService(std::shared_ptr<HelperPeerLifetime> p
       m_environment(std::move(environment))
 { }
 
-void SpotlightReadService::handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection)
+bool SpotlightReadService::handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection)
 {
     const auto lease = m_peer->beginRequest();
     if (!lease) {
         connection->send(2, 0, indrovaStoppingText);
-        return;
+        return false;
     }
     const HelperPeerLifetime::Reply reply{m_peer, *lease, connection};
+    const auto answer = [reply](const IndrovaReadReply &result) {
+        reply.connection->send(result.code, result.bytes, result.diagnostics);
+        reply.finish();
+    };
 
     if (version != indrovaProtocolVersion) {
-        connection->send(3, 0, protocolMismatchText(version));
-        reply.finish();
-        return;
+        answer({3, 0, protocolMismatchText(version)});
+        return true;
     }
 
-    if (!m_gate->tryAdmit()) {
-        connection->send(2, 0, indrovaBusyText);
-        reply.finish();
-        return;
+    // A caller that meets the gate shares the read it met instead of hearing "busy".
+    const SpotlightReadGate::Admission admission = m_gate->admit(answer);
+    if (admission.kind == SpotlightReadGate::Admission::Kind::joined)
+        return true;
+    if (admission.kind == SpotlightReadGate::Admission::Kind::recent) {
+        answer(admission.result);
+        return true;
     }
 
     try {
-        m_environment->runRead([self = shared_from_this(), reply] { self->finishRead(reply); });
+        m_environment->runRead([self = shared_from_this(), answer] { self->finishRead(answer); });
     } catch (const std::exception &error) {
-        // No thread for the read: the gate opens again and the caller hears why.
-        m_gate->finishRead();
+        // No thread for the read: the gate opens again and the callers hear why.
         const uid_t euid = m_environment->effectiveUserId();
-        connection->send(1, 0,
-                         readDiagnosticsHeader(euid, m_environment->systemVersion)
-                             + "\n\nread not started: " + error.what());
-        reply.finish();
+        const IndrovaReadReply failed{1, 0,
+                                      readDiagnosticsHeader(euid, m_environment->systemVersion)
+                                          + "\n\nread not started: " + error.what()};
+        m_gate->finishRead(failed);
+        answer(failed);
     }
+    return true;
 }
 
-void SpotlightReadService::finishRead(const HelperPeerLifetime::Reply &reply)
+void SpotlightReadService::finishRead(const SpotlightReadGate::Waiter &answer)
 {
     IndrovaReadReply result;
     try {
@@ -90,10 +97,9 @@ void SpotlightReadService::finishRead(const HelperPeerLifetime::Reply &reply)
                   readDiagnosticsHeader(m_environment->effectiveUserId(), m_environment->systemVersion)
                       + "\n\nread failed: " + error.what()};
     }
-    // The gate is open again before the reply leaves.
-    m_gate->finishRead();
-    reply.connection->send(result.code, result.bytes, result.diagnostics);
-    reply.finish();
+    // The gate is open again before the replies leave.
+    m_gate->finishRead(result);
+    answer(result);
 }
 
 IndrovaReadReply SpotlightReadService::buildReadResult() const

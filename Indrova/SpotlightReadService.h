@@ -3,8 +3,9 @@
 // The one call of the daemon: the size of the file-name index folder. One service object
 // per accepted connection; the gate and the lifetime are shared by all of them.
 //
-// Every call that reaches `handleIndexSizeRead` gets exactly one reply: refusals at once
-// on the caller's thread, an admitted read from the read's own thread.
+// Every call that reaches `handleIndexSizeRead` gets exactly one reply: refusals and the
+// result of a read admitted less than 2 s ago at once on the caller's thread, an admitted
+// read's result (and that of every call that waited for it) from the read's own thread.
 
 #include "Common/HelperLifetime.h"
 #include "HelperPeerLifetime.h"
@@ -18,7 +19,6 @@
 #include <string>
 #include <sys/types.h>
 
-inline constexpr const char *indrovaBusyText = "helper busy; retry later";
 inline constexpr const char *indrovaStoppingText = "helper stopping; no read started";
 inline constexpr const char *indrovaNotRootText = "\nHelper must run as a system LaunchDaemon.";
 
@@ -54,14 +54,15 @@ public:
                          std::shared_ptr<HelperLifetime> lifetime,
                          std::shared_ptr<const ReadServiceEnvironment> environment);
 
-    // One request that arrived on `connection`; the reply goes there.
-    void handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection);
+    // One request that arrived on `connection`; the reply goes there. False once the
+    // connection was answered "stopping": it takes no further request.
+    bool handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection);
 
     // Code, bytes and diagnostics of one read (runs the reader unless not root).
     IndrovaReadReply buildReadResult() const;
 
 private:
-    void finishRead(const HelperPeerLifetime::Reply &reply);
+    void finishRead(const SpotlightReadGate::Waiter &answer);
 
     const std::shared_ptr<HelperPeerLifetime> m_peer;
     const std::shared_ptr<SpotlightReadGate> m_gate;

@@ -1,9 +1,7 @@
 #pragma once
 
-// The daemon's loop: the socket systemd handed over, the shared peer check, one thread per
-// admitted connection (at most `perUserConnections` of one user at once, and past
-// `maximumConnections` only a user's first), one request and one reply per connection, one
-// call at a time per user, and the idle exit of the shared lifetime.
+// The daemon's loop: the socket systemd handed over, its connections handed to the listener
+// (SablewickListener.h), and the idle exit of the shared lifetime.
 
 #include "SablewickService.h"
 

@@ -3,6 +3,7 @@
 #include "Common/ProcessRunner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <set>
 #include <unistd.h>
@@ -110,7 +111,10 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
                           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(config.callSeconds));
     const auto overdue = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
-    trash.finishStaged(overdue);
+    for (const std::string &record : trash.finishStaged(overdue)) {
+        if (environment.report)
+            environment.report("staging record " + record + " does not read as one; it and its entry are left alone");
+    }
     std::vector<UninstallReply> replies;
     replies.reserve(batch->items.size());
     for (const TrashDeleteRequest &item : batch->items) {
@@ -189,6 +193,7 @@ ServiceEnvironment ServiceEnvironment::system(const ServiceConfig &config)
         ::close(fd);
         return value;
     };
+    environment.report = [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     return environment;
 }
 

@@ -43,9 +43,12 @@ struct ServiceEnvironment
     std::function<std::optional<UserAccount>(uid_t)> accountOf;
     // The peer's $XDG_DATA_HOME (empty when unset or unreadable).
     std::function<std::string(const PeerProcess &)> dataHomeOf;
+    // Tells the administrator of something the daemon left alone (one line).
+    std::function<void(const std::string &)> report;
 
-    // polkit through `pkcheck --action-id … --process PID,START,UID`, the user database, and
-    // the peer's environment read through its /proc folder.
+    // polkit through `pkcheck --action-id … --process PID,START,UID`, the user database, the
+    // peer's environment read through its /proc folder, and reports on standard error (the
+    // service's journal).
     static ServiceEnvironment system(const ServiceConfig &config);
 };
 

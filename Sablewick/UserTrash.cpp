@@ -4,11 +4,13 @@
 #include "Common/TreeRemoval.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,23 +69,71 @@ int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
     return fd;
 }
 
+// The text of the record `stagingName` in the folder open as `folderFd`; nothing when it
+// cannot be opened or is longer than any record.
+std::optional<std::string> readRecordText(int folderFd, const std::string &stagingName)
+{
+    const int fd = ::openat(folderFd, stagingName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[128];
+    bool complete = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > 128)
+            break;
+    }
+    ::close(fd);
+    if (!complete)
+        return std::nullopt;
+    return text;
+}
+
+// One unsigned decimal number at `at` (no sign, no leading zero), up to `separator`.
+bool readNumber(std::string_view text, size_t &at, char separator, uint64_t &value)
+{
+    const size_t end = text.find(separator, at);
+    if (end == std::string_view::npos || end == at || (text[at] == '0' && end - at > 1))
+        return false;
+    const auto [stop, error] = std::from_chars(text.data() + at, text.data() + end, value);
+    if (error != std::errc() || stop != text.data() + end)
+        return false;
+    at = end + 1;
+    return true;
+}
+
+} // namespace
+
+std::optional<StagingRecord> parseStagingRecord(std::string_view text)
+{
+    uint64_t numbers[5] = {};
+    size_t at = 0;
+    for (size_t index = 0; index < 5; ++index) {
+        if (!readNumber(text, at, index < 4 ? ' ' : '\n', numbers[index]))
+            return std::nullopt;
+    }
+    // One line and nothing after it; a uid that uid_t holds and that names a user.
+    if (at != text.size() || numbers[0] >= std::numeric_limits<uid_t>::max())
+        return std::nullopt;
+    return StagingRecord{static_cast<uid_t>(numbers[0]), numbers[1], numbers[2], numbers[3], numbers[4]};
+}
+
+namespace {
+
 // The record of `stagingName` in the folder open as `folderFd`; nothing when it is missing or
 // malformed.
 std::optional<StagingRecord> readStagingRecord(int folderFd, const std::string &stagingName)
 {
-    const int fd = ::openat(folderFd, stagingName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char buffer[256];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0)
-        return std::nullopt;
-    buffer[n] = '\0';
-    unsigned long long uid = 0, filesDevice = 0, filesInode = 0, device = 0, inode = 0;
-    if (std::sscanf(buffer, "%llu %llu %llu %llu %llu", &uid, &filesDevice, &filesInode, &device, &inode) != 5)
-        return std::nullopt;
-    return StagingRecord{static_cast<uid_t>(uid), filesDevice, filesInode, device, inode};
+    const auto text = readRecordText(folderFd, stagingName);
+    return text ? parseStagingRecord(*text) : std::nullopt;
 }
 
 } // namespace
@@ -149,20 +199,24 @@ std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account,
     }
     int trashFd = -1;
     int trashError = EPERM;
+    TrashRules::TrashFolder opened = folder;
     if (folder.sharedTopFolder) {
         // "<top>/.Trash/<uid>": the shared folder must be sticky, the user's own folder the user's.
         const auto slash = folder.beneath.find('/');
         const int sharedFd = TreeRemoval::openFolderBeneath(baseFd, folder.beneath.substr(0, slash), true);
         struct stat shared
         { };
-        if (sharedFd >= 0 && ::fstat(sharedFd, &shared) == 0 && (shared.st_mode & S_ISVTX) != 0) {
+        if (sharedFd >= 0 && ::fstat(sharedFd, &shared) == 0 && (shared.st_mode & S_ISVTX) != 0)
             trashFd = openOwnedFolder(sharedFd, folder.beneath.substr(slash + 1), account.uid);
-            trashError = errno;
-        }
         if (sharedFd >= 0)
             ::close(sharedFd);
-    } else {
-        trashFd = openOwnedFolder(baseFd, folder.beneath, account.uid);
+        // Not sticky, a link, or another user's folder under this user's name: the user's own
+        // Trash at the top instead, as the client decided it.
+        if (trashFd < 0)
+            opened = TrashRules::ownTopDirectoryTrash(folder.base, account.uid);
+    }
+    if (trashFd < 0) {
+        trashFd = openOwnedFolder(baseFd, opened.beneath, account.uid);
         trashError = errno;
     }
     ::close(baseFd);
@@ -197,7 +251,7 @@ std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account,
         ::close(recordFd);
         recordFd = -1;
     }
-    return UserTrash(account, trashFd, filesFd, infoFd, recordFd, folder.filesPath());
+    return UserTrash(account, trashFd, filesFd, infoFd, recordFd, opened.filesPath());
 }
 
 UserTrash::UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, int recordFd, std::string filesPath)
@@ -258,26 +312,30 @@ void UserTrash::dropRecord(const std::string &stagingName)
     }
 }
 
-void UserTrash::finishStaged(const std::function<bool()> &cancelled)
+std::vector<std::string> UserTrash::finishStaged(const std::function<bool()> &cancelled)
 {
+    std::vector<std::string> unreadable;
     struct stat files
     { };
     if (m_recordFd < 0 || ::fstat(m_filesFd, &files) != 0)
-        return;
+        return unreadable;
     const int listFd = ::openat(m_recordFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
-        return;
+        return unreadable;
     }
     std::vector<std::pair<std::string, StagingRecord>> recorded;
     while (const dirent *entry = ::readdir(dir)) {
         const std::string name(entry->d_name);
         if (!name.starts_with(stagingPrefix))
             continue;
+        // A record that does not read as one is kept, and so is what it might name.
         if (const auto record = readStagingRecord(m_recordFd, name))
             recorded.emplace_back(name, *record);
+        else
+            unreadable.push_back(name);
     }
     ::closedir(dir);
     for (const auto &[name, record] : recorded) {
@@ -298,6 +356,7 @@ void UserTrash::finishStaged(const std::function<bool()> &cancelled)
         if (!removeStaged(name, seen, cancelled))
             dropRecord(name);
     }
+    return unreadable;
 }
 
 std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const UninstallIdentity &expected,

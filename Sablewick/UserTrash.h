@@ -7,7 +7,8 @@
 // system an application lies on. The home or the top is opened as the system has it (links at
 // or above it are the system's); everything beneath is opened with openat2(RESOLVE_BENEATH |
 // RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV) and each Trash folder must belong to the user (a
-// shared "<top>/.Trash" must have the sticky bit). Entries are named by bytes and must be
+// shared "<top>/.Trash" must have the sticky bit; where it or the user's folder in it fails,
+// the user's "<top>/.Trash-<uid>" is used). Entries are named by bytes and must be
 // plain names; each identity (device, inode, change time) is compared right before the entry
 // is touched.
 //
@@ -27,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <variant>
 #include <vector>
@@ -49,6 +51,11 @@ struct StagingRecord
 
     bool operator==(const StagingRecord &) const = default;
 };
+
+// A record's text, read strictly: one line of five unsigned decimal numbers (no sign, no
+// leading zero) separated by single spaces, the uid below (uid_t)-1, nothing after the line
+// feed. Nothing otherwise.
+std::optional<StagingRecord> parseStagingRecord(std::string_view text);
 
 // Writes the record of `stagingName` into the folder open as `folderFd` (synced); false when
 // it cannot.
@@ -81,8 +88,9 @@ public:
     const std::string &filesPath() const { return m_filesPath; }
 
     // Removes the entries this daemon set aside in this Trash and recorded, when they still
-    // are the entries it recorded; other names are left alone.
-    void finishStaged(const std::function<bool()> &cancelled = {});
+    // are the entries it recorded; other names are left alone. Returns the names of records
+    // that do not read as one: they and what they name are left alone.
+    std::vector<std::string> finishStaged(const std::function<bool()> &cancelled = {});
 
     // Deletes the entry `name` of "files" (and its info file) if its identity still is
     // `expected`; the failure text otherwise.

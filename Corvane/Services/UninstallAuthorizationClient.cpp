@@ -114,22 +114,35 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
     }
     if (!folder)
         return Unexpected{invalid};
-    const std::string trash = folder->path();
-    std::vector<std::string> needed = {trash, trash + "/files"};
-    if (folder->topDirectory)
-        needed.push_back(trash + "/info");
-    for (const std::string &path : needed) {
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (folder->topDirectory)
-                return Unexpected{invalid};
-            return Unexpected{
-                PlatformError::fromErrno(errno, PlatformError::FileOperation::write, QFile::decodeName(path.c_str()))};
+    const auto prepare = [&](const TrashRules::TrashFolder &candidate) -> std::optional<PlatformError> {
+        const std::string trash = candidate.path();
+        std::vector<std::string> needed = {trash, trash + "/files"};
+        if (candidate.topDirectory)
+            needed.push_back(trash + "/info");
+        for (const std::string &path : needed) {
+            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+                if (candidate.topDirectory)
+                    return invalid;
+                return PlatformError::fromErrno(errno, PlatformError::FileOperation::write,
+                                                QFile::decodeName(path.c_str()));
+            }
+            struct stat info
+            { };
+            if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+                return invalid;
         }
-        struct stat info
-        { };
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-            return Unexpected{invalid};
+        return std::nullopt;
+    };
+    auto failure = prepare(*folder);
+    // This user's folder in the shared Trash cannot be made, or someone else's took its name:
+    // the user's own Trash at the top, as the daemon falls back too.
+    if (failure && folder->sharedTopFolder) {
+        folder = TrashRules::ownTopDirectoryTrash(folder->base, ::geteuid());
+        failure = prepare(*folder);
     }
+    if (failure)
+        return Unexpected{*failure};
+    const std::string trash = folder->path();
     // The daemon renames; it never copies.
     const auto files = UninstallIdentity::capture(trash + "/files");
     if (!files || files->device != bundle.device)

@@ -290,6 +290,20 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
     }
     EXPECT_EQ(rig.operationsSent(), 0);
 
+    // Someone took this user's name in a sticky shared ".Trash": the user's own Trash at that
+    // top is made instead, as the daemon falls back too.
+    const std::string squatted = rig.root.folder("squatted");
+    const std::string id = std::to_string(::getuid());
+    ASSERT_EQ(::mkdir((squatted + "/.Trash").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((squatted + "/.Trash").c_str(), 01777), 0);
+    ASSERT_EQ(::symlink(rig.root.folder("elsewhere").c_str(), (squatted + "/.Trash/" + id).c_str()), 0);
+    chosen = TrashRules::TrashFolder{squatted, ".Trash/" + id, true, true};
+    const auto fellBack = move();
+    ASSERT_FALSE(fellBack);
+    EXPECT_TRUE(isUserCancellation(fellBack.error()));
+    EXPECT_TRUE(std::filesystem::is_directory(squatted + "/" + own + "/files"));
+    EXPECT_TRUE(std::filesystem::is_empty(rig.root.folder("elsewhere"))) << "nothing made through the link";
+
     // A Trash on another file system than the bundle: refused unasked, nothing copied.
     struct stat shm
     { };

@@ -1,9 +1,11 @@
 #pragma once
 
 // A daemon's test build run as a child process through an inherited listening socket (fd 3,
-// LISTEN_PID naming the child), and a scratch folder for it. Plain C++ and POSIX.
+// LISTEN_PID naming the child), a scratch folder for it, this test program's path (the client
+// the test builds admit) and a wait for a condition. Plain C++ and POSIX.
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,6 +16,26 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+inline std::string selfExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// Whether `predicate` holds within 20 s, looked at every few milliseconds.
+template <typename Predicate>
+bool eventually(Predicate predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return predicate();
+}
 
 class TemporaryFolder
 {

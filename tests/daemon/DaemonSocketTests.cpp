@@ -3,6 +3,7 @@
 
 #include "ChildDaemon.h"
 #include "DaemonFixtures.h"
+#include "ForeignPeer.h"
 
 #include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
@@ -33,13 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string selfExecutable()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
 class Fd
 {
 public:
@@ -53,6 +47,7 @@ public:
         return *this;
     }
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     void reset()
     {
         if (m_fd >= 0)
@@ -96,24 +91,13 @@ bool closedWithoutReply(int fd)
     return status == FrameStatus::closed || status == FrameStatus::ioError;
 }
 
-template <typename Predicate>
-bool eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return predicate();
-}
-
 // --- in-process: listener, connections and peer check over socket pairs
 
 struct HelperListenerTest : ::testing::Test
 {
     CountedLifetime counted;
-    std::shared_ptr<SpotlightReadGate> gate = std::make_shared<SpotlightReadGate>();
+    std::shared_ptr<SpotlightReadGate> gate =
+        std::make_shared<SpotlightReadGate>([this] { return counted.clock.now(); });
     std::atomic<int> readerCalls{0};
     std::function<void()> duringRead;
     PeerPolicy self{selfExecutable(), ::getuid()};
@@ -156,6 +140,17 @@ struct HelperListenerTest : ::testing::Test
     {
         return eventually([this] { return counted.lifetime->leaseCount() == 0; });
     }
+
+    // A read of `user` on a connection of its own is answered with the size.
+    void expectReadAnswered(uid_t user)
+    {
+        auto [client, accepted] = connect(asUser(user));
+        ASSERT_TRUE(accepted);
+        sendRequest(client.get(), 3);
+        const auto reply = receiveReply(client.get());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+    }
 };
 
 TEST_F(HelperListenerTest, OneConnectionCarriesSeveralRequestsInSequence)
@@ -170,11 +165,12 @@ TEST_F(HelperListenerTest, OneConnectionCarriesSeveralRequestsInSequence)
     EXPECT_EQ(reply->diagnostics,
               "helper protocol=3; euid=0; macOS=Linux test\n\n/usr/bin/du -sk /index\nexit=0, timeout=false");
 
-    sendRequest(client.get(), 3); // within 2 s of the first admission
-    reply = receiveReply(client.get());
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->code, 2);
-    EXPECT_EQ(reply->diagnostics, "helper busy; retry later");
+    sendRequest(client.get(), 3); // within 2 s of the first admission: that read's result
+    const auto shared = receiveReply(client.get());
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->code, 0);
+    EXPECT_EQ(shared->bytes, 2048);
+    EXPECT_EQ(shared->diagnostics, reply->diagnostics);
 
     sendRequest(client.get(), 4);
     reply = receiveReply(client.get());
@@ -266,16 +262,45 @@ TEST_F(HelperListenerTest, HeldConnectionsOfOneUserLeaveRoomForAnother)
         held.push_back(std::move(client));
     }
     EXPECT_EQ(slots->heldBy(4242), HelperListener::perUserConnections);
-    auto [other, accepted] = connect(asUser(4343));
-    ASSERT_TRUE(accepted);
-    sendRequest(other.get(), 3);
-    const auto reply = receiveReply(other.get());
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+    expectReadAnswered(4343);
     held.clear();
-    other.reset();
     EXPECT_TRUE(leasesGone());
     EXPECT_TRUE(eventually([this] { return slots->held() == 0; }));
+}
+
+// Past the idle time a connection that asks again hears "stopping" and is closed, and a
+// connection held open keeps the daemon only a few seconds longer: one that asked every 2 s
+// once kept it from accepting anyone for minutes.
+TEST_F(HelperListenerTest, AWindingDownDaemonClosesWhomItTellsItStopsAndEndsSoon)
+{
+    timing.firstRequestSeconds = 600;
+    timing.laterRequestSeconds = 600;
+    auto [asking, accepted] = connect(self);
+    auto [held, taken] = connect(self);
+    ASSERT_TRUE(accepted && taken);
+    sendRequest(asking.get(), 3);
+    const auto read = receiveReply(asking.get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->code, 0);
+    // The read's lease has gone and the idle time runs.
+    ASSERT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 2; }));
+    counted.clock.advanceBy(counted.lifetime->idleSeconds());
+    ASSERT_TRUE(counted.lifetime->isWindingDown());
+
+    sendRequest(asking.get(), 3);
+    const auto stopping = receiveReply(asking.get());
+    ASSERT_TRUE(stopping);
+    EXPECT_EQ(stopping->code, 2);
+    EXPECT_EQ(stopping->diagnostics, indrovaStoppingText);
+    EXPECT_TRUE(closedWithoutReply(asking.get())) << "closed once told the daemon stops";
+    EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 1; }));
+
+    counted.clock.advanceBy(HelperLifetime::windDownSeconds - 0.1);
+    EXPECT_EQ(counted.exits, 0);
+    counted.clock.advanceBy(0.1);
+    EXPECT_EQ(counted.exits, 1) << "the held connection waits for the next start";
+    held.reset();
+    EXPECT_TRUE(leasesGone());
 }
 
 TEST(ConnectionSlots, EachUserHasItsShareAndOneWithoutAnyIsAlwaysTaken)
@@ -319,10 +344,13 @@ TEST_F(HelperListenerTest, StrangersAreClosedWithoutAWordAndHoldNothing)
         PeerVerdict verdict;
     };
     const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;
+    PeerPolicy withoutAccounts = self;
+    withoutAccounts.hasAccount = [](uid_t) { return false; };
     for (const Case &stranger :
          {Case{"another executable", {"/usr/bin/true", ::getuid()}, PeerVerdict::notClient},
           Case{"relative client path", {"indrova_tests", ::getuid()}, PeerVerdict::notClient},
-          Case{"client owned by someone else", {self.clientPath, someoneElse}, PeerVerdict::unprotected}}) {
+          Case{"client owned by someone else", {self.clientPath, someoneElse}, PeerVerdict::unprotected},
+          Case{"uid without an account", withoutAccounts, PeerVerdict::noAccount}}) {
         int ends[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         const Fd server(ends[0]);
@@ -409,6 +437,62 @@ TEST_F(HelperListenerTest, AProcessOfAnotherUserAtThePeersIdIsNotThePeer)
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(ready);
     EXPECT_EQ(verdict, PeerVerdict::notThePeer);
+}
+
+// A listening socket under an abstract name (nothing on disk) and that name.
+std::pair<Fd, std::string> abstractListener(const std::string &name)
+{
+    Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string abstract = std::string(1, '\0') + name + "-" + std::to_string(::getpid());
+    std::memcpy(address.sun_path, abstract.data(), abstract.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + abstract.size());
+    EXPECT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), length), 0);
+    EXPECT_EQ(::listen(listener.get(), 64), 0);
+    return {std::move(listener), abstract};
+}
+
+// A user may run the client under any of its subordinate uids in a namespace of its own;
+// such peers are closed at once and take no one's place, however many come.
+TEST_F(HelperListenerTest, PeersFromAnotherUserNamespaceAreClosedAndCrowdOutNoOne)
+{
+    timing.firstRequestSeconds = 600;
+    const auto [listener, address] = abstractListener("corvane-namespace-test");
+    const int count = int(HelperListener::totalConnections) + 8;
+    ForeignPeer peer(ForeignPeer::Kind::ownUserNamespace, address, count);
+    if (!peer.failure().empty())
+        GTEST_SKIP() << "no user namespace can be made here: " << peer.failure();
+    for (int i = 0; i < count; ++i) {
+        Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        ASSERT_GE(server.get(), 0);
+        if (i == 0) {
+            EXPECT_EQ(checkPeer(server.get(), self, afterNow()), PeerVerdict::otherNamespace);
+        }
+        HelperListener taking(gate, counted.lifetime, environment(), asUser(4242), timing, slots);
+        EXPECT_FALSE(taking.acceptConnection(server.release())) << i;
+    }
+    EXPECT_TRUE(peer.allClosedWithoutReply());
+    EXPECT_EQ(slots->held(), 0u);
+    EXPECT_EQ(counted.protects, 0);
+    expectReadAnswered(4343);
+}
+
+// Only a uid with an account is a user: one the user database does not know is closed.
+TEST_F(HelperListenerTest, AUidWithoutAnAccountIsClosed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "taking a uid without an account needs root";
+    const auto [listener, address] = abstractListener("corvane-account-test");
+    ForeignPeer peer(ForeignPeer::Kind::uidWithoutAccount, address, 1);
+    ASSERT_EQ(peer.failure(), "");
+    Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_GE(server.get(), 0);
+    EXPECT_EQ(checkPeer(server.get(), self, afterNow()), PeerVerdict::noAccount);
+    HelperListener taking(gate, counted.lifetime, environment(), self, timing, slots);
+    EXPECT_FALSE(taking.acceptConnection(server.release()));
+    EXPECT_TRUE(peer.allClosedWithoutReply());
+    EXPECT_EQ(counted.protects, 0);
 }
 
 TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
@@ -582,6 +666,24 @@ TEST_F(IndrovaProcessTest, HeldConnectionsOfOneUserLeaveAnotherUsersReadItsAnswe
     const auto reply = receiveReply(client.get());
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+}
+
+// Peers from a user namespace of their own are closed at once, however many come, and
+// another user's read is answered while they do.
+TEST_F(IndrovaProcessTest, PeersFromAnotherUserNamespaceLeaveAnotherUsersReadItsAnswer)
+{
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(),
+                       environment(selfExecutable(), 600.0, {"INDROVA_TEST_REQUEST_SECONDS=600"}));
+    ASSERT_GT(daemon.pid(), 0);
+    ForeignPeer peer(ForeignPeer::Kind::ownUserNamespace, socketPath, 40);
+    if (!peer.failure().empty())
+        GTEST_SKIP() << "no user namespace can be made here: " << peer.failure();
+    const Fd client = connectClient();
+    sendRequest(client.get(), 3);
+    const auto reply = receiveReply(client.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+    EXPECT_TRUE(peer.allClosedWithoutReply());
 }
 
 // Connections that send nothing are dropped, and do not keep the daemon from its idle exit

@@ -28,7 +28,8 @@ TEST(HelperLifetime, NobodyConnectsExitsAfterTheIdleTime)
 
 // Only requests are work. Past the idle time with connections still open the daemon winds
 // down: it accepts nothing new, answers a held connection's first request but no further
-// one, and exits when the last connection closes. Held connections once kept it up for good.
+// one, and exits when the last connection closes or a few seconds later, whichever is first.
+// Held connections once kept it up for good.
 TEST(HelperLifetime, HeldConnectionsWindTheDaemonDownInsteadOfKeepingItUp)
 {
     CountedLifetime counted;
@@ -55,13 +56,54 @@ TEST(HelperLifetime, HeldConnectionsWindTheDaemonDownInsteadOfKeepingItUp)
     EXPECT_EQ(counted.exits, 0);
     earlier->closePeer();
     EXPECT_EQ(counted.exits, 0);
-    counted.clock.advanceTo(500);
-    peer->closePeer();
+    // The connection still held waits for the next start.
+    counted.clock.advanceTo(42 + HelperLifetime::windDownSeconds - 0.1);
+    EXPECT_EQ(counted.exits, 0);
+    counted.clock.advanceTo(42 + HelperLifetime::windDownSeconds);
     EXPECT_EQ(counted.exits, 1);
-    EXPECT_DOUBLE_EQ(counted.exitTime, 500);
+    EXPECT_DOUBLE_EQ(counted.exitTime, 42 + HelperLifetime::windDownSeconds);
+    EXPECT_FALSE(peer->isClosed());
+    peer->closePeer();
     EXPECT_EQ(counted.lifetime->protectionDepth(), 0);
     counted.clock.runCancelledTimers();
     counted.clock.advanceTo(1000);
+    EXPECT_EQ(counted.exits, 1);
+}
+
+// A wind-down whose connections all close ends at once; one whose time runs out during a
+// request stops taking work and exits once that request has ended.
+TEST(HelperLifetime, WindDownEndsWithTheLastConnectionOrAfterTheRequestAtItsEnd)
+{
+    {
+        CountedLifetime counted;
+        auto peer = HelperPeerLifetime::create(counted.lifetime);
+        ASSERT_NE(peer, nullptr);
+        counted.clock.advanceTo(31);
+        ASSERT_TRUE(counted.lifetime->isWindingDown());
+        peer->closePeer();
+        EXPECT_EQ(counted.exits, 1);
+        EXPECT_DOUBLE_EQ(counted.exitTime, 31);
+        counted.clock.advanceTo(100);
+        EXPECT_EQ(counted.exits, 1) << "the wind-down's own timer finds the exit made";
+    }
+    CountedLifetime counted;
+    auto asking = HelperPeerLifetime::create(counted.lifetime);
+    auto held = HelperPeerLifetime::create(counted.lifetime);
+    ASSERT_TRUE(asking && held);
+    counted.clock.advanceTo(30);
+    const auto request = asking->beginRequest();
+    ASSERT_TRUE(request) << "the first request during a wind-down";
+    counted.clock.advanceTo(30 + HelperLifetime::windDownSeconds);
+    EXPECT_EQ(counted.exits, 0) << "the request runs on";
+    EXPECT_TRUE(counted.lifetime->isStopping());
+    EXPECT_FALSE(held->beginRequest()) << "nothing new once the wind-down's time is over";
+    EXPECT_FALSE(counted.lifetime->acquireLease(Kind::connection));
+    counted.clock.advanceTo(60);
+    asking->finishRequest(*request, {});
+    EXPECT_EQ(counted.exits, 1);
+    EXPECT_DOUBLE_EQ(counted.exitTime, 60);
+    // SIGTERM after that changes nothing.
+    counted.lifetime->handleTerminationSignal();
     EXPECT_EQ(counted.exits, 1);
 }
 

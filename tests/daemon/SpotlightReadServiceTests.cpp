@@ -46,7 +46,7 @@ struct SpotlightReadServiceTest : ::testing::Test
         std::shared_ptr<SpotlightReadService> service;
         std::shared_ptr<RecordingChannel> channel = std::make_shared<RecordingChannel>();
 
-        void call(int64_t version) { service->handleIndexSizeRead(version, channel); }
+        bool call(int64_t version) { return service->handleIndexSizeRead(version, channel); }
         RecordingChannel::Sent last() const { return channel->sent().back(); }
     };
 
@@ -92,42 +92,60 @@ TEST_F(SpotlightReadServiceTest, FirstCallIsAdmittedAndAnswersWithHeaderAndReade
     EXPECT_EQ(counted.lifetime->leaseCount(), 1u) << "only the connection lease is left";
 }
 
-TEST_F(SpotlightReadServiceTest, GateSpacesAdmissionsTwoSecondsApart)
+// Admissions stay 2 s apart, but a call inside the spacing is no "busy": it has the result
+// of the read admitted before it.
+TEST_F(SpotlightReadServiceTest, GateSpacesAdmissionsTwoSecondsApartAndCallsBetweenShareTheLastRead)
 {
     auto connection = connect();
     struct Case
     {
         double at;
-        int64_t code;
+        bool admitted;
     };
-    // Admissions at 0 and 2.0; 1.9 and 3.9 fall inside the spacing of the one before.
-    for (const Case &step : {Case{0.0, 0}, Case{1.9, 2}, Case{2.0, 0}, Case{3.9, 2}, Case{4.5, 0}}) {
+    // Admissions at 0, 2.0 and 4.5; 1.9 and 3.9 fall inside the spacing of the one before.
+    int64_t lastRead = 0;
+    for (const Case &step : {Case{0.0, true}, Case{1.9, false}, Case{2.0, true}, Case{3.9, false}, Case{4.5, true}}) {
         counted.clock.advanceTo(step.at);
+        reading.bytes = int64_t(step.at * 10 + 1) * 1024; // each read tells another size
+        if (step.admitted)
+            lastRead = reading.bytes;
         connection.call(3);
+        EXPECT_EQ(pendingReads.size(), step.admitted ? 1u : 0u) << "at " << step.at;
         runReads();
-        EXPECT_EQ(connection.last().code, step.code) << "at " << step.at;
-        if (step.code == 2) {
-            EXPECT_EQ(connection.last().diagnostics, indrovaBusyText);
-        }
+        EXPECT_EQ(connection.last().code, 0) << "at " << step.at;
+        EXPECT_EQ(connection.last().bytes, lastRead) << "at " << step.at;
+        EXPECT_EQ(connection.last().diagnostics, header() + "\n\n" + reading.diagnostics);
     }
     EXPECT_EQ(readerCalls, 3);
     EXPECT_EQ(connection.channel->sent().size(), 5u);
+    EXPECT_EQ(counted.lifetime->leaseCount(), 1u);
 }
 
-TEST_F(SpotlightReadServiceTest, CallDuringARunningReadFromAnotherConnectionIsBusyAtOnce)
+// Calls that meet a running read wait for it and get its result, whatever their connection;
+// they hold their leases (and a stopping daemon) until then.
+TEST_F(SpotlightReadServiceTest, CallsDuringARunningReadGetItsResult)
 {
-    auto reading = connect();
+    auto first = connect();
     auto other = connect();
-    reading.call(3);
-    counted.clock.advanceTo(10); // far past the spacing: only the running read refuses
+    auto third = connect();
+    first.call(3);
+    counted.clock.advanceTo(10); // far past the spacing: only the running read is met
     other.call(3);
-    ASSERT_EQ(other.channel->sent().size(), 1u);
-    EXPECT_EQ(other.last().code, 2);
-    EXPECT_EQ(other.last().diagnostics, "helper busy; retry later");
-    EXPECT_EQ(other.last().bytes, 0);
+    third.call(3);
+    EXPECT_TRUE(other.channel->sent().empty());
+    EXPECT_TRUE(third.channel->sent().empty());
+    EXPECT_EQ(counted.lifetime->leaseCount(), 6u);
+    counted.lifetime->handleTerminationSignal();
+    EXPECT_EQ(counted.exits, 0);
     runReads();
-    EXPECT_EQ(reading.last().code, 0);
+    for (const auto *connection : {&first, &other, &third}) {
+        ASSERT_EQ(connection->channel->sent().size(), 1u);
+        EXPECT_EQ(connection->last().code, 0);
+        EXPECT_EQ(connection->last().bytes, reading.bytes);
+        EXPECT_EQ(connection->last().diagnostics, header() + "\n\n" + reading.diagnostics);
+    }
     EXPECT_EQ(readerCalls, 1);
+    EXPECT_EQ(counted.exits, 1) << "the exit follows the last reply";
 }
 
 TEST_F(SpotlightReadServiceTest, OtherProtocolVersionsAreRefusedWithoutTouchingTheGate)
@@ -188,14 +206,14 @@ TEST_F(SpotlightReadServiceTest, ClosedConnectionAndStoppingDaemonRefuseWithTheS
     auto open = connect();
     auto reading = connect();
     closed.peer->closePeer();
-    closed.call(3);
+    EXPECT_FALSE(closed.call(3)) << "a connection answered stopping takes no more";
     EXPECT_EQ(closed.last().code, 2);
     EXPECT_EQ(closed.last().diagnostics, "helper stopping; no read started");
 
     reading.call(3); // keeps a request lease, so SIGTERM stops but does not exit
     counted.lifetime->handleTerminationSignal();
     EXPECT_EQ(counted.exits, 0);
-    open.call(3);
+    EXPECT_FALSE(open.call(3));
     EXPECT_EQ(open.last().code, 2);
     EXPECT_EQ(open.last().diagnostics, indrovaStoppingText);
     EXPECT_EQ(open.last().bytes, 0);
@@ -253,13 +271,20 @@ TEST_F(SpotlightReadServiceTest, ReadThatCannotStartReopensTheGateAndStillReplie
 
 TEST(SpotlightReadGate, FirstCallIsAdmittedAtAnyClockValue)
 {
+    using Kind = SpotlightReadGate::Admission::Kind;
     // lastRead starts at minus infinity, so even a clock near zero admits.
     SpotlightReadGate gate([] { return 0.0; });
-    EXPECT_TRUE(gate.tryAdmit());
+    std::vector<int64_t> heard;
+    const auto waiter = [&heard](const IndrovaReadReply &result) { heard.push_back(result.bytes); };
+    EXPECT_EQ(gate.admit(waiter).kind, Kind::read);
     EXPECT_TRUE(gate.isReading());
-    EXPECT_FALSE(gate.tryAdmit());
-    gate.finishRead();
-    EXPECT_FALSE(gate.tryAdmit()) << "still inside the spacing";
+    EXPECT_EQ(gate.admit(waiter).kind, Kind::joined);
+    gate.finishRead({0, 7, "d"});
+    EXPECT_EQ(heard, std::vector<int64_t>{7});
+    const auto recent = gate.admit(waiter);
+    EXPECT_EQ(recent.kind, Kind::recent) << "still inside the spacing";
+    EXPECT_EQ(recent.result.bytes, 7);
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 } // namespace

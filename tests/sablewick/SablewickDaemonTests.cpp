@@ -3,6 +3,7 @@
 // a Trash, and files outside it that must never change.
 
 #include "daemon/ChildDaemon.h"
+#include "daemon/ForeignPeer.h"
 #include "sablewick/SablewickFiles.h"
 
 #include "Common/Frames.h"
@@ -29,13 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string selfExecutable()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
 
 std::string authorization()
 {
@@ -518,6 +512,64 @@ TEST_F(SablewickProcessTest, WithoutItsRecordFolderTheDaemonDeletesNothing)
     EXPECT_TRUE(exists(files + "/entry"));
 }
 
+// The record folder must be the daemon's own: one that another user owns is none, even when
+// no one else may write it. Root hands its folder to another uid; anyone else is pointed at
+// a folder of root's.
+TEST_F(SablewickProcessTest, ARecordFolderOfAnotherUserIsRefused)
+{
+    writeAll(files + "/entry", "x");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(records.c_str(), 4242, 4242), 0);
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+    } else {
+        records = "/";
+    }
+    start();
+    const auto replies = deleteEntries({"entry"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].error, std::optional<std::string>("the daemon's record folder is missing; nothing deleted"));
+    EXPECT_TRUE(exists(files + "/entry"));
+}
+
+// A record that does not read strictly as one is left alone, and so is the entry it names:
+// only a record the daemon wrote lets it remove what it set aside.
+TEST_F(SablewickProcessTest, AMalformedStagingRecordLeavesItsEntryAlone)
+{
+    struct stat trashFiles
+    { };
+    ASSERT_EQ(::stat(files.c_str(), &trashFiles), 0);
+    const std::string uid = std::to_string(::getuid());
+    const std::string filesId = std::to_string(trashFiles.st_dev) + " " + std::to_string(trashFiles.st_ino);
+    std::vector<std::string> staged;
+    // Each otherwise right: a sixth number, a stray byte, a second line, a negative uid, and the
+    // uid 2^32 above this user's.
+    const std::string above = std::to_string(uint64_t(::getuid()) + (uint64_t(1) << 32));
+    for (const auto &[owner, suffix] : {std::pair<std::string, std::string>{uid, " 7\n"},
+                                        {uid, "x\n"},
+                                        {uid, "\n\n"},
+                                        {"-" + uid, "\n"},
+                                        {above, "\n"}}) {
+        const std::string name =
+            std::string(stagingPrefix) + "0F8FAD5B-D9CB-469F-A165-70867728950" + std::to_string(staged.size());
+        fs::create_directories(files + "/" + name + "/inner");
+        struct stat seen
+        { };
+        ASSERT_EQ(::lstat((files + "/" + name).c_str(), &seen), 0);
+        writeAll(records + "/" + name, owner + " " + filesId + " " + std::to_string(seen.st_dev) + " "
+                                           + std::to_string(seen.st_ino) + suffix);
+        staged.push_back(name);
+    }
+    writeAll(files + "/next", "x");
+    start();
+    const auto replies = deleteEntries({"next"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].error);
+    for (const std::string &name : staged) {
+        EXPECT_TRUE(exists(files + "/" + name + "/inner")) << name;
+        EXPECT_TRUE(exists(records + "/" + name)) << name;
+    }
+}
+
 TEST_F(SablewickProcessTest, TrashFoldersOfAnotherUserAreRefused)
 {
     if (::geteuid() != 0)
@@ -680,6 +732,22 @@ TEST_F(SablewickProcessTest, HeldConnectionsOfOneUserLeaveAnotherUsersCallItsAns
     EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
     for (const int fd : held)
         ::close(fd);
+}
+
+// Peers the user runs in a user namespace of its own (any of its subordinate uids) are closed
+// at once and take no one's place: another user's deletion is answered while they come.
+TEST_F(SablewickProcessTest, PeersFromAnotherUserNamespaceAreClosedAndCrowdOutNoOne)
+{
+    writeAll(files + "/entry", "x");
+    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_FIRST_REQUEST_SECONDS=600"});
+    ForeignPeer peer(ForeignPeer::Kind::ownUserNamespace, socketPath, 24);
+    if (!peer.failure().empty())
+        GTEST_SKIP() << "no user namespace can be made here: " << peer.failure();
+    const auto replies = deleteEntries({"entry"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].error) << replies[0].error.value_or("");
+    EXPECT_FALSE(exists(files + "/entry"));
+    EXPECT_TRUE(peer.allClosedWithoutReply());
 }
 
 // Connections that send nothing are dropped, and do not keep the daemon from its idle exit

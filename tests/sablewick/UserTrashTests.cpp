@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -166,19 +167,135 @@ TEST_F(UserTrashTest, TopDirectoryTrashes)
     ASSERT_EQ(::stat((top + "/.Trash-" + id + "/info").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // A shared ".Trash" counts only with the sticky bit and not as a link.
+    // A shared ".Trash" counts only as a real folder with the sticky bit, and the user's folder
+    // in it only as the user's own real folder; else the user's own Trash at the top is used.
+    const TrashRules::TrashFolder shared{top, ".Trash/" + id, true, true};
+    const std::string own = top + "/.Trash-" + id + "/files";
+    const auto filesOf = [&](const TrashRules::TrashFolder &where) {
+        auto opened = UserTrash::open(account, where, records);
+        return opened.index() == 0 ? std::get<0>(opened).filesPath() : "refused: " + std::get<1>(opened);
+    };
     fs::create_directories(top + "/.Trash/" + id + "/files");
     ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 0777), 0);
-    EXPECT_EQ(UserTrash::open(account, {top, ".Trash/" + id, true, true}, records).index(), 1u);
+    EXPECT_EQ(filesOf(shared), own) << "not sticky";
     ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01777), 0);
-    EXPECT_TRUE(open({top, ".Trash/" + id, true, true}));
+    EXPECT_EQ(filesOf(shared), top + "/.Trash/" + id + "/files");
     fs::rename(top + "/.Trash", top + "/shared");
     ASSERT_EQ(::symlink("shared", (top + "/.Trash").c_str()), 0);
-    EXPECT_EQ(UserTrash::open(account, {top, ".Trash/" + id, true, true}, records).index(), 1u);
+    EXPECT_EQ(filesOf(shared), own) << "a link to a sticky folder";
+    ASSERT_EQ(::unlink((top + "/.Trash").c_str()), 0);
+    fs::rename(top + "/shared", top + "/.Trash");
+    // Someone took the user's name in the shared folder: a link to a folder of the user's, or
+    // (made by root) another user's folder.
+    fs::rename(top + "/.Trash/" + id, top + "/.Trash/taken");
+    ASSERT_EQ(::symlink("taken", (top + "/.Trash/" + id).c_str()), 0);
+    EXPECT_EQ(filesOf(shared), own) << "a link in the user's name";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::unlink((top + "/.Trash/" + id).c_str()), 0);
+        fs::create_directories(top + "/.Trash/" + id + "/files");
+        ASSERT_EQ(::chown((top + "/.Trash/" + id).c_str(), 4242, 4242), 0);
+        EXPECT_EQ(filesOf(shared), own) << "another user's folder in the user's name";
+    }
     // Nor is the user's own Trash a link.
     fs::rename(top + "/.Trash-" + id, top + "/real");
     ASSERT_EQ(::symlink("real", (top + "/.Trash-" + id).c_str()), 0);
     EXPECT_EQ(UserTrash::open(account, {top, ".Trash-" + id, false, true}, records).index(), 1u);
+}
+
+// The rule both sides decide the top-directory Trash by: the shared folder only where it is a
+// real sticky folder and the user's name in it is missing or the user's own real folder.
+TEST(TrashRules, TheSharedTopDirectoryTrashOnlyWhereItIsSafe)
+{
+    TemporaryFolder scratch;
+    const std::string top = scratch.path();
+    const uid_t uid = ::getuid();
+    const std::string id = std::to_string(uid);
+    const TrashRules::TrashFolder shared{top, ".Trash/" + id, true, true};
+    const TrashRules::TrashFolder own{top, ".Trash-" + id, false, true};
+    EXPECT_EQ(TrashRules::ownTopDirectoryTrash(top, uid), own);
+    const std::string trash = top + "/.Trash";
+    const std::string mine = trash + "/" + id;
+    struct Step
+    {
+        const char *state;
+        std::function<void()> arrange;
+        TrashRules::TrashFolder expected;
+        uid_t asking;
+    };
+    const uid_t other = uid + 1;
+    for (const Step &step : std::vector<Step>{
+             {"no shared folder", [] {}, own, uid},
+             {"a sticky shared folder", [&] { ASSERT_EQ(::mkdir(trash.c_str(), 01777), 0); }, shared, uid},
+             {"the user's folder in it", [&] { ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0); }, shared, uid},
+             {"another user's folder under that user's name", [] {}, TrashRules::ownTopDirectoryTrash(top, other),
+              other},
+             {"a file under the user's name",
+              [&] {
+                  ASSERT_EQ(::rmdir(mine.c_str()), 0);
+                  writeAll(mine, "");
+              },
+              own, uid},
+             {"a link under the user's name",
+              [&] {
+                  ASSERT_EQ(::unlink(mine.c_str()), 0);
+                  ASSERT_EQ(::mkdir((trash + "/elsewhere").c_str(), 0700), 0);
+                  ASSERT_EQ(::symlink("elsewhere", mine.c_str()), 0);
+              },
+              own, uid},
+             {"the shared folder without the sticky bit",
+              [&] {
+                  ASSERT_EQ(::unlink(mine.c_str()), 0);
+                  ASSERT_EQ(::chmod(trash.c_str(), 0777), 0);
+              },
+              own, uid},
+             {"the shared folder a link to a sticky folder",
+              [&] {
+                  ASSERT_EQ(::chmod(trash.c_str(), 01777), 0);
+                  fs::rename(trash, top + "/sticky");
+                  ASSERT_EQ(::symlink("sticky", trash.c_str()), 0);
+              },
+              own, uid},
+         }) {
+        step.arrange();
+        // The user's own is asked for as another uid, so no root is needed to make it foreign.
+        if (step.asking == other) {
+            ASSERT_EQ(::mkdir((trash + "/" + std::to_string(other)).c_str(), 0700), 0);
+        }
+        EXPECT_EQ(TrashRules::topDirectoryTrash(top, step.asking), step.expected) << step.state;
+    }
+}
+
+// The daemon's staging record is read strictly: whatever the lenient reader once took (a
+// negative number, a sixth one, a uid past 32 bits) is no record.
+TEST(StagingRecord, OnlyOneLineOfFiveUnsignedNumbersInRangeIsARecord)
+{
+    EXPECT_EQ(parseStagingRecord("1000 2049 12 2049 13\n"), (StagingRecord{1000, 2049, 12, 2049, 13}));
+    EXPECT_EQ(parseStagingRecord("0 0 0 0 0\n"), (StagingRecord{}));
+    EXPECT_EQ(parseStagingRecord("4294967294 18446744073709551615 1 2 3\n"),
+              (StagingRecord{4294967294u, 18446744073709551615ull, 1, 2, 3}));
+    for (const std::string &text : {
+             std::string(),
+             std::string("1000 2049 12 2049 13"),     // no line feed
+             std::string("-1 2049 12 2049 13\n"),     // negative
+             std::string("1000 -2049 12 2049 13\n"),  // negative
+             std::string("+1000 2049 12 2049 13\n"),  // a sign
+             std::string("1000 2049 12 2049 13 7\n"), // a sixth number
+             std::string("1000 2049 12 2049\n"),      // four
+             std::string("1000 2049 12 2049 13\n\n"), // a second line
+             std::string("1000 2049 12 2049 13\nx"),  // something after the line
+             std::string("1000 2049 12 2049 13x\n"),
+             std::string("1000 2049 12 2049 13\r\n"),
+             std::string("1000  2049 12 2049 13\n"), // two spaces
+             std::string(" 1000 2049 12 2049 13\n"),
+             std::string("1000\t2049 12 2049 13\n"),
+             std::string("01000 2049 12 2049 13\n"),                  // a leading zero
+             std::string("4294967296 2049 12 2049 13\n"),             // a uid past 32 bits
+             std::string("4294968296 2049 12 2049 13\n"),             // 1000 + 2^32
+             std::string("4294967295 2049 12 2049 13\n"),             // (uid_t)-1
+             std::string("1000 2049 12 2049 18446744073709551616\n"), // past 64 bits
+             std::string("1000 2049 12 2049 13\0\n", 22),
+         })
+        EXPECT_FALSE(parseStagingRecord(text)) << text;
 }
 
 TEST(TrashRules, NamesAndFolders)

@@ -1,0 +1,137 @@
+#pragma once
+
+// A child of this process that connects to a daemon's socket as a peer the daemon must not
+// admit although it runs the client executable: from a user namespace of its own (its uid
+// mapped to itself, as `unshare -U` makes it), or, for root, as a uid without an account.
+// Plain C++ and POSIX.
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <pwd.h>
+#include <sched.h>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class ForeignPeer
+{
+public:
+    enum class Kind { ownUserNamespace, uidWithoutAccount };
+
+    // Forks the child, which makes `count` connections to `address` (an abstract name when it
+    // starts with NUL) and then waits for the far end to close each of them.
+    ForeignPeer(Kind kind, const std::string &address, int count)
+    {
+        sockaddr_un target{};
+        target.sun_family = AF_UNIX;
+        if (address.size() >= sizeof target.sun_path) {
+            m_failure = "socket address too long";
+            return;
+        }
+        std::memcpy(target.sun_path, address.data(), address.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size()
+                                                   + (address.empty() || address.front() ? 1 : 0));
+        const std::string map = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1\n";
+        const uid_t stranger = uidWithoutAccount();
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            m_failure = "no pipe";
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ends[0]);
+            // Only system calls from here on: the parent may have threads.
+            const auto fail = [&](const char *what) {
+                const int error = errno;
+                (void)!::write(ends[1], "u", 1);
+                (void)!::write(ends[1], what, std::strlen(what));
+                (void)!::write(ends[1], ": ", 2);
+                (void)!::write(ends[1], std::strerror(error), std::strlen(std::strerror(error)));
+                ::_exit(1);
+            };
+            if (kind == Kind::ownUserNamespace) {
+                if (::unshare(CLONE_NEWUSER) != 0)
+                    fail("unshare(CLONE_NEWUSER)");
+                const int file = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+                if (file < 0 || ::write(file, map.data(), map.size()) != static_cast<ssize_t>(map.size()))
+                    fail("writing uid_map");
+                ::close(file);
+            } else if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(stranger, stranger, stranger) != 0) {
+                fail("setresuid");
+            }
+            (void)!::write(ends[1], "s", 1);
+            int fds[64];
+            const int made = count < 64 ? count : 64;
+            for (int i = 0; i < made; ++i) {
+                fds[i] = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (fds[i] < 0 || ::connect(fds[i], reinterpret_cast<const sockaddr *>(&target), length) != 0)
+                    fail("connect");
+            }
+            // Each must be closed by the daemon without a byte (20 s at most each).
+            bool closed = true;
+            for (int i = 0; i < made; ++i) {
+                pollfd p{fds[i], POLLIN, 0};
+                char byte = 0;
+                closed = closed && ::poll(&p, 1, 20000) == 1 && ::read(fds[i], &byte, 1) == 0;
+            }
+            (void)!::write(ends[1], closed ? "c" : "o", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        m_status = ends[0];
+        if (m_pid < 0) {
+            m_failure = "no fork";
+            return;
+        }
+        char started = 0;
+        if (::read(m_status, &started, 1) != 1) {
+            m_failure = "the child ended";
+        } else if (started != 's') {
+            char text[256] = {};
+            const ssize_t n = ::read(m_status, text, sizeof text - 1);
+            m_failure = n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string("the child failed");
+        }
+    }
+    ~ForeignPeer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_status >= 0)
+            ::close(m_status);
+    }
+    ForeignPeer(const ForeignPeer &) = delete;
+    ForeignPeer &operator=(const ForeignPeer &) = delete;
+
+    // Why the peer could not be made; empty when it connects.
+    const std::string &failure() const { return m_failure; }
+
+    // Whether the daemon closed every connection without a word (waits for the child's word).
+    bool allClosedWithoutReply() const
+    {
+        char result = 0;
+        return m_failure.empty() && ::read(m_status, &result, 1) == 1 && result == 'c';
+    }
+
+    // A uid above the ordinary range that the user database does not know.
+    static uid_t uidWithoutAccount()
+    {
+        uid_t uid = 54321;
+        while (::getpwuid(uid))
+            ++uid;
+        return uid;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+    std::string m_failure;
+};

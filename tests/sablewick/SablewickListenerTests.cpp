@@ -1,0 +1,86 @@
+// The privileged daemon's listener in this process over socket pairs, its lifetime driven by
+// a hand-moved clock.
+
+#include "daemon/ChildDaemon.h"
+#include "daemon/DaemonFixtures.h"
+
+#include "Common/Frames.h"
+#include "Common/SablewickWire.h"
+#include "Sablewick/SablewickListener.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <sys/socket.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SablewickListenerTest : ::testing::Test
+{
+    CountedLifetime counted;
+    SablewickConfig config;
+    std::vector<int> clients;
+
+    SablewickListenerTest()
+    {
+        config.peerPolicy = PeerPolicy(selfExecutable(), ::getuid());
+        config.firstRequestSeconds = 600;
+    }
+    ~SablewickListenerTest() override
+    {
+        for (const int fd : clients)
+            ::close(fd);
+    }
+
+    // The client's end of a connection the listener took.
+    int connect()
+    {
+        int ends[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        ServiceEnvironment environment;
+        environment.isAuthorized = [](const PeerProcess &) { return false; };
+        environment.accountOf = [](uid_t) { return std::optional<UserAccount>(); };
+        environment.dataHomeOf = [](const PeerProcess &) { return std::string(); };
+        SablewickListener listener(config, environment, counted.lifetime);
+        EXPECT_TRUE(listener.acceptConnection(ends[0]));
+        clients.push_back(ends[1]);
+        return ends[1];
+    }
+};
+
+// A connection held open past the idle time keeps the daemon only a few seconds longer; what
+// it sends after that is not taken up.
+TEST_F(SablewickListenerTest, HeldConnectionsKeepAWindingDownDaemonOnlyAFewSeconds)
+{
+    const int held = connect();
+    const int probing = connect();
+    ASSERT_EQ(writeFrame(probing,
+                         SablewickWire::requestPayload(SablewickCall::move, {}, SablewickCapabilities::probeRequest()),
+                         std::chrono::steady_clock::now() + 20s),
+              FrameStatus::ok);
+    std::string payload;
+    ASSERT_EQ(readFrame(probing, payload, std::chrono::steady_clock::now() + 20s), FrameStatus::ok);
+    EXPECT_TRUE(SablewickCapabilities::decode(payload));
+    ASSERT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 1; }));
+
+    counted.clock.advanceTo(counted.lifetime->idleSeconds());
+    ASSERT_TRUE(counted.lifetime->isWindingDown());
+    counted.clock.advanceBy(HelperLifetime::windDownSeconds - 0.1);
+    EXPECT_EQ(counted.exits, 0);
+    counted.clock.advanceBy(0.1);
+    EXPECT_EQ(counted.exits, 1) << "the held connection waits for the next start";
+
+    TrashDeleteBatch batch;
+    batch.items.push_back({WireId::random(), "entry", UninstallIdentity{}});
+    ASSERT_EQ(writeFrame(held,
+                         SablewickWire::requestPayload(SablewickCall::deleteTrash,
+                                                       std::string(sablewickAuthorizationBytes, 'x'), batch.encoded()),
+                         std::chrono::steady_clock::now() + 20s),
+              FrameStatus::ok);
+    EXPECT_EQ(readFrame(held, payload, std::chrono::steady_clock::now() + 20s), FrameStatus::closed);
+    EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 0; }));
+}
+
+} // namespace
