@@ -2,7 +2,8 @@
 
 // How many connections a root daemon holds at once, counted per user, so that connections
 // one user keeps open never crowd out another user's: a user's connections past `perUser`
-// are refused; past `total`, only a user who holds none yet is still taken.
+// are refused; past `total`, only a user who holds none yet is still taken. A user is an
+// account: the peer check admits no uid without one, nor one from another user namespace.
 //
 // Thread-safe. A slot goes back when the last copy of its handle goes.
 

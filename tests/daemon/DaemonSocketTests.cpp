@@ -453,6 +453,15 @@ std::pair<Fd, std::string> abstractListener(const std::string &name)
     return {std::move(listener), abstract};
 }
 
+// The next connection to `listener`; none when nothing connects within 20 s.
+Fd acceptSoon(const Fd &listener)
+{
+    pollfd p{listener.get(), POLLIN, 0};
+    if (::poll(&p, 1, 20000) != 1)
+        return Fd();
+    return Fd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+}
+
 // A user may run the client under any of its subordinate uids in a namespace of its own;
 // such peers are closed at once and take no one's place, however many come.
 TEST_F(HelperListenerTest, PeersFromAnotherUserNamespaceAreClosedAndCrowdOutNoOne)
@@ -464,8 +473,8 @@ TEST_F(HelperListenerTest, PeersFromAnotherUserNamespaceAreClosedAndCrowdOutNoOn
     if (!peer.failure().empty())
         GTEST_SKIP() << "no user namespace can be made here: " << peer.failure();
     for (int i = 0; i < count; ++i) {
-        Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        ASSERT_GE(server.get(), 0);
+        Fd server = acceptSoon(listener);
+        ASSERT_GE(server.get(), 0) << i;
         if (i == 0) {
             EXPECT_EQ(checkPeer(server.get(), self, afterNow()), PeerVerdict::otherNamespace);
         }
@@ -486,7 +495,7 @@ TEST_F(HelperListenerTest, AUidWithoutAnAccountIsClosed)
     const auto [listener, address] = abstractListener("corvane-account-test");
     ForeignPeer peer(ForeignPeer::Kind::uidWithoutAccount, address, 1);
     ASSERT_EQ(peer.failure(), "");
-    Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    Fd server = acceptSoon(listener);
     ASSERT_GE(server.get(), 0);
     EXPECT_EQ(checkPeer(server.get(), self, afterNow()), PeerVerdict::noAccount);
     HelperListener taking(gate, counted.lifetime, environment(), self, timing, slots);

@@ -6,12 +6,13 @@
 // Plain C++ and POSIX.
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sched.h>
-#include <csignal>
-#include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -73,12 +74,17 @@ public:
                 if (fds[i] < 0 || ::connect(fds[i], reinterpret_cast<const sockaddr *>(&target), length) != 0)
                     fail("connect");
             }
-            // Each must be closed by the daemon without a byte (20 s at most each).
+            // Each must be closed by the daemon without a byte (within 20 s for all).
+            timespec start{};
+            ::clock_gettime(CLOCK_MONOTONIC, &start);
             bool closed = true;
-            for (int i = 0; i < made; ++i) {
+            for (int i = 0; i < made && closed; ++i) {
+                timespec now{};
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                const long left = 20000 - (now.tv_sec - start.tv_sec) * 1000 - (now.tv_nsec - start.tv_nsec) / 1000000;
                 pollfd p{fds[i], POLLIN, 0};
                 char byte = 0;
-                closed = closed && ::poll(&p, 1, 20000) == 1 && ::read(fds[i], &byte, 1) == 0;
+                closed = left > 0 && ::poll(&p, 1, static_cast<int>(left)) == 1 && ::read(fds[i], &byte, 1) == 0;
             }
             (void)!::write(ends[1], closed ? "c" : "o", 1);
             ::pause();
