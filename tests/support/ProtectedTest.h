@@ -18,7 +18,8 @@ inline std::optional<int> rerunCurrentTest()
     if (!test)
         return std::nullopt;
     return rerunFromProtectedCopy(
-        {selfExecutable(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+        {selfExecutable(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+        Rerun::oneTest);
 }
 
 } // namespace ProtectedFolder
@@ -27,7 +28,7 @@ inline std::optional<int> rerunCurrentTest()
 #define RUN_FROM_PROTECTED_PLACE()                                                                                     \
     do {                                                                                                               \
         if (const auto protectedRun = ProtectedFolder::rerunCurrentTest()) {                                           \
-            ASSERT_EQ(*protectedRun, 0) << "the test failed in its run from a protected copy";                         \
+            ASSERT_EQ(*protectedRun, 0) << "the test failed, or did not run, in its run from a protected copy";                         \
             return;                                                                                                    \
         }                                                                                                              \
     } while (false)
