@@ -263,6 +263,9 @@ TEST(FileIO, PermissionsAreReportedAndNothingIsLost)
             GTEST_SKIP() << "no temporary folder that nobody can reach";
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temporary.path()));
+        // One named test: under gtest's sharding the child would run only its shard of it.
+        for (const char *sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+            environment.remove(QString::fromLatin1(sharding));
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -53,22 +54,30 @@ Mapping mappingAt(std::uintptr_t address)
     return found;
 }
 
-} // namespace
-
-TEST(StartupHeap, TheHeapGrowsInOneStepUntilReleased)
+// What the heap does at the program's start, so it runs in a fresh copy of this program: in
+// a process where other tests ran, free memory at the heap's top lets it take the first blocks
+// without growing.
+void heapGrowsInOneStepUntilReleased()
 {
+    const auto fail = [](const char *what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
     // As the application sets it (glibc would raise it on its own otherwise).
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    ASSERT_TRUE(StartupHeap::reserve());
+    if (!StartupHeap::reserve())
+        fail("the heap did not grow in one step");
     const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    EXPECT_GT(after - before, StartupHeap::reserveBytes - mib); // less what the top held
+    if (after - before <= StartupHeap::reserveBytes - mib) // less what the top held
+        fail("the step is smaller than asked");
 
     // Small blocks for a good part of the step come from it: the break stays.
     std::vector<void *> blocks;
     for (int i = 0; i < 2048; ++i)
         blocks.push_back(std::malloc(8 * 1024));
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), after);
+    if (reinterpret_cast<std::uintptr_t>(sbrk(0)) != after)
+        fail("small blocks moved the break");
     for (void *block : blocks)
         std::free(block);
 
@@ -78,10 +87,22 @@ TEST(StartupHeap, TheHeapGrowsInOneStepUntilReleased)
     while (reinterpret_cast<std::uintptr_t>(sbrk(0)) == after && more.size() < 8192)
         more.push_back(std::malloc(64 * 1024));
     const auto grown = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    EXPECT_LT(grown - after, StartupHeap::reserveBytes);
+    if (grown - after >= StartupHeap::reserveBytes)
+        fail("after release the heap still grows in one large step");
     for (auto it = more.rbegin(); it != more.rend(); ++it)
         std::free(*it);
-    EXPECT_LT(reinterpret_cast<std::uintptr_t>(sbrk(0)), grown);
+    if (reinterpret_cast<std::uintptr_t>(sbrk(0)) >= grown)
+        fail("after release freed memory stays at the top");
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(StartupHeap, TheHeapGrowsInOneStepUntilReleased)
+{
+    // "threadsafe" runs the case in a new run of this program, not in a fork of this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(heapGrowsInOneStepUntilReleased(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StartupHeap, TheNextThreadTakesAnArenaOpenedAsOneMapping)

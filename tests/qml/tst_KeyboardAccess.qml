@@ -433,20 +433,13 @@ Item {
                 if (!item || !focusedWithin(within) || seen.has(item))
                     break
                 seen.add(item)
-                if (!tryVerifyQuietly(() => onScreen(item)))
+                // In view in the same turn as the focus: not after a later frame, or a busy
+                // machine shows the ring off screen.
+                if (!onScreen(item))
                     problems.push(scope + ": Tab " + i + " focuses " + describe(item) + " out of view")
             }
             verify(seen.size > 3, scope + " has Tab stops")
             return problems
-        }
-
-        function tryVerifyQuietly(check) {
-            for (let i = 0; i < 20; ++i) {
-                if (check())
-                    return true
-                wait(10)
-            }
-            return false
         }
 
         function test_focusStaysOnScreen() {

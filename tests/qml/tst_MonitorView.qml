@@ -59,6 +59,20 @@ TestCase {
         return host
     }
 
+    // An item's paint count once its window has drawn all that was asked of it: what is posted
+    // is handled, then frames are drawn until one paints nothing new.
+    function paintsOnceSettled(item) {
+        for (let i = 0; i < 20; ++i) {
+            const before = item.paintCount
+            wait(0)
+            item.Window.window.update()
+            verify(waitForRendering(item), "a frame is drawn")
+            if (item.paintCount === before)
+                return before
+        }
+        fail("the item paints in every frame")
+    }
+
     function textOf(root, name) {
         const item = findChild(root, name)
         verify(item, name)
@@ -134,14 +148,12 @@ TestCase {
         const chart = findChild(host.view, "monitorTrend.chart")
         verify(chart)
         tryVerify(() => chart.paintCount > 0)
-        wait(100)
-        const painted = chart.paintCount
+        const painted = paintsOnceSettled(chart)
         // The presenter publishes everything again (shown anew) with the same history.
         const presenter = findChild(host.view, "monitorView.modules").presenter
         presenter.windowVisible = false
         presenter.windowVisible = true
-        wait(150)
-        compare(chart.paintCount, painted)
+        compare(paintsOnceSettled(chart), painted)
 
         host.preview.fill(1)
         tryVerify(() => chart.paintCount > painted)

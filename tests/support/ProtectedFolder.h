@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,11 +62,48 @@ inline void remove(const std::string &folder)
         std::filesystem::remove_all(folder, ignored);
 }
 
-// When this program does not lie in a protected place, runs it again, with the same
-// arguments, from a copy in a folder made by make() and answers its exit status (128 + signal
-// when killed); nothing when it already lies in one, or no such folder can be made (the
-// tests that need it then say so).
-inline std::optional<int> rerunFromProtectedCopy(const std::vector<std::string> &arguments)
+// The environment of a child that runs one named test of this program: gtest's sharding
+// variables are left out, or the child would run only its shard's part of a one-test filter,
+// that is most often nothing.
+inline std::vector<std::string> environmentForOneTest()
+{
+    std::vector<std::string> out;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string variable(*entry);
+        if (variable.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || variable.rfind("GTEST_SHARD_INDEX=", 0) == 0
+            || variable.rfind("GTEST_SHARD_STATUS_FILE=", 0) == 0)
+            continue;
+        out.push_back(variable);
+    }
+    return out;
+}
+
+// The number of tests that a run with "--gtest_output=json:PATH" reports it ran; -1 when the
+// report cannot be read.
+inline int testsRunIn(const std::string &jsonReport)
+{
+    std::ifstream in(jsonReport);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The report's first member that counts tests is the whole run's ("tests": N).
+    const std::string key = "\"tests\": ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoi(text.c_str() + at + key.size());
+}
+
+enum class Rerun {
+    // The same arguments and environment: the copy runs what this run would have run.
+    asGiven,
+    // One named test: it must run in the copy, sharding or not; a run of no test fails.
+    oneTest,
+};
+
+// When this program does not lie in a protected place, runs it again, with `arguments`, from a
+// copy in a folder made by make() and answers its exit status (128 + signal when killed);
+// nothing when it already lies in one, or no such folder can be made (the tests that need it
+// then say so).
+inline std::optional<int> rerunFromProtectedCopy(std::vector<std::string> arguments, Rerun kind = Rerun::asGiven)
 {
     const std::string self = selfExecutable();
     if (self.empty() || isOwnedAndProtected(self, ::geteuid()))
@@ -91,24 +130,43 @@ inline std::optional<int> rerunFromProtectedCopy(const std::vector<std::string> 
         remove(folder);
         return std::nullopt;
     }
+    const std::string report = folder + "/report.json";
+    std::vector<std::string> environment;
+    if (kind == Rerun::oneTest) {
+        arguments.push_back("--gtest_output=json:" + report);
+        environment = environmentForOneTest();
+    } else {
+        for (char **entry = environ; *entry; ++entry)
+            environment.emplace_back(*entry);
+    }
+    // Both lists are made before the fork: the child only calls exec.
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &variable : environment)
+        envp.push_back(const_cast<char *>(variable.c_str()));
+    envp.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         // Ends with this process (a test time-out kills only the first).
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        std::vector<char *> argv;
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(copy.c_str(), argv.data());
+        ::execve(copy.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;
     while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    const int ran = kind == Rerun::oneTest ? testsRunIn(report) : 1;
     remove(folder);
     if (child < 0)
         return std::nullopt;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A one-test run that ran nothing passes nothing.
+    if (exitStatus == 0 && ran != 1)
+        return 125;
+    return exitStatus;
 }
 
 inline std::optional<int> rerunFromProtectedCopy(char **argv)

@@ -17,8 +17,9 @@ inline std::optional<int> rerunCurrentTest()
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!test)
         return std::nullopt;
-    return rerunFromProtectedCopy(
-        {selfExecutable(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    return rerunFromProtectedCopy({selfExecutable(),
+                                   std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                                  Rerun::oneTest);
 }
 
 } // namespace ProtectedFolder
@@ -27,7 +28,7 @@ inline std::optional<int> rerunCurrentTest()
 #define RUN_FROM_PROTECTED_PLACE()                                                                                     \
     do {                                                                                                               \
         if (const auto protectedRun = ProtectedFolder::rerunCurrentTest()) {                                           \
-            ASSERT_EQ(*protectedRun, 0) << "the test failed in its run from a protected copy";                         \
+            ASSERT_EQ(*protectedRun, 0) << "the test failed, or did not run, in its run from a protected copy";        \
             return;                                                                                                    \
         }                                                                                                              \
     } while (false)

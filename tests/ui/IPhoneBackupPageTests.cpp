@@ -92,7 +92,15 @@ struct World
         std::make_shared<std::optional<IPhoneBackupStoreError>>();
     std::shared_ptr<Latch> moveLatch;
 
-    ~World() { QThreadPool::globalInstance()->waitForDone(); }
+    // A test that stops early lets its held calls go, so that it fails instead of hanging.
+    ~World()
+    {
+        for (const std::shared_ptr<Latch> &latch : {scanLatch, moveLatch}) {
+            if (latch)
+                latch->open();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
 
     IPhoneBackupModel::Environment environment()
     {

@@ -91,6 +91,11 @@ Dialog {
                 readonly property bool ticked: browser.chosen.indexOf(path) >= 0
                 // qmllint enable type
                 readonly property bool isFolder: browser.isFolder(modelData)
+                // Made in the background ahead of the scroll, a row lies unplaced at the list's
+                // top until it is complete; only then may Tab reach it.
+                property bool complete: false
+                enabled: complete
+                Component.onCompleted: complete = true
                 width: folders.width
                 height: 28
                 // Room for the rings of the row's buttons (and the scroll bar) inside the clipped list.

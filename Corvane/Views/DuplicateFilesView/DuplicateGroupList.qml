@@ -119,6 +119,12 @@ ListView {
         required property double totalBytes
         required property var copies
 
+        // A row that the list makes in the background (ahead of the scroll) lies at the list's
+        // top, unplaced and undrawn, until it is complete; only then may Tab reach its buttons.
+        property bool complete: false
+        enabled: complete
+        Component.onCompleted: complete = true
+
         width: list.width
         height: card.height
         DuplicateGroupCard {
