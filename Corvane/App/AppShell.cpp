@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -285,9 +286,14 @@ void AppShell::togglePanelAt(const QRect &anchor)
         return;
     }
     // The click that took the focus away from the panel closed it just now.
-    if (m_panelClosed.isValid() && m_panelClosed.elapsed() < panelReopenGuardMs)
+    if (m_panelClosedAt && clockMs() - *m_panelClosedAt < panelReopenGuardMs)
         return;
     showPanel(anchor);
+}
+
+qint64 AppShell::clockMs() const
+{
+    return m_options.clockMs ? m_options.clockMs() : QDeadlineTimer::current().deadline();
 }
 
 void AppShell::showPanel(const QRect &anchor)
@@ -307,7 +313,7 @@ void AppShell::showPanel(const QRect &anchor)
         connect(window, &QWindow::heightChanged, this, &AppShell::placePanel);
         connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible) {
-                m_panelClosed.start();
+                m_panelClosedAt = clockMs();
                 emit panelWindowChanged();
             }
         });

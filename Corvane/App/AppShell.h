@@ -15,7 +15,6 @@
 #include "ViewModels/ResultsPageState.h"
 #include "ViewModels/ScanController.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QPointer>
@@ -70,7 +69,8 @@ public:
         bool allowTray = true;                                                // tests keep the desktop's tray out
         bool endPreviewCopies = true;                                         // tests leave other processes alone
         UserNotificationCenter *notifications = nullptr;                      // none: the desktop's
-        QUrl windowFolder; // none: the application's own window files
+        QUrl windowFolder;               // none: the application's own window files
+        std::function<qint64()> clockMs; // monotonic milliseconds; none: the steady clock
 
         static Options standard();
     };
@@ -159,6 +159,7 @@ private:
     // the monitor sampling.
     void syncDiskAlertSettings();
     void placePanel();
+    qint64 clockMs() const;
 
     QQmlEngine *m_engine;
     Options m_options;
@@ -191,7 +192,7 @@ private:
     QRect m_panelAnchor;
     // When the panel last closed (monotonic): a tray click that took the focus from the
     // panel must not open it again at once.
-    QElapsedTimer m_panelClosed;
+    std::optional<qint64> m_panelClosedAt;
     QString m_windowError;
     std::function<void()> m_whileCompiling;
 };

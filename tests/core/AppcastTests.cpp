@@ -2,6 +2,7 @@
 #include "Services/FeedFetcher.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -294,20 +295,33 @@ TEST(FeedFetching, GoodFeedsAnswerWhileHostileOnesFail)
 TEST(FeedFetching, AtMostTheLimitInFlight)
 {
     FeedServer server;
-    int open = 0;
-    int most = 0;
-    // Each answer waits a little, so the requests overlap.
-    server.on("/feed", [&](QTcpSocket *socket) {
-        most = std::max(most, ++open);
-        QTimer::singleShot(50, socket, [&, socket] {
-            --open;
-            FeedServer::respond(socket, 200, feed(release("1.0", "https://e.test/1.zip")));
-        });
-    });
     FeedFetcher::Limits limits;
     limits.maximumInFlight = 3;
+    constexpr int total = 8;
+    int open = 0;
+    int most = 0;
+    int arrived = 0;
+    // The answers wait until the limit's worth of requests is open (or the last of them are),
+    // so they overlap however slowly they come; they go on a later turn, which lets a request
+    // past the limit show itself first.
+    QObject turns;
+    QList<QPointer<QTcpSocket>> held;
+    server.on("/feed", [&](QTcpSocket *socket) {
+        ++arrived;
+        most = std::max(most, ++open);
+        held.append(socket);
+        if (open < limits.maximumInFlight && arrived < total)
+            return;
+        QTimer::singleShot(0, &turns, [&] {
+            for (const QPointer<QTcpSocket> &waiting : std::exchange(held, {})) {
+                --open;
+                if (waiting)
+                    FeedServer::respond(waiting, 200, feed(release("1.0", "https://e.test/1.zip")));
+            }
+        });
+    });
     FeedFetcher fetcher(limits);
-    const auto results = fetchAll(fetcher, QList<QUrl>(8, server.url("/feed")));
+    const auto results = fetchAll(fetcher, QList<QUrl>(total, server.url("/feed")));
     EXPECT_EQ(server.requests("/feed"), 8);
     EXPECT_EQ(most, 3);
     for (const auto &result : results)

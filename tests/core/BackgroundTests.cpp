@@ -1,4 +1,5 @@
 #include "Foundation/Background.h"
+#include "support/EventDrain.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 template <typename Predicate>
 bool spinUntil(Predicate done)
 {
-    return QTest::qWaitFor(done, 10000);
+    return QTest::qWaitFor(done, 30'000);
 }
 
 } // namespace
@@ -54,7 +55,7 @@ TEST(Background, NothingIsDeliveredToAnOwnerThatWentAway)
     }
     release.release();
     future.waitForFinished();
-    QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_FALSE(delivered);
 }
 
@@ -128,8 +129,7 @@ TEST(CancellableTask, DetachedTaskDeliversNothing)
     task.detach();
     release.release();
     task.wait();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_FALSE(progressed);
     EXPECT_FALSE(finished);
 }
@@ -150,7 +150,6 @@ TEST(CancellableTask, DestroyingTheTaskStopsAndWaitsForTheWork)
         });
     }
     EXPECT_TRUE(ended);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_FALSE(finished);
 }

@@ -11,10 +11,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <string>
 #include <unistd.h>
@@ -41,7 +45,7 @@ ProcessRunError errorOf(const ProcessRun &run)
 }
 
 // True once `path` no longer names a live process (gone, or a zombie of someone else).
-bool processEnds(pid_t pid, std::chrono::milliseconds patience = 5s)
+bool processEnds(pid_t pid, std::chrono::milliseconds patience = 30s)
 {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
@@ -80,12 +84,25 @@ bool hasLine(const std::string &text, const std::string &line)
 
 pid_t pidFromFile(const std::string &path)
 {
-    for (int attempt = 0; attempt < 250; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (const auto text = readWholeFile(path); text && !text->empty() && text->back() == '\n')
             return static_cast<pid_t>(std::stol(*text));
         std::this_thread::sleep_for(20ms);
     }
     return -1;
+}
+
+// The pids of this process's children, running or ended and not yet collected.
+std::set<pid_t> childrenOfThisProcess()
+{
+    std::set<pid_t> children;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t pid = 0; list >> pid;)
+            children.insert(pid);
+    }
+    return children;
 }
 
 class ProcessRunnerTest : public ::testing::Test
@@ -155,7 +172,9 @@ TEST_F(ProcessRunnerTest, ChildIgnoringTerminateIsKilledAfterTheGrace)
 TEST_F(ProcessRunnerTest, ChildEndingOnTerminateKeepsTimedOut)
 {
     const auto script = scratch.script("sleeper", "exec sleep 30");
-    const auto &result = resultOf(runProcess(script, {}, 0.3, options()));
+    auto runOptions = options();
+    runOptions.graceSeconds = 60; // it ends at the first signal, however busy the machine
+    const auto &result = resultOf(runProcess(script, {}, 0.3, runOptions));
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.status, SIGTERM);
 }
@@ -453,12 +472,23 @@ TEST_F(ProcessRunnerTest, ChildHoldsNoneOfTheRunnersDescriptors)
                             options()));
     for (const auto &line : linesOf(own.stdoutText))
         earlier.push_back(line);
-    // A second run in flight on another thread must not leak its descriptors either.
-    std::thread other([&] { runProcess("/bin/sleep", {"0.3"}, 10, options()); });
-    std::this_thread::sleep_for(100ms);
+    // A second run in flight on another thread must not leak its descriptors either: its
+    // child holds the run open until the look is over.
+    const auto started = scratch.file("started");
+    const auto gate = scratch.file("gate");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    const auto held = scratch.script("held", "echo $$ > '" + started + "'\nread line < '" + gate + "'");
+    std::thread other([&] { runProcess(held, {}, 60, options()); });
+    const bool inFlight = pidFromFile(started) > 0;
     const auto result = resultOf(
         runProcess("/usr/bin/find", {"/proc/self/fd/", "-mindepth", "1", "-printf", "%f %l\\n"}, 10, options()));
+    if (inFlight) {
+        const int opened = ::open(gate.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(opened, "\n", 1), 1);
+        ::close(opened);
+    }
     other.join();
+    EXPECT_TRUE(inFlight);
     std::vector<std::string> pipes;
     for (const auto &line : linesOf(result.stdoutText)) {
         const std::string fd = line.substr(0, line.find(' '));
@@ -515,10 +545,11 @@ TEST_F(ProcessRunnerTest, RefusedLeaseLaunchesNothing)
     const auto script = scratch.script("marker", "touch '" + marker + "'");
     auto runOptions = options();
     runOptions.lease = [] { return std::function<void()>(); };
+    const std::set<pid_t> childrenBefore = childrenOfThisProcess();
     const auto &error = errorOf(runProcess(script, {}, 10, runOptions));
     EXPECT_EQ(error.kind, ProcessRunError::Kind::userCancelled);
     EXPECT_FALSE(error.description.empty());
-    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(childrenOfThisProcess(), childrenBefore); // none started and left running
     EXPECT_FALSE(readWholeFile(marker).has_value());
     EXPECT_TRUE(folderEntries(runs).empty());
 }

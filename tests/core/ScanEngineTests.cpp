@@ -2,6 +2,7 @@
 
 #include "Platform/Paths.h"
 #include "support/EngineFixtures.h"
+#include "support/EventDrain.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -534,7 +535,7 @@ TEST_F(ScanEngineTests, CancellingOrDestroyingAScanTaskStopsTheWork)
         task.reset(); // returns only once the work has ended
         EXPECT_TRUE(sawStop);
     }
-    QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_EQ(delivered, 0);
     EXPECT_FALSE(finished);
 }

@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "support/EventDrain.h"
 #include "support/FileWriteCounter.h"
 
 #include <QCoreApplication>
@@ -188,8 +189,7 @@ TEST(UserDefaults, ChangesOfOneTurnAreWrittenOnce)
     EXPECT_EQ(UserDefaults(path).object("vpn.startedAt").toDouble(), 4.0);
 
     store.setBool("later", true);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents(); // nothing left to write
+    drainEvents(); // and nothing left to write after it
     EXPECT_EQ(writes.count(), 2);
     EXPECT_TRUE(UserDefaults(path).boolValue("later"));
 }

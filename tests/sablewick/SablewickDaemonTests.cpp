@@ -79,6 +79,7 @@ struct SablewickProcessTest : ::testing::Test
     std::string pkcheck = folder.path() + "/pkcheck";
     std::string polkitAnswer = folder.path() + "/polkit-answer";
     std::string polkitCalls = folder.path() + "/polkit-calls";
+    std::string polkitHold = folder.path() + "/polkit-hold";
     std::string socketPath = folder.path() + "/sablewick.sock";
     std::string records = folder.path() + "/records";
     int listening = -1;
@@ -95,8 +96,9 @@ struct SablewickProcessTest : ::testing::Test
         writeAll(outside + "/secret", "keep me");
         writeAll(outside + "/folder/inner", "keep me too");
         writeAll(polkitAnswer, "0");
-        writeAll(pkcheck, "#!/bin/sh\necho \"$@\" >> '" + polkitCalls + "'\nsleep \"$(cat '" + folder.path()
-                              + "/polkit-delay' 2>/dev/null || echo 0)\"\nexit \"$(cat '" + polkitAnswer + "')\"\n");
+        // While the hold file is there, the answer waits.
+        writeAll(pkcheck, "#!/bin/sh\necho \"$@\" >> '" + polkitCalls + "'\nwhile [ -e '" + polkitHold
+                              + "' ]; do sleep 0.01; done\nexit \"$(cat '" + polkitAnswer + "')\"\n");
         ASSERT_EQ(::chmod(pkcheck.c_str(), 0755), 0);
 
         listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -689,15 +691,16 @@ TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
 {
     writeAll(files + "/a", "x");
     writeAll(files + "/b", "x");
-    writeAll(folder.path() + "/polkit-delay", "1");
+    writeAll(polkitHold, "");
     start();
     std::vector<UninstallReply> first;
     std::thread slow([&] { first = deleteEntries({"a"}); });
-    // The first call is inside polkit for a second.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    // The first call is inside polkit until the hold goes.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (polkitLog().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     const auto second = deleteEntries({"b"});
+    fs::remove(polkitHold);
     slow.join();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_FALSE(second[0].id);

@@ -4,6 +4,7 @@
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/CommandLineUninstallerPresenter.h"
 
+#include "support/EventDrain.h"
 #include "support/ResultPartsFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -297,7 +298,8 @@ TEST(CommandLineUninstallerPresenter, ListStates)
     waitIdle(model);
     EXPECT_TRUE(presenter.showsWarnings());
     presenter.appear(); // scanned already: no second scan
-    QTest::qWait(20);
+    EXPECT_FALSE(model.isScanning());
+    drainPool();
     EXPECT_EQ(service.loads, 2);
 }
 

@@ -1,4 +1,5 @@
 #include "support/JunkModelFixtures.h"
+#include "support/EventDrain.h"
 
 #include "ViewModels/ResultsPresenter.h"
 
@@ -156,7 +157,7 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     EXPECT_EQ(removal->code, CocoaError::userCancelled);
     EXPECT_EQ(cleaning.count(), 1);
     ASSERT_TRUE(restored.wait(waitLimit));
-    QCoreApplication::processEvents();
+    drainPool();
     EXPECT_EQ(restored.count(), 1);
     EXPECT_EQ(cleaning.count(), 2);
     EXPECT_FALSE(model.clean.isCleaning());

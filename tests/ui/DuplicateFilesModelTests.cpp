@@ -7,6 +7,7 @@
 #include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
 #include "support/DuplicateFixtures.h"
+#include "support/EventDrain.h"
 #include "support/PlatformFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -283,7 +284,7 @@ TEST_F(DuplicateFilesModelTest, CancelledSearchIsNeverPublished)
     model->scan({"/newer"});
     search->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == DuplicateFilesModel::Finished; }, waitLimit));
-    QTest::qWait(50); // lets a late abandoned result arrive, if it were to be published
+    drainPool(); // the abandoned search ends and delivers late
     EXPECT_EQ(pathsOf(model->items()), pathsOf(newer));
     EXPECT_EQ(finished.count(), 1);
 
@@ -329,9 +330,10 @@ TEST_F(DuplicateFilesModelTest, ProgressCountsVisitedEntriesOfTheCurrentSearchOn
     model->scan({"/root"});
     model->cancelScan();
     EXPECT_EQ(model->scannedEntries(), 0);
-    QTest::qWait(50); // lets a late count arrive, if it were to be published
-    EXPECT_EQ(model->scannedEntries(), 0);
     search->release();
+    drainPool(); // its counts and its end are delivered late
+    EXPECT_EQ(model->scannedEntries(), 0);
+    EXPECT_EQ(model->phase(), DuplicateFilesModel::Idle);
 }
 
 // --- Places and selection

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int waitLimit = 30'000; // ms; only a ceiling for a hung test
+
 AppExtension extension(const QString &id, const QString &host, ExtensionPurpose purpose, bool enabled = true)
 {
     AppExtension out;
@@ -84,7 +86,8 @@ protected:
     void appearAndWait()
     {
         presenter.appear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isScanning() && presenter.listState() != u"loading"; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !model->isScanning() && presenter.listState() != u"loading"; }, waitLimit));
         QCoreApplication::processEvents();
     }
 
@@ -167,7 +170,7 @@ TEST_F(ExtensionsPage, SwitchRunsOnceThenListsAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(presenter.rows()->get(1).value(QStringLiteral("pending")).toBool());
     EXPECT_EQ(presenter.rows()->get(1).value(QStringLiteral("stateText")), QStringLiteral("处理中…"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }, waitLimit));
     QCoreApplication::processEvents();
     EXPECT_EQ(tool->switches, QStringList{QStringLiteral("use com.a.Sync")});
     EXPECT_TRUE(presenter.rows()->get(1).value(QStringLiteral("isEnabled")).toBool());
@@ -177,7 +180,7 @@ TEST_F(ExtensionsPage, SwitchRunsOnceThenListsAgain)
     // A refused switch leaves a note that the listing after it keeps.
     tool->switchSucceeds = false;
     presenter.requestSwitch(QStringLiteral("com.b.Look"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }, waitLimit));
     QCoreApplication::processEvents();
     EXPECT_EQ(presenter.noteText(), QStringLiteral("切换失败：请确认 App 未被沙盒限制，或到系统设置中手动管理。"));
     EXPECT_EQ(tool->switches.last(), QStringLiteral("ignore com.b.Look"));
@@ -236,7 +239,7 @@ TEST(ExtensionsPageShell, ShellExtensionsListSwitchAndListAgain)
     ExtensionsPagePresenter presenter;
     presenter.setModel(model);
     const auto settle = [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }, waitLimit));
         QCoreApplication::processEvents();
     };
 
@@ -276,7 +279,7 @@ TEST(ExtensionsPageShell, ShellExtensionsListSwitchAndListAgain)
     auto *bare = new ExtensionsModel(environment, &owner);
     presenter.setModel(bare);
     presenter.appear();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bare->isScanning(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bare->isScanning(); }, waitLimit));
     QCoreApplication::processEvents();
     EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
     EXPECT_EQ(presenter.emptyReason(),

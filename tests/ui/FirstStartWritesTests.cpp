@@ -43,6 +43,7 @@ TEST(FirstStart, WritesTheSettingsFileOnce)
     monitor.sources = tree.sources();
     monitor.networkManagerCheck = [] { return false; };
     monitor.volumeInfo = [] { return VolumeInfo{100'000'000'000, 50'000'000'000}; };
+    monitor.periodMs = 600'000; // no later step saves the totals again, however long the window takes
     options.monitorEnvironment = monitor;
     options.allowTray = false;
     options.endPreviewCopies = false;

@@ -1,4 +1,5 @@
 #include "support/JunkModelFixtures.h"
+#include "support/EventDrain.h"
 
 #include "Platform/Trash.h"
 #include "Services/CleanJournal.h"
@@ -178,7 +179,7 @@ TEST_F(JunkModelTest, AHistoryThatCannotBeWrittenStopsTheCleanAndIsReported)
     EXPECT_EQ(model.history.operations().first().trashedCount(), 1);
     EXPECT_TRUE(model.clean.restoreProblem().startsWith(QStringLiteral("清理历史无法写入，未移动任何文件：")))
         << model.clean.restoreProblem().toStdString();
-    QCoreApplication::processEvents();
+    drainPool();
     EXPECT_EQ(restored.count(), 0);
 
     // Once it can be written, the restore goes ahead and the reason goes.

@@ -6,6 +6,7 @@
 #include "Platform/Trash.h"
 #include "Foundation/Localization.h"
 #include "ViewModels/ScanListModels.h"
+#include "support/EventDrain.h"
 #include "support/JunkModels.h"
 #include "support/HistoryPageFixtures.h"
 #include "support/PlatformFixtures.h"
@@ -571,7 +572,8 @@ TEST_F(HistoryPresenterTest, RefreshesOnTheTimerAndOnActivationOnlyWhileShown)
     ASSERT_FALSE(presenter.active());
     EXPECT_FALSE(presenter.refreshTimerRunning());
     becomeActive();
-    QTest::qWait(150);
+    drainPool();
+    EXPECT_FALSE(presenter.refreshTimerRunning());
     EXPECT_EQ(refreshes, 0);
 
     // Shown: the timer asks again and again.
@@ -596,7 +598,8 @@ TEST_F(HistoryPresenterTest, RefreshesOnTheTimerAndOnActivationOnlyWhileShown)
     EXPECT_FALSE(presenter.refreshTimerRunning());
     refreshes = 0;
     becomeActive();
-    QTest::qWait(150);
+    drainPool();
+    EXPECT_FALSE(presenter.refreshTimerRunning());
     EXPECT_EQ(refreshes, 0);
 }
 

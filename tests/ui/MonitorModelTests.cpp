@@ -1,4 +1,5 @@
 #include "support/MonitorFixtures.h"
+#include "support/EventDrain.h"
 
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
@@ -22,6 +23,8 @@ public:
     void add(const UserNotification &notification) override { posted.append(notification); }
     QList<UserNotification> posted;
 };
+
+constexpr int waitLimit = 30'000; // ms; only a ceiling for a hung test
 
 // A fixture machine with a physical interface, a settable clock and a fake detail sampler.
 struct MonitorRig
@@ -345,8 +348,8 @@ TEST(MonitorModel, NetworkManagerAskedOffTheUIThreadAtMostEveryFiveSeconds)
     MonitorModel model(rig.defaults, rig.environment());
     model.start();
     EXPECT_FALSE(model.vpn().connected); // no answer yet
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.networkManagerCalls == 1; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.networkManagerCalls == 1; }, waitLimit));
+    drainPool(); // the answer arrives
     rig.advance(1.0);
     model.sample();
     EXPECT_TRUE(model.vpn().connected);
@@ -354,11 +357,11 @@ TEST(MonitorModel, NetworkManagerAskedOffTheUIThreadAtMostEveryFiveSeconds)
         rig.advance(1.0);
         model.sample();
     }
-    QTest::qWait(50);
+    drainPool();
     EXPECT_EQ(rig.networkManagerCalls, 1);
     rig.advance(2.0);
     model.sample();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.networkManagerCalls == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.networkManagerCalls == 2; }, waitLimit));
     EXPECT_TRUE(rig.checkedOffMainThread);
 }
 
@@ -367,7 +370,7 @@ TEST(MonitorModel, DetailSnapshotsForConsumers)
     MonitorRig rig;
     int round = 0;
     rig.detailSampler = [&](const QSet<MonitorModule> &modules) {
-        // Only read on the pool while the main thread waits in qWaitFor.
+        // Only read on the pool while the main thread waits for it.
         MonitorDetailsSnapshot snapshot;
         snapshot.sampledAt = 10.0 + 3.0 * round;
         if (modules.contains(MonitorModule::diskActivity))
@@ -383,7 +386,7 @@ TEST(MonitorModel, DetailSnapshotsForConsumers)
 
     model.setDetailConsumer(first, {MonitorModule::diskActivity, MonitorModule::processes});
     EXPECT_TRUE(model.isSampling()); // registering starts sampling
-    ASSERT_TRUE(details.wait(5000));
+    ASSERT_TRUE(details.wait(waitLimit));
     ASSERT_EQ(model.processUsage().size(), 1);
     EXPECT_FALSE(model.processUsage()[0].cpu);
     EXPECT_FALSE(model.diskReadRate());
@@ -395,7 +398,7 @@ TEST(MonitorModel, DetailSnapshotsForConsumers)
     EXPECT_FALSE(model.isDetailTaskRunning());
     rig.tree.uptimeSeconds = 13.0;
     model.sample();
-    ASSERT_TRUE(details.wait(5000));
+    ASSERT_TRUE(details.wait(waitLimit));
     EXPECT_DOUBLE_EQ(*model.diskReadRate(), 1'000.0 / 3.0);
     EXPECT_DOUBLE_EQ(*model.diskWriteRate(), 100.0);
     EXPECT_DOUBLE_EQ(*model.processUsage()[0].cpu, 50.0);
@@ -403,7 +406,7 @@ TEST(MonitorModel, DetailSnapshotsForConsumers)
     // Another drive: no rates for that snapshot.
     round = 2;
     model.updateDetailSampling();
-    ASSERT_TRUE(details.wait(5000));
+    ASSERT_TRUE(details.wait(waitLimit));
     EXPECT_FALSE(model.diskReadRate());
 
     // An unknown id changes nothing; the last consumer leaving drops the running snapshot.
@@ -413,11 +416,13 @@ TEST(MonitorModel, DetailSnapshotsForConsumers)
     EXPECT_TRUE(model.isDetailTaskRunning());
     model.removeDetailConsumer(first);
     EXPECT_FALSE(model.isDetailTaskRunning());
-    EXPECT_FALSE(details.wait(300));
+    const int delivered = details.count();
+    drainPool(); // the dropped snapshot ends
+    EXPECT_EQ(details.count(), delivered);
     // The next registration starts again with a first snapshot.
     model.setDetailConsumer(first.toString(), QStringList{"processes", "bogus"});
     EXPECT_EQ(model.requestedModules(), QSet<MonitorModule>{MonitorModule::processes});
-    ASSERT_TRUE(details.wait(5000));
+    ASSERT_TRUE(details.wait(waitLimit));
     EXPECT_FALSE(model.processUsage()[0].cpu);
 }
 
@@ -447,9 +452,10 @@ TEST(MonitorModel, TheLoopSamplesOnItsOwn)
     MonitorModel model(rig.defaults, env);
     QSignalSpy updated(&model, &MonitorModel::lastUpdatedChanged);
     model.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.count() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.count() >= 2; }, waitLimit));
     model.handleTermination();
+    EXPECT_FALSE(model.isSampling()); // the loop's timer is stopped
     const int count = updated.count();
-    QTest::qWait(100);
+    drainPool();
     EXPECT_EQ(updated.count(), count);
 }

@@ -1,4 +1,5 @@
 #include "Platform/Gui/MonitorWindowVisibility.h"
+#include "support/EventDrain.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -19,7 +20,7 @@ void settle(std::initializer_list<QWindow *> windows)
 {
     for (QWindow *window : windows)
         window->hide();
-    QTest::qWait(20);
+    drainEvents();
 }
 
 void attach(MonitorWindowVisibility &tracker, Recorder &recorder)

@@ -4,6 +4,7 @@
 #include "Foundation/Localization.h"
 #include "Services/CleanJournal.h"
 #include "support/CleanerFixtures.h"
+#include "support/EventDrain.h"
 #include "support/JunkModels.h"
 
 #include <QAbstractItemModelTester>
@@ -389,7 +390,7 @@ TEST(PrivacyPage, PreviewSheetStates)
     presenter.openPreview("edge");
     presenter.closePreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 6; }, 30000));
-    QTest::qWait(20);
+    drainPool(); // the reading ends and its result comes back
     EXPECT_FALSE(presenter.previewOpen());
     EXPECT_EQ(presenter.sites()->count(), 0);
 }

@@ -1,6 +1,7 @@
 #include "ViewModels/PrivilegedOperations.h"
 
 #include "Services/ErrorText.h"
+#include "support/EventDrain.h"
 #include "support/SablewickRig.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(PrivilegedOperations, MovePublishesEachPhaseOnTheMainThreadAndOneResult)
     EXPECT_EQ(operations.phase(), Phase::idle);
 
     ASSERT_TRUE(waitFor([&] { return results > 0; }));
-    QTest::qWait(50);
+    drainPool();
     EXPECT_EQ(results, 1);
     ASSERT_TRUE(result && result->hasValue()) << diagnosticErrorText(result->error()).toStdString();
     EXPECT_TRUE(QFileInfo(result->value()).isDir());
@@ -159,7 +160,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
 
     gate.open.set_value();
     ASSERT_TRUE(waitFor([&] { return deletionResults > 0; }));
-    QTest::qWait(50);
+    drainPool();
     EXPECT_EQ(moveResults, 1);
     EXPECT_EQ(deletionResults, 1);
     EXPECT_TRUE(secondStartedFromResult);
@@ -201,7 +202,7 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         operations.cancel();
         gate.open.set_value();
         ASSERT_TRUE(waitFor([&] { return results > 0; }));
-        QTest::qWait(50);
+        drainPool();
         EXPECT_EQ(results, 1);
         ASSERT_TRUE(result && !result->hasValue());
         EXPECT_TRUE(result->error().isTaskCancellation());
@@ -229,7 +230,7 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         EXPECT_TRUE(BusyLease::isBusy()) << "the prompt is still open";
         gate.open.set_value();
         ASSERT_TRUE(waitFor([] { return !BusyLease::isBusy(); }));
-        QTest::qWait(50);
+        drainPool();
         EXPECT_EQ(results, 0);
         EXPECT_EQ(rig.operationsSent(), 0);
     }

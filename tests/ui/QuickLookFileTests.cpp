@@ -181,6 +181,7 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
 #include "ViewModels/QuickLookPdfPage.h"
 
 #include "Common/ProcessRunner.h"
+#include "support/EventDrain.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -351,10 +352,8 @@ TEST(QuickLookPdfPage, APreviewDestroyedWhileRenderingGetsNothing)
         QCoreApplication::processEvents();
         page.reset();
     }
-    // The renders end on their own; their results go nowhere.
-    QDeadlineTimer settle(200);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Each page ended its render as it went; no result is left to go anywhere.
+    drainEvents();
 }
 
 #ifdef CORVANE_HAVE_QTPDF

@@ -10,6 +10,7 @@
 #include "Platform/Paths.h"
 #include "Foundation/Formatting.h"
 #include "support/EngineFixtures.h"
+#include "support/EventDrain.h"
 #include "support/ResultPartsFixtures.h"
 
 #include <QFile>
@@ -433,7 +434,7 @@ TEST_F(ResultPartsTest, EmptyStateChoosesByPhaseItemsAndFilters)
     EXPECT_EQ(state.state(), QStringLiteral("noResultsYet"));
     state.rescan();
     ASSERT_TRUE(finished.wait(waitLimit));
-    QCoreApplication::processEvents();
+    drainPool();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(state.state(), QStringLiteral("none"));
 
@@ -505,7 +506,7 @@ TEST_F(ResultPartsTest, BannerReportsTheCleanAndUndoesItOnce)
     EXPECT_FALSE(banner.canUndo());
     EXPECT_FALSE(banner.undo());
     ASSERT_TRUE(restored.wait(waitLimit));
-    QCoreApplication::processEvents();
+    drainPool();
     EXPECT_EQ(restored.count(), 1);
     EXPECT_TRUE(QFileInfo::exists(fixture.at(cacheA)));
     EXPECT_TRUE(QFileInfo::exists(fixture.at(logFile)));

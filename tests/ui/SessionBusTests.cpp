@@ -1,4 +1,5 @@
 #include "Platform/Gui/SessionBus.h"
+#include "support/EventDrain.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -24,7 +25,7 @@ public:
             return;
         m_process.start(daemon,
                         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(5000))
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(30'000))
             return;
         const QByteArray address = m_process.readLine().trimmed();
         if (!address.isEmpty())
@@ -60,17 +61,17 @@ TEST(SessionBus, AnswersEachLivingCallerOnceFromTheEventLoop)
     gone.reset();
     EXPECT_TRUE(early.isEmpty());
 
-    ASSERT_TRUE(QTest::qWaitFor([&early] { return early.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&early] { return early.size() == 2; }, 30000));
     const bool connected = QDBusConnection::sessionBus().isConnected();
     EXPECT_EQ(early, QList<bool>({connected, connected}));
 
     QList<bool> late;
     SessionBus::whenReady(&context, [&late](bool value) { late.append(value); });
     EXPECT_TRUE(late.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&late] { return !late.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&late] { return !late.isEmpty(); }, 30000));
     EXPECT_EQ(late, QList<bool>({connected}));
 
-    QTest::qWait(50);
+    drainPool();
     EXPECT_EQ(early.size(), 2);
     EXPECT_EQ(late.size(), 1);
     EXPECT_EQ(goneCalls, 0);

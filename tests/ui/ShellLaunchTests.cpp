@@ -156,7 +156,7 @@ protected:
         }
         process->setProcessEnvironment(env);
         process->start(program, {QStringLiteral("60")});
-        EXPECT_TRUE(process->waitForStarted(5000));
+        EXPECT_TRUE(process->waitForStarted(30'000));
         processes.push_back(std::move(process));
         return processes.back().get();
     }
@@ -186,7 +186,7 @@ TEST_F(PreviewCopiesProcesses, EndsOnlyPreviewCopiesOfTheSameExecutable)
     const QList<pid_t> ended = PreviewCopies::endPreviewCopies(options);
     EXPECT_EQ(ended, QList<pid_t>({pid_t(preview->processId())}));
 
-    ASSERT_TRUE(preview->waitForFinished(10'000));
+    ASSERT_TRUE(preview->waitForFinished(30'000));
     EXPECT_EQ(preview->exitStatus(), QProcess::CrashExit);
     for (QProcess *untouched : {normal, zero, longer, inValue, inName, otherPreview})
         EXPECT_EQ(untouched->state(), QProcess::Running);
@@ -219,6 +219,6 @@ TEST(ShellTerminationSignals, SigtermArrivesAsAQtSignal)
     ASSERT_TRUE(termination.isInstalled());
     QSignalSpy requested(&termination, &TerminationSignals::terminationRequested);
     ::raise(SIGTERM);
-    ASSERT_TRUE(requested.wait(5000));
+    ASSERT_TRUE(requested.wait(30'000));
     EXPECT_EQ(requested.first().first().toInt(), SIGTERM);
 }

@@ -8,6 +8,7 @@
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/MonitorModel.h"
+#include "support/EventDrain.h"
 #include "support/MonitorFixtures.h"
 #include "support/ShellFixtures.h"
 
@@ -43,6 +44,7 @@ protected:
     UserDefaults defaults;
     QQmlEngine engine;
     int probes = 0;
+    qint64 clockMs = 0; // the shell's clock
     // Off: the guide counts as completed, so the pages are not under its sheet.
     bool firstLaunch = false;
     std::unique_ptr<AppShell> shell;
@@ -75,6 +77,7 @@ protected:
                                             });
         options.allowTray = false;
         options.endPreviewCopies = false;
+        options.clockMs = [this] { return clockMs; };
         if (!firstLaunch)
             defaults.setBool(OnboardingModel::completedKey, true);
         return options;
@@ -387,7 +390,7 @@ TEST_F(ShellWindowTest, ApplicationMenuOpensAndClosesFromItsTitle)
     EXPECT_TRUE(title->property("highlighted").toBool());
     click(title);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
-    QTest::qWait(50);
+    drainEvents();
     EXPECT_FALSE(menu->property("visible").toBool()) << "the closing click opened it again";
 
     click(title);
@@ -773,7 +776,10 @@ TEST_F(ShellWindowTest, PanelOpensAgainstItsAnchorAndCloses)
     shell->togglePanelAt(tray);
     EXPECT_EQ(shell->panelWindow(), nullptr);
 
-    QTest::qWait(400);
+    clockMs += 299;
+    shell->togglePanelAt(tray);
+    EXPECT_EQ(shell->panelWindow(), nullptr);
+    clockMs += 1;
     shell->togglePanelAt(tray);
     ASSERT_TRUE(shell->panelWindow());
     shell->openSettingsFromPanel();

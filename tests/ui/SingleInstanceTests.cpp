@@ -54,12 +54,12 @@ TEST(SingleInstance, ASecondLaunchHandsOverToTheRunningCopy)
 
     EXPECT_EQ(claimElsewhere(folder.path()), SingleInstance::Role::secondary);
     if (shown.isEmpty()) {
-        EXPECT_TRUE(shown.wait(3000));
+        EXPECT_TRUE(shown.wait(30'000));
     }
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(claimElsewhere(folder.path()), SingleInstance::Role::secondary);
     if (shown.size() < 2) {
-        EXPECT_TRUE(shown.wait(3000));
+        EXPECT_TRUE(shown.wait(30'000));
     }
     EXPECT_EQ(shown.size(), 2);
 
@@ -110,7 +110,7 @@ TEST(SingleInstance, AFixtureHomeHasAnInstanceOfItsOwn)
         EXPECT_EQ(claimElsewhere(folder.path()), c.role);
     }
     // Each hand-over reached the copy of its own home.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return aShown.size() >= 2 && !firstShown.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aShown.size() >= 2 && !firstShown.isEmpty(); }, 30'000));
     EXPECT_EQ(aShown.size(), 2);
     EXPECT_EQ(firstShown.size(), 1);
 }

@@ -4,6 +4,7 @@
 #include "Foundation/Formatting.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
+#include "support/EventDrain.h"
 #include "support/PlatformFixtures.h"
 #include "support/ProtectedTest.h"
 #include "support/SablewickProcess.h"
@@ -147,7 +148,8 @@ TEST_F(TrashModelTest, ListingPublishesAndCarriesTheChoiceAcrossARescanByPlace)
     EXPECT_TRUE(model->isScanning());
     model->scan(); // dropped, not queued
     ASSERT_TRUE(waitFor([&] { return settled(*model); }));
-    QTest::qWait(50);
+    drainPool();
+    EXPECT_TRUE(settled(*model));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(model->hasScanned());
     EXPECT_FALSE(model->permissionLimited());
@@ -261,9 +263,8 @@ TEST_F(TrashModelTest, ADeletionDuringAListingEndsWithTheDiskAsItIs)
     ASSERT_TRUE(model->isScanning());
     model->permanentlyDelete(all.mid(0, 150));
     ASSERT_TRUE(waitFor([&] { return settled(*model) && model->hasLastMessage(); }));
-    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
-    QTest::qWait(50);
-    ASSERT_TRUE(waitFor([&] { return settled(*model); }));
+    drainPool();
+    EXPECT_TRUE(settled(*model));
     EXPECT_EQ(listed.count(), 2);
     QStringList onDisk = QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QStringList shown = namesOf(model->items());

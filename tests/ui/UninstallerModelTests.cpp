@@ -7,6 +7,7 @@
 
 #include "ViewModels/UninstallerDetailPresenter.h"
 
+#include "support/EventDrain.h"
 #include "support/JunkModels.h"
 #include "support/ProcessFixtures.h"
 #include "support/SablewickRig.h"
@@ -201,7 +202,7 @@ TEST(UninstallerModel, ALateLeftoverAnswerForAnAppNoLongerChosenIsDropped)
     model.select(rig.system + "/A.app");
     model.select(rig.system + "/B.app");
     ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
-    QTest::qWait(100);
+    drainPool(); // A's search ends and its answer comes back
     EXPECT_EQ(leftoverPaths(model), (QStringList{rig.home + "/Library/Caches/org.b"}));
     EXPECT_EQ(model.selected()->bundleID, "org.b");
 }
@@ -411,7 +412,8 @@ TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)
     ASSERT_TRUE(waitFor([&] { return models->packages()->hasScanned() && !models->packages()->isScanning(); }));
     presenter.setMode("apps");
     presenter.setMode("commandLine");
-    QTest::qWait(50);
+    EXPECT_FALSE(models->packages()->isScanning());
+    drainPool();
     EXPECT_EQ(packageLoads, 1);
     EXPECT_FALSE(presenter.showsStatus());
 }

@@ -194,7 +194,7 @@ TEST(UpdatesPage, NothingInstalledGivesTheEmptyNote)
     presenter.setModel(&model);
     presenter.check();
     EXPECT_EQ(model.note(), QStringLiteral("正在读取已安装应用…"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(presenter.statusText(), QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。"));
     EXPECT_EQ(model.checkedApps(), 0);
@@ -240,7 +240,7 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     });
     presenter.setModel(&model);
     presenter.check();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }, 20000));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(model.checkedApps(), 2);
