@@ -7,6 +7,8 @@
 #include "App/PanelPlacement.h"
 #include "App/TrayItem.h"
 #include "Platform/Gui/DesktopNotifications.h"
+#include "Platform/Gui/TaskbarPresence.h"
+#include "Platform/Gui/TrayHost.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 #include "ViewModels/CLIPackageModel.h"
@@ -34,13 +36,12 @@ namespace {
 
 const QString moduleRoot = QStringLiteral("qrc:/qt/qml/Corvane/Corvane/App/");
 
-// Windows that the deferred closing never takes: tool windows and popups (panels).
 constexpr int panelReopenGuardMs = 300;
 
+// Windows that the deferred closing never takes: tool windows and popups (panels).
 bool isPanel(const QWindow *window)
 {
-    const Qt::WindowType type = window->type();
-    return type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+    return !TaskbarPresence::hasOwnEntry(window);
 }
 
 } // namespace
@@ -109,6 +110,20 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppShell::applicationStateChanged);
+
+    m_trayHost = m_options.trayHost;
+    if (!m_trayHost && !m_options.preview) {
+        m_ownTrayHost = m_options.allowTray ? std::make_unique<DesktopTrayHost>() : std::make_unique<TrayHost>();
+        m_trayHost = m_ownTrayHost.get();
+    }
+    if (m_trayHost)
+        connect(m_trayHost, &TrayHost::availableChanged, this, &AppShell::trayHostChanged);
+    // Tray-only off: the main window comes to the front, after the settings store has made
+    // the windows regular again and raised them.
+    connect(m_settings.get(), &AppSettings::menuBarOnlyChanged, this, [this] {
+        if (m_launched && !m_settings->menuBarOnly())
+            QMetaObject::invokeMethod(this, &AppShell::showMainWindow, Qt::QueuedConnection);
+    });
 }
 
 AppShell::~AppShell()
@@ -122,9 +137,9 @@ AppShell::~AppShell()
 
 bool AppShell::launch()
 {
-    const bool trayAvailable = m_options.allowTray && !m_options.preview && TrayItem::isAvailable();
-    const bool menuBarOnly = m_settings->defaults().boolValue(QStringLiteral("settings.menuBarOnly"));
-    m_decision = LaunchPlan::decide(m_options.preview, menuBarOnly, trayAvailable);
+    const bool trayAvailable = !m_options.preview && m_trayHost && m_trayHost->isAvailable() && TrayItem::canShow();
+    m_menuBarOnlyAtLaunch = m_settings->defaults().boolValue(QStringLiteral("settings.menuBarOnly"));
+    m_decision = LaunchPlan::decide(m_options.preview, m_menuBarOnlyAtLaunch, trayAvailable);
     QGuiApplication::setQuitOnLastWindowClosed(m_decision.quitsOnLastWindowClosed);
 
     if (m_decision.showsTray && !m_tray) {
@@ -149,10 +164,36 @@ void AppShell::finishLaunching()
         QThreadPool::globalInstance()->start([] { PreviewCopies::endPreviewCopies(); });
     if (ApplicationAdapter *application = SystemAdapters::application())
         application->setActivationPolicy(m_decision.accessory);
-    if (m_decision.closing != LaunchPlan::Closing::none) {
-        const LaunchPlan::Closing closing = m_decision.closing;
-        QTimer::singleShot(LaunchPlan::closingDelayMs, this, [this, closing] { closeWindows(closing); });
+    if (m_decision.closing != LaunchPlan::Closing::none || m_menuBarOnlyAtLaunch)
+        QTimer::singleShot(LaunchPlan::closingDelayMs, this, [this] { closeWindows(deferredClosing()); });
+}
+
+LaunchPlan::Closing AppShell::deferredClosing() const
+{
+    return LaunchPlan::decide(m_options.preview, m_menuBarOnlyAtLaunch, hasTray()).closing;
+}
+
+void AppShell::trayHostChanged()
+{
+    if (!m_launched || m_options.preview)
+        return;
+    const bool available = m_trayHost->isAvailable() && TrayItem::canShow();
+    if (available == (m_tray != nullptr))
+        return;
+    if (available) {
+        m_tray = new TrayItem(this);
+        m_monitorModel->start();
+    } else {
+        delete m_tray;
+        m_tray = nullptr;
     }
+    QGuiApplication::setQuitOnLastWindowClosed(!available);
+    emit hasTrayChanged();
+    // Without a tray the windows must be reachable: in the taskbar, the main one shown.
+    if (ApplicationAdapter *application = SystemAdapters::application())
+        application->setActivationPolicy(available && m_settings->menuBarOnly());
+    if (!available && !(m_mainWindow && m_mainWindow->isVisible()))
+        showMainWindow();
 }
 
 void AppShell::closeWindows(LaunchPlan::Closing closing)
@@ -213,6 +254,10 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
     }
     m_windowError.clear();
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    // Out of the taskbar from its first showing while the application is an accessory.
+    if (ApplicationAdapter *application = SystemAdapters::application();
+        application && application->isAccessory() && TaskbarPresence::hasOwnEntry(window))
+        TaskbarPresence::setHidden(window, true);
     // A closed window is released with everything it holds; showing again builds a new one.
     connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible)

@@ -27,6 +27,7 @@
 #include <optional>
 
 class QQmlEngine;
+class TrayHost;
 class TrayItem;
 class UserDefaults;
 
@@ -69,6 +70,8 @@ public:
         bool allowTray = true;                                                // tests keep the desktop's tray out
         bool endPreviewCopies = true;                                         // tests leave other processes alone
         UserNotificationCenter *notifications = nullptr;                      // none: the desktop's
+        // None: the desktop's tray host, or one that never comes when allowTray is off.
+        TrayHost *trayHost = nullptr;
         QUrl windowFolder;               // none: the application's own window files
         std::function<qint64()> clockMs; // monotonic milliseconds; none: the steady clock
 
@@ -107,6 +110,9 @@ public:
     void finishLaunching();
     // Runs the deferred closing now (tests).
     void closeWindows(LaunchPlan::Closing closing);
+    // What the deferred closing takes when it runs now: the tray host may have answered
+    // after launching.
+    LaunchPlan::Closing deferredClosing() const;
 
     Q_INVOKABLE void showMainWindow();
     Q_INVOKABLE void showSettings();
@@ -160,6 +166,8 @@ private:
     void syncDiskAlertSettings();
     void placePanel();
     qint64 clockMs() const;
+    // A tray host came or went: the tray item, the quitting rule and the taskbar presence follow.
+    void trayHostChanged();
 
     QQmlEngine *m_engine;
     Options m_options;
@@ -181,6 +189,9 @@ private:
     std::unique_ptr<OnboardingModel> m_onboarding;
     std::unique_ptr<PageContext> m_pageContext;
     LaunchPlan::Decision m_decision;
+    bool m_menuBarOnlyAtLaunch = false;
+    std::unique_ptr<TrayHost> m_ownTrayHost;
+    TrayHost *m_trayHost = nullptr;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<UserNotificationCenter> m_ownNotifications;
     // Says once that closing the main window leaves the application in the tray.

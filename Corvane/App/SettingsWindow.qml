@@ -39,6 +39,7 @@ ApplicationWindow {
         settings: window.settings
         scanController: window.shell.scanController
         accessState: window.shell.fullDiskAccessState
+        trayAvailable: window.shell.hasTray
         accessActions: true
         onRecheckAccessRequested: window.shell.refreshFullDiskAccess()
         // The guide is a sheet of the main window: that window comes to the front with it.

@@ -61,10 +61,9 @@ TrayItem::~TrayItem()
     delete m_icon;
 }
 
-bool TrayItem::isAvailable()
+bool TrayItem::canShow()
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
-           && QSystemTrayIcon::isSystemTrayAvailable();
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 QRect TrayItem::geometry() const

@@ -25,8 +25,9 @@ public:
     explicit TrayItem(AppShell *shell);
     ~TrayItem() override;
 
-    // Whether a tray item can be shown in this process now.
-    static bool isAvailable();
+    // Whether this process can show a tray item (it needs a QApplication); whether a tray
+    // hosts it is TrayHost's question.
+    static bool canShow();
 
     // The tray icon's place on the screen; invalid when the tray does not tell.
     QRect geometry() const;

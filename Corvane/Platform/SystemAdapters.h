@@ -33,6 +33,7 @@ public:
     virtual ~ApplicationAdapter() = default;
     // Accessory: no Dock icon / taskbar presence; regular otherwise.
     virtual void setActivationPolicy(bool accessory) = 0;
+    virtual bool isAccessory() const = 0;
     virtual void activateIgnoringOtherApps() = 0;
     // Follow the system's light or dark appearance, or force dark.
     virtual void setAppearance(bool followSystem) = 0;

@@ -14,7 +14,13 @@ namespace {
 struct RecordingApplication : ApplicationAdapter
 {
     QStringList calls;
-    void setActivationPolicy(bool accessory) override { calls << (accessory ? "accessory" : "regular"); }
+    bool accessory = false;
+    void setActivationPolicy(bool value) override
+    {
+        accessory = value;
+        calls << (value ? "accessory" : "regular");
+    }
+    bool isAccessory() const override { return accessory; }
     void activateIgnoringOtherApps() override { calls << "activate"; }
     void setAppearance(bool followSystem) override { calls << (followSystem ? "system" : "dark"); }
 };

@@ -6,6 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,4 +78,62 @@ TEST(TrayCloseNotice, RememberedAcrossRuns)
     TrayCloseNotice notice(restarted, &center);
     EXPECT_FALSE(notice.mainWindowClosed(true, false));
     EXPECT_TRUE(center.posted.isEmpty());
+}
+
+namespace {
+
+// A center whose service answers when the test says so.
+class AnsweringCenter : public UserNotificationCenter
+{
+public:
+    void add(const UserNotification &notification) override { posted.append(notification); }
+    void addReporting(const UserNotification &notification, std::function<void(bool taken)> taken) override
+    {
+        posted.append(notification);
+        answers.push_back(std::move(taken));
+    }
+    void answer(bool taken) { std::exchange(answers, {}).back()(taken); }
+
+    QList<UserNotification> posted;
+    std::vector<std::function<void(bool taken)>> answers;
+};
+
+} // namespace
+
+// Only a notice the service took is remembered: one it refused (or that found no service)
+// comes again at the next close, and a close while the answer is still out posts nothing.
+TEST(TrayCloseNotice, RememberedOnlyOnceTheServiceTookIt)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    AnsweringCenter center;
+    TrayCloseNotice notice(defaults, &center);
+
+    EXPECT_TRUE(notice.mainWindowClosed(true, false));
+    EXPECT_TRUE(notice.isPending());
+    EXPECT_FALSE(notice.mainWindowClosed(true, false));
+    center.answer(false);
+    EXPECT_FALSE(notice.isPending());
+    EXPECT_FALSE(defaults.boolValue(TrayCloseNotice::shownKey));
+
+    EXPECT_TRUE(notice.mainWindowClosed(true, false));
+    center.answer(true);
+    EXPECT_TRUE(defaults.boolValue(TrayCloseNotice::shownKey));
+    EXPECT_FALSE(notice.mainWindowClosed(true, false));
+    EXPECT_EQ(center.posted.size(), 2);
+}
+
+// An answer that arrives after the notice is gone (the application is quitting) touches
+// neither the notice nor the defaults.
+TEST(TrayCloseNotice, LateAnswerAfterTheNoticeIsGone)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    AnsweringCenter center;
+    {
+        TrayCloseNotice notice(defaults, &center);
+        EXPECT_TRUE(notice.mainWindowClosed(true, false));
+    }
+    center.answer(true);
+    EXPECT_FALSE(defaults.boolValue(TrayCloseNotice::shownKey));
 }

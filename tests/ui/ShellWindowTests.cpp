@@ -2,6 +2,9 @@
 #include "App/AppShell.h"
 #include "App/Navigator.h"
 #include "App/SidebarModel.h"
+#include "Platform/Gui/Appearance.h"
+#include "Platform/Gui/TaskbarPresence.h"
+#include "Platform/Gui/TrayHost.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
 #include "ViewModels/DesktopNotice.h"
@@ -21,6 +24,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +53,8 @@ protected:
     qint64 clockMs = 0; // the shell's clock
     // Off: the guide counts as completed, so the pages are not under its sheet.
     bool firstLaunch = false;
+    // The desktop's tray host as the tray tests play it; before the shell, which follows it.
+    TrayHost trayHost;
     std::unique_ptr<AppShell> shell;
 
     void SetUp() override
@@ -83,9 +91,9 @@ protected:
         return options;
     }
 
-    void launch()
+    void launch(std::optional<AppShell::Options> given = std::nullopt)
     {
-        shell = std::make_unique<AppShell>(&engine, options());
+        shell = std::make_unique<AppShell>(&engine, given.value_or(options()));
         ASSERT_TRUE(shell->launch()) << shell->windowError().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->mainWindow()));
         QCoreApplication::processEvents(); // finishes launching
@@ -789,3 +797,131 @@ TEST_F(ShellWindowTest, PanelOpensAgainstItsAnchorAndCloses)
 }
 
 } // namespace
+
+namespace {
+
+// The application object of the desktop for one test: the taskbar presence it decides.
+class ShellTrayTest : public ShellWindowTest
+{
+protected:
+    DesktopApplicationAdapter application;
+
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        SystemAdapters::setApplication(&application);
+    }
+    void TearDown() override
+    {
+        ShellWindowTest::TearDown();
+        SystemAdapters::setApplication(nullptr);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+    void launchWithTrayHost()
+    {
+        AppShell::Options withHost = options();
+        withHost.trayHost = &trayHost;
+        launch(withHost);
+    }
+    // The settings window's tray-only switch block and the line under it that says why it is off.
+    std::pair<QQuickItem *, QQuickItem *> trayOnlySwitch()
+    {
+        shell->showSettings();
+        QQuickWindow *settings = shell->settingsWindow();
+        if (!settings)
+            return {};
+        return {find("settings.menuBarOnly", settings), find("settings.menuBarOnly.unavailable", settings)};
+    }
+    // The windows that the taskbar lists and whether each has left it, by identifier.
+    static QMap<QString, bool> presence()
+    {
+        QMap<QString, bool> out;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && TaskbarPresence::hasOwnEntry(window))
+                out.insert(window->objectName(), TaskbarPresence::isHidden(window));
+        }
+        return out;
+    }
+};
+
+using Presence = QMap<QString, bool>;
+
+} // namespace
+
+// Tray-only on takes every window out of the taskbar at once and closes none, a window
+// opened meanwhile stays out, and closing the main window leaves the application in the
+// tray; off brings them back and the main window to the front.
+TEST_F(ShellTrayTest, TrayOnlyActsAtOnceBothWays)
+{
+    trayHost.setAvailable(true);
+    launchWithTrayHost();
+    ASSERT_TRUE(shell->hasTray());
+    shell->showSettings();
+    EXPECT_EQ(presence(), Presence({{"main", false}, {"Settings", false}}));
+
+    shell->settings()->setMenuBarOnly(true);
+    EXPECT_TRUE(application.isAccessory());
+    EXPECT_EQ(presence(), Presence({{"main", true}, {"Settings", true}}));
+    shell->showAbout();
+    ASSERT_TRUE(shell->aboutWindow());
+    EXPECT_TRUE(TaskbarPresence::isHidden(shell->aboutWindow()));
+    shell->aboutWindow()->close();
+
+    main()->close();
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shell->mainWindow(); }, waitLimit));
+    EXPECT_EQ(presence(), Presence({{"Settings", true}}));
+
+    shell->settings()->setMenuBarOnly(false);
+    EXPECT_FALSE(application.isAccessory());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main() && main()->isVisible(); }, waitLimit));
+    EXPECT_EQ(presence(), Presence({{"main", false}, {"Settings", false}}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == main(); }, waitLimit));
+}
+
+// Without a tray host the stored tray-only setting changes nothing: no window is to close,
+// none leaves the taskbar, closing quits, and the switch is off with its reason.
+TEST_F(ShellTrayTest, WithoutATrayHostTheStoredSettingWaits)
+{
+    defaults.setBool(QStringLiteral("settings.menuBarOnly"), true);
+    launchWithTrayHost();
+    EXPECT_FALSE(shell->hasTray());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+    EXPECT_EQ(shell->deferredClosing(), LaunchPlan::Closing::none);
+    EXPECT_FALSE(application.isAccessory());
+    const auto [block, reason] = trayOnlySwitch();
+    ASSERT_TRUE(block && reason);
+    EXPECT_FALSE(block->isEnabled());
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(presence(), Presence({{"main", false}, {"Settings", false}}));
+}
+
+// A host that comes after launching brings the tray item and the switch to life without a
+// restart; when it goes, the windows come back to the taskbar and the main window opens.
+TEST_F(ShellTrayTest, TrayHostThatComesAndGoes)
+{
+    launchWithTrayHost();
+    const auto [block, reason] = trayOnlySwitch();
+    ASSERT_TRUE(block && reason);
+    EXPECT_FALSE(block->isEnabled());
+
+    trayHost.setAvailable(true);
+    EXPECT_TRUE(shell->hasTray());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    EXPECT_TRUE(block->isEnabled());
+    EXPECT_FALSE(reason->isVisible());
+    shell->settings()->setMenuBarOnly(true);
+    EXPECT_EQ(presence(), Presence({{"main", true}, {"Settings", true}}));
+
+    // The tray goes while only the tray reached the main window: it comes back.
+    main()->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shell->mainWindow(); }, waitLimit));
+    trayHost.setAvailable(false);
+    EXPECT_FALSE(shell->hasTray());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+    EXPECT_FALSE(block->isEnabled());
+    EXPECT_FALSE(application.isAccessory());
+    ASSERT_TRUE(main());
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_EQ(presence(), Presence({{"main", false}, {"Settings", false}}));
+}

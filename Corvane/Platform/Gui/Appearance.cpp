@@ -1,6 +1,7 @@
 #include "Platform/Gui/Appearance.h"
 
 #include "Platform/Gui/SessionBus.h"
+#include "Platform/Gui/TaskbarPresence.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -260,6 +261,12 @@ void Appearance::applyPortalValue(const QString &group, const QString &key, cons
 void applyApplicationAppearance(bool followSystem)
 {
     Appearance::instance()->setFollowsSystem(followSystem);
+}
+
+void DesktopApplicationAdapter::setActivationPolicy(bool accessory)
+{
+    m_accessory = accessory;
+    TaskbarPresence::setAllHidden(accessory);
 }
 
 void DesktopApplicationAdapter::activateIgnoringOtherApps()

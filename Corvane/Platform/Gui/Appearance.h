@@ -89,16 +89,17 @@ private:
 void applyApplicationAppearance(bool followSystem);
 
 // The application object as the settings store sees it, for a Qt GUI application. The
-// appearance goes to Appearance; Linux has no Dock icon to hide, so the activation policy is
-// only remembered; activating raises the shown windows.
+// appearance goes to Appearance. The activation policy is the windows' taskbar presence:
+// accessory takes every window with an entry of its own out of the taskbar and the window
+// list at once (TaskbarPresence), regular brings them back; windows made later ask
+// isAccessory() before they show. Activating raises the shown windows.
 class DesktopApplicationAdapter : public ApplicationAdapter
 {
 public:
-    void setActivationPolicy(bool accessory) override { m_accessory = accessory; }
+    void setActivationPolicy(bool accessory) override;
+    bool isAccessory() const override { return m_accessory; }
     void activateIgnoringOtherApps() override;
     void setAppearance(bool followSystem) override { applyApplicationAppearance(followSystem); }
-
-    bool isAccessory() const { return m_accessory; }
 
 private:
     bool m_accessory = false;

@@ -2,8 +2,11 @@
 
 #include "Platform/UserNotifications.h"
 
+#include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+
+#include <optional>
 
 // Notifications through the desktop's org.freedesktop.Notifications service on the session
 // bus. Calls are asynchronous, so the UI thread never waits for the service; the id the
@@ -14,10 +17,13 @@ class DesktopNotifications : public QObject, public UserNotificationCenter
     Q_OBJECT
 
 public:
-    explicit DesktopNotifications(QObject *parent = nullptr);
+    // No bus given: the session bus.
+    explicit DesktopNotifications(std::optional<QDBusConnection> bus = std::nullopt, QObject *parent = nullptr);
 
     void add(const UserNotification &notification) override;
+    void addReporting(const UserNotification &notification, std::function<void(bool taken)> taken) override;
 
 private:
     QHash<QString, uint> m_shown;
+    std::optional<QDBusConnection> m_bus;
 };

@@ -7,6 +7,8 @@ SettingsSection {
     id: section
 
     required property AppSettings settings
+    // Whether a tray hosts the application's icon; without one the tray-only switch is off.
+    property bool trayAvailable: true
 
     number: "01"
     title: "通用"
@@ -16,6 +18,8 @@ SettingsSection {
         objectName: "settings.menuBarOnly"
         title: "仅在系统托盘运行（隐藏任务栏图标）"
         note: "开启后关闭主窗口，应用仍驻留在系统托盘，可随时打开面板或扫描。"
+        enabled: section.trayAvailable
+        unavailableNote: "桌面没有系统托盘，此项不可用；关闭主窗口会退出应用。"
         checked: section.settings.menuBarOnly
         onToggled: on => section.settings.menuBarOnly = on
         Layout.fillWidth: true

@@ -9,6 +9,8 @@ Item {
     property string title
     property bool checked
     property string note
+    // Shown under the note while the switch is not available, saying why.
+    property string unavailableNote
 
     signal toggled(bool on)
 
@@ -53,6 +55,13 @@ Item {
             visible: block.note.length > 0
             width: parent.width
             key: block.note
+        }
+        SettingsNote {
+            objectName: block.objectName + ".unavailable"
+            visible: !block.enabled && block.unavailableNote.length > 0
+            width: parent.width
+            key: block.unavailableNote
+            color: Skin.palette.orange
         }
     }
 }

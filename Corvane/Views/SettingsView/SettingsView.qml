@@ -15,6 +15,8 @@ Item {
     property ScanController scanController: null
     // Raw value of the last Full Disk Access probe ("granted", "denied", "unknown").
     property string accessState: "granted"
+    // Whether a tray hosts the application's icon (the tray-only switch needs one).
+    property bool trayAvailable: true
     // Whether the access section's buttons lead anywhere (not in pictures of the page alone).
     property bool accessActions: false
     property string appVersion: Qt.application.version.length > 0 ? Qt.application.version : "1.0"
@@ -70,6 +72,7 @@ Item {
             }
             SettingsGeneralSection {
                 settings: page.settings
+                trayAvailable: page.trayAvailable
                 Layout.fillWidth: true
             }
             SettingsMenuBarSection {

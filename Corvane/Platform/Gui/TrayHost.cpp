@@ -1,0 +1,145 @@
+#include "Platform/Gui/TrayHost.h"
+
+#include "Platform/Gui/SessionBus.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+
+#if QT_CONFIG(xcb)
+#include "Platform/Gui/XcbSupport.h"
+
+using Xcb::Reply;
+#endif
+
+TrayHost::TrayHost(QObject *parent) : QObject(parent) { }
+
+void TrayHost::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    emit availableChanged();
+}
+
+DesktopTrayHost::DesktopTrayHost(std::optional<QDBusConnection> bus, QObject *parent) : TrayHost(parent)
+{
+#if QT_CONFIG(xcb)
+    if (xcb_connection_t *connection = Xcb::connection()) {
+        char *host = nullptr;
+        int display = 0;
+        int screen = 0;
+        if (!xcb_parse_display(nullptr, &host, &display, &screen))
+            screen = 0;
+        std::free(host);
+        m_selection = Xcb::atom(connection, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen));
+        m_manager = Xcb::atom(connection, "MANAGER");
+        // The root window's structure events, MANAGER among them, are selected by Qt.
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_filtering = true;
+        readXEmbedOwner();
+    }
+#endif
+    if (bus) {
+        followBus(*bus);
+    } else {
+        SessionBus::whenReady(this, [this](bool connected) {
+            if (connected)
+                followBus(QDBusConnection::sessionBus());
+        });
+    }
+    update();
+}
+
+DesktopTrayHost::~DesktopTrayHost()
+{
+    if (m_filtering && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void DesktopTrayHost::followBus(QDBusConnection bus)
+{
+    if (!bus.isConnected())
+        return;
+    auto *watcher = new QDBusServiceWatcher(watcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &owner) { setWatcher(!owner.isEmpty()); });
+    // Asked after the watcher is in place, so a change in between is not lost either way.
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << watcherService;
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<bool> reply = *finished;
+        if (!reply.isError() && reply.value())
+            setWatcher(true);
+    });
+}
+
+void DesktopTrayHost::setWatcher(bool present)
+{
+    m_watcher = present;
+    update();
+}
+
+void DesktopTrayHost::readXEmbedOwner()
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t *connection = Xcb::connection();
+    if (!connection || m_selection == XCB_ATOM_NONE)
+        return;
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr));
+    m_ownerWindow = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    m_xembed = m_ownerWindow != XCB_WINDOW_NONE;
+    if (m_xembed) {
+        // Its end comes as the owner window's DestroyNotify.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, m_ownerWindow, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+#endif
+}
+
+bool DesktopTrayHost::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+#if QT_CONFIG(xcb)
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_CLIENT_MESSAGE: {
+        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (client->type == m_manager && client->data.data32[1] == m_selection) {
+            readXEmbedOwner();
+            update();
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+        if (m_ownerWindow != XCB_WINDOW_NONE && destroyed->window == m_ownerWindow) {
+            readXEmbedOwner();
+            update();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+#endif
+    return false;
+}
+
+void DesktopTrayHost::update()
+{
+    setAvailable(m_xembed || m_watcher);
+}
