@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -46,7 +45,7 @@ RowLayout {
             color: Skin.palette.secondaryLabel
         }
     }
-    BusyIndicator {
+    SkinSpinner {
         visible: controls.presenter.isScanning
         running: visible
         Layout.preferredWidth: 20

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // What the search is doing or found when there is no list to show.
@@ -25,7 +24,7 @@ SkinCard {
             width: parent.width - 36
             spacing: 14
 
-            BusyIndicator {
+            SkinSpinner {
                 visible: card.presenter.stateShowsProgress
                 running: visible
                 width: 20
