@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -45,7 +46,7 @@ RowLayout {
             color: Skin.palette.secondaryLabel
         }
     }
-    SkinSpinner {
+    BusyIndicator {
         visible: controls.presenter.isScanning
         running: visible
         Layout.preferredWidth: 20

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane
 
 // What the search is doing or found when there is no list to show.
@@ -24,7 +25,7 @@ SkinCard {
             width: parent.width - 36
             spacing: 14
 
-            SkinSpinner {
+            BusyIndicator {
                 visible: card.presenter.stateShowsProgress
                 running: visible
                 width: 20
