@@ -35,9 +35,8 @@ QList<SpotlightCacheRow> sampleCaches()
         {QStringLiteral("/home/me/Library/Caches/com.apple.Spotlight"), QStringLiteral("Spotlight 缓存"),
          QStringLiteral("~/Library/Caches/com.apple.Spotlight"),
          QStringLiteral("/home/me/Library/Caches/com.apple.Spotlight"), 48'300'000, false},
-        {QStringLiteral("/home/me/Library/Spotlight/ExtensionsCache"), QStringLiteral("扩展缓存"),
-         QStringLiteral("~/Library/Spotlight/ExtensionsCache"),
-         QStringLiteral("/home/me/Library/Spotlight/ExtensionsCache"), 2'150'000, false},
+        {QStringLiteral("/home/me/.cache/tracker3"), QStringLiteral("Tracker 3 缓存"),
+         QStringLiteral("~/.cache/tracker3"), QStringLiteral("/home/me/.cache/tracker3"), 2'150'000, false},
     };
 }
 

@@ -79,14 +79,11 @@ void Navigator::setSelectionText(const QString &text)
 
 QUrl Navigator::pageUrl() const
 {
-    const QUrl file = pageFile(pageType());
-    return file.isValid() ? file : placeholderUrl();
+    return pageFile(pageType());
 }
 
 QList<Navigator::Input> Navigator::pageInputs() const
 {
-    if (isPlaceholder())
-        return {Input::section};
     return route(section()).inputs;
 }
 
@@ -174,12 +171,6 @@ QObject *Navigator::keptModel(SidebarSection section)
 QUrl Navigator::pageFile(const QString &pageType)
 {
     return pageType.isEmpty() ? QUrl() : moduleFile(pageType);
-}
-
-QUrl Navigator::placeholderUrl()
-{
-    static const QUrl url = pageFile(QStringLiteral("PlaceholderPage"));
-    return url;
 }
 
 void Navigator::setModelFactory(SidebarSection section, ModelFactory factory)

@@ -18,9 +18,8 @@
 // root view builds the page that `pageUrl` names with the values of `pageProperties()`.
 //
 // A page is a QML file of the Corvane module named after its type (OverviewView.qml …)
-// anywhere below the module; until it exists the section shows PlaceholderPage. A page
-// declares a required property for each input its route lists, named as the input (see
-// Input); the values come typed from the page context, from this object and from the
+// anywhere below the module. A page declares a required property for each input its route
+// lists, named as the input (see Input); the values come typed from the page context, from this object and from the
 // section's kept model. Pages reach nothing else of the application: what a page asks of
 // the window it asks by a signal, which the root view answers.
 class Navigator : public QObject
@@ -34,7 +33,6 @@ class Navigator : public QObject
     Q_PROPERTY(QString section READ sectionText NOTIFY selectionChanged)
     Q_PROPERTY(QString pageType READ pageType NOTIFY selectionChanged)
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY selectionChanged)
-    Q_PROPERTY(bool isPlaceholder READ isPlaceholder NOTIFY selectionChanged)
     // Where the shared inputs come from; set once, before the first page is built.
     Q_PROPERTY(PageContext *context READ context WRITE setContext NOTIFY contextChanged)
 
@@ -82,8 +80,7 @@ public:
     QString sectionText() const { return rawValue(section()); }
     QString pageType() const { return QString::fromLatin1(route(section()).pageType); }
     QUrl pageUrl() const;
-    bool isPlaceholder() const { return !pageFile(pageType()).isValid(); }
-    // The inputs of the page shown (the placeholder's for a page not built yet).
+    // The inputs of the page shown.
     QList<Input> pageInputs() const;
     // The name of the page property an input goes to.
     static QString inputName(Input input);
@@ -106,7 +103,6 @@ public:
 
     // The file of a page type in the module's resources; invalid when there is none.
     static QUrl pageFile(const QString &pageType);
-    static QUrl placeholderUrl();
 
     // Where the kept models and the page models come from; the shell registers them. A null
     // factory removes one (tests).

@@ -69,7 +69,7 @@ QList<JunkGroup> JunkGroup::groups(const QList<JunkItem> &items, JunkSorting sor
     QList<JunkGroup> gathered;
     QHash<QString, qsizetype> indexByKey;
     for (const JunkItem &item : items) {
-        QString key = groupKey(item, home, nullptr, nullptr);
+        QString key = groupKey(item, home, &workspace, nullptr);
         const auto found = indexByKey.constFind(key);
         if (found != indexByKey.cend()) {
             gathered[*found].items.append(item);
@@ -129,6 +129,13 @@ QString JunkGroup::groupKey(const JunkItem &item, const QString &home, const Wor
                 *title = owner ? owner->displayName : name;
             }
             return QStringLiteral("cache:") + name;
+        }
+        // A Linux cache folder of a known application joins that application's group; one of
+        // an unknown name stays with its rule.
+        if (const auto owner = cacheOwnerApplication(path, home, workspace ? *workspace : Workspace::shared())) {
+            if (title)
+                *title = owner->displayName;
+            return QStringLiteral("app:") + owner->appPath;
         }
     }
     if (title)

@@ -50,7 +50,8 @@ struct JunkGroup
     bool operator==(const JunkGroup &other) const = default;
 
     // Every item lands in exactly one group; groups come in group order. `home` is the
-    // home folder whose Library/Caches the cache groups are taken from.
+    // home folder whose Library/Caches, and whose Linux cache folders of known applications,
+    // the cache groups are taken from.
     static QList<JunkGroup> groups(const QList<JunkItem> &items, JunkSorting sorting, const QString &home);
     static QList<JunkGroup> groups(const QList<JunkItem> &items, JunkSorting sorting, const QString &home,
                                    const Workspace &workspace);
@@ -60,7 +61,8 @@ struct JunkGroup
     static std::pair<QString, QString> groupingKey(const JunkItem &item, const QString &home,
                                                    const Workspace &workspace);
 
-    // The key alone, and the title when `title` is given (then `workspace` is needed too).
+    // The key alone, and the title when `title` is given (then `workspace` is needed too). The
+    // key of a Linux cache folder asks the workspace (the shared one when none is given).
     static QString groupKey(const JunkItem &item, const QString &home, const Workspace *workspace, QString *title);
 
     // Stable: `size` larger first; `name` by the last path component in the file manager's order.

@@ -17,7 +17,8 @@ constexpr StatusRow statusRows[] = {
     {K::operationFailed, "无法读取 locate 索引占用。"},
     {K::busy, "辅助读取正在忙，请稍后重试。"},
     {K::versionMismatch, "辅助程序版本不匹配，请停用后重新启用辅助读取。"},
-    {K::notPermitted, "系统拒绝访问索引。请检查完全磁盘访问授权；管理员权限不保证可以读取。"},
+    {K::notPermitted, "系统拒绝访问索引（Operation not permitted），可能受 AppArmor 或 SELinux "
+                      "等安全策略限制；管理员权限不保证可以读取。"},
     {K::permissionDenied, "索引文件访问被拒绝。请检查管理员授权。"},
     {K::missingIndex, "未找到预期的 locate 索引目录。"},
     {K::timedOut, "读取索引占用超时，请稍后重试。"},

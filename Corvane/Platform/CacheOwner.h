@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The installed application that owns a folder under the home's Library/Caches.
+// The installed application that owns a cache folder of the home.
 struct CacheOwnerApplication
 {
     QString displayName;
@@ -16,7 +16,9 @@ struct CacheOwnerApplication
     bool operator==(const CacheOwnerApplication &other) const = default;
 };
 
-// Only cache folders named like bundle identifiers ("com.apple.Safari") are looked up; the
-// prefix test is plain text, without standardising. Absent for anything it cannot resolve.
+// Folders under Library/Caches named like bundle identifiers ("com.apple.Safari") by the
+// bundle or desktop entry of that identifier; folders under ~/.var/app, ~/.cache and
+// ~/.config by the desktop entry their name stands for (Workspace::desktopApplication). The
+// prefix tests are plain text, without standardising. Absent for anything it cannot resolve.
 std::optional<CacheOwnerApplication> cacheOwnerApplication(const QString &path, const QString &home,
                                                            const Workspace &workspace = Workspace::shared());

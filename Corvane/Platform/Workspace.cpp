@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -140,7 +141,11 @@ Workspace::Roots Workspace::defaultRoots()
     Roots roots;
     roots.applicationFolders << QStringLiteral("/Applications")
                              << Paths::join(HomeFolder::real(), QStringLiteral("Applications"));
-    for (const QString &folder : AppLocations::xdgDataFolders(HomeFolder::real())) {
+    QStringList dataFolders = AppLocations::xdgDataFolders(HomeFolder::real());
+    // A session started without Flatpak's profile script still has its exports.
+    dataFolders << Paths::join(HomeFolder::real(), QStringLiteral(".local/share/flatpak/exports/share"))
+                << QStringLiteral("/var/lib/flatpak/exports/share");
+    for (const QString &folder : dataFolders) {
         const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
         if (!roots.desktopEntryFolders.contains(applications))
             roots.desktopEntryFolders << applications;
@@ -200,7 +205,8 @@ std::optional<QString> Workspace::bundlePath(const QStringList &folders, const Q
     return *found;
 }
 
-bool Workspace::isCurrent(const BundleIndex &index, const QStringList &folders)
+template <typename Index>
+bool Workspace::isCurrent(const Index &index, const QStringList &folders)
 {
     if (index.roots != folders || index.age.elapsed() > indexLifetimeMs)
         return false;
@@ -208,6 +214,111 @@ bool Workspace::isCurrent(const BundleIndex &index, const QStringList &folders)
         if (modificationStamp(stamp.path) != stamp.modified)
             return false;
     return true;
+}
+
+std::optional<QString> Workspace::execProgram(const QString &exec)
+{
+    // Words as the desktop-entry format quotes them: "…" with backslash escapes inside.
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool inWord = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size())
+                word += exec.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                word += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord)
+                words << std::exchange(word, QString());
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+
+    qsizetype at = 0;
+    if (at < words.size() && Paths::lastComponent(words.at(at)) == QLatin1String("env")) {
+        ++at;
+        while (at < words.size()
+               && (words.at(at).startsWith(QLatin1Char('-')) || words.at(at).contains(QLatin1Char('=')))) {
+            // "-u NAME" unsets NAME.
+            if (words.at(at) == QLatin1String("-u") || words.at(at) == QLatin1String("--unset"))
+                ++at;
+            ++at;
+        }
+    }
+    if (at >= words.size())
+        return std::nullopt;
+    const QString program = Paths::lastComponent(words.at(at));
+    // Launchers and interpreters name no application.
+    static const QStringList launchers{
+        QStringLiteral("flatpak"),  QStringLiteral("snap"),       QStringLiteral("sh"),         QStringLiteral("bash"),
+        QStringLiteral("dash"),     QStringLiteral("python"),     QStringLiteral("python3"),    QStringLiteral("perl"),
+        QStringLiteral("java"),     QStringLiteral("sudo"),       QStringLiteral("pkexec"),     QStringLiteral("gio"),
+        QStringLiteral("xdg-open"), QStringLiteral("gtk-launch"), QStringLiteral("kioclient5"),
+    };
+    if (program.isEmpty() || program.startsWith(QLatin1Char('%')) || launchers.contains(program))
+        return std::nullopt;
+    return program;
+}
+
+std::optional<Workspace::Application> Workspace::desktopApplication(const QString &name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList folders = roots().desktopEntryFolders;
+    QMutexLocker locker(&m_desktopLock);
+    if (!m_desktopIndex || !isCurrent(*m_desktopIndex, folders))
+        m_desktopIndex = buildDesktopIndex(folders);
+    const QString key = name.toCaseFolded();
+    for (const QHash<QString, Application> *table :
+         {&m_desktopIndex->byId, &m_desktopIndex->byWindowClass, &m_desktopIndex->byProgram}) {
+        const auto found = table->constFind(key);
+        if (found != table->cend())
+            return *found;
+    }
+    return std::nullopt;
+}
+
+Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
+{
+    DesktopIndex index;
+    index.roots = folders;
+    index.age.start();
+    const auto keep = [](QHash<QString, Application> &table, const QString &name, const Application &application) {
+        if (!name.isEmpty() && !table.contains(name.toCaseFolded()))
+            table.insert(name.toCaseFolded(), application);
+    };
+    for (const QString &folder : folders) {
+        index.stamps.append({folder, modificationStamp(folder)});
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const QString path = entry.absoluteFilePath();
+            const auto fields = desktopEntryFields(path);
+            if (!fields)
+                continue;
+            const QString displayName = fields->value(QStringLiteral("Name"));
+            if (displayName.isEmpty())
+                continue;
+            const Application application{path, displayName};
+            keep(index.byId, entry.completeBaseName(), application);
+            keep(index.byWindowClass, fields->value(QStringLiteral("StartupWMClass")), application);
+            if (const auto program = execProgram(fields->value(QStringLiteral("Exec"))))
+                keep(index.byProgram, *program, application);
+        }
+    }
+    return index;
 }
 
 Workspace::BundleIndex Workspace::buildIndex(const QStringList &folders)

@@ -12,6 +12,7 @@
 // Installed applications by bundle identifier: "X.app" bundles in the application folders
 // (their Contents/Info.plist names the identifier) and, failing that, desktop entries named
 // "<identifier>.desktop" in the XDG applications folders (flatpak-style reverse-DNS ids).
+// Also the desktop application that a folder name stands for (~/.cache/<name>).
 class Workspace
 {
 public:
@@ -31,7 +32,8 @@ public:
     };
 
     // Roots computed on every lookup: /Applications, ~/Applications (the real home) and the
-    // "applications" folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
+    // "applications" folders of $XDG_DATA_HOME and $XDG_DATA_DIRS, then those Flatpak exports
+    // (user, system) that the data folders leave out.
     Workspace();
     explicit Workspace(Roots roots);
     Workspace(const Workspace &) = delete;
@@ -45,6 +47,17 @@ public:
 
     std::optional<Application> application(const QString &bundleIdentifier) const;
     std::optional<QString> applicationPath(const QString &bundleIdentifier) const;
+
+    // The application desktop entry that a folder name stands for, compared without case: an
+    // entry whose id (file name without ".desktop") is the name, else one whose
+    // StartupWMClass is, else one whose Exec program's file name is (launchers such as env,
+    // flatpak or a shell are looked through or not counted). In root order, files by name;
+    // the first entry keeps a name.
+    std::optional<Application> desktopApplication(const QString &name) const;
+
+    // The file name of the program an Exec value runs: its first word, past "env" and its
+    // assignments; nothing for a launcher or interpreter that says nothing of the application.
+    static std::optional<QString> execProgram(const QString &exec);
 
     // The Icon key of an application desktop entry: a theme icon name or an absolute path.
     static std::optional<QString> desktopEntryIcon(const QString &entryPath);
@@ -67,12 +80,28 @@ private:
         QElapsedTimer age;
     };
 
+    struct DesktopIndex
+    {
+        QStringList roots;
+        // Case-folded name → entry, one table per kind of match.
+        QHash<QString, Application> byId;
+        QHash<QString, Application> byWindowClass;
+        QHash<QString, Application> byProgram;
+        QList<FolderStamp> stamps;
+        QElapsedTimer age;
+    };
+
     Roots roots() const;
+    static DesktopIndex buildDesktopIndex(const QStringList &folders);
     std::optional<QString> bundlePath(const QStringList &folders, const QString &identifier) const;
     static BundleIndex buildIndex(const QStringList &folders);
-    static bool isCurrent(const BundleIndex &index, const QStringList &folders);
+    // Either index, built for these folders, none of them changed since, young enough.
+    template <typename Index>
+    static bool isCurrent(const Index &index, const QStringList &folders);
 
     std::optional<Roots> m_roots;
     mutable QMutex m_lock;
     mutable std::optional<BundleIndex> m_index;
+    mutable QMutex m_desktopLock;
+    mutable std::optional<DesktopIndex> m_desktopIndex;
 };

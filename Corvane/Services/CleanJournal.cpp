@@ -43,6 +43,14 @@ PlatformError fileWriteError(int error, const QString &path)
     return PlatformError::fromErrno(error ? error : EIO, PlatformError::FileOperation::write, path);
 }
 
+// A journal's file is the program's own: a failure to start one names the history's folder,
+// which the user can act on.
+PlatformError inFolder(const PlatformError &error, const QString &folder)
+{
+    const PlatformError *posix = error.underlying.get();
+    return fileWriteError(posix && posix->domain == QLatin1String(ErrorDomain::posix) ? int(posix->code) : EIO, folder);
+}
+
 QByteArray line(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -288,13 +296,13 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return Unexpected{fileWriteError(errno, path)};
+        return Unexpected{fileWriteError(errno, folder)};
     // Held while the clean runs, so no other copy of the program recovers a live journal.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(QFile::encodeName(path).constData());
-        return Unexpected{fileWriteError(error, path)};
+        return Unexpected{fileWriteError(error, folder)};
     }
     std::shared_ptr<CleanJournal> journal(new CleanJournal(id, path, fd));
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -305,7 +313,7 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
         first.insert(QStringLiteral("restore"), true);
     if (auto error = journal->writeLine(line(first), true)) {
         journal->discard();
-        return Unexpected{*error};
+        return Unexpected{inFolder(*error, folder)};
     }
     if (const int error = syncFolder(folder)) {
         journal->discard();
@@ -324,7 +332,7 @@ std::optional<PlatformError> CleanJournal::checkWritable(const QString &historyF
     const QByteArray encodedPath = QFile::encodeName(path);
     const int fd = ::open(encodedPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return fileWriteError(errno, path);
+        return fileWriteError(errno, folder);
     int error = 0;
     ssize_t written;
     do
@@ -335,7 +343,7 @@ std::optional<PlatformError> CleanJournal::checkWritable(const QString &historyF
     ::close(fd);
     ::unlink(encodedPath.constData());
     if (error)
-        return fileWriteError(error, path);
+        return fileWriteError(error, folder);
     return std::nullopt;
 }
 

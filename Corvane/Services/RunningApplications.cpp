@@ -231,6 +231,9 @@ std::optional<QString> applicationIDFromExecutable(const QString &executablePath
         {"code", nullptr, "code"},
         {"code-insiders", nullptr, "code-insiders"},
         {"cursor", nullptr, "cursor"},
+        // The desktop search's indexers, owners of their caches.
+        {"tracker-miner-fs-3", nullptr, "tracker-miner-fs-3"},
+        {"baloo_file", nullptr, "baloo_file"},
     };
     if (!executablePath.startsWith(QLatin1Char('/')))
         return std::nullopt;
@@ -402,6 +405,9 @@ const QList<BrowserCacheOwner> &browserCacheOwners()
         {QStringLiteral("/.config/discord"),
          {QStringLiteral("discord"), QStringLiteral("discord_discord"), QStringLiteral("com.discordapp.Discord")}},
         {QStringLiteral("/.config/Microsoft/Microsoft Teams"), {QStringLiteral("teams")}},
+        // The desktop search's caches belong to their indexers.
+        {QStringLiteral("/.cache/tracker3"), {QStringLiteral("tracker-miner-fs-3")}},
+        {QStringLiteral("/.local/share/baloo"), {QStringLiteral("baloo_file")}},
         {QStringLiteral("/.config/teams-for-linux"),
          {QStringLiteral("teams-for-linux"), QStringLiteral("teams-for-linux_teams-for-linux"),
           QStringLiteral("com.github.IsmaelMartinez.teams_for_linux")}},

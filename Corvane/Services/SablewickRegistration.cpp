@@ -66,6 +66,15 @@ std::optional<PlatformError> registerHelper(const Environment &environment)
     return registrationFailure(*error);
 }
 
+std::optional<PlatformError> approveHelper(const Environment &environment)
+{
+    const auto error = SystemdUnits::runPrivileged(environment.run, environment.pkexecPath, environment.systemctlPath,
+                                                   "enable", sablewickSocketUnit);
+    if (!error || (!error->cancelled() && helperStatus(environment) == statusEnabled))
+        return std::nullopt;
+    return registrationFailure(*error);
+}
+
 std::optional<PlatformError> unregisterHelper(const Environment &environment, const Progress &progress)
 {
     if (progress)

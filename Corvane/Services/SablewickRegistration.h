@@ -22,6 +22,10 @@ bool isHelperTrusted(const Environment &environment);
 // The socket unit's status number (SystemdUnits.h).
 int helperStatus(const Environment &environment);
 std::optional<PlatformError> registerHelper(const Environment &environment);
+// The user's approval of a daemon that waits for it: enables the socket unit through the
+// administrator prompt. Fine when that ran or the unit is enabled now; a unit still waiting
+// is the registration failure, a dismissed prompt the user's cancellation.
+std::optional<PlatformError> approveHelper(const Environment &environment);
 std::optional<PlatformError> unregisterHelper(const Environment &environment, const Progress &progress);
 // Registers the daemon when systemd does not know it, then waits (polling) while it awaits
 // approval; fine once it is enabled.

@@ -63,6 +63,11 @@ QList<Entry> entries(const QString &home)
          Paths::standardize(Paths::join(root, QStringLiteral("C/com.apple.Spotlight")))},
         {QStringLiteral("临时数据"), QStringLiteral("DARWIN_USER_TEMP_DIR/../0/com.apple.Spotlight"),
          Paths::standardize(Paths::join(root, QStringLiteral("0/com.apple.Spotlight")))},
+        // Rebuilt by their indexers (tracker-miner-fs-3, baloo_file), which own them while they run.
+        {QStringLiteral("Tracker 3 缓存"), QStringLiteral("~/.cache/tracker3"),
+         Paths::standardize(Paths::join(home, QStringLiteral(".cache/tracker3")))},
+        {QStringLiteral("Baloo 索引"), QStringLiteral("~/.local/share/baloo"),
+         Paths::standardize(Paths::join(home, QStringLiteral(".local/share/baloo")))},
     };
 }
 

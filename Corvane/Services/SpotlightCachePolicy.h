@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// The four folders in which the search indexer keeps per-user caches: two below the home
-// folder, two in the user's private temporary area. These, and only these outside the home
-// folder, may be cleaned.
+// The folders in which the search indexers keep per-user caches: the macOS indexer's four, two
+// below the home folder and two in the user's private temporary area, then the desktop
+// search's rebuildable caches in the home (GNOME's Tracker 3, KDE's Baloo). The private area's
+// two are the only folders outside the home folder that may be cleaned.
 namespace SpotlightCachePolicy {
 
 struct Entry
@@ -31,10 +32,10 @@ QString userTemporaryRoot();
 QString userTemporaryRoot(const std::optional<QString> &runtimeDirectory, const std::optional<QString> &cacheHome,
                           const QString &home);
 
-// The four entries for the given home folder, in display order; computed on every call.
+// The six entries for the given home folder, in display order; computed on every call.
 QList<Entry> entries(const QString &home);
 
-// True when the path, standardised, is one of the four folders or lies below one.
+// True when the path, standardised, is one of the folders or lies below one.
 bool contains(const QString &path, const QString &home);
 
 } // namespace SpotlightCachePolicy

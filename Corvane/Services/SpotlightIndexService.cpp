@@ -195,8 +195,7 @@ RebuildOutcome rebuild(const Environment &environment)
     const auto &result = std::get<ProcessRunResult>(ran);
     const QString diagnostics = QString::fromStdString(processDiagnosticsText(label, result));
     if (result.timedOut)
-        return SpotlightIndexError::make(Kind::operationFailed, "Spotlight 索引操作超时，请检查状态后重试。",
-                                         diagnostics);
+        return SpotlightIndexError::make(Kind::operationFailed, "locate 索引操作超时，请检查状态后重试。", diagnostics);
     if (result.status == 0)
         return std::nullopt;
     if (blank(result.stderrText))

@@ -250,6 +250,13 @@ bool exists(const std::string &path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+bool bootedWithSystemd(const std::string &runFolder)
+{
+    struct stat info
+    { };
+    return ::lstat(runFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool isExecutableFile(const std::string &path)
 {
     struct stat info

@@ -127,6 +127,10 @@ std::optional<std::string> linkTarget(const std::string &link);
 // An executable regular file that `isProtected` accepts, reached by its own path.
 bool executableTrusted(const std::string &path, const std::function<bool(const std::string &path)> &isProtected);
 
+// systemd manages this system: its run folder is there (sd_booted's test). Without it no
+// socket unit can start a daemon.
+bool bootedWithSystemd(const std::string &runFolder = "/run/systemd/system");
+
 // This process runs the installed application: outside Flatpak and snaps, its executable
 // is `applicationPath` and `isProtected` accepts it.
 bool runsInstalledApplication(const Installation &installation);

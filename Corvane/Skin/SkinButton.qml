@@ -79,6 +79,7 @@ T.Button {
             width: active ? control.font.pixelSize + 2 : 0
             height: control.font.pixelSize + 2
             source: "SkinButtonSpinner.qml"
+            onLoaded: item.color = Qt.binding(() => control.foreground)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -8,6 +8,8 @@
 #include "Skin/SkinPalette.h"
 #include "Skin/SkinTexts.h"
 
+#include <QTextLayout>
+
 QColor SkinKit::opaque(const QColor &color)
 {
     QColor c = color;
@@ -101,6 +103,52 @@ int SkinKit::litSegments(double fraction, int count)
 QString SkinKit::compactBytes(qint64 bytes)
 {
     return compactByteString(bytes < 0 ? 0 : quint64(bytes));
+}
+
+namespace {
+
+// The number of lines `text` takes at `width`, broken anywhere.
+int lineCount(const QString &text, const QFont &font, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString keeping(const QString &text, qsizetype kept)
+{
+    const qsizetype head = (kept + 1) / 2;
+    return text.left(head) + QChar(0x2026) + text.right(kept - head);
+}
+
+} // namespace
+
+QString SkinKit::middleElided(const QString &text, const QFont &font, qreal width, int lines)
+{
+    if (width <= 0 || lines < 1)
+        return {};
+    if (lineCount(text, font, width) <= lines)
+        return text;
+    // The most characters kept around the ellipsis that still fit.
+    qsizetype low = 0;
+    qsizetype high = text.size() - 1;
+    while (low < high) {
+        const qsizetype middle = low + (high - low + 1) / 2;
+        if (lineCount(keeping(text, middle), font, width) <= lines)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return keeping(text, low);
 }
 
 QStringList SkinKit::skins()

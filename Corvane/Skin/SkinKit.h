@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -52,6 +53,11 @@ public:
 
     // Short byte text; negative counts read as 0.
     Q_INVOKABLE static QString compactBytes(qint64 bytes);
+
+    // `text` as it fits in at most `lines` lines of `width` in `font`, broken anywhere: whole
+    // when it fits, else shortened in the middle with "…" (a path keeps its start and its
+    // name). Empty for no room.
+    Q_INVOKABLE static QString middleElided(const QString &text, const QFont &font, qreal width, int lines);
 
     // Skins by raw value, in declaration order, with their localized names.
     Q_INVOKABLE static QStringList skins();

@@ -61,9 +61,9 @@ QString moduleCode(SidebarSection section)
     case SidebarSection::rules:
         return QStringLiteral("SCAN.RULES");
     case SidebarSection::spotlight:
-        return QStringLiteral("SPOTLIGHT.MANAGE");
+        return QStringLiteral("LOCATE.INDEX");
     case SidebarSection::timeMachine:
-        return QStringLiteral("TIME.MACHINE");
+        return QStringLiteral("SNAPSHOTS");
     case SidebarSection::aiTools:
         return QStringLiteral("AI.TOOLS");
     case SidebarSection::iphoneBackups:

@@ -501,6 +501,11 @@ Expected<std::shared_ptr<CleanJournal>, QString> CleanController::beginJournal()
     return m_history->beginCleanJournal();
 }
 
+std::optional<QString> CleanController::recordingProblem()
+{
+    return m_history ? m_history->cleanRecordingProblem() : std::nullopt;
+}
+
 Expected<CleanController::JournaledMove, QString> CleanController::beginJournaledMove(CleanController *controller)
 {
     QPointer<CleanController> history = controller;

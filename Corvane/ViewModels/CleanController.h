@@ -136,6 +136,9 @@ public:
     // For pages that move files themselves and write ahead: the journal of a clean about to
     // start (none without a history), or why nothing may move (translated).
     Expected<std::shared_ptr<CleanJournal>, QString> beginJournal();
+    // Why a page's move could not be recorded now (translated), asked before its confirmation;
+    // nothing without a history. beginJournal stays the check that counts.
+    std::optional<QString> recordingProblem();
 
     // A page's own write-ahead move: the journal begun through `controller` (none without one)
     // and the recorder that stores the operation with it.

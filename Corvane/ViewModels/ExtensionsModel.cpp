@@ -77,7 +77,7 @@ void ExtensionsModel::scan()
             m_hasScanned = true;
             m_isScanning = false;
             if (m_items.isEmpty() && !m_note)
-                m_note = QStringLiteral("没有找到可管理的第三方扩展。");
+                m_note = QString::fromUtf8(emptyListingNote);
             emit changed();
         },
         Background::userInitiated);

@@ -62,6 +62,8 @@ public:
     bool isScanning() const { return m_isScanning; }
     bool isWorking() const { return m_isWorking; }
     const std::optional<QString> &note() const { return m_note; }
+    // The note of a listing that found nothing.
+    static constexpr char emptyListingNote[] = "没有找到可管理的第三方扩展。";
     // The last listing could ask no tool: none is installed.
     bool toolMissing() const { return m_toolMissing; }
     // What the last listing could not find (tool paths, the shell's settings schema).

@@ -199,6 +199,15 @@ QString ExtensionsPagePresenter::countText() const
     return formatText(lookup("%lld 个扩展 · %lld 个已启用"), {qint64(items.size()), enabled});
 }
 
+bool ExtensionsPagePresenter::showsNote() const
+{
+    if (!m_model || !m_model->note())
+        return false;
+    // The empty card already says that nothing was found.
+    return !(listState() == QLatin1String("empty")
+             && *m_model->note() == QString::fromUtf8(ExtensionsModel::emptyListingNote));
+}
+
 QString ExtensionsPagePresenter::noteText() const
 {
     return m_model && m_model->note() ? localizedText(*m_model->note()) : QString();

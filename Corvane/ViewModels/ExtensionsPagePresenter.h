@@ -98,7 +98,7 @@ public:
     QString countText() const;
     bool isScanning() const { return m_model && m_model->isScanning(); }
     bool switchesEnabled() const { return m_model && !m_model->isScanning() && !m_model->isWorking(); }
-    bool showsNote() const { return m_model && m_model->note(); }
+    bool showsNote() const;
     QString noteText() const;
     QString shellSourceText() const;
     bool showsUserExtensionsOff() const { return m_model && m_model->userExtensionsDisabled(); }

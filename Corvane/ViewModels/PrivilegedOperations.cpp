@@ -1,5 +1,6 @@
 #include "ViewModels/PrivilegedOperations.h"
 
+#include "Services/ErrorText.h"
 #include "Services/SablewickRegistration.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,13 @@ bool PrivilegedOperations::start(Flow flow, std::function<void(const Result &)> 
         setPhase(phase);
         emit phaseReported(static_cast<int>(phase));
     });
-    task->onFinished([this, done = std::move(done)](const Result &result) {
+    m_approvalFailure.reset();
+    task->onFinished([this, done = std::move(done)](const Result &given) {
+        // Stopped because the approval failed: that failure is the operation's.
+        const Result result = m_approvalFailure && !given && given.error().isTaskCancellation()
+                                  ? Result(Unexpected{*std::exchange(m_approvalFailure, {})})
+                                  : given;
+        m_approvalFailure.reset();
         m_finishedTasks.push_back(std::exchange(m_task, {}));
         m_abandon = {};
         QMetaObject::invokeMethod(
@@ -142,6 +149,13 @@ void PrivilegedOperations::approveHelper()
         return;
     m_approving = true;
     Background::runInBackground(
-        this, [environment = m_environment] { return UninstallAuthorizationClient::registerHelper(environment); },
-        [this](const std::optional<PlatformError> &) { m_approving = false; }, Background::userInitiated);
+        this, [environment = m_environment] { return UninstallAuthorizationClient::approveHelper(environment); },
+        [this](const std::optional<PlatformError> &failure) {
+            m_approving = false;
+            if (!failure || isUserCancellation(*failure) || !m_running || m_phase != Phase::waitingForApproval)
+                return;
+            m_approvalFailure = failure;
+            cancel();
+        },
+        Background::userInitiated);
 }

@@ -55,7 +55,8 @@ public:
     Q_INVOKABLE void cancel();
     // While the running operation waits for the helper's approval: asks the administrator,
     // through the system's own prompt, to let the helper run. The waiting operation notices
-    // the answer by itself; a dismissed prompt leaves it waiting. Nothing otherwise.
+    // an approval by itself; a dismissed prompt leaves it waiting; a failed approval ends it
+    // at once with that failure. Nothing otherwise.
     Q_INVOKABLE void approveHelper();
 
     Phase phase() const { return m_phase; }
@@ -87,6 +88,8 @@ private:
     Phase m_phase = Phase::idle;
     bool m_running = false;
     bool m_approving = false;
+    // Why the approval failed; the running operation, stopped for it, ends with this.
+    std::optional<PlatformError> m_approvalFailure;
     QString m_lastErrorText;
     bool m_lastSucceeded = false;
     std::shared_ptr<CancellationToken> m_cancel;

@@ -7,6 +7,7 @@
 #include "Platform/Paths.h"
 #include "Services/ErrorText.h"
 #include "Services/SablewickRegistration.h"
+#include "Services/SystemdUnits.h"
 #include "ViewModels/PrivilegedOperations.h"
 #include "ViewModels/TrashPageLogic.h"
 
@@ -70,6 +71,9 @@ TrashModel::TrashModel(Environment environment, InitialState initial, QObject *p
                 authorization ? *authorization : UninstallAuthorizationClient::Environment::installed());
         };
     }
+
+    m_systemdRunning =
+        m_environment.systemdRunning ? m_environment.systemdRunning() : SystemdUnits::bootedWithSystemd();
 
     m_entries = initial.items;
     publishRows();

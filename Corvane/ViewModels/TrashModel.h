@@ -146,6 +146,9 @@ public:
         // Whether the privileged path is there (runs off the main thread); empty: the daemon's
         // trust check for the default path, always for a replaced `authorizedDelete`.
         std::function<bool()> privilegedDeletionAvailable;
+        // Whether systemd manages the system, whose socket units start the daemon; empty:
+        // SystemdUnits::bootedWithSystemd.
+        std::function<bool()> systemdRunning;
     };
 
     struct InitialState
@@ -178,6 +181,7 @@ public:
     bool hasScanned() const { return m_hasScanned; }
     bool permissionLimited() const { return m_permissionLimited; }
     bool privilegedDeletionAvailable() const { return m_privilegedDeletionAvailable; }
+    bool systemdRunning() const { return m_systemdRunning; }
     void setPrivilegedDeletionAvailable(bool available);
 
     const QSet<QUuid> &selection() const { return m_selection.ids(); }
@@ -309,6 +313,7 @@ private:
     bool m_hasScanned = false;
     bool m_permissionLimited = false;
     bool m_privilegedDeletionAvailable = true;
+    bool m_systemdRunning = true;
     bool m_isWorking = false;
     TrashStore::RemovalProgress m_progress;
     std::optional<QString> m_lastMessage;

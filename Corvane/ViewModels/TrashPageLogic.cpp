@@ -109,10 +109,15 @@ Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selected
             t("彻底删除")};
 }
 
-QString authorizationNoticeDetail(bool privilegedAvailable)
+QString authorizationNoticeDetail(bool privilegedAvailable, bool systemdRunning)
 {
     if (privilegedAvailable)
         return t("文件仍在废纸篓中，可授权后继续删除。");
+    // Nothing to enable where no systemd starts socket units.
+    if (!systemdRunning)
+        return formatText(t("授权删除需要特权辅助服务 Sablewick，它由 systemd 的套接字单元 %@ 启动；"
+                            "这台电脑没有运行 systemd，无法授权删除。"),
+                          {QString::fromLatin1(sablewickSocketUnit)});
     return formatText(t("授权删除需要特权辅助服务 Sablewick：软件包 %@ 带有它的 systemd 单元 %@ 和 %@。"
                         "请在终端运行 sudo systemctl enable --now %@ 启用它，然后重试。"),
                       {QStringLiteral("corvane"), QString::fromLatin1(sablewickSocketUnit),

@@ -30,6 +30,7 @@ struct PageState
     qint64 selectedBytes = 0;
     bool selectionMatchesPending = false;
     bool privilegedAvailable = true; // the privileged daemon is installed and trusted
+    bool systemdRunning = true;      // systemd, whose socket units start the daemon, runs
     int deletionDone = 0;            // entries finished in the running deletion
     int deletionCount = 0;           // entries in it; 0 when none runs
 };
@@ -71,7 +72,7 @@ Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selected
 QString authorizationNoticeTitle(qsizetype pendingCount);
 // The line under the notice: the offer to authorize, or, without the privileged daemon,
 // how to enable it on this system (its units and the systemctl command).
-QString authorizationNoticeDetail(bool privilegedAvailable);
+QString authorizationNoticeDetail(bool privilegedAvailable, bool systemdRunning = true);
 // "%lld 项", the count under the summary card's figure.
 QString itemCountText(qsizetype count);
 

@@ -107,7 +107,9 @@ void TrashPagePresenter::refresh()
         state.selectedBytes = model->selectedBytes();
         state.deletionDone = model->deletionDone();
         state.deletionCount = model->deletionCount();
-        state.privilegedAvailable = model->privilegedDeletionAvailable();
+        // Without systemd no socket unit starts the daemon, trusted or not.
+        state.systemdRunning = model->systemdRunning();
+        state.privilegedAvailable = model->privilegedDeletionAvailable() && state.systemdRunning;
         pending = urlsOf(model->authorizationItems());
         state.selectionMatchesPending =
             TrashPage::selectionMatchesPendingAuthorization(pending, urlsOf(model->selectedItems()));

@@ -93,7 +93,7 @@ public:
     bool showsReviewButton() const { return !m_state.selectionMatchesPending && m_state.privilegedAvailable; }
     QString authorizationNoticeDetail() const
     {
-        return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable);
+        return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable, m_state.systemdRunning);
     }
     bool showsFinderHint() const { return m_failedCount > 0; }
     QString message() const { return m_message; }

@@ -181,6 +181,11 @@ void UninstallerDetailPresenter::requestUninstall()
 {
     if (!uninstallEnabled() || m_confirming)
         return;
+    // Refused before the confirmation; the page behind says why.
+    if (m_page && m_page->refusesWithoutHistory()) {
+        m_page->closeDetails();
+        return;
+    }
     m_confirming = true;
     emit confirmingChanged();
 }

@@ -424,9 +424,23 @@ void UninstallerPagePresenter::toggleLeftover(const QString &leftoverID)
         m_model->toggle(leftoverID);
 }
 
+bool UninstallerPagePresenter::refusesWithoutHistory()
+{
+    if (m_mode != appsMode || !m_cleanController || !m_model)
+        return false;
+    const auto problem = m_cleanController->recordingProblem();
+    if (!problem)
+        return false;
+    m_model->refuse(*problem);
+    return true;
+}
+
 void UninstallerPagePresenter::requestUninstall()
 {
     if (!actionEnabled() || m_confirming)
+        return;
+    // Like the junk clean: a move the history cannot record is refused before it is confirmed.
+    if (refusesWithoutHistory())
         return;
     m_confirming = true;
     emit confirmingChanged();

@@ -198,7 +198,10 @@ public:
     Q_INVOKABLE void rescan();
     Q_INVOKABLE void selectApp(const QString &appID);
     Q_INVOKABLE void toggleLeftover(const QString &leftoverID);
+    // Opens the confirmation; when the history cannot record the move, says why instead.
     Q_INVOKABLE void requestUninstall();
+    // Says in the status line why no move may start now (the history cannot record it).
+    bool refusesWithoutHistory();
     Q_INVOKABLE void cancelConfirmation();
     // Closes the confirmation and starts the uninstall (through the daemon after a
     // permission refusal); refused while a clean, restore or another uninstall runs, with

@@ -122,6 +122,9 @@ QString UpdatesPagePresenter::foldersText() const
     QStringList roots;
     for (const QString &root : m_model->folders().roots)
         roots.append(Paths::isStrictlyInside(root, home) ? QStringLiteral("~") + root.mid(home.size()) : root);
+    // Flatpak is asked about both of its installations.
+    roots.append(formatText(lookup("Flatpak 安装（%@）"), {QStringLiteral("~/.local/share/flatpak") + lookup("、")
+                                                           + QStringLiteral("/var/lib/flatpak")}));
     return formatText(lookup("查找位置：%@"), {roots.join(lookup("、"))});
 }
 

@@ -366,8 +366,12 @@ TEST_F(CleanJournalTest, AnUnwritableHistoryFolderRefusesTheJournal)
     if (child == 0) {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(2);
+        // Both refusals name the history's folder, not a file of the program's own.
         const auto journal = CleanJournal::begin(historyFile);
-        ::_exit(journal ? 0 : 1);
+        const auto probe = CleanJournal::checkWritable(historyFile);
+        if (journal || !probe)
+            ::_exit(0);
+        ::_exit(journal.error().filePath == folder && probe->filePath == folder ? 1 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

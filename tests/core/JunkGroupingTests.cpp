@@ -125,6 +125,30 @@ TEST_F(Grouping, KeysAndTitlesByCategoryAndPlace)
     }
 }
 
+// On Linux the caches of one installed application, in ~/.cache and ~/.config alike, form its
+// group; a folder no desktop entry stands for stays with its rule.
+TEST(LinuxGrouping, CachesOfAKnownApplicationShareItsGroup)
+{
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    const QString entry = share.path() + "/code.desktop";
+    ModelsFixtures::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Code\nStartupWMClass=Code\n"
+                                     "Exec=/usr/share/code/code %F\n");
+    const Workspace workspace(Workspace::Roots{{}, {share.path()}});
+    const QString linuxHome = QStringLiteral("/home/u");
+    const QList<JunkItem> items{
+        item("/home/u/.config/Code/Cache", JunkCategory::cache, 5, "cache.electron", "Electron 缓存"),
+        item("/home/u/.cache/thumbnails/large", JunkCategory::cache, 100, "cache.thumbnails", "缩略图缓存"),
+        item("/home/u/.cache/code/CachedData", JunkCategory::cache, 7, "cache.generic", "应用缓存"),
+        item("/home/u/.config/Code/logs", JunkCategory::log, 3, "log.electron", "Electron 日志"),
+    };
+    const auto groups = JunkGroup::groups(items, JunkSorting::size, linuxHome, workspace);
+    ASSERT_EQ(ids(groups), QStringList({"rule:cache.thumbnails", "app:" + entry, "rule:log.electron"}));
+    EXPECT_EQ(groups[1].title, "Code");
+    EXPECT_EQ(names(groups[1].items), QStringList({"CachedData", "Cache"}));
+    EXPECT_EQ(groups[0].title, "缩略图缓存");
+}
+
 TEST_F(Grouping, CachesOfOneFolderShareAGroupAcrossRules)
 {
     const QList<JunkItem> items{

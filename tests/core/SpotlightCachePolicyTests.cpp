@@ -85,7 +85,7 @@ TEST_F(SpotlightCachePolicyTest, EntriesInDisplayOrder)
     PolicyScopedEnvironment runtimeEnv("XDG_RUNTIME_DIR", runtime);
     PolicyScopedEnvironment cacheEnv("XDG_CACHE_HOME", std::nullopt);
     const auto entries = SpotlightCachePolicy::entries(home + QStringLiteral("/"));
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0], (SpotlightCachePolicy::Entry{QStringLiteral("Spotlight 缓存"),
                                                        QStringLiteral("~/Library/Caches/com.apple.Spotlight"),
                                                        home + QStringLiteral("/Library/Caches/com.apple.Spotlight")}));
@@ -97,6 +97,12 @@ TEST_F(SpotlightCachePolicyTest, EntriesInDisplayOrder)
     EXPECT_EQ(entries[3], (SpotlightCachePolicy::Entry{QStringLiteral("临时数据"),
                                                        QStringLiteral("DARWIN_USER_TEMP_DIR/../0/com.apple.Spotlight"),
                                                        runtime + QStringLiteral("/0/com.apple.Spotlight")}));
+    EXPECT_EQ(entries[4],
+              (SpotlightCachePolicy::Entry{QStringLiteral("Tracker 3 缓存"), QStringLiteral("~/.cache/tracker3"),
+                                           home + QStringLiteral("/.cache/tracker3")}));
+    EXPECT_EQ(entries[5],
+              (SpotlightCachePolicy::Entry{QStringLiteral("Baloo 索引"), QStringLiteral("~/.local/share/baloo"),
+                                           home + QStringLiteral("/.local/share/baloo")}));
 }
 
 TEST_F(SpotlightCachePolicyTest, FallsBackToTheHomeCacheWithoutAPrivateRuntimeFolder)
@@ -134,6 +140,11 @@ TEST_F(SpotlightCachePolicyTest, Containment)
         {runtime + QStringLiteral("/C"), false},
         {QStringLiteral("/tmp/C/com.apple.Spotlight"), false},
         {QStringLiteral("/C/com.apple.Spotlight"), false},
+        {home + QStringLiteral("/.cache/tracker3/files/meta.db"), true},
+        {home + QStringLiteral("/.cache/tracker3x"), false},
+        {home + QStringLiteral("/.cache"), false},
+        {home + QStringLiteral("/.local/share/baloo"), true},
+        {QStringLiteral("/other/.cache/tracker3"), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SpotlightCachePolicy::contains(c.path, home), c.contained) << c.path.toStdString();

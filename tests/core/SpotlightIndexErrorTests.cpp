@@ -31,7 +31,9 @@ TEST(SpotlightIndexError, EveryStatusCodeKeepsTheDiagnostics)
         {1, Kind::operationFailed, "无法读取 locate 索引占用。"},
         {2, Kind::busy, "辅助读取正在忙，请稍后重试。"},
         {3, Kind::versionMismatch, "辅助程序版本不匹配，请停用后重新启用辅助读取。"},
-        {4, Kind::notPermitted, "系统拒绝访问索引。请检查完全磁盘访问授权；管理员权限不保证可以读取。"},
+        {4, Kind::notPermitted,
+         "系统拒绝访问索引（Operation not permitted），可能受 AppArmor 或 SELinux "
+         "等安全策略限制；管理员权限不保证可以读取。"},
         {5, Kind::permissionDenied, "索引文件访问被拒绝。请检查管理员授权。"},
         {6, Kind::missingIndex, "未找到预期的 locate 索引目录。"},
         {7, Kind::timedOut, "读取索引占用超时，请稍后重试。"},

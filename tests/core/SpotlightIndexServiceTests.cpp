@@ -315,7 +315,7 @@ TEST(SpotlightIndexRebuild, PkexecOutcomes)
         {"refused with a message", "echo 'Error executing command: Not authorized' >&2\nexit 127\n",
          failure("Error executing command: Not authorized\n")},
         {"failed without a message", "echo >&2\nexit 1\n", failure("locate 索引操作失败。")},
-        {"hangs", "sleep 30\n", failure("Spotlight 索引操作超时，请检查状态后重试。"), true},
+        {"hangs", "sleep 30\n", failure("locate 索引操作超时，请检查状态后重试。"), true},
     };
     for (const Case &c : cases) {
         Service::Environment environment = Service::Environment::installed();

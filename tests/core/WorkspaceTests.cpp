@@ -173,6 +173,89 @@ TEST_F(WorkspaceLookup, CacheOwnerNeedsABundleIdentifierFolderUnderTheHomeCaches
         EXPECT_EQ(cacheOwnerApplication(QString::fromUtf8(path), home, workspace), std::nullopt) << path;
 }
 
+TEST(Workspace, ExecProgramNamesTheApplicationItRuns)
+{
+    const struct
+    {
+        const char *exec;
+        std::optional<QString> program;
+    } cases[] = {
+        {"gnome-maps %U", QStringLiteral("gnome-maps")},
+        {"/usr/bin/code --unity-launch %F", QStringLiteral("code")},
+        {"\"/opt/My App/bin/my-app\" --new-window", QStringLiteral("my-app")},
+        {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/firefox_firefox.desktop /snap/bin/firefox %u",
+         QStringLiteral("firefox")},
+        {"env -u SESSION_MANAGER GDK_BACKEND=x11 slack", QStringLiteral("slack")},
+        {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=gnome-maps org.gnome.Maps", std::nullopt},
+        {"sh -c \"exec tool\"", std::nullopt},
+        {"python3 /opt/thing/main.py", std::nullopt},
+        {"env", std::nullopt},
+        {"", std::nullopt},
+        {"%U", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Workspace::execProgram(QString::fromUtf8(c.exec)), c.program) << c.exec;
+}
+
+TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
+{
+    ModelsFixtures::writeFile(m_desktop + "/org.gnome.Maps.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Maps\nIcon=org.gnome.Maps\n"
+                              "Exec=gnome-maps %U\n");
+    ModelsFixtures::writeFile(m_desktop + "/code.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Visual Studio Code\nStartupWMClass=Code\n"
+                              "Exec=/usr/share/code/code --unity-launch %F\n");
+    ModelsFixtures::writeFile(
+        m_desktop + "/org.videolan.VLC.desktop",
+        "[Desktop Entry]\nType=Application\nName=VLC\nExec=/usr/bin/vlc --started-from-file %U\n");
+    // A Flatpak export runs flatpak, which names no application folder.
+    ModelsFixtures::writeFile(m_desktop + "/org.example.Viewer.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Viewer\n"
+                              "Exec=/usr/bin/flatpak run --branch=stable org.example.Viewer\n");
+    ModelsFixtures::writeFile(m_desktop + "/gone.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
+    ageFolder(m_desktop);
+    const Workspace workspace(roots());
+    const QString home = "/home/u";
+    const CacheOwnerApplication code{"Visual Studio Code", m_desktop + "/code.desktop"};
+    const CacheOwnerApplication vlc{"VLC", m_desktop + "/org.videolan.VLC.desktop"};
+    const CacheOwnerApplication viewer{"Viewer", m_desktop + "/org.example.Viewer.desktop"};
+    const CacheOwnerApplication maps{"Maps", m_desktop + "/org.gnome.Maps.desktop"};
+
+    const struct
+    {
+        const char *path;
+        std::optional<CacheOwnerApplication> owner;
+    } cases[] = {
+        {"/home/u/.cache/code/x", code},             // the entry's id
+        {"/home/u/.config/Code/Cache/data_0", code}, // its window class, whatever the case
+        {"/home/u/.cache/vlc/art", vlc},             // its program
+        {"/home/u/.cache/gnome-maps", maps},
+        {"/home/u/.var/app/org.example.Viewer/cache/x", viewer}, // a Flatpak id
+        {"/home/u/.var/app/org.gnome.Maps/cache", maps},
+        {"/home/u/.cache/flatpak/x", std::nullopt}, // the launcher is no owner
+        {"/home/u/.cache/gone/x", std::nullopt},    // a hidden entry counts for nothing
+        {"/home/u/.cache/unknown-tool/x", std::nullopt},
+        {"/home/u/.cache/", std::nullopt},
+        {"/home/u/.cache", std::nullopt},
+        {"/home/u/.local/share/vlc", std::nullopt}, // not a folder named after its owner
+        {"/home/v/.cache/vlc/art", std::nullopt},   // another user's home
+        {"/home/u/.var/app/", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cacheOwnerApplication(QString::fromUtf8(c.path), home, workspace), c.owner) << c.path;
+    EXPECT_EQ(cacheOwnerApplication("/home/u/.cache/vlc", "/home/u/", workspace), vlc);
+
+    // An entry installed later is found; one removed is gone.
+    EXPECT_EQ(cacheOwnerApplication("/home/u/.cache/later/x", home, workspace), std::nullopt);
+    ModelsFixtures::writeFile(m_desktop + "/later.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Later\nExec=later\n");
+    ASSERT_TRUE(QFile::remove(m_desktop + "/code.desktop"));
+    EXPECT_EQ(cacheOwnerApplication("/home/u/.cache/later/x", home, workspace),
+              (CacheOwnerApplication{"Later", m_desktop + "/later.desktop"}));
+    EXPECT_EQ(cacheOwnerApplication("/home/u/.config/Code/Cache", home, workspace), std::nullopt);
+}
+
 TEST(Workspace, DefaultRootsFollowTheRealHomeAndXdgFolders)
 {
     HomeFolder::ScopedOverride home("/home/tester");
@@ -184,7 +267,7 @@ TEST(Workspace, DefaultRootsFollowTheRealHomeAndXdgFolders)
     EXPECT_EQ(roots.applicationFolders, QStringList({"/Applications", "/home/tester/Applications"}));
     EXPECT_EQ(roots.desktopEntryFolders,
               QStringList({"/home/tester/.local/share/applications", "/var/lib/flatpak/exports/share/applications",
-                           "/usr/share/applications"}));
+                           "/usr/share/applications", "/home/tester/.local/share/flatpak/exports/share/applications"}));
     savedHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", savedHome);
     savedDirs.isNull() ? qunsetenv("XDG_DATA_DIRS") : qputenv("XDG_DATA_DIRS", savedDirs);
 }

@@ -110,7 +110,8 @@ TestCase {
         compare(findChild(host.page, "extensionsView.loading").visible, loading)
         compare(findChild(host.page, "extensionsView.empty").visible, !loading)
         compare(findChild(host.page, "extensionsView.emptyReason").visible, data.reason)
-        compare(findChild(host.page, "extensionsView.note").visible, !loading)
+        // The empty card says that nothing was found; no note repeats it below.
+        compare(findChild(host.page, "extensionsView.note").visible, false)
         if (data.reason)
             verify(findChild(host.page, "extensionsView.emptyReason").text.indexOf("/usr/bin/pluginkit") >= 0)
     }

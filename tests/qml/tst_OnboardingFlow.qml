@@ -84,7 +84,7 @@ Item {
             compare(model.fdaState, "granted")
             compare(part("onboardingPermission.stateTitle").text, "主文件夹可读取")
             verify(!part("onboardingPermission.stateNote").visible, "no fallback note beside a readable home")
-            verify(!part("onboardingPermission.openSettings").visible, "no settings pane on Linux")
+            verify(!part("onboardingPermission.openSettings"), "no settings pane on Linux")
             verify(!part("onboardingPermission.restartHint").visible)
             compare(part("onboardingHeader.dot1").width, 24)
             compare(part("onboardingHeader.dot0").width, 7)

@@ -134,7 +134,7 @@ TestCase {
         const view = holder.view
         const clean = control(view, "spotlightView.clean")
         verify(clean.enabled)
-        mouseClick(control(view, "spotlightView.row.扩展缓存"))
+        mouseClick(control(view, "spotlightView.row.Tracker 3 缓存"))
         tryCompare(control(view, "spotlightView.selection"), "text", Texts.f("已选 %lld / %lld 项", [1, 2]))
         mouseClick(clean)
         tryCompare(view.cleanAlert, "presented", true)

@@ -192,6 +192,7 @@ TEST_F(ExtensionsPage, EmptyListingsSayWhy)
     appearAndWait();
     EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
     EXPECT_EQ(presenter.noteText(), QStringLiteral("没有找到可管理的第三方扩展。"));
+    EXPECT_FALSE(presenter.showsNote()) << "the empty card says it already";
     EXPECT_TRUE(presenter.emptyReason().isEmpty());
 
     tool->listing.toolMissing = true;

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <future>
+#include <thread>
 
 using Phase = UninstallAuthorizationPhase;
 
@@ -234,4 +235,78 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         EXPECT_EQ(results, 0);
         EXPECT_EQ(rig.operationsSent(), 0);
     }
+}
+
+// Approving the waiting helper: a refusal ends the operation at once with its reason, a
+// dismissed prompt keeps it waiting, an approval lets it go on.
+TEST(PrivilegedOperations, ApprovingTheWaitingHelper)
+{
+    SablewickRig rig;
+    const std::string bundle = rig.bundle("Tool.app");
+    // Enabled but not active: the daemon waits for approval; each pause lasts until the unit
+    // turns active or the operation is stopped.
+    rig.setStatus("enabled", "inactive");
+    rig.environment.approvalMaxPolls = 1 << 30;
+    rig.environment.sleep = [active = rig.state + "/active"](std::chrono::milliseconds,
+                                                             const CancellationToken *cancel) {
+        while (!(cancel && cancel->isCancelled()) && readWholeFile(active) != std::optional<std::string>("active\n"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !(cancel && cancel->isCancelled());
+    };
+    const auto pkexecCalls = [&rig] {
+        const std::string calls = rig.calls("pkexec");
+        return std::count(calls.begin(), calls.end(), '\n');
+    };
+    const auto start = [&](PrivilegedOperations &operations, std::optional<PrivilegedOperations::MoveResult> &result) {
+        EXPECT_TRUE(
+            operations.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                       [&result](const PrivilegedOperations::MoveResult &moved) { result = moved; }));
+        EXPECT_TRUE(waitFor([&] { return operations.phase() == Phase::waitingForApproval; }));
+    };
+
+    struct Case
+    {
+        const char *name;
+        int exit;
+        const char *failure;
+    };
+    const Case refusals[] = {
+        {"systemctl enable fails", 1, "辅助服务注册失败。"},
+        {"not authorized", 127, "辅助服务注册失败。"},
+    };
+    for (const Case &c : refusals) {
+        SCOPED_TRACE(c.name);
+        rig.setExit("pkexec", c.exit);
+        PrivilegedOperations operations(rig.environment);
+        std::optional<PrivilegedOperations::MoveResult> result;
+        start(operations, result);
+        operations.approveHelper();
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+        ASSERT_FALSE(result->hasValue());
+        EXPECT_EQ(result->error().localizedDescription, QString::fromUtf8(c.failure));
+        EXPECT_EQ(operations.lastErrorText(), QString::fromUtf8(c.failure));
+        EXPECT_FALSE(operations.isBusy());
+        EXPECT_EQ(rig.operationsSent(), 0);
+    }
+
+    // Dismissed: silent, still waiting; approved afterwards: the move goes on and succeeds.
+    rig.setExit("pkexec", 126);
+    PrivilegedOperations operations(rig.environment);
+    std::optional<PrivilegedOperations::MoveResult> result;
+    start(operations, result);
+    const auto before = pkexecCalls();
+    operations.approveHelper();
+    // A second prompt starts only once the first answer has been taken in; a request while
+    // one is open is ignored.
+    ASSERT_TRUE(waitFor([&] {
+        operations.approveHelper();
+        return pkexecCalls() == before + 2;
+    }));
+    EXPECT_FALSE(result) << "dismissed twice, still waiting";
+    // Approved by the administrator elsewhere: the unit turns active.
+    writeWholeFile(rig.state + "/active", "active\n");
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->hasValue()) << "the dismissed prompt did not end the operation: "
+                                    << diagnosticErrorText(result->error()).toStdString();
+    EXPECT_EQ(rig.operationsSent(), 1);
 }

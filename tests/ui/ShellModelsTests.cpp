@@ -378,20 +378,13 @@ TEST(ShellNavigator, EverySectionHasItsPage)
         EXPECT_EQ(Navigator::route(section).section, section);
         navigator.setSelection(section);
         EXPECT_EQ(navigator.pageType(), QLatin1String(page));
-        // A page that is not built yet shows the placeholder, which names the section.
-        if (navigator.isPlaceholder()) {
-            EXPECT_EQ(navigator.pageUrl(), Navigator::placeholderUrl());
-            EXPECT_EQ(navigator.pageInputs(), QList<Navigator::Input>{Navigator::Input::section});
-        } else {
-            EXPECT_EQ(navigator.pageUrl(), Navigator::pageFile(navigator.pageType()));
-        }
+        EXPECT_EQ(navigator.pageUrl(), Navigator::pageFile(navigator.pageType()));
         const bool kept = section == SidebarSection::trash || section == SidebarSection::spotlight
                           || section == SidebarSection::timeMachine || section == SidebarSection::aiTools
                           || section == SidebarSection::iphoneBackups;
         EXPECT_EQ(Navigator::route(section).keepsModel, kept);
     }
-    EXPECT_TRUE(Navigator::placeholderUrl().isValid());
-    // Every page of the table is built, so none falls back to the placeholder.
+    // Every page of the table is built.
     for (const Navigator::Route &route : Navigator::routes()) {
         SCOPED_TRACE(route.pageType);
         const QUrl file = Navigator::pageFile(QString::fromLatin1(route.pageType));
@@ -504,13 +497,6 @@ TEST(ShellNavigator, PagePropertiesAreTypedValuesByInputName)
     const QVariant scan = overview.value(QStringLiteral("scanController"));
     EXPECT_EQ(scan.metaType(), QMetaType::fromType<ScanController *>());
     EXPECT_EQ(scan.value<ScanController *>(), nullptr);
-
-    // A page not built yet gets its section.
-    navigator.setSelection(SidebarSection::mailAttachments);
-    if (navigator.isPlaceholder()) {
-        const QVariantMap placeholder = navigator.pageProperties();
-        EXPECT_EQ(placeholder, QVariantMap({{QStringLiteral("section"), QStringLiteral("mailAttachments")}}));
-    }
 
     // Without a context every shared input is a typed null.
     Navigator alone;

@@ -239,10 +239,6 @@ TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
         nav->setSelectionText(raw);
         QQuickItem *shown = page();
         ASSERT_TRUE(shown);
-        if (nav->isPlaceholder()) {
-            EXPECT_EQ(shown->objectName(), QStringLiteral("placeholderPage"));
-            EXPECT_EQ(shown->property("section").toString(), raw);
-        }
         // Every input arrives, typed, under the page's property of that name.
         for (const Navigator::Input input : nav->pageInputs()) {
             const QByteArray name = Navigator::inputName(input).toLatin1();
@@ -268,9 +264,6 @@ TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
     click(find("sidebar.row.history"));
     EXPECT_EQ(nav->selectionText(), QStringLiteral("history"));
     ASSERT_TRUE(page());
-    if (nav->isPlaceholder()) {
-        EXPECT_EQ(page()->property("section").toString(), QStringLiteral("history"));
-    }
 }
 
 // The uninstaller's apps and packages come from the navigator, new for each showing of the page.

@@ -1,10 +1,12 @@
 #include "Skin/SkinGeometry.h"
 #include "Skin/SkinPainters.h"
+#include "Skin/SkinKit.h"
 #include "Skin/SkinSurface.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -681,4 +683,47 @@ TEST(SkinGeometry, PopoverGoesBesideItsRowNeverOverIt)
     }
     // Taller than the window: pinned at the top margin.
     EXPECT_EQ(SkinGeometry::popoverPosition(QRectF(100, 100, 100, 20), QSizeF(280, 900), window, 8, 8).y(), 8);
+}
+
+// A path shortened to two lines keeps its start and its name around one ellipsis, and fits.
+TEST(SkinKitText, MiddleElidedPathsFitTheirLines)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(11);
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QString(30, QLatin1Char('x')));
+    const auto lines = [&](const QString &text) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+        return count;
+    };
+
+    const QString shortPath = QStringLiteral("/Applications/Tool.app");
+    EXPECT_EQ(SkinKit::middleElided(shortPath, font, width, 2), shortPath);
+    const QString twoLines = QStringLiteral("/home/someone/Applications/Tool-x86_64.AppImage");
+    ASSERT_EQ(lines(twoLines), 2);
+    EXPECT_EQ(SkinKit::middleElided(twoLines, font, width, 2), twoLines) << "fits as it is";
+
+    const QString longPath =
+        QStringLiteral("/home/someone/.local/share/flatpak/app/org.example.SomeLongApplicationName/current/active");
+    const QString shown = SkinKit::middleElided(longPath, font, width, 2);
+    EXPECT_LE(lines(shown), 2);
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1);
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    EXPECT_TRUE(longPath.startsWith(shown.left(cut)));
+    EXPECT_TRUE(longPath.endsWith(shown.mid(cut + 1)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("active")));
+    EXPECT_GT(shown.size(), 40) << "as much as two lines hold";
+
+    EXPECT_TRUE(SkinKit::middleElided(longPath, font, 0, 2).isEmpty());
+    EXPECT_TRUE(SkinKit::middleElided(longPath, font, width, 0).isEmpty());
 }

@@ -592,4 +592,31 @@ TEST(SpotlightModelCaches, MeasuresAndMovesTheFixtureCachesToItsTrash)
     EXPECT_TRUE(model.entries().isEmpty());
 }
 
+// On a Linux home the desktop search's caches are listed where they exist, after the macOS ones.
+TEST(SpotlightModelCaches, ListsTheDesktopSearchCachesThatExist)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    ScopedEnvironmentVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
+    const QString tracker = home.path() + "/.cache/tracker3";
+    ASSERT_TRUE(QDir().mkpath(tracker + "/files"));
+    ASSERT_TRUE(writeWholeFile((tracker + "/files/meta.db").toStdString(), std::string(8192, 'x')));
+    // Baloo's folder is not there: no entry for it.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/.local/share"));
+
+    Model::Environment environment;
+    environment.home = home.path();
+    Model model(environment);
+    model.scanCaches();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanning() && model.hasScannedCaches(); }));
+    ASSERT_EQ(model.entries().size(), 1);
+    const SpotlightCacheRow &row = model.entries()[0];
+    EXPECT_EQ(row.title, localizedText(QStringLiteral("Tracker 3 缓存")));
+    EXPECT_EQ(row.detail, QStringLiteral("~/.cache/tracker3"));
+    EXPECT_EQ(row.url, tracker);
+    EXPECT_GE(row.bytes, 8192);
+    EXPECT_TRUE(model.allSelected());
+}
+
 } // namespace

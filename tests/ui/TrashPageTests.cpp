@@ -36,7 +36,7 @@ struct TrashRig
     TrashModel::AuthorizedDeleteDone done;
     std::unique_ptr<TrashModel> model;
 
-    explicit TrashRig(TrashModel::InitialState initial = {})
+    explicit TrashRig(TrashModel::InitialState initial = {}, bool systemd = true)
     {
         QDir().mkpath(root.filePath(QStringLiteral("files")));
         TrashModel::Environment environment;
@@ -48,6 +48,7 @@ struct TrashRig
                 done = std::move(answer);
                 return std::function<void()>([this] { ++cancels; });
             };
+        environment.systemdRunning = [systemd] { return systemd; };
         model = std::make_unique<TrashModel>(environment, std::move(initial));
     }
     ~TrashRig()
@@ -468,6 +469,24 @@ TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSel
     EXPECT_FALSE(presenter.showsAuthorize());
     EXPECT_FALSE(presenter.authorizationNoticeDetail().contains(QStringLiteral("签名")));
     trash.setPrivilegedDeletionAvailable(true);
+
+    // Without systemd no socket unit can start the daemon: the notice says so and offers no
+    // command and no privileged path.
+    {
+        TrashRig bare(listed, false);
+        TrashPagePresenter alone;
+        alone.setModel(bare.model.get());
+        bare.model->setAuthorizationItems({a});
+        alone.toggle(uuidText(a.id));
+        nextTurn();
+        EXPECT_TRUE(alone.showsAuthorizationNotice());
+        EXPECT_FALSE(alone.showsReviewButton());
+        EXPECT_FALSE(alone.showsAuthorize());
+        EXPECT_EQ(alone.authorizationNoticeDetail(),
+                  QStringLiteral(
+                      "授权删除需要特权辅助服务 Sablewick，它由 systemd 的套接字单元 "
+                      "com.quellmarch.corva.sablewick.socket 启动；这台电脑没有运行 systemd，无法授权删除。"));
+    }
     presenter.selectAll();
     nextTurn();
 

@@ -637,3 +637,52 @@ TEST(UninstallerPagePresenter, AConfirmationRefusedWhileACleanRunsSaysWhy)
 }
 
 } // namespace
+
+// Like the junk clean, an uninstall that the history cannot record is refused before its
+// confirmation, from the page and from the detail sheet, and the reason names the history's
+// folder, not a file of the program's own.
+TEST(UninstallerPagePresenter, AHistoryThatCannotBeWrittenRefusesBeforeTheConfirmation)
+{
+    UninstallerRig rig;
+    ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+    QTemporaryDir scratch;
+    // The history's folder is taken by a file (this holds for root too).
+    const QString blocker = scratch.filePath("Corvane");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    JunkEnvironment junk;
+    junk.historyFileURL = blocker + "/operations.json";
+    JunkModels junkModels(junk);
+    auto *models = new UninstallerPageModels(new UninstallerModel(rig.environment), new CLIPackageModel());
+    std::unique_ptr<UninstallerPageModels> owner(models);
+    UninstallerPagePresenter presenter;
+    presenter.setModels(models);
+    presenter.setCleanController(&junkModels.clean);
+    UninstallerModel &model = *models->apps();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned(); }));
+    presenter.selectApp(rig.system + "/Tool.app");
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    ASSERT_TRUE(presenter.actionEnabled());
+
+    presenter.requestUninstall();
+    EXPECT_FALSE(presenter.confirming());
+    EXPECT_TRUE(model.lastMessageIsError());
+    EXPECT_TRUE(model.lastMessageText().startsWith("清理历史无法写入，未移动任何文件："))
+        << model.lastMessageText().toStdString();
+    EXPECT_TRUE(model.lastMessageText().contains("“Corvane”")) << model.lastMessageText().toStdString();
+    EXPECT_FALSE(model.lastMessageText().contains(".journal"));
+    EXPECT_FALSE(model.lastMessageText().contains(".probe"));
+
+    model.refuse(QString());
+    presenter.openDetails(rig.system + "/Tool.app");
+    UninstallerDetailPresenter sheet;
+    sheet.setPage(&presenter);
+    sheet.requestUninstall();
+    EXPECT_FALSE(sheet.confirming());
+    EXPECT_FALSE(presenter.showsDetails());
+    EXPECT_TRUE(model.lastMessageText().startsWith("清理历史无法写入，未移动任何文件："));
+    EXPECT_FALSE(model.isWorking());
+    EXPECT_TRUE(QFile::exists(rig.system + "/Tool.app"));
+}

@@ -146,7 +146,9 @@ TEST(UpdatesPage, CheckListsNewerVersionsAndNamesUnreadableFeeds)
     EXPECT_EQ(presenter.statusText(), QStringLiteral("尚未检查"));
     EXPECT_FALSE(presenter.showsAppStore());
     EXPECT_TRUE(presenter.canCheck());
-    EXPECT_EQ(presenter.foldersText(), QStringLiteral("查找位置：") + apps);
+    EXPECT_EQ(presenter.foldersText(),
+              QStringLiteral("查找位置：") + apps
+                  + QStringLiteral("、Flatpak 安装（~/.local/share/flatpak、/var/lib/flatpak）"));
 
     presenter.check();
     presenter.check(); // running: ignored

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -69,7 +68,7 @@ ColumnLayout {
                 id: buttons
                 spacing: 8
 
-                BusyIndicator {
+                SkinSpinner {
                     visible: bar.presenter.isVerifying
                     running: visible
                     implicitWidth: 16

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -118,7 +117,7 @@ Item {
         width: Math.min(parent.width - 60, 460)
         spacing: 12
 
-        BusyIndicator {
+        SkinSpinner {
             running: card.state === "scanning"
             implicitWidth: 32
             implicitHeight: 32

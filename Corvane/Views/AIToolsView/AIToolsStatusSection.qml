@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -30,7 +29,7 @@ ColumnLayout {
                 spacing: 10
                 Layout.margins: 15
                 Layout.bottomMargin: 0
-                BusyIndicator {
+                SkinSpinner {
                     running: section.scanning
                     implicitWidth: 16
                     implicitHeight: 16

@@ -139,7 +139,7 @@ Item {
                         implicitHeight: Math.max(38, contentItem.implicitHeight + 16)
                         onClicked: pane.presenter.requestUninstall()
 
-                        BusyIndicator {
+                        SkinSpinner {
                             visible: pane.model && pane.model.isWorking
                             running: visible
                             anchors.verticalCenter: parent.verticalCenter

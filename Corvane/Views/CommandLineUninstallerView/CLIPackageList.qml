@@ -122,11 +122,11 @@ Item {
                 anchors.centerIn: parent
                 spacing: 10
 
-                BusyIndicator {
+                SkinSpinner {
                     running: parent.visible
                     implicitWidth: 18
                     implicitHeight: 18
-                    palette.dark: pane.accent
+                    color: pane.accent
                 }
                 Text {
                     text: Texts.t("正在扫描命令行软件…")

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvane
@@ -192,7 +191,7 @@ ColumnLayout {
 
                 RowLayout {
                     spacing: 9
-                    BusyIndicator {
+                    SkinSpinner {
                         objectName: "extensionRow.pending"
                         visible: row.pending
                         running: visible

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -37,7 +36,7 @@ SkinCard {
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
-            BusyIndicator {
+            SkinSpinner {
                 objectName: "extensionsView.rescanning"
                 visible: card.presenter.isScanning
                 running: visible

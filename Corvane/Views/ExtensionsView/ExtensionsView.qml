@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -68,7 +67,7 @@ SkinPage {
                 Layout.bottomMargin: 12
                 Layout.rightMargin: 12
                 Text {
-                    text: Texts.t("只列出 /Applications 与 ~/Applications 里的扩展")
+                    text: Texts.t("只列出 GNOME Shell 扩展文件夹与 /Applications、~/Applications 里的扩展")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body
@@ -106,7 +105,7 @@ SkinPage {
         Layout.fillWidth: true
         contentItem: RowLayout {
             spacing: 10
-            BusyIndicator {
+            SkinSpinner {
                 running: parent.visible
                 implicitWidth: 18
                 implicitHeight: 18

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The card over the page while the scan model cleans or restores.
@@ -14,12 +13,12 @@ SkinCard {
         padding: 24
         spacing: 10
 
-        BusyIndicator {
+        SkinSpinner {
             anchors.horizontalCenter: parent.horizontalCenter
             running: card.visible
             implicitWidth: 28
             implicitHeight: 28
-            palette.dark: Skin.palette.accent
+            color: Skin.palette.accent
         }
         Text {
             text: SkinKit.localized("正在恢复…")

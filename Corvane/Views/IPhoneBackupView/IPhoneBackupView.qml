@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -63,11 +62,11 @@ SkinPage {
         padding: 18
         contentItem: RowLayout {
             spacing: 10
-            BusyIndicator {
+            SkinSpinner {
                 running: parent.visible
                 implicitWidth: 20
                 implicitHeight: 20
-                palette.dark: page.accent
+                color: page.accent
             }
             Text {
                 Layout.fillWidth: true

@@ -70,7 +70,7 @@ Item {
             padding: 20
             contentItem: RowLayout {
                 spacing: 10
-                BusyIndicator {
+                SkinSpinner {
                     running: presenter.showsScanning
                     implicitWidth: 18
                     implicitHeight: 18

@@ -238,12 +238,6 @@ Item {
                 spacing: 8
                 Layout.fillWidth: true
                 SkinButton {
-                    objectName: "onboardingPermission.openSettings"
-                    visible: step.presenter.hasAccessSettingsPane
-                    primary: true
-                    text: Texts.t("打开系统设置")
-                }
-                SkinButton {
                     objectName: "onboardingPermission.recheck"
                     text: Texts.t("重新检测")
                     onClicked: step.presenter.recheck()

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -73,7 +72,7 @@ ConsoleSheetChrome {
             Item {
                 Layout.fillWidth: true
             }
-            BusyIndicator {
+            SkinSpinner {
                 running: parent.visible
                 implicitWidth: 18
                 implicitHeight: 18

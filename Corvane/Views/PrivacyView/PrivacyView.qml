@@ -119,7 +119,7 @@ Item {
             Layout.fillWidth: true
             contentItem: RowLayout {
                 spacing: 10
-                BusyIndicator {
+                SkinSpinner {
                     running: parent.visible
                     implicitWidth: 18
                     implicitHeight: 18

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -36,6 +35,7 @@ Item {
             spacing: 12
             ColumnLayout {
                 spacing: 4
+                Layout.fillWidth: true
                 Text {
                     text: Texts.t("用户缓存")
                     font.family: section.dress.pageFamily
@@ -49,15 +49,23 @@ Item {
                     font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                 }
+                Text {
+                    objectName: "spotlightView.rebuildNote"
+                    text: Texts.t("桌面搜索的缓存（GNOME 的 Tracker 3、KDE 的 Baloo）由它们的索引程序 tracker-miner-fs-3 与 baloo_file 在下次运行时重建；索引程序运行时不清理。")
+                    font.family: section.dress.pageFamily
+                    font.pixelSize: Skin.style.size.footnote
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             SkinButton {
                 objectName: "spotlightView.readCaches"
                 text: section.presenter.readButtonTitle
                 enabled: section.presenter.readEnabled
                 onClicked: section.presenter.scanCaches()
             }
-            BusyIndicator {
+            SkinSpinner {
                 visible: section.presenter.isScanning
                 running: visible
                 implicitWidth: 18

@@ -47,7 +47,7 @@ RowLayout {
             Text {
                 objectName: "spotlightView.codeLabel"
                 visible: header.dress.showsCodeLabel
-                text: "SYS.SPOTLIGHT"
+                text: "SYS.LOCATE"
                 font.family: Fonts.mono
                 font.pixelSize: Skin.style.size.caption
                 font.weight: Font.DemiBold

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -41,7 +40,7 @@ SkinCard {
             }
         }
         Item { Layout.fillWidth: true }
-        BusyIndicator {
+        SkinSpinner {
             objectName: "timeMachineView.busy"
             visible: card.presenter.isBusy
             running: visible

@@ -37,10 +37,12 @@ ScrollView {
             Layout.topMargin: 10
             Layout.bottomMargin: 10
             spacing: 11
-            BusyIndicator {
+            SkinSpinner {
+                implicitWidth: 28
+                implicitHeight: 28
                 Layout.alignment: Qt.AlignHCenter
                 running: parent.visible
-                palette.dark: body.colors.accent
+                color: body.colors.accent
             }
             Text {
                 objectName: "trashSheet.runningText"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The loading, empty and permission panels: a centred column on a skin card that takes all
@@ -30,11 +29,13 @@ SkinCard {
             width: Math.min(parent.width - 48, 560)
             spacing: 14
 
-            BusyIndicator {
+            SkinSpinner {
+                implicitWidth: 28
+                implicitHeight: 28
                 visible: panel.kind === "loading"
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
-                palette.dark: Skin.palette.accent
+                color: Skin.palette.accent
             }
             TrashIconTile {
                 visible: panel.kind !== "loading"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Corvane
 
@@ -65,7 +64,7 @@ T.Button {
                 color: "white"
                 Accessible.ignored: true
             }
-            BusyIndicator {
+            SkinSpinner {
                 objectName: "uninstallerActionButton.busy"
                 visible: control.busy
                 running: visible
@@ -73,7 +72,7 @@ T.Button {
                 width: visible ? 14 : 0
                 height: 14
                 padding: 0
-                palette.dark: "white"
+                color: "white"
             }
             Text {
                 objectName: "uninstallerActionButton.title"

@@ -99,10 +99,10 @@ Item {
                 x: 20
                 y: 20
                 spacing: 10
-                BusyIndicator {
+                SkinSpinner {
                     objectName: "uninstallerAppList.spinner"
                     running: parent.visible
-                    palette.dark: block.accent
+                    color: block.accent
                     implicitWidth: 18
                     implicitHeight: 18
                 }

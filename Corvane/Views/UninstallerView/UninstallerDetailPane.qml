@@ -209,8 +209,10 @@ Item {
                         }
                     }
                 }
+                // At most two lines, shortened in the middle.
                 TextEdit {
-                    text: pane.presenter.appPath
+                    objectName: "uninstallerDetailPane.path"
+                    text: SkinKit.middleElided(pane.presenter.appPath, font, width, 2)
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
@@ -218,6 +220,8 @@ Item {
                     font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                     wrapMode: TextEdit.WrapAnywhere
+                    // The width comes from the pane, never from the shortened text.
+                    Layout.preferredWidth: 0
                     Layout.fillWidth: true
                 }
                 Text {

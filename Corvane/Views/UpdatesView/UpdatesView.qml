@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -151,7 +150,7 @@ SkinPage {
                     Layout.fillWidth: true
                 }
             }
-            BusyIndicator {
+            SkinSpinner {
                 objectName: "updatesView.progress"
                 visible: presenter.isChecking
                 running: visible
