@@ -221,11 +221,7 @@ Expected<QByteArray, PlatformError> run(const Environment &environment, const st
                                     command + QStringLiteral("\nflatpak: not installed (no flatpak on PATH)"))};
     ProcessRunOptions options;
     options.maximumOutputBytes = 4 * 1024 * 1024;
-    options.environment = childEnvironment();
-    for (std::string &entry : *options.environment) {
-        if (entry.starts_with("LC_ALL="))
-            entry = "LC_ALL=C.UTF-8";
-    }
+    options.environment = utf8ChildEnvironment();
     const ProcessRun ran = environment.run(environment.flatpakPath, arguments, timeoutSeconds, options);
     if (const auto *error = std::get_if<ProcessRunError>(&ran)) {
         const bool missing = error->kind == ProcessRunError::Kind::launch
