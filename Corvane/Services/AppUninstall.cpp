@@ -262,7 +262,8 @@ Failure failure(const InstalledApp &app, const PlatformError &error, bool author
         out.requiresRetry = permission;
         out.message =
             formatText(localizedText(QStringLiteral("未能卸载「%@」，已停止关联文件清理。%@")), {app.name, reason});
-        out.record = appNotMoved(app, diagnosticErrorText(error));
+        // The permission hint offers the daemon: a headline for bundles only.
+        out.record = appNotMoved(app, bundle ? diagnosticErrorText(error) : diagnosticErrorText(error, reason));
     }
     return out;
 }

@@ -539,6 +539,8 @@ TEST(LinuxAppUninstall, AFlatpakRemovalIsRecordedAsRemovedAndCountsItsLeftoversM
     ASSERT_TRUE(failure.record);
     EXPECT_EQ(failure.record->state, CleanRecord::State::failed);
     EXPECT_NE(failure.record->failureReason.value_or("").indexOf("Uninstall not allowed for user"), -1);
+    EXPECT_TRUE(failure.record->failureReason.value_or("").startsWith("系统不允许此账户卸载这个系统范围安装的应用。"))
+        << "not the hint that offers the privileged daemon";
 
     // Running, or not known to be stopped: flatpak is not asked to remove it.
     for (const std::optional<bool> running : {std::optional<bool>(true), std::optional<bool>()}) {
