@@ -412,7 +412,9 @@ std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable,
 
 } // namespace
 
-std::vector<std::string> childEnvironment()
+namespace {
+
+std::vector<std::string> environmentWith(const std::string &locale)
 {
     std::vector<std::string> environment;
     bool replaced = false;
@@ -420,15 +422,27 @@ std::vector<std::string> childEnvironment()
         const std::string_view text(*entry);
         if (text.starts_with("LC_ALL=")) {
             if (!replaced)
-                environment.emplace_back("LC_ALL=C");
+                environment.emplace_back(locale);
             replaced = true;
             continue;
         }
         environment.emplace_back(text);
     }
     if (!replaced)
-        environment.emplace_back("LC_ALL=C");
+        environment.emplace_back(locale);
     return environment;
+}
+
+} // namespace
+
+std::vector<std::string> childEnvironment()
+{
+    return environmentWith("LC_ALL=C");
+}
+
+std::vector<std::string> utf8ChildEnvironment()
+{
+    return environmentWith("LC_ALL=C.UTF-8");
 }
 
 ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,

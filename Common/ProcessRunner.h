@@ -71,6 +71,9 @@ struct ProcessRunOptions
 
 // This process's environment with LC_ALL set to "C" (added or replaced).
 std::vector<std::string> childEnvironment();
+// The same with LC_ALL set to "C.UTF-8", for tools whose text is read as UTF-8: in the C locale
+// GLib tools print every character outside ASCII as "?".
+std::vector<std::string> utf8ChildEnvironment();
 
 // Runs `executable` with `arguments` and waits at most `timeoutSeconds`, then
 // terminates the child's process group, waits the grace, kills and waits again. The

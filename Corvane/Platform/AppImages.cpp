@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,20 +160,17 @@ QList<AppImage> list(const Folders &folders, const std::function<bool()> &isCanc
 {
     const QList<DesktopEntry> entries = desktopEntries(folders.desktopEntries);
     QList<AppImage> found;
-    QSet<QString> seen;
+    // A searched folder may be a link to another: each file once, by device and inode.
+    std::set<std::pair<quint64, quint64>> seen;
     for (const QString &root : folders.roots) {
         for (const QString &name : folderNames(root, 20'000)) {
             if (isCancelled && isCancelled())
                 return found;
             if (!isAppImageFileName(name) || name.startsWith(QLatin1Char('.')))
                 continue;
-            const QString path = Paths::join(root, name);
-            if (seen.contains(Paths::standardize(path)))
-                continue;
-            if (auto app = read(path, entries)) {
-                seen.insert(Paths::standardize(path));
+            auto app = read(Paths::join(root, name), entries);
+            if (app && seen.insert({app->identity.device, app->identity.inode}).second)
                 found.append(std::move(*app));
-            }
         }
     }
     return found;

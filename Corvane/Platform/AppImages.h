@@ -70,7 +70,8 @@ QList<DesktopEntry> desktopEntries(const QString &folder, int limit = 5000);
 // ".." resolved); nothing when none is.
 std::optional<DesktopEntry> entryFor(const QList<DesktopEntry> &entries, const QString &path);
 
-// Every AppImage in the folders, in folder order, then by file name. `isCancelled` (may be
+// Every AppImage in the folders, in folder order, then by file name; a file reached through two
+// folders (one a link to the other) once, by device and inode. `isCancelled` (may be
 // empty) ends the listing early with what was found.
 QList<AppImage> list(const Folders &folders, const std::function<bool()> &isCancelled = {});
 

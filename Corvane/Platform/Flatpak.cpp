@@ -5,8 +5,12 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
+
+#include <unistd.h>
 
 namespace Flatpak {
 
@@ -96,12 +100,19 @@ bool isValidAppID(QStringView id)
 std::optional<qint64> parseSize(QStringView text)
 {
     const QStringView trimmed = text.trimmed();
-    const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
-    if (space <= 0)
+    qsizetype gap = -1;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c == QLatin1Char(' ') || c == QChar(0x00a0) || c == QLatin1Char('?')) {
+            gap = i;
+            break;
+        }
+    }
+    if (gap <= 0)
         return std::nullopt;
-    QString number = trimmed.left(space).toString();
+    QString number = trimmed.left(gap).toString();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QStringView unit = trimmed.mid(space + 1).trimmed();
+    const QStringView unit = trimmed.mid(gap + 1);
     bool ok = false;
     const double value = number.toDouble(&ok);
     if (!ok || !(value >= 0) || !std::isfinite(value))
@@ -110,13 +121,14 @@ std::optional<qint64> parseSize(QStringView text)
     {
         const char *unit;
         double factor;
-    } units[] = {{"bytes", 1}, {"byte", 1}, {"B", 1},     {"kB", 1e3}, {"KB", 1e3},
-                 {"MB", 1e6},  {"GB", 1e9}, {"TB", 1e12}, {"PB", 1e15}};
+    } units[] = {{"bytes", 1}, {"byte", 1}, {"B", 1},     {"kB", 1e3},  {"KB", 1e3},
+                 {"MB", 1e6},  {"GB", 1e9}, {"TB", 1e12}, {"PB", 1e15}, {"EB", 1e18}};
     for (const auto &known : units) {
         if (unit == QLatin1String(known.unit)) {
             const double bytes = value * known.factor;
-            if (bytes >= 9.2e18)
-                return std::nullopt;
+            // 2^63 is the first double past the range.
+            if (bytes >= 9223372036854775808.0)
+                return std::numeric_limits<qint64>::max();
             return qint64(std::llround(bytes));
         }
     }
@@ -159,6 +171,19 @@ QSet<QString> parseRunning(const QByteArray &output)
     return ids;
 }
 
+std::optional<Deployed> fromDeployFolder(const QString &home, const QString &path)
+{
+    const QString standard = Paths::standardize(path);
+    const QString id = Paths::lastComponent(standard);
+    if (!isValidAppID(id))
+        return std::nullopt;
+    for (const Installation installation : {Installation::user, Installation::system}) {
+        if (Paths::standardize(deployFolder(home, id, installation)) == standard)
+            return Deployed{id, installation};
+    }
+    return std::nullopt;
+}
+
 QString deployFolder(const QString &home, const QString &id, Installation installation)
 {
     const QString root = installation == Installation::system
@@ -179,6 +204,7 @@ Environment Environment::installed()
 {
     Environment environment;
     environment.flatpakPath = QStandardPaths::findExecutable(QStringLiteral("flatpak")).toStdString();
+    environment.pkcheckPath = QStandardPaths::findExecutable(QStringLiteral("pkcheck")).toStdString();
     environment.run = [](const std::string &executable, const std::vector<std::string> &arguments,
                          double timeoutSeconds, const ProcessRunOptions &options) {
         return runProcess(executable, arguments, timeoutSeconds, options);
@@ -195,6 +221,7 @@ Expected<QByteArray, PlatformError> run(const Environment &environment, const st
                                     command + QStringLiteral("\nflatpak: not installed (no flatpak on PATH)"))};
     ProcessRunOptions options;
     options.maximumOutputBytes = 4 * 1024 * 1024;
+    options.environment = utf8ChildEnvironment();
     const ProcessRun ran = environment.run(environment.flatpakPath, arguments, timeoutSeconds, options);
     if (const auto *error = std::get_if<ProcessRunError>(&ran)) {
         const bool missing = error->kind == ProcessRunError::Kind::launch
@@ -230,6 +257,15 @@ Expected<QList<App>, PlatformError> listApps(const Environment &environment)
     return parseAppList(*output);
 }
 
+Expected<bool, PlatformError> isInstalled(const Environment &environment, const QString &id, Installation installation)
+{
+    const auto apps = listApps(environment);
+    if (!apps)
+        return Unexpected{apps.error()};
+    return std::any_of(apps->cbegin(), apps->cend(),
+                       [&](const App &app) { return app.id == id && app.installation == installation; });
+}
+
 Expected<QSet<QString>, PlatformError> runningApps(const Environment &environment)
 {
     const auto output = run(environment, {"ps", "--columns=application"}, environment.listTimeoutSeconds);
@@ -238,19 +274,57 @@ Expected<QSet<QString>, PlatformError> runningApps(const Environment &environmen
     return parseRunning(*output);
 }
 
+SystemAuthorization systemAuthorization(const Environment &environment)
+{
+    if (environment.pkcheckPath.empty() || !environment.run)
+        return SystemAuthorization::unknown;
+    const pid_t pid = environment.pid > 0 ? environment.pid : ::getpid();
+    const ProcessRun ran =
+        environment.run(environment.pkcheckPath,
+                        {"--action-id", "org.freedesktop.Flatpak.app-uninstall", "--process", std::to_string(pid)},
+                        environment.listTimeoutSeconds, {});
+    const auto *result = std::get_if<ProcessRunResult>(&ran);
+    if (!result || result->timedOut)
+        return SystemAuthorization::unknown;
+    // pkcheck: 0 authorized, 1 not authorized, 2 authentication required.
+    switch (result->status) {
+    case 0:
+        return SystemAuthorization::allowed;
+    case 1:
+        return SystemAuthorization::refused;
+    case 2:
+        return SystemAuthorization::prompts;
+    default:
+        return SystemAuthorization::unknown;
+    }
+}
+
 std::vector<std::string> uninstallArguments(const QString &id, Installation installation)
 {
-    return {"uninstall", "--noninteractive", "--" + installationName(installation).toStdString(), id.toStdString()};
+    if (installation == Installation::system)
+        return {"uninstall", "-y", "--system", id.toStdString()};
+    return {"uninstall", "--noninteractive", "--user", id.toStdString()};
 }
 
 std::optional<PlatformError> uninstall(const Environment &environment, const QString &id, Installation installation)
 {
     if (!isValidAppID(id))
         return PlatformError::posix(EINVAL);
+    const SystemAuthorization authorization =
+        installation == Installation::system ? systemAuthorization(environment) : SystemAuthorization::unknown;
     const auto output = run(environment, uninstallArguments(id, installation), environment.uninstallTimeoutSeconds);
-    if (!output)
+    if (output)
+        return std::nullopt;
+    if (output.error().code != EACCES || output.error().domain != QLatin1String(ErrorDomain::posix))
         return output.error();
-    return std::nullopt;
+    const QString words = output.error().debugDescription.value_or(output.error().localizedDescription);
+    if (authorization == SystemAuthorization::prompts)
+        return PlatformError(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::userCancelled,
+                             localizedText(QStringLiteral("已取消卸载，未继续清理关联文件。")))
+            .withDebugDescription(words);
+    PlatformError refused = PlatformError::posix(EACCES);
+    refused.localizedDescription = localizedText(QStringLiteral("系统不允许此账户卸载这个系统范围安装的应用。"));
+    return refused.withDebugDescription(words);
 }
 
 } // namespace Flatpak

@@ -3,10 +3,16 @@
 // The flatpak tool: installed applications, running ones and their removal.
 //
 //   `flatpak list --app --columns=application,name,version,installation,size`
-//       one application per line, tab-separated; size as flatpak prints it ("85.3 MB")
+//       one application per line, tab-separated; size as GLib formats it ("85.3\u00a0MB")
 //   `flatpak ps --columns=application`        the running instances' application ids
-//   `flatpak uninstall --noninteractive --user|--system ID`
-//       flatpak asks through its own polkit action for the system installation
+//   `flatpak uninstall --noninteractive --user ID`
+//   `flatpak uninstall -y --system ID`
+//       "-y" answers flatpak's own questions but, unlike "--noninteractive", leaves polkit's
+//       interaction on, so the system helper's check of "org.freedesktop.Flatpak.app-uninstall"
+//       can ask through the desktop's agent
+//
+// flatpak runs with LC_ALL=C.UTF-8: in the C locale GLib prints every character outside ASCII
+// (names, quotes, the size's no-break space) as "?".
 //
 // Every run goes through the one process runner with an argument list; an application id
 // reaches an argument list or a path only when isValidAppID accepts it. Every call that runs
@@ -25,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace Flatpak {
@@ -51,8 +58,10 @@ struct App
     bool operator==(const App &) const = default;
 };
 
-// A size as flatpak prints it: "12 bytes", "1.2 kB", "85.3 MB", "1.0 GB" (decimal units, a
-// "." or "," as decimal mark); nothing for anything else.
+// A size as flatpak prints it (GLib's decimal format): "1 byte", "12 bytes", then one decimal
+// and kB, MB, GB, TB, PB or EB after a no-break space ("85.3\u00a0MB"; a plain space, or the "?"
+// that the C locale prints instead, is read the same; "." or "," as decimal mark). Beyond the
+// signed 64-bit range it saturates. Nothing for anything else.
 std::optional<qint64> parseSize(QStringView text);
 
 // The rows of a `flatpak list` with the columns above, in order; rows with an invalid id or an
@@ -62,6 +71,15 @@ QList<App> parseAppList(const QByteArray &output);
 
 // The valid application ids of a `flatpak ps --columns=application` output.
 QSet<QString> parseRunning(const QByteArray &output);
+
+// The application and installation whose deploy folder (below) `path` is; nothing for another
+// path or an invalid id.
+struct Deployed
+{
+    QString id;
+    Installation installation = Installation::user;
+};
+std::optional<Deployed> fromDeployFolder(const QString &home, const QString &path);
 
 // Where the application is deployed: `home`/.local/share/flatpak/app/ID for the user
 // installation, /var/lib/flatpak/app/ID for the system one. `id` must be valid.
@@ -76,6 +94,10 @@ struct Environment
 {
     std::string flatpakPath; // empty: flatpak is not installed
     Runner run;
+    // pkcheck, asked without interaction before a system removal whether polkit will prompt
+    // for flatpak's uninstall action; empty: not asked.
+    std::string pkcheckPath;
+    pid_t pid = 0; // the process pkcheck asks about; 0: this one
     double listTimeoutSeconds = 30.0;
     // Long enough for a system removal that waits for the user at flatpak's polkit prompt.
     double uninstallTimeoutSeconds = 600.0;
@@ -95,11 +117,20 @@ Expected<QByteArray, PlatformError> run(const Environment &environment, const st
 
 // The installed applications of both installations; an empty list when flatpak is missing.
 Expected<QList<App>, PlatformError> listApps(const Environment &environment);
+// Whether the application is installed in that installation (false when flatpak is missing).
+Expected<bool, PlatformError> isInstalled(const Environment &environment, const QString &id, Installation installation);
 // The ids of the running applications.
 Expected<QSet<QString>, PlatformError> runningApps(const Environment &environment);
 
+// What polkit answers, without interaction, for flatpak's uninstall action on this process.
+enum class SystemAuthorization { allowed, prompts, refused, unknown };
+SystemAuthorization systemAuthorization(const Environment &environment);
+
 std::vector<std::string> uninstallArguments(const QString &id, Installation installation);
-// Removes the application; nothing on success. EINVAL for an invalid id (nothing runs).
+// Removes the application; nothing on success. EINVAL for an invalid id (nothing runs). When a
+// system removal that polkit had to prompt for is refused, the prompt was dismissed (or never
+// granted): a user cancellation. Any other refusal is EACCES with a message of our own and
+// flatpak's words in the debug description.
 std::optional<PlatformError> uninstall(const Environment &environment, const QString &id, Installation installation);
 
 } // namespace Flatpak

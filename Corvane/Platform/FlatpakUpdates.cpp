@@ -1,5 +1,6 @@
 #include "Platform/FlatpakUpdates.h"
 
+#include "Platform/Flatpak.h"
 #include "Platform/ToolOutput.h"
 
 #include "Common/ProcessRunner.h"
@@ -43,27 +44,13 @@ Environment Environment::installed()
     return environment;
 }
 
-bool validAppId(const QString &id)
-{
-    if (id.isEmpty() || id.size() > 255 || id.startsWith(u'-') || !id.contains(u'.'))
-        return false;
-    const bool allowed = std::all_of(id.cbegin(), id.cend(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-               || c == u'-' || c == u'.';
-    });
-    if (!allowed)
-        return false;
-    const QStringList parts = id.split(u'.');
-    return std::none_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.isEmpty(); });
-}
-
 QList<App> parseApps(const QString &output, bool system)
 {
     QList<App> apps;
     for (const QString &line : output.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u'\t');
         const QString id = fields.first().trimmed();
-        if (!validAppId(id))
+        if (!Flatpak::isValidAppID(id))
             continue;
         App app;
         app.id = id;

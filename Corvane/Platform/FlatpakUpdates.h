@@ -5,7 +5,7 @@
 //   installed   `flatpak list --user|--system --app --columns=application,name,version`
 //   waiting     `flatpak remote-ls --user|--system --updates --app --columns=application,version`
 //
-// Both print one tab-separated line per application. An id that validAppId refuses is not
+// Both print one tab-separated line per application. An id that Flatpak::isValidAppID refuses is not
 // taken (it never reaches an argument list or a command shown to copy). Every call that runs
 // the tool blocks: call it off the UI thread.
 
@@ -54,10 +54,6 @@ struct Result
     // Installations ("--user", "--system") whose apps or updates could not be read.
     QStringList unreadable;
 };
-
-// A Flatpak application id: reverse-DNS, at most 255 characters of letters, digits, "_",
-// "-" and ".", at least one ".", no empty part, not beginning with "-".
-bool validAppId(const QString &id);
 
 // The lines of `flatpak list … --columns=application,name,version` (fewer columns are
 // allowed; a header or a line with a refused id is skipped). Control characters in names and

@@ -23,6 +23,7 @@ std::optional<QString> text(const QString &tool, const QStringList &arguments, d
     ProcessRunOptions options;
     options.rawOutput = true;
     options.maximumOutputBytes = maximumBytes;
+    options.environment = utf8ChildEnvironment();
     const ProcessRun outcome = runProcess(QFile::encodeName(tool).toStdString(), argv, timeoutSeconds, options);
     const auto *result = std::get_if<ProcessRunResult>(&outcome);
     if (!result || result->timedOut || result->status != 0)

@@ -11,7 +11,8 @@
 // group, time-out). Blocks its thread: call it off the UI thread.
 namespace ToolOutput {
 
-// The standard output of `tool` run with `arguments`, when it ends with status 0 within
+// The standard output of `tool` run with `arguments` in the UTF-8 C locale (LC_ALL=C.UTF-8),
+// when it ends with status 0 within
 // `timeoutSeconds` and writes valid UTF-8 (at most `maximumBytes`); nothing otherwise, or
 // when `tool` is empty.
 std::optional<QString> text(const QString &tool, const QStringList &arguments, double timeoutSeconds,

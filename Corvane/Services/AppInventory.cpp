@@ -176,11 +176,12 @@ InstalledApp fromFlatpak(const Flatpak::App &flatpak, const QString &home)
     return app;
 }
 
-QList<InstalledApp> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home, const QSet<QString> &running)
+Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
+                                                          const QSet<QString> &running)
 {
     const auto listed = Flatpak::listApps(flatpak);
     if (!listed)
-        return {};
+        return Unexpected{listed.error()};
     QList<InstalledApp> apps;
     for (const Flatpak::App &found : *listed) {
         InstalledApp app = fromFlatpak(found, home);

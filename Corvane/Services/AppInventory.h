@@ -94,10 +94,10 @@ QList<InstalledApp> loadAppImages(const AppImages::Folders &folders, const QSet<
                                   const QSet<QString> &runningExecutables);
 InstalledApp fromAppImage(const AppImages::AppImage &appImage);
 
-// The Flatpak applications of both installations (none when flatpak is missing or fails).
-// `running` holds the ids of the running ones.
-QList<InstalledApp> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
-                                 const QSet<QString> &running);
+// The Flatpak applications of both installations (none when flatpak is missing); flatpak's
+// error when it fails. `running` holds the ids of the running ones.
+Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
+                                                          const QSet<QString> &running);
 InstalledApp fromFlatpak(const Flatpak::App &app, const QString &home);
 
 // Executable paths and first arguments of the user's processes; nothing when the process table

@@ -10,6 +10,7 @@
 #include "Platform/ProcessTable.h"
 #include "Platform/Workspace.h"
 #include "Services/FileSize.h"
+#include "Services/PathProtector.h"
 
 #include <QFile>
 
@@ -68,8 +69,11 @@ std::optional<AppLeftover> probe(const QString &home, const QString &folder, con
     return AppLeftover{QUuid::createUuid(), path, bytes, kind, false, info.identity};
 }
 
-void sortLargestFirst(QList<AppLeftover> &found)
+// Largest first; what the junk clean may never move (personal folders, secret stores) goes.
+void settle(const QString &home, QList<AppLeftover> &found)
 {
+    const PathProtector protector(home);
+    found.removeIf([&](const AppLeftover &leftover) { return !protector.isCleanable(leftover.path); });
     std::stable_sort(found.begin(), found.end(),
                      [](const AppLeftover &a, const AppLeftover &b) { return a.bytes > b.bytes; });
 }
@@ -86,6 +90,64 @@ QStringList namesBelowHome(const QString &home, const QString &folder, int limit
 }
 
 } // namespace
+
+const QSet<QString> &sharedFolderNames()
+{
+    // Folders of the desktop and its services in ~/.config, ~/.cache and ~/.local/share.
+    static const QSet<QString> names = [] {
+        QSet<QString> folded;
+        for (const char *name : {"applications",
+                                 "autostart",
+                                 "dconf",
+                                 "desktop-directories",
+                                 "evolution",
+                                 "flatpak",
+                                 "fontconfig",
+                                 "fonts",
+                                 "gnome-shell",
+                                 "gnome-session",
+                                 "gtk-2.0",
+                                 "gtk-3.0",
+                                 "gtk-4.0",
+                                 "gvfs",
+                                 "gvfs-metadata",
+                                 "icons",
+                                 "ibus",
+                                 "keyrings",
+                                 "menus",
+                                 "mime",
+                                 "nautilus",
+                                 "pipewire",
+                                 "pulse",
+                                 "recently-used.xbel",
+                                 "sounds",
+                                 "systemd",
+                                 "themes",
+                                 "thumbnails",
+                                 "tracker",
+                                 "tracker3",
+                                 "trash",
+                                 "user-dirs.dirs",
+                                 "user-dirs.locale",
+                                 "mimeapps.list",
+                                 "wireplumber",
+                                 "xdg-desktop-portal",
+                                 "dbus-1",
+                                 "environment.d",
+                                 "goa-1.0",
+                                 "gnome-control-center",
+                                 "mesa_shader_cache",
+                                 "kdeconnect",
+                                 "kde",
+                                 "plasma",
+                                 "xorg",
+                                 "gstreamer-1.0",
+                                 "pki"})
+            folded.insert(QString::fromLatin1(name).toCaseFolded());
+        return folded;
+    }();
+    return names;
+}
 
 const std::array<Target, 11> &targets()
 {
@@ -123,7 +185,7 @@ QList<AppLeftover> find(const QString &home, const QString &bundleID, const std:
                                   QString::fromUtf8(target.kind), isCancelled))
             found.append(std::move(*leftover));
     }
-    sortLargestFirst(found);
+    settle(home, found);
     return found;
 }
 
@@ -136,7 +198,7 @@ QList<AppLeftover> findFlatpak(const QString &home, const QString &appID, const 
         return {};
     if (auto sandbox = probe(home, QStringLiteral(".var/app"), appID, QStringLiteral("容器"), isCancelled))
         found.append(std::move(*sandbox));
-    sortLargestFirst(found);
+    settle(home, found);
     return found;
 }
 
@@ -156,7 +218,8 @@ QList<AppLeftover> findByName(const QString &home, const NameSearch &search, con
             if (isCancelled && isCancelled())
                 return {};
             const QString folded = name.toCaseFolded();
-            if (name.startsWith(QLatin1Char('.')) || !search.names.contains(folded) || search.claimed.contains(folded))
+            if (name.startsWith(QLatin1Char('.')) || !search.names.contains(folded) || search.claimed.contains(folded)
+                || sharedFolderNames().contains(folded))
                 continue;
             if (auto leftover = probe(home, folder, name, QString::fromUtf8(target.kind), isCancelled))
                 found.append(std::move(*leftover));
@@ -190,7 +253,7 @@ QList<AppLeftover> findByName(const QString &home, const NameSearch &search, con
             }
         }
     }
-    sortLargestFirst(found);
+    settle(home, found);
     return found;
 }
 

@@ -34,6 +34,10 @@ struct Target
     const char *kind;   // label, a text key
 };
 
+// Folder names in ~/.config, ~/.cache and ~/.local/share that the desktop and its services
+// share ("pulse", "autostart", "systemd", "keyrings", …), case-folded: never an app's by name.
+const QSet<QString> &sharedFolderNames();
+
 // The places searched, in order.
 const std::array<Target, 11> &targets();
 
@@ -45,8 +49,8 @@ bool isUsableIdentifier(const QString &bundleID);
 // sizes in target order), all unticked. Each place is examined without following a link:
 // a link (at the place or in a folder on the way below the home folder) is never offered or
 // sized; a folder counts the allocated bytes of its files, anything else its own; empty
-// ones are not offered. Nothing for an unusable identifier. `isCancelled` (may be empty)
-// stops the search with an empty result.
+// ones are not offered, nor anything the junk clean's PathProtector refuses. Nothing for an unusable identifier.
+// `isCancelled` (may be empty) stops the search with an empty result.
 QList<AppLeftover> find(const QString &home, const QString &bundleID, const std::function<bool()> &isCancelled = {});
 
 // A Flatpak's leftovers: the places above under its id, and its sandbox home
@@ -64,7 +68,7 @@ struct NameSearch
 };
 
 // Entries of `home`/.config ("偏好设置"), .cache ("缓存") and .local/share ("应用数据") whose
-// name, case ignored, is one of the names and none of the claimed ones; the desktop entry
+// name, case ignored, is one of the names and none of the claimed or shared ones; the desktop entry
 // ("桌面入口") when it lies in `home`/.local/share/applications; and the icons its Icon key
 // names in `home`/.local/share/icons (hicolor/SIZE/apps/ICON.png|svg|svgz|xpm, ICON.png|svg)
 // ("图标") unless another application claims that name. Examined like find(): links are never

@@ -5,6 +5,7 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/Paths.h"
+#include "Platform/ProcessTable.h"
 #include "Services/ErrorText.h"
 
 #include <algorithm>
@@ -134,10 +135,14 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
 {
     if (!Flatpak::isValidAppID(app.bundleID))
         return Unexpected{PlatformError::posix(EINVAL)};
-    if (isRunning && isRunning() != std::optional<bool>(false)) {
-        PlatformError busy = PlatformError::posix(EBUSY);
-        busy.localizedDescription = runningMessage();
-        return Unexpected{busy};
+    if (isRunning) {
+        const std::optional<bool> running = isRunning();
+        if (running != std::optional<bool>(false)) {
+            PlatformError busy = PlatformError::posix(EBUSY);
+            busy.localizedDescription =
+                running ? runningMessage() : localizedText(QStringLiteral("无法确认该应用是否仍在运行，未卸载。"));
+            return Unexpected{busy};
+        }
     }
     const CleanRecord removed = appRemoved(app);
     if (journal) {
@@ -151,6 +156,48 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
         journal->sync();
     }
     return removed;
+}
+
+namespace {
+
+// A `flatpak uninstall` naming the app among the user's processes; nothing when the table
+// cannot be read.
+std::optional<bool> uninstallRuns(const QString &id, const QString &procRoot)
+{
+    ProcessTable::Options options;
+    options.procRoot = procRoot;
+    const auto processes = ProcessTable::currentUserProcesses(options);
+    if (!processes)
+        return std::nullopt;
+    return std::any_of(processes->cbegin(), processes->cend(), [&](const ProcessInfo &process) {
+        const bool flatpak = process.name == QLatin1String("flatpak")
+                             || std::any_of(process.arguments.cbegin(), process.arguments.cend(), [](const QString &a) {
+                                    return Paths::lastComponent(a) == QLatin1String("flatpak");
+                                });
+        return flatpak && process.arguments.contains(QLatin1String("uninstall")) && process.arguments.contains(id);
+    });
+}
+
+} // namespace
+
+CleanJournal::RemovalCheck flatpakRemovalCheck(const Flatpak::Environment &flatpak, const QString &home,
+                                               const QString &procRoot)
+{
+    return [flatpak, home, procRoot](const CleanRecord &intent) {
+        using Answer = CleanJournal::RemovalAnswer;
+        const auto deployed = Flatpak::fromDeployFolder(home, intent.originalPath);
+        if (intent.ruleID != QLatin1String(ruleID) || !deployed)
+            return Answer{Answer::Kind::notRemoved, localizedText(QStringLiteral("卸载被中断，无法确认其结果。"))};
+        if (uninstallRuns(deployed->id, procRoot) != std::optional<bool>(false))
+            return Answer{};
+        const auto installed = Flatpak::isInstalled(flatpak, deployed->id, deployed->installation);
+        if (!installed)
+            return Answer{};
+        if (*installed)
+            return Answer{Answer::Kind::notRemoved,
+                          localizedText(QStringLiteral("卸载被中断，flatpak 之后仍列出该应用：它未被卸载。"))};
+        return Answer{Answer::Kind::removed, {}};
+    };
 }
 
 CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date, const QUuid &id)
@@ -215,7 +262,8 @@ Failure failure(const InstalledApp &app, const PlatformError &error, bool author
         out.requiresRetry = permission;
         out.message =
             formatText(localizedText(QStringLiteral("未能卸载「%@」，已停止关联文件清理。%@")), {app.name, reason});
-        out.record = appNotMoved(app, diagnosticErrorText(error));
+        // The permission hint offers the daemon: a headline for bundles only.
+        out.record = appNotMoved(app, bundle ? diagnosticErrorText(error) : diagnosticErrorText(error, reason));
     }
     return out;
 }

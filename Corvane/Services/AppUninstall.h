@@ -60,6 +60,13 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
                                                    CleanJournal *journal,
                                                    const std::function<std::optional<bool>()> &isRunning);
 
+// The recovery's answer for a Flatpak removal cut off before its outcome (see CleanJournal):
+// removed when flatpak no longer lists the app in that installation, failed with the reason when
+// it still does; not known while a `flatpak uninstall` of it still runs among the user's
+// processes (flatpak goes on after the program is killed) or flatpak cannot answer. Blocking.
+CleanJournal::RemovalCheck flatpakRemovalCheck(const Flatpak::Environment &flatpak, const QString &home,
+                                               const QString &procRoot = QStringLiteral("/proc"));
+
 // One operation over the records in order; `bytes` sums the trashed and removed ones (saturating). Its
 // id is `id` (a journal's) when given, else a fresh one.
 CleanOperation makeOperation(const QList<CleanRecord> &records, const QDateTime &date = QDateTime::currentDateTimeUtc(),

@@ -510,7 +510,7 @@ bool CleanJournal::anyLeftBehind(const QString &historyFileURL)
 }
 
 QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileURL, const QString &homeTrashFolder,
-                                                     Work *work)
+                                                     Work *work, const RemovalCheck &removals)
 {
     QList<Recovered> out;
     RecoveryTrashes trashes(homeTrashFolder, work);
@@ -566,19 +566,36 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
                 begun = QDateTime::currentDateTimeUtc();
         }
         recovered.operation.date = begun;
+        bool settled = true;
         for (const QUuid &id : order) {
             std::optional<CleanRecord> record;
-            if (outcomes.contains(id))
+            if (outcomes.contains(id)) {
                 record = outcomes.value(id);
-            else
+            } else if (intents.value(id).state == CleanRecord::State::removed) {
+                const RemovalAnswer answer = removals ? removals(intents.value(id)) : RemovalAnswer{};
+                if (removals && answer.kind == RemovalAnswer::Kind::unknown) {
+                    settled = false;
+                    break;
+                }
+                if (answer.kind == RemovalAnswer::Kind::removed) {
+                    record = intents.value(id);
+                } else if (removals) {
+                    record = intents.value(id);
+                    record->state = CleanRecord::State::failed;
+                    record->failureReason = answer.reason;
+                }
+            } else {
                 record = completed(intents.value(id), reservations.value(id), trashes, begun);
+            }
             if (!record)
                 continue;
-            if (record->state == CleanRecord::State::trashed)
+            // As a finished operation counts them: what went to the Trash and what was removed.
+            if (record->state == CleanRecord::State::trashed || record->state == CleanRecord::State::removed)
                 recovered.operation.bytes = saturatingAdd(recovered.operation.bytes, record->size);
             recovered.operation.records.append(*record);
         }
-        out.append(recovered);
+        if (settled)
+            out.append(recovered);
     }
     return out;
 }
@@ -664,9 +681,10 @@ QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QStrin
     return out;
 }
 
-QStringList CleanJournal::landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work)
+QStringList CleanJournal::landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work,
+                                        const RemovalCheck &removals)
 {
-    return land(store, recover(store.fileURL(), homeTrashFolder, work),
+    return land(store, recover(store.fileURL(), homeTrashFolder, work, removals),
                 recoverRestores(store.fileURL(), homeTrashFolder));
 }
 

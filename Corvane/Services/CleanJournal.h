@@ -40,7 +40,10 @@ class OperationStore;
 // the Trash. A record with an outcome keeps it; one cut off before its outcome becomes
 // `trashed` when the Trash item it reserved is there and its info file names the recorded
 // original path, and is dropped otherwise; info files that such a move left without an item
-// are removed. Any cleaner can write one; the junk clean does.
+// are removed. A record whose intent is already `removed` (an app removed by its package tool,
+// which runs on when the program is cut off) is settled by asking that tool (RemovalCheck):
+// removed, failed with the reason, or, while it cannot tell yet, the journal stays for the
+// next start. Any cleaner can write one; the junk clean does.
 //
 // Restores are written ahead the same way, in "restore-<id>.journal" (beginRestore()):
 //   {"kind":"begin","restore":true,"date":D}
@@ -127,8 +130,18 @@ public:
         qint64 infoFilesRead = 0;
         qint64 infoFolderListings = 0;
     };
-    static QList<Recovered> recover(const QString &historyFileURL, const QString &homeTrashFolder,
-                                    Work *work = nullptr);
+    // What became of a removal by a package tool that was cut off before its outcome.
+    struct RemovalAnswer
+    {
+        enum class Kind { removed, notRemoved, unknown };
+        Kind kind = Kind::unknown;
+        QString reason; // notRemoved: why (stored as the record's failure reason)
+    };
+    using RemovalCheck = std::function<RemovalAnswer(const CleanRecord &intent)>;
+    // Without a check such an intent is dropped. A journal with an unknown answer is left out
+    // (and stays in place).
+    static QList<Recovered> recover(const QString &historyFileURL, const QString &homeTrashFolder, Work *work = nullptr,
+                                    const RemovalCheck &removals = {});
     static void discardFile(const QString &journalPath);
 
     struct RecoveredRestore
@@ -144,7 +157,8 @@ public:
     // recoverRestores(): the records of stored operations are replaced by id. A journal goes
     // once the history file holds its operation (or it has nothing to record). Returns the
     // journals that must stay until a later save succeeds.
-    static QStringList landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work = nullptr);
+    static QStringList landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work = nullptr,
+                                     const RemovalCheck &removals = {});
     // The second half of landInHistory, for results recovered elsewhere (off the main thread).
     static QStringList land(OperationStore &store, const QList<Recovered> &cleans,
                             const QList<RecoveredRestore> &restores);

@@ -43,51 +43,88 @@ std::optional<QString> readKey(const Environment &environment, const QString &ke
     return runTool(environment.gsettingsPath, {QStringLiteral("get"), schema, key}, environment.timeoutSeconds);
 }
 
-// One quoted GVariant string from `at` (on its quote); moves `at` past it.
-std::optional<QString> quoted(const QString &text, qsizetype &at)
+// One quoted GVariant string from `at` (on its quote), with GLib's escapes (\a \b \f \n \r \t
+// \v, \\ \' \", \uXXXX, \UXXXXXXXX); moves `at` past its closing quote. `closed` false: the text
+// ends inside it. `value` none: it holds an escape GLib never prints (the string is passed over).
+struct Quoted
+{
+    bool closed = false;
+    std::optional<QString> value;
+};
+
+Quoted quoted(const QString &text, qsizetype &at)
 {
     const QChar quote = text.at(at++);
     QString out;
+    bool bad = false;
     while (at < text.size()) {
         const QChar c = text.at(at++);
         if (c == quote)
-            return out;
+            return {true, bad ? std::nullopt : std::optional<QString>(out)};
         if (c != u'\\') {
             out.append(c);
             continue;
         }
         if (at >= text.size())
-            return std::nullopt;
+            break;
         const QChar e = text.at(at++);
+        const auto hex = [&](qsizetype digits) -> std::optional<char32_t> {
+            const QStringView part = QStringView(text).mid(at, digits);
+            if (part.size() != digits)
+                return std::nullopt;
+            for (const QChar d : part) {
+                const char16_t u = d.unicode();
+                if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+                    return std::nullopt;
+            }
+            bool ok = false;
+            const uint code = part.toUInt(&ok, 16);
+            if (!ok)
+                return std::nullopt;
+            at += digits;
+            return char32_t(code);
+        };
         switch (e.unicode()) {
         case u'\\':
         case u'\'':
         case u'"':
             out.append(e);
             break;
+        case u'a':
+            out.append(u'\a');
+            break;
+        case u'b':
+            out.append(u'\b');
+            break;
+        case u'f':
+            out.append(u'\f');
+            break;
         case u'n':
             out.append(u'\n');
-            break;
-        case u't':
-            out.append(u'\t');
             break;
         case u'r':
             out.append(u'\r');
             break;
-        case u'u': {
-            bool ok = false;
-            const uint code = text.mid(at, 4).toUInt(&ok, 16);
-            if (!ok || text.mid(at, 4).size() != 4)
-                return std::nullopt;
-            out.append(QChar(char16_t(code)));
-            at += 4;
+        case u't':
+            out.append(u'\t');
+            break;
+        case u'v':
+            out.append(u'\v');
+            break;
+        case u'u':
+        case u'U': {
+            const auto code = hex(e == u'u' ? 4 : 8);
+            if (!code || *code > 0x10ffff || (*code >= 0xd800 && *code <= 0xdfff))
+                bad = true;
+            else
+                out.append(QString::fromUcs4(&*code, 1));
             break;
         }
         default:
-            return std::nullopt;
+            bad = true;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -137,10 +174,12 @@ std::optional<QStringList> parseStringArray(const QString &input)
         skipBlanks();
         if (at >= end || (text.at(at) != u'\'' && text.at(at) != u'"'))
             return std::nullopt;
-        const auto value = quoted(text, at);
-        if (!value || at > end)
+        const Quoted value = quoted(text, at);
+        if (!value.closed || at > end)
             return std::nullopt;
-        out << *value;
+        // An entry with an escape GLib never prints is passed over; the others stay.
+        if (value.value)
+            out << *value.value;
         skipBlanks();
         if (at == end)
             return out;

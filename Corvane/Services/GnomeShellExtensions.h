@@ -58,8 +58,9 @@ struct Listing
 // characters or white space, not ".".
 bool validUuid(const QString &uuid);
 
-// A GVariant string array as gsettings prints it ("['a@b', 'c@d']", "@as []"); nothing for
-// anything else.
+// A GVariant string array as gsettings prints it ("['a@b', 'c@d']", "@as []"), strings with
+// GLib's escapes; an entry with an escape GLib never prints is left out, the rest stay. Nothing
+// for anything else.
 std::optional<QStringList> parseStringArray(const QString &text);
 
 // "true" or "false" with white space around; nothing for anything else.

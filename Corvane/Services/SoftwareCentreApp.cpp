@@ -1,7 +1,7 @@
 #include "Services/SoftwareCentreApp.h"
 
 #include "Platform/AppLocations.h"
-#include "Platform/FlatpakUpdates.h"
+#include "Platform/Flatpak.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Services/SystemMonitorApp.h"
@@ -55,7 +55,7 @@ std::optional<QString> findInstalled()
 
 bool openDetails(const QString &program, const QString &appId, const Launcher &launcher)
 {
-    if (!launcher || program.isEmpty() || !FlatpakUpdates::validAppId(appId))
+    if (!launcher || program.isEmpty() || !Flatpak::isValidAppID(appId))
         return false;
     return launcher(program, {QStringLiteral("--details=") + appId});
 }

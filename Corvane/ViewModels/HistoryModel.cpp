@@ -3,7 +3,9 @@
 #include "Foundation/Background.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/HomeFolder.h"
 #include "Platform/Trash.h"
+#include "Services/AppUninstall.h"
 
 namespace {
 
@@ -47,10 +49,13 @@ void HistoryModel::recoverInterruptedCleans()
     const QString historyFile = m_store->fileURL();
     const QString homeTrash =
         m_environment.homeTrashFolder.isEmpty() ? Trash::defaultHomeTrashFolder() : m_environment.homeTrashFolder;
+    CleanJournal::RemovalCheck removals = m_environment.journalRemovals;
+    if (!removals)
+        removals = AppUninstall::flatpakRemovalCheck(Flatpak::Environment::installed(), HomeFolder::real());
     m_recovery = Background::runInBackground(
         this,
-        [historyFile, homeTrash] {
-            return Recovery{CleanJournal::recover(historyFile, homeTrash),
+        [historyFile, homeTrash, removals] {
+            return Recovery{CleanJournal::recover(historyFile, homeTrash, nullptr, removals),
                             CleanJournal::recoverRestores(historyFile, homeTrash)};
         },
         [this](const Recovery &recovery) { finishRecovery(recovery); }, Background::userInitiated);

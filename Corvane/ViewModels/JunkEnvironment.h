@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/SystemMetrics.h"
+#include "Services/CleanJournal.h"
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"
 #include "Services/ScanEngine.h"
@@ -26,6 +27,7 @@ struct JunkEnvironment
     OperationStore::Clock historyClock;          // empty: the wall clock
     OperationStore::AttributeProbe historyProbe; // empty: lstat
     QString homeTrashFolder;                     // for the recovery at start; empty: the user's
+    CleanJournal::RemovalCheck journalRemovals;  // for the recovery at start; empty: flatpak on PATH
 
     static JunkEnvironment standard() { return {}; }
 };

@@ -67,21 +67,10 @@ QString uninstallerKindBadge(const InstalledApp &app)
     return {};
 }
 
-// What the application left, by its kind: a bundle's and a Flatpak's by identifier, an
-// AppImage's by name.
-QList<AppLeftover>
-UninstallerModel::findLeftovers(const QString &home, const InstalledApp &app,
-                                const std::function<std::optional<QSet<QString>>(const QString &)> &namesInUse)
+namespace {
+
+AppImages::AppImage asAppImage(const InstalledApp &app)
 {
-    switch (app.kind) {
-    case InstalledApp::Kind::bundle:
-        return AppLeftovers::find(home, app.bundleID);
-    case InstalledApp::Kind::flatpak:
-        return AppLeftovers::findFlatpak(home, app.bundleID);
-    case InstalledApp::Kind::appImage:
-        break;
-    }
-    const auto claimed = namesInUse ? namesInUse(app.desktopEntry) : std::nullopt;
     AppImages::AppImage appImage;
     appImage.path = app.path;
     appImage.name = app.name;
@@ -89,12 +78,42 @@ UninstallerModel::findLeftovers(const QString &home, const InstalledApp &app,
         if (const auto fields = Workspace::desktopEntryFields(app.desktopEntry))
             appImage.entry = AppImages::DesktopEntry{app.desktopEntry, app.bundleID, *fields};
     }
+    return appImage;
+}
+
+} // namespace
+
+// What the application left, by its kind: a bundle's and a Flatpak's by identifier, an
+// AppImage's by name. What another listed copy or AppImage goes by is never offered.
+QList<AppLeftover>
+UninstallerModel::findLeftovers(const QString &home, const InstalledApp &app, const QList<InstalledApp> &installed,
+                                const std::function<std::optional<QSet<QString>>(const QString &)> &namesInUse)
+{
+    switch (app.kind) {
+    case InstalledApp::Kind::bundle:
+        return AppLeftovers::find(home, app.bundleID);
+    case InstalledApp::Kind::flatpak: {
+        // The same id in the other installation keeps using the sandbox home.
+        const bool otherCopy = std::any_of(installed.cbegin(), installed.cend(), [&](const InstalledApp &other) {
+            return other.kind == InstalledApp::Kind::flatpak && other.bundleID == app.bundleID && other.id != app.id;
+        });
+        return otherCopy ? QList<AppLeftover>() : AppLeftovers::findFlatpak(home, app.bundleID);
+    }
+    case InstalledApp::Kind::appImage:
+        break;
+    }
+    const auto claimed = namesInUse ? namesInUse(app.desktopEntry) : std::nullopt;
+    const AppImages::AppImage appImage = asAppImage(app);
     // Without the names in use nothing is offered by name, only the app's own desktop entry.
     AppLeftovers::NameSearch search;
     search.desktopEntry = app.desktopEntry;
     if (claimed) {
         search.names = AppImages::ownNames(appImage);
         search.claimed = *claimed;
+        for (const InstalledApp &other : installed) {
+            if (other.kind == InstalledApp::Kind::appImage && other.id != app.id)
+                search.claimed.unite(AppImages::ownNames(asAppImage(other)));
+        }
         search.includesIcons = true;
     }
     return AppLeftovers::findByName(home, search);
@@ -201,15 +220,20 @@ void UninstallerModel::scan()
         [folders = m_environment.folders, running = m_environment.runningIdentifiers,
          executables = m_environment.runningExecutables, flatpak = *m_environment.flatpak, home = m_environment.home] {
             const QSet<QString> identifiers = running();
-            QList<InstalledApp> apps = AppInventory::load(folders, identifiers);
+            Inventory inventory;
+            inventory.apps = AppInventory::load(folders, identifiers);
             if (!folders.appImages.roots.isEmpty())
-                apps += AppInventory::loadAppImages(folders.appImages, identifiers, executables());
-            apps += AppInventory::loadFlatpaks(flatpak, home, identifiers);
-            std::stable_sort(apps.begin(), apps.end(), AppInventory::nameLess);
-            return apps;
+                inventory.apps += AppInventory::loadAppImages(folders.appImages, identifiers, executables());
+            if (const auto flatpaks = AppInventory::loadFlatpaks(flatpak, home, identifiers))
+                inventory.apps += *flatpaks;
+            else
+                inventory.flatpakError = flatpaks.error();
+            std::stable_sort(inventory.apps.begin(), inventory.apps.end(), AppInventory::nameLess);
+            return inventory;
         },
-        [this](const QList<InstalledApp> &apps) {
-            m_apps = apps;
+        [this](const Inventory &inventory) {
+            m_apps = inventory.apps;
+            m_flatpakError = inventory.flatpakError;
             m_hasScanned = true;
             publishApps();
             setScanning(false);
@@ -240,8 +264,8 @@ void UninstallerModel::select(const QString &appID)
 
     Background::runInBackground(
         this,
-        [home = m_environment.home, app, namesInUse = m_environment.namesInUse] {
-            return findLeftovers(home, app, namesInUse);
+        [home = m_environment.home, app, installed = m_apps, namesInUse = m_environment.namesInUse] {
+            return findLeftovers(home, app, installed, namesInUse);
         },
         [this, selection](const QList<AppLeftover> &found) {
             if (selection != m_selection)
@@ -332,9 +356,10 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
                 BodyResult result;
                 if (isFlatpak) {
                     const auto removed = AppUninstall::removeFlatpak(app, flatpak, journal.get(), [&] {
-                        // The process table said no already; flatpak's own list of instances has the last word.
+                        // The process table said no already; flatpak's own list of instances has the
+                        // last word, and without it nothing is removed.
                         const auto running = Flatpak::runningApps(flatpak);
-                        return std::optional<bool>(running && running->contains(app.bundleID));
+                        return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
                     });
                     if (!removed) {
                         result.refusedRunning = removed.error().code == EBUSY;
@@ -414,7 +439,7 @@ void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized,
 {
     const QUuid operationID = journal ? journal->operationID() : QUuid();
     if (result.refusedRunning) {
-        setMessage(AppUninstall::runningMessage(), true);
+        setMessage(result.appError ? result.appError->localizedDescription : AppUninstall::runningMessage(), true);
         if (journal)
             journal->discard(); // nothing happened
     } else if (result.appError) {

@@ -90,6 +90,7 @@ class UninstallerModel : public QObject
     Q_PROPERTY(bool lastMessageIsError READ lastMessageIsError NOTIFY lastMessageChanged)
     Q_PROPERTY(bool requiresSystemTrashRetry READ requiresSystemTrashRetry NOTIFY requiresSystemTrashRetryChanged)
     Q_PROPERTY(int authorizationPhase READ authorizationPhaseValue NOTIFY authorizationPhaseChanged)
+    Q_PROPERTY(bool flatpakUnreadable READ flatpakUnreadable NOTIFY isScanningChanged)
 
 public:
     enum Sort { LastUsed, Name };
@@ -160,6 +161,10 @@ public:
     void setSortValue(int sort);
     bool isScanning() const { return m_isScanning; }
     bool hasScanned() const { return m_hasScanned; }
+    // The last scan could not read flatpak's list (flatpak is there but failed): its apps are
+    // missing from the list. The error carries flatpak's words in its debug description.
+    bool flatpakUnreadable() const { return m_flatpakError.has_value(); }
+    const std::optional<PlatformError> &flatpakError() const { return m_flatpakError; }
 
     // Lists the installed applications again; nothing while scanning or working.
     Q_INVOKABLE void scan();
@@ -221,6 +226,11 @@ signals:
     void uninstallFinished();
 
 private:
+    struct Inventory
+    {
+        QList<InstalledApp> apps;
+        std::optional<PlatformError> flatpakError;
+    };
     struct BodyResult
     {
         std::optional<PlatformError> appError;
@@ -230,8 +240,9 @@ private:
         std::optional<CleanRecord> appRecord; // the bundle's record when it moved as the user
     };
 
+    // `installed`: every app listed with it (other copies of a Flatpak, other AppImages).
     static QList<AppLeftover>
-    findLeftovers(const QString &home, const InstalledApp &app,
+    findLeftovers(const QString &home, const InstalledApp &app, const QList<InstalledApp> &installed,
                   const std::function<std::optional<QSet<QString>>(const QString &)> &namesInUse);
     void publishApps();
     void publishLeftovers();
@@ -250,6 +261,7 @@ private:
     Sort m_sort = LastUsed;
     bool m_isScanning = false;
     bool m_hasScanned = false;
+    std::optional<PlatformError> m_flatpakError;
     std::optional<InstalledApp> m_selected;
     QList<AppLeftover> m_leftovers;
     bool m_searching = false;

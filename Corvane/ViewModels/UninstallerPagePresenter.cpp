@@ -173,6 +173,24 @@ bool UninstallerPagePresenter::statusIsError() const
     return m_model && m_model->lastMessageIsError();
 }
 
+bool UninstallerPagePresenter::showsFlatpakNotice() const
+{
+    return m_mode != commandLineMode && m_model && m_model->flatpakUnreadable();
+}
+
+QString UninstallerPagePresenter::flatpakNoticeText() const
+{
+    return showsFlatpakNotice() ? lookup("无法读取 Flatpak 应用列表，列表中缺少 Flatpak 应用。") : QString();
+}
+
+QString UninstallerPagePresenter::flatpakNoticeDetail() const
+{
+    if (!showsFlatpakNotice())
+        return {};
+    const PlatformError &error = *m_model->flatpakError();
+    return error.debugDescription.value_or(error.localizedDescription);
+}
+
 // ---- app list
 
 QString UninstallerPagePresenter::listState() const

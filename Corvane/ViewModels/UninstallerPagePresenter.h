@@ -58,6 +58,10 @@ class UninstallerPagePresenter : public QObject
     Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
+    // Apps mode: flatpak's list could not be read, so its apps are missing.
+    Q_PROPERTY(bool showsFlatpakNotice READ showsFlatpakNotice NOTIFY changed)
+    Q_PROPERTY(QString flatpakNoticeText READ flatpakNoticeText NOTIFY changed)
+    Q_PROPERTY(QString flatpakNoticeDetail READ flatpakNoticeDetail NOTIFY changed) // flatpak's words
 
     // App list: "scanning", "empty", "noMatch" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY changed)
@@ -130,6 +134,9 @@ public:
     bool canRescan() const;
     bool showsStatus() const;
     QString statusText() const;
+    bool showsFlatpakNotice() const;
+    QString flatpakNoticeText() const;
+    QString flatpakNoticeDetail() const;
     bool statusIsError() const;
 
     QString listState() const;

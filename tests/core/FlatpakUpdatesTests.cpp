@@ -1,3 +1,4 @@
+#include "Platform/Flatpak.h"
 #include "Platform/FlatpakUpdates.h"
 #include "Services/SoftwareCentreApp.h"
 #include "Services/UpdateCheck.h"
@@ -37,10 +38,14 @@ TEST(FlatpakUpdates, AppIdsThatMayReachACommand)
         {"org.x\ny", false},
         {"org.x;rm", false},
         {"Application ID", false},
+        // flatpak's own rule, also for updates: three elements, "-" only in the last, no digit first.
+        {"org.example", false},
+        {"org.my-co.App", false},
+        {"org.example.2App", false},
     };
     for (const auto &[id, valid] : cases)
-        EXPECT_EQ(FlatpakUpdates::validAppId(QString::fromUtf8(id)), valid) << id;
-    EXPECT_FALSE(FlatpakUpdates::validAppId(QStringLiteral("a.") + QString(254, u'b')));
+        EXPECT_EQ(Flatpak::isValidAppID(QString::fromUtf8(id)), valid) << id;
+    EXPECT_FALSE(Flatpak::isValidAppID(QStringLiteral("a.") + QString(254, u'b')));
 }
 
 TEST(FlatpakUpdates, ListingsAreParsedAndJoined)

@@ -69,7 +69,16 @@ TEST(GnomeShellExtensions, GsettingsValuesAreReadStrictly)
         {QStringLiteral("['a' 'b']"), std::nullopt},
         {QStringLiteral("['a',]"), std::nullopt},
         {QStringLiteral("[a]"), std::nullopt},
-        {QStringLiteral("['a\\q']"), std::nullopt},
+        // An escape GLib never prints leaves out that entry, not the list.
+        {QStringLiteral("['a\\q']"), QStringList{}},
+        {QStringLiteral("['bad\\q', 'good@x', 'x\\u00zz', 'y\\U0011ffff', 'z\\udc00']"),
+         QStringList{QStringLiteral("good@x")}},
+        // What GLib 2.74's gsettings prints for control characters and characters beyond the BMP.
+        {QStringLiteral("['a\\ab\\bc\\fd\\ve', 'x\U0001F600y', 'z\\U000e0001w', \"it's\", 'tab\\there', "
+                        "'q\\u0001r']"),
+         QStringList{QStringLiteral("a\ab\bc\fd\ve"), QStringLiteral("x\U0001F600y"),
+                     QStringLiteral("z") + QString::fromUcs4(U"\U000e0001") + QStringLiteral("w"),
+                     QStringLiteral("it's"), QStringLiteral("tab\there"), QStringLiteral("q\u0001r")}},
         {QStringLiteral("['a']]"), std::nullopt},
         {QStringLiteral("true"), std::nullopt},
         {QStringLiteral("No such schema “org.gnome.shell”"), std::nullopt},

@@ -4,6 +4,8 @@
 #include "Services/AppInventory.h"
 #include "Services/AppLeftovers.h"
 #include "Services/AppUninstall.h"
+#include "Services/CleanJournal.h"
+#include "Services/OperationStore.h"
 
 #include "support/ProcessFixtures.h"
 #include "support/StagesFixtures.h"
@@ -11,10 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <limits>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -53,10 +59,28 @@ struct FakeFlatpak
                                          + " ;;\n  *) echo 'error: unknown command' >&2; exit 1 ;;\nesac\n");
         environment.listTimeoutSeconds = 20;
         environment.uninstallTimeoutSeconds = 20;
+        // polkit's answer before a system removal: the exit status in pkcheck.status.
+        writeWholeFile(folder.file("pkcheck.status"), "0");
+        environment.pkcheckPath =
+            folder.script("pkcheck", "printf '%s|' \"$@\" >> '" + folder.file("pkcheck.log") + "'\nexit $(cat '"
+                                         + folder.file("pkcheck.status") + "')\n");
     }
 
     std::string log() const { return readWholeFile(folder.file("flatpak.log")).value_or(""); }
+    std::string pkcheckLog() const { return readWholeFile(folder.file("pkcheck.log")).value_or(""); }
 };
+
+// What flatpak 1.14 printed here for two apps installed from a local repository, under the
+// runner's LC_ALL=C.UTF-8 and, for comparison, under LC_ALL=C.
+const QByteArray realListUtf8 = "org.corvtest.Hello\tHello\t\tsystem\t3.0\u00a0MB\n"
+                                "org.corvtest.Hello\tHello\t\tuser\t3.0\u00a0MB\n"
+                                "org.corvtest.Tiny\tTiny\t\tsystem\t1.0\u00a0kB\n";
+const QByteArray realListC = "org.corvtest.Hello\tHello\t\tsystem\t3.0?MB\n";
+// flatpak uninstall -y --system, refused by polkit (no agent, or the prompt dismissed).
+const std::string realRefusal = "printf '\\n\\n 1.\\t   \\torg.ok.App\\t1\\tr\\n\\n\\nUninstalling…\\n'; "
+                                "echo 'Error: Flatpak system operation Uninstall not allowed for user' >&2; "
+                                "echo 'error: Failed to uninstall org.ok.App: Flatpak system operation Uninstall not "
+                                "allowed for user' >&2; exit 1";
 
 TEST(FlatpakAdapter, AppIDsFollowFlatpaksRule)
 {
@@ -98,11 +122,46 @@ TEST(FlatpakAdapter, ListingsKeepOnlyUsableRows)
         const char *text;
         std::optional<qint64> bytes;
     };
-    for (const Size &c : {Size{"12 bytes", 12}, Size{"1.5 kB", 1500}, Size{"85.3 MB", 85'300'000},
-                          Size{"2,0 GB", 2'000'000'000}, Size{"1 TB", 1'000'000'000'000}, Size{"", std::nullopt},
-                          Size{"12", std::nullopt}, Size{"-1 MB", std::nullopt}, Size{"1 MiB", std::nullopt},
-                          Size{"nan MB", std::nullopt}, Size{"1e30 PB", std::nullopt}})
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    for (const Size &c :
+         {Size{"12 bytes", 12}, Size{"1 byte", 1}, Size{"0 bytes", 0}, Size{"1.5 kB", 1500},
+          Size{"85.3 MB", 85'300'000}, Size{"2,0 GB", 2'000'000'000}, Size{"1 TB", 1'000'000'000'000},
+          // GLib's own form: a no-break space, and the "?" the C locale prints for it.
+          Size{"85.3\u00a0MB", 85'300'000}, Size{"1.0\u00a0kB", 1000}, Size{"3.0?MB", 3'000'000},
+          Size{"1.5\u00a0TB", 1'500'000'000'000}, Size{"2.0\u00a0PB", 2'000'000'000'000'000},
+          Size{"9.0\u00a0EB", 9'000'000'000'000'000'000}, Size{"18.4\u00a0EB", most}, Size{"1e30 PB", most},
+          Size{"", std::nullopt}, Size{"12", std::nullopt}, Size{"-1 MB", std::nullopt}, Size{"1 MiB", std::nullopt},
+          Size{"nan MB", std::nullopt}, Size{"MB", std::nullopt}, Size{"\u00a0MB", std::nullopt},
+          Size{"3.0\u00a0\u00a0MB", std::nullopt}})
         EXPECT_EQ(Flatpak::parseSize(QString::fromUtf8(c.text)), c.bytes) << c.text;
+
+    const QList<Flatpak::App> real = Flatpak::parseAppList(realListUtf8);
+    ASSERT_EQ(real.size(), 3);
+    EXPECT_EQ(real[0], (Flatpak::App{"org.corvtest.Hello", "Hello", "", Flatpak::Installation::system, 3'000'000}));
+    EXPECT_EQ(real[1].installation, Flatpak::Installation::user);
+    EXPECT_EQ(real[2].bytes, 1000);
+    EXPECT_EQ(Flatpak::parseAppList(realListC).value(0).bytes, 3'000'000);
+
+    struct Deployed
+    {
+        QString path;
+        std::optional<Flatpak::Installation> installation;
+    };
+    for (const Deployed &c : {Deployed{"/home/u/.local/share/flatpak/app/org.ok.App", Flatpak::Installation::user},
+                              Deployed{"/var/lib/flatpak/app/org.ok.App", Flatpak::Installation::system},
+                              Deployed{"/var/lib/flatpak/app/org.ok.App/", Flatpak::Installation::system},
+                              Deployed{"/var/lib/flatpak/app/x/../org.ok.App", Flatpak::Installation::system},
+                              Deployed{"/var/lib/flatpak/app/org.ok", std::nullopt},
+                              Deployed{"/var/lib/flatpak/runtime/org.ok.App", std::nullopt},
+                              Deployed{"/home/v/.local/share/flatpak/app/org.ok.App", std::nullopt},
+                              Deployed{"/home/u/Applications/org.ok.App", std::nullopt}}) {
+        const auto found = Flatpak::fromDeployFolder("/home/u", c.path);
+        EXPECT_EQ(found.has_value(), c.installation.has_value()) << c.path.toStdString();
+        if (found && c.installation) {
+            EXPECT_EQ(found->id, "org.ok.App");
+            EXPECT_EQ(found->installation, *c.installation) << c.path.toStdString();
+        }
+    }
 
     EXPECT_EQ(Flatpak::deployFolder("/home/u", "org.ok.App", Flatpak::Installation::user),
               "/home/u/.local/share/flatpak/app/org.ok.App");
@@ -120,41 +179,80 @@ TEST(FlatpakAdapter, RunsTheToolWithArgumentListsAndReportsItsFailures)
     EXPECT_EQ(Flatpak::runningApps(tool.environment).value(), QSet<QString>{"org.ok.App"});
 
     EXPECT_FALSE(Flatpak::uninstall(tool.environment, "org.ok.App", Flatpak::Installation::system));
+    EXPECT_FALSE(Flatpak::uninstall(tool.environment, "org.ok.App", Flatpak::Installation::user));
     // An id that is no Flatpak id never reaches the tool.
     const auto refused = Flatpak::uninstall(tool.environment, "--system.a.b", Flatpak::Installation::user);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, EINVAL);
+    // The system removal leaves polkit's interaction on; only it asks pkcheck first.
     EXPECT_EQ(tool.log(), "list|--app|--columns=application,name,version,installation,size|\n"
                           "ps|--columns=application|\n"
-                          "uninstall|--noninteractive|--system|org.ok.App|\n");
+                          "uninstall|-y|--system|org.ok.App|\n"
+                          "uninstall|--noninteractive|--user|org.ok.App|\n");
+    EXPECT_EQ(tool.pkcheckLog(),
+              "--action-id|org.freedesktop.Flatpak.app-uninstall|--process|" + std::to_string(::getpid()) + "|");
 
     struct Case
     {
         const char *name;
+        Flatpak::Installation installation;
+        const char *pkcheckStatus; // nullptr: no pkcheck
         std::string uninstall;
-        int code;
+        int code; // 0: a user cancellation
         const char *message;
+        const char *words; // in the debug description
     };
-    for (const Case &c :
-         {Case{"fails",
-               "echo 'Note: x' >&2; echo 'error: org.ok.App/x86_64/stable not installed' >&2; "
-               "exit 1",
-               EIO, "error: org.ok.App/x86_64/stable not installed"},
-          Case{"not allowed", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1",
-               EACCES, "error: Flatpak system operation Uninstall not allowed for user"},
-          Case{"hangs", "exec sleep 30", ETIMEDOUT, nullptr}}) {
+    const auto user = Flatpak::Installation::user;
+    const auto system = Flatpak::Installation::system;
+    const char *notAllowed = "Flatpak system operation Uninstall not allowed for user";
+    const char *refusal = "系统不允许此账户卸载这个系统范围安装的应用。";
+    for (const Case &c : {
+             Case{"fails", user, "0",
+                  "echo 'Note: x' >&2; echo 'error: org.ok.App/x86_64/stable not installed' >&2; exit 1", EIO,
+                  "error: org.ok.App/x86_64/stable not installed", "Note: x"},
+             Case{"not allowed for the user installation", user, "2",
+                  "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1", EACCES, refusal,
+                  notAllowed},
+             Case{"allowed without a prompt, refused all the same", system, "0", realRefusal, EACCES, refusal,
+                  notAllowed},
+             Case{"never allowed", system, "1", realRefusal, EACCES, refusal, notAllowed},
+             Case{"the prompt was dismissed", system, "2", realRefusal, 0, "已取消卸载，未继续清理关联文件。",
+                  notAllowed},
+             Case{"polkit could not be asked", system, "4", realRefusal, EACCES, refusal, notAllowed},
+             Case{"no pkcheck", system, nullptr, realRefusal, EACCES, refusal, notAllowed},
+             Case{"hangs", user, "0", "exec sleep 30", ETIMEDOUT, nullptr, nullptr},
+         }) {
         FakeFlatpak failing("", "", c.uninstall);
         failing.environment.uninstallTimeoutSeconds = 0.5;
-        const auto error = Flatpak::uninstall(failing.environment, "org.ok.App", Flatpak::Installation::user);
+        if (c.pkcheckStatus)
+            writeWholeFile(failing.folder.file("pkcheck.status"), c.pkcheckStatus);
+        else
+            failing.environment.pkcheckPath.clear();
+        const auto error = Flatpak::uninstall(failing.environment, "org.ok.App", c.installation);
         ASSERT_TRUE(error) << c.name;
-        EXPECT_EQ(error->code, c.code) << c.name;
+        if (c.code == 0) {
+            EXPECT_EQ(error->domain, ErrorDomain::cocoa) << c.name;
+            EXPECT_EQ(error->code, CocoaError::userCancelled) << c.name;
+        } else {
+            EXPECT_EQ(error->code, c.code) << c.name;
+        }
         if (c.message) {
             EXPECT_EQ(error->localizedDescription, c.message) << c.name;
         }
-        EXPECT_TRUE(error->debugDescription.value_or("").startsWith("flatpak uninstall --noninteractive --user "
-                                                                    "org.ok.App"))
-            << c.name;
+        const QString debug = error->debugDescription.value_or("");
+        EXPECT_TRUE(debug.startsWith(c.installation == system ? "flatpak uninstall -y --system org.ok.App"
+                                                              : "flatpak uninstall --noninteractive --user org.ok.App"))
+            << c.name << ": " << debug.toStdString();
+        if (c.words) {
+            EXPECT_NE(debug.indexOf(c.words), -1) << c.name;
+        }
     }
+
+    // flatpak runs in the UTF-8 C locale, so its non-ASCII text survives.
+    FakeFlatpak locale("", "", "exit 0");
+    writeWholeFile(locale.folder.file("flatpak"),
+                   "#!/bin/sh\nprintf 'org.ok.App\\t%s\\t1\\tuser\\t1 MB\\n' \"$LC_ALL\"\n", 0755);
+    EXPECT_EQ(Flatpak::listApps(locale.environment).value().value(0).name, "C.UTF-8");
 
     // Missing: no apps, and a removal says what is missing.
     Flatpak::Environment missing = tool.environment;
@@ -166,11 +264,19 @@ TEST(FlatpakAdapter, RunsTheToolWithArgumentListsAndReportsItsFailures)
     EXPECT_EQ(gone->code, ENOENT);
     EXPECT_EQ(gone->localizedDescription, "未找到 flatpak。");
 
-    // A listing that fails lists nothing in the inventory.
+    // A listing that fails is an error of the inventory too, with flatpak's words; a missing
+    // flatpak lists nothing without a word.
     FakeFlatpak broken("", "", "exit 0");
     writeWholeFile(broken.folder.file("flatpak"), "#!/bin/sh\necho 'error: broken' >&2\nexit 3\n", 0755);
     EXPECT_FALSE(Flatpak::listApps(broken.environment).hasValue());
-    EXPECT_TRUE(AppInventory::loadFlatpaks(broken.environment, "/home/u", {}).isEmpty());
+    const auto unreadable = AppInventory::loadFlatpaks(broken.environment, "/home/u", {});
+    ASSERT_FALSE(unreadable.hasValue());
+    EXPECT_NE(unreadable.error().debugDescription.value_or("").indexOf("error: broken"), -1);
+    Flatpak::Environment notInstalled = broken.environment;
+    notInstalled.flatpakPath.clear();
+    const auto none = AppInventory::loadFlatpaks(notInstalled, "/home/u", {});
+    ASSERT_TRUE(none.hasValue());
+    EXPECT_TRUE(none->isEmpty());
 }
 
 TEST(AppImageInventory, NamesComeFromTheIntegratorsEntryElseTheFileName)
@@ -316,6 +422,76 @@ TEST(LinuxAppLeftovers, AnAppImagesFoldersAreFoundByNameNeverByAnotherAppsName)
               (QSet<QString>{"org.gimp.gimp", "gimp", "gnu image", "gimp-2.10"}));
 }
 
+// Each kind of claim on its own: an entry whose other keys claim nothing of the probe.
+TEST(LinuxAppLeftovers, EachKeyOfAnotherEntryClaimsItsName)
+{
+    struct Case
+    {
+        const char *kind;
+        QString id;
+        QHash<QString, QString> fields;
+        const char *claimed;
+    };
+    const Case cases[] = {
+        {"id", "notesapp", {}, "notesapp"},
+        {"last id element", "org.example.Quill", {}, "quill"},
+        {"Name", "org.example.a1", {{"Name", "Pad Pro"}}, "pad pro"},
+        {"StartupWMClass", "org.example.a2", {{"StartupWMClass", "Scribe"}}, "scribe"},
+        {"Icon", "org.example.a3", {{"Icon", "inkwell"}}, "inkwell"},
+        {"Exec program", "org.example.a4", {{"Exec", "\"/opt/x/ledger-bin\" --new %U"}}, "ledger-bin"},
+    };
+    for (const Case &c : cases) {
+        const AppImages::DesktopEntry entry{"/u/" + c.id + ".desktop", c.id, c.fields};
+        const QSet<QString> names = AppImages::claimedNames({entry}, QString());
+        EXPECT_TRUE(names.contains(QString::fromUtf8(c.claimed))) << c.kind;
+        // The own entry claims nothing.
+        EXPECT_TRUE(AppImages::claimedNames({entry}, entry.path).isEmpty()) << c.kind;
+    }
+    // An icon given as a path names a file, not an app.
+    EXPECT_FALSE(AppImages::claimedNames({{"/u/a.b.c.desktop", "a.b.c", {{"Icon", "/opt/icons/pad.png"}}}}, QString())
+                     .contains("/opt/icons/pad.png"));
+}
+
+// Folders the desktop shares never go by an app's name, nor what the junk clean protects.
+TEST(LinuxAppLeftovers, SharedAndProtectedFoldersAreNeverOfferedByName)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    for (const char *path :
+         {".config/pulse/cookie", ".cache/pulse/x", ".config/autostart/x.desktop", ".config/systemd/user/x.service",
+          ".local/share/keyrings/login.keyring", ".config/fontconfig/fonts.conf", ".local/share/applications/x.desktop",
+          ".config/dconf/user", ".config/gtk-3.0/settings.ini", ".local/share/Notes/n.txt", ".config/Notes/n.conf"})
+        ASSERT_TRUE(stagesWriteFile(home + "/" + path, 4096)) << path;
+    // The user keeps their documents in a folder that happens to carry an app's name.
+    ASSERT_TRUE(writeText(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/.local/share/Notes\"\n"));
+
+    AppLeftovers::NameSearch search;
+    search.names = {"pulse",        "autostart", "systemd", "keyrings", "fontconfig",
+                    "applications", "dconf",     "gtk-3.0", "notes"};
+    QStringList found;
+    for (const AppLeftover &l : AppLeftovers::findByName(home, search))
+        found.append(l.path.mid(home.size() + 1));
+    EXPECT_EQ(found, QStringList{".config/Notes"});
+    for (const char *name : {"pulse", "Autostart", "systemd", "keyrings", "icons", "flatpak", "dconf", "gtk-3.0"})
+        EXPECT_TRUE(AppLeftovers::sharedFolderNames().contains(QString::fromLatin1(name).toCaseFolded())) << name;
+}
+
+// A folder of AppImages that is a link to another lists each file once.
+TEST(AppImageInventory, AFileReachedThroughALinkedFolderIsListedOnce)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    ASSERT_TRUE(writeText(home + "/Applications/Notes-3.2-x86_64.AppImage", "ELF", executable));
+    ASSERT_EQ(::symlink(QFile::encodeName(home + "/Applications").constData(),
+                        QFile::encodeName(home + "/AppImages").constData()),
+              0);
+    AppImages::Folders folders = AppImages::Folders::defaults(home);
+    folders.roots = {home + "/AppImages", home + "/Applications"};
+    const QList<AppImages::AppImage> found = AppImages::list(folders);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].path, home + "/AppImages/Notes-3.2-x86_64.AppImage") << "found first through the first root";
+}
+
 TEST(LinuxAppLeftovers, AFlatpaksSandboxHomeIsFoundByItsValidID)
 {
     QTemporaryDir dir;
@@ -352,16 +528,19 @@ TEST(LinuxAppUninstall, AFlatpakRemovalIsRecordedAsRemovedAndCountsItsLeftoversM
     EXPECT_EQ(AppUninstall::resultMessage(both), "已卸载 Ok。已移入废纸篓 1 项 · 1 MB");
     EXPECT_EQ(AppUninstall::resultMessage(AppUninstall::makeOperation({removed})), "已卸载 Ok。");
 
-    // flatpak refusing the removal is reported in its own words; no privileged retry.
+    // flatpak refusing the removal is reported in Chinese, with its own words in the record's
+    // diagnostics; no privileged retry.
     FakeFlatpak tool("", "", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1");
     const auto failed = AppUninstall::removeFlatpak(app, tool.environment, nullptr, [] { return false; });
     ASSERT_FALSE(failed.hasValue());
     const AppUninstall::Failure failure = AppUninstall::failure(app, failed.error(), false);
     EXPECT_FALSE(failure.requiresRetry);
-    EXPECT_EQ(failure.message, "未能卸载「Ok」，已停止关联文件清理。error: Flatpak system operation Uninstall not "
-                               "allowed for user");
+    EXPECT_EQ(failure.message, "未能卸载「Ok」，已停止关联文件清理。系统不允许此账户卸载这个系统范围安装的应用。");
     ASSERT_TRUE(failure.record);
     EXPECT_EQ(failure.record->state, CleanRecord::State::failed);
+    EXPECT_NE(failure.record->failureReason.value_or("").indexOf("Uninstall not allowed for user"), -1);
+    EXPECT_TRUE(failure.record->failureReason.value_or("").startsWith("系统不允许此账户卸载这个系统范围安装的应用。"))
+        << "not the hint that offers the privileged daemon";
 
     // Running, or not known to be stopped: flatpak is not asked to remove it.
     for (const std::optional<bool> running : {std::optional<bool>(true), std::optional<bool>()}) {
@@ -374,3 +553,117 @@ TEST(LinuxAppUninstall, AFlatpakRemovalIsRecordedAsRemovedAndCountsItsLeftoversM
 }
 
 } // namespace
+
+// A Flatpak removal killed with the model lands in the history at the next start: flatpak is
+// asked whether the app is still installed, and while its uninstall runs on (it has its own
+// process group) the journal waits for a later start.
+TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
+{
+    enum class Moment { afterFlatpakExits, beforeFlatpakExits, afterFlatpakFailed };
+    struct Case
+    {
+        const char *name;
+        Moment moment;
+        std::string uninstall;
+        CleanRecord::State state;
+    };
+    const char *listed = "org.ok.Viewer\tViewer\t2.1\tuser\t12.0\u00a0MB\n";
+    const Case cases[] = {
+        {"between flatpak's exit and the outcome line", Moment::afterFlatpakExits, "", CleanRecord::State::removed},
+        {"before flatpak exits", Moment::beforeFlatpakExits, "", CleanRecord::State::removed},
+        {"after flatpak failed", Moment::afterFlatpakFailed, "echo 'error: Failed' >&2; exit 1",
+         CleanRecord::State::failed},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString home = dir.filePath("home");
+        const QString historyFile = dir.filePath("Corvane/operations.json");
+        FakeFlatpak tool(listed, "", ". \"$(dirname \"$0\")/uninstall.sh\"");
+        const std::string started = tool.folder.file("started");
+        const std::string go = tool.folder.file("go");
+        const std::string list = tool.folder.file("list.out");
+        writeWholeFile(tool.folder.file("uninstall.sh"),
+                       c.moment == Moment::afterFlatpakFailed
+                           ? c.uninstall
+                           : ": > '" + started + "'\n"
+                                 + (c.moment == Moment::beforeFlatpakExits
+                                        ? "while [ ! -e '" + go + "' ]; do sleep 0.01; done\n"
+                                        : std::string())
+                                 + ": > '" + list + "'\n");
+        const InstalledApp app =
+            AppInventory::fromFlatpak({"org.ok.Viewer", "Viewer", "2.1", Flatpak::Installation::user, 12'000'000},
+                                      home);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto journal = CleanJournal::begin(historyFile);
+            if (!journal)
+                ::_exit(2);
+            Flatpak::Environment flatpak = tool.environment;
+            flatpak.run = [inner = tool.environment.run, moment = c.moment,
+                           started](const std::string &executable, const std::vector<std::string> &arguments,
+                                    double timeout, const ProcessRunOptions &options) -> ProcessRun {
+                if (arguments.front() == "uninstall" && moment == Moment::beforeFlatpakExits) {
+                    // flatpak started in a group of its own; the model dies while it runs.
+                    const pid_t runner = ::fork();
+                    if (runner == 0) {
+                        ::setpgid(0, 0);
+                        std::vector<char *> argv{const_cast<char *>(executable.c_str())};
+                        for (const std::string &argument : arguments)
+                            argv.push_back(const_cast<char *>(argument.c_str()));
+                        argv.push_back(nullptr);
+                        ::execv(executable.c_str(), argv.data());
+                        ::_exit(127);
+                    }
+                    while (::access(started.c_str(), F_OK) != 0)
+                        ::usleep(1000);
+                    ::raise(SIGKILL);
+                }
+                ProcessRun ran = inner(executable, arguments, timeout, options);
+                if (arguments.front() == "uninstall")
+                    ::raise(SIGKILL);
+                return ran;
+            };
+            AppUninstall::removeFlatpak(app, flatpak, journal->get(), [] { return std::optional<bool>(false); });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << c.name;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name << " " << status;
+
+        const CleanJournal::RemovalCheck check = AppUninstall::flatpakRemovalCheck(tool.environment, home);
+        const QString trash = home + "/.local/share/Trash";
+        if (c.moment == Moment::beforeFlatpakExits) {
+            EXPECT_TRUE(CleanJournal::recover(historyFile, trash, nullptr, check).isEmpty())
+                << "flatpak still runs: not known yet";
+            EXPECT_TRUE(CleanJournal::anyLeftBehind(historyFile));
+            writeWholeFile(go, "");
+        }
+        QList<CleanJournal::Recovered> recovered;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                recovered = CleanJournal::recover(historyFile, trash, nullptr, check);
+                return !recovered.isEmpty();
+            },
+            30'000))
+            << c.name;
+        ASSERT_EQ(recovered.size(), 1);
+        const CleanOperation &operation = recovered[0].operation;
+        ASSERT_EQ(operation.records.size(), 1) << c.name;
+        const CleanRecord &record = operation.records[0];
+        EXPECT_EQ(record.state, c.state) << c.name;
+        EXPECT_EQ(record.originalPath, app.path);
+        EXPECT_EQ(record.size, 12'000'000);
+        EXPECT_EQ(operation.bytes, AppUninstall::makeOperation(operation.records).bytes)
+            << c.name << ": the total a finished removal records";
+        if (c.state == CleanRecord::State::failed) {
+            EXPECT_EQ(record.failureReason, "卸载被中断，flatpak 之后仍列出该应用：它未被卸载。");
+        }
+
+        OperationStore store(historyFile);
+        EXPECT_TRUE(CleanJournal::land(store, recovered, {}).isEmpty());
+        ASSERT_EQ(OperationStore(historyFile).operations().size(), 1);
+        EXPECT_FALSE(CleanJournal::anyLeftBehind(historyFile)) << c.name;
+    }
+}

@@ -407,6 +407,17 @@ TEST_F(ProcessRunnerTest, ChildEnvironmentForcesTheCLocaleAndKeepsTheRest)
         const auto environment = childEnvironment();
         EXPECT_EQ(std::count(environment.begin(), environment.end(), "LC_ALL=C"), 1);
     }
+    // For tools read as UTF-8: the same, in the UTF-8 C locale.
+    for (const std::optional<std::string> &before :
+         {std::optional<std::string>("de_DE.UTF-8"), std::optional<std::string>()}) {
+        const ScopedEnvironmentVariable locale("LC_ALL", before);
+        const auto environment = utf8ChildEnvironment();
+        EXPECT_EQ(std::count_if(environment.begin(), environment.end(),
+                                [](const std::string &entry) { return entry.starts_with("LC_ALL="); }),
+                  1);
+        EXPECT_EQ(std::count(environment.begin(), environment.end(), "LC_ALL=C.UTF-8"), 1);
+        EXPECT_EQ(std::count(environment.begin(), environment.end(), "CORVANE_RUNNER_PROBE=a b=c"), 1);
+    }
 
     auto runOptions = options();
     runOptions.environment = std::vector<std::string>{"ONLY=this", "AND=that"};

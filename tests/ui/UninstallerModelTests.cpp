@@ -1,4 +1,5 @@
 #include "Foundation/Localization.h"
+#include "Platform/Paths.h"
 #include "Services/CleanFileManager.h"
 #include "Services/CleanerEngine.h"
 #include "Services/ErrorText.h"
@@ -80,6 +81,9 @@ struct UninstallerRig
                                         + "' ;;\n  uninstall) " + uninstall + " ;;\nesac\n");
         flatpak.listTimeoutSeconds = 20;
         flatpak.uninstallTimeoutSeconds = 20;
+        // polkit's answer before a system removal: the exit status in pkcheck.status.
+        writeWholeFile(tools.file("pkcheck.status"), "0");
+        flatpak.pkcheckPath = tools.script("pkcheck", "exit $(cat '" + tools.file("pkcheck.status") + "')\n");
         environment.flatpak = flatpak;
     }
     std::string flatpakLog() const { return readWholeFile(tools.file("flatpak.log")).value_or(""); }
@@ -503,8 +507,9 @@ TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
         {"running", "org.ok.Viewer\n", "org.ok.Viewer\n", "exit 0", true, false, "请先退出该应用"},
         {"started meanwhile", "", "org.ok.Viewer\n", "exit 0", false, false, "请先退出该应用"},
         {"fails", "", "", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1", false,
-         true,
-         "未能卸载「Viewer」，已停止关联文件清理。error: Flatpak system operation Uninstall not allowed for user"},
+         true, "未能卸载「Viewer」，已停止关联文件清理。系统不允许此账户卸载这个系统范围安装的应用。"},
+        // flatpak's own list of instances cannot be read: not known to be quit, so not removed.
+        {"ps fails", "", "", "exit 0", false, false, "无法确认该应用是否仍在运行，未卸载。"},
     };
     for (const Case &c : cases) {
         UninstallerRig rig;
@@ -517,6 +522,8 @@ TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
         model.select(appIDNamed(model, "Viewer"));
         ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
         writeWholeFile(rig.tools.file("ps.out"), c.psAtUninstall);
+        if (std::string_view(c.name) == "ps fails")
+            QFile::remove(QString::fromStdString(rig.tools.file("ps.out"))); // cat fails
         EXPECT_EQ(model.selected()->isRunning, c.scannedRunning) << c.name;
         ASSERT_EQ(model.leftovers().size(), 1) << c.name;
         model.toggle(model.leftovers()[0].id.toString());
@@ -536,6 +543,160 @@ TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
         EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
         EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/data")) << c.name;
         EXPECT_EQ(model.selectedLeftoverCount(), 1) << c.name;
+    }
+}
+
+// A system Flatpak is removed with "-y", so the desktop's polkit agent may ask; how polkit ends
+// decides the message. The fake replays what flatpak 1.14 prints when polkit refuses.
+TEST(UninstallerModel, ASystemFlatpaksPolkitOutcomeIsMappedLikeTheOtherPrompts)
+{
+    const std::string refusal = "echo 'Error: Flatpak system operation Uninstall not allowed for user' >&2; "
+                                "echo 'error: Failed to uninstall org.sys.Editor: Flatpak system operation Uninstall "
+                                "not allowed for user' >&2; exit 1";
+    struct Case
+    {
+        const char *name;
+        const char *pkcheckStatus;
+        std::string uninstall;
+        const char *message;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"granted at the prompt", "2", "exit 0", "已卸载 Editor。", true},
+        {"the prompt was dismissed", "2", refusal, "已取消卸载，未继续清理关联文件。", false},
+        {"refused without a prompt", "1", refusal,
+         "未能卸载「Editor」，已停止关联文件清理。系统不允许此账户卸载这个系统范围安装的应用。", true},
+    };
+    for (const Case &c : cases) {
+        UninstallerRig rig;
+        rig.fakeFlatpak(flatpakList, "", c.uninstall);
+        writeWholeFile(rig.tools.file("pkcheck.status"), c.pkcheckStatus);
+        UninstallerModel &model = rig.make();
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+        model.select(appIDNamed(model, "Editor"));
+        ASSERT_TRUE(rig.finishUninstall(false)) << c.name;
+        EXPECT_NE(rig.flatpakLog().find("uninstall|-y|--system|org.sys.Editor|"), std::string::npos) << c.name;
+        EXPECT_EQ(model.lastMessageText(), c.message) << c.name;
+        EXPECT_EQ(model.lastMessageIsError(), std::string_view(c.name) != "granted at the prompt") << c.name;
+        ASSERT_EQ(rig.recorded.size(), c.recorded ? 1 : 0) << c.name;
+        if (c.recorded && rig.recorded[0].records[0].state == CleanRecord::State::failed) {
+            EXPECT_NE(rig.recorded[0].records[0].failureReason.value_or("").indexOf("not allowed for user"), -1)
+                << "flatpak's words stay in the diagnostics";
+        }
+        EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
+    }
+}
+
+// The same id in both installations shares its sandbox home: it is offered only with the last copy.
+TEST(UninstallerModel, AFlatpakInBothInstallationsOffersItsSandboxHomeOnlyWithTheLastCopy)
+{
+    UninstallerRig rig;
+    rig.fakeFlatpak(
+        "org.ok.Viewer\tViewer\t2.1\tuser\t12.0\u00a0MB\norg.ok.Viewer\tViewer\t2.1\tsystem\t12.0\u00a0MB\n");
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.ok.Viewer/config/settings", 8192));
+    UninstallerModel &model = rig.make();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    ASSERT_EQ(model.installedApps().size(), 2);
+    const QString user = rig.home + "/.local/share/flatpak/app/org.ok.Viewer";
+    const QString system = "/var/lib/flatpak/app/org.ok.Viewer";
+    for (const QString &id : {user, system}) {
+        model.select(id);
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+        EXPECT_TRUE(model.leftovers().isEmpty()) << id.toStdString();
+    }
+    model.select(user);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    ASSERT_TRUE(rig.finishUninstall(false));
+    ASSERT_EQ(model.installedApps().size(), 1);
+    EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/config/settings"));
+
+    model.select(system);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    EXPECT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.ok.Viewer"}) << "now the last copy";
+}
+
+// A failing flatpak list leaves the other apps listed and says that the Flatpak ones are missing.
+TEST(UninstallerModel, AnUnreadableFlatpakListIsShownAsSuch)
+{
+    UninstallerRig rig;
+    ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+    rig.fakeFlatpak("");
+    writeWholeFile(rig.tools.file("flatpak"),
+                   "#!/bin/sh\necho 'error: No such file or directory: /var/lib/flatpak/repo' >&2\nexit 1\n", 0755);
+    UninstallerModel &model = rig.make();
+    UninstallerPageModels models(&model, new CLIPackageModel());
+    const auto keepModel = qScopeGuard([&] { model.setParent(nullptr); }); // the rig owns it
+    UninstallerPagePresenter presenter;
+    presenter.setModels(&models);
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    EXPECT_EQ(model.installedApps().size(), 1);
+    EXPECT_TRUE(model.flatpakUnreadable());
+    ASSERT_TRUE(waitFor([&] { return presenter.showsFlatpakNotice(); }));
+    EXPECT_EQ(presenter.flatpakNoticeText(), "无法读取 Flatpak 应用列表，列表中缺少 Flatpak 应用。");
+    EXPECT_NE(presenter.flatpakNoticeDetail().indexOf("error: No such file or directory: /var/lib/flatpak/repo"), -1);
+
+    // Without flatpak nothing is said.
+    rig.environment.flatpak = Flatpak::Environment{};
+    UninstallerModel without(rig.environment);
+    without.scan();
+    ASSERT_TRUE(waitFor([&] { return without.hasScanned() && !without.isScanning(); }));
+    EXPECT_FALSE(without.flatpakUnreadable());
+}
+
+// Folders named after an AppImage belong to it only when no other AppImage of the same name is
+// found (integrated or not) and the desktop does not share them.
+TEST(UninstallerModel, AnAppImageIsOfferedOnlyTheFoldersNoOtherAppImageOrTheDesktopUses)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList files; // in ~/Applications
+        const char *removed;
+        QStringList folders; // below home, each with a file
+        QStringList offered; // kinds
+    };
+    const Case cases[] = {
+        {"another version beside it",
+         {"Notes-3.1-x86_64.AppImage", "Notes-3.2-x86_64.AppImage"},
+         "Notes-3.1-x86_64.AppImage",
+         {".config/Notes", ".cache/notes"},
+         {}},
+        {"alone",
+         {"Notes-3.1-x86_64.AppImage"},
+         "Notes-3.1-x86_64.AppImage",
+         {".config/Notes", ".cache/notes"},
+         {"偏好设置", "缓存"}},
+        {"a shared name",
+         {"Pulse-1.0-x86_64.AppImage"},
+         "Pulse-1.0-x86_64.AppImage",
+         {".config/pulse", ".cache/pulse", ".local/share/Pulse"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        UninstallerRig rig;
+        for (const QString &file : c.files) {
+            const QString path = rig.home + "/Applications/" + file;
+            ASSERT_TRUE(stagesWriteFile(path, 64 * 1024));
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        for (const QString &folder : c.folders)
+            ASSERT_TRUE(stagesWriteFile(rig.home + "/" + folder + "/data", 8192));
+        rig.environment.folders.appImages = AppImages::Folders::defaults(rig.home);
+        rig.environment.folders.appImages.roots.removeAll("/Applications");
+        UninstallerModel &model = rig.make();
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+        model.select(Paths::standardize(rig.home + "/Applications/" + c.removed));
+        ASSERT_TRUE(model.selected()) << c.name;
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+        QStringList kinds;
+        for (const AppLeftover &l : model.leftovers())
+            kinds.append(l.kind);
+        kinds.sort();
+        EXPECT_EQ(kinds, c.offered) << c.name;
     }
 }
 

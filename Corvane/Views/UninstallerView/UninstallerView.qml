@@ -112,6 +112,42 @@ SkinFixedPage {
         }
 
         Rectangle {
+            objectName: "uninstallerView.flatpakNotice"
+            visible: presenter.showsFlatpakNotice
+            radius: 8
+            color: SkinKit.fade(Skin.palette.orange, 0.1)
+            implicitHeight: flatpakNotice.implicitHeight + 20
+            Layout.fillWidth: true
+            Column {
+                id: flatpakNotice
+                x: 10
+                width: parent.width - 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    width: parent.width
+                    text: presenter.flatpakNoticeText
+                    textFormat: Text.PlainText
+                    font.family: Fonts.sans
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.orange
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    width: parent.width
+                    text: presenter.flatpakNoticeDetail
+                    textFormat: Text.PlainText
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.caption
+                    color: Skin.palette.secondaryLabel
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Rectangle {
             objectName: "uninstallerView.status"
             readonly property color tone: presenter.statusIsError ? Skin.palette.red : Skin.palette.green
             visible: presenter.showsStatus
