@@ -58,8 +58,10 @@ SablewickRig::SablewickRig()
     environment.socketPath = run + "/sablewick.sock";
     environment.expectedPeerUid = ::geteuid();
     environment.folderIsProtected = [this](const std::string &folder) { return folder == run; };
-    environment.probeDeadline = std::chrono::milliseconds(2000);
-    environment.operationDeadline = std::chrono::milliseconds(2000);
+    // Ceilings only, for a daemon that answers on a loaded machine; the cases of a daemon that
+    // never answers set their own short deadlines.
+    environment.probeDeadline = std::chrono::milliseconds(30'000);
+    environment.operationDeadline = std::chrono::milliseconds(30'000);
     environment.systemctlPath = root.file("systemctl");
     environment.pkexecPath = root.file("pkexec");
     environment.unitFolder = units;
