@@ -879,9 +879,12 @@ TEST_F(FakeTools, UninstallOutcomes)
         setup.limits.uninstall = c.limit;
         p.commandPath = tool("npm", c.body);
         EXPECT_EQ(CLIPackageService::uninstall(p, setup), c.expected) << c.label;
+        // What a run that ended by itself was given (a stopped one may not have written it all).
+        if (c.limit == answers) {
+            EXPECT_EQ(recorded("npm.args"), "uninstall\n-g\n@scope/tool\n") << c.label;
+            EXPECT_TRUE(recorded("npm.env").contains("npm_config_yes=true")) << c.label;
+        }
     }
-    EXPECT_EQ(recorded("npm.args"), "uninstall\n-g\n@scope/tool\n");
-    EXPECT_TRUE(recorded("npm.env").contains("npm_config_yes=true"));
 
     p.commandPath = path("missing/npm");
     EXPECT_EQ(CLIPackageService::uninstall(p, setup), localizedText("无法启动包管理器。"));
