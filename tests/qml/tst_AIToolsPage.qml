@@ -133,7 +133,8 @@ TestCase {
         verify(view.presenter.message.indexOf(Texts.t("另有 %lld 项被跳过。").replace("%lld", "1")) < 0)
         compare(view.presenter.selectionSummary, Texts.t("尚未选择清理项目"))
         // The Codex cache unit is gone; the Claude unit stays.
-        tryVerify(() => view.presenter.rows.get(1).rowID === "ai.claude.cache")
+        // After the rescan that follows the clean, which runs in the background.
+        tryVerify(() => view.presenter.rows.get(1).rowID === "ai.claude.cache", 20000)
     }
 
     function test_dismissedConfirmationKeepsTheSelection() {
