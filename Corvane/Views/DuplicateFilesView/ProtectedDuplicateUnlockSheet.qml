@@ -22,9 +22,19 @@ ConsoleSheetChrome {
     signal dismiss()
 
     // The confirm button is the default: Return presses it once it is enabled (also from the
-    // phrase field).
-    Keys.onReturnPressed: sheet.confirmIfReady()
-    Keys.onEnterPressed: sheet.confirmIfReady()
+    // phrase field); a focused push button (a copy's row, close) takes Return itself.
+    Keys.onReturnPressed: sheet.answerReturn()
+    Keys.onEnterPressed: sheet.answerReturn()
+    KeyboardFocus {
+        id: sheetKeys
+    }
+
+    function answerReturn() {
+        const focused = sheet.Window.activeFocusItem
+        // A switch keeps to Space: Return on it still asks for the default.
+        if (focused && focused.checkable === true || !sheetKeys.pressButton(focused))
+            sheet.confirmIfReady()
+    }
 
     function confirmIfReady() {
         if (!session.canConfirm)
