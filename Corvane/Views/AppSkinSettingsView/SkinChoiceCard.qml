@@ -10,13 +10,16 @@ T.AbstractButton {
 
     required property string skin
     property bool selected: false
+    // The row of cards whose single Tab stop the card shares; it holds the focus ring.
+    property Item keys: null
 
     signal chosen()
 
     readonly property color accent: SkinKit.paletteOf(skin, Skin.dark).accent
 
     objectName: "skinCard." + skin
-    focusPolicy: Qt.StrongFocus
+    // Reached through the row's arrows; a click chooses without taking the focus.
+    focusPolicy: keys ? Qt.NoFocus : Qt.StrongFocus
     padding: 12
     implicitWidth: 10
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
@@ -25,6 +28,8 @@ T.AbstractButton {
     Accessible.checked: selected
     onClicked: chosen()
     Keys.onSpacePressed: chosen()
+    Keys.onReturnPressed: chosen()
+    Keys.onEnterPressed: chosen()
 
     background: Rectangle {
         radius: 12
@@ -87,6 +92,7 @@ T.AbstractButton {
         }
     }
     SkinFocusRing {
-        control: card
+        control: card.keys || card
+        current: card.activeFocus
     }
 }
