@@ -137,6 +137,8 @@ Dialog {
             objectName: alert.objectName + ".cancel"
             text: Texts.t("取消")
             highlighted: !alert.confirmsByDefault
+            palette.button: highlighted ? Skin.palette.accent : alert.palette.button
+            palette.buttonText: highlighted ? Skin.palette.onAccent : alert.palette.buttonText
             DialogButtonBox.buttonRole: Dialog.RejectRole
             Keys.onReturnPressed: alert.reject()
             Keys.onEnterPressed: alert.reject()
@@ -150,6 +152,8 @@ Dialog {
             visible: alert.showsConfirm
             text: alert.confirmTitle
             highlighted: alert.confirmsByDefault
+            palette.button: highlighted ? Skin.palette.accent : alert.palette.button
+            palette.buttonText: highlighted ? Skin.palette.onAccent : alert.palette.buttonText
             DialogButtonBox.buttonRole: alert.destructive ? Dialog.DestructiveRole : Dialog.AcceptRole
             onClicked: if (alert.destructive) alert.accept()
             Keys.onReturnPressed: alert.accept()

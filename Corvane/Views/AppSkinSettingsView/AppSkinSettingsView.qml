@@ -39,7 +39,14 @@ SkinPage {
         id: cards
         objectName: "appSkinSettingsView.cards"
         count: skins.count
-        chosenIndex: SkinKit.skins().indexOf(page.settings.appSkin)
+        chosenIndex: {
+            const names = SkinKit.skins()
+            for (let i = 0; i < names.length; ++i) {
+                if (names[i] === page.settings.appSkin)
+                    return i
+            }
+            return -1
+        }
         implicitHeight: grid.implicitHeight
         Layout.fillWidth: true
         Keys.onUpPressed: event => event.accepted = cards.moveRow(-1)

@@ -10,8 +10,9 @@ T.AbstractButton {
 
     required property string skin
     property bool selected: false
-    // The row of cards whose single Tab stop the card shares; it holds the focus ring.
-    property Item keys: null
+    // The row of cards whose single Tab stop the card shares; it holds the focus ring. The
+    // card alone is a Tab stop of its own.
+    property Item keys: card
 
     signal chosen()
 
@@ -19,7 +20,7 @@ T.AbstractButton {
 
     objectName: "skinCard." + skin
     // Reached through the row's arrows; a click chooses without taking the focus.
-    focusPolicy: keys ? Qt.NoFocus : Qt.StrongFocus
+    focusPolicy: keys !== card ? Qt.NoFocus : Qt.StrongFocus
     padding: 12
     implicitWidth: 10
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
@@ -92,7 +93,7 @@ T.AbstractButton {
         }
     }
     SkinFocusRing {
-        control: card.keys || card
+        control: card.keys
         current: card.activeFocus
     }
 }

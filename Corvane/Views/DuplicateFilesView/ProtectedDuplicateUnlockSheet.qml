@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane
 
 // The one way to move protected copies: choose at most 20 (the kept file of each group is
@@ -31,8 +32,9 @@ ConsoleSheetChrome {
 
     function answerReturn() {
         const focused = sheet.Window.activeFocusItem
+        const button = focused as T.AbstractButton
         // A switch keeps to Space: Return on it still asks for the default.
-        if (focused && focused.checkable === true || !sheetKeys.pressButton(focused))
+        if (button && button.checkable || !sheetKeys.pressButton(focused))
             sheet.confirmIfReady()
     }
 

@@ -219,7 +219,7 @@ SkinCard {
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.t("文件")
 
-                property int part: HistoryRecordRow.Row
+                property int part: HistoryRecordRow.WholeRow
 
                 onActiveFocusChanged: if (activeFocus) moveTo(currentIndex)
                 Keys.onUpPressed: moveTo(currentIndex - 1)

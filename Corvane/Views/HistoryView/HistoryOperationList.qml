@@ -76,8 +76,9 @@ Item {
         }
 
         function chooseCurrent() {
-            if (currentIndex >= 0 && currentIndex < count)
-                list.presenter.selectOperation(list.presenter.operations.get(currentIndex).operationId)
+            const row = currentItem as HistoryOperationRow
+            if (row)
+                list.presenter.selectOperation(row.operationId)
         }
 
         delegate: HistoryOperationRow {

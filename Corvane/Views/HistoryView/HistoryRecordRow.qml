@@ -34,19 +34,19 @@ FocusScope {
 
     // Whether the menu's clear action is available (no clean or restore running).
     property bool canClear: true
-    // The part that holds the focus while the row does: Row, Reveal or Actions.
-    property int part: HistoryRecordRow.Row
+    // The part that holds the focus while the row does: WholeRow, RevealButton or ActionsButton.
+    property int part: HistoryRecordRow.WholeRow
     // The table whose current row this is: the ring shows while the table holds the focus.
     property Item table: null
     property bool current: false
 
-    enum Part { Row, Reveal, Actions }
+    enum Part { WholeRow, RevealButton, ActionsButton }
 
     // The parts the row offers, in order from left to right.
     readonly property var parts: revealPath.length > 0
-                                 ? [HistoryRecordRow.Row, HistoryRecordRow.Reveal, HistoryRecordRow.Actions]
-                                 : [HistoryRecordRow.Row, HistoryRecordRow.Actions]
-    readonly property int shownPart: parts.indexOf(part) >= 0 ? part : HistoryRecordRow.Row
+                                 ? [HistoryRecordRow.WholeRow, HistoryRecordRow.RevealButton, HistoryRecordRow.ActionsButton]
+                                 : [HistoryRecordRow.WholeRow, HistoryRecordRow.ActionsButton]
+    readonly property int shownPart: parts.indexOf(part) >= 0 ? part : HistoryRecordRow.WholeRow
 
     signal toggled()
     signal revealRequested(string path)
@@ -79,7 +79,7 @@ FocusScope {
     }
 
     function act() {
-        if (shownPart === HistoryRecordRow.Actions)
+        if (shownPart === HistoryRecordRow.ActionsButton)
             actionsRequested()
         else if (revealPath.length > 0)
             revealRequested(revealPath)
@@ -230,7 +230,7 @@ FocusScope {
                 anchors.fill: parent
                 anchors.margins: -3
                 focusPolicy: Qt.NoFocus
-                focus: row.shownPart === HistoryRecordRow.Reveal
+                focus: row.shownPart === HistoryRecordRow.RevealButton
                 hoverEnabled: true
                 Accessible.name: Texts.t("在文件管理器中显示")
                 onClicked: row.revealRequested(row.revealPath)
@@ -259,7 +259,7 @@ FocusScope {
             id: actionsButton
             objectName: "historyRecordRow.actions"
             focusPolicy: Qt.NoFocus
-            focus: row.shownPart === HistoryRecordRow.Actions
+            focus: row.shownPart === HistoryRecordRow.ActionsButton
             hoverEnabled: true
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
@@ -297,7 +297,7 @@ FocusScope {
     SkinFocusRing {
         objectName: "historyRecordRow.focusRing"
         control: row.table
-        current: row.current && row.shownPart === HistoryRecordRow.Row
+        current: row.current && row.shownPart === HistoryRecordRow.WholeRow
         spread: -2
     }
 
