@@ -24,6 +24,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"scan-sweep", "qrc:/qt/qml/CorvaneGallery/pages/ScanSweepPage.qml", 760, 0},
     {"segmented", "qrc:/qt/qml/CorvaneGallery/pages/SegmentedPage.qml", 760, 0},
     {"confirm-dialog", "qrc:/qt/qml/CorvaneGallery/pages/ConfirmDialogPage.qml", 760, 0},
+    {"confirm-alert", "qrc:/qt/qml/CorvaneGallery/pages/ConfirmAlertPage.qml", 760, 420},
     {"overview-theme", "qrc:/qt/qml/CorvaneGallery/pages/OverviewThemePage.qml", 760, 0},
     {"overview-shapes", "qrc:/qt/qml/CorvaneGallery/pages/OverviewShapesPage.qml", 760, 0},
     {"overview-panels", "qrc:/qt/qml/CorvaneGallery/pages/OverviewPanelsPage.qml", 760, 0},

@@ -73,6 +73,15 @@ Item {
         onActiveFocusChanged: if (activeFocus && currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         Keys.onUpPressed: sidebar.step(-1)
         Keys.onDownPressed: sidebar.step(1)
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home)
+                sidebar.stepTo(0)
+            else if (event.key === Qt.Key_End)
+                sidebar.stepTo(list.count - 1)
+            else
+                return
+            event.accepted = true
+        }
 
         // Qt 6.4's ListView makes its highlight and section headers in a context of its own,
         // where bound components refuse to be made ("Cannot instantiate bound component outside
@@ -198,12 +207,19 @@ Item {
         onOpenSettings: sidebar.openSettings()
     }
 
-    // Moves the selection one row up or down; with nothing selected, starts at the top. The
-    // list keeps the focus whatever the new page asks for while it is built, so the next
-    // arrow moves on and Tab enters the page.
+    // Moves the selection one row up or down (Home and End: to the first and the last row);
+    // with nothing selected, starts at the top. The list keeps the focus whatever the new page
+    // asks for while it is built, so the next arrow moves on and Tab enters the page.
     function step(delta) {
         const current = rows.indexOf(navigator.selection)
-        const next = current < 0 ? 0 : Math.max(0, Math.min(list.count - 1, current + delta))
+        stepTo(current < 0 ? 0 : current + delta)
+    }
+
+    // Selects the row at `index` (kept within the list) as the arrows do.
+    function stepTo(index) {
+        if (list.count === 0)
+            return
+        const next = Math.max(0, Math.min(list.count - 1, index))
         navigator.selection = rows.sectionAt(next)
         list.positionViewAtIndex(next, ListView.Contain)
         if (!list.activeFocus)

@@ -71,10 +71,15 @@ bool KeyboardFocus::keyboardInput(QQuickWindow *window)
     return watch && watch->keyboard;
 }
 
+bool KeyboardFocus::holdsButton(QQuickItem *item)
+{
+    return item && item->inherits("QQuickAbstractButton") && item->isEnabled() && item->isVisible()
+           && item->hasActiveFocus();
+}
+
 bool KeyboardFocus::pressButton(QQuickItem *item)
 {
-    if (!item || !item->inherits("QQuickAbstractButton") || !item->isEnabled() || !item->isVisible()
-        || !item->hasActiveFocus())
+    if (!holdsButton(item))
         return false;
     // A button takes Space as a press and a release; the release clicks it (or toggles it).
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));

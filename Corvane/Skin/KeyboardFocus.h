@@ -36,6 +36,9 @@ public:
     // Controls button, check box or switch); false, and nothing done, otherwise. For Return and
     // Enter that no item took, so that they act on a focused button as on the desktop.
     Q_INVOKABLE static bool pressButton(QQuickItem *item);
+    // Whether `item` is such a button and holds the active focus: Return and Enter belong to
+    // it then, so a page's or a sheet's own answer to them stands back.
+    Q_INVOKABLE static bool holdsButton(QQuickItem *item);
 
 signals:
     void targetChanged();

@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The plain desktop alert before an action a page asks to confirm: a title, a message and
-// "取消" beside the confirming button. "取消", Escape and any other dismissal cancel. The
-// default button takes the focus when the alert opens: the confirming one when
-// `confirmIsDefault` (and shown), else "取消". Return, Enter and Space press the focused
-// button; with `answersReturn`, Return and Enter that reach the alert elsewhere press the
-// default. `restoresFocus` gives the focus back to where it was once the alert closes. The
-// buttons are named after the alert: NAME.cancel, NAME.confirm, NAME.message.
+// The plain desktop alert before an action a page asks to confirm: the caution sign of a
+// destructive one, a title over a message and, right-aligned, "取消" beside the confirming
+// button, the default one in the accent; its proportions come from the skin's record.
+// "取消", Escape and any other dismissal cancel. The default button takes the focus when the
+// alert opens: the confirming one when `confirmIsDefault` (and shown), else "取消". Return,
+// Enter and Space press the focused button; with `answersReturn`, Return and Enter that reach
+// the alert elsewhere press the default. `restoresFocus` gives the focus back to where it was
+// once the alert closes. Its parts are named after the alert: NAME.cancel, NAME.confirm,
+// NAME.title, NAME.message, NAME.sign.
 Dialog {
     id: alert
 
@@ -28,12 +30,16 @@ Dialog {
     signal cancelled()
     signal confirmed()
 
+    readonly property SkinAlertLayout layout: Skin.style.alert
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    width: Math.min(420, parent ? parent.width - 40 : 420)
+    width: Math.min(layout.width, parent ? parent.width - 40 : layout.width)
+    padding: layout.padding
+    bottomPadding: layout.spacing
     onPresentedChanged: presented ? open() : close()
     Component.onCompleted: if (presented) open()
 
@@ -65,19 +71,63 @@ Dialog {
             cancelled()
     }
 
-    contentItem: Text {
-        objectName: alert.objectName + ".message"
-        text: alert.message
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.family: Fonts.sans
-        font.pixelSize: Skin.style.size.body
-        color: Skin.palette.label
+    background: Rectangle {
+        radius: 12
+        color: Skin.palette.windowBackground
+        border.width: 1
+        border.color: Skin.palette.separator
+    }
+
+    // The title sits beside the sign, above the message, rather than in a header of its own.
+    header: Item {}
+
+    contentItem: Row {
+        spacing: alert.layout.spacing
+
+        SkinSymbol {
+            objectName: alert.objectName + ".sign"
+            visible: alert.destructive
+            name: "exclamationmark.triangle.fill"
+            size: alert.layout.iconSize
+            color: Skin.palette.orange
+        }
+        Column {
+            width: parent.width - (alert.destructive ? alert.layout.iconSize + parent.spacing : 0)
+            spacing: 6
+
+            Text {
+                objectName: alert.objectName + ".title"
+                width: parent.width
+                text: alert.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Fonts.sans
+                font.pixelSize: alert.layout.titleSize
+                font.weight: alert.layout.titleWeight
+                color: Skin.palette.label
+            }
+            Text {
+                objectName: alert.objectName + ".message"
+                width: parent.width
+                text: alert.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Fonts.sans
+                font.pixelSize: Skin.style.size.body
+                color: Skin.palette.label
+            }
+        }
     }
 
     // The roles are read from Dialog: both types take them from the platform dialog helper,
     // but Qt 6.4's type description gives only Dialog that helper's enumerations.
+    // Right-aligned, the default button in the accent.
     footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        spacing: 8
+        padding: alert.layout.padding
+        topPadding: 0
+        background: Item {}
         // Buttons take Space; Return and Enter reach the box and answer with the default.
         Keys.onReturnPressed: event => alert.answerReturn(event)
         Keys.onEnterPressed: event => alert.answerReturn(event)
@@ -86,6 +136,9 @@ Dialog {
             id: cancelButton
             objectName: alert.objectName + ".cancel"
             text: Texts.t("取消")
+            highlighted: !alert.confirmsByDefault
+            palette.button: highlighted ? Skin.palette.accent : alert.palette.button
+            palette.buttonText: highlighted ? Skin.palette.onAccent : alert.palette.buttonText
             DialogButtonBox.buttonRole: Dialog.RejectRole
             Keys.onReturnPressed: alert.reject()
             Keys.onEnterPressed: alert.reject()
@@ -98,6 +151,9 @@ Dialog {
             objectName: alert.objectName + ".confirm"
             visible: alert.showsConfirm
             text: alert.confirmTitle
+            highlighted: alert.confirmsByDefault
+            palette.button: highlighted ? Skin.palette.accent : alert.palette.button
+            palette.buttonText: highlighted ? Skin.palette.onAccent : alert.palette.buttonText
             DialogButtonBox.buttonRole: alert.destructive ? Dialog.DestructiveRole : Dialog.AcceptRole
             onClicked: if (alert.destructive) alert.accept()
             Keys.onReturnPressed: alert.accept()

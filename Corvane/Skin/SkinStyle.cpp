@@ -71,6 +71,8 @@ constexpr DisplaySizes display{5, 6, 7, 7.5, 8.5, 16, 18, 19, 21, 23, 25, 26, 28
 // margin, list margin, form margin, maximum width, title, compact title, prominent title,
 // columns margin
 constexpr PageLayout page{24, 20, 22, 900, 27, 26, 28, 0};
+// The desktop's own alert under every skin: padding, spacing, sign, width, title size and weight
+constexpr AlertLayout desktopAlert{20, 12, 32, 420, 14, 700};
 
 using CD = PageControls::Design;
 // controls, confirmation
@@ -142,7 +144,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                          classicDress,
                                          {SD::plain, OD::themed, false, true, PD::plain},
                                          desktopControls,
-                                         {{K::roundedRect, 10, 0}, {K::roundedRect, 8, 0}}};
+                                         {{K::roundedRect, 10, 0}, {K::roundedRect, 8, 0}},
+                                         desktopAlert};
     static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6},
                                            "▸",
                                            true,
@@ -162,7 +165,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            cyberpunkDress,
                                            {SD::neon, OD::neon, true, false, PD::neon},
                                            consoleControls,
-                                           {{K::chamfer, 0, 6}, {K::chamfer, 0, 6}}};
+                                           {{K::chamfer, 0, 6}, {K::chamfer, 0, 6}},
+                                           desktopAlert};
     static const SkinStyleRecord eva{{K::rectangle, 0, 0},
                                      "▶",
                                      false,
@@ -182,7 +186,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                      evaDress,
                                      {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal},
                                      consoleControls,
-                                     {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}}};
+                                     {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}},
+                                     desktopAlert};
     static const SkinStyleRecord industrial{{K::rectangle, 0, 0},
                                             "▶",
                                             false,
@@ -202,7 +207,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                             industrialDress,
                                             {SD::console, OD::themed, true, false, PD::console},
                                             consoleControls,
-                                            {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}}};
+                                            {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}},
+                                            desktopAlert};
     static const SkinStyleRecord precision{{K::roundedRect, 5, 0},
                                            "▶",
                                            false,
@@ -222,7 +228,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            precisionDress,
                                            {SD::console, OD::themed, true, true, PD::console},
                                            consoleControls,
-                                           {{K::roundedRect, 5, 0}, {K::roundedRect, 5, 0}}};
+                                           {{K::roundedRect, 5, 0}, {K::roundedRect, 5, 0}},
+                                           desktopAlert};
     static const SkinStyleRecord steam{{K::roundedRect, 3, 0},
                                        "▶",
                                        false,
@@ -242,7 +249,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                        steamDress,
                                        {SD::console, OD::brass, true, false, PD::console},
                                        consoleControls,
-                                       {{K::roundedRect, 3, 0}, {K::roundedRect, 3, 0}}};
+                                       {{K::roundedRect, 3, 0}, {K::roundedRect, 3, 0}},
+                                       desktopAlert};
     static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6},
                                            "◈",
                                            true,
@@ -262,7 +270,8 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            resonanceDress,
                                            {SD::console, OD::resonance, true, false, PD::console},
                                            consoleControls,
-                                           {{K::resonanceCut, 0, 6}, {K::resonanceCut, 0, 6}}};
+                                           {{K::resonanceCut, 0, 6}, {K::resonanceCut, 0, 6}},
+                                           desktopAlert};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }
 
@@ -317,7 +326,8 @@ SkinStyle::SkinStyle(AppSkin skin, QObject *parent)
       m_size(new SkinTextSizes(styleRecord(skin).sizes, this)),
       m_fonts(new SkinFonts(styleRecord(skin).typography, this)),
       m_display(new SkinDisplaySizes(styleRecord(skin).display, this)),
-      m_page(new SkinPageLayout(styleRecord(skin).page, this))
+      m_page(new SkinPageLayout(styleRecord(skin).page, this)),
+      m_alert(new SkinAlertLayout(styleRecord(skin).alert, this))
 { }
 
 bool SkinStyle::sectionMarks() const

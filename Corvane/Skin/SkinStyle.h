@@ -93,6 +93,19 @@ struct PageLayout
     qreal columnsMargin;    // 0: pages whose columns reach the window's edges (the results)
 };
 
+// The desktop alert that asks before an action: the room around its content, the gap between
+// its sign, texts and buttons, the sign's size (a destructive alert shows the caution sign),
+// its width and its title's size and weight (a CSS weight, 400 regular to 700 bold).
+struct AlertLayout
+{
+    qreal padding;
+    qreal spacing;
+    qreal iconSize;
+    qreal width;
+    int titleSize;
+    int titleWeight;
+};
+
 // Type designs ("default", "rounded", "monospaced", "serif") by text role.
 struct SkinTypography
 {
@@ -198,6 +211,7 @@ struct SkinStyleRecord
     SkinDecor decor;
     PageControls pageControls;
     ItemShapes items;
+    AlertLayout alert;
 };
 
 const SkinStyleRecord &styleRecord(AppSkin skin);
@@ -345,6 +359,34 @@ private:
     PageLayout m_layout;
 };
 
+// The desktop alert as QML sees it (Skin.style.alert), read by SkinConfirmAlert.
+class SkinAlertLayout : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.alert")
+
+    Q_PROPERTY(qreal padding READ padding CONSTANT)
+    Q_PROPERTY(qreal spacing READ spacing CONSTANT)
+    Q_PROPERTY(qreal iconSize READ iconSize CONSTANT)
+    Q_PROPERTY(qreal width READ width CONSTANT)
+    Q_PROPERTY(int titleSize READ titleSize CONSTANT)
+    Q_PROPERTY(int titleWeight READ titleWeight CONSTANT)
+
+public:
+    SkinAlertLayout(const AlertLayout &layout, QObject *parent) : QObject(parent), m_layout(layout) { }
+
+    qreal padding() const { return m_layout.padding; }
+    qreal spacing() const { return m_layout.spacing; }
+    qreal iconSize() const { return m_layout.iconSize; }
+    qreal width() const { return m_layout.width; }
+    int titleSize() const { return m_layout.titleSize; }
+    int titleWeight() const { return m_layout.titleWeight; }
+
+private:
+    AlertLayout m_layout;
+};
+
 // Font families by text role as QML sees them: `font.family: Skin.style.fonts.page`.
 class SkinFonts : public QObject
 {
@@ -447,6 +489,7 @@ class SkinStyle : public QObject
     Q_PROPERTY(SkinFonts *fonts READ fonts CONSTANT)
     Q_PROPERTY(SkinDisplaySizes *display READ display CONSTANT)
     Q_PROPERTY(SkinPageLayout *page READ page CONSTANT)
+    Q_PROPERTY(SkinAlertLayout *alert READ alert CONSTANT)
     Q_PROPERTY(PageDesign controlDesign READ controlDesign CONSTANT)
     Q_PROPERTY(PageDesign confirmationStyle READ confirmationStyle CONSTANT)
     Q_PROPERTY(QString railText READ railText CONSTANT)
@@ -557,6 +600,7 @@ public:
     SkinFonts *fonts() const { return m_fonts; }
     SkinDisplaySizes *display() const { return m_display; }
     SkinPageLayout *page() const { return m_page; }
+    SkinAlertLayout *alert() const { return m_alert; }
     // The look of a page's controls (steppers, menus, chips, rows) and of its confirmations.
     PageDesign controlDesign() const { return PageDesign(int(styleRecord(m_skin).pageControls.controls)); }
     PageDesign confirmationStyle() const { return PageDesign(int(styleRecord(m_skin).pageControls.confirmation)); }
@@ -591,4 +635,5 @@ private:
     SkinFonts *m_fonts;
     SkinDisplaySizes *m_display;
     SkinPageLayout *m_page;
+    SkinAlertLayout *m_alert;
 };

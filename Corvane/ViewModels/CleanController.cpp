@@ -193,8 +193,9 @@ QString CleanController::cleanConfirmationMessage(const CleanPlan &plan)
         lines.append(localizedText(QStringLiteral("所选项目都不能移入废纸篓，不会移动任何文件。")));
     } else {
         const qint64 bytes = std::max<qint64>(0, plan.allowedBytes());
-        lines.append(formatText(localizedText(QStringLiteral("%lld 项 · %@ 将移入废纸篓，之后可在「历史」里恢复。")),
-                                {qint64(plan.allowed.size()), formatByteCount(quint64(bytes))}));
+        lines.append(
+            formatText(localizedText(QStringLiteral("%lld 项 · %@ 将移入废纸篓，之后可在「删除历史」里恢复。")),
+                       {qint64(plan.allowed.size()), formatByteCount(quint64(bytes))}));
     }
     if (!plan.skipped.isEmpty()) {
         lines.append(QString());

@@ -84,6 +84,16 @@ QVariantMap recordRow(const CleanRecord &record, bool checked, bool menuOpen)
     };
 }
 
+// The footer of an operation without records in the Trash: why nothing can be put back.
+QString footerText(const CleanOperation &operation)
+{
+    if (HistoryPage::visibleRemovedCount(operation) >= 1)
+        return localizedText(QStringLiteral("由包管理器卸载，无法恢复。"));
+    if (HistoryPage::visibleRecords(operation).isEmpty())
+        return localizedText(QStringLiteral("无条目"));
+    return localizedText(QStringLiteral("没有可恢复的文件"));
+}
+
 } // namespace
 
 HistoryPresenter::HistoryPresenter(QObject *parent)
@@ -360,9 +370,7 @@ void HistoryPresenter::recompute()
                               : localizedText(QStringLiteral("已选")) + QLatin1Char(' ') + items(tickedCount)},
             {QStringLiteral("selectAllChecked"), tickedCount == recoverable},
             {QStringLiteral("showsRestoreBar"), recoverable >= 1},
-            {QStringLiteral("footerText"), HistoryPage::visibleRemovedCount(operation) >= 1
-                                               ? localizedText(QStringLiteral("由包管理器卸载，无法恢复。"))
-                                               : localizedText(QStringLiteral("无条目"))},
+            {QStringLiteral("footerText"), footerText(operation)},
             {QStringLiteral("restoreBarText"),
              ticked.isEmpty() ? localizedText(QStringLiteral("勾选文件后可以只恢复其中几项"))
                               : formatText(localizedText(QStringLiteral("已选 %lld 项")), {tickedCount})

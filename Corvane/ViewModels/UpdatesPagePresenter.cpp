@@ -3,6 +3,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/DetachedProcess.h"
+#include "Platform/Gui/DesktopActions.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Services/Appcast.h"
@@ -45,7 +46,14 @@ UpdatesPagePresenter::UpdatesPagePresenter(QObject *parent)
       m_rows(new RecordList<UpdateListRow, QString>([](const UpdateListRow &r) { return r.update.id; }, roles(), this)),
       m_update(this, [this] { publish(); }),
       m_launcher(DetachedProcess::start)
-{ }
+{
+    m_copyTimer.setSingleShot(true);
+    m_copyTimer.setInterval(copyFeedbackMilliseconds);
+    connect(&m_copyTimer, &QTimer::timeout, this, [this] {
+        m_copiedId.clear();
+        emit changed();
+    });
+}
 
 UpdatesPagePresenter::~UpdatesPagePresenter()
 {
@@ -170,4 +178,19 @@ bool UpdatesPagePresenter::openSoftwareCentre(const QString &id)
             return SoftwareCentreApp::openDetails(**m_softwareCentre, update.flatpakId, m_launcher);
     }
     return false;
+}
+
+bool UpdatesPagePresenter::copyUpdateCommand(const QString &id)
+{
+    const UpdateListRow *row = m_rows->rows().find(id);
+    if (!row || row->softwareCentre || row->update.flatpakId.isEmpty())
+        return false;
+    const QString command = UpdateCheck::flatpakCommand(row->update);
+    if (command.isEmpty())
+        return false;
+    DesktopActions::copyText(command);
+    m_copiedId = id;
+    m_copyTimer.start();
+    emit changed();
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // One row of the update list.
@@ -51,6 +52,8 @@ class UpdatesPagePresenter : public QObject
     Q_PROPERTY(QString foldersText READ foldersText NOTIFY modelChanged)
     Q_PROPERTY(bool showsFlatpakUnreadable READ showsFlatpakUnreadable NOTIFY changed)
     Q_PROPERTY(QString flatpakUnreadableText READ flatpakUnreadableText NOTIFY changed)
+    // The update whose command was copied a moment ago; empty otherwise.
+    Q_PROPERTY(QString copiedId READ copiedId NOTIFY changed)
 
 public:
     explicit UpdatesPagePresenter(QObject *parent = nullptr);
@@ -75,6 +78,9 @@ public:
         return m_model && !m_model->isChecking() && !m_model->flatpakUnreadable().isEmpty();
     }
     QString flatpakUnreadableText() const;
+    QString copiedId() const { return m_copiedId; }
+
+    static constexpr int copyFeedbackMilliseconds = 1500;
 
     // The software centre's program and how it is started; by default GNOME Software as
     // installed, started detached. Looked up when the first Flatpak row shows.
@@ -86,6 +92,9 @@ public:
     // Opens the software centre on the Flatpak app; false when there is none or it could not
     // start.
     Q_INVOKABLE bool openSoftwareCentre(const QString &id);
+    // Puts the update command of the Flatpak app that its row shows on the clipboard; false,
+    // and nothing copied, for a row without one.
+    Q_INVOKABLE bool copyUpdateCommand(const QString &id);
 
 signals:
     void modelChanged();
@@ -99,4 +108,6 @@ private:
     OncePerTurn m_update;
     std::optional<std::optional<QString>> m_softwareCentre; // outer: looked up
     SoftwareCentreApp::Launcher m_launcher;
+    QString m_copiedId;
+    QTimer m_copyTimer;
 };

@@ -60,14 +60,9 @@ TestCase {
             list.positionViewAtIndex(i, ListView.Contain)
             const items = list.contentItem.children
             for (let j = 0; j < items.length; ++j) {
-                const entry = items[j]
-                if (!entry.children)
-                    continue
-                for (let k = 0; k < entry.children.length; ++k) {
-                    const row = entry.children[k]
-                    if (row.objectName === "historyRecordRow" && row.recordId === recordId)
-                        return row
-                }
+                const row = items[j].children ? findChild(items[j], "historyRecordRow") : null
+                if (row && row.recordId === recordId)
+                    return row
             }
         }
         return null

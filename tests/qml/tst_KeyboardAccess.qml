@@ -96,6 +96,27 @@ Item {
             }
         }
     }
+    // The history page on a shell of its own, so that the history holds the sample once.
+    Component {
+        id: ownHistoryPage
+        Item {
+            anchors.fill: parent
+            property alias shell: historyShell.shell
+            property alias sample: historySample
+            ShellPreview { id: historyShell; content: "junk" }
+            HistorySample {
+                id: historySample
+                cleanController: historyShell.shell.cleanController
+                home: historyShell.home
+                trashFolder: historyShell.trashFolder
+            }
+            HistoryView {
+                anchors.fill: parent
+                historyModel: historyShell.shell.historyModel
+                cleanController: historyShell.shell.cleanController
+            }
+        }
+    }
     Component {
         id: backupsPage
         Item {
@@ -654,6 +675,191 @@ Item {
             tryCompare(presenter, "confirming", false)
         }
 
+
+        function tabUntil(target, limit) {
+            for (let i = 0; i < limit; ++i) {
+                keyClick(Qt.Key_Tab)
+                if (focusedWithin(target))
+                    return true
+            }
+            return false
+        }
+
+        function shownRing(item, objectName) {
+            const ring = findChild(item, objectName)
+            return ring !== null && ring.visible
+        }
+
+        // The history page without a pointer: the search field, the operation list and the
+        // record table (one Tab stop each, the ring on the current row and that row on
+        // screen), the select-all control, the rows' buttons and 恢复所选.
+        function test_historyByKeys() {
+            rootView.visible = false
+            const page = createTemporaryObject(ownHistoryPage, root)
+            verify(page.sample.fill())
+            tryVerify(() => !page.shell.cleanController.isCleaning && !page.shell.historyModel.isRefreshingHistory, 10000)
+            const presenter = findChild(page, "historyView").presenter
+            tryVerify(() => presenter.operations.count === 4 && presenter.records.count > 0, 10000)
+            waitForRendering(page)
+            const operations = findChild(page, "historyOperationList.view")
+            const records = findChild(page, "historyDetail.records")
+            const search = findChild(page, "historySearchBar.input")
+            const selectAll = findChild(page, "historyDetail.selectAll")
+
+            // The search field: typing filters, its clear button is the next stop and gives
+            // the focus back to the field.
+            search.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(search.activeFocus, "Tab reaches the search field")
+            verify(ringOn(search, search), "the ring on the search field")
+            keyClick("z")
+            compare(presenter.query, "z")
+            keyClick(Qt.Key_Tab)
+            const clear = findChild(page, "historySearchBar.clear")
+            verify(clear.activeFocus, "Tab reaches the clear button")
+            keyClick(Qt.Key_Space)
+            compare(presenter.query, "")
+            verify(search.activeFocus, "the field has the focus again")
+
+            // The operation list: Tab enters at the chosen operation and leaves at the next press.
+            verify(tabUntil(operations, 6), "Tab reaches the operation list")
+            compare(operations.currentIndex, presenter.operations.indexOf(presenter.selectedOperationId))
+            verify(ringOn(operations.currentItem, operations), "the ring on the chosen operation")
+            keyClick(Qt.Key_Tab)
+            verify(!focusedWithin(operations), "one Tab leaves the list")
+            keyClick(Qt.Key_Backtab)
+            verify(operations.activeFocus)
+
+            const chosen = presenter.selectedOperationId
+            keyClick(Qt.Key_End)
+            compare(operations.currentIndex, operations.count - 1)
+            tryVerify(() => onScreen(operations.currentItem), 2000, "the last operation in view")
+            verify(ringOn(operations.currentItem, operations))
+            compare(presenter.selectedOperationId, chosen, "the arrows move the ring only")
+            keyClick(Qt.Key_Return)
+            compare(presenter.selectedOperationId, presenter.operations.get(operations.count - 1).operationId)
+            keyClick(Qt.Key_Home)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Up)
+            compare(operations.currentIndex, 0)
+            keyClick(Qt.Key_Space)
+            compare(presenter.selectedOperationId, presenter.operations.get(0).operationId,
+                    "Space chooses the operation under the ring")
+            // The newest operation: four records in the Trash and one that failed.
+            tryVerify(() => presenter.records.count === 5)
+
+            // 恢复整次, then the select-all control: Space ticks every record in the Trash and
+            // unticks them again.
+            verify(tabUntil(selectAll, 3), "Tab reaches 选择全部可恢复项")
+            verify(ringOn(selectAll, selectAll))
+            keyClick(Qt.Key_Space)
+            compare(presenter.selectedRecordCount, 4)
+            keyClick(Qt.Key_Space)
+            compare(presenter.selectedRecordCount, 0)
+
+            // The record table: the ring on the current row, which Space ticks; Right and
+            // Left move between the row and its buttons.
+            keyClick(Qt.Key_Tab)
+            verify(records.activeFocus, "Tab reaches the record table")
+            let row = findChild(records.currentItem, "historyRecordRow")
+            verify(shownRing(row, "historyRecordRow.focusRing"), "the ring on the current record")
+            keyClick(Qt.Key_End)
+            compare(records.currentIndex, records.count - 1)
+            tryVerify(() => onScreen(records.currentItem), 2000, "the last record in view")
+            keyClick(Qt.Key_Home)
+            tryVerify(() => onScreen(records.currentItem), 2000, "the first record in view")
+            row = findChild(records.currentItem, "historyRecordRow")
+            verify(row.selectable)
+            keyClick(Qt.Key_Space)
+            compare(presenter.selectedRecordCount, 1)
+            verify(records.activeFocus, "ticking keeps the focus on the table")
+
+            const reveal = findChild(row, "historyRecordRow.reveal")
+            const actions = findChild(row, "historyRecordRow.actions")
+            keyClick(Qt.Key_Right)
+            verify(reveal.activeFocus, "Right reaches the reveal button")
+            verify(shownRing(reveal, "historyRecordRow.revealRing"))
+            verify(!shownRing(row, "historyRecordRow.focusRing"), "the row's own ring gives way")
+            keyClick(Qt.Key_Right)
+            verify(actions.activeFocus, "Right reaches the actions button")
+            keyClick(Qt.Key_Right)
+            verify(actions.activeFocus, "Right stops at the last button")
+            keyClick(Qt.Key_Down)
+            verify(findChild(records.currentItem, "historyRecordRow.actions").activeFocus,
+                   "Down keeps the column")
+            keyClick(Qt.Key_Up)
+            verify(actions.activeFocus)
+
+            // The actions button opens the menu; Escape closes it and the focus comes back.
+            keyClick(Qt.Key_Return)
+            tryCompare(presenter, "contextRecordId", row.recordId)
+            tryCompare(row.menu, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(row.menu, "visible", false)
+            tryVerify(() => actions.activeFocus, 2000, "the focus back on the actions button")
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            verify(records.currentItem.activeFocus && !reveal.activeFocus && !actions.activeFocus)
+            keyClick(Qt.Key_Menu)
+            tryCompare(presenter, "contextRecordId", row.recordId)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => presenter.contextRecordId === "")
+
+            // 恢复所选 follows the table and restores the ticked record.
+            keyClick(Qt.Key_Tab)
+            const restore = findChild(page, "historyDetail.restoreSelected")
+            verify(restore.activeFocus, "Tab reaches 恢复所选")
+            verify(shownRing(restore, "skinFocusRing"), "the ring on 恢复所选")
+            keyClick(Qt.Key_Space)
+            compare(presenter.selectedRecordCount, 0)
+            verify(records.activeFocus, "the focus goes back to the table")
+            tryVerify(() => !presenter.isCleaning, 10000)
+            const restoredId = row.recordId
+            tryVerify(() => presenter.records.get(presenter.records.indexOf(restoredId)).state === "restored", 10000)
+        }
+
+        // The skin cards are one Tab stop: the arrows move among them (Up and Down by a row),
+        // each card scrolled into view with the ring, and Space chooses the focused skin.
+        function test_skinCardsByKeys() {
+            const settings = preview.shell.settings
+            const before = settings.appSkin
+            rootView.navigator.selection = "skin"
+            tryVerify(() => rootView.page.item !== null && rootView.page.shownSection === "skin", 5000)
+            waitForRendering(rootView)
+            const cards = findChild(rootView, "appSkinSettingsView.cards")
+            verify(cards && cards.count === 7)
+            const focusedCard = () => {
+                const item = root.Window.activeFocusItem
+                return item && item.objectName.startsWith("skinCard.") ? item : null
+            }
+
+            cards.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(focusedCard().objectName, "skinCard." + before, "Tab enters at the current skin")
+            verify(ringOn(focusedCard(), cards))
+            keyClick(Qt.Key_Tab)
+            verify(!inside(root.Window.activeFocusItem, cards), "one Tab leaves the cards")
+            keyClick(Qt.Key_Backtab)
+
+            keyClick(Qt.Key_Home)
+            const first = focusedCard()
+            keyClick(Qt.Key_Down)
+            const below = focusedCard()
+            compare(cards.currentIndex, 3, "Down moves a row")
+            tryVerify(() => onScreen(below), 2000, "the card below in view")
+            verify(ringOn(below, cards))
+            keyClick(Qt.Key_Up)
+            compare(focusedCard(), first)
+            keyClick(Qt.Key_End)
+            tryVerify(() => onScreen(focusedCard()), 2000, "the last card in view")
+            compare(cards.currentIndex, 6)
+            keyClick(Qt.Key_Left)
+            const chosen = focusedCard()
+            verify(!chosen.selected)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => settings.appSkin === chosen.skin, 2000, "Space chooses the focused skin")
+            settings.appSkin = before
+        }
 
         function test_filledPagesNameTheirTargetsAndRingTheirStops() {
             const pages = { mail: mailPage, aiTools: aiToolsPage, uninstaller: uninstallerPage,

@@ -86,7 +86,7 @@ Item {
             verify(shell.cleanController.hasPendingPlan)
             const alert = findChild(view, "resultsView.cleanAlert")
             tryVerify(() => alert.opened)
-            compare(alert.contentItem.text, shell.cleanController.cleanConfirmationMessage)
+            compare(findChild(alert, "resultsView.cleanAlert.message").text, shell.cleanController.cleanConfirmationMessage)
             mouseClick(alert.confirmButton)
             verify(!shell.cleanController.hasPendingPlan)
             tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)

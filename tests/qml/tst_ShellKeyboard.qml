@@ -94,6 +94,61 @@ Item {
             compare(dismissed.count, 1, "hidden")
         }
 
+        // Home and End in the sidebar go to the first and the last page; the list keeps the
+        // focus and the row comes into view.
+        function test_sidebarHomeAndEnd() {
+            const list = rootView.sidebar.list
+            showPage("history")
+            list.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_End)
+            const last = rootView.sidebar.model.sectionAt(list.count - 1)
+            tryVerify(() => rootView.page.shownSection === last, 5000)
+            verify(sidebarHoldsTheFocus())
+            tryVerify(() => list.currentItem && list.currentIndex === list.count - 1)
+            keyClick(Qt.Key_Home)
+            tryVerify(() => rootView.page.shownSection === rootView.sidebar.model.sectionAt(0), 5000)
+            verify(sidebarHoldsTheFocus())
+            compare(list.currentIndex, 0)
+        }
+
+        // Return presses the focused button, as Space does: "重新扫描" on the overview and the
+        // sidebar's scan card start a scan instead of the page's default ("查看清理清单"). With
+        // no button focused the default still answers.
+        function test_returnPressesTheFocusedButton_data() {
+            return [
+                { tag: "classic 重新扫描", skin: "classic", button: "rescan" },
+                { tag: "classic scan card", skin: "classic", button: "sidebar.scan-action" },
+                { tag: "cyberpunk 重新扫描", skin: "cyberpunk", button: "rescan" },
+                { tag: "cyberpunk scan button", skin: "cyberpunk", button: "sidebar.scanButton" },
+            ]
+        }
+
+        function test_returnPressesTheFocusedButton(data) {
+            root.Window.window.Skin.skin = data.skin
+            rootView.visible = false
+            const host = createTemporaryObject(shellComponent, root)
+            const view = host.rootView
+            const scan = host.preview.shell.scanController
+            verify(host.preview.scanNow())
+            tryVerify(() => !scan.isScanning, 20000)
+            compare(view.page.shownSection, "overview")
+            const button = data.button === "rescan" ? findChild(view.page.item, "overviewScanPanel.rescan").item
+                                                    : findChild(view.sidebar, data.button)
+            verify(button, data.button)
+            tryVerify(() => button.visible && button.enabled)
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => scan.isScanning, 5000, "Return on the focused button scans")
+            compare(view.navigator.selection, "overview", "Return did not open the results")
+            tryVerify(() => !scan.isScanning, 20000)
+
+            view.sidebar.list.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(view.navigator, "selection", "clean")
+            root.Window.window.Skin.skin = "classic"
+            rootView.visible = true
+        }
+
         SignalSpy {
             id: overviewReturn
             signalName: "activated"

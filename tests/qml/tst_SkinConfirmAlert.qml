@@ -118,4 +118,37 @@ TestCase {
         tryCompare(page.alert, "opened", false)
         tryVerify(() => page.field.activeFocus)
     }
+
+    // The desktop alert's proportions: the title in its own weight above the message, the
+    // caution sign only on a destructive alert, the buttons at the right edge with the default
+    // one marked.
+    function test_dress_data() {
+        return [
+            { tag: "destructive, cancel is the default", settings: { destructive: true }, sign: true, marked: "cancel" },
+            { tag: "move, confirm is the default", settings: { destructive: false, confirmIsDefault: true },
+              sign: false, marked: "confirm" },
+        ]
+    }
+
+    function test_dress(data) {
+        const page = opened(data.settings, false)
+        const alert = page.alert
+        const layout = testCase.Window.window.Skin.style.alert
+        const title = findChild(alert, "alert.title")
+        compare(title.text, "彻底删除所选项目？")
+        compare(title.font.weight, layout.titleWeight)
+        verify(title.mapToItem(alert.contentItem, 0, 0).y < findChild(alert, "alert.message").mapToItem(alert.contentItem, 0, 0).y)
+        compare(findChild(alert, "alert.sign").visible, data.sign)
+        compare(alert.leftPadding, layout.padding)
+        const box = alert.footer
+        const confirm = alert.confirmButton.mapToItem(box, 0, 0, alert.confirmButton.width, alert.confirmButton.height)
+        const cancel = alert.cancelButton.mapToItem(box, 0, 0, alert.cancelButton.width, alert.cancelButton.height)
+        const rightmost = Math.max(confirm.x + confirm.width, cancel.x + cancel.width)
+        verify(Math.abs(box.width - box.rightPadding - rightmost) < 1, "the buttons end at the right edge")
+        verify(Math.min(confirm.x, cancel.x) > box.width / 3, "the buttons keep to the right")
+        compare(alert.cancelButton.highlighted, data.marked === "cancel")
+        compare(alert.confirmButton.highlighted, data.marked === "confirm")
+        keyClick(Qt.Key_Escape)
+        tryCompare(alert, "opened", false)
+    }
 }

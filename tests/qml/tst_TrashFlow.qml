@@ -166,4 +166,37 @@ TestCase {
         tryCompare(model, "itemCount", 0, 20000)
         compare(holder.preview.entryCount(), 0)
     }
+
+    Component {
+        id: sheetComponent
+        Item {
+            anchors.fill: parent
+            property alias preview: sheetPreview
+            property alias sheet: authorization
+            TrashPreview {
+                id: sheetPreview
+                state: "review"
+            }
+            TrashAuthorizationSheet {
+                id: authorization
+                width: implicitWidth
+                height: implicitHeight
+                model: sheetPreview.model
+            }
+        }
+    }
+
+    // Return on the sheet's focused "取消" cancels; it never starts the deletion that Return
+    // answers with elsewhere in the sheet.
+    function test_returnOnCancelDoesNotDelete() {
+        const holder = createTemporaryObject(sheetComponent, testCase.Window.window.contentItem)
+        const presenter = holder.sheet.presenter
+        tryCompare(presenter, "buttonRow", "review")
+        const cancel = findChild(holder.sheet, "trashSheet.cancel")
+        verify(cancel && cancel.visible)
+        cancel.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(presenter, "hasSession", false)
+        compare(holder.preview.model.isWorking, false, "nothing was deleted")
+    }
 }

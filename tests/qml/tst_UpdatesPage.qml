@@ -85,4 +85,24 @@ TestCase {
         if (command.visible)
             compare(command.text, "flatpak update --user org.example.Scribe")
     }
+
+    // The Flatpak row's command is reached by Tab: its copy button (or the software centre's
+    // button where one is installed) takes the focus and Space presses it.
+    function test_flatpakRowByKeys() {
+        const host = makePage("found")
+        const scribe = findChild(host.page, "updateRow.Scribe")
+        const copy = findChild(scribe, "updateRow.copyCommand")
+        const centre = findChild(scribe, "updateRow.softwareCentre")
+        verify(copy.visible !== centre.visible, "one way to update the Flatpak app")
+        compare(copy.visible, findChild(scribe, "updateRow.command").visible)
+        const button = copy.visible ? copy : centre
+        verify(button.activeFocusOnTab && button.enabled)
+        if (!copy.visible)
+            return
+        button.forceActiveFocus(Qt.TabFocusReason)
+        compare(copy.text, "复制命令")
+        keyClick(Qt.Key_Space)
+        compare(copy.text, "已复制")
+        tryCompare(copy, "text", "复制命令", 5000)
+    }
 }

@@ -93,9 +93,9 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     model.clean.prepareClean();
     ASSERT_TRUE(model.clean.pendingPlan());
     EXPECT_EQ(model.clean.pendingAllowedCount(), 2);
-    EXPECT_EQ(model.clean.cleanConfirmationMessage(), QStringLiteral("2 项 · ")
-                                                          + formatByteCount(quint64(selectedBytes))
-                                                          + QStringLiteral(" 将移入废纸篓，之后可在「历史」里恢复。"));
+    EXPECT_EQ(model.clean.cleanConfirmationMessage(),
+              QStringLiteral("2 项 · ") + formatByteCount(quint64(selectedBytes))
+                  + QStringLiteral(" 将移入废纸篓，之后可在「删除历史」里恢复。"));
 
     // Execute: isCleaning until the result is published.
     QSignalSpy cleaned(&model.clean, &CleanController::cleanFinished);
@@ -433,8 +433,8 @@ TEST(CleanRules, ConfirmationMessageListsAtMostFiveSkips)
                 {junk(QStringLiteral("/h/dir/skip%1").arg(i), 5), QStringLiteral("受保护路径，已跳过")});
         return plan;
     };
-    const QString first =
-        QStringLiteral("3 项 · ") + formatByteCount(3000) + QStringLiteral(" 将移入废纸篓，之后可在「历史」里恢复。");
+    const QString first = QStringLiteral("3 项 · ") + formatByteCount(3000)
+                          + QStringLiteral(" 将移入废纸篓，之后可在「删除历史」里恢复。");
     struct Case
     {
         int skipped;

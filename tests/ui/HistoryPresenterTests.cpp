@@ -255,8 +255,9 @@ TEST_F(HistoryPresenterTest, FooterWithoutRecordsInTheTrash)
         return detail.value("footerText").toString();
     };
     EXPECT_EQ(footer(), "由包管理器卸载，无法恢复。");
+    // Its restored rows are listed: the footer says nothing is left to restore.
     presenter.selectOperation(id(restored.id));
-    EXPECT_EQ(footer(), "无条目");
+    EXPECT_EQ(footer(), "没有可恢复的文件");
     EXPECT_EQ(presenter.detail().value("statusLabel").toString(), "已恢复");
     EXPECT_FALSE(presenter.canRestoreAll());
     EXPECT_EQ(presenter.restoreAllTitle(), "恢复全部 0 项");

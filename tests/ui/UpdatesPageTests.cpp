@@ -262,6 +262,20 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     EXPECT_FALSE(presenter.openSoftwareCentre(id));
     EXPECT_FALSE(presenter.openDownload(id));
 
+    // Its copy button puts that command on the clipboard and says so for a moment.
+    struct Clipboard : ClipboardAdapter
+    {
+        QStringList texts;
+        void setText(const QString &text) override { texts.append(text); }
+    } clipboard;
+    SystemAdapters::setClipboard(&clipboard);
+    EXPECT_FALSE(presenter.copyUpdateCommand(QStringLiteral("flatpak:user:org.example.Paint")));
+    EXPECT_TRUE(presenter.copiedId().isEmpty());
+    EXPECT_TRUE(presenter.copyUpdateCommand(id));
+    EXPECT_EQ(clipboard.texts, QStringList{QStringLiteral("flatpak update --user org.example.Writer")});
+    EXPECT_EQ(presenter.copiedId(), id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presenter.copiedId().isEmpty(); }));
+
     // With a software centre the row opens it on the app instead of showing the command.
     presenter.setSoftwareCentre(QStringLiteral("/usr/bin/gnome-software"),
                                 [&launched](const QString &program, const QStringList &arguments) {
@@ -273,5 +287,8 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     EXPECT_TRUE(withCentre.value(QStringLiteral("updateCommand")).toString().isEmpty());
     EXPECT_TRUE(presenter.openSoftwareCentre(id));
     EXPECT_FALSE(presenter.openSoftwareCentre(QStringLiteral("flatpak:user:org.example.Paint")));
+    EXPECT_FALSE(presenter.copyUpdateCommand(id));
+    EXPECT_EQ(clipboard.texts.size(), 1);
+    SystemAdapters::setClipboard(nullptr);
     EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-software --details=org.example.Writer")});
 }

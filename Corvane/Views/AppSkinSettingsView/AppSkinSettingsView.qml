@@ -33,22 +33,56 @@ SkinPage {
         }
     }
 
-    GridLayout {
-        columns: 3
-        columnSpacing: 16
-        rowSpacing: 16
+    // The cards are one Tab stop: it enters at the current skin, the arrows (and Home/End)
+    // move among the cards, Up and Down by a row; Space or Return chooses the focused card.
+    SkinChipRow {
+        id: cards
+        objectName: "appSkinSettingsView.cards"
+        count: skins.count
+        chosenIndex: {
+            const names = SkinKit.skins()
+            for (let i = 0; i < names.length; ++i) {
+                if (names[i] === page.settings.appSkin)
+                    return i
+            }
+            return -1
+        }
+        implicitHeight: grid.implicitHeight
         Layout.fillWidth: true
-        Repeater {
-            model: SkinKit.skins()
-            delegate: SkinChoiceCard {
-                required property string modelData
-                skin: modelData
-                selected: page.settings.appSkin === modelData
-                onChosen: page.settings.appSkin = modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.minimumWidth: 10
-                Layout.alignment: Qt.AlignTop
+        Keys.onUpPressed: event => event.accepted = cards.moveRow(-1)
+        Keys.onDownPressed: event => event.accepted = cards.moveRow(1)
+
+        // False at the top or the bottom row, where the key goes on to the page.
+        function moveRow(delta) {
+            const next = currentIndex + delta * grid.columns
+            if (next < 0 || next >= count)
+                return false
+            move(next)
+            return true
+        }
+
+        GridLayout {
+            id: grid
+            width: parent.width
+            columns: 3
+            columnSpacing: 16
+            rowSpacing: 16
+            Repeater {
+                id: skins
+                model: SkinKit.skins()
+                delegate: SkinChoiceCard {
+                    required property string modelData
+                    required property int index
+                    skin: modelData
+                    selected: page.settings.appSkin === modelData
+                    focus: cards.currentIndex === index
+                    keys: cards
+                    onChosen: page.settings.appSkin = modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.minimumWidth: 10
+                    Layout.alignment: Qt.AlignTop
+                }
             }
         }
     }

@@ -10,13 +10,17 @@ T.AbstractButton {
 
     required property string skin
     property bool selected: false
+    // The row of cards whose single Tab stop the card shares; it holds the focus ring. The
+    // card alone is a Tab stop of its own.
+    property Item keys: card
 
     signal chosen()
 
     readonly property color accent: SkinKit.paletteOf(skin, Skin.dark).accent
 
     objectName: "skinCard." + skin
-    focusPolicy: Qt.StrongFocus
+    // Reached through the row's arrows; a click chooses without taking the focus.
+    focusPolicy: keys !== card ? Qt.NoFocus : Qt.StrongFocus
     padding: 12
     implicitWidth: 10
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
@@ -25,6 +29,8 @@ T.AbstractButton {
     Accessible.checked: selected
     onClicked: chosen()
     Keys.onSpacePressed: chosen()
+    Keys.onReturnPressed: chosen()
+    Keys.onEnterPressed: chosen()
 
     background: Rectangle {
         radius: 12
@@ -87,6 +93,7 @@ T.AbstractButton {
         }
     }
     SkinFocusRing {
-        control: card
+        control: card.keys
+        current: card.activeFocus
     }
 }

@@ -16,8 +16,16 @@ ConsoleSheetChrome {
     signal dismiss()
 
     // "关闭" is the default: Return closes unless a button with the focus takes it.
-    Keys.onReturnPressed: sheet.dismiss()
-    Keys.onEnterPressed: sheet.dismiss()
+    Keys.onReturnPressed: sheet.answerReturn()
+    Keys.onEnterPressed: sheet.answerReturn()
+    KeyboardFocus {
+        id: sheetKeys
+    }
+
+    function answerReturn() {
+        if (!sheetKeys.pressButton(sheet.Window.activeFocusItem))
+            sheet.dismiss()
+    }
 
     objectName: "duplicatePreviewSheet"
     showsHazard: true

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane
 
 // The one way to move protected copies: choose at most 20 (the kept file of each group is
@@ -22,9 +23,20 @@ ConsoleSheetChrome {
     signal dismiss()
 
     // The confirm button is the default: Return presses it once it is enabled (also from the
-    // phrase field).
-    Keys.onReturnPressed: sheet.confirmIfReady()
-    Keys.onEnterPressed: sheet.confirmIfReady()
+    // phrase field); a focused push button (a copy's row, close) takes Return itself.
+    Keys.onReturnPressed: sheet.answerReturn()
+    Keys.onEnterPressed: sheet.answerReturn()
+    KeyboardFocus {
+        id: sheetKeys
+    }
+
+    function answerReturn() {
+        const focused = sheet.Window.activeFocusItem
+        const button = focused as T.AbstractButton
+        // A switch keeps to Space: Return on it still asks for the default.
+        if (button && button.checkable || !sheetKeys.pressButton(focused))
+            sheet.confirmIfReady()
+    }
 
     function confirmIfReady() {
         if (!session.canConfirm)

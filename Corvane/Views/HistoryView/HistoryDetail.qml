@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane
 
 // The right pane: the selected operation's header, its record table and the footer with the
@@ -123,17 +124,21 @@ SkinCard {
                     }
                 }
 
-                Item {
+                T.AbstractButton {
+                    id: selectAll
                     objectName: "historyDetail.selectAll"
                     visible: pane.detail.hasTrashedRecords || false
-                    implicitWidth: selectAllRow.implicitWidth
-                    implicitHeight: selectAllRow.implicitHeight
+                    focusPolicy: Qt.StrongFocus
+                    implicitWidth: implicitContentWidth
+                    implicitHeight: implicitContentHeight
+                    Accessible.role: Accessible.CheckBox
+                    text: pane.detail.selectAllTitle || ""
+                    Accessible.checked: pane.detail.selectAllChecked || false
+                    onClicked: pane.presenter.toggleSelectAll()
+                    Keys.onReturnPressed: pane.presenter.toggleSelectAll()
+                    Keys.onEnterPressed: pane.presenter.toggleSelectAll()
 
-                    Accessible.role: Accessible.Button
-                    Accessible.name: selectAllTitle.text
-
-                    Row {
-                        id: selectAllRow
+                    contentItem: Row {
                         spacing: 5
                         SkinSymbol {
                             anchors.verticalCenter: parent.verticalCenter
@@ -142,8 +147,7 @@ SkinCard {
                             color: Skin.palette.accent
                         }
                         Text {
-                            id: selectAllTitle
-                            text: pane.detail.selectAllTitle || ""
+                            text: selectAll.text
                             textFormat: Text.PlainText
                             font.family: pane.pageFont
                             font.pixelSize: Skin.style.size.footnote
@@ -151,12 +155,8 @@ SkinCard {
                             color: Skin.palette.accent
                         }
                     }
-                    MouseArea {
-                        anchors.fill: parent
-                        Accessible.role: Accessible.CheckBox
-                        Accessible.name: Texts.t("全选")
-                        Accessible.onPressAction: pane.presenter.toggleSelectAll()
-                        onClicked: pane.presenter.toggleSelectAll()
+                    SkinFocusRing {
+                        control: selectAll
                     }
                 }
             }
@@ -210,45 +210,88 @@ SkinCard {
                     policy: ScrollBar.AsNeeded
                 }
 
-                delegate: Column {
+                // One Tab stop: Up/Down (Home/End) move between the records, Left/Right
+                // between the current record and its buttons (`part`); the record under the
+                // ring is shown in the same turn it moves there.
+                activeFocusOnTab: count > 0
+                keyNavigationEnabled: false
+                highlightFollowsCurrentItem: false
+                Accessible.role: Accessible.List
+                Accessible.name: Texts.t("文件")
+
+                property int part: HistoryRecordRow.WholeRow
+
+                onActiveFocusChanged: if (activeFocus) moveTo(currentIndex)
+                Keys.onUpPressed: moveTo(currentIndex - 1)
+                Keys.onDownPressed: moveTo(currentIndex + 1)
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Home)
+                        moveTo(0)
+                    else if (event.key === Qt.Key_End)
+                        moveTo(count - 1)
+                    else
+                        return
+                    event.accepted = true
+                }
+
+                function moveTo(index) {
+                    if (count === 0)
+                        return
+                    currentIndex = Math.max(0, Math.min(count - 1, index))
+                    positionViewAtIndex(currentIndex, ListView.Contain)
+                }
+
+                delegate: FocusScope {
                     id: entry
 
                     required property int index
                     required property var model
 
                     width: records.width
+                    implicitHeight: entryColumn.implicitHeight
+                    height: implicitHeight
 
-                    HistoryRecordRow {
+                    Column {
+                        id: entryColumn
                         width: entry.width
-                        recordId: entry.model.recordId
-                        name: entry.model.name
-                        path: entry.model.path
-                        category: entry.model.category
-                        symbol: entry.model.symbol
-                        failureShown: entry.model.failureShown
-                        failureText: entry.model.failureText
-                        failureTone: entry.model.failureTone
-                        stateLabel: entry.model.stateLabel
-                        stateCaption: entry.model.stateCaption
-                        stateTone: entry.model.stateTone
-                        selectable: entry.model.selectable
-                        checked: entry.model.checked
-                        checkLabel: entry.model.checkLabel
-                        sizeText: entry.model.sizeText
-                        revealPath: entry.model.revealPath
-                        helpText: entry.model.helpText
-                        menuOpen: entry.model.menuOpen
-                        canClear: pane.detail.canClear || false
-                        onToggled: pane.presenter.toggleRecord(recordId)
-                        onRevealRequested: path => pane.presenter.reveal(path)
-                        onActionsRequested: pane.presenter.openRecordActions(recordId)
-                        onActionsDismissed: pane.presenter.dismissRecordActions(recordId)
-                        onClearRequested: pane.presenter.requestHistoryRemoval(recordId)
-                    }
-                    Rectangle {
-                        width: entry.width
-                        height: 1
-                        color: pane.classic ? Skin.palette.separator : SkinKit.fade(Skin.palette.glow, 0.5)
+
+                        HistoryRecordRow {
+                            focus: true
+                            table: records
+                            current: entry.ListView.isCurrentItem
+                            part: records.part
+                            onPartRequested: chosen => records.part = chosen
+                            width: entry.width
+                            recordId: entry.model.recordId
+                            name: entry.model.name
+                            path: entry.model.path
+                            category: entry.model.category
+                            symbol: entry.model.symbol
+                            failureShown: entry.model.failureShown
+                            failureText: entry.model.failureText
+                            failureTone: entry.model.failureTone
+                            stateLabel: entry.model.stateLabel
+                            stateCaption: entry.model.stateCaption
+                            stateTone: entry.model.stateTone
+                            selectable: entry.model.selectable
+                            checked: entry.model.checked
+                            checkLabel: entry.model.checkLabel
+                            sizeText: entry.model.sizeText
+                            revealPath: entry.model.revealPath
+                            helpText: entry.model.helpText
+                            menuOpen: entry.model.menuOpen
+                            canClear: pane.detail.canClear || false
+                            onToggled: pane.presenter.toggleRecord(recordId)
+                            onRevealRequested: path => pane.presenter.reveal(path)
+                            onActionsRequested: pane.presenter.openRecordActions(recordId)
+                            onActionsDismissed: pane.presenter.dismissRecordActions(recordId)
+                            onClearRequested: pane.presenter.requestHistoryRemoval(recordId)
+                        }
+                        Rectangle {
+                            width: entry.width
+                            height: 1
+                            color: pane.classic ? Skin.palette.separator : SkinKit.fade(Skin.palette.glow, 0.5)
+                        }
                     }
                 }
             }
@@ -284,7 +327,14 @@ SkinCard {
                         primary: true
                         text: Texts.t("恢复所选")
                         enabled: pane.detail.canRestoreSelected || false
-                        onClicked: pane.presenter.restoreSelected()
+                        // The button gives way once nothing is ticked: the focus goes back
+                        // to the table rather than nowhere.
+                        onClicked: {
+                            const focused = activeFocus
+                            pane.presenter.restoreSelected()
+                            if (focused)
+                                records.forceActiveFocus(Qt.OtherFocusReason)
+                        }
                         Layout.leftMargin: 8
                     }
                 }

@@ -43,9 +43,60 @@ Item {
             policy: ScrollBar.AsNeeded
         }
 
+        // One Tab stop: it enters at the chosen operation, Up/Down (Home/End) move the ring,
+        // Space or Return chooses the operation under it. The row under the ring is shown
+        // in the same turn it moves there.
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
+        Accessible.role: Accessible.List
+        Accessible.name: Texts.t("删除历史")
+
+        onActiveFocusChanged: if (activeFocus) moveTo(list.presenter.operations.indexOf(list.presenter.selectedOperationId))
+        Keys.onUpPressed: moveTo(currentIndex - 1)
+        Keys.onDownPressed: moveTo(currentIndex + 1)
+        Keys.onSpacePressed: chooseCurrent()
+        Keys.onReturnPressed: chooseCurrent()
+        Keys.onEnterPressed: chooseCurrent()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home)
+                moveTo(0)
+            else if (event.key === Qt.Key_End)
+                moveTo(count - 1)
+            else
+                return
+            event.accepted = true
+        }
+
+        function moveTo(index) {
+            if (count === 0)
+                return
+            currentIndex = Math.max(0, Math.min(count - 1, index))
+            positionViewAtIndex(currentIndex, ListView.Contain)
+        }
+
+        function chooseCurrent() {
+            const row = currentItem as HistoryOperationRow
+            if (row)
+                list.presenter.selectOperation(row.operationId)
+        }
+
         delegate: HistoryOperationRow {
+            id: row
+            required property int index
             width: view.width - 10
-            onChosen: list.presenter.selectOperation(operationId)
+            onChosen: {
+                view.currentIndex = index
+                list.presenter.selectOperation(operationId)
+            }
+
+            SkinFocusRing {
+                objectName: "historyOperationList.focusRing"
+                control: view
+                current: row.ListView.isCurrentItem
+                spread: -2
+                radius: 10
+            }
         }
     }
 }

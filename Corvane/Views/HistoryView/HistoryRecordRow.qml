@@ -1,12 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane
 
 // One record of the detail's table: tick box (records in the Trash), category symbol, name,
 // path and failure, state badge, size, reveal button and the actions button with its menu.
-// A right click opens the menu, a double click reveals the record.
-Item {
+// A right click opens the menu, a double click reveals the record. From the keyboard the
+// table's current row holds the focus on one of its parts (`part`): the row itself, where
+// Space ticks and Return reveals, or its reveal or actions button, which Space and Return
+// press; the menu key (or Shift+F10) opens the menu.
+FocusScope {
     id: row
 
     required property string recordId
@@ -30,12 +34,27 @@ Item {
 
     // Whether the menu's clear action is available (no clean or restore running).
     property bool canClear: true
+    // The part that holds the focus while the row does: WholeRow, RevealButton or ActionsButton.
+    property int part: HistoryRecordRow.WholeRow
+    // The table whose current row this is: the ring shows while the table holds the focus.
+    property Item table: null
+    property bool current: false
+
+    enum Part { WholeRow, RevealButton, ActionsButton }
+
+    // The parts the row offers, in order from left to right.
+    readonly property var parts: revealPath.length > 0
+                                 ? [HistoryRecordRow.WholeRow, HistoryRecordRow.RevealButton, HistoryRecordRow.ActionsButton]
+                                 : [HistoryRecordRow.WholeRow, HistoryRecordRow.ActionsButton]
+    readonly property int shownPart: parts.indexOf(part) >= 0 ? part : HistoryRecordRow.WholeRow
 
     signal toggled()
     signal revealRequested(string path)
     signal actionsRequested()
     signal actionsDismissed()
     signal clearRequested()
+    // The part to the left or right of the focused one, or the same at either end.
+    signal partRequested(int part)
 
     readonly property alias menu: menu
 
@@ -44,6 +63,32 @@ Item {
 
     onMenuOpenChanged: menuOpen ? openMenu() : menu.close()
     Component.onCompleted: if (menuOpen) openMenu()
+
+    Keys.onSpacePressed: if (row.selectable) row.toggled()
+    Keys.onReturnPressed: row.act()
+    Keys.onEnterPressed: row.act()
+    Keys.onLeftPressed: row.stepPart(-1)
+    Keys.onRightPressed: row.stepPart(1)
+    Keys.onPressed: event => {
+        const menuKey = event.key === Qt.Key_Menu
+                      || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
+        if (!menuKey)
+            return
+        row.actionsRequested()
+        event.accepted = true
+    }
+
+    function act() {
+        if (shownPart === HistoryRecordRow.ActionsButton)
+            actionsRequested()
+        else if (revealPath.length > 0)
+            revealRequested(revealPath)
+    }
+
+    function stepPart(delta) {
+        const at = parts.indexOf(shownPart)
+        partRequested(parts[Math.max(0, Math.min(parts.length - 1, at + delta))])
+    }
 
     function openMenu() {
         if (!menu.visible)
@@ -174,67 +219,86 @@ Item {
         }
 
         Item {
-            objectName: "historyRecordRow.reveal"
             Layout.preferredWidth: 18
             Layout.preferredHeight: 14
             Layout.alignment: Qt.AlignTop
 
-            SkinSymbol {
+            T.AbstractButton {
+                id: revealButton
+                objectName: "historyRecordRow.reveal"
                 visible: row.revealPath.length > 0
-                anchors.centerIn: parent
-                name: "folder"
-                size: 11
-                color: Skin.palette.secondaryLabel
-            }
-            MouseArea {
-                id: revealArea
-                enabled: row.revealPath.length > 0
                 anchors.fill: parent
                 anchors.margins: -3
+                focusPolicy: Qt.NoFocus
+                focus: row.shownPart === HistoryRecordRow.RevealButton
                 hoverEnabled: true
-                Accessible.role: Accessible.Button
                 Accessible.name: Texts.t("在文件管理器中显示")
-                Accessible.onPressAction: row.revealRequested(row.revealPath)
                 onClicked: row.revealRequested(row.revealPath)
-            }
-            SkinToolTip {
-                visible: revealArea.containsMouse && row.revealPath.length > 0
-                text: row.helpText
+
+                contentItem: Item {
+                    SkinSymbol {
+                        anchors.centerIn: parent
+                        name: "folder"
+                        size: 11
+                        color: Skin.palette.secondaryLabel
+                    }
+                }
+                SkinToolTip {
+                    visible: revealButton.hovered
+                    text: row.helpText
+                }
+                SkinFocusRing {
+                    objectName: "historyRecordRow.revealRing"
+                    control: revealButton
+                    spread: 0
+                }
             }
         }
 
-        Item {
+        T.AbstractButton {
+            id: actionsButton
             objectName: "historyRecordRow.actions"
+            focusPolicy: Qt.NoFocus
+            focus: row.shownPart === HistoryRecordRow.ActionsButton
+            hoverEnabled: true
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: -4
-
-            Accessible.role: Accessible.Button
             Accessible.name: Texts.t("清除此文件的历史记录")
+            onClicked: row.actionsRequested()
 
-            Rectangle {
-                anchors.fill: parent
+            background: Rectangle {
                 radius: 5
                 color: SkinKit.fade(Skin.palette.accent, row.menuOpen ? 0.12 : 0)
             }
-            SkinSymbol {
-                anchors.centerIn: parent
-                name: "ellipsis.circle"
-                size: 13
-                color: row.menuOpen ? Skin.palette.accent : Skin.palette.secondaryLabel
-            }
-            MouseArea {
-                id: actionsArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: row.actionsRequested()
+            contentItem: Item {
+                SkinSymbol {
+                    anchors.centerIn: parent
+                    name: "ellipsis.circle"
+                    size: 13
+                    color: row.menuOpen ? Skin.palette.accent : Skin.palette.secondaryLabel
+                }
             }
             SkinToolTip {
-                visible: actionsArea.containsMouse
+                visible: actionsButton.hovered
                 text: Texts.t("清除此文件的历史记录")
             }
+            SkinFocusRing {
+                objectName: "historyRecordRow.actionsRing"
+                control: actionsButton
+                spread: 0
+            }
         }
+    }
+
+    // The ring around the whole row while the row itself, not one of its buttons, holds the
+    // table's focus.
+    SkinFocusRing {
+        objectName: "historyRecordRow.focusRing"
+        control: row.table
+        current: row.current && row.shownPart === HistoryRecordRow.WholeRow
+        spread: -2
     }
 
     RightClickCatcher {

@@ -61,12 +61,18 @@ Item {
         colorScheme: Skin.colorScheme
     }
 
+    // Return anywhere in the window presses the default button, unless a button holds the
+    // focus: then Return presses that one (the sidebar's scan card, "重新扫描", a row).
     Shortcut {
         sequences: ["Return", "Enter"]
         objectName: "overviewView.returnShortcut"
         context: Qt.WindowShortcut
         enabled: page.visible && scanPanel.defaultButton !== null && scanPanel.defaultButton.enabled
+                 && !returnKeys.holdsButton(page.Window.activeFocusItem)
         onActivated: page.performDefaultAction()
+    }
+    KeyboardFocus {
+        id: returnKeys
     }
 
     // Page background and corner decoration, behind the content and out of the way of input;

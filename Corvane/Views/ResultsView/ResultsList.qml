@@ -27,7 +27,7 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        TextField {
+        SkinSearchField {
             id: search
             objectName: "resultsList.search"
             Layout.fillWidth: true
@@ -35,31 +35,11 @@ Item {
             Layout.rightMargin: 14
             Layout.topMargin: 10
             placeholderText: Texts.t("搜索名称或路径")
-            font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
-            selectByMouse: true
-            color: Skin.palette.label
             placeholderTextColor: Skin.palette.secondaryLabel
-            leftPadding: 26
-            background: Rectangle {
-                implicitHeight: 28
-                radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 6 : 3
-                color: SkinKit.fade(Skin.palette.label, 0.05)
-                border.width: 1
-                border.color: search.activeFocus ? SkinKit.fade(Skin.palette.accent, 0.7) : Skin.palette.separator
-                SkinSymbol {
-                    x: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "magnifyingglass"
-                    size: 12
-                    color: Skin.palette.secondaryLabel
-                }
-            }
+            radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 6 : 3
+            focusStroke: SkinKit.fade(Skin.palette.accent, 0.7)
             text: column.presenter.query
             onTextEdited: column.presenter.query = text
-            SkinFocusRing {
-                control: search
-            }
         }
 
         RowLayout {

@@ -195,10 +195,16 @@ ConsoleSheetChrome {
         }
     }
 
+    // Return presses a focused button; elsewhere it answers with the sheet's default.
     Keys.onReturnPressed: {
+        if (sheetKeys.pressButton(sheet.Window.activeFocusItem))
+            return
         if (presenter.buttonRow === "review")
             presenter.start()
         else if (presenter.buttonRow === "revealAndDone" || presenter.buttonRow === "done")
             presenter.dismiss()
+    }
+    KeyboardFocus {
+        id: sheetKeys
     }
 }

@@ -4,7 +4,8 @@ import Corvane
 
 // One application with a newer version: its name, the installed and the announced version,
 // and a button to the download page when the feed gave a web address. A Flatpak app has a
-// button to the software centre, else its update command to copy. A divider follows.
+// button to the software centre, else its update command with a button that copies it. A
+// divider follows.
 ColumnLayout {
     id: row
 
@@ -15,9 +16,12 @@ ColumnLayout {
     required property bool isFlatpak
     required property bool opensSoftwareCentre
     required property string updateCommand
+    // Whether this row's command was copied a moment ago.
+    property bool copied: false
 
     signal openDownload(string id)
     signal openSoftwareCentre(string id)
+    signal copyCommand(string id)
 
     objectName: "updateRow." + name
     spacing: 0
@@ -72,6 +76,13 @@ ColumnLayout {
                 selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
                 Layout.fillWidth: true
             }
+        }
+        SkinButton {
+            objectName: "updateRow.copyCommand"
+            visible: row.isFlatpak && !row.opensSoftwareCentre && row.updateCommand.length > 0
+            symbol: row.copied ? "checkmark" : "doc.on.doc"
+            text: row.copied ? Texts.t("已复制") : Texts.t("复制命令")
+            onClicked: row.copyCommand(row.updateId)
         }
         SkinButton {
             objectName: "updateRow.softwareCentre"

@@ -180,6 +180,8 @@ SkinPage {
                     Layout.fillWidth: true
                     onOpenDownload: id => presenter.openDownload(id)
                     onOpenSoftwareCentre: id => presenter.openSoftwareCentre(id)
+                    onCopyCommand: id => presenter.copyUpdateCommand(id)
+                    copied: presenter.copiedId === updateId
                 }
             }
         }
