@@ -13,6 +13,7 @@
 #include "ViewModels/MailAttachmentsModel.h"
 #include "ViewModels/ExtensionsModel.h"
 #include "ViewModels/PrivacyPagePresenter.h"
+#include "ViewModels/TrashModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/UpdatesModel.h"
 
@@ -103,6 +104,15 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
                                [](QObject *parent) -> QObject * { return new UpdatesModel(parent); });
     Navigator::setModelFactory(SidebarSection::privacy,
                                [](QObject *parent) -> QObject * { return new PrivacyPageModels(parent); });
+    // A deletion from the Trash frees space: the overview's disk figures follow.
+    Navigator::setModelFactory(SidebarSection::trash,
+                               [scan = QPointer<ScanController>(m_scanController.get())](QObject *parent) -> QObject * {
+                                   auto *model = new TrashModel(parent);
+                                   if (scan)
+                                       QObject::connect(model, &TrashModel::deletionFinished, scan,
+                                                        &ScanController::refreshVolume);
+                                   return model;
+                               });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);
