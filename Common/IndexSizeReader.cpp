@@ -1,6 +1,9 @@
 #include "IndexSizeReader.h"
 
+#include <cerrno>
 #include <cstdint>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +55,31 @@ std::optional<int64_t> parseInteger(const std::string &token)
     return -value;
 }
 
+// Whether the folder may hold an index: one of the names is there or cannot be looked for,
+// or the folder itself is not there (du says so).
+bool mayHoldDatabase(const std::string &folder, const std::vector<std::string> &names)
+{
+    struct stat folderStatus
+    { };
+    if (names.empty() || ::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
+        return true;
+    for (const std::string &name : names) {
+        struct stat status
+        { };
+        if (::lstat((folder + "/" + name).c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR))
+            return true;
+    }
+    return false;
+}
+
+std::string databaseList(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 } // namespace
 
 std::vector<std::string> IndexSizeReaderConfig::defaultIndexFolders()
@@ -60,6 +88,15 @@ std::vector<std::string> IndexSizeReaderConfig::defaultIndexFolders()
     return {"/System/Volumes/Data/.Spotlight-V100", "/private/var/db/Spotlight-V100"};
 #else
     return {"/var/lib/plocate", "/var/lib/mlocate"};
+#endif
+}
+
+std::vector<std::string> IndexSizeReaderConfig::defaultDatabaseNames()
+{
+#ifdef __APPLE__
+    return {};
+#else
+    return {"plocate.db", "mlocate.db"};
 #endif
 }
 
@@ -106,6 +143,11 @@ IndexSizeReading readSpotlightIndexSize(const IndexSizeReaderConfig &config)
 
     for (const std::string &folder : config.folders) {
         const std::string label = config.duPath + " -sk " + folder;
+        if (!mayHoldDatabase(folder, config.databaseNames)) {
+            entries.push_back(label + "\nnot run: no index database (" + databaseList(config.databaseNames) + ") in "
+                              + folder);
+            continue;
+        }
         const ProcessRun run = runProcess(config.duPath, {"-sk", folder}, config.timeoutSeconds, config.runOptions);
         if (const auto *error = std::get_if<ProcessRunError>(&run)) {
             entries.push_back(label + "\n" + error->description);

@@ -21,10 +21,15 @@ struct IndexSizeReaderConfig
 {
     std::string duPath = "/usr/bin/du";
     std::vector<std::string> folders = defaultIndexFolders();
+    // A folder holds an index only with one of these files in it; one that holds none counts
+    // as missing (a locate package leaves its folder behind with a CACHEDIR.TAG). Empty: any
+    // folder that exists counts.
+    std::vector<std::string> databaseNames = defaultDatabaseNames();
     double timeoutSeconds = 30.0;
     ProcessRunOptions runOptions; // the daemon passes its lease here
 
     static std::vector<std::string> defaultIndexFolders();
+    static std::vector<std::string> defaultDatabaseNames();
 };
 
 IndexSizeReading readSpotlightIndexSize(const IndexSizeReaderConfig &config = {});

@@ -40,6 +40,8 @@ void applyTestHooks(DaemonConfig &config)
     if (const char *du = std::getenv("INDROVA_TEST_DU"))
         config.reader.duPath = du;
     if (const char *folders = std::getenv("INDROVA_TEST_INDEX_FOLDERS")) {
+        // The test's folders stand for indexes whatever they hold.
+        config.reader.databaseNames.clear();
         config.reader.folders.clear();
         std::string all(folders);
         size_t start = 0;

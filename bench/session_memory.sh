@@ -2,12 +2,16 @@
 # Memory of the running application over a session: starts build/bin/Corvane on its own X
 # server (Xvfb :52 with openbox) on a fixture home it creates under its own folder, reads the
 # resident size (/proc/PID/status VmRSS) after start, starts a junk scan, visits the overview,
-# results, duplicates and history pages, then switches through all seven skins in the
-# settings window for a number of rounds, visiting the pages in each skin, and prints the
-# start size and the growth of every round, with the goals beside them (under 120 MiB after
-# start, under 150 MiB after a scan, no growth over the session; a round takes about a minute,
-# so --rounds 30 is a half-hour session).
-#   bench/session_memory.sh [--rounds N] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
+# results, duplicates and history pages, then walks through every page of the sidebar and back
+# to the overview, then stays idle on the monitor page and on the overview for a while each,
+# then switches through all seven skins in the settings window for a number of rounds,
+# visiting the pages in each skin, and prints the start size and the growth of every step,
+# with the goals beside them (under 120 MiB after start, under 150 MiB after a scan and after
+# every page, within 2 MiB over 10 minutes on an idle page, no growth over the session; a
+# round takes about a minute, so --rounds 30 is a half-hour session).
+#   bench/session_memory.sh [--rounds N] [--idle SECONDS] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
+# --idle sets how long each idle page is watched (default 120 s; 600 for the full goal); the
+# growth is also given as the rate over 10 minutes.
 # --heaptrack runs the session under heaptrack and prints its summary (the file stays in
 # the folder). Needs Xvfb, openbox and xdotool (and heaptrack for --heaptrack): apt-get
 # install xvfb openbox xdotool heaptrack.
@@ -17,11 +21,13 @@ build_dir="${CORVANE_BUILD_DIR:-build}"
 binary="$build_dir/bin/Corvane"
 folder=/tmp/corvane-session-memory
 rounds=2
+idle=120
 heaptrack=0
 display=:52
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
+    --idle) idle="$2"; shift 2 ;;
     --folder) folder="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
     --display) display="$2"; shift 2 ;;
@@ -103,6 +109,48 @@ settle 6
 visit_pages
 after_scan=$(rss)
 echo "after scan, pages: $(mib "$after_scan") $(parts)  $(goal "$after_scan" 150)"
+
+# Every page once, in sidebar order, then back to the overview: what a page keeps after it is
+# left shows here.
+# A click on the second row (清理清单 in the first skin) gives the sidebar's list the keys.
+walk_pages() {
+  focus_main
+  xdotool mousemove --window "$main" 60 110 click 1
+  settle 0.3
+  for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
+  settle 0.5
+  for _ in $(seq 17); do xdotool key --clearmodifiers Down; settle 1.5; done
+  for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
+  settle 2
+}
+walk_pages
+after_walk=$(rss)
+echo "after every page:  $(mib "$after_walk") $(parts)  $(goal "$after_walk" 150)"
+walk_pages
+after_second_walk=$(rss)
+echo "second walk:       $(mib "$after_second_walk") $(parts)  growth $(mib $((after_second_walk - after_walk)))"
+
+# Idle on a page: the first reading after it settled, the last after `idle` seconds, the
+# pointer away from the window's controls.
+idle_on() {
+  local name=$1 downs=$2 first last
+  focus_main
+  xdotool mousemove --window "$main" 60 110 click 1
+  settle 0.3
+  for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
+  for _ in $(seq "$downs"); do xdotool key --clearmodifiers Down; settle 0.3; done
+  xdotool mousemove 1400 880
+  settle 20
+  first=$(rss)
+  settle "$idle"
+  last=$(rss)
+  awk -v n="$name" -v a="$first" -v b="$last" -v s="$idle" 'BEGIN {
+    g = (b - a) / 1024; r = g * 600 / s
+    printf "idle %-9s %4d s: %.1f -> %.1f MiB, growth %.2f MiB (%.2f MiB per 10 min)  goal within 2 MiB per 10 min %s\n",
+      n, s, a / 1024, b / 1024, g, r, (r <= 2 ? "met" : "not met") }'
+}
+idle_on monitor 6
+idle_on overview 0
 
 focus_main
 xdotool key --clearmodifiers ctrl+comma

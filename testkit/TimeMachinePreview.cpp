@@ -133,6 +133,13 @@ void TimeMachinePreview::rebuild()
         return std::nullopt;
     };
 
+    // The failed picture shows an ext4 root without snapper, the others a btrfs one with it.
+    const bool withoutSnapper = m_state == QLatin1String("failed");
+    environment.volume = [withoutSnapper] {
+        return withoutSnapper ? TimeMachineSnapshotService::VolumeFacts{QStringLiteral("ext4"), false}
+                              : TimeMachineSnapshotService::VolumeFacts{QStringLiteral("btrfs"), true};
+    };
+
     TimeMachineSnapshotModel::InitialState initial;
     const TimeMachineSnapshotError missing{
         Kind::read, QStringLiteral("snapper --jsonout list-configs\nsnapper: not installed (no snapper on PATH)"),

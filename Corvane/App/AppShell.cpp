@@ -15,6 +15,7 @@
 #include "ViewModels/MailAttachmentsModel.h"
 #include "ViewModels/ExtensionsModel.h"
 #include "ViewModels/PrivacyPagePresenter.h"
+#include "ViewModels/TrashModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/UpdatesModel.h"
 
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
@@ -35,6 +37,9 @@
 namespace {
 
 const QString moduleRoot = QStringLiteral("qrc:/qt/qml/Corvane/Corvane/App/");
+
+// The main window's geometry and state in the user defaults.
+constexpr char mainWindowFrameKey[] = "window.main.frame";
 
 constexpr int panelReopenGuardMs = 300;
 
@@ -105,6 +110,15 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
                                [](QObject *parent) -> QObject * { return new UpdatesModel(parent); });
     Navigator::setModelFactory(SidebarSection::privacy,
                                [](QObject *parent) -> QObject * { return new PrivacyPageModels(parent); });
+    // A deletion from the Trash frees space: the overview's disk figures follow.
+    Navigator::setModelFactory(SidebarSection::trash,
+                               [scan = QPointer<ScanController>(m_scanController.get())](QObject *parent) -> QObject * {
+                                   auto *model = new TrashModel(parent);
+                                   if (scan)
+                                       QObject::connect(model, &TrashModel::deletionFinished, scan,
+                                                        &ScanController::refreshVolume);
+                                   return model;
+                               });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);
@@ -128,6 +142,8 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
 
 AppShell::~AppShell()
 {
+    if (m_mainWindow && m_mainWindow->isVisible())
+        keepMainWindowFrame();
     // Windows first: their bindings read the models.
     delete m_panelWindow.data();
     delete m_aboutWindow.data();
@@ -268,22 +284,64 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
 
 void AppShell::showMainWindow()
 {
-    if (!m_mainWindow || !m_mainWindow->isVisible()) {
-        m_mainWindow = createWindow(QStringLiteral("MainWindow.qml"), {});
-        if (!m_mainWindow)
-            return;
-        // The first close that leaves the application in the tray says so.
-        m_mainWindow->installEventFilter(this);
+    if (m_mainWindow && m_mainWindow->isVisible()) {
+        // Brought forward as it is: show() would take a maximised window back to its normal size.
+        const Qt::WindowStates states = m_mainWindow->windowStates();
+        if (states & Qt::WindowMinimized)
+            m_mainWindow->setWindowStates(states & ~Qt::WindowMinimized);
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+        return;
     }
-    m_mainWindow->show();
+    m_mainWindow = createWindow(QStringLiteral("MainWindow.qml"), {});
+    if (!m_mainWindow)
+        return;
+    // The first close that leaves the application in the tray says so.
+    m_mainWindow->installEventFilter(this);
+
+    // Where the window was last, this run or the last one, on the screens there are now.
+    std::optional<WindowFrame> frame = m_mainFrame.frame();
+    if (!frame && !m_options.preview)
+        frame = WindowFrame::fromValue(m_settings->defaults().object(QLatin1String(mainWindowFrameKey)));
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const std::optional<QRect> placed =
+        frame ? WindowFrame::placed(frame->normal, screens, m_mainWindow->minimumSize()) : std::nullopt;
+    if (placed) {
+        frame->normal = *placed;
+        // Written as properties, so the window's own size bindings give way.
+        QQmlProperty::write(m_mainWindow, QStringLiteral("x"), placed->x());
+        QQmlProperty::write(m_mainWindow, QStringLiteral("y"), placed->y());
+        QQmlProperty::write(m_mainWindow, QStringLiteral("width"), placed->width());
+        QQmlProperty::write(m_mainWindow, QStringLiteral("height"), placed->height());
+    } else {
+        frame.reset();
+    }
+    m_mainFrame.follow(m_mainWindow, frame);
+    if (frame && frame->maximized)
+        m_mainWindow->showMaximized();
+    else
+        m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->requestActivate();
 }
 
+void AppShell::keepMainWindowFrame()
+{
+    if (m_options.preview)
+        return;
+    m_mainFrame.refresh();
+    if (const std::optional<WindowFrame> frame = m_mainFrame.frame())
+        m_settings->defaults().setObject(QLatin1String(mainWindowFrameKey), frame->toValue());
+}
+
 bool AppShell::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched == m_mainWindow.data())
+    if (event->type() == QEvent::Close && watched == m_mainWindow.data()) {
+        keepMainWindowFrame();
         m_closeNotice->mainWindowClosed(m_tray != nullptr, m_settings->menuBarOnly());
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/LaunchPlan.h"
+#include "App/WindowFrame.h"
 #include "App/PageContext.h"
 #include "Models/AppSettings.h"
 #include "Models/ScanSettings.h"
@@ -168,6 +169,8 @@ private:
     qint64 clockMs() const;
     // A tray host came or went: the tray item, the quitting rule and the taskbar presence follow.
     void trayHostChanged();
+    // The main window's frame into the user defaults, when one was seen.
+    void keepMainWindowFrame();
 
     QQmlEngine *m_engine;
     Options m_options;
@@ -197,6 +200,8 @@ private:
     // Says once that closing the main window leaves the application in the tray.
     std::unique_ptr<TrayCloseNotice> m_closeNotice;
     QPointer<QQuickWindow> m_mainWindow;
+    // Its geometry and state, kept for its next showing and the next start.
+    WindowFrameTracker m_mainFrame;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
     QPointer<QQuickWindow> m_panelWindow;

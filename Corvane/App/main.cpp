@@ -16,7 +16,6 @@
 #include "ViewModels/ScanController.h"
 #include "ViewModels/SpotlightCleanupModel.h"
 #include "ViewModels/TimeMachineSnapshotModel.h"
-#include "ViewModels/TrashModel.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -96,7 +95,6 @@ int main(int argc, char *argv[])
     SystemAdapters::setApplication(&application);
 
     // Models a window keeps for its pages while it lives.
-    Navigator::setModelFactory(SidebarSection::trash, [](QObject *parent) { return new TrashModel(parent); });
     Navigator::setModelFactory(SidebarSection::spotlight,
                                [](QObject *parent) { return new SpotlightCleanupModel(parent); });
     Navigator::setModelFactory(SidebarSection::timeMachine,

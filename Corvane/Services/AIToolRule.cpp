@@ -63,8 +63,10 @@ QList<AIToolRule> makeRules()
                       oldLogsLost,
                       codexProtection,
                       30,
-                      {Source::recursiveFiles(QStringLiteral("Library/Logs/com.openai.codex"),
-                                              {QStringLiteral("log")})}};
+                      {Source::recursiveFiles(QStringLiteral("Library/Logs/com.openai.codex"), {QStringLiteral("log")}),
+                       // The command-line tool's own logs on Linux.
+                       Source::children(QStringLiteral(".codex/log"), std::nullopt, {},
+                                        QSet<QString>{QStringLiteral("log")})}};
     out << AIToolRule{QStringLiteral("ai.claude.cache"),
                       AITool::claude,
                       AIToolKind::cache,
@@ -266,6 +268,7 @@ const QStringList &AIToolRule::cacheRoots()
         QStringLiteral("Library/Caches/com.openai.codex"),
         QStringLiteral("Library/Caches/Codex"),
         QStringLiteral("Library/Logs/com.openai.codex"),
+        QStringLiteral(".codex/log"),
         QStringLiteral(".cache/claude"),
         QStringLiteral(".claude/debug"),
         QStringLiteral("Library/Caches/com.deepseek.dsh"),

@@ -5,6 +5,7 @@
 #include "Platform/ProcessTable.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
+#include "Services/DatabaseCompanions.h"
 #include "Services/OperationStore.h"
 #include "Services/RunningApplications.h"
 
@@ -217,10 +218,22 @@ CleanOperation CleanerEngine::restore(const CleanOperation &operation, const std
                                       CleanJournal *journal) const
 {
     CleanOperation out = operation;
+    // A database comes back with the journal and logs that left with it.
+    std::optional<QSet<QUuid>> chosen = recordIDs;
+    if (chosen) {
+        for (const CleanRecord &database : operation.records) {
+            if (!recordIDs->contains(database.id))
+                continue;
+            for (const CleanRecord &record : operation.records) {
+                if (DatabaseCompanions::isCompanionOf(record.originalPath, database.originalPath))
+                    chosen->insert(record.id);
+            }
+        }
+    }
     for (CleanRecord &record : out.records) {
         if (record.state != CleanRecord::State::trashed)
             continue;
-        if (recordIDs && !recordIDs->contains(record.id))
+        if (chosen && !chosen->contains(record.id))
             continue;
         if (journal && journal->writeError())
             break; // what is not journaled does not move

@@ -111,7 +111,9 @@ public:
     CleanOperation execute(const CleanPlan &plan, CleanJournal *journal = nullptr) const;
 
     // Restores the trashed records of the operation (all of them, or those named; an empty
-    // set restores nothing) and returns it with those records replaced in place.
+    // set restores nothing) and returns it with those records replaced in place. A named
+    // database brings its journal, write-ahead log and shared-memory file of the same
+    // operation back with it.
     //
     // With a restore journal (CleanJournal::beginRestore) each move reaches it ahead of the
     // rename; once the journal cannot be written, no further item moves and the remaining

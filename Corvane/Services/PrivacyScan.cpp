@@ -4,6 +4,7 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/Paths.h"
+#include "Services/DatabaseCompanions.h"
 #include "Services/FileSize.h"
 #include "Services/PathPattern.h"
 #include "Services/PathProtector.h"
@@ -40,6 +41,28 @@ std::optional<Measured> measure(const QString &path)
         out.bytes = saturatingMul(qint64(status.st_blocks), qint64(512));
     } else {
         return std::nullopt; // links, FIFOs, sockets and devices are no traces
+    }
+    return out;
+}
+
+// The database's companion files that exist beside it and are not listed themselves (an
+// empty journal is never listed): they go to the Trash with it.
+QList<JunkItem> unlistedCompanions(const JunkItem &database, const QSet<QString> &listed)
+{
+    QList<JunkItem> out;
+    const PrivacyTrace *trace = PrivacyTrace::find(database.ruleID);
+    if (!trace)
+        return out;
+    for (const QString &path : DatabaseCompanions::pathsOf(database.url)) {
+        if (listed.contains(path))
+            continue;
+        struct stat status
+        { };
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        const auto measured = measure(path);
+        if (measured)
+            out.append(item(*trace, path, measured->bytes, measured->modified));
     }
     return out;
 }
@@ -117,6 +140,9 @@ CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
 {
     CleanOperation operation;
     qint64 bytes = 0;
+    QSet<QString> listed;
+    for (const JunkItem &one : items)
+        listed.insert(one.url);
     for (const JunkItem &one : items) {
         const auto fail = [&](const QString &reason) {
             CleanRecord record = CleanRecord::forItem(one);
@@ -136,9 +162,13 @@ CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
                 continue;
             }
         }
-        const CleanPlan plan = engine.makePlan({one}, now);
-        if (plan.allowed.isEmpty()) {
-            fail(plan.skipped.isEmpty() ? QString() : plan.skipped.first().reason);
+        const QList<JunkItem> companions = unlistedCompanions(one, listed);
+        CleanPlan plan = engine.makePlan(QList<JunkItem>{one} + companions, now);
+        if (plan.allowed.isEmpty() || plan.allowed.first().id != one.id) {
+            // The companions never move without their database.
+            const auto skip = std::find_if(plan.skipped.cbegin(), plan.skipped.cend(),
+                                           [&](const CleanPlan::Skip &skipped) { return skipped.item.id == one.id; });
+            fail(skip == plan.skipped.cend() ? QString() : skip->reason);
             continue;
         }
         const CleanOperation moved = engine.execute(plan, journal);

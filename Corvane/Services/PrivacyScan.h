@@ -56,9 +56,11 @@ std::optional<QString> runningOwner(const PrivacyTrace &trace, const QSet<QStrin
 // Moves the items to the Trash one after the other (blocking; run it on the pool). Right
 // before each move the trace's owner is looked up in a fresh `running()` set (a running
 // owner skips the item with its reason), then the engine plans the item (path protector,
-// links, running owners of its place, identity) and moves it with its identity checked. One
-// record per item, in order; `bytes` counts what reached the Trash. With a journal every
-// record reaches it before its item moves, and the operation takes the journal's id.
+// links, running owners of its place, identity) and moves it with its identity checked. A
+// database's "-journal", "-wal" and "-shm" files that are not items themselves (an empty
+// journal never is) move with it, in the same plan, or stay with it when it stays. One
+// record per item, in order, each database's companions right after it; `bytes` counts what reached the Trash. With a
+// journal every record reaches it before its item moves, and the operation takes the journal's id.
 CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
                      const std::function<QSet<QString>()> &running, CleanJournal *journal = nullptr);
 

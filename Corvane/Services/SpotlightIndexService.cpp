@@ -103,6 +103,9 @@ SpotlightIndexReadResult readIndexSizeOnce(const Environment &environment)
     if (local.code == 7)
         return Unexpected{
             SpotlightIndexError::make(Kind::timedOut, "读取索引占用超时，请稍后重试。", localDiagnostics)};
+    // No index folder, or none with a database: no rights would find one.
+    if (local.code == 6)
+        return Unexpected{SpotlightIndexError::forStatusCode(6, localDiagnostics)};
     SpotlightIndexError failure =
         environment.availabilityFailure
             ? environment.availabilityFailure(availability)

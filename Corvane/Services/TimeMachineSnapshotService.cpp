@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -354,6 +355,11 @@ Environment Environment::installed()
     };
     environment.subvolume = readBtrfsSubvolume;
     return environment;
+}
+
+VolumeFacts startupVolumeFacts(const Environment &environment)
+{
+    return {QString::fromUtf8(QStorageInfo::root().fileSystemType()), !environment.snapperPath.empty()};
 }
 
 Listing listSnapshots(const Environment &environment, bool includeSizes)

@@ -102,6 +102,18 @@ struct Environment
     static Environment installed();
 };
 
+// What was found of the start-up volume's snapshot keeping: the root file system's type
+// (empty when it cannot be read) and whether snapper is installed.
+struct VolumeFacts
+{
+    QString fileSystem;
+    bool snapperInstalled = false;
+
+    bool operator==(const VolumeFacts &) const = default;
+};
+
+VolumeFacts startupVolumeFacts(const Environment &environment);
+
 // Every configuration's snapshots, newest first. read (snapper missing, no configuration,
 // a failed run), timedOut, invalidData.
 Listing listSnapshots(const Environment &environment, bool includeSizes);

@@ -282,8 +282,11 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
                 const UniqueFd opened(
                     ::openat(fd.get(), entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 item.isUnreadable = !opened.isValid() && errno != ENOENT;
-                if (!item.isUnreadable)
-                    item.bytes = FileSize::directoryStats(item.url).bytes;
+                if (!item.isUnreadable) {
+                    const FileSize::DirectoryStats stats = FileSize::directoryStats(item.url);
+                    item.bytes = stats.bytes;
+                    item.isPartial = !stats.isComplete;
+                }
             } else {
                 item.bytes = saturatingMul(qint64(info.st_blocks), qint64(512));
             }

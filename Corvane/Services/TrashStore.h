@@ -32,6 +32,7 @@ struct TrashItem
     std::optional<QDateTime> modified;         // the entry's content modification date, when known
     bool isDirectory = false;                  // the entry itself; a link is not followed
     bool isUnreadable = false;                 // a folder that cannot be opened for reading: size unknown
+    bool isPartial = false;                    // a folder with a part that could not be read: bytes too low
     std::optional<UninstallIdentity> identity; // none when its status could not be read
     QByteArray fileName;                       // the name as the folder holds it (bytes, maybe not UTF-8)
 

@@ -307,6 +307,8 @@ void CleanController::finishClean(const QList<CleanOperation> &result)
     m_lastOperation = operation;
     m_lastCleanMessage = cleanOutcomeMessage(operation).value_or(QString());
     emit lastOperationChanged();
+    if (m_scan)
+        m_scan->refreshVolume();
     endJob();
     emit cleanFinished();
 }
@@ -348,6 +350,8 @@ void CleanController::finishRestore(const QList<CleanOperation> &updated)
     putBackRestoredItems(updated);
     if (!updated.isEmpty())
         setLastOperation(updated.last());
+    if (m_scan)
+        m_scan->refreshVolume();
     endJob();
     emit restoreFinished();
 }
@@ -493,6 +497,8 @@ void CleanController::recordOperation(const CleanOperation &operation, std::shar
     if (m_history)
         m_history->append(operation, std::move(journal));
     setLastOperation(operation);
+    if (m_scan)
+        m_scan->refreshVolume();
 }
 
 Expected<std::shared_ptr<CleanJournal>, QString> CleanController::beginJournal()

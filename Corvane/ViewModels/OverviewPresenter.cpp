@@ -294,6 +294,12 @@ void OverviewPresenter::setExpandedCategory(const QString &category)
     emit expandedCategoryChanged();
 }
 
+void OverviewPresenter::appear()
+{
+    if (m_model)
+        m_model->refreshVolume();
+}
+
 void OverviewPresenter::toggleCategory(const QString &category)
 {
     setExpandedCategory(category == m_expandedCategory ? QString() : category);

@@ -184,6 +184,8 @@ public:
     double diskUsedFraction() const { return m_disk.usedFraction; }
     QString diskUsedText() const { return m_disk.usedText; }
 
+    // The page appeared: the disk's figures are read again, apart from any scan.
+    Q_INVOKABLE void appear();
     // Opens the row of `category`, or closes it when it is the open one.
     Q_INVOKABLE void toggleCategory(const QString &category);
     // Starts a scan with the settings' scan settings (the model ignores it while one runs).

@@ -110,7 +110,7 @@ void ScanController::setVolume(const VolumeInfo &volume)
     emit volumeChanged();
 }
 
-void ScanController::sampleVolume()
+void ScanController::refreshVolume()
 {
     setVolume(m_environment.volumeInfo());
 }
@@ -204,7 +204,7 @@ void ScanController::startScan(const ScanSettings &settings)
     ScanProgress start;
     start.totalRules = rules.size();
     setProgress(start);
-    sampleVolume();
+    refreshVolume();
 
     const ScanEngine engine = m_environment.makeScanEngine(HomeFolder::real());
     m_scanTask = std::make_unique<ScanEngine::Task>(this);
@@ -242,7 +242,7 @@ void ScanController::finishScan(const ScanReport &report)
     emit lastScanChanged();
     setProgress(std::nullopt);
     setPhase(Finished);
-    sampleVolume();
+    refreshVolume();
     emit scanFinished();
     AppNotifications::instance().post(AppNotifications::scanCompleted);
 }

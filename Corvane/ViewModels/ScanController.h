@@ -182,6 +182,9 @@ public:
     // come back unselected. Returns how many came back.
     int putBackItems(const QList<JunkItem> &items);
 
+    // Reads the volume's figures again (statvfs; cheap enough for the main thread).
+    Q_INVOKABLE void refreshVolume();
+
     static QSet<QUuid> safeItemIDs(const QList<JunkItem> &items);
     // The newest item of "dev.xcode.devicesupport": latest date (none counts as earliest),
     // then the name that sorts last.
@@ -209,7 +212,6 @@ private:
     void setProgress(const std::optional<ScanProgress> &progress);
     void setSelection(const QSet<QUuid> &selection);
     void setVolume(const VolumeInfo &volume);
-    void sampleVolume();
     // Emits the derived values (totals, counts) that changed.
     void publishDerived();
     void finishScan(const ScanReport &report);

@@ -142,6 +142,19 @@ bool TimeMachinePagePresenter::showsInvitation() const
     return m_model && !m_model->hasLoaded() && !m_model->isBusy() && !m_model->error();
 }
 
+QString TimeMachinePagePresenter::volumeCaption() const
+{
+    if (!m_model)
+        return {};
+    const TimeMachineSnapshotService::VolumeFacts &facts = m_model->volumeFacts();
+    QStringList parts;
+    if (!facts.fileSystem.isEmpty())
+        parts << facts.fileSystem;
+    if (facts.snapperInstalled)
+        parts << QStringLiteral("snapper");
+    return parts.join(QStringLiteral(" · "));
+}
+
 QString TimeMachinePagePresenter::createdText() const
 {
     return m_selected ? dateTimeText(m_selected->date) : QString();

@@ -50,6 +50,8 @@ class TimeMachinePagePresenter : public QObject
     // Volume card and regions
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    // What was found of the volume's snapshot keeping ("btrfs · snapper"); empty: nothing.
+    Q_PROPERTY(QString volumeCaption READ volumeCaption NOTIFY changed)
     Q_PROPERTY(QString readButtonTitle READ readButtonTitle NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -87,6 +89,7 @@ public:
 
     bool isBusy() const { return m_model && m_model->isBusy(); }
     QString countText() const;
+    QString volumeCaption() const;
     QString readButtonTitle() const;
     QString notice() const;
     QString errorText() const;

@@ -15,6 +15,9 @@ TimeMachineSnapshotModel::Environment TimeMachineSnapshotModel::Environment::sta
         return TimeMachineSnapshotService::deleteSnapshot(TimeMachineSnapshotService::Environment::installed(),
                                                           snapshot);
     };
+    environment.volume = [] {
+        return TimeMachineSnapshotService::startupVolumeFacts(TimeMachineSnapshotService::Environment::installed());
+    };
     return environment;
 }
 
@@ -23,7 +26,7 @@ TimeMachineSnapshotModel::TimeMachineSnapshotModel(QObject *parent)
 { }
 
 TimeMachineSnapshotModel::TimeMachineSnapshotModel(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : TimeMachineSnapshotModel(std::move(environment), InitialState(), parent)
 { }
 
 TimeMachineSnapshotModel::TimeMachineSnapshotModel(Environment environment, const InitialState &initial,
@@ -42,6 +45,8 @@ TimeMachineSnapshotModel::TimeMachineSnapshotModel(Environment environment, cons
         m_error = initial.error->errorDescription();
         m_diagnostics = initial.error->diagnostics;
     }
+    if (m_environment.volume)
+        m_volumeFacts = m_environment.volume();
 }
 
 TimeMachineSnapshotModel::~TimeMachineSnapshotModel() = default;
@@ -85,6 +90,8 @@ void TimeMachineSnapshotModel::refresh()
     if (m_isBusy)
         return;
     m_notice.reset();
+    if (m_environment.volume)
+        m_volumeFacts = m_environment.volume();
     setBusy(true);
     reload([this] {
         setBusy(false);

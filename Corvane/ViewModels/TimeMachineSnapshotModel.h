@@ -28,6 +28,9 @@ public:
     {
         std::function<Listing()> read;
         std::function<std::optional<TimeMachineSnapshotError>(const TimeMachineSnapshot &)> remove;
+        // What keeps the start-up volume's snapshots; asked on the main thread at creation and
+        // at each read. Empty: nothing is known.
+        std::function<TimeMachineSnapshotService::VolumeFacts()> volume;
 
         // snapper as installed, with sizes; the deletion through pkexec.
         static Environment standard();
@@ -58,6 +61,7 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     const QString &diagnostics() const { return m_diagnostics; }
     const std::optional<QString> &notice() const { return m_notice; }
+    const TimeMachineSnapshotService::VolumeFacts &volumeFacts() const { return m_volumeFacts; }
 
     // The listed snapshot with the selected id; nothing without one (no fallback).
     std::optional<TimeMachineSnapshot> selectedSnapshot() const;
@@ -89,4 +93,5 @@ private:
     std::optional<QString> m_error;
     QString m_diagnostics;
     std::optional<QString> m_notice;
+    TimeMachineSnapshotService::VolumeFacts m_volumeFacts;
 };

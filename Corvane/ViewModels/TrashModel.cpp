@@ -43,7 +43,7 @@ QList<RecordRole<TrashRow>> rowRoles()
         {R::SelectedRole, "selected", [](const R &row) { return row.selected; }},
         {R::FailedRole, "failed", [](const R &row) { return row.failed; }},
         {R::SizeTextRole, "sizeText",
-         [](const R &row) { return TrashPage::sizeText(row.item.bytes, row.item.isUnreadable); }},
+         [](const R &row) { return TrashPage::sizeText(row.item.bytes, row.item.isUnreadable, row.item.isPartial); }},
     };
 }
 
@@ -190,6 +190,9 @@ void TrashModel::scan()
                 emit hasScannedChanged();
             }
             setItems(listing.items);
+            // Only a whole listing tells that an entry is gone.
+            if (!listing.permissionLimited && listing.items.size() < TrashStore::listingLimit)
+                keepListedAuthorizationItems(listing.items);
             if (m_permissionLimited != listing.permissionLimited) {
                 m_permissionLimited = listing.permissionLimited;
                 emit permissionLimitedChanged();
@@ -393,6 +396,28 @@ qint64 TrashModel::pendingBytes() const
 }
 
 // ---- authorization session
+
+void TrashModel::keepListedAuthorizationItems(const QList<Item> &listed)
+{
+    // An entry offered for authorized deletion that has left the Trash needs no rights any
+    // more. A running or reviewed session keeps what it was started with.
+    if (m_session || m_authorizationItems.isEmpty())
+        return;
+    QHash<QString, std::optional<UninstallIdentity>> present;
+    for (const Item &item : listed)
+        present.insert(Paths::standardize(item.url), item.identity);
+    QList<Item> kept;
+    for (const Item &item : std::as_const(m_authorizationItems)) {
+        const auto found = present.constFind(Paths::standardize(item.url));
+        if (found == present.cend())
+            continue;
+        const bool same = !item.identity || !*found
+                          || (item.identity->device == (*found)->device && item.identity->inode == (*found)->inode);
+        if (same)
+            kept.append(item);
+    }
+    setAuthorizationItems(kept);
+}
 
 void TrashModel::setAuthorizationItems(const QList<Item> &items)
 {

@@ -291,6 +291,8 @@ signals:
     void deletionFinished();
 
 private:
+    // Drops the authorization items that a listing no longer holds.
+    void keepListedAuthorizationItems(const QList<Item> &listed);
     void setScanning(bool scanning);
     void setWorking(bool working);
     void setLastMessageIsError(bool isError);

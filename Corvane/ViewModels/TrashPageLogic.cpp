@@ -124,9 +124,13 @@ QString authorizationNoticeDetail(bool privilegedAvailable, bool systemdRunning)
                        QString::fromLatin1(sablewickServiceUnit), QString::fromLatin1(sablewickSocketUnit)});
 }
 
-QString sizeText(qint64 bytes, bool isUnreadable)
+QString sizeText(qint64 bytes, bool isUnreadable, bool isPartial)
 {
-    return isUnreadable ? t("无法读取") : bytesText(bytes);
+    if (isUnreadable || (isPartial && bytes <= 0))
+        return t("无法读取");
+    if (isPartial)
+        return formatText(t("至少 %@"), {bytesText(bytes)});
+    return bytesText(bytes);
 }
 
 QString authorizationNoticeTitle(qsizetype pendingCount)
@@ -159,20 +163,26 @@ QString kindText(bool isDirectory)
     return isDirectory ? t("文件夹") : t("文件");
 }
 
-QString shortModifiedText(const QDateTime &modified, const QTimeZone &zone, const std::optional<QString> &language)
+QString shortModifiedText(const QDateTime &modified, const QTimeZone &zone, const std::optional<QString> &language,
+                          const QDateTime &now)
 {
     if (!modified.isValid())
         return {};
     const QLocale locale = displayLocale(language);
-    const QString pattern = chineseDates(locale) ? QStringLiteral("M月d日") : QStringLiteral("MMM d");
-    return locale.toString(inZone(modified, zone).date(), pattern);
+    const QDate date = inZone(modified, zone).date();
+    const bool thisYear = date.year() == inZone(now, zone).date().year();
+    const bool chinese = chineseDates(locale);
+    const QString pattern = thisYear ? (chinese ? QStringLiteral("M月d日") : QStringLiteral("MMM d"))
+                                     : (chinese ? QStringLiteral("yyyy年M月d日") : QStringLiteral("MMM d, yyyy"));
+    return locale.toString(date, pattern);
 }
 
-QString longModifiedText(const QDateTime &modified, const QTimeZone &zone, const std::optional<QString> &language)
+QString longModifiedText(const QDateTime &modified, const QTimeZone &zone, const std::optional<QString> &language,
+                         const QDateTime &now)
 {
     if (!modified.isValid())
         return QStringLiteral("—");
-    return shortModifiedText(modified, zone, language) + QLatin1Char(' ') + formatTime(modified, zone, language);
+    return shortModifiedText(modified, zone, language, now) + QLatin1Char(' ') + formatTime(modified, zone, language);
 }
 
 QString entryName(const QString &path)

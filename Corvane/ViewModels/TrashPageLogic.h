@@ -81,14 +81,19 @@ QString itemCountText(qsizetype count);
 QString fileSymbol(const QString &path, bool isDirectory);
 // "文件夹" or "文件".
 QString kindText(bool isDirectory);
-// The row's size: its bytes, or "无法读取" for a folder that cannot be read.
-QString sizeText(qint64 bytes, bool isUnreadable);
-// The row's dates: abbreviated month and day, and the same with the time of day; "—" for an
-// absent date in the long form, empty in the short one.
+// The row's size: its bytes, or "无法读取" for a folder that cannot be read. A folder with a
+// part that could not be read shows what was counted as a lower bound ("至少 …"), or
+// "无法读取" when nothing was.
+QString sizeText(qint64 bytes, bool isUnreadable, bool isPartial = false);
+// The row's dates: abbreviated month and day (with the year when it is not the year of
+// `now`), and the same with the time of day; "—" for an absent date in the long form, empty
+// in the short one.
 QString shortModifiedText(const QDateTime &modified, const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                          const std::optional<QString> &language = std::nullopt);
+                          const std::optional<QString> &language = std::nullopt,
+                          const QDateTime &now = QDateTime::currentDateTimeUtc());
 QString longModifiedText(const QDateTime &modified, const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                         const std::optional<QString> &language = std::nullopt);
+                         const std::optional<QString> &language = std::nullopt,
+                         const QDateTime &now = QDateTime::currentDateTimeUtc());
 // The last path component.
 QString entryName(const QString &path);
 

@@ -140,6 +140,29 @@ TEST_F(AIToolScannerTest, RecursiveLogsNeverFollowLinksAndKeepOtherFiles)
     EXPECT_TRUE(run.warnings.isEmpty());
 }
 
+TEST_F(AIToolScannerTest, CodexCommandLineLogsAreOldLogFilesDirectlyInItsLogFolder)
+{
+    // The command-line tool keeps its own logs in ~/.codex/log; the rest of ~/.codex stays.
+    fixture.file("Library/Logs/com.openai.codex/app.log", 60);
+    fixture.file(".codex/log/codex-tui.log", 60);
+    fixture.file(".codex/log/fresh.log", 2);
+    fixture.file(".codex/log/notes.txt", 60);
+    fixture.file(".codex/log/nested/deep.log", 60);
+    fixture.file(".codex/sessions/old.log", 60);
+    fixture.file(".codex/history.log", 60);
+
+    const UnitRun run = runUnit(builtIn("ai.codex.logs"), home, now);
+    EXPECT_EQ(entryPaths(run.unit, home),
+              (QStringList{"Library/Logs/com.openai.codex/app.log", ".codex/log/codex-tui.log"}));
+    EXPECT_TRUE(run.warnings.isEmpty());
+    ASSERT_TRUE(run.unit);
+    EXPECT_EQ(run.unit->paths, (QStringList{"~/Library/Logs/com.openai.codex", "~/.codex/log"}));
+    EXPECT_EQ(run.unit->reason, localizedText(QStringLiteral("超过 30 天的 Codex 应用诊断日志。")));
+    for (const AIToolEntry &entry : run.unit->entries)
+        EXPECT_TRUE(AIToolCachePolicy::isEligible(entry.item.url, builtIn("ai.codex.logs"), home))
+            << entry.item.url.toStdString();
+}
+
 TEST_F(AIToolScannerTest, NothingQualifyingGivesNoUnitAndMissingRootsNoWarning)
 {
     fixture.file("Library/Caches/com.openai.codex/Cache.db.bak", 60);

@@ -74,6 +74,7 @@ TEST(IndexSizeReader, DefaultsToTheLocateIndexFolders)
     EXPECT_EQ(config.duPath, "/usr/bin/du");
 #ifndef __APPLE__
     EXPECT_EQ(config.folders, (std::vector<std::string>{"/var/lib/plocate", "/var/lib/mlocate"}));
+    EXPECT_EQ(config.databaseNames, (std::vector<std::string>{"plocate.db", "mlocate.db"}));
 #endif
     EXPECT_EQ(config.timeoutSeconds, 30.0);
 }
@@ -87,6 +88,7 @@ protected:
         IndexSizeReaderConfig config;
         config.duPath = scratch.script("du", "echo \"$2\" >> '" + calls + "'\n[ \"$1\" = -sk ] || exit 99\n" + body);
         config.folders = {"/index/one", "/index/two"};
+        config.databaseNames = {};
         config.timeoutSeconds = 10;
         config.runOptions.graceSeconds = 0.2;
         return config;
@@ -99,6 +101,41 @@ protected:
 };
 
 const char *const missing = "echo \"du: cannot access '$2': No such file or directory\" >&2; exit 1";
+
+TEST_F(IndexSizeReaderRuns, AFolderWithoutAnIndexDatabaseIsMissingAndNotMeasured)
+{
+    // The locate package's folder with only its cache tag left: no index, not its few kilobytes.
+    const std::string tagOnly = scratch.folder("plocate");
+    ASSERT_TRUE(writeWholeFile(tagOnly + "/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n"));
+    const std::string indexed = scratch.folder("mlocate");
+    ASSERT_TRUE(writeWholeFile(indexed + "/mlocate.db", "db"));
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> folders;
+        uint8_t code;
+        std::string measured;
+    };
+    const Case cases[] = {
+        {"only a cache tag", {tagOnly}, 6, ""},
+        {"the tag, then a database", {tagOnly, indexed}, 0, indexed + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(calls.c_str());
+        auto config = configFor("printf '8\\t%s\\n' \"$2\"");
+        config.folders = c.folders;
+        config.databaseNames = IndexSizeReaderConfig::defaultDatabaseNames();
+        const auto reading = readSpotlightIndexSize(config);
+        EXPECT_EQ(reading.code, c.code);
+        EXPECT_EQ(reading.bytes, c.code == 0 ? 8192 : 0);
+        EXPECT_EQ(calledFolders(), c.measured);
+        EXPECT_TRUE(reading.diagnostics.starts_with(config.duPath + " -sk " + c.folders[0]
+                                                    + "\nnot run: no index database (plocate.db, mlocate.db) in "
+                                                    + c.folders[0]))
+            << reading.diagnostics;
+    }
+}
 
 TEST_F(IndexSizeReaderRuns, FirstFolderThatAnswersEndsTheRead)
 {
@@ -212,7 +249,7 @@ TEST_F(IndexSizeReaderRuns, RealDuMeasuresAFolder)
     if (::access("/usr/bin/du", X_OK) != 0)
         GTEST_SKIP() << "no /usr/bin/du";
     const auto folder = scratch.folder("measured");
-    ASSERT_TRUE(writeWholeFile(folder + "/data", std::string(100000, 'x')));
+    ASSERT_TRUE(writeWholeFile(folder + "/plocate.db", std::string(100000, 'x')));
     IndexSizeReaderConfig config;
     config.folders = {scratch.file("absent"), folder};
     const auto reading = readSpotlightIndexSize(config);

@@ -246,3 +246,76 @@ TEST_F(PrivacyScanTest, CleanRefusesAnItemThatChangedOrWasReplacedByALink)
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
     EXPECT_TRUE(fixture.trashFiles().isEmpty());
 }
+
+TEST_F(PrivacyScanTest, ADatabaseTakesItsUnlistedCompanionsAlongAndBringsThemBack)
+{
+    // Chromium leaves an empty journal beside its history: it is never listed (size 0) but
+    // must not stay behind. A listed companion is not moved twice.
+    const QString history = fixture.writeFile(".config/chromium/Default/History");
+    fixture.writeFile(".config/chromium/Default/History-journal", QByteArray());
+    fixture.writeFile(".config/chromium/Default/History-wal", QByteArray());
+    fixture.writeFile(".config/chromium/Default/Cookies");
+    fixture.writeFile(".config/chromium/Default/Cookies-journal");
+    fixture.writeFile(".config/chromium/Default/Cookies-shm", QByteArray());
+    fixture.writeFile("elsewhere/History-shm");
+    fixture.makeLink(fixture.path("elsewhere/History-shm"), ".config/chromium/Default/History-shm");
+    QList<JunkItem> items;
+    for (const PrivacyGroup &group : PrivacyScan::collectGroups(home(), {}, {}))
+        items += group.items;
+    ASSERT_EQ(items.size(), 3);
+
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = fixture.engine(activity);
+    const CleanOperation operation = PrivacyScan::clean(items, engine, [] { return QSet<QString>(); });
+    QStringList records;
+    for (const CleanRecord &record : operation.records)
+        records.append(rawValue(record.state) + QLatin1Char(' ') + QFileInfo(record.originalPath).fileName());
+    EXPECT_EQ(records, (QStringList{"trashed History", "trashed History-journal", "trashed History-wal",
+                                    "trashed Cookies", "trashed Cookies-shm", "trashed Cookies-journal"}));
+    EXPECT_EQ(QDir(fixture.path(".config/chromium/Default")).entryList(QDir::Files | QDir::System),
+              QStringList{"History-shm"}); // the link is never taken
+    for (const CleanRecord &record : operation.records)
+        EXPECT_EQ(record.ruleID,
+                  record.originalPath.contains("Cookies") ? "privacy.cookies.chrome" : "privacy.browser.chrome");
+
+    // Restoring the history alone brings its journal and log back, and nothing of the cookies.
+    const CleanOperation restored = engine.restore(operation, QSet<QUuid>{operation.records[0].id});
+    QStringList states;
+    for (const CleanRecord &record : restored.records)
+        states.append(rawValue(record.state));
+    EXPECT_EQ(states, (QStringList{"restored", "restored", "restored", "trashed", "trashed", "trashed"}));
+    EXPECT_TRUE(QFileInfo::exists(history));
+    EXPECT_TRUE(QFileInfo::exists(history + "-journal"));
+    EXPECT_FALSE(QFileInfo::exists(fixture.path(".config/chromium/Default/Cookies-shm")));
+}
+
+TEST_F(PrivacyScanTest, CompanionsStayWhenTheirDatabaseStays)
+{
+    const struct
+    {
+        const char *name;
+        bool ownerRuns;    // refused before planning
+        bool databaseGone; // refused by the plan, which would allow the journal
+    } cases[] = {{"owner running", true, false}, {"database gone since the scan", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString history = fixture.writeFile(".config/chromium/Default/History");
+        const QString journal = fixture.writeFile(".config/chromium/Default/History-journal", QByteArray());
+        QList<JunkItem> items;
+        for (const PrivacyGroup &group : PrivacyScan::collectGroups(home(), {}, {}))
+            items += group.items;
+        ASSERT_EQ(items.size(), 1);
+        if (c.databaseGone)
+            QFile::remove(history);
+
+        CleanerFakeActivity activity;
+        const QSet<QString> running = c.ownerRuns ? QSet<QString>{QStringLiteral("chromium")} : QSet<QString>();
+        const CleanOperation operation =
+            PrivacyScan::clean(items, fixture.engine(activity), [running] { return running; });
+        ASSERT_EQ(operation.records.size(), 1);
+        EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
+        EXPECT_FALSE(operation.records[0].failureReason.value_or(QString()).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        EXPECT_TRUE(fixture.trashFiles().isEmpty());
+    }
+}

@@ -1,5 +1,6 @@
 #include "Services/SpotlightIndexService.h"
 
+#include "Foundation/Localization.h"
 #include "Services/IndrovaClient.h"
 #include "daemon/ChildDaemon.h"
 #include "support/ProcessFixtures.h"
@@ -185,6 +186,7 @@ struct SizeReadTest : ::testing::Test
         };
         environment.localReader.duPath = folder.script("du", duBody);
         environment.localReader.folders = {folder.folder("index")};
+        environment.localReader.databaseNames = {};
         return environment;
     }
 };
@@ -228,6 +230,23 @@ TEST_F(SizeReadTest, RefusedLocalReadIsTheAvailabilitysFailure)
         EXPECT_TRUE(diagnostics.contains(QStringLiteral("Operation not permitted"))) << diagnostics.toStdString();
         EXPECT_TRUE(diagnostics.contains(QStringLiteral("\n\nhelper availability=") + c.availability.caseName()))
             << diagnostics.toStdString();
+    }
+}
+
+TEST_F(SizeReadTest, NoIndexLocallyIsMissingIndexWhateverTheDaemon)
+{
+    // A locate folder holding no database (only its cache tag): no index, which the daemon
+    // would not find either.
+    for (const IndrovaAvailability state : {IndrovaAvailability::notRegistered, IndrovaAvailability::unavailable}) {
+        availability = state;
+        Service::Environment tagOnly = environment("printf '8\\t%s\\n' \"$2\"\n");
+        tagOnly.localReader.databaseNames = {"plocate.db"};
+        const auto result = Service::readIndexSizeOnce(tagOnly);
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(result.error().kind, Kind::missingIndex);
+        EXPECT_EQ(result.error().errorDescription(), localizedText(QStringLiteral("未找到预期的 locate 索引目录。")));
+        EXPECT_FALSE(result.error().diagnostics.value_or(QString()).contains(QStringLiteral("helper availability")));
+        EXPECT_EQ(helperReads, 0);
     }
 }
 

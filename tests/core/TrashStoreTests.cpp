@@ -434,6 +434,33 @@ TEST_F(TrashStoreTest, AnOwnUnreadableFolderIsSaidSoAndRemovedByItsOwner)
     EXPECT_TRUE(exists(files + "/plain.txt"));
 }
 
+TEST_F(TrashStoreTest, AFolderWithAPartThatCannotBeReadHasASizeMarkedIncomplete)
+{
+    entry("Partly/seen.txt", QByteArray(20000, 's'));
+    entry("Partly/hidden/unseen.txt", QByteArray(90000, 'u'));
+    entry("Whole/one.txt");
+    entry("OnlyHidden/hidden/unseen.txt");
+    openTreeForEveryone(root.path());
+    ASSERT_EQ(::chmod(encoded(files + "/Partly/hidden").constData(), 0), 0);
+    ASSERT_EQ(::chmod(encoded(files + "/OnlyHidden/hidden").constData(), 0), 0);
+
+    const auto answer = runAsNobody([&] {
+        QByteArray out;
+        for (const QString name : {"Partly", "Whole", "OnlyHidden"}) {
+            const TrashItem item = listed(name);
+            out += name.toUtf8() + ":" + QByteArray::number(int(item.isUnreadable))
+                   + QByteArray::number(int(item.isPartial)) + ":" + QByteArray(item.bytes >= 20000 ? "big" : "small")
+                   + ";";
+        }
+        return out;
+    });
+    ::chmod(encoded(files + "/Partly/hidden").constData(), 0700);
+    ::chmod(encoded(files + "/OnlyHidden/hidden").constData(), 0700);
+    if (!answer)
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(*answer, "Partly:01:big;Whole:00:small;OnlyHidden:01:small;");
+}
+
 // Entries put into the Trash by the desktop's own tool are listed with their names and content
 // dates, and deleting them leaves files/ and info/ as the tool would expect.
 TEST(TrashStoreDesktop, EntriesTrashedWithGioAreListedAndDeleted)

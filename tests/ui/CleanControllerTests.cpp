@@ -117,7 +117,7 @@ TEST_F(JunkModelTest, ScanCleanHistoryAndUndoEndToEnd)
     ASSERT_EQ(model.scan.items().size(), 1);
     EXPECT_EQ(model.scan.items()[0].url, log);
     EXPECT_TRUE(model.scan.selection().isEmpty());
-    EXPECT_EQ(volumeSamples, 5); // a clean does not sample the volume
+    EXPECT_EQ(volumeSamples, 6); // the clean read the volume once more, after its moves
 
     // History: in memory, in the banner and in the file, in the stored format.
     ASSERT_EQ(model.history.operations().size(), 1);

@@ -195,6 +195,53 @@ TEST_F(OverviewPresenterTest, RowsFollowAClean)
     EXPECT_EQ(model.scan.volume(), sampled);
 }
 
+// The disk card is counted apart from the scan: read when the page appears and after every
+// clean, restore or operation recorded by another page, never only at the last scan.
+TEST_F(OverviewPresenterTest, DiskFiguresAreReadWhenThePageAppearsAndAfterEachChange)
+{
+    qint64 available = 125'000'000'000;
+    JunkEnvironment env = environment(rulesPath);
+    env.volumeInfo = [&available] { return VolumeInfo{500'000'000'000, available}; };
+    JunkModels model(env);
+    OverviewPresenter presenter;
+    presenter.setScanController(&model.scan);
+    presenter.setResultsState(&model.state);
+    presenter.setSettings(&settings);
+    scan(presenter, model);
+    EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 125 GB / 500 GB"));
+
+    available = 100'000'000'000;
+    presenter.appear();
+    EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 100 GB / 500 GB"));
+
+    available = 90'000'000'000;
+    QSignalSpy cleaned(&model.clean, &CleanController::cleanFinished);
+    model.scan.setCategorySelected(QStringLiteral("log"), true);
+    model.clean.prepareClean();
+    ASSERT_TRUE(model.clean.pendingPlanAllowsItems());
+    model.clean.confirmClean();
+    ASSERT_TRUE(cleaned.wait(waitLimit));
+    EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 90 GB / 500 GB"));
+
+    available = 80'000'000'000;
+    QSignalSpy restored(&model.clean, &CleanController::restoreFinished);
+    model.clean.restoreAll();
+    ASSERT_TRUE(restored.wait(waitLimit));
+    EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 80 GB / 500 GB"));
+
+    // A clean of another page (duplicates, privacy) recorded into the history.
+    available = 70'000'000'000;
+    CleanOperation other;
+    other.id = QUuid::createUuid();
+    other.date = QDateTime::currentDateTimeUtc();
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = Paths::join(home, QStringLiteral("elsewhere"));
+    other.records << record;
+    model.clean.recordOperation(other, nullptr);
+    EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 70 GB / 500 GB"));
+}
+
 // A restore puts files back where the scan found them: the overview and the results count
 // them again, whether everything, one operation or one record came back.
 TEST_F(OverviewPresenterTest, CountsFollowARestore)

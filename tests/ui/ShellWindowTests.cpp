@@ -2,6 +2,7 @@
 #include "App/AppShell.h"
 #include "App/Navigator.h"
 #include "App/SidebarModel.h"
+#include "App/WindowFrame.h"
 #include "Platform/Gui/Appearance.h"
 #include "Platform/Gui/TaskbarPresence.h"
 #include "Platform/Gui/TrayHost.h"
@@ -21,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -601,6 +603,61 @@ TEST_F(ShellWindowTest, WorkWhileCompilingRunsOnceBeforeTheWindow)
     shell->showMainWindow();
     ASSERT_TRUE(shell->mainWindow());
     EXPECT_EQ(runs, 1);
+}
+
+// A maximised main window stays maximised when it is brought forward (a second start, the
+// guide reopened from the settings), when it is reopened after closing (the tray), and at
+// the next start; so does a normal one's size.
+TEST_F(ShellWindowTest, TheMainWindowKeepsItsStateAndGeometry)
+{
+    launch();
+    main()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main()->windowStates() & Qt::WindowMaximized; }));
+    QPointer<QQuickWindow> first = main();
+    shell->showMainWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main(), first.data());
+    EXPECT_TRUE(main()->windowStates() & Qt::WindowMaximized);
+
+    // Minimised, it comes back maximised.
+    main()->setWindowStates(Qt::WindowMinimized | Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main()->windowStates() & Qt::WindowMinimized; }));
+    shell->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(main()->windowStates() & Qt::WindowMinimized); }));
+    EXPECT_TRUE(main()->windowStates() & Qt::WindowMaximized);
+
+    main()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    const auto stored = WindowFrame::fromValue(defaults.object(QStringLiteral("window.main.frame")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->maximized);
+    shell->showMainWindow();
+    ASSERT_TRUE(main());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main()));
+    EXPECT_TRUE(main()->windowStates() & Qt::WindowMaximized);
+
+    // The next start: back to normal, then quit; the new shell opens at the same size.
+    main()->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main()->windowStates() == Qt::WindowNoState; }));
+    main()->setGeometry(QRect(30, 40, 1010, 760));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main()->geometry() == QRect(30, 40, 1010, 760); }));
+    shell.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto kept = WindowFrame::fromValue(defaults.object(QStringLiteral("window.main.frame")));
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->maximized);
+    EXPECT_EQ(kept->normal.size(), QSize(1010, 760));
+    launch();
+    // As it fits on this display's screens (the offscreen one is smaller than the window).
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const auto placed = WindowFrame::placed(kept->normal, screens, main()->minimumSize());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(main()->size(), placed->size());
+    EXPECT_NE(main()->size(), QSize(1080, 730));
+    EXPECT_EQ(main()->windowStates(), Qt::WindowNoState);
 }
 
 TEST_F(ShellWindowTest, DeferredClosingKeepsTheSettingsWindowWhenAsked)

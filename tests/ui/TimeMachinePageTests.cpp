@@ -3,6 +3,7 @@
 #include "Foundation/Localization.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
@@ -110,6 +111,42 @@ TEST(TimeMachinePage, RegionsByModelState)
             EXPECT_TRUE(p.errorText().contains(QStringLiteral("snapper"))) << c.name;
         }
     }
+}
+
+TEST(TimeMachinePage, TheVolumeCardNamesOnlyWhatWasFound)
+{
+    using Facts = TimeMachineSnapshotService::VolumeFacts;
+    const struct
+    {
+        const char *name;
+        std::optional<Facts> facts;
+        const char *caption;
+    } cases[] = {
+        {"btrfs with snapper", Facts{QStringLiteral("btrfs"), true}, "btrfs · snapper"},
+        {"ext4 without snapper", Facts{QStringLiteral("ext4"), false}, "ext4"},
+        {"snapper on an unreadable root", Facts{QString(), true}, "snapper"},
+        {"nothing known", Facts{}, ""},
+        {"no way to ask", std::nullopt, ""},
+    };
+    for (const auto &c : cases) {
+        Model::Environment environment = answering(Listing(Model::Snapshots{}));
+        if (c.facts)
+            environment.volume = [facts = *c.facts] { return facts; };
+        Page page(std::move(environment), state({}, false));
+        EXPECT_EQ(page.presenter.volumeCaption(), QString::fromUtf8(c.caption)) << c.name;
+    }
+
+    // Each read asks again: snapper installed meanwhile shows at the next read.
+    Facts facts{QStringLiteral("ext4"), false};
+    Model::Environment environment = answering(Listing(Model::Snapshots{}));
+    environment.volume = [&facts] { return facts; };
+    Page page(std::move(environment), state({}, false));
+    facts.snapperInstalled = true;
+    QSignalSpy finished(&page.model, &Model::finished);
+    page.presenter.refresh();
+    ASSERT_TRUE(finished.wait());
+    page.settle();
+    EXPECT_EQ(page.presenter.volumeCaption(), QStringLiteral("ext4 · snapper"));
 }
 
 TEST(TimeMachinePage, TimelineDaysAndSelection)

@@ -548,6 +548,29 @@ TEST_F(TrashModelTest, SessionStagesFollowThePrivilegedOutcome)
     }
 }
 
+TEST_F(TrashModelTest, AnEntryThatLeftTheTrashNeedsNoAuthorizationAfterTheNextListing)
+{
+    auto model = modelWithOffers({"x", "y", "z"});
+    ASSERT_EQ(model->authorizationItemCount(), 3);
+    // y is deleted by other means; z is replaced by another file of the same name (the old
+    // one stays linked elsewhere, so the new one cannot take its file number).
+    ASSERT_TRUE(QFile::remove(files + "/y"));
+    ASSERT_EQ(::link(QFile::encodeName(files + "/z").constData(), QFile::encodeName(root.filePath("held")).constData()),
+              0);
+    ASSERT_TRUE(QFile::remove(files + "/z"));
+    entry("z");
+    QSignalSpy changed(model.get(), &TrashModel::authorizationItemsChanged);
+    scanned(*model);
+    EXPECT_EQ(namesOf(model->authorizationItems()), QStringList{"x"});
+    EXPECT_EQ(changed.count(), 1);
+    // A listing that still holds every offered entry leaves them alone.
+    scanned(*model);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(QFile::remove(files + "/x"));
+    scanned(*model);
+    EXPECT_TRUE(model->authorizationItems().isEmpty());
+}
+
 TEST_F(TrashModelTest, APrivilegedRunNeedsAnIdentityForEveryEntry)
 {
     auto model = modelWithOffers({"x", "y"});

@@ -226,6 +226,9 @@ TEST(TrashPageRows, FileSymbolsByKindAndLastExtension)
     EXPECT_EQ(sizeText(2'000'000, true), QStringLiteral("无法读取"));
     EXPECT_EQ(sizeText(0, false), formatByteCount(0));
     EXPECT_EQ(sizeText(2'000'000, false), formatByteCount(2'000'000));
+    // What could be counted of a folder with an unreadable part is a lower bound.
+    EXPECT_EQ(sizeText(2'000'000, false, true), QStringLiteral("至少 ") + formatByteCount(2'000'000));
+    EXPECT_EQ(sizeText(0, false, true), QStringLiteral("无法读取"));
     EXPECT_EQ(entryName(QStringLiteral("/t/files/report final.pdf")), QStringLiteral("report final.pdf"));
 }
 
@@ -234,11 +237,36 @@ TEST(TrashPageRows, DatesInTheNarrowAndWideLayouts)
     const QTimeZone zone(8 * 3600);
     const QDateTime moment(QDate(2026, 3, 5), QTime(6, 7), QTimeZone(0)); // 14:07 in zone
     const QString chinese = QStringLiteral("zh-Hans");
-    EXPECT_EQ(shortModifiedText(moment, zone, chinese), QStringLiteral("3月5日"));
-    EXPECT_EQ(longModifiedText(moment, zone, chinese), QStringLiteral("3月5日 14:07"));
-    EXPECT_EQ(shortModifiedText(QDateTime(), zone, chinese), QString());
-    EXPECT_EQ(longModifiedText(QDateTime(), zone, chinese), QStringLiteral("—"));
-    EXPECT_TRUE(shortModifiedText(moment, zone, QStringLiteral("en")).startsWith(QStringLiteral("Mar 5")));
+    const QDateTime sameYear(QDate(2026, 12, 19), QTime(9, 0), QTimeZone(0));
+    EXPECT_EQ(shortModifiedText(moment, zone, chinese, sameYear), QStringLiteral("3月5日"));
+    EXPECT_EQ(longModifiedText(moment, zone, chinese, sameYear), QStringLiteral("3月5日 14:07"));
+    EXPECT_EQ(shortModifiedText(QDateTime(), zone, chinese, sameYear), QString());
+    EXPECT_EQ(longModifiedText(QDateTime(), zone, chinese, sameYear), QStringLiteral("—"));
+    EXPECT_TRUE(shortModifiedText(moment, zone, QStringLiteral("en"), sameYear).startsWith(QStringLiteral("Mar 5")));
+
+    // A date of another year names it; the year is the one of the shown zone.
+    const struct
+    {
+        const char *name;
+        QDateTime modified;
+        QDateTime now;
+        const char *chinese;
+        const char *english;
+    } years[] = {
+        {"last year", QDateTime(QDate(2025, 6, 1), QTime(6, 45), QTimeZone(0)), sameYear, "2025年6月1日",
+         "Jun 1, 2025"},
+        {"a future year", QDateTime(QDate(2027, 1, 2), QTime(6, 0), QTimeZone(0)), sameYear, "2027年1月2日",
+         "Jan 2, 2027"},
+        // 23:30 UTC on 31 December is already the new year in the zone, as is now.
+        {"new year in the zone", QDateTime(QDate(2025, 12, 31), QTime(23, 30), QTimeZone(0)),
+         QDateTime(QDate(2026, 1, 1), QTime(1, 0), QTimeZone(0)), "1月1日", "Jan 1"},
+    };
+    for (const auto &c : years) {
+        EXPECT_EQ(shortModifiedText(c.modified, zone, chinese, c.now), QString::fromUtf8(c.chinese)) << c.name;
+        EXPECT_EQ(shortModifiedText(c.modified, zone, QStringLiteral("en"), c.now), QString::fromUtf8(c.english))
+            << c.name;
+    }
+    EXPECT_EQ(longModifiedText(years[0].modified, zone, chinese, sameYear), QStringLiteral("2025年6月1日 14:45"));
 }
 
 namespace {

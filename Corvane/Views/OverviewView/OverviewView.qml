@@ -47,6 +47,7 @@ Item {
     }
 
     objectName: "overviewView"
+    Component.onCompleted: presenter.appear()
 
     OverviewPresenter {
         id: ownPresenter

@@ -33,7 +33,10 @@ SkinCard {
                 color: Skin.palette.label
             }
             Text {
-                text: "btrfs · snapper"
+                objectName: "timeMachineView.volumeCaption"
+                visible: text.length > 0
+                text: card.presenter.volumeCaption
+                textFormat: Text.PlainText
                 font.family: card.dress.pageFamily
                 font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel

@@ -49,14 +49,14 @@ SkinCard {
                 }
                 Text {
                     visible: card.isWide
-                    Layout.preferredWidth: 112
+                    Layout.preferredWidth: 128
                     text: Texts.t("修改时间")
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
-                    Layout.preferredWidth: 78
+                    Layout.preferredWidth: 92
                     horizontalAlignment: Text.AlignRight
                     text: Texts.t("占用")
                     font.family: Skin.style.fonts.page

@@ -120,7 +120,7 @@ Item {
                 Text {
                     objectName: "trashRow.modified"
                     visible: row.isWide
-                    Layout.preferredWidth: 112
+                    Layout.preferredWidth: 128
                     text: TrashPageKit.longModified(row.modified)
                     elide: Text.ElideRight
                     font.family: Skin.style.fonts.page
@@ -129,7 +129,7 @@ Item {
                 }
                 Text {
                     objectName: "trashRow.size"
-                    Layout.preferredWidth: 78
+                    Layout.preferredWidth: 92
                     horizontalAlignment: Text.AlignRight
                     text: row.sizeText
                     font.family: Skin.style.fonts.page
