@@ -144,12 +144,16 @@ struct HelperListenerTest : ::testing::Test
     // A read of `user` on a connection of its own is answered with the size.
     void expectReadAnswered(uid_t user)
     {
+        const auto before = counted.lifetime->leaseCount();
         auto [client, accepted] = connect(asUser(user));
         ASSERT_TRUE(accepted);
         sendRequest(client.get(), 3);
         const auto reply = receiveReply(client.get());
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+        // Its connection's thread lets go of the lifetime before the fixture goes.
+        client.reset();
+        EXPECT_TRUE(eventually([&] { return counted.lifetime->leaseCount() == before; }));
     }
 };
 
