@@ -126,13 +126,18 @@ Item {
 
             ScanText { text: ">"; color: bar.colors.accent }
             ScanText { visible: status.completedRules.length === 0; text: "RULE ENGINE INIT…" }
-            Repeater {
-                model: status.recentRules
-                ScanText {
-                    required property string modelData
-                    text: "✓ " + modelData
-                    Layout.maximumWidth: scanRow.width / 3
-                }
+            // The last two finished rules, in two fixed items: a Repeater here would rebuild
+            // its items in the layout on every progress step, and Qt 6.4's layout can keep a
+            // destroyed one while it is hidden, to crash when it shows again.
+            ScanText {
+                visible: status.recentRules.length > 0
+                text: "✓ " + (status.recentRules[0] ?? "")
+                Layout.maximumWidth: scanRow.width / 3
+            }
+            ScanText {
+                visible: status.recentRules.length > 1
+                text: "✓ " + (status.recentRules[1] ?? "")
+                Layout.maximumWidth: scanRow.width / 3
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             AbstractButton {

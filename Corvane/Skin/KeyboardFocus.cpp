@@ -89,6 +89,11 @@ bool KeyboardFocus::pressButton(QQuickItem *item)
     return true;
 }
 
+bool KeyboardFocus::pressPushButton(QQuickItem *item)
+{
+    return item && !item->property("checkable").toBool() && pressButton(item);
+}
+
 void KeyboardFocus::setTarget(QQuickItem *target)
 {
     if (m_target == target)

@@ -39,6 +39,9 @@ public:
     // Whether `item` is such a button and holds the active focus: Return and Enter belong to
     // it then, so a page's or a sheet's own answer to them stands back.
     Q_INVOKABLE static bool holdsButton(QQuickItem *item);
+    // As pressButton, but only for a push button: a focused switch or check box keeps to Space,
+    // and Return on it is left to the sheet's default.
+    Q_INVOKABLE static bool pressPushButton(QQuickItem *item);
 
 signals:
     void targetChanged();

@@ -100,9 +100,11 @@ TestCase {
     function test_scanOfTheFixtureHome() {
         const view = page("intro").view
         mouseClick(control(view, "aiToolsView.introScan"))
-        tryCompare(view.presenter, "mainState", "results", 20000)
-        compare(view.presenter.phase, "finished")
-        compare(view.presenter.rows.count, 9)
+        // The presenter reads the model's phase at once and lists its rows once per turn: wait
+        // for the finished scan's rows, as the page shows them.
+        tryCompare(view.presenter, "phase", "finished", 20000)
+        tryCompare(view.presenter.rows, "count", 9)
+        compare(view.presenter.mainState, "results")
         compare(view.presenter.toolsLine, Texts.f("已检查 %lld 个工具 · %lld 个可清理项目", [3, 7]))
         compare(view.presenter.missingToolsNote, "")
         compare(control(view, "aiToolsView.scanButton").text, Texts.t("重新扫描"))

@@ -98,6 +98,21 @@ TestCase {
         compare(returnKeysOf(host).pressButton(null), false)
     }
 
+    // What a sheet with its own default uses: only a push button is pressed, a focused check
+    // box is left alone (its Return goes to the default).
+    function test_pushButtonOnly() {
+        const host = createTemporaryObject(hostComponent, testCase.Window.window.contentItem)
+        const keys = returnKeysOf(host)
+        host.check.forceActiveFocus()
+        compare(keys.pressPushButton(host.check), false)
+        compare(host.check.checked, false)
+        host.button.forceActiveFocus()
+        compare(keys.pressPushButton(host.button), true)
+        compare(host.clicks, 1)
+        compare(keys.pressPushButton(host.field), false, "not a button")
+        compare(keys.pressPushButton(null), false)
+    }
+
     function returnKeysOf(host) {
         for (let i = 0; i < host.data.length; ++i) {
             if (host.data[i] instanceof KeyboardFocus)

@@ -137,8 +137,11 @@ Item {
             verify(button, data.button)
             tryVerify(() => button.visible && button.enabled)
             button.forceActiveFocus(Qt.TabFocusReason)
+            // The fixture's scan can end within the key's own turn: count its start.
+            scanStarted.target = scan
+            scanStarted.clear()
             keyClick(Qt.Key_Return)
-            tryVerify(() => scan.isScanning, 5000, "Return on the focused button scans")
+            tryCompare(scanStarted, "count", 1, 5000, "Return on the focused button scans")
             compare(view.navigator.selection, "overview", "Return did not open the results")
             tryVerify(() => !scan.isScanning, 20000)
 
@@ -147,6 +150,11 @@ Item {
             tryCompare(view.navigator, "selection", "clean")
             root.Window.window.Skin.skin = "classic"
             rootView.visible = true
+        }
+
+        SignalSpy {
+            id: scanStarted
+            signalName: "scanStarted"
         }
 
         SignalSpy {

@@ -93,16 +93,25 @@ void DesktopTrayHost::readXEmbedOwner()
     xcb_connection_t *connection = Xcb::connection();
     if (!connection || m_selection == XCB_ATOM_NONE)
         return;
-    const Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr));
-    m_ownerWindow = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
-    m_xembed = m_ownerWindow != XCB_WINDOW_NONE;
-    if (m_xembed) {
-        // Its end comes as the owner window's DestroyNotify.
+    // Its end comes as the owner window's DestroyNotify, once that window's structure events are
+    // ours. A tray that quits before the server takes our request leaves nothing to watch (and
+    // the selection went back to none with its window): the failed request says so, and the
+    // owner is read again. A few turns at most: each new owner also announces itself.
+    for (int turn = 0; turn < 4; ++turn) {
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr));
+        m_ownerWindow = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+        if (m_ownerWindow == XCB_WINDOW_NONE)
+            break;
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, m_ownerWindow, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
+        const Reply<xcb_generic_error_t> failed(
+            xcb_request_check(connection, xcb_change_window_attributes_checked(connection, m_ownerWindow,
+                                                                               XCB_CW_EVENT_MASK, &mask)));
+        if (!failed)
+            break;
+        m_ownerWindow = XCB_WINDOW_NONE;
     }
+    m_xembed = m_ownerWindow != XCB_WINDOW_NONE;
 #endif
 }
 

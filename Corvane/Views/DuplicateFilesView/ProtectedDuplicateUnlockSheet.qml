@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Corvane
 
 // The one way to move protected copies: choose at most 20 (the kept file of each group is
@@ -31,10 +30,8 @@ ConsoleSheetChrome {
     }
 
     function answerReturn() {
-        const focused = sheet.Window.activeFocusItem
-        const button = focused as T.AbstractButton
         // A switch keeps to Space: Return on it still asks for the default.
-        if (button && button.checkable || !sheetKeys.pressButton(focused))
+        if (!sheetKeys.pressPushButton(sheet.Window.activeFocusItem))
             sheet.confirmIfReady()
     }
 
