@@ -17,6 +17,12 @@ Loader {
     readonly property bool overviewLook: design === SkinStyle.NeonSidebar || design === SkinStyle.SyncTerminalSidebar
 
     sourceComponent: !overviewLook ? skinButton : primary ? overviewPrimary : overviewSecondary
+    // A scan started or stopped from here swaps the button under the cyberpunk and eva looks:
+    // the focus that the old one passed to this loader goes on to the new one.
+    onLoaded: {
+        if (root.activeFocus)
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     OverviewTheme {
         id: darkTheme
