@@ -39,6 +39,11 @@ public:
     // Whether `item` is such a button and holds the active focus: Return and Enter belong to
     // it then, so a page's or a sheet's own answer to them stands back.
     Q_INVOKABLE static bool holdsButton(QQuickItem *item);
+    // Whether a window's focus item `item` leaves the keyboard on no control: none, hidden or
+    // disabled, or an item that Tab never stops at with no such stop around it (the focus
+    // scope that took the focus back when its control was disabled or hidden). A page whose
+    // action took its own button away then hands the focus on.
+    Q_INVOKABLE static bool isStranded(QQuickItem *item);
 
 signals:
     void targetChanged();

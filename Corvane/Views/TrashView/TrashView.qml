@@ -29,6 +29,22 @@ Item {
     }
 
     Component.onCompleted: presenter.appear()
+
+    // A deletion ends with its own button disabled: the keyboard goes on to the list, or to
+    // the folder button once the Trash is empty, instead of to no control.
+    readonly property bool busy: presenter.isBusy
+    onBusyChanged: if (!busy) Qt.callLater(page.keepKeyboardFocus)
+    function keepKeyboardFocus() {
+        if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
+            return
+        if (listCard.visible && listCard.list.count > 0)
+            listCard.list.forceActiveFocus(Qt.TabFocusReason)
+        else
+            pageHeader.focusFolderButton()
+    }
+    KeyboardFocus {
+        id: keys
+    }
     Component.onDestruction: presenter.disappear()
     onVisibleChanged: if (!visible) presenter.disappear()
 
@@ -59,6 +75,7 @@ Item {
         clip: true
 
         TrashPageHeader {
+            id: pageHeader
             Layout.fillWidth: true
             showsSubtitle: presenter.showsSubtitle
             onOpenTrashFolder: presenter.openTrashFolder()
@@ -91,6 +108,7 @@ Item {
             onClearSelection: presenter.clearSelection()
         }
         TrashListCard {
+            id: listCard
             visible: presenter.section === "list"
             Layout.fillWidth: true
             Layout.fillHeight: true
