@@ -704,6 +704,15 @@ Item {
             tryVerify(() => view.confirmAlert.opened)
             keyClick(Qt.Key_Escape)
             tryCompare(presenter, "confirming", false)
+
+            // Confirmed, the clean disables its button: the traces have the keyboard again.
+            clean.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => view.confirmAlert.opened)
+            view.confirmAlert.confirmButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(presenter, "cleanEnabled", false, 20000)
+            tryVerify(() => list.activeFocus, 5000, "the traces have the focus after the clean: " + root.Window.activeFocusItem)
         }
 
 
