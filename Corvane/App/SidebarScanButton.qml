@@ -21,7 +21,7 @@ Loader {
     // the focus that the old one passed to this loader goes on to the new one.
     onLoaded: {
         if (root.activeFocus)
-            item.forceActiveFocus(Qt.TabFocusReason)
+            (root.item as Item).forceActiveFocus(Qt.TabFocusReason)
     }
 
     OverviewTheme {

@@ -32,7 +32,10 @@ Item {
     // primary one when that one is gone). A button that leaves keeps the focus hidden or
     // passes it to its loader, so where it was shows after the change.
     property string focusReturnsTo: ""
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
     onButtonsChanged: Qt.callLater(panel.moveFocus)
+    // qmllint enable type
 
     function moveFocus() {
         const holder = panel.Window.activeFocusItem

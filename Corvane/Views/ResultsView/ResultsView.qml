@@ -38,7 +38,10 @@ SkinFixedPage {
     // A clean ends with its button disabled and its confirmation gone: the keyboard goes on to
     // the list, or to the banner's "撤销" once nothing is left, instead of to no control.
     readonly property bool cleaning: presenter.isCleaning
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
     onCleaningChanged: if (!cleaning) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
     function keepKeyboardFocus() {
         if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
             return

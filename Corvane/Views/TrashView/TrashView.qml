@@ -33,7 +33,10 @@ Item {
     // A deletion ends with its own button disabled: the keyboard goes on to the list, or to
     // the folder button once the Trash is empty, instead of to no control.
     readonly property bool busy: presenter.isBusy
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
     onBusyChanged: if (!busy) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
     function keepKeyboardFocus() {
         if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
             return
