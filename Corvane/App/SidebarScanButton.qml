@@ -17,6 +17,16 @@ Loader {
     readonly property bool overviewLook: design === SkinStyle.NeonSidebar || design === SkinStyle.SyncTerminalSidebar
 
     sourceComponent: !overviewLook ? skinButton : primary ? overviewPrimary : overviewSecondary
+    // A scan started or stopped from here swaps the button under the cyberpunk and eva looks:
+    // the focus that the old one passed to this loader goes on to the new one, once the key or
+    // click that swapped them has been delivered. Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onLoaded: if (root.activeFocus) Qt.callLater(root.passFocus)
+    // qmllint enable type
+    function passFocus() {
+        if (root.activeFocus && root.item)
+            (root.item as Item).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     OverviewTheme {
         id: darkTheme

@@ -77,6 +77,17 @@ bool KeyboardFocus::holdsButton(QQuickItem *item)
            && item->hasActiveFocus();
 }
 
+bool KeyboardFocus::isStranded(QQuickItem *item)
+{
+    if (!item || !item->isVisible() || !item->isEnabled())
+        return true;
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->activeFocusOnTab())
+            return false;
+    }
+    return true;
+}
+
 bool KeyboardFocus::pressButton(QQuickItem *item)
 {
     if (!holdsButton(item))

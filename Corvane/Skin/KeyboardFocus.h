@@ -42,6 +42,11 @@ public:
     // As pressButton, but only for a push button: a focused switch or check box keeps to Space,
     // and Return on it is left to the sheet's default.
     Q_INVOKABLE static bool pressPushButton(QQuickItem *item);
+    // Whether a window's focus item `item` leaves the keyboard on no control: none, hidden or
+    // disabled, or an item that Tab never stops at with no such stop around it (the focus
+    // scope that took the focus back when its control was disabled or hidden). A page whose
+    // action took its own button away then hands the focus on.
+    Q_INVOKABLE static bool isStranded(QQuickItem *item);
 
 signals:
     void targetChanged();

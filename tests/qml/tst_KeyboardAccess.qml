@@ -599,6 +599,37 @@ Item {
             }
             root.Window.window.Skin.skin = "classic"
 
+            // A row by keys: its ring inside the list, Space ticks it, Return opens it.
+            picker.open()
+            tryCompare(picker, "opened", true)
+            picker.browser.folder = dup.preview.home
+            const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
+            tryVerify(() => list.count > 0)
+            let row = null
+            for (let i = 0; i < list.count && row === null; ++i) {
+                const item = list.itemAtIndex(i)
+                if (item && item.isFolder)
+                    row = item
+            }
+            verify(row, "a folder row")
+            const path = row.path
+            row.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(picker.browser.chosen.indexOf(path) >= 0, "Space ticks the focused row")
+            let rowRing = null
+            for (let i = 0; i < row.children.length; ++i) {
+                if (row.children[i].isFocusRing === true)
+                    rowRing = row.children[i]
+            }
+            verify(rowRing && rowRing.visible, "the row shows its ring")
+            const box = rowRing.mapToItem(list, 0, 0, rowRing.width, rowRing.height)
+            verify(box.x >= 0 && box.x + box.width <= list.width + 0.5, "the row's ring is cut by the list: " + JSON.stringify(box))
+            keyClick(Qt.Key_Return)
+            tryCompare(picker.browser, "folder", path)
+            verify(picker.visible, "Return on a row opens the folder, not the choice")
+            picker.close()
+            tryCompare(picker, "visible", false)
+
             picker.open()
             tryCompare(picker, "opened", true)
             const add = findChild(picker.footer, "duplicateFolderPicker.add")
@@ -673,6 +704,15 @@ Item {
             tryVerify(() => view.confirmAlert.opened)
             keyClick(Qt.Key_Escape)
             tryCompare(presenter, "confirming", false)
+
+            // Confirmed, the clean disables its button: the traces have the keyboard again.
+            clean.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => view.confirmAlert.opened)
+            view.confirmAlert.confirmButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(presenter, "cleanEnabled", false, 20000)
+            tryVerify(() => list.activeFocus, 5000, "the traces have the focus after the clean: " + root.Window.activeFocusItem)
         }
 
 

@@ -159,6 +159,9 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryVerify(() => host.preview.shell.cleanController.hasLastOperation, 20000)
         tryVerify(() => !page.presenter.isCleaning, 20000)
+        // The clean disabled its own button: the list has the keyboard again.
+        tryVerify(() => list.activeFocus, 5000, "the list has the focus after the clean: " + focused())
+        verify(ringShown(list))
     }
 
     function test_trashDeletionWithKeys() {
@@ -195,6 +198,9 @@ TestCase {
         tryCompare(alert, "opened", false)
         tryCompare(model, "itemCount", 4, 20000)
         compare(holder.preview.entryCount(), 4)
+        // The deletion disabled its own button: the list has the keyboard again.
+        tryVerify(() => list.activeFocus, 5000, "the list has the focus after the deletion: " + focused())
+        verify(ringShown(list))
     }
 
     function test_packageUninstallWithKeys() {

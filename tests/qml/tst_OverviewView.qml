@@ -252,6 +252,48 @@ TestCase {
         verify(!notice.visible)
     }
 
+    // By keyboard the focus stays on the scan's buttons: 取消扫描 takes it while the scan runs
+    // (never the hidden start button or the loader of 重新扫描), and at the end it goes back
+    // to the button that started the scan, or to the primary one after a cancel.
+    function test_focusFollowsTheScanButtons_data() {
+        return [
+            { tag: "start", scannedBefore: false, start: "overviewScanPanel.primary", cancels: false, back: "primary" },
+            { tag: "rescan", scannedBefore: true, start: "overviewScanPanel.rescan", cancels: false, back: "rescan" },
+            { tag: "cancelled", scannedBefore: false, start: "overviewScanPanel.primary", cancels: true, back: "primary" },
+        ]
+    }
+
+    function test_focusFollowsTheScanButtons(data) {
+        const host = makeHost()
+        const shell = host.preview.shell
+        if (data.scannedBefore)
+            verify(host.preview.scanNow())
+        host.preview.holdsScans = true
+        finishedSpy.target = shell.scanController
+        finishedSpy.clear()
+
+        const holder = () => testCase.Window.window.activeFocusItem
+        const loaded = byName(host, data.start)
+        const start = loaded.item !== undefined ? loaded.item : loaded
+        start.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(shell.scanController.phase, ScanController.Scanning)
+        const cancel = byName(host, "overviewScanPanel.cancel")
+        tryVerify(() => cancel.item !== null && holder() === cancel.item, 5000, "取消扫描 has the focus")
+
+        if (data.cancels)
+            keyClick(Qt.Key_Space)
+        else
+            host.preview.holdsScans = false
+        finishedSpy.wait(20000)
+        compare(shell.scanController.lastScanCancelled, data.cancels)
+        const back = data.back === "rescan" ? byName(host, "overviewScanPanel.rescan").item
+                                            : byName(host, "overviewScanPanel.primary")
+        tryVerify(() => back !== null && holder() === back, 5000, data.back + " has the focus back")
+        verify(back.visible)
+        host.preview.holdsScans = false
+    }
+
     // Each skin's dressing is built when the skin is chosen on a shown page, and goes again
     // when the classic skin comes back.
     function test_skinDressingFollowsALiveSwitch_data() {

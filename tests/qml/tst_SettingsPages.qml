@@ -94,6 +94,59 @@ TestCase {
         compare(findChild(row, "settings.diskAlertThresholdGB.plus").enabled, data.plusEnabled)
     }
 
+    // A ring drawn for `item` or for the control that holds it.
+    function ringShown(item) {
+        let found = false
+        const walk = node => {
+            if (node.isFocusRing === true && node.visible) {
+                for (let at = item; at; at = at.parent)
+                    found = found || node.control === at
+            }
+            for (let i = 0; i < node.children.length && !found; ++i)
+                walk(node.children[i])
+        }
+        walk(testCase.Window.window.contentItem)
+        return found
+    }
+
+    // By Tab through the whole settings page and round to its first stop: every stop shows
+    // its ring, and the stepper's buttons answer Return as Space.
+    function test_everyTabStopShowsItsRing_data() {
+        return [
+            { tag: "classic", skin: "classic" },
+            { tag: "eva", skin: "eva" },
+        ]
+    }
+
+    function test_everyTabStopShowsItsRing(data) {
+        useSkin(data.skin)
+        const host = createTemporaryObject(settingsComponent, testCase.Window.window.contentItem)
+        const settings = host.preview.shell.settings
+        const first = findChild(host.view, "settings.largeFileMinAgeDays.minus")
+        first.forceActiveFocus(Qt.TabFocusReason)
+        const seen = []
+        for (let i = 0; i < 60; ++i) {
+            const item = testCase.Window.activeFocusItem
+            verify(item)
+            if (seen.indexOf(item) >= 0)
+                break
+            seen.push(item)
+            verify(ringShown(item), data.skin + " " + (item.objectName || item))
+            keyClick(Qt.Key_Tab)
+        }
+        verify(seen.length > 10, seen.length)
+        const names = seen.map(item => item.objectName)
+        verify(names.indexOf("settings.largeFileThresholdMB.plus") >= 0, names.join(","))
+
+        const days = settings.largeFileMinAgeDays
+        findChild(host.view, "settings.largeFileMinAgeDays.plus").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        verify(settings.largeFileMinAgeDays > days)
+        const stepped = settings.largeFileMinAgeDays
+        keyClick(Qt.Key_Space)
+        verify(settings.largeFileMinAgeDays > stepped)
+    }
+
     function test_alertOffDisablesTheThresholdAndKeepsItsValue() {
         const host = createTemporaryObject(settingsComponent, testCase.Window.window.contentItem)
         const settings = host.preview.shell.settings

@@ -152,6 +152,43 @@ Item {
             rootView.visible = true
         }
 
+        // The sidebar's scan button started and stopped by keys keeps the focus, also where the
+        // skin swaps the start button for its cancel button while the scan runs.
+        function test_sidebarScanButtonKeepsTheFocus_data() {
+            return [
+                { tag: "classic", skin: "classic", button: "sidebar.scan-action" },
+                { tag: "cyberpunk", skin: "cyberpunk", button: "sidebar.scanButton" },
+                { tag: "eva", skin: "eva", button: "sidebar.scanButton" },
+            ]
+        }
+
+        function test_sidebarScanButtonKeepsTheFocus(data) {
+            root.Window.window.Skin.skin = data.skin
+            rootView.visible = false
+            const host = createTemporaryObject(shellComponent, root)
+            const view = host.rootView
+            const scan = host.preview.shell.scanController
+            const focused = () => {
+                const item = root.Window.activeFocusItem
+                return item !== null && item.objectName === data.button && item.visible ? item : null
+            }
+            const button = findChild(view.sidebar, data.button)
+            verify(button, data.button)
+            tryVerify(() => button.visible && button.enabled)
+            host.preview.holdsScans = true
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => scan.isScanning, 5000)
+            tryVerify(() => focused() !== null, 5000, "the cancel button has the focus")
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !scan.isScanning, 20000, "Space on the focused button cancels")
+            verify(scan.lastScanCancelled)
+            tryVerify(() => focused() !== null, 5000, "the start button has the focus back")
+            host.preview.holdsScans = false
+            root.Window.window.Skin.skin = "classic"
+            rootView.visible = true
+        }
+
         SignalSpy {
             id: scanStarted
             signalName: "scanStarted"

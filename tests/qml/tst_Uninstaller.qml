@@ -118,6 +118,8 @@ TestCase {
         verify(host.uninstaller.exists(library + "Preferences/org.nimbus.notes.plist"))
         compare(host.uninstaller.trashCount(), 3)
         verify(host.preview.shell.cleanController.hasLastOperation)
+        // Its action bar gone, the keyboard is on the apps left.
+        tryVerify(() => grid.activeFocus, 5000, "the grid has the focus after the uninstall: " + testCase.Window.activeFocusItem)
     }
 
     function detailSheet(host) {

@@ -102,6 +102,10 @@ Dialog {
                 leftPadding: 14
                 rightPadding: 18
                 onDoubleClicked: if (isFolder) browser.enter(modelData)
+                // By keys on the row itself: Space ticks it, Return opens the folder.
+                Keys.onSpacePressed: browser.toggle(entry.path)
+                Keys.onReturnPressed: if (isFolder) browser.enter(modelData)
+                Keys.onEnterPressed: if (isFolder) browser.enter(modelData)
                 contentItem: RowLayout {
                     spacing: 8
                     DuplicateIconButton {
@@ -131,8 +135,10 @@ Dialog {
                         onClicked: browser.enter(entry.modelData)
                     }
                 }
+                // Inside the row: the list clips what lies outside.
                 SkinFocusRing {
                     control: entry
+                    spread: -2
                 }
             }
         }

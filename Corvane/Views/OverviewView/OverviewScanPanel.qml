@@ -27,6 +27,40 @@ Item {
     objectName: "overviewScanPanel"
     implicitHeight: column.implicitHeight
 
+    // The keyboard stays on the scan's buttons as they change: a scan started from them hands
+    // the focus to 取消扫描, and its end hands it back to the button that started it (the
+    // primary one when that one is gone). A button that leaves keeps the focus hidden or
+    // passes it to its loader, so where it was shows after the change.
+    property string focusReturnsTo: ""
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onButtonsChanged: Qt.callLater(panel.moveFocus)
+    // qmllint enable type
+
+    function moveFocus() {
+        const holder = panel.Window.activeFocusItem
+        if (holder === null)
+            return
+        const onRescan = holder === rescanButton || holder.parent === rescanButton
+        const onCancel = holder === cancelButton || holder.parent === cancelButton
+        if (panel.buttons === "cancel") {
+            if (!onRescan && holder !== primaryButton)
+                return
+            panel.focusReturnsTo = onRescan ? "rescan" : "primary"
+            if (cancelButton.item)
+                cancelButton.item.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+        // Only a focus left behind by a button that went.
+        if (!onCancel && holder !== rescanButton && !(holder === primaryButton && !primaryButton.visible))
+            return
+        if ((panel.focusReturnsTo === "rescan" || holder === rescanButton) && rescanButton.item)
+            rescanButton.item.forceActiveFocus(Qt.TabFocusReason)
+        else
+            primaryButton.forceActiveFocus(Qt.TabFocusReason)
+        panel.focusReturnsTo = ""
+    }
+
     Column {
         id: column
         width: panel.width
@@ -210,6 +244,7 @@ Item {
 
                     // The secondary buttons load their type from its file when they first show.
                     Loader {
+                        id: cancelButton
                         objectName: "overviewScanPanel.cancel"
                         active: panel.buttons === "cancel"
                         visible: active
@@ -253,6 +288,7 @@ Item {
                         onClicked: opensResults ? panel.openResultsRequested() : panel.presenter.startScan()
                     }
                     Loader {
+                        id: rescanButton
                         objectName: "overviewScanPanel.rescan"
                         active: panel.buttons === "openResults"
                         visible: active

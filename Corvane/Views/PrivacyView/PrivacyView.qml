@@ -33,6 +33,21 @@ Item {
 
     Component.onCompleted: if (page.scansOnAppear) presenter.appear()
 
+    // A clean ends with its button disabled: the keyboard goes on to the traces instead of to
+    // no control.
+    readonly property bool cleanEnabled: presenter.cleanEnabled
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onCleanEnabledChanged: if (!cleanEnabled) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
+    function keepKeyboardFocus() {
+        if (page.visible && keys.isStranded(page.Window.activeFocusItem) && traceList.visible && traceList.count > 0)
+            traceList.forceActiveFocus(Qt.TabFocusReason)
+    }
+    KeyboardFocus {
+        id: keys
+    }
+
     SkinPage {
         id: frame
         anchors.left: parent.left
@@ -138,6 +153,7 @@ Item {
         }
 
         PrivacyTraceList {
+            id: traceList
             visible: presenter.listState === "groups"
             model: presenter.listState === "groups" ? presenter.groups : null
             Layout.fillWidth: true

@@ -35,6 +35,11 @@ Item {
         operation: banner.operation
     }
 
+    function focusUndo() {
+        if (undoButton.enabled && banner.visible)
+            undoButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function undo() {
         if (report.undo())
             banner.undoStarted()

@@ -35,6 +35,25 @@ SkinFixedPage {
         pageState: page.resultsState
     }
 
+    // A clean ends with its button disabled and its confirmation gone: the keyboard goes on to
+    // the list, or to the banner's "撤销" once nothing is left, instead of to no control.
+    readonly property bool cleaning: presenter.isCleaning
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onCleaningChanged: if (!cleaning) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
+    function keepKeyboardFocus() {
+        if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
+            return
+        if (content.hasItems && resultsList.listView.count > 0)
+            resultsList.listView.forceActiveFocus(Qt.TabFocusReason)
+        else
+            banner.focusUndo()
+    }
+    KeyboardFocus {
+        id: keys
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -49,6 +68,7 @@ SkinFixedPage {
             Layout.fillWidth: true
         }
         CleanResultBanner {
+            id: banner
             objectName: "resultsView.banner"
             Layout.fillWidth: true
             presenter: presenter
@@ -87,6 +107,7 @@ SkinFixedPage {
                     Layout.fillHeight: true
                 }
                 ResultsList {
+                    id: resultsList
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     presenter: presenter

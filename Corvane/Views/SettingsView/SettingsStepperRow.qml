@@ -47,6 +47,8 @@ RowLayout {
         implicitHeight: 24
         focusPolicy: Qt.StrongFocus
         Accessible.name: face
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
         contentItem: Text {
             text: button.face
             horizontalAlignment: Text.AlignHCenter
@@ -58,6 +60,10 @@ RowLayout {
         }
         background: Rectangle {
             color: Skin.style.controlDesign === SkinStyle.DesktopDesign && button.pressed ? SkinKit.fade(Skin.palette.label, 0.1) : "transparent"
+        }
+
+        SkinFocusRing {
+            control: button
         }
     }
 

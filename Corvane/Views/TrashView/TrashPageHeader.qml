@@ -10,6 +10,10 @@ RowLayout {
 
     signal openTrashFolder()
 
+    function focusFolderButton() {
+        folderButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     spacing: 14
 
     ColumnLayout {
@@ -35,6 +39,7 @@ RowLayout {
         }
     }
     TrashUtilityButton {
+        id: folderButton
         objectName: "trashView.openTrashFolder"
         Layout.leftMargin: 4
         text: Texts.t("在文件管理器中打开")

@@ -29,6 +29,25 @@ Item {
     }
 
     Component.onCompleted: presenter.appear()
+
+    // A deletion ends with its own button disabled: the keyboard goes on to the list, or to
+    // the folder button once the Trash is empty, instead of to no control.
+    readonly property bool busy: presenter.isBusy
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onBusyChanged: if (!busy) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
+    function keepKeyboardFocus() {
+        if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
+            return
+        if (listCard.visible && listCard.list.count > 0)
+            listCard.list.forceActiveFocus(Qt.TabFocusReason)
+        else
+            pageHeader.focusFolderButton()
+    }
+    KeyboardFocus {
+        id: keys
+    }
     Component.onDestruction: presenter.disappear()
     onVisibleChanged: if (!visible) presenter.disappear()
 
@@ -59,6 +78,7 @@ Item {
         clip: true
 
         TrashPageHeader {
+            id: pageHeader
             Layout.fillWidth: true
             showsSubtitle: presenter.showsSubtitle
             onOpenTrashFolder: presenter.openTrashFolder()
@@ -91,6 +111,7 @@ Item {
             onClearSelection: presenter.clearSelection()
         }
         TrashListCard {
+            id: listCard
             visible: presenter.section === "list"
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -12,6 +12,14 @@ Item {
 
     objectName: "uninstallerView.apps"
 
+    // After an uninstall: the keyboard on the apps left, else on the search field.
+    function focusList() {
+        if (appList.grid.count > 0)
+            appList.grid.forceActiveFocus(Qt.TabFocusReason)
+        else
+            appList.search.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
@@ -36,6 +44,7 @@ Item {
                 spacing: 14
 
                 UninstallerAppList {
+                    id: appList
                     presenter: pane.presenter
                     Layout.fillWidth: true
                     Layout.preferredHeight: pane.presenter.listHeight

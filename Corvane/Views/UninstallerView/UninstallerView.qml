@@ -36,6 +36,21 @@ SkinFixedPage {
     }
 
     Component.onCompleted: if (scansOnAppear) presenter.appear()
+
+    // An uninstall ends with its action bar gone: the keyboard goes on to the apps instead of
+    // to no control.
+    readonly property bool working: presenter.isWorking
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onWorkingChanged: if (!working) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
+    function keepKeyboardFocus() {
+        if (page.visible && presenter.mode === "apps" && keys.isStranded(page.Window.activeFocusItem))
+            appsPane.focusList()
+    }
+    KeyboardFocus {
+        id: keys
+    }
     Component.onDestruction: presenter.disappear()
     onVisibleChanged: if (!visible) presenter.disappear()
 
@@ -100,6 +115,7 @@ SkinFixedPage {
             Layout.minimumHeight: 0
 
             UninstallerAppsPane {
+                id: appsPane
                 anchors.fill: parent
                 visible: presenter.mode === "apps"
                 presenter: presenter
