@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The duplicates page: the compare folders and the search, the groups of identical files with
