@@ -28,6 +28,7 @@ SkinCard {
         control: card
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
 
