@@ -187,6 +187,7 @@ Item {
                 symbol: cell.symbol
                 code: cell.code
                 badge: cell.badge
+                // Unbound, as the highlight above: the row reaches the sidebar and the list by id.
                 // qmllint disable unqualified
                 selection: sidebar.navigator.selection
                 onActivated: {

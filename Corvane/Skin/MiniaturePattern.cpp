@@ -37,7 +37,7 @@ void MiniaturePattern::paint(QPainter *painter)
     const QSizeF area(width(), height());
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    if (m_kind == Grid) {
+    if (m_kind == GridLines) {
         painter->setPen(QPen(m_color, 0.4));
         for (const QLineF &line : MiniatureGeometry::gridLines(area))
             painter->drawLine(line);

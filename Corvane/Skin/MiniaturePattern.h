@@ -30,7 +30,7 @@ class MiniaturePattern : public ImagePaintedItem
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
 
 public:
-    enum Kind { Grid, Waveform };
+    enum Kind { GridLines, Waveform };
     Q_ENUM(Kind)
 
     explicit MiniaturePattern(QQuickItem *parent = nullptr);
@@ -45,6 +45,6 @@ signals:
     void changed();
 
 private:
-    Kind m_kind = Grid;
+    Kind m_kind = GridLines;
     QColor m_color = Qt::white;
 };

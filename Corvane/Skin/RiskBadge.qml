@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The risk chip of a found item: the risk title in a tinted capsule under classic, the

@@ -48,6 +48,8 @@ Item {
         anchors.fill: parent
         anchors.margins: -glow
         active: ring.built
+        // Qt 6.4's Loader refuses bound components, so the file stays unbound and the lint
+        // cannot follow the ids the ring reads.
         // qmllint disable unqualified
         sourceComponent: SkinSurface {
             inset: painted.glow

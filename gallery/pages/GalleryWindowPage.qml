@@ -1,5 +1,4 @@
 import QtQuick
-import Corvane
 import CorvaneTestKit
 
 // The main window on one sidebar section, for the gallery's window pictures at the two

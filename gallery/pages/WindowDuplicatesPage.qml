@@ -1,5 +1,4 @@
 import QtQuick
-import Corvane
 import CorvaneTestKit
 
 // The main window on the duplicates page after a search of its fixture home.

@@ -1,5 +1,4 @@
 import QtQuick
-import Corvane
 import CorvaneTestKit
 
 // The main window on the history page over the prepared history.

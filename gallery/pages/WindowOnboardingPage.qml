@@ -1,5 +1,4 @@
 import QtQuick
-import Corvane
 import CorvaneTestKit
 
 // The main window at a first launch: the guide's sheet over the overview.

@@ -1,5 +1,4 @@
 import QtQuick
-import Corvane
 import CorvaneTestKit
 
 // The main window on the results page after a scan of the junk fixture, one item focused.

@@ -1,5 +1,3 @@
-#include "Foundation/Localization.h"
-#include "Foundation/TextFormat.h"
 #include "Services/CLIPackage.h"
 #include "Services/CLIPackageService.h"
 #include "Services/CLIProcess.h"
@@ -24,7 +22,7 @@ const QString dash = QString(QChar(0x2014));
 
 QString unreadable(const QString &what)
 {
-    return formatText(localizedText(QStringLiteral("无法读取 %@ 的软件列表。")), {what});
+    return QStringLiteral("无法读取 ") + what + QStringLiteral(" 的软件列表。");
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -208,7 +206,7 @@ TEST(CLIProcessRunner, FailureSummary)
         {"", QString(700, u'x'), 1, QString(600, u'x') + QChar(0x2026)},
         {"", QString(600, u'y'), 1, QString(600, u'y')},
         {"", emoji.repeated(601), 1, emoji.repeated(600) + QChar(0x2026)},
-        {"", "", 3, formatText(localizedText(QStringLiteral("包管理器以状态 %lld 退出，没有输出。")), {qint64(3)})},
+        {"", "", 3, "包管理器以状态 3 退出，没有输出。"},
     };
     for (const auto &c : cases) {
         CLIProcessResult result{c.out.toStdString(), c.err, c.status, false};
@@ -298,8 +296,7 @@ TEST_F(FakeTools, RunnerEndsHangsAndIsNotHeldByGrandchildren)
 
 TEST_F(FakeTools, AToolWritingPastTheCapIsStoppedAndNamedInTheWarning)
 {
-    const QString tooLarge = formatText(localizedText(QStringLiteral("%@ 的输出超过 %lld MB 上限，命令已停止。")),
-                                        {QStringLiteral("%1"), CLIProcess::maximumOutputBytes >> 20});
+    const QString tooLarge = QStringLiteral("%1 的输出超过 64 MB 上限，命令已停止。");
     // Writes without end, a valid listing first, so a cut output would look like a list.
     const QByteArray endless = "echo '{\"venvs\": {}, \"pad\": \"'\nexec yes padding\n";
 
@@ -473,12 +470,10 @@ TEST_F(FakeTools, HomebrewInstallationsAndFailures)
             setup.limits.brewList = limit;
             return HomebrewProvider::load(setup);
         },
-        [&](const CLIPackageService::ProviderResult &r) {
-            return r.warnings.contains(formatText(localizedText("%@ 的包管理器响应超时。"), {a}));
-        });
+        [&](const CLIPackageService::ProviderResult &r) { return r.warnings.contains(a + " 的包管理器响应超时。"); });
     EXPECT_EQ(names(result.packages), QStringList{"jq"});
-    EXPECT_EQ(result.warnings, QStringList{formatText(localizedText("%@ 的包管理器响应超时。"), {b})});
-    EXPECT_EQ(result.statusText, formatText(localizedText("%lld 个 Homebrew 前缀"), {qint64(2)}));
+    EXPECT_EQ(result.warnings, QStringList{b + " 的包管理器响应超时。"});
+    EXPECT_EQ(result.statusText, "2 个 Homebrew 前缀");
 
     // Broken and empty output: the unreadable warning; non-zero exit with valid JSON: listed.
     setup.limits.brewList = CLITimeLimits{}.brewList;
@@ -871,8 +866,8 @@ TEST_F(FakeTools, UninstallOutcomes)
         {"success", "exit 0\n", std::nullopt, answers},
         {"stderr", "echo 'npm ERR! code EACCES' >&2\nexit 243\n", QString("npm ERR! code EACCES"), answers},
         {"stdout only", "echo 'not installed'\nexit 1\n", QString("not installed"), answers},
-        {"silent", "exit 1\n", formatText(localizedText("包管理器以状态 %lld 退出，没有输出。"), {qint64(1)}), answers},
-        {"hangs", "sleep 30\n", localizedText("卸载超时，请稍后在终端确认状态。"), 0.5},
+        {"silent", "exit 1\n", QString("包管理器以状态 1 退出，没有输出。"), answers},
+        {"hangs", "sleep 30\n", QString("卸载超时，请稍后在终端确认状态。"), 0.5},
     };
     setup.limits.grace = 0.2;
     for (const auto &c : cases) {
@@ -887,14 +882,14 @@ TEST_F(FakeTools, UninstallOutcomes)
     }
 
     p.commandPath = path("missing/npm");
-    EXPECT_EQ(CLIPackageService::uninstall(p, setup), localizedText("无法启动包管理器。"));
+    EXPECT_EQ(CLIPackageService::uninstall(p, setup), QString("无法启动包管理器。"));
 
     // An unsafe name never reaches the tool.
     QFile::remove(path("npm.args"));
     p.commandPath = tool("npm", "exit 0\n");
     QFile::remove(path("npm.args"));
     p.name = "--global";
-    EXPECT_EQ(CLIPackageService::uninstall(p, setup), localizedText("软件包名称不安全，已拒绝卸载。"));
+    EXPECT_EQ(CLIPackageService::uninstall(p, setup), QString("软件包名称不安全，已拒绝卸载。"));
     EXPECT_FALSE(QFileInfo::exists(path("npm.args")));
 }
 

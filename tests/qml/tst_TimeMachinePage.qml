@@ -66,7 +66,7 @@ TestCase {
 
     function test_states(data) {
         const view = page(data.state).view
-        compare(control(view, "timeMachineView.count").text, Texts.t(data.count))
+        compare(control(view, "timeMachineView.count").text, data.count)
         compare(control(view, "timeMachineView.invitation").visible, data.invitation)
         compare(control(view, "timeMachineView.arrangement").visible, data.list)
         compare(control(view, "timeMachineView.empty").visible, data.empty)
@@ -97,7 +97,7 @@ TestCase {
         const view = holder.view
         const remove = control(view, "timeMachineView.delete")
         compare(remove.enabled, false) // the newest is kept
-        compare(control(view, "timeMachineView.deletionNote").text, Texts.t("默认保留最近一次快照，供本机恢复使用。"))
+        compare(control(view, "timeMachineView.deletionNote").text, "默认保留最近一次快照，供本机恢复使用。")
 
         mouseClick(control(view, "timeMachineView.row.3"))
         tryCompare(remove, "enabled", true)
@@ -111,7 +111,7 @@ TestCase {
         tryCompare(view.deleteAlert, "presented", true)
         view.deleteAlert.confirmButton.clicked()
         tryCompare(holder.preview, "removeCount", 1)
-        tryCompare(view.presenter, "notice", Texts.t("已提交快照删除请求。系统可能仍在处理，实际回收空间未估算。"))
+        tryCompare(view.presenter, "notice", "已提交快照删除请求。系统可能仍在处理，实际回收空间未估算。")
         compare(view.presenter.rows.count, 3)
         compare(control(view, "timeMachineView.count").text, "3 个本地快照")
     }

@@ -232,26 +232,58 @@ TestCase {
 
     // The totals and the button share a row while their ideal widths fit the bar, whatever
     // the window's width; only when they do not does the button go under them, full width,
-    // its title allowed a second line.
-    function test_actionBarArrangementIsMeasured() {
+    // its title allowed a second line. The fixture's row needs about 340 of the bar (its
+    // totals, the gap and the button, with the bar's margins), so a bar under 560 that still
+    // holds one row is where the measured rule and a fixed 560 breakpoint part.
+    Component {
+        id: actionBarComponent
+        UninstallerActionBar {}
+    }
+
+    function test_actionBarArrangementIsMeasured_data() {
+        return [
+            { tag: "wide", width: 700, stacked: false },
+            { tag: "under 560, the row still fits", width: 420, stacked: false },
+            { tag: "narrower than the row", width: 300, stacked: true },
+        ]
+    }
+
+    function test_actionBarArrangementIsMeasured(data) {
+        const host = makePage("running")
+        const bar = createTemporaryObject(actionBarComponent, host,
+                                          { presenter: host.page.presenter, width: data.width })
+        verify(bar)
+        const button = findChild(bar, "uninstallerActionBar.uninstall")
+        tryVerify(() => button.implicitWidth > 0 && button.width > 0)
+        compare(bar.stacked, data.stacked)
+        const title = findChild(button, "uninstallerActionButton.title")
+        const range = findChild(bar, "uninstallerActionBar.range")
+        const at = item => item.mapToItem(bar, 0, 0)
+        if (data.stacked) {
+            // Under the totals, across the bar.
+            tryCompare(button, "width", data.width - 32)
+            compare(title.maximumLineCount, 2)
+            verify(at(button).y >= at(range).y + range.height)
+        } else {
+            // Beside the totals, at its own width, inside the bar's right margin.
+            tryCompare(button, "width", button.implicitWidth)
+            compare(title.maximumLineCount, 1)
+            verify(at(button).x >= at(range).x + range.width)
+            verify(at(button).x + button.width <= data.width - 16 + 0.5)
+        }
+    }
+
+    // In the page, however narrow the window goes, the bar keeps the row: its narrowest is
+    // well under 560 and still wider than the row needs.
+    function test_actionBarKeepsItsRowAtThePagesNarrowest() {
         const host = makePage("running")
         const bar = findChild(host.page, "uninstallerActionBar")
         verify(bar)
-        tryVerify(() => bar.width > 0 && bar.rowIdealWidth > 0)
+        host.width = 300
+        tryVerify(() => bar.width > 0 && bar.width < 560)
         verify(!bar.stacked)
         const button = findChild(bar, "uninstallerActionBar.uninstall")
-        compare(button.width, button.implicitWidth)
-
-        // As narrow as the page goes (under the old fixed 560): the content decides.
-        host.width = 300
-        tryVerify(() => bar.width < 560)
-        compare(bar.stacked, bar.rowIdealWidth > bar.width - 32)
-        if (bar.stacked) {
-            tryVerify(() => Math.abs(button.width - (bar.width - 32)) < 1)
-            compare(findChild(button, "uninstallerActionButton.title").maximumLineCount, 2)
-        } else {
-            compare(button.width, button.implicitWidth)
-        }
+        tryCompare(button, "width", button.implicitWidth)
     }
 
     function test_packageConfirmationFollowsTheSkin_data() {

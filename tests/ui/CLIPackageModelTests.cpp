@@ -1,5 +1,4 @@
 #include "Foundation/Localization.h"
-#include "Foundation/TextFormat.h"
 #include "Services/HistoryPageModel.h"
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/CommandLineUninstallerPresenter.h"
@@ -136,7 +135,7 @@ TEST(CLIPackageModel, ScanPublishesPackagesNoteAndKeepsTheSelectionFresh)
     model.scan(); // ignored while the first runs
     waitIdle(model);
     EXPECT_EQ(service.loads, 1);
-    EXPECT_EQ(model.note(), localizedText("没有安装命令行软件"));
+    EXPECT_EQ(model.note(), "没有安装命令行软件");
     EXPECT_FALSE(model.selected());
     service.next.warnings = {"first", "second"};
     model.scan();
@@ -223,7 +222,7 @@ TEST(CLIPackageModel, UninstallRecordsOneRemovedOperationAndRescans)
     EXPECT_EQ(r.ruleTitle, QStringLiteral("命令行软件")); // the system's own text, translated when shown
     EXPECT_FALSE(r.trashedPath);
     EXPECT_FALSE(r.failureReason);
-    EXPECT_EQ(model.lastMessage(), formatText(localizedText("已卸载 %@。"), {QString("typescript")}));
+    EXPECT_EQ(model.lastMessage(), "已卸载 typescript。");
     EXPECT_FALSE(model.lastMessageIsError());
     EXPECT_EQ(model.selected()->name, "ripgrep"); // the rescan selects the first package
 
@@ -239,13 +238,10 @@ TEST(CLIPackageModel, RelativeInstallText)
 {
     const QDateTime now(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(CLIPackageModel::relativeInstallText(std::nullopt, now), QString(QChar(0x2014)));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-3), now),
-              formatText(localizedText("%lld天前"), {qint64(3)}));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addSecs(-7200), now),
-              formatText(localizedText("%lld小时前"), {qint64(2)}));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-400), now),
-              formatText(localizedText("%lld年前"), {qint64(1)}));
-    EXPECT_EQ(CLIPackageModel::relativeInstallText(now, now), localizedText("现在"));
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-3), now), "3天前");
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addSecs(-7200), now), "2小时前");
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now.addDays(-400), now), "1年前");
+    EXPECT_EQ(CLIPackageModel::relativeInstallText(now, now), "现在");
 }
 
 // --- the page presenter
@@ -273,7 +269,7 @@ TEST(CommandLineUninstallerPresenter, SourceFilterKeepsTheSelectionInside)
     EXPECT_EQ(model.selected()->name, "wget");
     presenter.chooseSource("npm"); // hides it: the first npm package
     EXPECT_EQ(model.selected()->name, "axios");
-    EXPECT_EQ(presenter.countText(), formatText(localizedText("%lld 个包"), {qint64(2)}));
+    EXPECT_EQ(presenter.countText(), "2 个包");
     model.setQuery("nothing");
     presenter.chooseSource("pipx"); // no package: nothing selected
     EXPECT_FALSE(model.selected());
@@ -316,8 +312,7 @@ TEST(CommandLineUninstallerPresenter, RowAndDetailTexts)
     cask.homepage = QUrl("file:///etc/passwd");
     CLIPackage black = pkg(M::pipx, "black");
 
-    EXPECT_EQ(CommandLineUninstallerPresenter::rowSubtitle(wget),
-              "Internet file retriever \u00B7 " + formatText(localizedText("%lld 个依赖"), {qint64(3)}));
+    EXPECT_EQ(CommandLineUninstallerPresenter::rowSubtitle(wget), "Internet file retriever \u00B7 3 个依赖");
     EXPECT_EQ(CommandLineUninstallerPresenter::rowSubtitle(black), "pipx");
     EXPECT_EQ(CommandLineUninstallerPresenter::rowSubtitle(pkg(M::homebrewFormula, "jq")), "/opt/homebrew");
     EXPECT_EQ(CommandLineUninstallerPresenter::rowSubtitle(pkg(M::homebrewCask, "x", {}, {"dep"})), "/opt/homebrew");
@@ -332,13 +327,11 @@ TEST(CommandLineUninstallerPresenter, RowAndDetailTexts)
     model.select(wget);
     QVariantMap d = presenter.detail();
     EXPECT_EQ(d.value("homepageText").toString(), "www.gnu.org");
-    EXPECT_EQ(d.value("dependencyFigure").toString(), formatText(localizedText("%lld 个包"), {qint64(3)}));
+    EXPECT_EQ(d.value("dependencyFigure").toString(), "3 个包");
     EXPECT_EQ(d.value("dependentsNames").toString(), "curl \u00B7 httpie");
-    EXPECT_EQ(d.value("keptDependenciesText").toString(),
-              formatText(localizedText("不会自动移除 %lld 个依赖。"), {qint64(3)}));
+    EXPECT_EQ(d.value("keptDependenciesText").toString(), "不会自动移除 3 个依赖。");
     EXPECT_EQ(presenter.confirmationMessage(),
-              formatText(localizedText("将运行 %@。包管理器会直接删除文件，无法恢复；依赖不会自动移除。"),
-                         {QString("brew uninstall --formula wget")}));
+              "将运行 brew uninstall --formula wget。包管理器会直接删除文件，无法恢复；依赖不会自动移除。");
     EXPECT_TRUE(presenter.openHomepage());
     presenter.copyLocation();
     EXPECT_EQ(desktop.copied, QStringList{"/opt/homebrew"});
@@ -348,8 +341,7 @@ TEST(CommandLineUninstallerPresenter, RowAndDetailTexts)
     d = presenter.detail();
     EXPECT_FALSE(d.value("hasHomepage").toBool());
     EXPECT_EQ(d.value("dependencyFigure").toString(), QString(QChar(0x2014)));
-    EXPECT_EQ(d.value("keptDependenciesText").toString(),
-              formatText(localizedText("不会自动移除 %lld 个依赖。"), {qint64(0)}));
+    EXPECT_EQ(d.value("keptDependenciesText").toString(), "不会自动移除 0 个依赖。");
     EXPECT_FALSE(presenter.openHomepage());
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl("https://www.gnu.org/software/wget/")});
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Layouts
 import Corvane
 
 // The tool filter: one chip per filter with the number of units it admits. The chosen chip

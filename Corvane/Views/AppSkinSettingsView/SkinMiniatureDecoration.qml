@@ -61,10 +61,7 @@ Item {
         anchors.fill: parent
         MiniaturePattern {
             anchors.fill: parent
-            // Qt 6.4's qmllint reads Grid here as the positioner's attached type.
-            // qmllint disable type
-            kind: MiniaturePattern.Grid
-            // qmllint enable type
+            kind: MiniaturePattern.GridLines
             color: SkinKit.fade(deco.accent, 0.1)
         }
         Column {

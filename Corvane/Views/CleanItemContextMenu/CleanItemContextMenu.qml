@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The actions of one found item, the content of the popover beside its row (280 wide).

@@ -167,14 +167,14 @@ ColumnLayout {
                 }
             }
 
-            RowLayout {
+            // The link is an item around its row, so that its focus ring fills it without
+            // being one of the row's laid-out children.
+            Item {
                 id: homepageLink
                 objectName: "cliPackageDescription.homepage"
                 visible: description.detail.hasHomepage === true
-                spacing: 4
-                // Only as wide as the host name and its arrow: a layout fills by default, and
-                // the spare width would open a gap between the two.
-                Layout.fillWidth: false
+                implicitWidth: linkRow.implicitWidth
+                implicitHeight: linkRow.implicitHeight
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Link
                 Accessible.name: description.detail.homepageText || ""
@@ -182,27 +182,36 @@ ColumnLayout {
                 Accessible.onPressAction: description.presenter.openHomepage()
                 Keys.onSpacePressed: description.presenter.openHomepage()
                 Keys.onReturnPressed: description.presenter.openHomepage()
+                // Only as wide as the host name and its arrow: a layout fills by default, and
+                // the spare width would open a gap between the two.
+                Layout.fillWidth: false
                 Layout.preferredWidth: implicitWidth
                 Layout.alignment: Qt.AlignTop
                 Layout.leftMargin: 8
                 Layout.maximumWidth: 180
 
-                Text {
-                    objectName: "cliPackageDescription.homepageText"
-                    text: description.detail.homepageText || ""
-                    textFormat: Text.PlainText
-                    font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
-                    font.weight: Font.Medium
-                    color: description.accent
-                    elide: Text.ElideRight
-                    Layout.maximumWidth: 160
-                }
-                SkinSymbol {
-                    objectName: "cliPackageDescription.homepageArrow"
-                    name: "arrow.up.right"
-                    size: 8
-                    color: description.accent
+                RowLayout {
+                    id: linkRow
+                    anchors.fill: parent
+                    spacing: 4
+
+                    Text {
+                        objectName: "cliPackageDescription.homepageText"
+                        text: description.detail.homepageText || ""
+                        textFormat: Text.PlainText
+                        font.family: Fonts.sans
+                        font.pixelSize: Skin.style.size.footnote
+                        font.weight: Font.Medium
+                        color: description.accent
+                        elide: Text.ElideRight
+                        Layout.maximumWidth: 160
+                    }
+                    SkinSymbol {
+                        objectName: "cliPackageDescription.homepageArrow"
+                        name: "arrow.up.right"
+                        size: 8
+                        color: description.accent
+                    }
                 }
                 HoverHandler {
                     id: linkHover

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // A file's name above its folder, each on at most two lines, shortened in the middle; the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // The duplicates page: the compare folders and the search, the groups of identical files with
@@ -99,6 +98,8 @@ SkinFixedPage {
             presented: page.previewPath.length > 0
             serial: page.previewSerial
             onDismissed: page.previewPath = ""
+            // The sheets are built by DuplicateSheet's Loader, which refuses bound components
+            // in Qt 6.4; so they stay unbound and the lint cannot follow the page's ids.
             // qmllint disable unqualified
             sheet: Component {
                 DuplicateFilePreviewSheet {

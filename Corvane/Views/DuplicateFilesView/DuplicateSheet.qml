@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Corvane
 
 // A modal sheet over the window, built anew from `sheet` each time it opens (and for each
 // new `serial` while open), so nothing of a previous showing remains. The sheet takes the

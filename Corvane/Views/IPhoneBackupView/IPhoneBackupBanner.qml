@@ -17,6 +17,7 @@ SkinCard {
     topPadding: 10
     bottomPadding: 10
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
     contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 10
         SkinSymbol {

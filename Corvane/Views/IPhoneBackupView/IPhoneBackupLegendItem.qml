@@ -30,6 +30,7 @@ AbstractButton {
         color: item.selected ? SkinKit.fade(item.accent, 0.1) : "transparent"
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
     contentItem: Item { // qmllint disable deferred-property-id
         RowLayout {
             id: row

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -29,6 +28,7 @@ SkinCard {
         control: card
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
 

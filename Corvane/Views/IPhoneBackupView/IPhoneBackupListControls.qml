@@ -55,6 +55,7 @@ RowLayout {
                             border.width: chip.activeFocus ? 1 : 0
                             border.color: controls.accent
                         }
+                        // The content's ids make it immediate, not deferred; nothing needs the deferral.
                         contentItem: Text { // qmllint disable deferred-property-id
                             id: chipText
                             text: chip.text

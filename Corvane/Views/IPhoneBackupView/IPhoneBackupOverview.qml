@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -20,6 +19,7 @@ SkinCard {
     cornerRadius: 14
     padding: 20
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 16
 

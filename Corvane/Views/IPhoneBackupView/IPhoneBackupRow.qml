@@ -42,6 +42,7 @@ AbstractButton {
         border.color: row.selected ? row.accent : SkinKit.fade(Skin.palette.label, 0.07)
     }
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
     contentItem: Item { // qmllint disable deferred-property-id
         RowLayout {
             id: body

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvane
 
 // The drop-down panel's content: 300 wide, as tall as its content up to `maxHeight`, taller

@@ -74,6 +74,7 @@ Popup {
         if (view)
             view.focusDefaultButton()
     }
+    // As above: qmllint sees Qt.callLater as a plain value.
     // qmllint disable type
     onClosed: Qt.callLater(() => { if (!popup.visible) loader.active = false })
     // qmllint enable type

@@ -90,6 +90,7 @@ Item {
             width: parent.width
             spacing: 5
 
+            // Unbound for the Loader, as the rails above: the lint cannot follow the ids.
             // qmllint disable unqualified
             Loader {
                 active: !header.classic
@@ -115,7 +116,8 @@ Item {
                 readonly property int size: header.eva ? 34 : 28
                 readonly property string family: header.theme ? header.theme.style.fonts.hero : Fonts.rounded
 
-                // Cyberpunk's sharp pink copy of the title, 1.5 pt to the right.
+                // Cyberpunk's sharp pink copy of the title, 1.5 pt to the right; unbound for the
+                // Loader, as the rails above, so the lint cannot follow the ids.
                 // qmllint disable unqualified
                 Loader {
                     active: header.cyberpunk

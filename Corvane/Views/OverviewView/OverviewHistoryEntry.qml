@@ -18,7 +18,8 @@ Item {
     objectName: "overviewHistoryEntry"
     implicitHeight: fit.implicitHeight + 2 * padding
 
-    // The steam plate and texts are built only under steam.
+    // The steam plate and texts are built only under steam. Qt 6.4's Loader refuses bound
+    // components, so the file stays unbound and the lint cannot follow the ids.
     // qmllint disable unqualified
     Loader {
         active: entry.steam
@@ -53,6 +54,7 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
+                // Unbound for the Loader, as the plate above.
                 // qmllint disable unqualified
                 Loader {
                     active: entry.steam
@@ -75,6 +77,7 @@ Item {
                     font.weight: Font.Medium
                     color: entry.theme ? entry.theme.primaryText : "black"
                 }
+                // Unbound for the Loader, as the plate above.
                 // qmllint disable unqualified
                 Loader {
                     active: entry.steam

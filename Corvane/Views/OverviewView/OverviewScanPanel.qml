@@ -66,7 +66,8 @@ Item {
         width: panel.width
         spacing: 18
 
-        // The console skins' heading, built only under them.
+        // The console skins' heading, built only under them. Qt 6.4's Loader refuses bound
+        // components, so the file stays unbound and the lint cannot follow the ids.
         // qmllint disable unqualified
         Loader {
             active: panel.dress.console === true
@@ -147,7 +148,8 @@ Item {
                     color: panel.secondaryColor
                 }
 
-                // The progress of a running scan, built only while one runs.
+                // The progress of a running scan, built only while one runs; unbound for the
+                // Loader, as the heading above.
                 // qmllint disable unqualified
                 Loader {
                     active: panel.scanning

@@ -24,7 +24,8 @@ Column {
 
         Row {
             spacing: 7
-            // The section mark, built only under the skins that have them.
+            // The section mark, built only under the skins that have them. Qt 6.4's Loader
+            // refuses bound components, so this stays unbound and the lint cannot follow the ids.
             // qmllint disable unqualified
             Loader {
                 active: panel.sectionMarks

@@ -229,6 +229,7 @@ Item {
                 }
             }
 
+            // Unbound for the Loaders, as the panels above: the lint cannot follow the ids.
             // qmllint disable unqualified
             Loader {
                 objectName: "overviewView.unreadableNotice"
@@ -329,7 +330,6 @@ Item {
                 onOpenHistoryRequested: page.openHistory()
             }
 
-            // qmllint disable unqualified
             Loader {
                 active: page.dress.console
                 visible: active
@@ -340,9 +340,7 @@ Item {
                     item.statusTitle = Qt.binding(() => page.presenter.statusTitle)
                 }
             }
-            // qmllint enable unqualified
 
-            // qmllint disable unqualified
             Loader {
                 active: page.design === SkinStyle.ResonanceOverview
                 visible: active
@@ -354,7 +352,6 @@ Item {
                     item.gold = Qt.binding(() => Skin.palette.fixed.gold)
                 }
             }
-            // qmllint enable unqualified
         }
     }
 }

@@ -21,10 +21,7 @@ ConsoleSheetChrome {
 
     Keys.onEscapePressed: sheet.presenter.closePreview()
 
-    // The content's ids make it immediate, not deferred; nothing needs the deferral.
-    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
-        // qmllint enable deferred-property-id
         spacing: 12
 
         RowLayout {

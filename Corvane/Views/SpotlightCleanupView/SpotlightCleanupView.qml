@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -40,6 +39,7 @@ Item {
     Connections {
         target: Qt.application
         function onStateChanged() {
+            // As above: qmllint's Qt.application has no state.
             // qmllint disable type
             const active = Qt.application.state === Qt.ApplicationActive
             // qmllint enable type

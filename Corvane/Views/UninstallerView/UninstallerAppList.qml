@@ -199,6 +199,7 @@ Item {
                 function openDetails(index) {
                     if (!block.presenter.cardsEnabled || index < 0 || index >= count)
                         return
+                    // As above: the keys of get()'s map are unknown to qmllint.
                     // qmllint disable type
                     block.presenter.openDetails(block.presenter.apps.get(index).appId)
                     // qmllint enable type

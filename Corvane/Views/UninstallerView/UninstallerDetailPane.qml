@@ -308,6 +308,7 @@ Item {
                 }
                 Repeater {
                     model: pane.presenter.leftovers
+                    // Unbound, as the parts above: the rows reach the pane by id.
                     // qmllint disable unqualified
                     delegate: UninstallerLeftoverRow {
                         enabled: pane.presenter.leftoversEnabled
