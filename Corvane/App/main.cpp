@@ -7,7 +7,6 @@
 #include "Platform/Gui/PaintingStore.h"
 #include "Platform/Gui/SessionBus.h"
 #include "Platform/Gui/StartupText.h"
-#include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "Skin/StartupSymbols.h"
@@ -41,8 +40,11 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // Before any thread reads the environment: no fork to learn that no session bus can start.
     SessionBus::ruleOutFailingAutolaunch();
-    // Until the first frame the heap grows in one step of huge pages.
-    StartupHeap::reserve();
+    // Until the first frame the heap grows in steps of 32 MiB instead of the default 128 KiB
+    // (M_TOP_PAD, mallopt(3)): building the window then changes the address space a few times
+    // rather than hundreds, each change waiting for the other threads' page faults.
+    constexpr int defaultTopPad = 128 * 1024;
+    mallopt(M_TOP_PAD, 32 << 20);
     // Meanwhile Qt starts and the single-instance check runs.
     Fonts::readConfigurationAhead();
 
@@ -63,11 +65,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Corvane: already running; its window was brought forward.\n");
         return 0;
     }
-    // The main window compiles on the engine's loader thread from here on (its allocations in
-    // an arena of their own), while this thread makes the rest. The loader has this thread
-    // initialize the engine for each module it imports, and waits for the answer: the
-    // requests are answered between the steps below.
-    StartupHeap::reserveNextThreadArena();
+    // The main window compiles on the engine's loader thread from here on, while this thread
+    // makes the rest. The loader has this thread initialize the engine for each module it
+    // imports, and waits for the answer: the requests are answered between the steps below.
     std::optional<QQmlEngine> engine(std::in_place);
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     std::optional<QQmlComponent> compiling(std::in_place, &*engine, AppShell::mainWindowUrl(),
@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
         } else {
             // The heap goes back to its usual steps once the window has drawn, or soon without.
             const auto started = [] {
-                StartupHeap::release();
+                mallopt(M_TOP_PAD, defaultTopPad);
                 PaintingStore::closeStartup();
                 // The icon theme's lookup waits until the window has drawn; the windows take
                 // the icon when it is set.
