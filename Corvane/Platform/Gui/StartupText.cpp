@@ -106,7 +106,10 @@ QList<StartupText::Run> StartupText::read(const QString &path, QString *error)
             *error = QStringLiteral("%1: %2").arg(path, why);
         return QList<Run>{};
     };
-    const QJsonArray array = top->value(QLatin1String("runs")).toArray();
+    const QJsonValue list = top->value(QLatin1String("runs"));
+    if (!list.isArray())
+        return damaged(QStringLiteral("no list of fonts"));
+    const QJsonArray array = list.toArray();
     if (array.size() > maximumRuns)
         return damaged(QStringLiteral("more than %1 fonts").arg(maximumRuns));
     QList<Run> runs;
