@@ -40,11 +40,6 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // Before any thread reads the environment: no fork to learn that no session bus can start.
     SessionBus::ruleOutFailingAutolaunch();
-    // Until the first frame the heap grows in steps of 32 MiB instead of the default 128 KiB
-    // (M_TOP_PAD, mallopt(3)): building the window then changes the address space a few times
-    // rather than hundreds, each change waiting for the other threads' page faults.
-    constexpr int defaultTopPad = 128 * 1024;
-    mallopt(M_TOP_PAD, 32 << 20);
     // Meanwhile Qt starts and the single-instance check runs.
     Fonts::readConfigurationAhead();
 
@@ -132,9 +127,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;
         } else {
-            // The heap goes back to its usual steps once the window has drawn, or soon without.
+            // Once the window has drawn, or soon without.
             const auto started = [] {
-                mallopt(M_TOP_PAD, defaultTopPad);
                 PaintingStore::closeStartup();
                 // The icon theme's lookup waits until the window has drawn; the windows take
                 // the icon when it is set.
