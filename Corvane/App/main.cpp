@@ -6,7 +6,6 @@
 #include "Platform/Gui/Appearance.h"
 #include "Platform/Gui/PaintingStore.h"
 #include "Platform/Gui/SessionBus.h"
-#include "Platform/Gui/StartupText.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "Skin/StartupSymbols.h"
@@ -21,7 +20,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -108,16 +106,11 @@ int main(int argc, char *argv[])
         answerLoader();
         AppShell shell(&*engine, AppShell::Options::standard());
         QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
-        // The first frame's text as the last start showed it, laid out while the window
-        // compiles: its fonts and glyphs are then ready for the window. The loader's requests
-        // are answered between steps.
-        const QString startupTextPath = StartupText::defaultPath();
-        const QList<StartupText::Run> startupText = StartupText::read(startupTextPath);
-        // So are its symbols, for as long as the window still compiles.
+        // The first frame's symbols as the last start drew them, drawn while the window compiles
+        // (answering the loader's requests between them): the frame then finds them made.
         const QString startupSymbolsPath = StartupSymbols::defaultPath();
         const QList<SkinSymbol::Drawing> startupSymbols = StartupSymbols::read(startupSymbolsPath);
         shell.setWhileCompiling([&] {
-            StartupText::warm(startupText, answerLoader);
             SkinSymbol::drawAhead(startupSymbols, [&] {
                 answerLoader();
                 return compiling->isLoading();
@@ -138,17 +131,10 @@ int main(int argc, char *argv[])
             };
             if (QQuickWindow *window = shell.mainWindow()) {
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, started, Qt::SingleShotConnection);
-                // What the first frame showed is kept for the next start when it changed.
+                // The symbols the first frame drew are kept for the next start when they changed.
                 QObject::connect(
                     window, &QQuickWindow::frameSwapped, &app,
-                    [window, &startupText, startupTextPath, &startupSymbols, startupSymbolsPath] {
-                        StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols);
-                        QList<StartupText::Run> next =
-                            StartupText::merged(StartupText::collect(window->contentItem()), startupText);
-                        if (next != startupText)
-                            QThreadPool::globalInstance()->start(
-                                [path = startupTextPath, next = std::move(next)] { StartupText::write(path, next); });
-                    },
+                    [&startupSymbols, startupSymbolsPath] { StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols); },
                     Qt::SingleShotConnection);
             }
             QTimer::singleShot(std::chrono::seconds(5), &app, started);

@@ -1,6 +1,8 @@
 #include "Skin/StartupSymbols.h"
 #include "support/PlatformFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -67,6 +69,11 @@ TEST(StartupSymbols, AFramesDrawingsAreRecordedAndReadBackEqual)
     ASSERT_TRUE(StartupSymbols::write(path, many));
     EXPECT_EQ(StartupSymbols::read(path, &error).size(), SkinSymbol::maximumRecorded);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // Where the folder cannot be made the write fails and says so.
+    ASSERT_TRUE(platformWriteFile(home.filePath(QStringLiteral("plain")), "x"));
+    EXPECT_FALSE(StartupSymbols::write(home.filePath(QStringLiteral("plain/startup-symbols.json")), drawn, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(StartupSymbols, DrawingAheadStopsWhenTold)
@@ -135,4 +142,10 @@ TEST(StartupSymbols, DamagedFilesReadAsNothing)
         EXPECT_TRUE(StartupSymbols::read(path, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
+    // A folder under the name is no file either.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    QString error;
+    EXPECT_TRUE(StartupSymbols::read(path, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }
