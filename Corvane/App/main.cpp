@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     Navigator::setModelFactory(SidebarSection::aiTools, [](QObject *parent) { return new AIToolsModel(parent); });
 
     // The large paintings of the first frame come from the last start's when they are the same,
-    // and are kept for the next one.
+    // and are kept for the next one: painting them is most of the first frame's synchronisation.
     PaintingStore paintings(PaintingStore::defaultFolder(), PaintingStore::buildIdentity());
     PaintingStore::openStartup(&paintings);
 
@@ -120,7 +120,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;
         } else {
-            // Once the window has drawn, or soon without.
+            // Once the window has drawn (or after a while without a frame), the start-up store
+            // closes and the icon is set.
             const auto started = [] {
                 PaintingStore::closeStartup();
                 // The icon theme's lookup waits until the window has drawn; the windows take
@@ -134,7 +135,9 @@ int main(int argc, char *argv[])
                 // The symbols the first frame drew are kept for the next start when they changed.
                 QObject::connect(
                     window, &QQuickWindow::frameSwapped, &app,
-                    [&startupSymbols, startupSymbolsPath] { StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols); },
+                    [&startupSymbols, startupSymbolsPath] {
+                        StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols);
+                    },
                     Qt::SingleShotConnection);
             }
             QTimer::singleShot(std::chrono::seconds(5), &app, started);
