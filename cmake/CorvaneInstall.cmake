@@ -81,10 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvane.app/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the application loads beside its linked libraries: its QML modules, the windowing
-# plugins, polkit's tools, and the libraries it opens on first use (which dpkg-shlibdeps cannot
-# see): libcrypto.so.3 and libsqlite3.so.0 (URI file names since 3.7.7).
+# plugins and polkit's tools.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtmultimedia, qt6-qpa-plugins, polkitd, pkexec, libssl3 (>= 3.0.0), libsqlite3-0 (>= 3.7.7)")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtmultimedia, qt6-qpa-plugins, polkitd, pkexec")
 # The interface's Chinese text, the file-name index, bundle icons (icns).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, plocate | mlocate, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

@@ -3,6 +3,9 @@ import QtQuick.Templates as T
 import Corvane
 
 // The main window ("main"): the application menu and the root view, in the chosen skin.
+// Built on Qt Quick's templates rather than the controls, and the first frame's items without
+// Qt Quick Layouts: importing those loads the controls' style and both modules' plugins before
+// the first frame, which then took about 20 to 35 ms more CPU time.
 T.ApplicationWindow {
     id: window
 

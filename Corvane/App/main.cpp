@@ -6,8 +6,6 @@
 #include "Platform/Gui/Appearance.h"
 #include "Platform/Gui/PaintingStore.h"
 #include "Platform/Gui/SessionBus.h"
-#include "Platform/Gui/StartupText.h"
-#include "Platform/StartupHeap.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "Skin/StartupSymbols.h"
@@ -22,7 +20,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -41,8 +38,6 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // Before any thread reads the environment: no fork to learn that no session bus can start.
     SessionBus::ruleOutFailingAutolaunch();
-    // Until the first frame the heap grows in one step of huge pages.
-    StartupHeap::reserve();
     // Meanwhile Qt starts and the single-instance check runs.
     Fonts::readConfigurationAhead();
 
@@ -63,11 +58,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Corvane: already running; its window was brought forward.\n");
         return 0;
     }
-    // The main window compiles on the engine's loader thread from here on (its allocations in
-    // an arena of their own), while this thread makes the rest. The loader has this thread
-    // initialize the engine for each module it imports, and waits for the answer: the
-    // requests are answered between the steps below.
-    StartupHeap::reserveNextThreadArena();
+    // The main window compiles on the engine's loader thread from here on, while this thread
+    // makes the rest. The loader has this thread initialize the engine for each module it
+    // imports, and waits for the answer: the requests are answered between the steps below.
     std::optional<QQmlEngine> engine(std::in_place);
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     std::optional<QQmlComponent> compiling(std::in_place, &*engine, AppShell::mainWindowUrl(),
@@ -104,7 +97,7 @@ int main(int argc, char *argv[])
     Navigator::setModelFactory(SidebarSection::aiTools, [](QObject *parent) { return new AIToolsModel(parent); });
 
     // The large paintings of the first frame come from the last start's when they are the same,
-    // and are kept for the next one.
+    // and are kept for the next one: painting them is most of the first frame's synchronisation.
     PaintingStore paintings(PaintingStore::defaultFolder(), PaintingStore::buildIdentity());
     PaintingStore::openStartup(&paintings);
 
@@ -113,16 +106,11 @@ int main(int argc, char *argv[])
         answerLoader();
         AppShell shell(&*engine, AppShell::Options::standard());
         QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
-        // The first frame's text as the last start showed it, laid out while the window
-        // compiles: its fonts and glyphs are then ready for the window. The loader's requests
-        // are answered between steps.
-        const QString startupTextPath = StartupText::defaultPath();
-        const QList<StartupText::Run> startupText = StartupText::read(startupTextPath);
-        // So are its symbols, for as long as the window still compiles.
+        // The first frame's symbols as the last start drew them, drawn while the window compiles
+        // (answering the loader's requests between them): the frame then finds them made.
         const QString startupSymbolsPath = StartupSymbols::defaultPath();
         const QList<SkinSymbol::Drawing> startupSymbols = StartupSymbols::read(startupSymbolsPath);
         shell.setWhileCompiling([&] {
-            StartupText::warm(startupText, answerLoader);
             SkinSymbol::drawAhead(startupSymbols, [&] {
                 answerLoader();
                 return compiling->isLoading();
@@ -132,9 +120,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
             status = 1;
         } else {
-            // The heap goes back to its usual steps once the window has drawn, or soon without.
+            // Once the window has drawn (or after a while without a frame), the start-up store
+            // closes and the icon is set.
             const auto started = [] {
-                StartupHeap::release();
                 PaintingStore::closeStartup();
                 // The icon theme's lookup waits until the window has drawn; the windows take
                 // the icon when it is set.
@@ -144,16 +132,11 @@ int main(int argc, char *argv[])
             };
             if (QQuickWindow *window = shell.mainWindow()) {
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, started, Qt::SingleShotConnection);
-                // What the first frame showed is kept for the next start when it changed.
+                // The symbols the first frame drew are kept for the next start when they changed.
                 QObject::connect(
                     window, &QQuickWindow::frameSwapped, &app,
-                    [window, &startupText, startupTextPath, &startupSymbols, startupSymbolsPath] {
+                    [&startupSymbols, startupSymbolsPath] {
                         StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols);
-                        QList<StartupText::Run> next =
-                            StartupText::merged(StartupText::collect(window->contentItem()), startupText);
-                        if (next != startupText)
-                            QThreadPool::globalInstance()->start(
-                                [path = startupTextPath, next = std::move(next)] { StartupText::write(path, next); });
                     },
                     Qt::SingleShotConnection);
             }

@@ -107,8 +107,6 @@ struct RuleCatalog
     // Starts reading and decoding the table at `path` (the same text load() is given) on the
     // pool, for the next load of that path. Nothing new starts while one for the path waits to
     // be taken. The future finishes once the read is done (tests wait on it).
-    // Call after QApplication exists and before StartupHeap::reserveNextThreadArena() (whose
-    // arena the pool thread would otherwise take).
     static QFuture<void> readAhead(const QString &path);
 
     // Strict, all-or-nothing decoding; the error is a translated description naming the

@@ -3,7 +3,6 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/UniqueFd.h"
 #include "Platform/FileIO.h"
-#include "Platform/LibSqlite.h"
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/TreeRemover.h"
@@ -13,6 +12,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -441,9 +442,7 @@ QStringList chromiumProfiles(const QString &root)
 
 std::optional<QList<QStringList>> queryCopy(const QString &database, const QString &sql, const QString &temporaryRoot)
 {
-    // Opened on the first query; without it nothing is copied.
-    const LibSqlite *const sqlite = LibSqlite::get();
-    if (!sqlite || !isRegularFile(database))
+    if (!isRegularFile(database))
         return std::nullopt;
     const TemporaryFolder folder(temporaryRootOr(temporaryRoot));
     if (!folder.isValid())
@@ -463,32 +462,31 @@ std::optional<QList<QStringList>> queryCopy(const QString &database, const QStri
     const QString copy = Paths::join(folder.path(), Paths::lastComponent(database));
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(copy, "/") + "?mode=ro";
     sqlite3 *handle = nullptr;
-    if (sqlite->sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-        != SQLITE_OK) {
-        sqlite->sqlite3_close(handle);
+    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
         return std::nullopt;
     }
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite->sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr) != SQLITE_OK || !statement) {
-        sqlite->sqlite3_finalize(statement);
-        sqlite->sqlite3_close(handle);
+    if (sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr) != SQLITE_OK || !statement) {
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
         return std::nullopt;
     }
     QList<QStringList> rows;
-    while (sqlite->sqlite3_step(statement) == SQLITE_ROW) {
-        const int columns = sqlite->sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(statement);
         QStringList row;
         row.reserve(columns);
         for (int column = 0; column < columns; ++column) {
-            const auto *value = reinterpret_cast<const char *>(sqlite->sqlite3_column_text(statement, column));
-            const int length = sqlite->sqlite3_column_bytes(statement, column);
+            const auto *value = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            const int length = sqlite3_column_bytes(statement, column);
             row.append(value ? QString::fromUtf8(value, length) : QString());
         }
         rows.append(std::move(row));
     }
-    sqlite->sqlite3_finalize(statement);
-    sqlite->sqlite3_close(handle);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
     return rows;
 }
 

@@ -85,9 +85,8 @@ BrowserPreview readChromium(const QStringList &roots, const QString &browserName
 // "Cookies", "Network/Cookies" or "History".
 QStringList chromiumProfiles(const QString &root);
 
-// The rows of one statement run on a private copy of the database; nothing when SQLite's
-// library cannot be loaded, the file is not a regular file or the copy, the open or the
-// statement fails.
+// The rows of one statement run on a private copy of the database; nothing when the file is
+// not a regular file or the copy, the open or the statement fails.
 std::optional<QList<QStringList>> queryCopy(const QString &database, const QString &sql,
                                             const QString &temporaryRoot = {});
 

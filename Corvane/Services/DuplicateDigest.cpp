@@ -1,9 +1,9 @@
 #include "Services/DuplicateDigest.h"
 
-#include "Platform/LibCrypto.h"
-
 #include <QFile>
 #include <QHashFunctions>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,12 +18,12 @@ namespace {
 
 using DuplicateScanner::Digest;
 
-const EVP_MD *sha256(const LibCrypto &crypto)
+const EVP_MD *sha256()
 {
     // Fetched once: the implicit fetch of EVP_sha256() would repeat the lookup per file.
-    static const EVP_MD *const md = [&crypto] {
-        const EVP_MD *fetched = crypto.EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        return fetched ? fetched : crypto.EVP_sha256();
+    static const EVP_MD *const md = [] {
+        const EVP_MD *fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
     }();
     return md;
 }
@@ -82,15 +82,9 @@ bool readFully(int fd, char *buffer, std::size_t length, qint64 offset)
 
 struct ContextFree
 {
-    decltype(&::EVP_MD_CTX_free) free = nullptr;
-    void operator()(EVP_MD_CTX *context) const { free(context); }
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
 using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
-
-Context newContext(const LibCrypto &crypto)
-{
-    return Context(crypto.EVP_MD_CTX_new(), ContextFree{crypto.EVP_MD_CTX_free});
-}
 
 // Two runs of Qt's hash over the bytes (AES-based where the processor has it, many times
 // faster than SHA-256), with seeds of this process, fill the first 16 bytes.
@@ -141,19 +135,13 @@ void BufferStash::give(Buffer buffer)
     m_buffers.push_back(std::move(buffer));
 }
 
-Sha256Reader::Sha256Reader(BufferStash *stash) : Sha256Reader(stash, LibCrypto::get()) { }
-
-Sha256Reader::Sha256Reader(BufferStash *stash, const LibCrypto *crypto)
-    : m_crypto(crypto),
-      m_context(crypto ? crypto->EVP_MD_CTX_new() : nullptr),
-      m_stash(stash),
-      m_buffer(stash ? stash->take() : alignedBuffer())
+Sha256Reader::Sha256Reader(BufferStash *stash)
+    : m_context(EVP_MD_CTX_new()), m_stash(stash), m_buffer(stash ? stash->take() : alignedBuffer())
 { }
 
 Sha256Reader::~Sha256Reader()
 {
-    if (m_context)
-        m_crypto->EVP_MD_CTX_free(m_context);
+    EVP_MD_CTX_free(m_context);
     if (m_stash)
         m_stash->give(std::move(m_buffer));
 }
@@ -194,7 +182,7 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     const qint64 target = wholeFile ? file.size : std::min(file.size, limit);
     if (wholeFile)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    if (!quick && m_crypto->EVP_DigestInit_ex2(m_context, sha256(*m_crypto), nullptr) != 1)
+    if (!quick && EVP_DigestInit_ex2(m_context, sha256(), nullptr) != 1)
         return Result::unreadable;
     char *buffer = m_buffer.get();
     for (qint64 offset = 0; offset < target; offset += partLength) {
@@ -205,7 +193,7 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
             return Result::unreadable; // read error, or the file shrank
         if (quick)
             quickHash(buffer, want, out); // the caller keeps `target` within one part
-        else if (m_crypto->EVP_DigestUpdate(m_context, buffer, want) != 1)
+        else if (EVP_DigestUpdate(m_context, buffer, want) != 1)
             return Result::unreadable;
     }
     struct stat after;
@@ -214,14 +202,12 @@ Sha256Reader::Result Sha256Reader::read(int fd, const FileRef &file, qint64 limi
     if (quick)
         return Result::ok;
     unsigned int length = 0;
-    if (m_crypto->EVP_DigestFinal_ex(m_context, out.data(), &length) != 1 || length != out.size())
+    if (EVP_DigestFinal_ex(m_context, out.data(), &length) != 1 || length != out.size())
         return Result::unreadable;
     return Result::ok;
 }
 
-LockstepReader::LockstepReader(BufferStash *stash) : LockstepReader(stash, LibCrypto::get()) { }
-
-LockstepReader::LockstepReader(BufferStash *stash, const LibCrypto *crypto) : m_crypto(crypto), m_stash(stash) { }
+LockstepReader::LockstepReader(BufferStash *stash) : m_stash(stash) { }
 
 LockstepReader::~LockstepReader()
 {
@@ -277,9 +263,6 @@ Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, b
     };
 
     out.assign(files.size(), std::nullopt);
-    if (!m_crypto)
-        return Sha256Reader::Result::unreadable;
-    const LibCrypto &crypto = *m_crypto;
     Members members(files.size());
     const auto close = [&members](std::size_t k) {
         if (members[k].fd >= 0)
@@ -294,8 +277,8 @@ Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, b
         else
             close(k);
     }
-    first.context = newContext(crypto);
-    if (!first.context || crypto.EVP_DigestInit_ex2(first.context.get(), sha256(crypto), nullptr) != 1)
+    first.context.reset(EVP_MD_CTX_new());
+    if (!first.context || EVP_DigestInit_ex2(first.context.get(), sha256(), nullptr) != 1)
         return Sha256Reader::Result::unreadable;
     const qint64 length = files.empty() ? 0 : files.front().size;
     if (length > partLength) { // a file read by one part needs no read-ahead hint
@@ -351,11 +334,11 @@ Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, b
                     if (i + 1 == parts.size() || !kind.context) {
                         part.context = std::move(kind.context);
                     } else {
-                        part.context = newContext(crypto);
-                        if (!part.context || crypto.EVP_MD_CTX_copy_ex(part.context.get(), kind.context.get()) != 1)
+                        part.context.reset(EVP_MD_CTX_new());
+                        if (!part.context || EVP_MD_CTX_copy_ex(part.context.get(), kind.context.get()) != 1)
                             part.context.reset();
                     }
-                    if (part.context && crypto.EVP_DigestUpdate(part.context.get(), piece, want) == 1)
+                    if (part.context && EVP_DigestUpdate(part.context.get(), piece, want) == 1)
                         next.push_back(std::move(part));
                 }
                 returnBuffer(piece);
@@ -368,7 +351,7 @@ Sha256Reader::Result LockstepReader::digest(const std::vector<FileRef> &files, b
     for (Kind &kind : kinds) {
         Digest value;
         unsigned int size = 0;
-        if (crypto.EVP_DigestFinal_ex(kind.context.get(), value.data(), &size) != 1 || size != value.size())
+        if (EVP_DigestFinal_ex(kind.context.get(), value.data(), &size) != 1 || size != value.size())
             continue;
         for (const std::size_t k : kind.members) {
             struct stat after;

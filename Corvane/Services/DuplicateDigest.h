@@ -15,8 +15,6 @@
 #include <optional>
 #include <vector>
 
-struct LibCrypto;
-
 // The reading of the duplicate search: SHA-256 of a file's first 64 KiB (the partial pass)
 // or of all of it (the full pass). Progress and cancellation go by pieces of at most 1 MiB;
 // each piece is read in smaller parts into reused buffers.
@@ -76,12 +74,8 @@ class Sha256Reader
 public:
     enum class Result { ok, unreadable, stopped };
 
-    // With a stash, the buffer comes from it and goes back to it. libcrypto is opened by the
-    // first reader (LibCrypto::get()).
+    // With a stash, the buffer comes from it and goes back to it.
     explicit Sha256Reader(BufferStash *stash = nullptr);
-    // Through these functions of libcrypto; without them (the library is missing) every
-    // SHA-256 is unreadable.
-    Sha256Reader(BufferStash *stash, const LibCrypto *crypto);
     ~Sha256Reader();
     Sha256Reader(const Sha256Reader &) = delete;
     Sha256Reader &operator=(const Sha256Reader &) = delete;
@@ -104,7 +98,6 @@ private:
     Result read(int fd, const FileRef &file, qint64 limit, bool quick, Digest &out,
                 const std::function<bool()> &beforeRead);
 
-    const LibCrypto *m_crypto;
     EVP_MD_CTX *m_context;
     BufferStash *m_stash;
     Buffer m_buffer;
@@ -119,9 +112,8 @@ private:
 class LockstepReader
 {
 public:
-    // With a stash, the buffers come from it and go back to it; libcrypto as for Sha256Reader.
+    // With a stash, the buffers come from it and go back to it.
     explicit LockstepReader(BufferStash *stash = nullptr);
-    LockstepReader(BufferStash *stash, const LibCrypto *crypto);
     ~LockstepReader();
     LockstepReader(const LockstepReader &) = delete;
     LockstepReader &operator=(const LockstepReader &) = delete;
@@ -130,7 +122,6 @@ public:
     static constexpr std::size_t maximumFiles = 8;
 
     // out[k] belongs to files[k]. `beforeRead` is asked before every piece of every file.
-    // Without libcrypto no file gets a digest and the answer is unreadable.
     Sha256Reader::Result digest(const std::vector<FileRef> &files, bool complete,
                                 std::vector<std::optional<Digest>> &out, const std::function<bool()> &beforeRead);
 
@@ -138,7 +129,6 @@ private:
     char *takeBuffer();
     void returnBuffer(char *buffer);
 
-    const LibCrypto *m_crypto;
     BufferStash *m_stash;
     std::vector<Buffer> m_buffers;
     std::vector<char *> m_spare;

@@ -12,10 +12,22 @@ namespace {
 
 constexpr int formatVersion = 1;
 
+// A whole number in [least, most]: a colour, a device size, the painter's hints.
+bool isWhole(const QJsonValue &value, double least, double most)
+{
+    const double number = value.toDouble(-1);
+    return value.isDouble() && number >= least && number <= most && std::trunc(number) == number;
+}
+
 bool isSide(const QJsonValue &value)
 {
     const double side = value.toDouble(-1);
     return value.isDouble() && side > 0 && side <= StartupSymbols::maximumSide;
+}
+
+bool isDeviceSide(const QJsonValue &value)
+{
+    return isWhole(value, 1, StartupSymbols::maximumSide);
 }
 
 bool isFinite(const QJsonValue &value)
@@ -32,12 +44,15 @@ QList<SkinSymbol::Drawing> read(const QString &path, QString *error)
     const std::optional<QJsonObject> top = StartupFile::read(path, maximumFileBytes, formatVersion, error);
     if (!top)
         return {};
-    const QJsonArray array = top->value(QLatin1String("drawings")).toArray();
     const auto damaged = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, why);
         return QList<SkinSymbol::Drawing>{};
     };
+    const QJsonValue list = top->value(QLatin1String("drawings"));
+    if (!list.isArray())
+        return damaged(QStringLiteral("no list of drawings"));
+    const QJsonArray array = list.toArray();
     if (array.size() > SkinSymbol::maximumRecorded)
         return damaged(QStringLiteral("more than %1 drawings").arg(SkinSymbol::maximumRecorded));
     QList<SkinSymbol::Drawing> drawings;
@@ -49,9 +64,9 @@ QList<SkinSymbol::Drawing> read(const QString &path, QString *error)
         const QJsonArray device = object.value(QLatin1String("device")).toArray();
         const QJsonValue hints = object.value(QLatin1String("hints"));
         const QJsonArray transform = object.value(QLatin1String("transform")).toArray();
-        const bool whole = name.isString() && !name.toString().isEmpty() && color.isDouble() && color.toDouble() >= 0
-                           && color.toDouble() <= 0xffffffffu && item.size() == 2 && isSide(item[0]) && isSide(item[1])
-                           && device.size() == 2 && isSide(device[0]) && isSide(device[1]) && hints.isDouble()
+        const bool whole = name.isString() && !name.toString().isEmpty() && isWhole(color, 0, 0xffffffffu)
+                           && item.size() == 2 && isSide(item[0]) && isSide(item[1]) && device.size() == 2
+                           && isDeviceSide(device[0]) && isDeviceSide(device[1]) && isWhole(hints, 0, 0xff)
                            && transform.size() == 4 && std::all_of(transform.begin(), transform.end(), isFinite);
         if (!whole)
             return damaged(QStringLiteral("a drawing without its name, colour, sizes, hints or scale"));

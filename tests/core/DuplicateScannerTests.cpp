@@ -632,39 +632,6 @@ TEST_F(DuplicateScannerTest, SideBySideReadingLeavesOutFilesThatChangedOrStop)
               DuplicateScanner::Sha256Reader::Result::stopped);
 }
 
-// Where libcrypto.so.3 cannot be loaded the readers have no functions: every SHA-256 is
-// unreadable, as when a digest call fails, and nothing is called through the missing table.
-TEST_F(DuplicateScannerTest, WithoutLibcryptoNoFileGetsADigest)
-{
-    const QByteArray content = duplicatesContent(2 * MiB, 24);
-    for (const char *name : {"a", "b"})
-        write(QStringLiteral("nocrypto/") + QString::fromUtf8(name), content, year2021);
-    const auto collected = DuplicateScanner::collectFiles({p("nocrypto")}, MiB, 10);
-    ASSERT_EQ(collected.files.size(), 2);
-    std::vector<DuplicateScanner::FileRef> files;
-    for (const FileEntry &entry : collected.files)
-        files.push_back(DuplicateScanner::FileRef::of(entry));
-    const auto go = [] { return true; };
-
-    DuplicateScanner::BufferStash stash;
-    DuplicateScanner::Sha256Reader reader(&stash, nullptr);
-    DuplicateScanner::Digest value{};
-    EXPECT_EQ(reader.digest(files[0], -1, value, go), DuplicateScanner::Sha256Reader::Result::unreadable);
-    EXPECT_EQ(reader.digest(files[0], prefixBytes, value, go), DuplicateScanner::Sha256Reader::Result::unreadable);
-    // The quick prefix hash needs no SHA-256.
-    DuplicateScanner::Digest quick;
-    ASSERT_EQ(reader.quickPrefix(files[0], prefixBytes, quick, go), DuplicateScanner::Sha256Reader::Result::ok);
-    DuplicateScanner::Digest expected;
-    ASSERT_EQ(DuplicateScanner::Sha256Reader().quickPrefix(files[1], prefixBytes, expected, go),
-              DuplicateScanner::Sha256Reader::Result::ok);
-    EXPECT_EQ(quick, expected);
-
-    DuplicateScanner::LockstepReader lockstep(&stash, nullptr);
-    std::vector<std::optional<DuplicateScanner::Digest>> digests{value, value, value};
-    EXPECT_EQ(lockstep.digest(files, true, digests, go), DuplicateScanner::Sha256Reader::Result::unreadable);
-    EXPECT_EQ(digests, (std::vector<std::optional<DuplicateScanner::Digest>>(2)));
-}
-
 TEST_F(DuplicateScannerTest, ParallelSetsEqualSerialOnesForLongLists)
 {
     // Longer lists than are read side by side at once, with files that differ late.

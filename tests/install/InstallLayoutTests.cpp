@@ -95,19 +95,6 @@ protected:
     }
     void SetUp() override { ASSERT_EQ(s_error, QString()) << "cmake --install failed"; }
 
-    // The dynamic section of a staged program as readelf prints it; skips without readelf.
-    static QByteArray dynamicSection(const QString &program)
-    {
-        const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
-        if (readelf.isEmpty())
-            return {};
-        QProcess dynamic;
-        dynamic.start(readelf, {QStringLiteral("--dynamic"), s_stage->path() + program});
-        if (!dynamic.waitForFinished(60'000) || dynamic.exitCode() != 0)
-            return {};
-        return dynamic.readAllStandardOutput();
-    }
-
     static inline QTemporaryDir *s_stage = nullptr;
     static inline QString s_error;
 };
@@ -151,16 +138,4 @@ TEST_F(StagedInstall, ProgramsCarryNoLibrarySearchPath)
         EXPECT_FALSE(section.contains("(RUNPATH)")) << program.toStdString();
         EXPECT_FALSE(section.contains("(RPATH)")) << program.toStdString();
     }
-}
-
-// libcrypto and SQLite are opened when a duplicate digest or a browser preview first needs
-// them, so the loader does not map and initialise them at every start.
-TEST_F(StagedInstall, ApplicationDoesNotLinkTheLibrariesItOpensOnFirstUse)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty())
-        GTEST_SKIP() << "readelf (binutils) is not installed";
-    const QByteArray section = dynamicSection(QStringLiteral(CORVANE_INSTALL_BINDIR "/Corvane"));
-    ASSERT_TRUE(section.contains("Shared library: [libQt6Core.so")) << section.toStdString();
-    for (const char *library : {"libcrypto.so", "libsqlite3.so"})
-        EXPECT_FALSE(section.contains(QByteArray("Shared library: [") + library)) << library;
 }

@@ -9,7 +9,6 @@
 #include <QSGTexture>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include <sys/mman.h>
@@ -58,8 +57,7 @@ Mapping hugeMapping(size_t bytes)
     return {begin + head, length};
 }
 
-// A transparent image of the given size. Small ones come from calloc (cleared heap memory or
-// fresh zero pages); pages a painting leaves transparent are never written either way.
+// A transparent image of the given size: large ones as fresh zero pages, small ones cleared.
 QImage clearedImage(const QSize &size, qsizetype bytesPerLine)
 {
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
@@ -77,12 +75,9 @@ QImage clearedImage(const QSize &size, qsizetype bytesPerLine)
                 new Mapping(mapping));
         }
     }
-    void *pixels = std::calloc(bytes, 1);
-    if (!pixels)
-        return {};
-    return QImage(
-        static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-        [](void *data) { std::free(data); }, pixels);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
 }
 } // namespace
 

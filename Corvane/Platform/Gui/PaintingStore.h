@@ -14,6 +14,8 @@
 // never reads it; its header repeats the key and the image's geometry, and a file that does not
 // match them to the byte count is ignored. Files are written whole beside their place and
 // renamed into it on a worker thread; past the capacity the least recently used go.
+// Why it is there: painting the skin surfaces is most of the first frame's synchronisation;
+// with the store the first frame came about 20 ms sooner, with about 20 ms less CPU time.
 class PaintingStore
 {
 public:

@@ -6,7 +6,7 @@
 #include <optional>
 
 // The small JSON files under "~/.cache/Corvane" that one start keeps for the next to make its
-// first frame sooner (its text, its symbols). Each is an object with a "version"; nothing depends
+// first frame sooner (its symbols). Each is an object with a "version"; nothing depends
 // on one being right, so a missing, damaged or foreign file only reads as none.
 namespace StartupFile {
 
