@@ -3,15 +3,20 @@
 # server (Xvfb :52 with openbox) on a fixture home it creates under its own folder, reads the
 # resident size (/proc/PID/status VmRSS) after start, starts a junk scan, visits the overview,
 # results, duplicates and history pages, then walks through every page of the sidebar and back
-# to the overview, then stays idle on the monitor page and on the overview for a while each,
+# to the overview, then stays idle on the monitor page, the overview and the menu-bar panel's
+# page (its live preview samples too) for a while each,
 # then switches through all seven skins in the settings window for a number of rounds,
 # visiting the pages in each skin, and prints the start size and the growth of every step,
 # with the goals beside them (under 120 MiB after start, under 150 MiB after a scan and after
 # every page, within 2 MiB over 10 minutes on an idle page, no growth over the session; a
 # round takes about a minute, so --rounds 30 is a half-hour session).
-#   bench/session_memory.sh [--rounds N] [--idle SECONDS] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
+#   bench/session_memory.sh [--rounds N] [--idle SECONDS] [--pages] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
 # --idle sets how long each idle page is watched (default 120 s; 600 for the full goal); the
 # growth is also given as the rate over 10 minutes.
+# --pages prints the size while each page of the first walk is shown.
+# Sizes come with their anonymous part (heap and other private memory), the part of that in
+# the main heap (which holds what the allocator keeps after frees), and the file-backed part
+# (the program, libraries and fonts).
 # --heaptrack runs the session under heaptrack and prints its summary (the file stays in
 # the folder). Needs Xvfb, openbox and xdotool (and heaptrack for --heaptrack): apt-get
 # install xvfb openbox xdotool heaptrack.
@@ -23,6 +28,7 @@ folder=/tmp/corvane-session-memory
 rounds=2
 idle=120
 heaptrack=0
+pages=0
 display=:52
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,6 +38,7 @@ while [ $# -gt 0 ]; do
     --binary) binary="$2"; shift 2 ;;
     --display) display="$2"; shift 2 ;;
     --heaptrack) heaptrack=1; shift ;;
+    --pages) pages=1; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -78,8 +85,11 @@ fi
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$app/status"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
-# Anonymous (heap and other private memory) and file-backed (libraries, fonts) parts.
-parts() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { printf "(anon %.1f, file %.1f)", a / 1024, f / 1024 }' "/proc/$app/status"; }
+heap_rss() { awk '/^[0-9a-f]+-[0-9a-f]+ / { h = ($6 == "[heap]") } h && /^Rss:/ { s += $2 } END { print s + 0 }' "/proc/$app/smaps"; }
+parts() {
+  awk -v h="$(heap_rss)" '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 }
+    END { printf "(anon %.1f, heap %.1f, file %.1f)", a / 1024, h / 1024, f / 1024 }' "/proc/$app/status"
+}
 settle() { sleep "${1:-1}"; }
 
 focus_main() { xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true; }
@@ -112,18 +122,29 @@ echo "after scan, pages: $(mib "$after_scan") $(parts)  $(goal "$after_scan" 150
 
 # Every page once, in sidebar order, then back to the overview: what a page keeps after it is
 # left shows here.
-# A click on the second row (清理清单 in the first skin) gives the sidebar's list the keys.
+# The sidebar's rows, top to bottom.
+page_names=(overview clean duplicates history mailAttachments trash monitor uninstaller updates extensions
+            privacy skin rules spotlight timeMachine aiTools iphoneBackups menuBarPanel)
+# A click on the second row (清理清单 in the first skin) gives the sidebar's list the keys;
+# with an argument other than 0 the size is printed while each page is shown.
 walk_pages() {
+  local show=${1:-0} row
   focus_main
   xdotool mousemove --window "$main" 60 110 click 1
   settle 0.3
   for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
   settle 0.5
-  for _ in $(seq 17); do xdotool key --clearmodifiers Down; settle 1.5; done
+  for row in $(seq 17); do
+    xdotool key --clearmodifiers Down
+    settle 1.5
+    [ "$show" = 0 ] || printf '  %-16s %s %s\n' "${page_names[$row]}" "$(mib "$(rss)")" "$(parts)"
+  done
   for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
-  settle 2
+  # The pages left are released once the selection rests for a second; the keys above are
+  # still being handled when xdotool returns.
+  settle 5
 }
-walk_pages
+walk_pages "$pages"
 after_walk=$(rss)
 echo "after every page:  $(mib "$after_walk") $(parts)  $(goal "$after_walk" 150)"
 walk_pages
@@ -151,6 +172,7 @@ idle_on() {
 }
 idle_on monitor 6
 idle_on overview 0
+idle_on panel 17
 
 focus_main
 xdotool key --clearmodifiers ctrl+comma

@@ -1,7 +1,10 @@
 #include "App/Navigator.h"
 
+#include "Platform/ProcessHeap.h"
+
 #include <QFile>
 #include <QMetaEnum>
+#include <QQmlEngine>
 
 namespace {
 
@@ -25,7 +28,23 @@ QHash<int, Navigator::ModelFactory> &modelFactories()
 
 } // namespace
 
-Navigator::Navigator(QObject *parent) : QObject(parent) { }
+Navigator::Navigator(QObject *parent) : QObject(parent)
+{
+    m_release.setSingleShot(true);
+    m_release.setInterval(releaseDelay);
+    connect(&m_release, &QTimer::timeout, this, &Navigator::releaseLeftPages);
+}
+
+void Navigator::releaseLeftPages()
+{
+    m_release.stop();
+    if (QQmlEngine *engine = qmlEngine(this)) {
+        engine->collectGarbage();
+        engine->trimComponentCache();
+    }
+    ProcessHeap::releaseFreePages();
+    emit leftPagesReleased();
+}
 
 const QList<Navigator::Route> &Navigator::routes()
 {
@@ -64,6 +83,8 @@ void Navigator::setSelection(const std::optional<SidebarSection> &section)
     if (m_selection == section)
         return;
     m_selection = section;
+    // The page shown goes; what it built is released once the pages rest.
+    m_release.start();
     emit selectionChanged();
 }
 

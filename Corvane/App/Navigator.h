@@ -6,10 +6,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -108,9 +110,18 @@ public:
     // factory removes one (tests).
     static void setModelFactory(SidebarSection section, ModelFactory factory);
 
+    // What the pages left behind built, released once the selection has rested for
+    // releaseDelay: the script heap's garbage, the engine's compiled types that no living
+    // object uses, and the allocator's free pages. A page shown again is compiled anew from
+    // the module's cached code. Runs on its own after every page change; tests call it.
+    void releaseLeftPages();
+    static constexpr std::chrono::milliseconds releaseDelay{1000};
+
 signals:
     void selectionChanged();
     void contextChanged();
+    // releaseLeftPages() ran.
+    void leftPagesReleased();
 
 private:
     QVariant inputValue(Input input);
@@ -119,4 +130,5 @@ private:
     QPointer<PageContext> m_context;
     QHash<int, QPointer<QObject>> m_keptModels;
     QPointer<QObject> m_pageModel;
+    QTimer m_release;
 };

@@ -55,9 +55,17 @@ MonitorTrendChart::MonitorTrendChart(QQuickItem *parent) : ImagePaintedItem(pare
     setImplicitHeight(140);
 }
 
-void MonitorTrendChart::setHistory(const QVariant &history)
+void MonitorTrendChart::setFeed(MonitorHistoryFeed *feed)
 {
-    setHistory(history.value<QList<MonitorHistoryPoint>>());
+    if (feed == m_feed)
+        return;
+    disconnect(m_feedConnection);
+    m_feed = feed;
+    if (feed) {
+        m_feedConnection = connect(feed, &MonitorHistoryFeed::changed, this, [this] { setHistory(m_feed->points()); });
+        setHistory(feed->points());
+    }
+    emit feedChanged();
 }
 
 void MonitorTrendChart::setHistory(const QList<MonitorHistoryPoint> &history)

@@ -2,11 +2,12 @@
 
 #include "Platform/Gui/ImagePaintedItem.h"
 
+#include "Models/MonitorHistoryFeed.h"
 #include "Models/MonitorRecords.h"
 #include "Models/MonitorTrend.h"
 
 #include <QColor>
-#include <QVariant>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 // The monitor's 60-second line chart of one series (with the upload line for network):
@@ -18,8 +19,8 @@ class MonitorTrendChart : public ImagePaintedItem
     Q_OBJECT
     QML_ELEMENT
 
-    // A list of MonitorHistoryPoint (MonitorModulesPresenter.history).
-    Q_PROPERTY(QVariant history READ history WRITE setHistory NOTIFY historyChanged)
+    // Where the points come from (MonitorModulesPresenter.historyFeed); the chart follows it.
+    Q_PROPERTY(MonitorHistoryFeed *feed READ feed WRITE setFeed NOTIFY feedChanged)
     Q_PROPERTY(QString trend READ trend WRITE setTrend NOTIFY styleChanged)
     Q_PROPERTY(QColor lineColor MEMBER m_lineColor WRITE setLineColor NOTIFY styleChanged)
     Q_PROPERTY(QColor secondaryLineColor MEMBER m_secondaryColor WRITE setSecondaryLineColor NOTIFY styleChanged)
@@ -34,8 +35,9 @@ public:
     explicit MonitorTrendChart(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
 
-    QVariant history() const { return QVariant::fromValue(m_history); }
-    void setHistory(const QVariant &history);
+    MonitorHistoryFeed *feed() const { return m_feed; }
+    void setFeed(MonitorHistoryFeed *feed);
+    const QList<MonitorHistoryPoint> &history() const { return m_history; }
     void setHistory(const QList<MonitorHistoryPoint> &history);
     QString trend() const { return rawValue(m_trend); }
     void setTrend(const QString &trend);
@@ -48,6 +50,7 @@ public:
     int paintCount() const { return m_paintCount; }
 
 signals:
+    void feedChanged();
     void historyChanged();
     void styleChanged();
     void painted();
@@ -55,6 +58,8 @@ signals:
 private:
     void restyle();
 
+    QPointer<MonitorHistoryFeed> m_feed;
+    QMetaObject::Connection m_feedConnection;
     QList<MonitorHistoryPoint> m_history;
     MonitorTrend m_trend = MonitorTrend::cpu;
     QColor m_lineColor = Qt::blue;

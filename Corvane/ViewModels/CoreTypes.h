@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppSettings.h"
+#include "Models/MonitorHistoryFeed.h"
 
 #include <QtQml/qqml.h>
 
@@ -11,4 +12,12 @@ struct AppSettingsForeign
     QML_FOREIGN(AppSettings)
     QML_NAMED_ELEMENT(AppSettings)
     QML_UNCREATABLE("AppSettings is created once by the application.")
+};
+
+struct MonitorHistoryFeedForeign
+{
+    Q_GADGET
+    QML_FOREIGN(MonitorHistoryFeed)
+    QML_NAMED_ELEMENT(MonitorHistoryFeed)
+    QML_UNCREATABLE("A presenter hands out its history feed.")
 };

@@ -149,8 +149,10 @@ void MonitorModulesPresenter::emitParts(int parts)
 {
     if (parts & detailPart)
         emit changed();
-    if (parts & historyPart)
+    if (parts & historyPart) {
+        m_historyFeed.setPoints(m_monitor ? m_monitor->history() : QList<MonitorHistoryPoint>());
         emit historyUpdated();
+    }
     if (parts & totalsPart)
         emit totalsUpdated();
 }
@@ -375,11 +377,6 @@ QVariantList MonitorModulesPresenter::systemRows() const
 bool MonitorModulesPresenter::hasHistory() const
 {
     return m_monitor && !m_monitor->history().isEmpty();
-}
-
-QVariant MonitorModulesPresenter::history() const
-{
-    return QVariant::fromValue(m_monitor ? m_monitor->history() : QList<MonitorHistoryPoint>());
 }
 
 QString MonitorModulesPresenter::trendCurrentText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/MonitorEnums.h"
+#include "Models/MonitorHistoryFeed.h"
 #include "Models/MonitorRecords.h"
 #include "Models/MonitorTrend.h"
 #include "Services/SystemMonitorApp.h"
@@ -63,8 +64,9 @@ class MonitorModulesPresenter : public QObject
     Q_PROPERTY(QVariantList systemRows READ systemRows NOTIFY changed)
 
     Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY historyUpdated)
-    // The history for the chart (a list of MonitorHistoryPoint).
-    Q_PROPERTY(QVariant history READ history NOTIFY historyUpdated)
+    // The history for the chart, updated with historyUpdated; the feed stays while the
+    // presenter lives.
+    Q_PROPERTY(MonitorHistoryFeed *historyFeed READ historyFeed CONSTANT)
     Q_PROPERTY(QString trendCurrentText READ trendCurrentText NOTIFY historyUpdated)
     Q_PROPERTY(QString trendPeakText READ trendPeakText NOTIFY historyUpdated)
     // Whether the desktop's system monitor is installed (looked up once; never in a
@@ -117,7 +119,7 @@ public:
     QVariantList networkTotalRows() const;
     QVariantList systemRows() const;
     bool hasHistory() const;
-    QVariant history() const;
+    MonitorHistoryFeed *historyFeed() { return &m_historyFeed; }
     QString trendCurrentText() const;
     QString trendPeakText() const;
 
@@ -159,4 +161,5 @@ private:
     SystemMonitorFinder m_findSystemMonitor;
     SystemMonitorApp::Launcher m_launch;
     mutable std::optional<std::optional<SystemMonitorApp::Entry>> m_systemMonitor;
+    MonitorHistoryFeed m_historyFeed;
 };

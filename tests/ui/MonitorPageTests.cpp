@@ -2,6 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
+#include "Skin/MonitorTrendChart.h"
 #include "ViewModels/MonitorModel.h"
 #include "ViewModels/MonitorModuleCatalog.h"
 #include "ViewModels/MonitorModulesPresenter.h"
@@ -386,6 +387,50 @@ TEST(MonitorModulesPresenter, RegistersItsModulesOnlyWhileItsWindowIsVisible)
     }
     // Going away removes the entry.
     EXPECT_TRUE(rig.model->requestedModules().isEmpty());
+}
+
+// The chart reads the monitor's history through its presenter's feed, while the window is
+// visible: one list shared by the monitor, the feed and the chart, however many seconds pass
+// (no copy per second waits anywhere for a collection).
+TEST(MonitorModulesPresenter, ChartFollowsTheHistoryFeed)
+{
+    PageRig rig;
+    MonitorModulesPresenter presenter;
+    presenter.setMonitor(rig.model.get());
+    presenter.setModules({QStringLiteral("trends")});
+    presenter.setWindowVisible(true);
+    MonitorTrendChart chart;
+    chart.setFeed(presenter.historyFeed());
+    QSignalSpy updates(&presenter, &MonitorModulesPresenter::historyUpdated);
+
+    const auto shared = [&] {
+        return chart.history().constData() == rig.model->history().constData()
+               && presenter.historyFeed()->points().constData() == rig.model->history().constData();
+    };
+    for (int second = 0; second < 70; ++second) {
+        rig.step();
+        ASSERT_TRUE(QTest::qWaitFor(shared, waitLimit)) << second;
+    }
+    EXPECT_EQ(chart.history().size(), 61);
+    EXPECT_EQ(chart.history().last().time, rig.model->history().last().time);
+    EXPECT_GE(updates.count(), 1);
+
+    // A hidden window's chart waits, and catches up when shown.
+    presenter.setWindowVisible(false);
+    rig.step();
+    QCoreApplication::processEvents();
+    EXPECT_NE(chart.history().last().time, rig.model->history().last().time);
+    presenter.setWindowVisible(true);
+    EXPECT_EQ(chart.history().last().time, rig.model->history().last().time);
+
+    // A chart that outlives its feed keeps what it shows.
+    {
+        MonitorModulesPresenter gone;
+        gone.setMonitor(rig.model.get());
+        chart.setFeed(gone.historyFeed());
+    }
+    EXPECT_FALSE(chart.feed());
+    EXPECT_EQ(chart.history().size(), 61);
 }
 
 TEST(MonitorModulesPresenter, TwoViewsKeepTheirOwnEntries)

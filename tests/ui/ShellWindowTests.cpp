@@ -268,6 +268,36 @@ TEST_F(ShellWindowTest, EverySectionRoutesToItsPage)
     ASSERT_TRUE(page());
 }
 
+// Once the pages rest, what the pages left behind built is released: the script garbage, the
+// engine's compiled types no living object uses, the allocator's free pages. Every page is
+// built again afterwards, from types compiled anew, with all its inputs.
+TEST_F(ShellWindowTest, LeftPagesAreReleasedAndBuiltAgain)
+{
+    launch();
+    Navigator *nav = navigator();
+    ASSERT_TRUE(nav);
+    QSignalSpy released(nav, &Navigator::leftPagesReleased);
+    for (const SidebarSection section : allCases<SidebarSection>())
+        nav->setSelection(section);
+    // The release follows the last change on its own.
+    ASSERT_TRUE(released.wait(30'000));
+
+    for (const SidebarSection section : allCases<SidebarSection>()) {
+        SCOPED_TRACE(rawValue(section).toStdString());
+        nav->setSelection(section);
+        QQuickItem *shown = page();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->isVisible());
+        for (const Navigator::Input input : nav->pageInputs()) {
+            const QByteArray name = Navigator::inputName(input).toLatin1();
+            EXPECT_TRUE(shown->property(name.constData()).isValid()) << name.constData();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        nav->releaseLeftPages();
+        EXPECT_EQ(page(), shown); // the page shown stays
+    }
+}
+
 // The uninstaller's apps and packages come from the navigator, new for each showing of the page.
 TEST_F(ShellWindowTest, TheUninstallerPageGetsANewModelEachTime)
 {

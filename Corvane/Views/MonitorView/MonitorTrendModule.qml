@@ -29,7 +29,7 @@ ColumnLayout {
     MonitorTrendChart {
         objectName: "monitorTrend.chart"
         visible: module.presenter.hasHistory
-        history: module.presenter.history
+        feed: module.presenter.historyFeed
         trend: module.presenter.trend
         lineColor: Skin.palette.accent
         secondaryLineColor: Skin.palette.orange
