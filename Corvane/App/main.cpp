@@ -6,6 +6,7 @@
 #include "Platform/Gui/Appearance.h"
 #include "Platform/Gui/PaintingStore.h"
 #include "Platform/Gui/SessionBus.h"
+#include "Platform/Gui/StartupFonts.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "Skin/StartupSymbols.h"
@@ -106,15 +107,20 @@ int main(int argc, char *argv[])
         answerLoader();
         AppShell shell(&*engine, AppShell::Options::standard());
         QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &AppShell::showMainWindow);
-        // The first frame's symbols as the last start drew them, drawn while the window compiles
-        // (answering the loader's requests between them): the frame then finds them made.
+        // The first frame's symbols and fonts as the last start showed them, made while the
+        // window compiles (answering the loader's requests between them, and no longer than it
+        // compiles): the frame then finds them made.
         const QString startupSymbolsPath = StartupSymbols::defaultPath();
         const QList<SkinSymbol::Drawing> startupSymbols = StartupSymbols::read(startupSymbolsPath);
+        const QString startupFontsPath = StartupFonts::defaultPath();
+        const QList<QFont> startupFonts = StartupFonts::read(startupFontsPath);
         shell.setWhileCompiling([&] {
-            SkinSymbol::drawAhead(startupSymbols, [&] {
+            const auto stillCompiling = [&] {
                 answerLoader();
                 return compiling->isLoading();
-            });
+            };
+            SkinSymbol::drawAhead(startupSymbols, stillCompiling);
+            StartupFonts::prepare(startupFonts, stillCompiling);
         });
         if (!shell.launch()) {
             std::fprintf(stderr, "Corvane: the main window could not be built:\n%s\n", qPrintable(shell.windowError()));
@@ -132,11 +138,13 @@ int main(int argc, char *argv[])
             };
             if (QQuickWindow *window = shell.mainWindow()) {
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, started, Qt::SingleShotConnection);
-                // The symbols the first frame drew are kept for the next start when they changed.
+                // The symbols and fonts of the first frame are kept for the next start when they
+                // changed.
                 QObject::connect(
                     window, &QQuickWindow::frameSwapped, &app,
-                    [&startupSymbols, startupSymbolsPath] {
+                    [&startupSymbols, startupSymbolsPath, &startupFonts, startupFontsPath, window] {
                         StartupSymbols::keepDrawn(startupSymbolsPath, startupSymbols);
+                        StartupFonts::keepShown(startupFontsPath, window->contentItem(), startupFonts);
                     },
                     Qt::SingleShotConnection);
             }
