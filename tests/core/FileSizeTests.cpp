@@ -435,9 +435,14 @@ TEST(FileSizeThreads, StopPartWayGivesPartialIncompleteTotals)
     WideTree tree;
     for (int threads : {1, 2, 8}) {
         SCOPED_TRACE(threads);
+        // One walker polls before every entry and stops at the 21st. With helpers only the calling
+        // thread polls: before each root entry it hands out, then between the helpers' reports,
+        // which on a busy machine may all come after they finished. A stop at the root's second
+        // entry always comes first: the rest of the root is never walked.
+        const int stopAfter = threads == 1 ? 20 : 1;
         std::atomic<int> polls = 0;
         const auto stats = FileSize::directoryStats(
-            tree.root, [&] { return ++polls > 20; }, {}, spreading(threads));
+            tree.root, [&] { return ++polls > stopAfter; }, {}, spreading(threads));
         EXPECT_FALSE(stats.isComplete);
         EXPECT_LT(stats.files, tree.files);
         auto token = CancellationToken::make();
