@@ -3,7 +3,6 @@
 #include "Platform/Gui/StartupFile.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaProperty>
@@ -39,15 +38,8 @@ bool isWhole(const QJsonValue &value, double least, double most)
 // The index of a QFont "font" property of an item's class, -1 where it has none.
 int fontProperty(const QMetaObject *meta)
 {
-    static QHash<const QMetaObject *, int> known;
-    const auto found = known.constFind(meta);
-    if (found != known.cend())
-        return *found;
-    int font = meta->indexOfProperty("font");
-    if (font >= 0 && meta->property(font).metaType() != QMetaType::fromType<QFont>())
-        font = -1;
-    known.insert(meta, font);
-    return font;
+    const int font = meta->indexOfProperty("font");
+    return font >= 0 && meta->property(font).metaType() == QMetaType::fromType<QFont>() ? font : -1;
 }
 
 void collectFrom(const QQuickItem *item, QList<QFont> &fonts)
