@@ -1,5 +1,6 @@
 #include "Platform/Gui/StartupFonts.h"
 #include "support/PlatformFixtures.h"
+#include "support/StartupFileCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,56 +118,39 @@ TEST(StartupFonts, DamagedFilesReadAsNothing)
     const QByteArray good = R"({"family":"Noto Sans CJK SC","pixelSize":12,"weight":500,"italic":false})";
     const auto file = [](const QByteArray &fonts) { return R"({"version":1,"fonts":[)" + fonts + "]}"; };
     const auto with = [&](const char *from, const char *to) { return file(QByteArray(good).replace(from, to)); };
-    QByteArray tooMany;
-    for (int i = 0; i <= StartupFonts::maximumFonts; ++i)
-        tooMany += (i ? "," : "") + good;
-    struct Case
-    {
-        const char *name;
-        QByteArray content;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"not JSON", file(good).chopped(2)},
-        {"another version", QByteArray(file(good)).replace("\"version\":1", "\"version\":2")},
-        {"cut off inside a font", file(good).left(40)},
-        {"fonts that are no list", R"({"version":1,"fonts":{"family":"Noto Sans CJK SC"}})"},
-        {"a font that is no object", file("7")},
-        {"no family", with(R"("family":"Noto Sans CJK SC",)", "")},
-        {"an empty family", with("Noto Sans CJK SC", "")},
-        {"a family that is no text", with(R"("Noto Sans CJK SC")", "7")},
-        {"a family past its limit", with("Noto Sans CJK SC", QByteArray(300, 'x').constData())},
-        {"no size", with(R"("pixelSize":12,)", "")},
-        {"both sizes", with(R"("pixelSize":12,)", R"("pixelSize":12,"pointSize":9,)")},
-        {"a fractional pixel size", with("12", "12.5")},
-        {"an empty pixel size", with("12", "0")},
-        {"a huge pixel size", with("12", "100000")},
-        {"a size that is no number", with("12", "\"12\"")},
-        {"a negative point size", with(R"("pixelSize":12)", R"("pointSize":-9)")},
-        {"a huge point size", with(R"("pixelSize":12)", R"("pointSize":1e9)")},
-        {"no weight", with(R"("weight":500,)", "")},
-        {"a fractional weight", with("500", "500.5")},
-        {"a weight past the scale", with("500", "1001")},
-        {"a slant that is no truth value", with("false", "0")},
-        {"too many fonts", file(tooMany)},
-        {"too large", QByteArray(StartupFonts::maximumFileBytes + 1, ' ')},
-    };
+    const QByteArray tooMany = startupFileEntries(good, StartupFonts::maximumFonts + 1);
     ASSERT_TRUE(platformWriteFile(path, file(good)));
     ASSERT_EQ(StartupFonts::read(path), QList<QFont>{font(12, QFont::Medium)});
     // Points may be fractional.
     ASSERT_TRUE(platformWriteFile(path, with(R"("pixelSize":12)", R"("pointSize":9.5)")));
     EXPECT_EQ(StartupFonts::read(path).value(0).pointSizeF(), 9.5);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(platformWriteFile(path, c.content));
-        QString error;
-        EXPECT_TRUE(StartupFonts::read(path, &error).isEmpty());
-        EXPECT_FALSE(error.isEmpty());
-    }
-    // A folder under the name is no file either.
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkpath(path));
-    QString error;
-    EXPECT_TRUE(StartupFonts::read(path, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    expectDamagedStartupFilesReadAsNothing(
+        path,
+        {
+            {"empty", ""},
+            {"not JSON", file(good).chopped(2)},
+            {"another version", QByteArray(file(good)).replace("\"version\":1", "\"version\":2")},
+            {"cut off inside a font", file(good).left(40)},
+            {"fonts that are no list", R"({"version":1,"fonts":{"family":"Noto Sans CJK SC"}})"},
+            {"a font that is no object", file("7")},
+            {"no family", with(R"("family":"Noto Sans CJK SC",)", "")},
+            {"an empty family", with("Noto Sans CJK SC", "")},
+            {"a family that is no text", with(R"("Noto Sans CJK SC")", "7")},
+            {"a family past its limit", with("Noto Sans CJK SC", QByteArray(300, 'x').constData())},
+            {"no size", with(R"("pixelSize":12,)", "")},
+            {"both sizes", with(R"("pixelSize":12,)", R"("pixelSize":12,"pointSize":9,)")},
+            {"a fractional pixel size", with("12", "12.5")},
+            {"an empty pixel size", with("12", "0")},
+            {"a huge pixel size", with("12", "100000")},
+            {"a size that is no number", with("12", "\"12\"")},
+            {"a negative point size", with(R"("pixelSize":12)", R"("pointSize":-9)")},
+            {"a huge point size", with(R"("pixelSize":12)", R"("pointSize":1e9)")},
+            {"no weight", with(R"("weight":500,)", "")},
+            {"a fractional weight", with("500", "500.5")},
+            {"a weight past the scale", with("500", "1001")},
+            {"a slant that is no truth value", with("false", "0")},
+            {"too many fonts", file(tooMany)},
+            {"too large", QByteArray(StartupFonts::maximumFileBytes + 1, ' ')},
+        },
+        [](const QString &at, QString *error) { return StartupFonts::read(at, error); });
 }

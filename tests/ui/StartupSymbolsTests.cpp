@@ -1,5 +1,6 @@
 #include "Skin/StartupSymbols.h"
 #include "support/PlatformFixtures.h"
+#include "support/StartupFileCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,56 +97,39 @@ TEST(StartupSymbols, DamagedFilesReadAsNothing)
                             R"("transform":[1,1,0,0]})";
     const auto file = [](const QByteArray &drawings) { return R"({"version":1,"drawings":[)" + drawings + "]}"; };
     const auto with = [&](const char *from, const char *to) { return file(QByteArray(good).replace(from, to)); };
-    QByteArray tooMany;
-    for (int i = 0; i <= SkinSymbol::maximumRecorded; ++i)
-        tooMany += (i ? "," : "") + good;
-    struct Case
-    {
-        const char *name;
-        QByteArray content;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"not JSON", file(good).chopped(2)},
-        {"another version", QByteArray(file(good)).replace("\"version\":1", "\"version\":2")},
-        {"no name", with(R"("name":"trash")", R"("name":"")")},
-        {"cut off inside a drawing", file(good).left(40)},
-        {"drawings that are no list", R"({"version":1,"drawings":{"name":"trash"}})"},
-        {"a drawing that is no object", file("7")},
-        {"a name that is no text", with(R"("name":"trash")", R"("name":7)")},
-        {"a colour that is no number", with("4278190080", "\"black\"")},
-        {"a negative colour", with("4278190080", "-1")},
-        {"a fractional colour", with("4278190080", "4278190080.5")},
-        {"a colour past 32 bits", with("4278190080", "4294967296")},
-        {"a missing size", with("\"item\":[16,14]", "\"item\":[16]")},
-        {"a size that is no number", with("\"item\":[16,14]", "\"item\":[16,\"14\"]")},
-        {"an empty device", with("\"device\":[16,14]", "\"device\":[0,14]")},
-        {"a huge device", with("\"device\":[16,14]", "\"device\":[16,100000]")},
-        {"a fractional device", with("\"device\":[16,14]", "\"device\":[16.5,14]")},
-        {"no hints", with("\"hints\":7,", "")},
-        {"fractional hints", with("\"hints\":7,", "\"hints\":7.5,")},
-        {"hints past the painter's", with("\"hints\":7,", "\"hints\":256,")},
-        {"a short transform", with("[1,1,0,0]", "[1,1,0]")},
-        {"a transform that is no number", with("[1,1,0,0]", "[1,1,0,null]")},
-        {"too many drawings", file(tooMany)},
-        {"too large", QByteArray(StartupSymbols::maximumFileBytes + 1, ' ')},
-    };
+    const QByteArray tooMany = startupFileEntries(good, SkinSymbol::maximumRecorded + 1);
     ASSERT_TRUE(platformWriteFile(path, file(good)));
     ASSERT_EQ(StartupSymbols::read(path).size(), 1);
     // An item may have a fractional size; the image it paints into may not.
     ASSERT_TRUE(platformWriteFile(path, with("\"item\":[16,14]", "\"item\":[16.5,14]")));
     EXPECT_EQ(StartupSymbols::read(path).size(), 1);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(platformWriteFile(path, c.content));
-        QString error;
-        EXPECT_TRUE(StartupSymbols::read(path, &error).isEmpty());
-        EXPECT_FALSE(error.isEmpty());
-    }
-    // A folder under the name is no file either.
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkpath(path));
-    QString error;
-    EXPECT_TRUE(StartupSymbols::read(path, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    expectDamagedStartupFilesReadAsNothing(
+        path,
+        {
+            {"empty", ""},
+            {"not JSON", file(good).chopped(2)},
+            {"another version", QByteArray(file(good)).replace("\"version\":1", "\"version\":2")},
+            {"no name", with(R"("name":"trash")", R"("name":"")")},
+            {"cut off inside a drawing", file(good).left(40)},
+            {"drawings that are no list", R"({"version":1,"drawings":{"name":"trash"}})"},
+            {"a drawing that is no object", file("7")},
+            {"a name that is no text", with(R"("name":"trash")", R"("name":7)")},
+            {"a colour that is no number", with("4278190080", "\"black\"")},
+            {"a negative colour", with("4278190080", "-1")},
+            {"a fractional colour", with("4278190080", "4278190080.5")},
+            {"a colour past 32 bits", with("4278190080", "4294967296")},
+            {"a missing size", with("\"item\":[16,14]", "\"item\":[16]")},
+            {"a size that is no number", with("\"item\":[16,14]", "\"item\":[16,\"14\"]")},
+            {"an empty device", with("\"device\":[16,14]", "\"device\":[0,14]")},
+            {"a huge device", with("\"device\":[16,14]", "\"device\":[16,100000]")},
+            {"a fractional device", with("\"device\":[16,14]", "\"device\":[16.5,14]")},
+            {"no hints", with("\"hints\":7,", "")},
+            {"fractional hints", with("\"hints\":7,", "\"hints\":7.5,")},
+            {"hints past the painter's", with("\"hints\":7,", "\"hints\":256,")},
+            {"a short transform", with("[1,1,0,0]", "[1,1,0]")},
+            {"a transform that is no number", with("[1,1,0,0]", "[1,1,0,null]")},
+            {"too many drawings", file(tooMany)},
+            {"too large", QByteArray(StartupSymbols::maximumFileBytes + 1, ' ')},
+        },
+        [](const QString &at, QString *error) { return StartupSymbols::read(at, error); });
 }
