@@ -14,7 +14,7 @@ class QQuickItem;
 // window. Why it is there: each new font size or weight costs a font configuration match and,
 // for a new file, opening the face (about 1.5 ms each, a dozen in the first frame), on the
 // main thread while it builds the window; prepared during the compile wait, the first frame
-// came about 15 to 25 ms sooner.
+// came 10 to 17 ms sooner offscreen and 23 to 30 ms sooner on X.
 namespace StartupFonts {
 
 inline constexpr qint64 maximumFileBytes = 16 * 1024;
