@@ -12,13 +12,6 @@ namespace {
 
 constexpr int formatVersion = 1;
 
-// A whole number in [least, most]: a colour, a device size, the painter's hints.
-bool isWhole(const QJsonValue &value, double least, double most)
-{
-    const double number = value.toDouble(-1);
-    return value.isDouble() && number >= least && number <= most && std::trunc(number) == number;
-}
-
 bool isSide(const QJsonValue &value)
 {
     const double side = value.toDouble(-1);
@@ -27,7 +20,7 @@ bool isSide(const QJsonValue &value)
 
 bool isDeviceSide(const QJsonValue &value)
 {
-    return isWhole(value, 1, StartupSymbols::maximumSide);
+    return StartupFile::isWholeNumber(value, 1, StartupSymbols::maximumSide);
 }
 
 bool isFinite(const QJsonValue &value)
@@ -64,9 +57,10 @@ QList<SkinSymbol::Drawing> read(const QString &path, QString *error)
         const QJsonArray device = object.value(QLatin1String("device")).toArray();
         const QJsonValue hints = object.value(QLatin1String("hints"));
         const QJsonArray transform = object.value(QLatin1String("transform")).toArray();
-        const bool whole = name.isString() && !name.toString().isEmpty() && isWhole(color, 0, 0xffffffffu)
-                           && item.size() == 2 && isSide(item[0]) && isSide(item[1]) && device.size() == 2
-                           && isDeviceSide(device[0]) && isDeviceSide(device[1]) && isWhole(hints, 0, 0xff)
+        const bool whole = name.isString() && !name.toString().isEmpty()
+                           && StartupFile::isWholeNumber(color, 0, 0xffffffffu) && item.size() == 2 && isSide(item[0])
+                           && isSide(item[1]) && device.size() == 2 && isDeviceSide(device[0])
+                           && isDeviceSide(device[1]) && StartupFile::isWholeNumber(hints, 0, 0xff)
                            && transform.size() == 4 && std::all_of(transform.begin(), transform.end(), isFinite);
         if (!whole)
             return damaged(QStringLiteral("a drawing without its name, colour, sizes, hints or scale"));

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace StartupFile {
 
 std::optional<QJsonObject> read(const QString &path, qint64 maximumBytes, int version, QString *error)
@@ -53,6 +55,12 @@ bool write(const QString &path, QJsonObject object, int version, QString *error)
         return false;
     }
     return true;
+}
+
+bool isWholeNumber(const QJsonValue &value, double least, double most)
+{
+    const double number = value.toDouble(-1);
+    return value.isDouble() && number >= least && number <= most && std::trunc(number) == number;
 }
 
 QString defaultPath(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,9 @@ std::optional<QJsonObject> read(const QString &path, qint64 maximumBytes, int ve
 
 // Replaces the file at `path` (its folder is made) with `object` and its "version".
 bool write(const QString &path, QJsonObject object, int version, QString *error = nullptr);
+
+// Whether `value` is a whole number in [least, most]: what a damaged copy most often gets wrong.
+bool isWholeNumber(const QJsonValue &value, double least, double most);
 
 // "Corvane/<name>" in the user's cache folder.
 QString defaultPath(const QString &name);

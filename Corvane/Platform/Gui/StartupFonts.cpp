@@ -9,8 +9,6 @@
 #include <QQuickItem>
 #include <QThreadPool>
 
-#include <cmath>
-
 namespace {
 
 constexpr int formatVersion = 1;
@@ -27,12 +25,6 @@ QFont engineFont(const QFont &font)
     plain.setWeight(font.weight());
     plain.setItalic(font.italic());
     return plain;
-}
-
-bool isWhole(const QJsonValue &value, double least, double most)
-{
-    const double number = value.toDouble(-1);
-    return value.isDouble() && number >= least && number <= most && std::trunc(number) == number;
 }
 
 // The index of a QFont "font" property of an item's class, -1 where it has none.
@@ -86,11 +78,12 @@ QList<QFont> read(const QString &path, QString *error)
         const QJsonValue italic = object.value(QLatin1String("italic"));
         const double points = pointSize.toDouble(-1);
         // Exactly one size: whole pixels, or points (which may be fractional).
-        const bool sized = pixelSize.isUndefined() ? pointSize.isDouble() && points > 0 && points <= maximumSize
-                                                   : pointSize.isUndefined() && isWhole(pixelSize, 1, maximumSize);
+        const bool sized = pixelSize.isUndefined()
+                               ? pointSize.isDouble() && points > 0 && points <= maximumSize
+                               : pointSize.isUndefined() && StartupFile::isWholeNumber(pixelSize, 1, maximumSize);
         const bool whole = family.isString() && !family.toString().isEmpty()
-                           && family.toString().size() <= maximumFamilyLength && sized && isWhole(weight, 1, 1000)
-                           && italic.isBool();
+                           && family.toString().size() <= maximumFamilyLength && sized
+                           && StartupFile::isWholeNumber(weight, 1, 1000) && italic.isBool();
         if (!whole)
             return damaged(QStringLiteral("a font without its family, size, weight or slant"));
         QFont font(family.toString());
