@@ -19,7 +19,8 @@ Loader {
     sourceComponent: !overviewLook ? skinButton : primary ? overviewPrimary : overviewSecondary
     // A scan started or stopped from here swaps the button under the cyberpunk and eva looks:
     // the focus that the old one passed to this loader goes on to the new one, once the key or
-    // click that swapped them has been delivered. Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // click that swapped them has been delivered.
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
     // qmllint disable type
     onLoaded: if (root.activeFocus) Qt.callLater(root.passFocus)
     // qmllint enable type
