@@ -33,9 +33,11 @@ std::string dataFolderBeneathHome(const std::string &home, const std::string &xd
 {
     const std::string fallback = ".local/share";
     const std::string base = withoutTrailingSlashes(home);
-    if (xdgDataHome.empty() || xdgDataHome.front() != '/' || !xdgDataHome.starts_with(base + "/"))
+    // The home with one slash after it: "/" for a home of "/".
+    const std::string prefix = base == "/" ? base : base + "/";
+    if (xdgDataHome.empty() || xdgDataHome.front() != '/' || !xdgDataHome.starts_with(prefix))
         return fallback;
-    std::string rest = xdgDataHome.substr(base.size() + 1);
+    std::string rest = xdgDataHome.substr(prefix.size());
     while (!rest.empty() && rest.back() == '/')
         rest.pop_back();
     if (rest.empty())
