@@ -202,6 +202,61 @@ TEST_F(UserTrashTest, TopDirectoryTrashes)
     EXPECT_EQ(UserTrash::open(account, {top, ".Trash-" + id, false, true}, records).index(), 1u);
 }
 
+// Where the user's folder in the shared ".Trash" holds a "files" or "info" that is not the
+// user's own real folder, the rule and the daemon both leave the shared folder for the user's
+// own Trash at the top, which the client readies then.
+TEST_F(UserTrashTest, ForeignFilesOrInfoInTheSharedFolderSendBothSidesToTheUsersOwnTrash)
+{
+    const uid_t uid = ::getuid();
+    const std::string id = std::to_string(uid);
+    struct Case
+    {
+        const char *state;
+        const char *child;
+        std::function<void(const std::string &path)> arrange;
+        bool needsRoot;
+    };
+    const auto link = [&](const std::string &path) {
+        fs::create_directories(path + "-real");
+        ASSERT_EQ(::symlink((path + "-real").c_str(), path.c_str()), 0);
+    };
+    const auto file = [](const std::string &path) { writeAll(path, ""); };
+    const auto foreign = [](const std::string &path) {
+        fs::create_directories(path);
+        ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    };
+    const Case cases[] = {
+        {"both the user's", nullptr, {}, false},        {"files a link", "files", link, false},
+        {"files a file", "files", file, false},         {"files another user's", "files", foreign, true},
+        {"info a link", "info", link, false},           {"info a file", "info", file, false},
+        {"info another user's", "info", foreign, true},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        const std::string top = folder.path() + "/top-" + std::to_string(index++);
+        const std::string mine = top + "/.Trash/" + id;
+        fs::create_directories(mine);
+        ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01777), 0);
+        fs::create_directories(top + "/.Trash-" + id + "/files");
+        for (const char *child : {"files", "info"}) {
+            if (c.child && std::string(c.child) == child)
+                c.arrange(mine + "/" + child);
+            else
+                fs::create_directories(mine + "/" + child);
+        }
+        const TrashRules::TrashFolder shared{top, ".Trash/" + id, true, true};
+        const TrashRules::TrashFolder chosen = c.child ? TrashRules::ownTopDirectoryTrash(top, uid) : shared;
+        EXPECT_EQ(TrashRules::topDirectoryTrash(top, uid), chosen);
+        // Handed the shared folder all the same (it changed after the rule looked), the daemon
+        // leaves it too.
+        const auto trash = open(shared);
+        EXPECT_EQ(trash ? trash->filesPath() : "", chosen.filesPath());
+    }
+}
+
 // The rule both sides decide the top-directory Trash by: the shared folder only where it is a
 // real sticky folder and the user's name in it is missing or the user's own real folder.
 TEST(TrashRules, TheSharedTopDirectoryTrashOnlyWhereItIsSafe)
