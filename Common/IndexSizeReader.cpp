@@ -55,13 +55,22 @@ std::optional<int64_t> parseInteger(const std::string &token)
     return -value;
 }
 
-// Whether the folder may hold an index: one of the names is there or cannot be looked for,
-// or the folder itself is not there (du says so).
+// Whether something other than a folder stands at `folder` (a link included: du measures the
+// link itself, not what it points to).
+bool isNoFolder(const std::string &folder)
+{
+    struct stat status
+    { };
+    return ::lstat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+// Whether the folder (not a link) may hold an index: one of the names is there or cannot be
+// looked for, or the folder itself cannot be looked at (du says why).
 bool mayHoldDatabase(const std::string &folder, const std::vector<std::string> &names)
 {
     struct stat folderStatus
     { };
-    if (names.empty() || ::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
+    if (names.empty() || ::lstat(folder.c_str(), &folderStatus) != 0)
         return true;
     for (const std::string &name : names) {
         struct stat status
@@ -143,6 +152,10 @@ IndexSizeReading readSpotlightIndexSize(const IndexSizeReaderConfig &config)
 
     for (const std::string &folder : config.folders) {
         const std::string label = config.duPath + " -sk " + folder;
+        if (isNoFolder(folder)) {
+            entries.push_back(label + "\nnot run: " + folder + " is not a folder");
+            continue;
+        }
         if (!mayHoldDatabase(folder, config.databaseNames)) {
             entries.push_back(label + "\nnot run: no index database (" + databaseList(config.databaseNames) + ") in "
                               + folder);

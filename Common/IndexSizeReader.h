@@ -20,6 +20,8 @@ struct IndexSizeReading
 struct IndexSizeReaderConfig
 {
     std::string duPath = "/usr/bin/du";
+    // Each is measured only where it is a folder (a link is not one); anything else in its
+    // place counts as missing.
     std::vector<std::string> folders = defaultIndexFolders();
     // A folder holds an index only with one of these files in it; one that holds none counts
     // as missing (a locate package leaves its folder behind with a CACHEDIR.TAG). Empty: any

@@ -33,9 +33,11 @@ std::string dataFolderBeneathHome(const std::string &home, const std::string &xd
 {
     const std::string fallback = ".local/share";
     const std::string base = withoutTrailingSlashes(home);
-    if (xdgDataHome.empty() || xdgDataHome.front() != '/' || !xdgDataHome.starts_with(base + "/"))
+    // The home with one slash after it: "/" for a home of "/".
+    const std::string prefix = base == "/" ? base : base + "/";
+    if (xdgDataHome.empty() || xdgDataHome.front() != '/' || !xdgDataHome.starts_with(prefix))
         return fallback;
-    std::string rest = xdgDataHome.substr(base.size() + 1);
+    std::string rest = xdgDataHome.substr(prefix.size());
     while (!rest.empty() && rest.back() == '/')
         rest.pop_back();
     if (rest.empty())
@@ -130,6 +132,11 @@ std::optional<TrashFolder> trashFolderFor(const std::string &entryPath, const st
     return topDirectoryTrash(*top, uid);
 }
 
+bool isOwnRealFolder(const struct stat &status, uid_t uid)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == uid;
+}
+
 TrashFolder topDirectoryTrash(const std::string &top, uid_t uid)
 {
     const std::string topPrefix = top == "/" ? std::string() : top;
@@ -141,12 +148,14 @@ TrashFolder topDirectoryTrash(const std::string &top, uid_t uid)
     if (!sticky)
         return ownTopDirectoryTrash(top, uid);
     // Anyone may make names in the shared folder: one named after this user that is not the
-    // user's own folder is someone else's.
-    struct stat own
-    { };
-    if (::lstat((topPrefix + "/.Trash/" + id).c_str(), &own) == 0 ? (!S_ISDIR(own.st_mode) || own.st_uid != uid)
-                                                                  : errno != ENOENT)
-        return ownTopDirectoryTrash(top, uid);
+    // user's own folder is someone else's. A place that cannot be looked at counts as taken.
+    const std::string own = topPrefix + "/.Trash/" + id;
+    for (const std::string &path : {own, own + "/files", own + "/info"}) {
+        struct stat status
+        { };
+        if (::lstat(path.c_str(), &status) == 0 ? !isOwnRealFolder(status, uid) : errno != ENOENT)
+            return ownTopDirectoryTrash(top, uid);
+    }
     return TrashFolder{top, ".Trash/" + id, true, true};
 }
 

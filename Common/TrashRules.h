@@ -8,9 +8,11 @@
 // lies beneath the home and ".local/share" otherwise. An entry on another file system than
 // the home Trash goes to the Trash at the top of its own file system:
 // "<top>/.Trash/<uid>" when "<top>/.Trash" is a folder with the sticky bit (not a link) and
-// "<top>/.Trash/<uid>" is missing or the user's own folder (not a link), else
-// "<top>/.Trash-<uid>". Where "<top>/.Trash/<uid>" turns out unusable when it is opened or
-// made (someone else's, a link), both sides take "<top>/.Trash-<uid>" instead.
+// "<top>/.Trash/<uid>" and its "files" and "info" are each missing or the user's own real
+// folder, else "<top>/.Trash-<uid>". Where "<top>/.Trash/<uid>", its "files" or its "info"
+// turns out unusable when it is opened or made (someone else's, a link, a file), both sides
+// take "<top>/.Trash-<uid>" instead. Every folder of a Trash is used only when
+// `isOwnRealFolder` holds for it.
 //
 // Pure, except `trashFolderFor`, `topDirectoryTrash` and `mountTopOf`, which read statuses (lstat), and
 // `homeOfUid`; any thread.
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace TrashRules {
@@ -66,6 +69,10 @@ TrashFolder homeTrash(const std::string &home, const std::string &xdgDataHome);
 // The top of the file system `folder` lies on: the highest folder above it (itself included)
 // on the same device. Nothing when `folder` cannot be read.
 std::optional<std::string> mountTopOf(const std::string &folder);
+
+// Whether a status read without following a link (lstat, or fstat of a folder opened with
+// O_NOFOLLOW) is a real folder that belongs to `uid`.
+bool isOwnRealFolder(const struct stat &status, uid_t uid);
 
 // The Trash of the user `uid` at the top `top` of a file system, by the rule above (lstat).
 TrashFolder topDirectoryTrash(const std::string &top, uid_t uid);

@@ -61,7 +61,7 @@ int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
         return -1;
     struct stat info
     { };
-    if (::fstat(fd, &info) != 0 || info.st_uid != uid) {
+    if (::fstat(fd, &info) != 0 || !TrashRules::isOwnRealFolder(info, uid)) {
         ::close(fd);
         errno = EPERM;
         return -1;
@@ -183,43 +183,39 @@ bool UserTrash::plainName(const std::string &name)
            && name.find('\0') == std::string::npos && !name.starts_with(stagingPrefix);
 }
 
-std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account, const TrashRules::TrashFolder &folder,
-                                                     const std::string &recordFolder)
+namespace {
+
+// The descriptors of one Trash folder and its "files" and "info".
+struct TrashDescriptors
 {
-    // The home or the file system's top as the system has it; below it nothing is followed.
-    const int baseFd = ::open(folder.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0)
-        return errorText(folder.topDirectory ? "cannot open the top of the file system" : "cannot open the home folder",
-                         errno);
-    struct stat base
-    { };
-    if (::fstat(baseFd, &base) != 0 || (!folder.topDirectory && base.st_uid != account.uid)) {
-        ::close(baseFd);
-        return std::string("the home folder is not the user's");
-    }
+    int trash = -1;
+    int files = -1;
+    int info = -1;
+};
+
+// Opens `folder` beneath the base open as `baseFd`, each of its folders the user's own real
+// folder ("info" made as the user when missing); the error text when one is not.
+std::variant<TrashDescriptors, std::string> openTrashFolders(int baseFd, const TrashRules::TrashFolder &folder,
+                                                             const UserAccount &account)
+{
     int trashFd = -1;
     int trashError = EPERM;
-    TrashRules::TrashFolder opened = folder;
     if (folder.sharedTopFolder) {
-        // "<top>/.Trash/<uid>": the shared folder must be sticky, the user's own folder the user's.
+        // "<top>/.Trash/<uid>": the shared folder must be sticky.
         const auto slash = folder.beneath.find('/');
         const int sharedFd = TreeRemoval::openFolderBeneath(baseFd, folder.beneath.substr(0, slash), true);
         struct stat shared
         { };
-        if (sharedFd >= 0 && ::fstat(sharedFd, &shared) == 0 && (shared.st_mode & S_ISVTX) != 0)
+        if (sharedFd >= 0 && ::fstat(sharedFd, &shared) == 0 && (shared.st_mode & S_ISVTX) != 0) {
             trashFd = openOwnedFolder(sharedFd, folder.beneath.substr(slash + 1), account.uid);
+            trashError = errno;
+        }
         if (sharedFd >= 0)
             ::close(sharedFd);
-        // Not sticky, a link, or another user's folder under this user's name: the user's own
-        // Trash at the top instead, as the client decided it.
-        if (trashFd < 0)
-            opened = TrashRules::ownTopDirectoryTrash(folder.base, account.uid);
-    }
-    if (trashFd < 0) {
-        trashFd = openOwnedFolder(baseFd, opened.beneath, account.uid);
+    } else {
+        trashFd = openOwnedFolder(baseFd, folder.beneath, account.uid);
         trashError = errno;
     }
-    ::close(baseFd);
     if (trashFd < 0)
         return errorText("no Trash of the user's", trashError);
     const int filesFd = openOwnedFolder(trashFd, "files", account.uid);
@@ -241,6 +237,38 @@ std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account,
         ::close(trashFd);
         return errorText("no Trash info folder of the user's", error);
     }
+    return TrashDescriptors{trashFd, filesFd, infoFd};
+}
+
+} // namespace
+
+std::variant<UserTrash, std::string> UserTrash::open(const UserAccount &account, const TrashRules::TrashFolder &folder,
+                                                     const std::string &recordFolder)
+{
+    // The home or the file system's top as the system has it; below it nothing is followed.
+    const int baseFd = ::open(folder.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return errorText(folder.topDirectory ? "cannot open the top of the file system" : "cannot open the home folder",
+                         errno);
+    struct stat base
+    { };
+    if (::fstat(baseFd, &base) != 0 || (!folder.topDirectory && base.st_uid != account.uid)) {
+        ::close(baseFd);
+        return std::string("the home folder is not the user's");
+    }
+    TrashRules::TrashFolder opened = folder;
+    auto descriptors = openTrashFolders(baseFd, opened, account);
+    // The shared folder not sticky, or a link, a file or another user's folder where this
+    // user's folder, "files" or "info" should be: the user's own Trash at the top instead, as
+    // the client decides it.
+    if (folder.sharedTopFolder && std::holds_alternative<std::string>(descriptors)) {
+        opened = TrashRules::ownTopDirectoryTrash(folder.base, account.uid);
+        descriptors = openTrashFolders(baseFd, opened, account);
+    }
+    ::close(baseFd);
+    if (const auto *error = std::get_if<std::string>(&descriptors))
+        return *error;
+    const auto [trashFd, filesFd, infoFd] = std::get<TrashDescriptors>(descriptors);
     // The record folder is the daemon's alone: its owner, writable by no one else.
     int recordFd =
         recordFolder.empty() ? -1 : ::open(recordFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

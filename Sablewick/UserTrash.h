@@ -7,8 +7,8 @@
 // system an application lies on. The home or the top is opened as the system has it (links at
 // or above it are the system's); everything beneath is opened with openat2(RESOLVE_BENEATH |
 // RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV) and each Trash folder must belong to the user (a
-// shared "<top>/.Trash" must have the sticky bit; where it or the user's folder in it fails,
-// the user's "<top>/.Trash-<uid>" is used). Entries are named by bytes and must be
+// shared "<top>/.Trash" must have the sticky bit; where it, the user's folder in it or that
+// folder's "files" or "info" fails, the user's "<top>/.Trash-<uid>" is used). Entries are named by bytes and must be
 // plain names; each identity (device, inode, change time) is compared right before the entry
 // is touched.
 //

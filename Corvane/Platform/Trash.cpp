@@ -9,6 +9,8 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 
+#include "Common/TrashRules.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -77,7 +79,7 @@ int openPrivateFolder(int parentFd, const QByteArray &name, int &out)
         return errno;
     struct stat st
     { };
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !TrashRules::isOwnRealFolder(st, ::geteuid())) {
         ::close(fd);
         return EPERM;
     }
@@ -149,20 +151,24 @@ struct MoveAttempt
     std::optional<PlatformError> refused; // the guard's own error
 };
 
+// `ownFolders`: "files" and "info" must be this user's own (a top-directory trash).
 MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFolder, const QString &recordedPath,
-                     const TrashMoveGuard &guard)
+                     bool ownFolders, const TrashMoveGuard &guard)
 {
     using Step = TrashMoveGuard::Step;
     const auto step = [&guard](Step which, const QString &detail) {
         if (guard.step)
             guard.step(which, detail);
     };
+    const auto openChild = [&](const char *name, int &out) {
+        return ownFolders ? openPrivateFolder(trashFd, name, out) : openTrashChild(trashFd, name, out);
+    };
     int filesRaw = -1;
     int infoRaw = -1;
-    if (int e = openTrashChild(trashFd, "files", filesRaw))
+    if (int e = openChild("files", filesRaw))
         return {{}, e};
     UniqueFd files(filesRaw);
-    if (int e = openTrashChild(trashFd, "info", infoRaw))
+    if (int e = openChild("info", infoRaw))
         return {{}, e};
     UniqueFd info(infoRaw);
 
@@ -293,7 +299,7 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const T
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, m_homeTrash)};
 
     if (homeStat.st_dev == item.st_dev) {
-        const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source, guard);
+        const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source, false, guard);
         if (attempt.refused)
             return Unexpected{*attempt.refused};
         if (!attempt.error)
@@ -344,7 +350,7 @@ Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path,
         if (::fstat(trash.get(), &st) != 0 || st.st_uid != ::geteuid())
             return failure(EPERM);
     }
-    const MoveAttempt attempt = moveInto(source, trash.get(), folder, recorded, guard);
+    const MoveAttempt attempt = moveInto(source, trash.get(), folder, recorded, !topDirectory.isEmpty(), guard);
     if (attempt.refused)
         return Unexpected{*attempt.refused};
     if (attempt.error)
@@ -589,28 +595,26 @@ Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDire
         return Unexpected{PlatformError::fromErrno(errno, Op::write, top)};
     const QByteArray uid = uidText().toLatin1();
 
+    // "files" and "info", each made when missing and this user's own real folder.
     const auto prepare = [](int trashFd) -> int {
-        int files = -1;
-        int info = -1;
-        int error = openTrashChild(trashFd, "files", files);
-        if (files >= 0)
-            ::close(files);
-        if (!error) {
-            error = openTrashChild(trashFd, "info", info);
-            if (info >= 0)
-                ::close(info);
+        for (const char *name : {"files", "info"}) {
+            int child = -1;
+            if (int error = openPrivateFolder(trashFd, name, child))
+                return error;
+            ::close(child);
         }
-        return error;
+        return 0;
     };
 
-    // $topdir/.Trash: only a real folder with the sticky bit may hold per-user trashes.
-    struct stat shared
-    { };
-    if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
-        && (shared.st_mode & S_ISVTX)) {
+    // The shared rule decides; what is opened or made here must pass its checks again.
+    const TrashRules::TrashFolder chosen = TrashRules::topDirectoryTrash(encoded(top).toStdString(), ::getuid());
+    if (chosen.sharedTopFolder) {
         UniqueFd sharedFd(::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat shared
+        { };
         int own = -1;
-        if (sharedFd.isValid() && openPrivateFolder(sharedFd.get(), uid, own) == 0) {
+        if (sharedFd.isValid() && ::fstat(sharedFd.get(), &shared) == 0 && (shared.st_mode & S_ISVTX)
+            && openPrivateFolder(sharedFd.get(), uid, own) == 0) {
             UniqueFd ownFd(own);
             if (prepare(ownFd.get()) == 0)
                 return Paths::join(top, QStringLiteral(".Trash/") + QString::fromLatin1(uid));

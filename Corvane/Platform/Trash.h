@@ -71,7 +71,8 @@ public:
     Expected<QString, PlatformError> moveToTrash(const QString &path, const TrashMoveGuard &guard) const;
 
     // The same, into a given trash folder. With a top directory the recorded original path is
-    // relative to it (as a top-directory trash expects); without, it is absolute.
+    // relative to it (as a top-directory trash expects), and the folder, its files/ and its
+    // info/ must be this user's own; without, the path is absolute.
     Expected<QString, PlatformError> moveIntoTrashFolder(const QString &path, const QString &trashFolder,
                                                          const QString &topDirectory = {},
                                                          const TrashMoveGuard &guard = {}) const;
@@ -106,10 +107,12 @@ public:
     // The file system's top directory that holds `path` (resolved through its parent folder).
     static std::optional<QString> topDirectoryFor(const QString &path);
 
-    // This user's trash on the file system of `topDirectory`: $topdir/.Trash/$uid when
-    // $topdir/.Trash is a real folder with the sticky bit, else $topdir/.Trash-$uid. Creates
-    // the folders (0700) with their files/ and info/ as needed; refuses folders that are
-    // links or belong to someone else.
+    // This user's trash on the file system of `topDirectory`, by the rule the privileged
+    // daemon shares (Common/TrashRules.h): $topdir/.Trash/$uid where $topdir/.Trash is a real
+    // folder with the sticky bit and that trash, its files/ and its info/ are missing or this
+    // user's own real folders, else $topdir/.Trash-$uid. Creates the folders (0700) with their
+    // files/ and info/ as needed; refuses folders that are links, not folders or someone
+    // else's, files/ and info/ included.
     static Expected<QString, PlatformError> topDirectoryTrash(const QString &topDirectory);
 
 private:

@@ -216,35 +216,87 @@ bool Workspace::isCurrent(const Index &index, const QStringList &folders)
     return true;
 }
 
-std::optional<QString> Workspace::execProgram(const QString &exec)
+namespace {
+
+// The words of a command line as GLib reads an Exec value (g_shell_parse_argv): split at
+// unquoted spaces, tabs and line feeds; '…' taken literally; "…" with \" \\ \` \$ and
+// \<line feed> escaped, any other backslash kept; an unquoted backslash escaping the next
+// character (a line feed: both dropped); an unquoted "#" first or after a space or line feed
+// starting a comment to the end of its line. Nothing when a quote is not closed, the text ends
+// in a backslash, or no word is left.
+std::optional<QStringList> shellWords(const QString &line)
 {
-    // Words as the desktop-entry format quotes them: "…" with backslash escapes inside.
     QStringList words;
     QString word;
-    bool quoted = false;
     bool inWord = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size())
-                word += exec.at(++i);
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                word += c;
-        } else if (c == QLatin1Char('"')) {
-            quoted = inWord = true;
-        } else if (c.isSpace()) {
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = line.at(i);
+        switch (c.unicode()) {
+        case u' ':
+        case u'\t':
+        case u'\n':
             if (inWord)
                 words << std::exchange(word, QString());
             inWord = false;
-        } else {
+            break;
+        case u'\\':
+            if (++i >= size)
+                return std::nullopt;
+            if (line.at(i) != u'\n') {
+                word += line.at(i);
+                inWord = true;
+            }
+            break;
+        case u'\'': {
+            const qsizetype close = line.indexOf(u'\'', i + 1);
+            if (close < 0)
+                return std::nullopt;
+            word += QStringView(line).mid(i + 1, close - i - 1);
+            inWord = true;
+            i = close;
+            break;
+        }
+        case u'"':
+            inWord = true;
+            for (++i;; ++i) {
+                if (i >= size)
+                    return std::nullopt;
+                if (line.at(i) == u'"')
+                    break;
+                if (line.at(i) == u'\\' && i + 1 < size && QStringView(u"\"\\`$\n").contains(line.at(i + 1)))
+                    ++i;
+                word += line.at(i);
+            }
+            break;
+        case u'#':
+            if (i == 0 || line.at(i - 1) == u' ' || line.at(i - 1) == u'\n') {
+                // The line feed that ends the comment goes with it, as in GLib.
+                const qsizetype end = line.indexOf(u'\n', i);
+                i = end < 0 ? size : end;
+                break;
+            }
+            [[fallthrough]];
+        default:
             word += c;
             inWord = true;
         }
     }
     if (inWord)
         words << word;
+    if (words.isEmpty())
+        return std::nullopt;
+    return words;
+}
+
+} // namespace
+
+std::optional<QString> Workspace::execProgram(const QString &exec)
+{
+    const std::optional<QStringList> parsed = shellWords(exec);
+    if (!parsed)
+        return std::nullopt;
+    const QStringList &words = *parsed;
 
     qsizetype at = 0;
     if (at < words.size() && Paths::lastComponent(words.at(at)) == QLatin1String("env")) {

@@ -55,8 +55,10 @@ public:
     // the first entry keeps a name.
     std::optional<Application> desktopApplication(const QString &name) const;
 
-    // The file name of the program an Exec value runs: its first word, past "env" and its
-    // assignments; nothing for a launcher or interpreter that says nothing of the application.
+    // The file name of the program an Exec value runs: its first word as GLib splits and
+    // unquotes it (g_shell_parse_argv: blanks are spaces, tabs and line feeds only), past "env"
+    // and its assignments; nothing for broken quoting, or for a launcher or interpreter that
+    // says nothing of the application.
     static std::optional<QString> execProgram(const QString &exec);
 
     // The Icon key of an application desktop entry: a theme icon name or an absolute path.

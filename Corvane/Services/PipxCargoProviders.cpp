@@ -126,6 +126,15 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
 
 namespace CargoProvider {
 
+namespace {
+
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+} // namespace
+
 std::optional<QString> locateExecutable(const CLIPackageSetup &setup)
 {
     return locate(setup.cargoPaths(), setup, QStringLiteral("cargo"));
@@ -140,7 +149,8 @@ QList<Installed> parseInstallList(const QString &text)
         if (trimmed.isEmpty())
             continue;
         if (isBlank(line.front())) {
-            if (open)
+            // cargo names each binary by its plain file name in its bin folder.
+            if (open && isPlainFileName(trimmed))
                 open->binaries.append(trimmed);
             continue;
         }
@@ -192,7 +202,7 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
         package.commandPath = *cargo;
         package.uninstallArguments = {QStringLiteral("uninstall"), crate.name};
         for (const QString &binary : crate.binaries) {
-            const QString location = binary.startsWith(u'/') ? binary : binFolder + u'/' + binary;
+            const QString location = binFolder + u'/' + binary;
             if (!package.installPath)
                 package.installPath = location;
             struct stat status

@@ -30,7 +30,8 @@ struct Installed
 
 CLIPackageService::ProviderResult load(const CLIPackageSetup &setup);
 std::optional<QString> locateExecutable(const CLIPackageSetup &setup);
-// The crates of "cargo install --list", in listing order.
+// The crates of "cargo install --list", in listing order; a binary only by a plain file name
+// (none of ".", ".." or a name with "/"), as cargo prints it.
 QList<Installed> parseInstallList(const QString &text);
 
 } // namespace CargoProvider

@@ -128,14 +128,15 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
             }
             struct stat info
             { };
-            if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            if (::lstat(path.c_str(), &info) != 0 || !TrashRules::isOwnRealFolder(info, ::geteuid()))
                 return invalid;
         }
         return std::nullopt;
     };
     auto failure = prepare(*folder);
-    // This user's folder in the shared Trash cannot be made, or someone else's took its name:
-    // the user's own Trash at the top, as the daemon falls back too.
+    // This user's folder in the shared Trash, its "files" or its "info" cannot be made, or is
+    // someone else's, a link or a file: the user's own Trash at the top, as the daemon falls
+    // back too.
     if (failure && folder->sharedTopFolder) {
         folder = TrashRules::ownTopDirectoryTrash(folder->base, ::geteuid());
         failure = prepare(*folder);

@@ -721,7 +721,9 @@ TEST(CargoProviderParts, InstallListGrammar)
         {"bare:\n  b\n", {I{"bare", dash, {"b"}}}},
         {"  orphan\nx v1:\n  weird:\n", {I{"x", "1", {"weird:"}}}},
         {":\n  dropped\ny v2:\n", {I{"y", "2", {}}}},
-        {"not a header\nz v3:\n  /abs/bin/z\nstray line\n  zz\n", {I{"z", "3", {"/abs/bin/z", "zz"}}}},
+        {"not a header\nz v3:\n  /abs/bin/z\nstray line\n  zz\n", {I{"z", "3", {"zz"}}}},
+        // cargo prints plain file names only: nothing that leaves the bin folder.
+        {"w v1:\n  ../../.ssh\n  ..\n  .\n  a/b\n  bin/\n  w-cli\n  .hidden\n", {I{"w", "1", {"w-cli", ".hidden"}}}},
         {"", {}},
         {"\n\n   \n", {}},
     };
@@ -733,23 +735,29 @@ TEST_F(FakeTools, CargoListsCratesWithTheirBinaries)
 {
     writeFile(home + "/.cargo/bin/rg", QByteArray(6000, 'r'));
     writeFile(path("elsewhere/tool"), QByteArray(100, 't'));
+    writeFile(home + "/.ssh/id_ed25519", QByteArray(5000, 'k'));
     const QString cargo =
         tool("cargo", catOf("cargo.txt", "ripgrep v14.1.0:\n    rg\n    rg-missing\nlocal v0.1.0 (/src/local):\n    "
-                                             + path("elsewhere/tool").toUtf8() + "\nnobin v1.0.0:\n"));
+                                             + path("elsewhere/tool").toUtf8()
+                                             + "\nnobin v1.0.0:\nescape v1.0.0:\n    ../../.ssh\n"));
     setup.cargoCandidates = QStringList{cargo};
     const auto result = CargoProvider::load(setup);
     EXPECT_EQ(result.statusText, "cargo");
-    EXPECT_EQ(names(result.packages), QStringList({"ripgrep", "local", "nobin"}));
+    EXPECT_EQ(names(result.packages), QStringList({"ripgrep", "local", "nobin", "escape"}));
     EXPECT_EQ(recorded("cargo.args"), "install\n--list\n");
     const CLIPackage *rg = find(result.packages, "ripgrep");
     EXPECT_EQ(rg->installPath, home + "/.cargo/bin/rg");
     EXPECT_GE(rg->bytes, 6000);
     EXPECT_TRUE(rg->installedAt);
-    EXPECT_EQ(find(result.packages, "local")->installPath, path("elsewhere/tool"));
-    const CLIPackage *nobin = find(result.packages, "nobin");
-    EXPECT_FALSE(nobin->installPath);
-    EXPECT_EQ(nobin->bytes, 0);
-    EXPECT_FALSE(nobin->installedAt);
+    // A name that is a path, not a file name in the bin folder, is no binary of the crate: not
+    // its place, not in its size.
+    for (const char *crate : {"nobin", "local", "escape"}) {
+        SCOPED_TRACE(crate);
+        const CLIPackage *package = find(result.packages, crate);
+        EXPECT_FALSE(package->installPath);
+        EXPECT_EQ(package->bytes, 0);
+        EXPECT_FALSE(package->installedAt);
+    }
 
     setup.cargoCandidates = QStringList{tool("cargo", "echo 'ripgrep v1:'\necho '  rg'\nexit 101\n")};
     const auto failed = CargoProvider::load(setup);

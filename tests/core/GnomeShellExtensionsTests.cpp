@@ -73,6 +73,10 @@ TEST(GnomeShellExtensions, GsettingsValuesAreReadStrictly)
         {QStringLiteral("['a\\q']"), QStringList{}},
         {QStringLiteral("['bad\\q', 'good@x', 'x\\u00zz', 'y\\U0011ffff', 'z\\udc00']"),
          QStringList{QStringLiteral("good@x")}},
+        // Only hex digits make a \u or \U escape: no sign, blank or "0x" among them.
+        {QStringLiteral("['\\u+041', '\\u 041', '\\u0x41', 'kept', '\\U+0000041', '\\U 0000041', "
+                        "'\\U0x000041', '\\u-041']"),
+         QStringList{QStringLiteral("kept")}},
         // What GLib 2.74's gsettings prints for control characters and characters beyond the BMP.
         {QStringLiteral("['a\\ab\\bc\\fd\\ve', 'x\U0001F600y', 'z\\U000e0001w', \"it's\", 'tab\\there', "
                         "'q\\u0001r']"),

@@ -137,6 +137,51 @@ TEST_F(IndexSizeReaderRuns, AFolderWithoutAnIndexDatabaseIsMissingAndNotMeasured
     }
 }
 
+// What is checked is what is measured: a link in the folder's place (which du would measure
+// as the link, 0 kB) and a file there are no index; the real du runs behind the log.
+TEST_F(IndexSizeReaderRuns, APlaceThatIsNotAFolderIsNoIndexAndNotMeasured)
+{
+    if (::access("/usr/bin/du", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/du";
+    const std::string indexed = scratch.folder("mlocate");
+    ASSERT_TRUE(writeWholeFile(indexed + "/mlocate.db", std::string(100000, 'x')));
+    const std::string link = scratch.file("linked");
+    ASSERT_EQ(::symlink(indexed.c_str(), link.c_str()), 0);
+    const std::string file = scratch.file("plocate");
+    ASSERT_TRUE(writeWholeFile(file, std::string(100000, 'x')));
+    struct Case
+    {
+        const char *name;
+        std::string place;
+        std::vector<std::string> databaseNames;
+    };
+    const Case cases[] = {
+        {"a link to an index folder", link, IndexSizeReaderConfig::defaultDatabaseNames()},
+        {"a file, any folder counting", file, {}},
+        {"a file, database names asked for", file, IndexSizeReaderConfig::defaultDatabaseNames()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(calls.c_str());
+        auto config = configFor("exec /usr/bin/du \"$@\"");
+        config.databaseNames = c.databaseNames;
+        config.folders = {c.place};
+        const auto missing = readSpotlightIndexSize(config);
+        EXPECT_EQ(missing.code, 6);
+        EXPECT_EQ(missing.bytes, 0);
+        EXPECT_EQ(calledFolders(), "");
+        EXPECT_EQ(missing.diagnostics,
+                  config.duPath + " -sk " + c.place + "\nnot run: " + c.place + " is not a folder");
+
+        // The read goes on to the next folder.
+        config.folders = {c.place, indexed};
+        const auto reading = readSpotlightIndexSize(config);
+        EXPECT_EQ(reading.code, 0) << reading.diagnostics;
+        EXPECT_GE(reading.bytes, 100000);
+        EXPECT_EQ(calledFolders(), indexed + "\n");
+    }
+}
+
 TEST_F(IndexSizeReaderRuns, FirstFolderThatAnswersEndsTheRead)
 {
     const auto config = configFor("printf '123456\\t%s\\n' \"$2\"");

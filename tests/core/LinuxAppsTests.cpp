@@ -87,7 +87,11 @@ TEST(FlatpakAdapter, AppIDsFollowFlatpaksRule)
     for (const char *id : {"org.gnome.Maps", "com.github.tchx84.Flatseal", "org.example.App-Name", "io._private.tool",
                            "org.Example.App_2"})
         EXPECT_TRUE(Flatpak::isValidAppID(QString::fromUtf8(id))) << id;
-    const QString tooLong = QStringLiteral("org.example.") + QString(250, QLatin1Char('a'));
+    // At most 255 characters: the edge on both sides.
+    const QString longest = QStringLiteral("org.example.") + QString(243, QLatin1Char('a'));
+    ASSERT_EQ(longest.size(), 255);
+    EXPECT_TRUE(Flatpak::isValidAppID(longest));
+    const QString tooLong = longest + QLatin1Char('a');
     for (const QString &id :
          {QString(), QStringLiteral("org.gnome"), QStringLiteral("../../etc.passwd.x"), QStringLiteral(".."),
           QStringLiteral("org/gnome.Maps.x"), QStringLiteral("-org.gnome.Maps"), QStringLiteral("--user.a.b"),

@@ -3,6 +3,8 @@
 #include "Services/ErrorText.h"
 #include "Foundation/Background.h"
 
+#include "Common/TrashRules.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -484,27 +487,80 @@ TEST(TrashTopDirectory, RecordsPathsRelativeToTheTopDirectory)
     EXPECT_TRUE(QDir(folder + "/info").isEmpty());
 }
 
-// A top-directory trash folder that another user owns takes nothing, whatever its modes: the
-// owner is checked on the folder opened for the move.
+// A top-directory trash whose folder, files/ or info/ another user owns takes nothing,
+// whatever their modes: each owner is checked on the folder opened for the move.
 TEST(TrashTopDirectory, AFolderOwnedByAnotherUserTakesNothing)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
-    QTemporaryDir dir;
-    const QString top = QFileInfo(dir.path()).canonicalFilePath();
-    const QString source = top + "/item.txt";
-    ASSERT_TRUE(platformWriteFile(source, "mine"));
-    const QString folder = top + "/.Trash-0";
-    ASSERT_TRUE(QDir().mkpath(folder + "/files") && QDir().mkpath(folder + "/info"));
-    for (const QString &path : {folder, folder + "/files", folder + "/info"})
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    for (const char *foreign : {"", "/files", "/info"}) {
+        SCOPED_TRACE(std::string("another user's: .Trash-0") + foreign);
+        QTemporaryDir dir;
+        const QString top = QFileInfo(dir.path()).canonicalFilePath();
+        const QString source = top + "/item.txt";
+        ASSERT_TRUE(platformWriteFile(source, "mine"));
+        const QString folder = top + "/.Trash-0";
+        ASSERT_TRUE(QDir().mkpath(folder + "/files") && QDir().mkpath(folder + "/info"));
+        ASSERT_EQ(::chown(QFile::encodeName(folder + QString::fromLatin1(foreign)).constData(), 65534, 65534), 0);
 
-    const Trash trash(top + "/home-trash-unused");
-    const auto moved = trash.moveIntoTrashFolder(source, folder, top);
-    ASSERT_FALSE(moved.hasValue());
-    EXPECT_EQ(platformReadFile(source), QByteArray("mine"));
-    EXPECT_TRUE(QDir(folder + "/files").isEmpty());
-    EXPECT_TRUE(QDir(folder + "/info").isEmpty());
+        const Trash trash(top + "/home-trash-unused");
+        const auto moved = trash.moveIntoTrashFolder(source, folder, top);
+        ASSERT_FALSE(moved.hasValue());
+        EXPECT_EQ(platformReadFile(source), QByteArray("mine"));
+        EXPECT_TRUE(QDir(folder + "/files").isEmpty());
+        EXPECT_TRUE(QDir(folder + "/info").isEmpty());
+        EXPECT_FALSE(Trash::topDirectoryTrash(top).hasValue());
+    }
+}
+
+// The application's top-directory trash is the one the daemon's rule names: where the user's
+// folder in a sticky .Trash holds a files/ or info/ that is a link, a file or another user's,
+// both take .Trash-<uid>, and nothing is made through the link.
+TEST(TrashTopDirectory, TheSharedFolderIsLeftWhereItsFilesOrInfoAreNotTheUsersOwn)
+{
+    const QString uid = QString::number(::getuid());
+    struct Case
+    {
+        const char *state;
+        const char *child;
+        std::function<void(const QString &path)> arrange;
+        bool needsRoot;
+    };
+    QTemporaryDir elsewhere;
+    const auto link = [&](const QString &path) { ASSERT_TRUE(QFile::link(elsewhere.path(), path)); };
+    const auto file = [](const QString &path) { ASSERT_TRUE(platformWriteFile(path)); };
+    const auto foreign = [](const QString &path) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    };
+    const Case cases[] = {
+        {"both the user's", nullptr, {}, false},        {"files a link", "files", link, false},
+        {"files a file", "files", file, false},         {"files another user's", "files", foreign, true},
+        {"info a link", "info", link, false},           {"info a file", "info", file, false},
+        {"info another user's", "info", foreign, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        QTemporaryDir dir;
+        const QString top = QFileInfo(dir.path()).canonicalFilePath();
+        const QString mine = top + "/.Trash/" + uid;
+        ASSERT_TRUE(QDir().mkpath(mine));
+        ASSERT_EQ(::chmod(QFile::encodeName(top + "/.Trash").constData(), 01777), 0);
+        for (const char *child : {"files", "info"}) {
+            if (c.child && qstrcmp(c.child, child) == 0)
+                c.arrange(mine + "/" + QString::fromLatin1(child));
+            else
+                ASSERT_TRUE(QDir().mkpath(mine + "/" + QString::fromLatin1(child)));
+        }
+        const auto trash = Trash::topDirectoryTrash(top);
+        ASSERT_TRUE(trash.hasValue());
+        EXPECT_EQ(trash.value(), c.child ? top + "/.Trash-" + uid : mine);
+        EXPECT_EQ(trash.value().toStdString(),
+                  TrashRules::topDirectoryTrash(QFile::encodeName(top).toStdString(), ::getuid()).path());
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 TEST(TrashMove, RunsOffTheCallingThreadAndPassesResultsOn)

@@ -192,6 +192,32 @@ TEST(Workspace, ExecProgramNamesTheApplicationItRuns)
         {"env", std::nullopt},
         {"", std::nullopt},
         {"%U", std::nullopt},
+        // Words end at spaces, tabs and line feeds only, as GLib splits them; other Unicode
+        // spaces are part of the word.
+        {"my\u00a0app --x", QStringLiteral("my\u00a0app")},
+        {"tool\u2003mode %U", QStringLiteral("tool\u2003mode")},
+        {"tool\u200aextra", QStringLiteral("tool\u200aextra")},
+        {"a\vb c", QStringLiteral("a\vb")},
+        {"a\fb c", QStringLiteral("a\fb")},
+        {"\t tool\t%F", QStringLiteral("tool")},
+        {"\ntool\narg", QStringLiteral("tool")},
+        // Quoting the desktop-entry format leaves undefined, read as GLib reads it.
+        {"'/opt/My App/bin/my-app' --new", QStringLiteral("my-app")},
+        {"/opt/My\\ App/bin/my-app %U", QStringLiteral("my-app")},
+        {"my\\-app", QStringLiteral("my-app")},
+        {"\"/opt/x/a\\qb\" %U", QStringLiteral("a\\qb")},
+        {"\"/opt/x/a\\\"b\"", QStringLiteral("a\"b")},
+        {"/opt/\"x y\"/'z w'/tool", QStringLiteral("tool")},
+        {"'' tool", std::nullopt},
+        {"env '' tool", std::nullopt},
+        {"tool\\\nname", QStringLiteral("toolname")},
+        {"tool#1 %U", QStringLiteral("tool#1")},
+        {"#tool", std::nullopt},
+        {"# comment\ntool", QStringLiteral("tool")},
+        {"'tool", std::nullopt},
+        {"\"tool", std::nullopt},
+        {"tool \"arg", std::nullopt},
+        {"tool \\", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Workspace::execProgram(QString::fromUtf8(c.exec)), c.program) << c.exec;

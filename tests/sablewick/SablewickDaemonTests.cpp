@@ -793,14 +793,28 @@ TEST(SablewickTrashRules, DataFolderAndInfoText)
 {
     struct Case
     {
+        const char *home;
         const char *xdg;
         const char *folder;
     };
-    for (const Case &c :
-         {Case{"", ".local/share"}, Case{"/home/u/data", "data"}, Case{"/home/u/a/b/", "a/b"},
-          Case{"/elsewhere/data", ".local/share"}, Case{"/home/user2/data", ".local/share"},
-          Case{"/home/u/../x", ".local/share"}, Case{"relative", ".local/share"}, Case{"/home/u", ".local/share"}})
-        EXPECT_EQ(TrashRules::dataFolderBeneathHome("/home/u", c.xdg), c.folder) << c.xdg;
+    for (const Case &c : {
+             Case{"/home/u", "", ".local/share"},
+             Case{"/home/u", "/home/u/data", "data"},
+             Case{"/home/u", "/home/u/a/b/", "a/b"},
+             Case{"/home/u", "/elsewhere/data", ".local/share"},
+             Case{"/home/u", "/home/user2/data", ".local/share"},
+             Case{"/home/u", "/home/u/../x", ".local/share"},
+             Case{"/home/u", "relative", ".local/share"},
+             Case{"/home/u", "/home/u", ".local/share"},
+             // A home of "/" holds every absolute folder.
+             Case{"/", "/data", "data"},
+             Case{"//", "/var/lib/u/share/", "var/lib/u/share"},
+             Case{"/", "/", ".local/share"},
+             Case{"/", "//data", ".local/share"},
+             Case{"/", "/../data", ".local/share"},
+         })
+        EXPECT_EQ(TrashRules::dataFolderBeneathHome(c.home, c.xdg), c.folder) << c.home << " " << c.xdg;
+    EXPECT_EQ(TrashRules::homeTrash("/", "/data").path(), "/data/Trash");
     const std::string text = trashInfoText("/Applications/A b%\xe9.app", 0);
     EXPECT_TRUE(text.starts_with("[Trash Info]\nPath=/Applications/A%20b%25%E9.app\nDeletionDate=")) << text;
     for (const char *name : {"a", "名字", "caf\xe9"})

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -22,6 +23,60 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A new folder that a child running as nobody can reach: under the temporary folder when
+// others may search every folder from there up, else under /tmp. Empty when none can be made.
+std::string reachableTemporaryFolder()
+{
+    const auto everyoneReaches = [](std::string path) {
+        for (;;) {
+            struct stat info
+            { };
+            if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !(info.st_mode & S_IXOTH))
+                return false;
+            if (path == "/")
+                return true;
+            path = fs::path(path).parent_path().string();
+        }
+    };
+    std::error_code ignored;
+    std::string base = fs::temp_directory_path(ignored).string();
+    if (base.empty() || base.front() != '/' || !everyoneReaches(base))
+        base = "/tmp";
+    std::string pattern = base + "/trash-rules-XXXXXX";
+    if (!::mkdtemp(pattern.data()) || ::chmod(pattern.c_str(), 0755) != 0)
+        return {};
+    return pattern;
+}
+
+// What `body` answers in a child process running as nobody (uid and gid 65534, no groups)
+// when this process is root, else as this user; nothing when the child fails.
+std::optional<std::string> answerAsNobody(const std::function<std::string()> &body)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(2);
+        const std::string answer = body();
+        ::_exit(::write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 3);
+    }
+    ::close(ends[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; child > 0 && (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<size_t>(got));
+    ::close(ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return answer;
+}
 
 struct UserTrashTest : ::testing::Test
 {
@@ -200,6 +255,80 @@ TEST_F(UserTrashTest, TopDirectoryTrashes)
     fs::rename(top + "/.Trash-" + id, top + "/real");
     ASSERT_EQ(::symlink("real", (top + "/.Trash-" + id).c_str()), 0);
     EXPECT_EQ(UserTrash::open(account, {top, ".Trash-" + id, false, true}, records).index(), 1u);
+}
+
+// Where the user's folder in the shared ".Trash" holds a "files" or "info" that is not the
+// user's own real folder, the rule and the daemon both leave the shared folder for the user's
+// own Trash at the top, which the client readies then.
+TEST_F(UserTrashTest, ForeignFilesOrInfoInTheSharedFolderSendBothSidesToTheUsersOwnTrash)
+{
+    const uid_t uid = ::getuid();
+    const std::string id = std::to_string(uid);
+    struct Case
+    {
+        const char *state;
+        const char *child;
+        std::function<void(const std::string &path)> arrange;
+        bool needsRoot;
+    };
+    const auto link = [&](const std::string &path) {
+        fs::create_directories(path + "-real");
+        ASSERT_EQ(::symlink((path + "-real").c_str(), path.c_str()), 0);
+    };
+    const auto file = [](const std::string &path) { writeAll(path, ""); };
+    const auto foreign = [](const std::string &path) {
+        fs::create_directories(path);
+        ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    };
+    const Case cases[] = {
+        {"both the user's", nullptr, {}, false},        {"files a link", "files", link, false},
+        {"files a file", "files", file, false},         {"files another user's", "files", foreign, true},
+        {"info a link", "info", link, false},           {"info a file", "info", file, false},
+        {"info another user's", "info", foreign, true},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        const std::string top = folder.path() + "/top-" + std::to_string(index++);
+        const std::string mine = top + "/.Trash/" + id;
+        fs::create_directories(mine);
+        ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01777), 0);
+        fs::create_directories(top + "/.Trash-" + id + "/files");
+        for (const char *child : {"files", "info"}) {
+            if (c.child && std::string(c.child) == child)
+                c.arrange(mine + "/" + child);
+            else
+                fs::create_directories(mine + "/" + child);
+        }
+        const TrashRules::TrashFolder shared{top, ".Trash/" + id, true, true};
+        const TrashRules::TrashFolder chosen = c.child ? TrashRules::ownTopDirectoryTrash(top, uid) : shared;
+        EXPECT_EQ(TrashRules::topDirectoryTrash(top, uid), chosen);
+        // Handed the shared folder all the same (it changed after the rule looked), the daemon
+        // leaves it too.
+        const auto trash = open(shared);
+        EXPECT_EQ(trash ? trash->filesPath() : "", chosen.filesPath());
+    }
+}
+
+// Root searches any folder, so the case of an ordinary user is asked in a child running as
+// nobody (as this user when not root): the shared ".Trash" is sticky but the user may not
+// search it, so whether the name is taken cannot be seen, and the rule takes the user's own.
+TEST(TrashRules, ASharedFolderTheUserCannotSearchIsLeft)
+{
+    const std::string base = reachableTemporaryFolder();
+    ASSERT_FALSE(base.empty());
+    const std::string top = base + "/top";
+    ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((top + "/.Trash").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01000), 0);
+    const std::optional<std::string> answer =
+        answerAsNobody([&] { return TrashRules::topDirectoryTrash(top, ::getuid()).path(); });
+    ::chmod((top + "/.Trash").c_str(), 0700);
+    fs::remove_all(base);
+    const uid_t asked = ::geteuid() == 0 ? 65534 : ::getuid();
+    EXPECT_EQ(answer, top + "/.Trash-" + std::to_string(asked));
 }
 
 // The rule both sides decide the top-directory Trash by: the shared folder only where it is a
