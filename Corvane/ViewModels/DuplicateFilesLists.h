@@ -10,8 +10,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The lists that DuplicateFilesModel shows; only the model fills them. Identifiers travel as
-// text (QUuid without braces).
+// The lists of DuplicateFilesModel's result: the model fills its own, and the page's presenter
+// keeps copies that follow them at its updates. Identifiers travel as text (QUuid without
+// braces).
 
 // One copy of a group and whether it is chosen.
 struct DuplicateCopyRow

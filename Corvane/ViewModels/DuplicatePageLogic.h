@@ -20,6 +20,8 @@ struct ScanRow
     QString buttonTitle; // localized; empty while scanning (the row shows the cancel button)
     bool scanning = false;
     bool canStart = false;
+
+    bool operator==(const ScanRow &) const = default;
 };
 ScanRow scanRow(Phase phase, qsizetype rootCount);
 
@@ -34,6 +36,8 @@ struct StateCard
     QString symbol;
     QString description; // localized
     bool showsProgress = false;
+
+    bool operator==(const StateCard &) const = default;
 };
 StateCard stateCard(Phase phase);
 
@@ -46,6 +50,8 @@ struct SelectionBar
     bool clearEnabled = false;
     QString cleanTitle; // localized
     bool cleanEnabled = false;
+
+    bool operator==(const SelectionBar &) const = default;
 };
 SelectionBar selectionBar(qsizetype selectedCount, qint64 selectedBytes, bool hasItems, bool hasSelection,
                           bool isCleaning);

@@ -26,7 +26,8 @@ DuplicatePage::Phase phaseOf(DuplicateFilesModel::Phase phase)
 
 } // namespace
 
-DuplicatePagePresenter::DuplicatePagePresenter(QObject *parent) : QObject(parent)
+DuplicatePagePresenter::DuplicatePagePresenter(QObject *parent)
+    : QObject(parent), m_groups(new DuplicateGroupListModel(this)), m_protectedGroups(new DuplicateGroupListModel(this))
 {
     refresh();
 }
@@ -83,25 +84,33 @@ void DuplicatePagePresenter::refresh()
     const DuplicateFilesModel *model = m_model;
     const Phase phase = model ? phaseOf(model->phase()) : Phase::idle;
     const bool hasItems = model && model->itemCount() > 0;
-    m_roots = m_settings ? m_settings->duplicateRoots() : QStringList();
-    m_scan = scanRow(phase, m_roots.size());
-    m_area = DuplicatePage::resultArea(phase, hasItems);
-    m_card = stateCard(phase);
-    m_failureText = phase == Phase::failed ? model->phaseMessage() : QString();
-    m_groupCount = model ? model->groupCount() : 0;
+    Published next;
+    next.roots = m_settings ? m_settings->duplicateRoots() : QStringList();
+    next.scan = scanRow(phase, next.roots.size());
+    next.area = DuplicatePage::resultArea(phase, hasItems);
+    next.card = stateCard(phase);
+    next.failureText = phase == Phase::failed ? model->phaseMessage() : QString();
+    next.groupCount = model ? model->groupCount() : 0;
     const qint64 total = model ? model->totalBytes() : 0;
-    m_totalBytesText = formatByteCount(total > 0 ? quint64(total) : 0);
-    m_isCleaning = model && model->isCleaning();
-    m_bar = selectionBar(model ? model->selectedCount() : 0, model ? model->selectedBytes() : 0, hasItems,
-                         model && model->hasSelection(), m_isCleaning);
-    m_protectedCount = model ? model->protectedCount() : 0;
-    m_message = model ? model->lastMessage() : std::nullopt;
-    emit changed();
+    next.totalBytesText = formatByteCount(total > 0 ? quint64(total) : 0);
+    next.isCleaning = model && model->isCleaning();
+    next.bar = selectionBar(model ? model->selectedCount() : 0, model ? model->selectedBytes() : 0, hasItems,
+                            model && model->hasSelection(), next.isCleaning);
+    next.protectedCount = model ? model->protectedCount() : 0;
+    next.message = model ? model->lastMessage() : std::nullopt;
+
+    const bool same = next == m_published;
+    m_published = std::move(next);
+    const QSet<QUuid> selection = model ? model->selection() : QSet<QUuid>();
+    m_groups->setGroups(model ? model->groupModel()->groups() : QList<DuplicateGroup>(), selection);
+    m_protectedGroups->setGroups(model ? model->protectedGroupModel()->groups() : QList<DuplicateGroup>(), selection);
+    if (!same)
+        emit changed();
 }
 
 QString DuplicatePagePresenter::resultArea() const
 {
-    switch (m_area) {
+    switch (m_published.area) {
     case DuplicatePage::ResultArea::groupList:
         return QStringLiteral("groupList");
     case DuplicatePage::ResultArea::failure:
@@ -114,8 +123,10 @@ QString DuplicatePagePresenter::resultArea() const
 
 void DuplicatePagePresenter::addFolders(const QStringList &chosen)
 {
-    if (m_settings)
-        m_settings->setDuplicateRoots(DuplicatePage::addingFolders(m_settings->duplicateRoots(), chosen));
+    if (!m_settings)
+        return;
+    m_settings->setDuplicateRoots(DuplicatePage::addingFolders(m_settings->duplicateRoots(), chosen));
+    refresh();
 }
 
 void DuplicatePagePresenter::removeFolder(const QString &path)
@@ -126,6 +137,7 @@ void DuplicatePagePresenter::removeFolder(const QString &path)
     // The groups found in that folder are no longer asked for.
     if (m_model)
         m_model->keepWithinRoots(m_settings->duplicateRoots());
+    refresh();
 }
 
 void DuplicatePagePresenter::startScan()
@@ -133,42 +145,55 @@ void DuplicatePagePresenter::startScan()
     if (!m_model || !m_settings)
         return;
     m_model->scan(m_settings->duplicateRoots());
+    refresh();
 }
 
 void DuplicatePagePresenter::cancelScan()
 {
-    if (m_model)
-        m_model->cancelScan();
+    if (!m_model)
+        return;
+    m_model->cancelScan();
+    refresh();
 }
 
 void DuplicatePagePresenter::toggle(const QString &id)
 {
-    if (m_model)
-        m_model->toggle(id);
+    if (!m_model)
+        return;
+    m_model->toggle(id);
+    refresh();
 }
 
 void DuplicatePagePresenter::selectAll()
 {
-    if (m_model)
-        m_model->selectAll();
+    if (!m_model)
+        return;
+    m_model->selectAll();
+    refresh();
 }
 
 void DuplicatePagePresenter::clearSelection()
 {
-    if (m_model)
-        m_model->clearSelection();
+    if (!m_model)
+        return;
+    m_model->clearSelection();
+    refresh();
 }
 
 void DuplicatePagePresenter::cleanSelected()
 {
-    if (m_model)
-        m_model->cleanSelected();
+    if (!m_model)
+        return;
+    m_model->cleanSelected();
+    refresh();
 }
 
 void DuplicatePagePresenter::cleanProtected(const QStringList &ids)
 {
-    if (m_model)
-        m_model->cleanProtected(ids);
+    if (!m_model)
+        return;
+    m_model->cleanProtected(ids);
+    refresh();
 }
 
 QVariantList DuplicatePagePresenter::protectedSnapshot() const

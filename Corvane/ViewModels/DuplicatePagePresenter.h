@@ -14,9 +14,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // What the duplicates page shows, worked out from the duplicate-files model and the settings
-// (one update per event-loop turn): the scan row, the state card, the statistics, the lists
-// and the selection bar; and everything the page asks: the compare-folder list, the search,
-// the choice and the cleans.
+// (one update per event-loop turn, from one reading of both): the scan row, the state card,
+// the statistics, the lists and the selection bar; and everything the page asks: the
+// compare-folder list, the search, the choice and the cleans, whose outcome publishes at once.
 class DuplicatePagePresenter : public QObject
 {
     Q_OBJECT
@@ -70,37 +70,38 @@ public:
     AppSettings *settings() const { return m_settings; }
     void setSettings(AppSettings *settings);
 
-    QString scanSymbol() const { return m_scan.symbol; }
-    QString scanTitle() const { return m_scan.title; }
-    QString scanSubtitle() const { return m_scan.subtitle; }
-    QString scanButtonTitle() const { return m_scan.buttonTitle; }
-    bool isScanning() const { return m_scan.scanning; }
-    bool canStartScan() const { return m_scan.canStart; }
+    QString scanSymbol() const { return m_published.scan.symbol; }
+    QString scanTitle() const { return m_published.scan.title; }
+    QString scanSubtitle() const { return m_published.scan.subtitle; }
+    QString scanButtonTitle() const { return m_published.scan.buttonTitle; }
+    bool isScanning() const { return m_published.scan.scanning; }
+    bool canStartScan() const { return m_published.scan.canStart; }
 
     QString resultArea() const;
-    QString stateLabel() const { return m_card.label; }
-    QString stateSymbol() const { return m_card.symbol; }
-    QString stateDescription() const { return m_card.description; }
-    bool stateShowsProgress() const { return m_card.showsProgress; }
-    QString failureText() const { return m_failureText; }
+    QString stateLabel() const { return m_published.card.label; }
+    QString stateSymbol() const { return m_published.card.symbol; }
+    QString stateDescription() const { return m_published.card.description; }
+    bool stateShowsProgress() const { return m_published.card.showsProgress; }
+    QString failureText() const { return m_published.failureText; }
 
-    QStringList roots() const { return m_roots; }
-    int rootCount() const { return int(m_roots.size()); }
-    int groupCount() const { return m_groupCount; }
-    QString totalBytesText() const { return m_totalBytesText; }
-    DuplicateGroupListModel *groups() const { return m_model ? m_model->groupModel() : nullptr; }
-    DuplicateGroupListModel *protectedGroups() const { return m_model ? m_model->protectedGroupModel() : nullptr; }
-    bool hasProtected() const { return m_protectedCount > 0; }
-    bool isCleaning() const { return m_isCleaning; }
-    bool hasMessage() const { return m_message.has_value(); }
-    QString message() const { return m_message.value_or(QString()); }
+    QStringList roots() const { return m_published.roots; }
+    int rootCount() const { return int(m_published.roots.size()); }
+    int groupCount() const { return m_published.groupCount; }
+    QString totalBytesText() const { return m_published.totalBytesText; }
+    // The presenter's copies of the model's lists, moved along in each update.
+    DuplicateGroupListModel *groups() const { return m_model ? m_groups : nullptr; }
+    DuplicateGroupListModel *protectedGroups() const { return m_model ? m_protectedGroups : nullptr; }
+    bool hasProtected() const { return m_published.protectedCount > 0; }
+    bool isCleaning() const { return m_published.isCleaning; }
+    bool hasMessage() const { return m_published.message.has_value(); }
+    QString message() const { return m_published.message.value_or(QString()); }
 
-    QString selectionSummary() const { return m_bar.summary; }
-    QString selectionBytes() const { return m_bar.bytes; }
-    bool selectAllEnabled() const { return m_bar.selectAllEnabled; }
-    bool clearSelectionEnabled() const { return m_bar.clearEnabled; }
-    QString cleanTitle() const { return m_bar.cleanTitle; }
-    bool cleanEnabled() const { return m_bar.cleanEnabled; }
+    QString selectionSummary() const { return m_published.bar.summary; }
+    QString selectionBytes() const { return m_published.bar.bytes; }
+    bool selectAllEnabled() const { return m_published.bar.selectAllEnabled; }
+    bool clearSelectionEnabled() const { return m_published.bar.clearEnabled; }
+    QString cleanTitle() const { return m_published.bar.cleanTitle; }
+    bool cleanEnabled() const { return m_published.bar.cleanEnabled; }
 
     // Appends the chosen folders that are not listed yet and stores the list (also when
     // nothing was new).
@@ -147,16 +148,26 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     QMetaObject::Connection m_settingsConnection;
 
-    DuplicatePage::ScanRow m_scan;
-    DuplicatePage::ResultArea m_area = DuplicatePage::ResultArea::stateCard;
-    DuplicatePage::StateCard m_card;
-    DuplicatePage::SelectionBar m_bar;
-    QString m_failureText;
-    QStringList m_roots;
-    int m_groupCount = 0;
-    QString m_totalBytesText;
-    int m_protectedCount = 0;
-    bool m_isCleaning = false;
-    std::optional<QString> m_message;
+    // Everything the page reads, worked out in one update from one reading of the model and
+    // the settings.
+    struct Published
+    {
+        DuplicatePage::ScanRow scan;
+        DuplicatePage::ResultArea area = DuplicatePage::ResultArea::stateCard;
+        DuplicatePage::StateCard card;
+        DuplicatePage::SelectionBar bar;
+        QString failureText;
+        QStringList roots;
+        int groupCount = 0;
+        QString totalBytesText;
+        int protectedCount = 0;
+        bool isCleaning = false;
+        std::optional<QString> message;
+
+        bool operator==(const Published &) const = default;
+    };
+    Published m_published;
+    DuplicateGroupListModel *m_groups;
+    DuplicateGroupListModel *m_protectedGroups;
     OncePerTurn m_turn{this, [this] { refresh(); }};
 };

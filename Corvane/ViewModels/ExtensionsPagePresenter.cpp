@@ -103,9 +103,11 @@ void ExtensionsPagePresenter::modelChangedState()
 void ExtensionsPagePresenter::publish()
 {
     QList<ExtensionListRow> rows;
-    if (m_model) {
-        const bool busy = m_model->isScanning() || m_model->isWorking();
-        for (const ExtensionGroup &group : AppExtensions::groups(m_model->filteredItems())) {
+    Published next;
+    if (const ExtensionsModel *model = m_model) {
+        const bool busy = model->isScanning() || model->isWorking();
+        const QList<AppExtension> filtered = model->filteredItems();
+        for (const ExtensionGroup &group : AppExtensions::groups(filtered)) {
             ExtensionListRow header;
             header.isGroup = true;
             header.purpose = group.purpose;
@@ -125,24 +127,40 @@ void ExtensionsPagePresenter::publish()
                 rows.append(row);
             }
         }
+
+        const auto &items = model->items();
+        if (!items.isEmpty())
+            next.listState = QStringLiteral("list");
+        else if (model->isScanning())
+            next.listState = QStringLiteral("loading");
+        if (model->toolMissing())
+            next.emptyReason =
+                formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，也没有 pluginkit，没有可列出的扩展。"),
+                           {model->missing().join(lookup("、"))});
+        next.query = model->query();
+        next.matchText = QStringLiteral("%1/%2").arg(filtered.size()).arg(items.size());
+        next.matchAccessibleText =
+            formatText(lookup("匹配 %lld 个，共 %lld 个"), {qint64(filtered.size()), qint64(items.size())});
+        next.hasMatches = !filtered.isEmpty();
+        const qint64 enabled =
+            std::count_if(items.cbegin(), items.cend(), [](const AppExtension &e) { return e.enabled; });
+        next.countText = formatText(lookup("%lld 个扩展 · %lld 个已启用"), {qint64(items.size()), enabled});
+        next.isScanning = model->isScanning();
+        next.switchesEnabled = !busy;
+        if (model->note()) {
+            // The empty card already says that nothing was found.
+            next.showsNote = !(next.listState == QLatin1String("empty")
+                               && *model->note() == QString::fromUtf8(ExtensionsModel::emptyListingNote));
+            next.noteText = localizedText(*model->note());
+        }
+        next.showsUserExtensionsOff = model->userExtensionsDisabled();
     }
+
+    const bool same = next == m_published;
+    m_published = std::move(next);
     m_rows->setRecords(rows);
-    emit changed();
-}
-
-QString ExtensionsPagePresenter::listState() const
-{
-    if (!m_model || m_model->items().isEmpty())
-        return m_model && m_model->isScanning() ? QStringLiteral("loading") : QStringLiteral("empty");
-    return QStringLiteral("list");
-}
-
-QString ExtensionsPagePresenter::emptyReason() const
-{
-    if (!m_model || !m_model->toolMissing())
-        return {};
-    return formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，也没有 pluginkit，没有可列出的扩展。"),
-                      {m_model->missing().join(lookup("、"))});
+    if (!same)
+        emit changed();
 }
 
 QString ExtensionsPagePresenter::shellSourceText() const
@@ -170,53 +188,12 @@ void ExtensionsPagePresenter::setQuery(const QString &query)
     publish();
 }
 
-QString ExtensionsPagePresenter::matchText() const
-{
-    if (!m_model)
-        return {};
-    return QStringLiteral("%1/%2").arg(m_model->filteredItems().size()).arg(m_model->items().size());
-}
-
-QString ExtensionsPagePresenter::matchAccessibleText() const
-{
-    if (!m_model)
-        return {};
-    return formatText(lookup("匹配 %lld 个，共 %lld 个"),
-                      {qint64(m_model->filteredItems().size()), qint64(m_model->items().size())});
-}
-
-bool ExtensionsPagePresenter::hasMatches() const
-{
-    return m_model && !m_model->filteredItems().isEmpty();
-}
-
-QString ExtensionsPagePresenter::countText() const
-{
-    if (!m_model)
-        return {};
-    const auto &items = m_model->items();
-    const qint64 enabled = std::count_if(items.cbegin(), items.cend(), [](const AppExtension &e) { return e.enabled; });
-    return formatText(lookup("%lld 个扩展 · %lld 个已启用"), {qint64(items.size()), enabled});
-}
-
-bool ExtensionsPagePresenter::showsNote() const
-{
-    if (!m_model || !m_model->note())
-        return false;
-    // The empty card already says that nothing was found.
-    return !(listState() == QLatin1String("empty")
-             && *m_model->note() == QString::fromUtf8(ExtensionsModel::emptyListingNote));
-}
-
-QString ExtensionsPagePresenter::noteText() const
-{
-    return m_model && m_model->note() ? localizedText(*m_model->note()) : QString();
-}
-
 void ExtensionsPagePresenter::appear()
 {
-    if (m_model)
-        m_model->scan();
+    if (!m_model)
+        return;
+    m_model->scan();
+    publish();
 }
 
 void ExtensionsPagePresenter::toggleGroup(const QString &purpose)

@@ -52,7 +52,9 @@ struct ExtensionListRow
 // What the extensions page shows, worked out from its model: the block in view (loading
 // card, empty card, list), the search row with its counter, the counts, the note, and the
 // rows of the open groups. Holds the page's own state: collapsed purposes, extensions with
-// their details open, and the extension whose switch was asked for.
+// their details open, and the extension whose switch was asked for. The model's changes are
+// gathered into one update per event-loop turn, which works out the rows and every value the
+// page reads from one reading of the model; what the page asks for publishes at once.
 class ExtensionsPagePresenter : public QObject
 {
     Q_OBJECT
@@ -87,21 +89,21 @@ public:
     RecordListModel *rows() const { return m_rows; }
     const QList<ExtensionListRow> &rowRecords() const { return m_rows->records(); }
 
-    QString listState() const;
-    QString emptyReason() const;
-    QString query() const { return m_model ? m_model->query() : QString(); }
+    QString listState() const { return m_published.listState; }
+    QString emptyReason() const { return m_published.emptyReason; }
+    QString query() const { return m_published.query; }
     void setQuery(const QString &query);
-    bool showsMatchCounter() const { return !query().isEmpty(); }
-    QString matchText() const;
-    QString matchAccessibleText() const;
-    bool hasMatches() const;
-    QString countText() const;
-    bool isScanning() const { return m_model && m_model->isScanning(); }
-    bool switchesEnabled() const { return m_model && !m_model->isScanning() && !m_model->isWorking(); }
-    bool showsNote() const;
-    QString noteText() const;
+    bool showsMatchCounter() const { return !m_published.query.isEmpty(); }
+    QString matchText() const { return m_published.matchText; }
+    QString matchAccessibleText() const { return m_published.matchAccessibleText; }
+    bool hasMatches() const { return m_published.hasMatches; }
+    QString countText() const { return m_published.countText; }
+    bool isScanning() const { return m_published.isScanning; }
+    bool switchesEnabled() const { return m_published.switchesEnabled; }
+    bool showsNote() const { return m_published.showsNote; }
+    QString noteText() const { return m_published.noteText; }
     QString shellSourceText() const;
-    bool showsUserExtensionsOff() const { return m_model && m_model->userExtensionsDisabled(); }
+    bool showsUserExtensionsOff() const { return m_published.showsUserExtensionsOff; }
     QString userExtensionsOffText() const;
 
     // Lists when the page is shown.
@@ -117,11 +119,31 @@ signals:
     void changed();
 
 private:
+    // Everything the page reads of the model, worked out in one update from one reading.
+    struct Published
+    {
+        QString listState = QStringLiteral("empty");
+        QString emptyReason;
+        QString query;
+        QString matchText;
+        QString matchAccessibleText;
+        bool hasMatches = false;
+        QString countText;
+        bool isScanning = false;
+        bool switchesEnabled = false;
+        bool showsNote = false;
+        QString noteText;
+        bool showsUserExtensionsOff = false;
+
+        bool operator==(const Published &) const = default;
+    };
+
     void modelChangedState();
     void publish();
 
     QPointer<ExtensionsModel> m_model;
     RecordList<ExtensionListRow, QString> *m_rows;
+    Published m_published;
     QSet<ExtensionPurpose> m_collapsed;
     QSet<QString> m_expanded;
     std::optional<QString> m_pending;

@@ -111,6 +111,10 @@ QList<Item> MailAttachmentsPagePresenter::filteredItems() const
 void MailAttachmentsPagePresenter::update()
 {
     QList<Row> rows;
+    Published next;
+    next.filter = m_filter;
+    next.cleanTitle = localizedText(QStringLiteral("移入废纸篓"));
+    qint64 filteredBytes = 0;
     const QLocale locale = displayLocale();
     const QString datePattern =
         locale.language() == QLocale::Chinese ? QStringLiteral("M月d日 HH:mm") : QStringLiteral("MMM d, h:mm AP");
@@ -127,65 +131,34 @@ void MailAttachmentsPagePresenter::update()
         row.sizeText = formatByteCount(quint64(item.bytes));
         row.selected = m_model->selection().contains(item.id);
         rows.append(row);
+        filteredBytes = saturatingAdd(filteredBytes, item.bytes);
     }
-    m_rows->setRecords(rows);
-    emit changed();
-}
-
-bool MailAttachmentsPagePresenter::showsScanning() const
-{
-    return m_model && m_model->isScanning() && m_model->items().isEmpty();
-}
-
-bool MailAttachmentsPagePresenter::showsList() const
-{
-    return m_model && !m_model->items().isEmpty();
-}
-
-bool MailAttachmentsPagePresenter::showsEmpty() const
-{
-    return !showsScanning() && !showsList();
-}
-
-QString MailAttachmentsPagePresenter::countText() const
-{
-    return formatText(localizedText(QStringLiteral("%lld 个附件")), {qint64(m_rows->records().size())});
-}
-
-QString MailAttachmentsPagePresenter::summaryText() const
-{
-    return formatText(localizedText(QStringLiteral("筛选后 · 合计 %@ · 全部 %lld 个")),
-                      {formatByteCount(quint64(sumOf(filteredItems()))),
-                       qint64(m_model ? m_model->items().size() : 0)});
-}
-
-QString MailAttachmentsPagePresenter::selectionText() const
-{
     const QList<Item> chosen = m_model ? m_model->selectedItems() : QList<Item>();
-    return formatText(localizedText(QStringLiteral("已选 %lld 个 · %@")),
-                      {qint64(chosen.size()), formatByteCount(quint64(sumOf(chosen)))});
-}
+    const qint64 allCount = m_model ? m_model->items().size() : 0;
+    next.showsScanning = m_model && m_model->isScanning() && allCount == 0;
+    next.showsList = allCount > 0;
+    next.permissionLimited = m_model && m_model->permissionLimited();
+    next.countText = formatText(localizedText(QStringLiteral("%lld 个附件")), {qint64(rows.size())});
+    next.summaryText = formatText(localizedText(QStringLiteral("筛选后 · 合计 %@ · 全部 %lld 个")),
+                                  {formatByteCount(quint64(filteredBytes)), allCount});
+    next.selectAllEnabled = !rows.isEmpty();
+    next.selectNoneEnabled = m_model && !m_model->selection().isEmpty();
+    next.selectionText = formatText(localizedText(QStringLiteral("已选 %lld 个 · %@")),
+                                    {qint64(chosen.size()), formatByteCount(quint64(sumOf(chosen)))});
+    next.isCleaning = m_model && m_model->isCleaning();
+    if (next.isCleaning)
+        next.cleanTitle = localizedText(QStringLiteral("处理中…"));
+    next.cleanEnabled = m_model && !next.isCleaning && !chosen.isEmpty();
+    if (m_model && m_model->cleanTotal() > 0)
+        next.cleanProgress = double(m_model->cleanDone()) / double(m_model->cleanTotal());
+    next.lastMessage = m_model ? m_model->lastMessage().value_or(QString()) : QString();
+    next.lastMessageIsWarning = m_model && m_model->lastMessageIsWarning();
 
-QString MailAttachmentsPagePresenter::cleanTitle() const
-{
-    return isCleaning() ? localizedText(QStringLiteral("处理中…")) : localizedText(QStringLiteral("移入废纸篓"));
-}
-
-bool MailAttachmentsPagePresenter::cleanEnabled() const
-{
-    return m_model && !m_model->isCleaning() && !m_model->selectedItems().isEmpty();
-}
-
-double MailAttachmentsPagePresenter::cleanProgress() const
-{
-    if (!m_model || m_model->cleanTotal() <= 0)
-        return 0;
-    return double(m_model->cleanDone()) / double(m_model->cleanTotal());
-}
-
-QString MailAttachmentsPagePresenter::lastMessage() const
-{
-    return m_model ? m_model->lastMessage().value_or(QString()) : QString();
+    const bool same = next == m_published;
+    m_published = std::move(next);
+    m_rows->setRecords(rows);
+    if (!same)
+        emit changed();
 }
 
 QVariantMap MailAttachmentsPagePresenter::preview() const
@@ -203,14 +176,18 @@ QVariantMap MailAttachmentsPagePresenter::preview() const
 
 void MailAttachmentsPagePresenter::appear()
 {
-    if (m_model)
-        m_model->scan();
+    if (!m_model)
+        return;
+    m_model->scan();
+    update();
 }
 
 void MailAttachmentsPagePresenter::toggle(const QString &id)
 {
-    if (m_model)
-        m_model->toggleSelection(QUuid::fromString(id));
+    if (!m_model)
+        return;
+    m_model->toggleSelection(QUuid::fromString(id));
+    update();
 }
 
 void MailAttachmentsPagePresenter::selectAll()
@@ -221,12 +198,15 @@ void MailAttachmentsPagePresenter::selectAll()
     for (const Item &item : filteredItems())
         ids.insert(item.id);
     m_model->setSelection(ids);
+    update();
 }
 
 void MailAttachmentsPagePresenter::selectNone()
 {
-    if (m_model)
-        m_model->setSelection({});
+    if (!m_model)
+        return;
+    m_model->setSelection({});
+    update();
 }
 
 void MailAttachmentsPagePresenter::showPreview(const QString &id)

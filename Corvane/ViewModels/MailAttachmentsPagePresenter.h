@@ -44,7 +44,9 @@ struct MailAttachmentRow
 // toolbar's counts, the filtered rows, the action bar, the result line, the preview of one
 // attachment and the two confirmations; and everything the page asks of the model. Finished
 // cleans go to the shared history. The model's changes are gathered into one update per
-// event-loop turn.
+// event-loop turn, which works out every value the page reads from one reading of the model;
+// the getters return what it stored. What the page asks for publishes at once, its own
+// choices (the filter, the preview, the confirmations) too.
 class MailAttachmentsPagePresenter : public QObject
 {
     Q_OBJECT
@@ -85,26 +87,26 @@ public:
     CleanController *cleanController() const;
     void setCleanController(CleanController *controller);
     RecordListModel *rows() const { return m_rows; }
-    int filter() const { return int(m_filter); }
+    int filter() const { return int(m_published.filter); }
     void setFilter(int filter);
     QStringList filterTitles() const;
     void setTimeZone(const QTimeZone &zone);
 
-    bool showsScanning() const;
-    bool showsList() const;
-    bool showsEmpty() const;
-    bool permissionLimited() const { return m_model && m_model->permissionLimited(); }
-    QString countText() const;
-    QString summaryText() const;
-    bool selectAllEnabled() const { return !m_rows->records().isEmpty(); }
-    bool selectNoneEnabled() const { return m_model && !m_model->selection().isEmpty(); }
-    QString selectionText() const;
-    QString cleanTitle() const;
-    bool cleanEnabled() const;
-    bool isCleaning() const { return m_model && m_model->isCleaning(); }
-    double cleanProgress() const;
-    QString lastMessage() const;
-    bool lastMessageIsWarning() const { return m_model && m_model->lastMessageIsWarning(); }
+    bool showsScanning() const { return m_published.showsScanning; }
+    bool showsList() const { return m_published.showsList; }
+    bool showsEmpty() const { return !m_published.showsScanning && !m_published.showsList; }
+    bool permissionLimited() const { return m_published.permissionLimited; }
+    QString countText() const { return m_published.countText; }
+    QString summaryText() const { return m_published.summaryText; }
+    bool selectAllEnabled() const { return m_published.selectAllEnabled; }
+    bool selectNoneEnabled() const { return m_published.selectNoneEnabled; }
+    QString selectionText() const { return m_published.selectionText; }
+    QString cleanTitle() const { return m_published.cleanTitle; }
+    bool cleanEnabled() const { return m_published.cleanEnabled; }
+    bool isCleaning() const { return m_published.isCleaning; }
+    double cleanProgress() const { return m_published.cleanProgress; }
+    QString lastMessage() const { return m_published.lastMessage; }
+    bool lastMessageIsWarning() const { return m_published.lastMessageIsWarning; }
 
     bool previewing() const { return m_preview.has_value(); }
     // {path, name, folder, kindTitle, sizeText} of the previewed attachment.
@@ -134,6 +136,28 @@ signals:
     void pageStateChanged();
 
 private:
+    // Everything the page reads of the model, worked out in one update from one reading.
+    struct Published
+    {
+        MailAttachmentKind filter = MailAttachmentKind::all; // the page's choice the rows follow
+        bool showsScanning = false;
+        bool showsList = false;
+        bool permissionLimited = false;
+        QString countText;
+        QString summaryText;
+        bool selectAllEnabled = false;
+        bool selectNoneEnabled = false;
+        QString selectionText;
+        QString cleanTitle;
+        bool cleanEnabled = false;
+        bool isCleaning = false;
+        double cleanProgress = 0;
+        QString lastMessage;
+        bool lastMessageIsWarning = false;
+
+        bool operator==(const Published &) const = default;
+    };
+
     void update();
     void clean(const QList<MailAttachmentsModel::Item> &items);
     QList<MailAttachmentsModel::Item> filteredItems() const;
@@ -142,6 +166,7 @@ private:
     QPointer<CleanController> m_cleanController;
     QMetaObject::Connection m_connection;
     RecordList<MailAttachmentRow, QUuid> *m_rows;
+    Published m_published;
     MailAttachmentKind m_filter = MailAttachmentKind::all;
     std::optional<MailAttachmentsModel::Item> m_preview;
     bool m_confirmingClean = false;

@@ -51,7 +51,7 @@ void MonitorPagePresenter::setMonitor(MonitorModel *monitor)
     m_connections.clear();
     m_monitor = monitor;
     if (monitor) {
-        const auto touched = [this] { scheduleChanged(); };
+        const auto touched = [this] { m_turn.schedule(); };
         m_connections = {
             connect(monitor, &MonitorModel::storageChanged, this, touched),
             connect(monitor, &MonitorModel::memoryChanged, this, touched),
@@ -66,18 +66,22 @@ void MonitorPagePresenter::setMonitor(MonitorModel *monitor)
         };
     }
     emit monitorChanged();
-    emit changed();
+    update();
 }
 
 void MonitorPagePresenter::appear()
 {
-    if (m_monitor)
-        m_monitor->start();
+    if (!m_monitor)
+        return;
+    m_monitor->start();
+    // The first readings show with the page.
+    update();
 }
 
-void MonitorPagePresenter::scheduleChanged()
+void MonitorPagePresenter::setProcessorCount(int count)
 {
-    m_turn.schedule();
+    m_processorCount = count;
+    update();
 }
 
 double MonitorPagePresenter::usedShare(qint64 total, qint64 available)
@@ -119,171 +123,73 @@ QString MonitorPagePresenter::storageStatus(const VolumeInfo &volume)
     return storageAlert(volume) ? QStringLiteral("ALERT") : QStringLiteral("NOMINAL");
 }
 
-QString MonitorPagePresenter::storageAvailableText() const
+void MonitorPagePresenter::update()
 {
-    return byteText(m_monitor ? m_monitor->storageAvailable() : 0);
-}
+    const MonitorModel *monitor = m_monitor;
+    const VolumeInfo storage = monitor ? monitor->storage() : VolumeInfo{};
+    const qint64 memoryTotal = monitor ? monitor->memoryTotal() : 0;
+    const qint64 memoryAvailable = monitor ? monitor->memoryAvailable() : 0;
+    const std::optional<double> idle = monitor ? monitor->cpuIdle() : std::nullopt;
+    const std::optional<double> watts = monitor ? monitor->powerDraw() : std::nullopt;
+    const VPNMetrics vpn = monitor ? monitor->vpn() : VPNMetrics{};
+    const MonitorModel::PowerSource source = powerSourceOf(monitor);
+    const int processors = m_processorCount > 0 ? m_processorCount : QThread::idealThreadCount();
 
-QString MonitorPagePresenter::storageTotalText() const
-{
-    return formatText(localizedText(QStringLiteral("可用 · 共 %@")),
-                      {byteText(m_monitor ? m_monitor->storageTotal() : 0)});
-}
+    Published p;
+    p.storageAvailableText = byteText(monitor ? monitor->storageAvailable() : 0);
+    p.storageTotalText =
+        formatText(localizedText(QStringLiteral("可用 · 共 %@")), {byteText(monitor ? monitor->storageTotal() : 0)});
+    p.storageFraction = storage.usedShare();
+    p.storageAlert = monitor && storageAlert(storage);
+    p.storageStatus = storageStatus(storage);
 
-double MonitorPagePresenter::storageFraction() const
-{
-    return m_monitor ? m_monitor->storage().usedShare() : 0;
-}
+    p.memoryAvailableText = memoryText(memoryAvailable);
+    p.memoryTotalText = formatText(localizedText(QStringLiteral("可用 · 共 %@")), {memoryText(memoryTotal)});
+    p.memoryFraction = monitor ? usedShare(memoryTotal, memoryAvailable) : 0;
+    p.memoryStatus = monitor && monitor->lastUpdated() ? live : syncing;
 
-bool MonitorPagePresenter::storageAlert() const
-{
-    return m_monitor && storageAlert(m_monitor->storage());
-}
+    p.cpuLoadText = cpuLoadText(idle);
+    p.temperatureText = temperatureText(monitor ? monitor->cpuTemperature() : std::nullopt);
+    p.cpuCoresText = formatText(localizedText(QStringLiteral("%lld 核 · 基于两次采样差值")), {qint64(processors)});
+    p.cpuFraction = idle ? std::clamp(1.0 - *idle, 0.0, 1.0) : 0.0;
+    p.cpuStatus = idle ? live : syncing;
 
-QString MonitorPagePresenter::storageStatus() const
-{
-    return storageStatus(m_monitor ? m_monitor->storage() : VolumeInfo{});
-}
+    p.downloadText = QStringLiteral("↓ ") + byteRateString(monitor ? monitor->downloadRate() : 0);
+    p.uploadText = QStringLiteral("↑ ") + byteRateString(monitor ? monitor->uploadRate() : 0);
+    p.networkStatus = monitor && monitor->networkAvailable() ? live : unavailable;
 
-QString MonitorPagePresenter::memoryAvailableText() const
-{
-    return memoryText(m_monitor ? m_monitor->memoryAvailable() : 0);
-}
-
-QString MonitorPagePresenter::memoryTotalText() const
-{
-    return formatText(localizedText(QStringLiteral("可用 · 共 %@")),
-                      {memoryText(m_monitor ? m_monitor->memoryTotal() : 0)});
-}
-
-double MonitorPagePresenter::memoryFraction() const
-{
-    return m_monitor ? usedShare(m_monitor->memoryTotal(), m_monitor->memoryAvailable()) : 0;
-}
-
-QString MonitorPagePresenter::memoryStatus() const
-{
-    return m_monitor && m_monitor->lastUpdated() ? live : syncing;
-}
-
-QString MonitorPagePresenter::cpuLoadText() const
-{
-    return cpuLoadText(m_monitor ? m_monitor->cpuIdle() : std::nullopt);
-}
-
-QString MonitorPagePresenter::temperatureText() const
-{
-    return temperatureText(m_monitor ? m_monitor->cpuTemperature() : std::nullopt);
-}
-
-QString MonitorPagePresenter::cpuCoresText() const
-{
-    const int count = m_processorCount > 0 ? m_processorCount : QThread::idealThreadCount();
-    return formatText(localizedText(QStringLiteral("%lld 核 · 基于两次采样差值")), {qint64(count)});
-}
-
-double MonitorPagePresenter::cpuFraction() const
-{
-    const std::optional<double> idle = m_monitor ? m_monitor->cpuIdle() : std::nullopt;
-    return idle ? std::clamp(1.0 - *idle, 0.0, 1.0) : 0.0;
-}
-
-QString MonitorPagePresenter::cpuStatus() const
-{
-    return m_monitor && m_monitor->cpuIdle() ? live : syncing;
-}
-
-QString MonitorPagePresenter::downloadText() const
-{
-    return QStringLiteral("↓ ") + byteRateString(m_monitor ? m_monitor->downloadRate() : 0);
-}
-
-QString MonitorPagePresenter::uploadText() const
-{
-    return QStringLiteral("↑ ") + byteRateString(m_monitor ? m_monitor->uploadRate() : 0);
-}
-
-QString MonitorPagePresenter::networkStatus() const
-{
-    return m_monitor && m_monitor->networkAvailable() ? live : unavailable;
-}
-
-QString MonitorPagePresenter::powerText() const
-{
-    const std::optional<double> watts = m_monitor ? m_monitor->powerDraw() : std::nullopt;
-    if (!watts || !std::isfinite(*watts))
-        return dash;
-    return formatText(QStringLiteral("%.1fW"), {*watts});
-}
-
-QString MonitorPagePresenter::powerSourceText() const
-{
-    switch (powerSourceOf(m_monitor)) {
+    p.powerText = watts && std::isfinite(*watts) ? formatText(QStringLiteral("%.1fW"), {*watts}) : dash;
+    switch (source) {
     case MonitorModel::PowerSource::battery:
-        return localizedText(QStringLiteral("电池放电"));
+        p.powerSourceText = localizedText(QStringLiteral("电池放电"));
+        // Only the battery's discharge is the whole machine's draw.
+        p.powerLabel = localizedText(QStringLiteral("整机功耗 · 电池放电"));
+        break;
     case MonitorModel::PowerSource::package:
-        return localizedText(QStringLiteral("RAPL 能耗计数器"));
+        // RAPL measures the processor package alone.
+        p.powerSourceText = localizedText(QStringLiteral("RAPL 能耗计数器"));
+        p.powerLabel = localizedText(QStringLiteral("处理器封装功耗"));
+        break;
     case MonitorModel::PowerSource::none:
+        p.powerSourceText = localizedText(QStringLiteral("当前机型不支持读取"));
+        p.powerLabel = localizedText(QStringLiteral("功耗"));
         break;
     }
-    return localizedText(QStringLiteral("当前机型不支持读取"));
-}
+    p.powerStatus = watts ? live : unavailable;
 
-// Only the battery's discharge is the whole machine's draw; RAPL measures the processor
-// package alone.
-QString MonitorPagePresenter::powerLabel() const
-{
-    switch (powerSourceOf(m_monitor)) {
-    case MonitorModel::PowerSource::battery:
-        return localizedText(QStringLiteral("整机功耗 · 电池放电"));
-    case MonitorModel::PowerSource::package:
-        return localizedText(QStringLiteral("处理器封装功耗"));
-    case MonitorModel::PowerSource::none:
-        break;
+    p.vpnShowsTotals = monitor && (vpn.connected || vpn.received != 0 || vpn.sent != 0);
+    p.vpnReceivedText = QStringLiteral("↓ ") + compactByteString(vpn.received);
+    p.vpnSentText = QStringLiteral("↑ ") + compactByteString(vpn.sent);
+    p.vpnSummary = vpn.connected ? vpnInterfaceSummary(vpn) : localizedText(QStringLiteral("已断开 · 累计保留"));
+    if (vpn.startedAt) {
+        const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+        p.vpnSinceText =
+            formatText(localizedText(QStringLiteral("统计自 %@")), {relativeDayTimeText(*vpn.startedAt, now)});
     }
-    return localizedText(QStringLiteral("功耗"));
-}
+    p.vpnStatus = vpn.connected ? QStringLiteral("LINKED") : QStringLiteral("OFFLINE");
 
-QString MonitorPagePresenter::powerStatus() const
-{
-    return m_monitor && m_monitor->powerDraw() ? live : unavailable;
-}
-
-bool MonitorPagePresenter::vpnShowsTotals() const
-{
-    if (!m_monitor)
-        return false;
-    const VPNMetrics &vpn = m_monitor->vpn();
-    return vpn.connected || vpn.received != 0 || vpn.sent != 0;
-}
-
-QString MonitorPagePresenter::vpnReceivedText() const
-{
-    return QStringLiteral("↓ ") + compactByteString(m_monitor ? m_monitor->vpn().received : 0);
-}
-
-QString MonitorPagePresenter::vpnSentText() const
-{
-    return QStringLiteral("↑ ") + compactByteString(m_monitor ? m_monitor->vpn().sent : 0);
-}
-
-QString MonitorPagePresenter::vpnSummary() const
-{
-    if (m_monitor && m_monitor->vpn().connected)
-        return vpnInterfaceSummary(m_monitor->vpn());
-    return localizedText(QStringLiteral("已断开 · 累计保留"));
-}
-
-QString MonitorPagePresenter::vpnSinceText() const
-{
-    if (!m_monitor || !m_monitor->vpn().startedAt)
-        return {};
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-    return formatText(localizedText(QStringLiteral("统计自 %@")),
-                      {relativeDayTimeText(*m_monitor->vpn().startedAt, now)});
-}
-
-QString MonitorPagePresenter::vpnStatus() const
-{
-    return m_monitor && m_monitor->vpn().connected ? QStringLiteral("LINKED") : QStringLiteral("OFFLINE");
+    if (p == m_published)
+        return;
+    m_published = std::move(p);
+    emit changed();
 }

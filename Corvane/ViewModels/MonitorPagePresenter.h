@@ -18,7 +18,8 @@ class MonitorModel;
 // The texts and states of the monitor page's six metric cards, read from the shared monitor.
 // The page starts the monitor with appear() and binds to the properties; they change
 // together (`changed`), at most once per turn of the event loop however many of the
-// monitor's values were published in it. Readings the system cannot give are written "—" or
+// monitor's values were published in it, all worked out in that update from one reading of
+// the monitor (the getters return what it stored). Readings the system cannot give are written "—" or
 // with their status word, never as zero.
 //
 //   MonitorPagePresenter { monitor: page.monitor }
@@ -74,7 +75,7 @@ public:
     // "now" for the VPN statistics' start (the wall clock by default).
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // Processors counted for the CPU card (the machine's by default).
-    void setProcessorCount(int count) { m_processorCount = count; }
+    void setProcessorCount(int count);
 
     // The page was shown: starts the monitor (once; later calls find it running).
     Q_INVOKABLE void appear();
@@ -91,44 +92,79 @@ public:
     static QString storageStatus(const VolumeInfo &volume);
     static bool storageAlert(const VolumeInfo &volume);
 
-    QString storageAvailableText() const;
-    QString storageTotalText() const;
-    double storageFraction() const;
-    bool storageAlert() const;
-    QString storageStatus() const;
-    QString memoryAvailableText() const;
-    QString memoryTotalText() const;
-    double memoryFraction() const;
-    QString memoryStatus() const;
-    QString cpuLoadText() const;
-    QString temperatureText() const;
-    QString cpuCoresText() const;
-    double cpuFraction() const;
-    QString cpuStatus() const;
-    QString downloadText() const;
-    QString uploadText() const;
-    QString networkStatus() const;
-    QString powerText() const;
-    QString powerSourceText() const;
-    QString powerLabel() const;
-    QString powerStatus() const;
-    bool vpnShowsTotals() const;
-    QString vpnReceivedText() const;
-    QString vpnSentText() const;
-    QString vpnSummary() const;
-    QString vpnSinceText() const;
-    QString vpnStatus() const;
+    QString storageAvailableText() const { return m_published.storageAvailableText; }
+    QString storageTotalText() const { return m_published.storageTotalText; }
+    double storageFraction() const { return m_published.storageFraction; }
+    bool storageAlert() const { return m_published.storageAlert; }
+    QString storageStatus() const { return m_published.storageStatus; }
+    QString memoryAvailableText() const { return m_published.memoryAvailableText; }
+    QString memoryTotalText() const { return m_published.memoryTotalText; }
+    double memoryFraction() const { return m_published.memoryFraction; }
+    QString memoryStatus() const { return m_published.memoryStatus; }
+    QString cpuLoadText() const { return m_published.cpuLoadText; }
+    QString temperatureText() const { return m_published.temperatureText; }
+    QString cpuCoresText() const { return m_published.cpuCoresText; }
+    double cpuFraction() const { return m_published.cpuFraction; }
+    QString cpuStatus() const { return m_published.cpuStatus; }
+    QString downloadText() const { return m_published.downloadText; }
+    QString uploadText() const { return m_published.uploadText; }
+    QString networkStatus() const { return m_published.networkStatus; }
+    QString powerText() const { return m_published.powerText; }
+    QString powerSourceText() const { return m_published.powerSourceText; }
+    QString powerLabel() const { return m_published.powerLabel; }
+    QString powerStatus() const { return m_published.powerStatus; }
+    bool vpnShowsTotals() const { return m_published.vpnShowsTotals; }
+    QString vpnReceivedText() const { return m_published.vpnReceivedText; }
+    QString vpnSentText() const { return m_published.vpnSentText; }
+    QString vpnSummary() const { return m_published.vpnSummary; }
+    QString vpnSinceText() const { return m_published.vpnSinceText; }
+    QString vpnStatus() const { return m_published.vpnStatus; }
 
 signals:
     void monitorChanged();
     void changed();
 
 private:
-    void scheduleChanged();
+    // The cards' values, worked out in one update from one reading of the monitor.
+    struct Published
+    {
+        QString storageAvailableText;
+        QString storageTotalText;
+        double storageFraction = 0;
+        bool storageAlert = false;
+        QString storageStatus;
+        QString memoryAvailableText;
+        QString memoryTotalText;
+        double memoryFraction = 0;
+        QString memoryStatus;
+        QString cpuLoadText;
+        QString temperatureText;
+        QString cpuCoresText;
+        double cpuFraction = 0;
+        QString cpuStatus;
+        QString downloadText;
+        QString uploadText;
+        QString networkStatus;
+        QString powerText;
+        QString powerSourceText;
+        QString powerLabel;
+        QString powerStatus;
+        bool vpnShowsTotals = false;
+        QString vpnReceivedText;
+        QString vpnSentText;
+        QString vpnSummary;
+        QString vpnSinceText;
+        QString vpnStatus;
+
+        bool operator==(const Published &) const = default;
+    };
+
+    void update();
 
     QPointer<MonitorModel> m_monitor;
     QList<QMetaObject::Connection> m_connections;
     Clock m_clock;
     int m_processorCount = 0;
-    OncePerTurn m_turn{this, [this] { emit changed(); }};
+    Published m_published;
+    OncePerTurn m_turn{this, [this] { update(); }};
 };

@@ -63,28 +63,90 @@ void TimeMachinePagePresenter::setTimeZone(const QTimeZone &zone)
 void TimeMachinePagePresenter::update()
 {
     QList<Row> rows;
-    m_selected.reset();
-    if (m_model) {
-        const auto &snapshots = m_model->snapshots();
-        const auto selectedID = m_model->selectedID();
-        for (qsizetype i = 0; i < snapshots.size(); ++i) {
-            const TimeMachineSnapshot &s = snapshots.at(i);
-            const QDate day = s.date.toTimeZone(m_zone).date();
-            Row row;
-            row.id = s.id;
-            if (i == 0 || snapshots.at(i - 1).date.toTimeZone(m_zone).date() != day)
-                row.dayText = formatDate(s.date, m_zone);
-            row.timeText = s.date.toTimeZone(m_zone).time().toString(QStringLiteral("HH:mm:ss"));
-            row.sizeText = sizeOf(s);
-            row.descriptionText = s.description.simplified(); // one line in the row
-            row.isNewest = i == 0;
-            row.selected = selectedID && *selectedID == s.id;
-            rows.append(row);
-        }
-        m_selected = m_model->selectedSnapshot();
-    }
+    Published next = read(rows);
+    const bool same = next == m_published;
+    m_published = std::move(next);
     m_rows->setRecords(rows);
-    emit changed();
+    if (!same)
+        emit changed();
+}
+
+TimeMachinePagePresenter::Published TimeMachinePagePresenter::read(QList<Row> &rows) const
+{
+    Published p;
+    const TimeMachineSnapshotModel *model = m_model;
+    const bool hasLoaded = model && model->hasLoaded();
+    const bool hasError = model && model->error();
+    const bool isEmpty = !model || model->snapshots().isEmpty();
+
+    p.isBusy = model && model->isBusy();
+    p.countText = !hasLoaded || model->isStale() ? localizedText(QStringLiteral("快照数量未知"))
+                                                 : formatText(localizedText(QStringLiteral("%lld 个本地快照")),
+                                                              {qint64(model->snapshots().size())});
+    p.readButtonTitle = hasLoaded ? localizedText(QStringLiteral("刷新")) : localizedText(QStringLiteral("读取快照"));
+    p.notice = model ? model->notice().value_or(QString()) : QString();
+    p.errorText = model ? model->error().value_or(QString()) : QString();
+    p.showsStaleNote = hasError && hasLoaded;
+    p.showsList = hasLoaded && !isEmpty;
+    p.showsEmpty = hasLoaded && isEmpty && !hasError;
+    p.showsInvitation = model && !hasLoaded && !p.isBusy && !hasError;
+    p.diagnosticsText = model ? model->diagnostics() : QString();
+    if (!model)
+        return p;
+
+    const TimeMachineSnapshotService::VolumeFacts &facts = model->volumeFacts();
+    QStringList parts;
+    if (!facts.fileSystem.isEmpty())
+        parts << facts.fileSystem;
+    if (facts.snapperInstalled)
+        parts << QStringLiteral("snapper");
+    p.volumeCaption = parts.join(QStringLiteral(" · "));
+
+    const auto &snapshots = model->snapshots();
+    const auto selectedID = model->selectedID();
+    for (qsizetype i = 0; i < snapshots.size(); ++i) {
+        const TimeMachineSnapshot &s = snapshots.at(i);
+        const QDate day = s.date.toTimeZone(m_zone).date();
+        Row row;
+        row.id = s.id;
+        if (i == 0 || snapshots.at(i - 1).date.toTimeZone(m_zone).date() != day)
+            row.dayText = formatDate(s.date, m_zone);
+        row.timeText = s.date.toTimeZone(m_zone).time().toString(QStringLiteral("HH:mm:ss"));
+        row.sizeText = sizeOf(s);
+        row.descriptionText = s.description.simplified(); // one line in the row
+        row.isNewest = i == 0;
+        row.selected = selectedID && *selectedID == s.id;
+        rows.append(row);
+    }
+
+    p.selected = model->selectedSnapshot();
+    if (!p.selected)
+        return p;
+    const TimeMachineSnapshot &chosen = *p.selected;
+    p.createdText = dateTimeText(chosen.date);
+    if (onStartupVolume(chosen))
+        p.volumeText = localizedText(QStringLiteral("启动数据卷"));
+    else if (chosen.volume.isEmpty())
+        p.volumeText = formatText(localizedText(QStringLiteral("snapper 配置「%@」")), {chosen.config});
+    else
+        p.volumeText = chosen.volume;
+    p.sizeText = sizeOf(chosen);
+    if (chosen.privateBytes)
+        p.sizeNote = localizedText(QStringLiteral("快照独占大小，不等于删除后立即释放的空间。"));
+    else if (chosen.sizeErrorCode == ENODATA)
+        p.sizeNote =
+            localizedText(QStringLiteral("btrfs 未开启配额，无法读取独占大小。可用 snapper setup-quota 开启后刷新。"));
+    else
+        p.sizeNote = localizedText(QStringLiteral("系统未返回此快照的大小，请检查权限后刷新。"));
+    p.identityLines = {chosen.name, chosen.id.toString(QUuid::WithoutBraces).toUpper()};
+    if (chosen.sizeErrorCode)
+        p.identityLines.append(formatText(QStringLiteral("qgroup size errno=%d"), {qint64(*chosen.sizeErrorCode)}));
+    const bool newest = snapshots.first().id == chosen.id;
+    p.deletionNote =
+        newest ? localizedText(QStringLiteral("默认保留最近一次快照，供本机恢复使用。"))
+               : localizedText(QStringLiteral("删除此项会失去这个本地还原点。实际回收空间无法按快照数量推算。"));
+    p.deleteEnabled = model->canDelete(chosen);
+    return p;
 }
 
 QString TimeMachinePagePresenter::dateTimeText(const QDateTime &date) const
@@ -92,124 +154,6 @@ QString TimeMachinePagePresenter::dateTimeText(const QDateTime &date) const
     const QDateTime local = date.toTimeZone(m_zone);
     return displayLocale().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + local.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-bool TimeMachinePagePresenter::isNewest(const TimeMachineSnapshot &snapshot) const
-{
-    return m_model && !m_model->snapshots().isEmpty() && m_model->snapshots().first().id == snapshot.id;
-}
-
-QString TimeMachinePagePresenter::countText() const
-{
-    if (!m_model || !m_model->hasLoaded() || m_model->isStale())
-        return localizedText(QStringLiteral("快照数量未知"));
-    return formatText(localizedText(QStringLiteral("%lld 个本地快照")), {qint64(m_model->snapshots().size())});
-}
-
-QString TimeMachinePagePresenter::readButtonTitle() const
-{
-    return m_model && m_model->hasLoaded() ? localizedText(QStringLiteral("刷新"))
-                                           : localizedText(QStringLiteral("读取快照"));
-}
-
-QString TimeMachinePagePresenter::notice() const
-{
-    return m_model ? m_model->notice().value_or(QString()) : QString();
-}
-
-QString TimeMachinePagePresenter::errorText() const
-{
-    return m_model ? m_model->error().value_or(QString()) : QString();
-}
-
-bool TimeMachinePagePresenter::showsStaleNote() const
-{
-    return m_model && m_model->error() && m_model->hasLoaded();
-}
-
-bool TimeMachinePagePresenter::showsList() const
-{
-    return m_model && m_model->hasLoaded() && !m_model->snapshots().isEmpty();
-}
-
-bool TimeMachinePagePresenter::showsEmpty() const
-{
-    return m_model && m_model->hasLoaded() && m_model->snapshots().isEmpty() && !m_model->error();
-}
-
-bool TimeMachinePagePresenter::showsInvitation() const
-{
-    return m_model && !m_model->hasLoaded() && !m_model->isBusy() && !m_model->error();
-}
-
-QString TimeMachinePagePresenter::volumeCaption() const
-{
-    if (!m_model)
-        return {};
-    const TimeMachineSnapshotService::VolumeFacts &facts = m_model->volumeFacts();
-    QStringList parts;
-    if (!facts.fileSystem.isEmpty())
-        parts << facts.fileSystem;
-    if (facts.snapperInstalled)
-        parts << QStringLiteral("snapper");
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString TimeMachinePagePresenter::createdText() const
-{
-    return m_selected ? dateTimeText(m_selected->date) : QString();
-}
-
-QString TimeMachinePagePresenter::volumeText() const
-{
-    if (!m_selected)
-        return {};
-    if (onStartupVolume(*m_selected))
-        return localizedText(QStringLiteral("启动数据卷"));
-    if (m_selected->volume.isEmpty())
-        return formatText(localizedText(QStringLiteral("snapper 配置「%@」")), {m_selected->config});
-    return m_selected->volume;
-}
-
-QString TimeMachinePagePresenter::sizeText() const
-{
-    return m_selected ? sizeOf(*m_selected) : QString();
-}
-
-QString TimeMachinePagePresenter::sizeNote() const
-{
-    if (!m_selected)
-        return {};
-    if (m_selected->privateBytes)
-        return localizedText(QStringLiteral("快照独占大小，不等于删除后立即释放的空间。"));
-    if (m_selected->sizeErrorCode == ENODATA)
-        return localizedText(
-            QStringLiteral("btrfs 未开启配额，无法读取独占大小。可用 snapper setup-quota 开启后刷新。"));
-    return localizedText(QStringLiteral("系统未返回此快照的大小，请检查权限后刷新。"));
-}
-
-QStringList TimeMachinePagePresenter::identityLines() const
-{
-    if (!m_selected)
-        return {};
-    QStringList lines = {m_selected->name, m_selected->id.toString(QUuid::WithoutBraces).toUpper()};
-    if (m_selected->sizeErrorCode)
-        lines.append(formatText(QStringLiteral("qgroup size errno=%d"), {qint64(*m_selected->sizeErrorCode)}));
-    return lines;
-}
-
-QString TimeMachinePagePresenter::deletionNote() const
-{
-    if (!m_selected)
-        return {};
-    return isNewest(*m_selected)
-               ? localizedText(QStringLiteral("默认保留最近一次快照，供本机恢复使用。"))
-               : localizedText(QStringLiteral("删除此项会失去这个本地还原点。实际回收空间无法按快照数量推算。"));
-}
-
-bool TimeMachinePagePresenter::deleteEnabled() const
-{
-    return m_model && m_selected && m_model->canDelete(*m_selected);
 }
 
 QString TimeMachinePagePresenter::confirmationMessage() const
@@ -236,28 +180,27 @@ void TimeMachinePagePresenter::setShowsDiagnostics(bool shows)
     emit pageStateChanged();
 }
 
-QString TimeMachinePagePresenter::diagnosticsText() const
-{
-    return m_model ? m_model->diagnostics() : QString();
-}
-
 void TimeMachinePagePresenter::refresh()
 {
-    if (m_model)
-        m_model->refresh();
+    if (!m_model)
+        return;
+    m_model->refresh();
+    update();
 }
 
 void TimeMachinePagePresenter::select(const QString &id)
 {
-    if (m_model)
-        m_model->setSelectedID(QUuid::fromString(id));
+    if (!m_model)
+        return;
+    m_model->setSelectedID(QUuid::fromString(id));
+    update();
 }
 
 void TimeMachinePagePresenter::requestDeletion()
 {
     if (!deleteEnabled() || m_pending)
         return;
-    m_pending = m_selected;
+    m_pending = m_published.selected;
     emit pageStateChanged();
 }
 
@@ -276,6 +219,8 @@ void TimeMachinePagePresenter::confirmDeletion()
     const TimeMachineSnapshot snapshot = *m_pending;
     m_pending.reset();
     emit pageStateChanged();
-    if (m_model)
-        m_model->remove(snapshot);
+    if (!m_model)
+        return;
+    m_model->remove(snapshot);
+    update();
 }

@@ -38,7 +38,9 @@ struct SnapshotTimelineRow
 // What the local snapshots page shows, worked out from its model: which regions are shown,
 // the volume card, the timeline rows, the detail pane, the deletion confirmation and the
 // diagnostics sheet; and everything the page asks of the model. The model's changes are
-// gathered into one update per event-loop turn.
+// gathered into one update per event-loop turn, which works out every value the page reads
+// from one reading of the model; the getters return what it stored. What the page asks for
+// publishes at once, its own choices (the deletion asked for, the diagnostics sheet) too.
 class TimeMachinePagePresenter : public QObject
 {
     Q_OBJECT
@@ -87,33 +89,33 @@ public:
     // Where dates are shown (tests pin it).
     void setTimeZone(const QTimeZone &zone);
 
-    bool isBusy() const { return m_model && m_model->isBusy(); }
-    QString countText() const;
-    QString volumeCaption() const;
-    QString readButtonTitle() const;
-    QString notice() const;
-    QString errorText() const;
-    bool showsStaleNote() const;
-    bool showsList() const;
-    bool showsEmpty() const;
-    bool showsInvitation() const;
+    bool isBusy() const { return m_published.isBusy; }
+    QString countText() const { return m_published.countText; }
+    QString volumeCaption() const { return m_published.volumeCaption; }
+    QString readButtonTitle() const { return m_published.readButtonTitle; }
+    QString notice() const { return m_published.notice; }
+    QString errorText() const { return m_published.errorText; }
+    bool showsStaleNote() const { return m_published.showsStaleNote; }
+    bool showsList() const { return m_published.showsList; }
+    bool showsEmpty() const { return m_published.showsEmpty; }
+    bool showsInvitation() const { return m_published.showsInvitation; }
 
-    bool hasSelection() const { return m_selected.has_value(); }
-    QString createdText() const;
-    QString volumeText() const;
-    QString descriptionText() const { return m_selected ? m_selected->description : QString(); }
-    QString sizeText() const;
-    QString sizeNote() const;
-    QStringList identityLines() const;
+    bool hasSelection() const { return m_published.selected.has_value(); }
+    QString createdText() const { return m_published.createdText; }
+    QString volumeText() const { return m_published.volumeText; }
+    QString descriptionText() const { return m_published.selected ? m_published.selected->description : QString(); }
+    QString sizeText() const { return m_published.sizeText; }
+    QString sizeNote() const { return m_published.sizeNote; }
+    QStringList identityLines() const { return m_published.identityLines; }
     QString identityText() const { return identityLines().join(QLatin1Char('\n')); }
-    QString deletionNote() const;
-    bool deleteEnabled() const;
+    QString deletionNote() const { return m_published.deletionNote; }
+    bool deleteEnabled() const { return m_published.deleteEnabled; }
 
     bool confirmingDeletion() const { return m_pending.has_value(); }
     QString confirmationMessage() const;
     bool showsDiagnostics() const { return m_showsDiagnostics; }
     void setShowsDiagnostics(bool shows);
-    QString diagnosticsText() const;
+    QString diagnosticsText() const { return m_published.diagnosticsText; }
 
     // The page appeared, or the read button / retry was pressed.
     Q_INVOKABLE void refresh();
@@ -128,14 +130,40 @@ signals:
     void pageStateChanged();
 
 private:
+    // Everything the page reads of the model, worked out in one update from one reading.
+    struct Published
+    {
+        bool isBusy = false;
+        QString countText;
+        QString volumeCaption;
+        QString readButtonTitle;
+        QString notice;
+        QString errorText;
+        bool showsStaleNote = false;
+        bool showsList = false;
+        bool showsEmpty = false;
+        bool showsInvitation = false;
+        std::optional<TimeMachineSnapshot> selected;
+        QString createdText;
+        QString volumeText;
+        QString sizeText;
+        QString sizeNote;
+        QStringList identityLines;
+        QString deletionNote;
+        bool deleteEnabled = false;
+        QString diagnosticsText;
+
+        bool operator==(const Published &) const = default;
+    };
+
     void update();
+    Published read(QList<SnapshotTimelineRow> &rows) const;
     QString dateTimeText(const QDateTime &date) const;
-    bool isNewest(const TimeMachineSnapshot &snapshot) const;
 
     QPointer<TimeMachineSnapshotModel> m_model;
     QMetaObject::Connection m_connection;
     RecordList<SnapshotTimelineRow, QUuid> *m_rows;
-    std::optional<TimeMachineSnapshot> m_selected;
+    Published m_published;
     std::optional<TimeMachineSnapshot> m_pending;
     bool m_showsDiagnostics = false;
     QTimeZone m_zone = QTimeZone::systemTimeZone();

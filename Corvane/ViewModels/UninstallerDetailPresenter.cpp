@@ -16,9 +16,10 @@ QString lookup(const char *key)
 
 } // namespace
 
-UninstallerDetailPresenter::UninstallerDetailPresenter(QObject *parent)
-    : QObject(parent), m_update(this, [this] { emit changed(); })
-{ }
+UninstallerDetailPresenter::UninstallerDetailPresenter(QObject *parent) : QObject(parent)
+{
+    update();
+}
 
 void UninstallerDetailPresenter::setPage(UninstallerPagePresenter *page)
 {
@@ -29,20 +30,17 @@ void UninstallerDetailPresenter::setPage(UninstallerPagePresenter *page)
     m_pageConnections.clear();
     m_page = page;
     if (m_page) {
-        m_pageConnections << connect(m_page, &UninstallerPagePresenter::changed, this, [this] { m_update.schedule(); });
+        // The page has gathered its models' changes already: the sheet follows at once.
+        m_pageConnections << connect(m_page, &UninstallerPagePresenter::changed, this, [this] { update(); });
+        m_pageConnections << connect(m_page, &UninstallerPagePresenter::detailsChanged, this, [this] { update(); });
         // The page's models may arrive after the page itself.
         m_pageConnections << connect(m_page, &UninstallerPagePresenter::modelsChanged, this, [this] {
+            update();
             emit pageChanged();
-            m_update.schedule();
         });
     }
+    update();
     emit pageChanged();
-    m_update.schedule();
-}
-
-UninstallerModel *UninstallerDetailPresenter::model() const
-{
-    return m_page ? m_page->model() : nullptr;
 }
 
 RecordListModel *UninstallerDetailPresenter::leftovers() const
@@ -50,124 +48,50 @@ RecordListModel *UninstallerDetailPresenter::leftovers() const
     return m_page ? m_page->leftovers() : nullptr;
 }
 
-bool UninstallerDetailPresenter::chosenIsShown() const
+void UninstallerDetailPresenter::update()
 {
-    const UninstallerModel *apps = model();
-    return apps && m_page->detailApp() && apps->selected() && apps->selected()->id == m_page->detailApp()->id;
-}
-
-QString UninstallerDetailPresenter::name() const
-{
-    return m_page && m_page->detailApp() ? m_page->detailApp()->name : QString();
-}
-
-QString UninstallerDetailPresenter::path() const
-{
-    return m_page && m_page->detailApp() ? m_page->detailApp()->path : QString();
-}
-
-QString UninstallerDetailPresenter::iconPath() const
-{
-    return m_page && m_page->detailApp() ? m_page->detailApp()->iconPath : QString();
-}
-
-QString UninstallerDetailPresenter::bundleID() const
-{
-    return m_page && m_page->detailApp() ? m_page->detailApp()->bundleID : QString();
-}
-
-QString UninstallerDetailPresenter::identityLine() const
-{
-    if (!m_page || !m_page->detailApp())
-        return {};
-    return m_page->detailApp()->bundleID + QStringLiteral(" · ") + m_page->detailApp()->version;
-}
-
-bool UninstallerDetailPresenter::isRunning() const
-{
-    return m_page && m_page->detailApp() && m_page->detailApp()->isRunning;
-}
-
-qint64 UninstallerDetailPresenter::displayedBytes() const
-{
-    if (!m_page || !m_page->detailApp())
-        return 0;
-    if (chosenIsShown() && model()->selected()->bytes > 0)
-        return model()->selected()->bytes;
-    return m_page->detailApp()->bytes;
-}
-
-QString UninstallerDetailPresenter::sizeText() const
-{
-    const qint64 bytes = displayedBytes();
-    return bytes < 1 ? lookup("计算中…") : formatByteCount(quint64(bytes));
-}
-
-bool UninstallerDetailPresenter::hasLastUse() const
-{
-    return m_page && m_page->detailApp() && m_page->detailApp()->lastUsed && m_page->detailApp()->lastUsed->isValid();
-}
-
-QString UninstallerDetailPresenter::lastUseText() const
-{
+    Published p;
+    const std::optional<InstalledApp> shown = m_page ? m_page->detailApp() : std::nullopt;
+    const UninstallerPagePresenter::Choice choice = m_page ? m_page->choice() : UninstallerPagePresenter::Choice();
+    const bool hasModel = m_page && m_page->model();
+    if (shown) {
+        p.name = shown->name;
+        p.path = shown->path;
+        p.iconPath = shown->iconPath;
+        p.bundleID = shown->bundleID;
+        p.identityLine = shown->bundleID + QStringLiteral(" · ") + shown->version;
+        p.isRunning = shown->isRunning;
+        p.chosenIsShown = choice.app && choice.app->id == shown->id;
+        p.displayedBytes = p.chosenIsShown && choice.app->bytes > 0 ? choice.app->bytes : shown->bytes;
+        p.hasLastUse = shown->lastUsed && shown->lastUsed->isValid();
+        if (shown->useCount)
+            p.useCountText = formatText(lookup("%lld 次"), {qint64(*shown->useCount)});
+        p.uninstallEnabled = !shown->isRunning && m_page->cardsEnabled();
+        p.confirmationMessage = UninstallerPagePresenter::confirmationText(*shown, choice.tickedCount, false);
+    }
+    p.sizeText = p.displayedBytes < 1 ? lookup("计算中…") : formatByteCount(quint64(p.displayedBytes));
     // This system keeps no usage records, so an app without a date has no record at all.
-    if (!hasLastUse())
-        return lookup("无记录");
-    const QDateTime &date = *m_page->detailApp()->lastUsed;
-    return formatDateTime(date) + QStringLiteral(" · ") + relativeDayTimeText(date);
-}
+    p.lastUseText =
+        p.hasLastUse ? formatDateTime(*shown->lastUsed) + QStringLiteral(" · ") + relativeDayTimeText(*shown->lastUsed)
+                     : lookup("无记录");
+    if (p.useCountText.isEmpty())
+        p.useCountText = lookup("无记录");
+    p.countLine =
+        formatText(lookup("%lld/%lld 项 · %@"), {choice.tickedCount, qint64(choice.leftoverCount),
+                                                 formatByteCount(quint64(std::max<qint64>(choice.tickedBytes, 0)))});
+    p.showsNoLeftovers = hasModel && !choice.isSearchingLeftovers && choice.leftoverCount == 0;
+    p.leftoversEnabled = m_page && m_page->cardsEnabled();
+    p.confirmTitle = shown ? UninstallerPagePresenter::confirmTitleFor(*shown) : lookup("移入废纸篓");
 
-QString UninstallerDetailPresenter::useCountText() const
-{
-    if (!m_page || !m_page->detailApp() || !m_page->detailApp()->useCount)
-        return lookup("无记录");
-    return formatText(lookup("%lld 次"), {qint64(*m_page->detailApp()->useCount)});
-}
-
-QString UninstallerDetailPresenter::countLine() const
-{
-    const UninstallerModel *apps = model();
-    const qint64 ticked = apps ? apps->selectedLeftoverCount() : 0;
-    const qint64 total = apps ? apps->leftovers().size() : 0;
-    const qint64 bytes = apps ? apps->selectedLeftoverBytes() : 0;
-    return formatText(lookup("%lld/%lld 项 · %@"),
-                      {ticked, total, formatByteCount(quint64(std::max<qint64>(bytes, 0)))});
-}
-
-bool UninstallerDetailPresenter::showsNoLeftovers() const
-{
-    const UninstallerModel *apps = model();
-    return apps && !apps->isSearchingLeftovers() && apps->leftovers().isEmpty();
-}
-
-bool UninstallerDetailPresenter::leftoversEnabled() const
-{
-    return model() && !model()->isWorking();
-}
-
-bool UninstallerDetailPresenter::uninstallEnabled() const
-{
-    return m_page && m_page->detailApp() && !isRunning() && model() && !model()->isWorking();
-}
-
-QString UninstallerDetailPresenter::confirmationMessage() const
-{
-    const UninstallerModel *apps = model();
-    if (!m_page || !m_page->detailApp())
-        return {};
-    const qint64 ticked = apps ? apps->selectedLeftoverCount() : 0;
-    return UninstallerPagePresenter::confirmationText(*m_page->detailApp(), ticked, false);
-}
-
-QString UninstallerDetailPresenter::confirmTitle() const
-{
-    return m_page && m_page->detailApp() ? UninstallerPagePresenter::confirmTitleFor(*m_page->detailApp())
-                                         : lookup("移入废纸篓");
+    if (p == m_published)
+        return;
+    m_published = std::move(p);
+    emit changed();
 }
 
 void UninstallerDetailPresenter::appear()
 {
-    if (m_page && m_page->detailApp() && !chosenIsShown())
+    if (m_page && m_page->detailApp() && !m_published.chosenIsShown)
         m_page->selectApp(m_page->detailApp()->id);
 }
 

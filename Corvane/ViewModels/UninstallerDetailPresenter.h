@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ViewModels/OncePerTurn.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 
 #include <QObject>
@@ -45,26 +44,26 @@ public:
     void setPage(UninstallerPagePresenter *page);
     RecordListModel *leftovers() const;
 
-    QString name() const;
-    QString path() const;
-    QString iconPath() const;
-    QString bundleID() const;
-    QString identityLine() const;
-    bool isRunning() const;
+    QString name() const { return m_published.name; }
+    QString path() const { return m_published.path; }
+    QString iconPath() const { return m_published.iconPath; }
+    QString bundleID() const { return m_published.bundleID; }
+    QString identityLine() const { return m_published.identityLine; }
+    bool isRunning() const { return m_published.isRunning; }
     // The model's measurement of the chosen app when it is this app and measured, else the
     // size the list had; "计算中…" below one byte.
-    qint64 displayedBytes() const;
-    QString sizeText() const;
-    bool hasLastUse() const;
-    QString lastUseText() const;
-    QString useCountText() const;
-    QString countLine() const;
-    bool showsNoLeftovers() const;
-    bool leftoversEnabled() const;
-    bool uninstallEnabled() const;
+    qint64 displayedBytes() const { return m_published.displayedBytes; }
+    QString sizeText() const { return m_published.sizeText; }
+    bool hasLastUse() const { return m_published.hasLastUse; }
+    QString lastUseText() const { return m_published.lastUseText; }
+    QString useCountText() const { return m_published.useCountText; }
+    QString countLine() const { return m_published.countLine; }
+    bool showsNoLeftovers() const { return m_published.showsNoLeftovers; }
+    bool leftoversEnabled() const { return m_published.leftoversEnabled; }
+    bool uninstallEnabled() const { return m_published.uninstallEnabled; }
     bool confirming() const { return m_confirming; }
-    QString confirmationMessage() const;
-    QString confirmTitle() const;
+    QString confirmationMessage() const { return m_published.confirmationMessage; }
+    QString confirmTitle() const { return m_published.confirmTitle; }
 
     // Moves the model's choice to the app shown when another app is chosen.
     Q_INVOKABLE void appear();
@@ -81,11 +80,35 @@ signals:
     void confirmingChanged();
 
 private:
-    UninstallerModel *model() const;
-    bool chosenIsShown() const;
+    // Everything the sheet reads, worked out from the app it shows and the page's last update.
+    struct Published
+    {
+        QString name;
+        QString path;
+        QString iconPath;
+        QString bundleID;
+        QString identityLine;
+        bool isRunning = false;
+        bool chosenIsShown = false;
+        qint64 displayedBytes = 0;
+        QString sizeText;
+        bool hasLastUse = false;
+        QString lastUseText;
+        QString useCountText;
+        QString countLine;
+        bool showsNoLeftovers = false;
+        bool leftoversEnabled = false;
+        bool uninstallEnabled = false;
+        QString confirmationMessage;
+        QString confirmTitle;
+
+        bool operator==(const Published &) const = default;
+    };
+
+    void update();
 
     QPointer<UninstallerPagePresenter> m_page;
     QList<QMetaObject::Connection> m_pageConnections;
     bool m_confirming = false;
-    OncePerTurn m_update;
+    Published m_published;
 };

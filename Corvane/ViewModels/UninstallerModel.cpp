@@ -54,6 +54,18 @@ QList<RecordRole<UninstallerLeftoverRow>> leftoverRoles()
 
 } // namespace
 
+RecordList<UninstallerAppRow, QString> *newUninstallerAppList(QObject *parent)
+{
+    return new RecordList<UninstallerAppRow, QString>([](const UninstallerAppRow &r) { return r.app.id; }, appRoles(),
+                                                      parent);
+}
+
+RecordList<UninstallerLeftoverRow, QUuid> *newUninstallerLeftoverList(QObject *parent)
+{
+    return new RecordList<UninstallerLeftoverRow, QUuid>([](const UninstallerLeftoverRow &r) { return r.leftover.id; },
+                                                         leftoverRoles(), parent);
+}
+
 QString uninstallerKindBadge(const InstalledApp &app)
 {
     switch (app.kind) {
@@ -138,11 +150,8 @@ UninstallerModel::UninstallerModel(Environment environment, InitialState initial
       m_phase(initial.phase),
       m_lastMessage(std::move(initial.lastMessage)),
       m_lastMessageIsError(initial.lastMessageIsError),
-      m_appRows(new RecordList<UninstallerAppRow, QString>([](const UninstallerAppRow &r) { return r.app.id; },
-                                                           appRoles(), this)),
-      m_leftoverRows(
-          new RecordList<UninstallerLeftoverRow, QUuid>([](const UninstallerLeftoverRow &r) { return r.leftover.id; },
-                                                        leftoverRoles(), this))
+      m_appRows(newUninstallerAppList(this)),
+      m_leftoverRows(newUninstallerLeftoverList(this))
 {
     if (m_environment.home.isEmpty())
         m_environment.home = HomeFolder::real();

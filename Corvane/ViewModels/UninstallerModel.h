@@ -59,6 +59,10 @@ struct UninstallerLeftoverRow
     };
 };
 
+// Empty lists of app cards and of leftover rows, with their roles.
+RecordList<UninstallerAppRow, QString> *newUninstallerAppList(QObject *parent);
+RecordList<UninstallerLeftoverRow, QUuid> *newUninstallerLeftoverList(QObject *parent);
+
 // The model of the uninstaller's apps mode: the installed applications, the chosen one with
 // its leftovers, and its uninstall. Lives on the main thread; the inventory walk, the
 // leftover search, the size measurement and the moves run on the pool.
@@ -152,6 +156,7 @@ public:
     const QList<InstalledApp> &installedApps() const { return m_apps; }
     QList<InstalledApp> filteredApps() const;
     RecordListModel *appList() const { return m_appRows; }
+    const QList<UninstallerAppRow> &appRows() const { return m_appRows->records(); }
     int appCount() const { return m_appRows->count(); }
     int installedCount() const { return int(m_apps.size()); }
     QString query() const { return m_query; }
@@ -180,6 +185,7 @@ public:
 
     const QList<AppLeftover> &leftovers() const { return m_leftovers; }
     RecordListModel *leftoverList() const { return m_leftoverRows; }
+    const QList<UninstallerLeftoverRow> &leftoverRows() const { return m_leftoverRows->records(); }
     bool isSearchingLeftovers() const { return m_searching; }
     // Flips a leftover's tick; nothing while working or for an unknown id.
     Q_INVOKABLE void toggle(const QString &leftoverID);

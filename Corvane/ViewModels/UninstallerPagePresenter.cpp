@@ -43,8 +43,13 @@ UninstallerPageModels::UninstallerPageModels(UninstallerModel *apps, CLIPackageM
 }
 
 UninstallerPagePresenter::UninstallerPagePresenter(QObject *parent)
-    : QObject(parent), m_update(this, [this] { emit changed(); })
-{ }
+    : QObject(parent),
+      m_apps(newUninstallerAppList(this)),
+      m_leftovers(newUninstallerLeftoverList(this)),
+      m_update(this, [this] { update(); })
+{
+    update();
+}
 
 UninstallerPagePresenter::~UninstallerPagePresenter()
 {
@@ -68,8 +73,8 @@ void UninstallerPagePresenter::setModels(UninstallerPageModels *models)
     m_model = models ? models->apps() : nullptr;
     m_packages = models ? models->packages() : nullptr;
     connectModels();
+    update();
     emit modelsChanged();
-    m_update.schedule();
 }
 
 void UninstallerPagePresenter::connectModels()
@@ -106,8 +111,8 @@ void UninstallerPagePresenter::setCleanController(CleanController *controller)
         return;
     m_cleanController = controller;
     followCleanGuard(this, m_guard, controller, [this] { m_update.schedule(); });
+    update();
     emit modelsChanged();
-    m_update.schedule();
 }
 
 void UninstallerPagePresenter::setContentWidth(double width)
@@ -115,8 +120,8 @@ void UninstallerPagePresenter::setContentWidth(double width)
     if (width == m_contentWidth)
         return;
     m_contentWidth = width;
+    update();
     emit contentWidthChanged();
-    m_update.schedule();
 }
 
 // ---- mode and frame
@@ -127,14 +132,14 @@ void UninstallerPagePresenter::setMode(const QString &mode)
     if (next == m_mode)
         return;
     m_mode = next;
-    emit modeChanged();
     if (m_mode == commandLineMode) {
         closeDetails();
         if (m_model)
             m_model->cancelUninstall();
         scanPackagesOnce();
     }
-    m_update.schedule();
+    update();
+    emit modeChanged();
 }
 
 void UninstallerPagePresenter::scanPackagesOnce()
@@ -143,80 +148,22 @@ void UninstallerPagePresenter::scanPackagesOnce()
         m_packages->scan();
 }
 
-bool UninstallerPagePresenter::canRescan() const
-{
-    if ((m_model && m_model->isWorking()) || (m_packages && m_packages->isWorking()))
-        return false;
-    if (m_mode == commandLineMode)
-        return m_packages && !m_packages->isScanning();
-    return m_model && !m_model->isScanning();
-}
-
-bool UninstallerPagePresenter::showsStatus() const
-{
-    if (m_mode == commandLineMode)
-        return m_packages && m_packages->hasLastMessage();
-    return m_model && m_model->hasLastMessage();
-}
-
-QString UninstallerPagePresenter::statusText() const
-{
-    if (m_mode == commandLineMode)
-        return m_packages ? m_packages->lastMessageValue() : QString();
-    return m_model ? m_model->lastMessageText() : QString();
-}
-
-bool UninstallerPagePresenter::statusIsError() const
-{
-    if (m_mode == commandLineMode)
-        return m_packages && m_packages->lastMessageIsError();
-    return m_model && m_model->lastMessageIsError();
-}
-
-bool UninstallerPagePresenter::showsFlatpakNotice() const
-{
-    return m_mode != commandLineMode && m_model && m_model->flatpakUnreadable();
-}
-
-QString UninstallerPagePresenter::flatpakNoticeText() const
-{
-    return showsFlatpakNotice() ? lookup("无法读取 Flatpak 应用列表，列表中缺少 Flatpak 应用。") : QString();
-}
-
-QString UninstallerPagePresenter::flatpakNoticeDetail() const
-{
-    if (!showsFlatpakNotice())
-        return {};
-    const PlatformError &error = *m_model->flatpakError();
-    return error.debugDescription.value_or(error.localizedDescription);
-}
-
 // ---- app list
-
-QString UninstallerPagePresenter::listState() const
-{
-    if (!m_model)
-        return QStringLiteral("empty");
-    if (m_model->installedCount() == 0)
-        return m_model->isScanning() || !m_model->hasScanned() ? QStringLiteral("scanning") : QStringLiteral("empty");
-    return m_model->appCount() == 0 ? QStringLiteral("noMatch") : QStringLiteral("list");
-}
-
-QString UninstallerPagePresenter::countText() const
-{
-    return formatText(lookup("%lld 项"), {qint64(m_model ? m_model->appCount() : 0)});
-}
 
 void UninstallerPagePresenter::setQuery(const QString &query)
 {
-    if (m_model)
-        m_model->setQuery(query);
+    if (!m_model)
+        return;
+    m_model->setQuery(query);
+    update();
 }
 
 void UninstallerPagePresenter::setSortIndex(int index)
 {
-    if (m_model)
-        m_model->setSortValue(index);
+    if (!m_model)
+        return;
+    m_model->setSortValue(index);
+    update();
 }
 
 QStringList UninstallerPagePresenter::sortOptions() const
@@ -237,115 +184,106 @@ double UninstallerPagePresenter::listHeightFor(double width, int count)
     return std::min(rows, 3) * 112 + 40;
 }
 
-// ---- detail pane
+// ---- the update
 
-QString UninstallerPagePresenter::appName() const
+void UninstallerPagePresenter::update()
 {
-    return hasSelection() ? m_model->selected()->name : QString();
-}
-
-QString UninstallerPagePresenter::appVersion() const
-{
-    return hasSelection() ? m_model->selected()->version : QString();
-}
-
-QString UninstallerPagePresenter::appPath() const
-{
-    return hasSelection() ? m_model->selected()->path : QString();
-}
-
-QString UninstallerPagePresenter::lastUsedLine() const
-{
-    if (!hasSelection())
-        return {};
-    return lookup("上次使用 ") + AppInventory::lastUsedText(m_model->selected()->lastUsed);
-}
-
-QString UninstallerPagePresenter::appSizeText() const
-{
-    return hasSelection() ? appSize(m_model->selected()->bytes) : QString();
-}
-
-QString UninstallerPagePresenter::leftoverCountText() const
-{
-    return formatText(lookup("已选 %lld 项"), {qint64(m_model ? m_model->selectedLeftoverCount() : 0)});
-}
-
-bool UninstallerPagePresenter::showsNoLeftovers() const
-{
-    return hasSelection() && !m_model->isSearchingLeftovers() && m_model->leftovers().isEmpty();
-}
-
-// ---- action bar
-
-bool UninstallerPagePresenter::showsRunningWarning() const
-{
-    return hasSelection() && m_model->selected()->isRunning;
-}
-
-QString UninstallerPagePresenter::headline() const
-{
-    if (!hasSelection())
-        return {};
-    const qint64 bytes = m_model->selected()->bytes;
-    return bytes <= 0 ? lookup("大小待确认")
-                      : formatByteCount(quint64(saturatingAdd(bytes, m_model->selectedLeftoverBytes())));
-}
-
-QString UninstallerPagePresenter::rangeLine() const
-{
-    if (!hasSelection())
-        return {};
-    return formatText(lookup("应用 %@ · 所选关联文件 %@"),
-                      {appSize(m_model->selected()->bytes),
-                       formatByteCount(quint64(m_model->selectedLeftoverBytes()))});
-}
-
-QString UninstallerPagePresenter::actionTitle() const
-{
-    if (!m_model)
-        return {};
     using Phase = UninstallerModel::Phase;
-    const Phase phase = m_model->authorizationPhase();
-    if (m_model->isWorking()) {
-        if (phase == Phase::preparing || phase == Phase::waitingForApproval || phase == Phase::requestingPermission)
-            return lookup("等待授权…");
-        return hasSelection() && m_model->selected()->kind == InstalledApp::Kind::flatpak ? lookup("正在卸载…")
-                                                                                          : lookup("正在移入废纸篓…");
+    const UninstallerModel *apps = m_model;
+    const CLIPackageModel *packages = m_packages;
+    const bool commandLine = m_mode == commandLineMode;
+    Published p;
+
+    const bool working = apps && apps->isWorking();
+    if (working || (packages && packages->isWorking()))
+        p.canRescan = false;
+    else if (commandLine)
+        p.canRescan = packages && !packages->isScanning();
+    else
+        p.canRescan = apps && !apps->isScanning();
+    if (commandLine) {
+        p.showsStatus = packages && packages->hasLastMessage();
+        p.statusText = packages ? packages->lastMessageValue() : QString();
+        p.statusIsError = packages && packages->lastMessageIsError();
+    } else {
+        p.showsStatus = apps && apps->hasLastMessage();
+        p.statusText = apps ? apps->lastMessageText() : QString();
+        p.statusIsError = apps && apps->lastMessageIsError();
     }
-    if (m_model->requiresSystemTrashRetry())
-        return lookup("授权并继续卸载");
-    return m_model->selectedLeftoverCount() > 0 ? lookup("卸载应用与所选残留") : lookup("卸载应用");
-}
+    p.showsFlatpakNotice = !commandLine && apps && apps->flatpakUnreadable();
+    if (p.showsFlatpakNotice) {
+        p.flatpakNoticeText = lookup("无法读取 Flatpak 应用列表，列表中缺少 Flatpak 应用。");
+        const PlatformError &error = *apps->flatpakError();
+        p.flatpakNoticeDetail = error.debugDescription.value_or(error.localizedDescription);
+    }
 
-bool UninstallerPagePresenter::actionEnabled() const
-{
-    return hasSelection() && !m_model->selected()->isRunning && !m_model->isWorking()
-           && !(m_guard && m_guard->isBusy());
-}
+    // The app list
+    const int appCount = apps ? int(apps->appRows().size()) : 0;
+    if (apps && apps->installedCount() == 0)
+        p.listState = apps->isScanning() || !apps->hasScanned() ? QStringLiteral("scanning") : QStringLiteral("empty");
+    else if (apps)
+        p.listState = appCount == 0 ? QStringLiteral("noMatch") : QStringLiteral("list");
+    p.countText = formatText(lookup("%lld 项"), {qint64(appCount)});
+    p.query = apps ? apps->query() : QString();
+    p.sortIndex = apps ? apps->sortValue() : 0;
+    p.listHeight = listHeightFor(m_contentWidth, appCount);
+    p.cardsEnabled = apps && !working;
 
-bool UninstallerPagePresenter::showsPhase() const
-{
-    return m_model && m_model->authorizationPhase() != UninstallerModel::Phase::idle;
-}
+    // The chosen app
+    Choice &choice = p.choice;
+    if (apps) {
+        choice.app = apps->selected();
+        choice.leftoverCount = int(apps->leftovers().size());
+        choice.tickedCount = apps->selectedLeftoverCount();
+        choice.tickedBytes = apps->selectedLeftoverBytes();
+        choice.isSearchingLeftovers = apps->isSearchingLeftovers();
+        choice.isWorking = working;
+    }
+    p.leftoverCountText = formatText(lookup("已选 %lld 项"), {choice.tickedCount});
+    const bool retry = apps && apps->requiresSystemTrashRetry();
+    const Phase phase = apps ? apps->authorizationPhase() : Phase::idle;
+    const bool waiting =
+        phase == Phase::preparing || phase == Phase::waitingForApproval || phase == Phase::requestingPermission;
+    const InstalledApp *app = choice.app ? &*choice.app : nullptr;
+    if (app) {
+        p.appKindBadge = uninstallerKindBadge(*app);
+        p.lastUsedLine = lookup("上次使用 ") + AppInventory::lastUsedText(app->lastUsed);
+        p.appSizeText = appSize(app->bytes);
+        p.showsNoLeftovers = !choice.isSearchingLeftovers && choice.leftoverCount == 0;
+        p.headline = app->bytes <= 0 ? lookup("大小待确认")
+                                     : formatByteCount(quint64(saturatingAdd(app->bytes, choice.tickedBytes)));
+        p.rangeLine = formatText(lookup("应用 %@ · 所选关联文件 %@"),
+                                 {appSize(app->bytes), formatByteCount(quint64(choice.tickedBytes))});
+        p.actionEnabled = !app->isRunning && !working && !(m_guard && m_guard->isBusy());
+        p.confirmationMessage = confirmationText(*app, choice.tickedCount, retry);
+    }
 
-QString UninstallerPagePresenter::phaseMessage() const
-{
-    return m_model ? uninstallAuthorizationPhaseMessage(m_model->authorizationPhase()) : QString();
-}
+    // The action bar and the confirmation
+    if (working && waiting)
+        p.actionTitle = lookup("等待授权…");
+    else if (working)
+        p.actionTitle =
+            app && app->kind == InstalledApp::Kind::flatpak ? lookup("正在卸载…") : lookup("正在移入废纸篓…");
+    else if (retry)
+        p.actionTitle = lookup("授权并继续卸载");
+    else if (apps)
+        p.actionTitle = choice.tickedCount > 0 ? lookup("卸载应用与所选残留") : lookup("卸载应用");
+    p.showsPhase = phase != Phase::idle;
+    p.phaseMessage = apps ? uninstallAuthorizationPhaseMessage(phase) : QString();
+    p.showsCancelAuthorization = waiting;
+    p.showsApproveHelper = working && phase == Phase::waitingForApproval;
+    p.showsReveal = retry && !working;
+    p.confirmTitle = app ? confirmTitleFor(*app) : lookup("移入废纸篓");
+    p.footnote = app && app->kind == InstalledApp::Kind::flatpak
+                     ? lookup("应用由 flatpak 卸载，无法恢复 · 关联文件移入废纸篓，可在删除历史中恢复")
+                     : lookup("移入废纸篓 · 可在删除历史中恢复");
 
-bool UninstallerPagePresenter::showsCancelAuthorization() const
-{
-    using Phase = UninstallerModel::Phase;
-    if (!m_model)
-        return false;
-    const Phase phase = m_model->authorizationPhase();
-    return phase == Phase::preparing || phase == Phase::waitingForApproval || phase == Phase::requestingPermission;
-}
-
-bool UninstallerPagePresenter::showsReveal() const
-{
-    return m_model && m_model->requiresSystemTrashRetry() && !m_model->isWorking();
+    const bool same = p == m_published;
+    m_published = std::move(p);
+    m_apps->setRecords(apps ? apps->appRows() : QList<UninstallerAppRow>());
+    m_leftovers->setRecords(apps ? apps->leftoverRows() : QList<UninstallerLeftoverRow>());
+    if (!same)
+        emit changed();
 }
 
 // ---- confirmation
@@ -383,26 +321,6 @@ QString UninstallerPagePresenter::flatpakCommandText(const InstalledApp &app)
     return words.join(QLatin1Char(' '));
 }
 
-QString UninstallerPagePresenter::confirmationMessage() const
-{
-    if (!hasSelection())
-        return {};
-    return confirmationText(*m_model->selected(), m_model->selectedLeftoverCount(),
-                            m_model->requiresSystemTrashRetry());
-}
-
-QString UninstallerPagePresenter::confirmTitle() const
-{
-    return hasSelection() ? confirmTitleFor(*m_model->selected()) : lookup("移入废纸篓");
-}
-
-QString UninstallerPagePresenter::footnote() const
-{
-    if (hasSelection() && m_model->selected()->kind == InstalledApp::Kind::flatpak)
-        return lookup("应用由 flatpak 卸载，无法恢复 · 关联文件移入废纸篓，可在删除历史中恢复");
-    return lookup("移入废纸篓 · 可在删除历史中恢复");
-}
-
 // ---- actions
 
 void UninstallerPagePresenter::appear()
@@ -411,6 +329,7 @@ void UninstallerPagePresenter::appear()
         m_model->scan();
     if (m_mode == commandLineMode && m_packages)
         m_packages->scan();
+    update();
 }
 
 void UninstallerPagePresenter::disappear()
@@ -418,6 +337,7 @@ void UninstallerPagePresenter::disappear()
     closeDetails();
     if (m_model)
         m_model->cancelUninstall();
+    update();
 }
 
 void UninstallerPagePresenter::rescan()
@@ -428,18 +348,23 @@ void UninstallerPagePresenter::rescan()
         m_packages->scan();
     else
         m_model->scan();
+    update();
 }
 
 void UninstallerPagePresenter::selectApp(const QString &appID)
 {
-    if (m_model)
-        m_model->select(appID);
+    if (!m_model)
+        return;
+    m_model->select(appID);
+    update();
 }
 
 void UninstallerPagePresenter::toggleLeftover(const QString &leftoverID)
 {
-    if (m_model)
-        m_model->toggle(leftoverID);
+    if (!m_model)
+        return;
+    m_model->toggle(leftoverID);
+    update();
 }
 
 bool UninstallerPagePresenter::refusesWithoutHistory()
@@ -495,12 +420,6 @@ void UninstallerPagePresenter::confirmUninstall()
         m_lease = std::move(lease);
 }
 
-bool UninstallerPagePresenter::showsApproveHelper() const
-{
-    return m_model && m_model->isWorking()
-           && m_model->authorizationPhase() == UninstallerModel::Phase::waitingForApproval;
-}
-
 void UninstallerPagePresenter::approveHelper()
 {
     if (m_model)
@@ -509,14 +428,16 @@ void UninstallerPagePresenter::approveHelper()
 
 void UninstallerPagePresenter::cancelAuthorization()
 {
-    if (m_model)
-        m_model->cancelUninstall();
+    if (!m_model)
+        return;
+    m_model->cancelUninstall();
+    update();
 }
 
 void UninstallerPagePresenter::revealSelected()
 {
     if (hasSelection())
-        DesktopActions::revealItems({m_model->selected()->path});
+        DesktopActions::revealItems({m_published.choice.app->path});
 }
 
 void UninstallerPagePresenter::openDetails(const QString &appID)
@@ -530,8 +451,9 @@ void UninstallerPagePresenter::openDetails(const QString &appID)
     if (!m_model->selected() || m_model->selected()->id != appID)
         m_model->select(appID);
     m_detailApp = *app;
+    // The sheet opens on the choice it shows.
+    update();
     emit detailsChanged();
-    m_update.schedule();
 }
 
 void UninstallerPagePresenter::closeDetails()
@@ -540,7 +462,6 @@ void UninstallerPagePresenter::closeDetails()
         return;
     m_detailApp.reset();
     emit detailsChanged();
-    m_update.schedule();
 }
 
 void UninstallerPagePresenter::uninstallDetails()

@@ -38,7 +38,9 @@ private:
 // rescan button, the outcome line of the mode in view, and in the apps mode the list, the
 // detail pane, the action bar and the confirmation. Uninstalls are recorded in the clean
 // controller's history and run under its guard (no clean or restore meanwhile). The models'
-// changes are gathered into one update per event-loop turn.
+// changes are gathered into one update per event-loop turn, which works out the lists and
+// every value the page reads from one reading of the models; the getters return what it
+// stored. What the page asks for (a choice, a search, the mode, the width) publishes at once.
 class UninstallerPagePresenter : public QObject
 {
     Q_OBJECT
@@ -124,62 +126,78 @@ public:
     void setCleanController(CleanController *controller);
     UninstallerModel *model() const { return m_model; }
     CLIPackageModel *packages() const { return m_packages; }
-    RecordListModel *apps() const { return m_model ? m_model->appList() : nullptr; }
-    RecordListModel *leftovers() const { return m_model ? m_model->leftoverList() : nullptr; }
+    // The presenter's copies of the model's lists, moved along in each update.
+    RecordListModel *apps() const { return m_model ? m_apps : nullptr; }
+    RecordListModel *leftovers() const { return m_model ? m_leftovers : nullptr; }
     double contentWidth() const { return m_contentWidth; }
     void setContentWidth(double width);
 
     QString mode() const { return m_mode; }
     void setMode(const QString &mode);
-    bool canRescan() const;
-    bool showsStatus() const;
-    QString statusText() const;
-    bool showsFlatpakNotice() const;
-    QString flatpakNoticeText() const;
-    QString flatpakNoticeDetail() const;
-    bool statusIsError() const;
+    bool canRescan() const { return m_published.canRescan; }
+    bool showsStatus() const { return m_published.showsStatus; }
+    QString statusText() const { return m_published.statusText; }
+    bool showsFlatpakNotice() const { return m_published.showsFlatpakNotice; }
+    QString flatpakNoticeText() const { return m_published.flatpakNoticeText; }
+    QString flatpakNoticeDetail() const { return m_published.flatpakNoticeDetail; }
+    bool statusIsError() const { return m_published.statusIsError; }
 
-    QString listState() const;
-    QString countText() const;
-    QString query() const { return m_model ? m_model->query() : QString(); }
+    QString listState() const { return m_published.listState; }
+    QString countText() const { return m_published.countText; }
+    QString query() const { return m_published.query; }
     void setQuery(const QString &query);
-    int sortIndex() const { return m_model ? m_model->sortValue() : 0; }
+    int sortIndex() const { return m_published.sortIndex; }
     void setSortIndex(int index);
     QStringList sortOptions() const;
-    double listHeight() const { return listHeightFor(m_contentWidth, m_model ? m_model->appCount() : 0); }
-    bool cardsEnabled() const { return m_model && !m_model->isWorking(); }
+    double listHeight() const { return m_published.listHeight; }
+    bool cardsEnabled() const { return m_published.cardsEnabled; }
     QString emptyDetail() const;
 
-    bool hasSelection() const { return m_model && m_model->hasSelection(); }
-    bool isWide() const { return m_contentWidth >= wideWidth; }
-    QString appName() const;
-    QString appVersion() const;
-    QString appPath() const;
-    QString appIconPath() const { return hasSelection() ? m_model->selected()->iconPath : QString(); }
-    QString appKindBadge() const { return hasSelection() ? uninstallerKindBadge(*m_model->selected()) : QString(); }
-    QString lastUsedLine() const;
-    QString appSizeText() const;
-    QString leftoverCountText() const;
-    bool showsNoLeftovers() const;
-    bool isSearchingLeftovers() const { return m_model && m_model->isSearchingLeftovers(); }
-    bool leftoversEnabled() const { return m_model && !m_model->isWorking(); }
+    // The chosen app and its leftovers as the last update read them; the detail sheet works
+    // from them too.
+    struct Choice
+    {
+        std::optional<InstalledApp> app;
+        int leftoverCount = 0;
+        qint64 tickedCount = 0;
+        qint64 tickedBytes = 0;
+        bool isSearchingLeftovers = false;
+        bool isWorking = false;
 
-    bool showsRunningWarning() const;
-    QString headline() const;
-    QString rangeLine() const;
-    QString actionTitle() const;
-    bool actionEnabled() const;
-    bool isWorking() const { return m_model && m_model->isWorking(); }
-    bool showsPhase() const;
-    QString phaseMessage() const;
-    bool showsCancelAuthorization() const;
-    bool showsApproveHelper() const;
-    bool showsReveal() const;
+        bool operator==(const Choice &) const = default;
+    };
+    const Choice &choice() const { return m_published.choice; }
+
+    bool hasSelection() const { return m_published.choice.app.has_value(); }
+    bool isWide() const { return m_contentWidth >= wideWidth; }
+    QString appName() const { return hasSelection() ? m_published.choice.app->name : QString(); }
+    QString appVersion() const { return hasSelection() ? m_published.choice.app->version : QString(); }
+    QString appPath() const { return hasSelection() ? m_published.choice.app->path : QString(); }
+    QString appIconPath() const { return hasSelection() ? m_published.choice.app->iconPath : QString(); }
+    QString appKindBadge() const { return m_published.appKindBadge; }
+    QString lastUsedLine() const { return m_published.lastUsedLine; }
+    QString appSizeText() const { return m_published.appSizeText; }
+    QString leftoverCountText() const { return m_published.leftoverCountText; }
+    bool showsNoLeftovers() const { return m_published.showsNoLeftovers; }
+    bool isSearchingLeftovers() const { return m_published.choice.isSearchingLeftovers; }
+    bool leftoversEnabled() const { return cardsEnabled(); }
+
+    bool showsRunningWarning() const { return hasSelection() && m_published.choice.app->isRunning; }
+    QString headline() const { return m_published.headline; }
+    QString rangeLine() const { return m_published.rangeLine; }
+    QString actionTitle() const { return m_published.actionTitle; }
+    bool actionEnabled() const { return m_published.actionEnabled; }
+    bool isWorking() const { return m_published.choice.isWorking; }
+    bool showsPhase() const { return m_published.showsPhase; }
+    QString phaseMessage() const { return m_published.phaseMessage; }
+    bool showsCancelAuthorization() const { return m_published.showsCancelAuthorization; }
+    bool showsApproveHelper() const { return m_published.showsApproveHelper; }
+    bool showsReveal() const { return m_published.showsReveal; }
 
     bool confirming() const { return m_confirming; }
-    QString confirmationMessage() const;
-    QString confirmTitle() const;
-    QString footnote() const;
+    QString confirmationMessage() const { return m_published.confirmationMessage; }
+    QString confirmTitle() const { return m_published.confirmTitle; }
+    QString footnote() const { return m_published.footnote; }
 
     // The confirmation's message and button for an uninstall of `app` with `ticked` leftovers:
     // a bundle or AppImage goes to the Trash (through the daemon when `retry`); a Flatpak is
@@ -233,8 +251,47 @@ signals:
     void detailsChanged();
 
 private:
+    // Everything the page reads of the models, worked out in one update from one reading.
+    struct Published
+    {
+        bool canRescan = false;
+        bool showsStatus = false;
+        QString statusText;
+        bool statusIsError = false;
+        bool showsFlatpakNotice = false;
+        QString flatpakNoticeText;
+        QString flatpakNoticeDetail;
+        QString listState = QStringLiteral("empty");
+        QString countText;
+        QString query;
+        int sortIndex = 0;
+        double listHeight = 0;
+        bool cardsEnabled = false; // also the leftovers' ticks
+        Choice choice;
+        QString appKindBadge;
+        QString lastUsedLine;
+        QString appSizeText;
+        QString leftoverCountText;
+        bool showsNoLeftovers = false;
+        QString headline;
+        QString rangeLine;
+        QString actionTitle;
+        bool actionEnabled = false;
+        bool showsPhase = false;
+        QString phaseMessage;
+        bool showsCancelAuthorization = false;
+        bool showsApproveHelper = false;
+        bool showsReveal = false;
+        QString confirmationMessage;
+        QString confirmTitle;
+        QString footnote;
+
+        bool operator==(const Published &) const = default;
+    };
+
     void connectModels();
     void scanPackagesOnce();
+    void update();
 
     QPointer<UninstallerPageModels> m_models;
     QPointer<UninstallerModel> m_model;
@@ -246,5 +303,8 @@ private:
     double m_contentWidth = 0;
     bool m_confirming = false;
     std::optional<InstalledApp> m_detailApp;
+    RecordList<UninstallerAppRow, QString> *m_apps;
+    RecordList<UninstallerLeftoverRow, QUuid> *m_leftovers;
+    Published m_published;
     OncePerTurn m_update;
 };

@@ -70,6 +70,7 @@ void UpdatesPagePresenter::setModel(UpdatesModel *model)
     m_model = model;
     if (m_model)
         connect(m_model, &UpdatesModel::changed, this, [this] { m_update.schedule(); });
+    m_foldersText = foldersTextOf(m_model);
     emit modelChanged();
     publish();
 }
@@ -77,8 +78,11 @@ void UpdatesPagePresenter::setModel(UpdatesModel *model)
 void UpdatesPagePresenter::publish()
 {
     QList<UpdateListRow> rows;
-    if (m_model) {
-        for (const AppUpdate &update : m_model->updates()) {
+    Published next;
+    next.statusText = lookup("尚未检查");
+    const UpdatesModel *model = m_model;
+    if (model) {
+        for (const AppUpdate &update : model->updates()) {
             UpdateListRow row{update};
             if (!update.flatpakId.isEmpty()) {
                 if (!m_softwareCentre)
@@ -87,60 +91,45 @@ void UpdatesPagePresenter::publish()
             }
             rows.append(row);
         }
+        const bool checking = model->isChecking();
+        if (checking)
+            next.statusText = formatText(lookup("正在检查 %lld 个应用…"), {model->checkedApps()});
+        else if (model->note())
+            next.statusText = *model->note();
+        next.isChecking = checking;
+        next.canCheck = !checking;
+        next.showsAppStore = model->appStoreCount() >= 1;
+        next.showsUnreadable = !checking && !model->unreadable().isEmpty();
+        next.unreadableText = formatText(lookup("无法读取 %lld 个应用的更新源：%@"),
+                                         {qint64(model->unreadable().size()), model->unreadable().join(lookup("、"))});
+        next.showsFlatpakUnreadable = !checking && !model->flatpakUnreadable().isEmpty();
+        next.flatpakUnreadableText =
+            formatText(lookup("无法向 Flatpak 询问更新（%@）。"), {model->flatpakUnreadable().join(lookup("、"))});
     }
+    const qint64 appStore = model ? model->appStoreCount() : 0;
+    next.appStoreLine = formatText(lookup("其中 %lld 个 App Store 应用"), {appStore});
+    next.appStoreTitle = formatText(lookup("%lld 个 App Store 应用"), {appStore});
+
+    const bool same = next == m_published;
+    m_published = std::move(next);
     m_rows->setRecords(rows);
-    emit changed();
+    if (!same)
+        emit changed();
 }
 
-QString UpdatesPagePresenter::statusText() const
+QString UpdatesPagePresenter::foldersTextOf(const UpdatesModel *model)
 {
-    if (!m_model)
-        return lookup("尚未检查");
-    if (m_model->isChecking())
-        return formatText(lookup("正在检查 %lld 个应用…"), {m_model->checkedApps()});
-    if (m_model->note())
-        return *m_model->note();
-    return lookup("尚未检查");
-}
-
-QString UpdatesPagePresenter::appStoreLine() const
-{
-    return formatText(lookup("其中 %lld 个 App Store 应用"), {m_model ? m_model->appStoreCount() : 0});
-}
-
-QString UpdatesPagePresenter::appStoreTitle() const
-{
-    return formatText(lookup("%lld 个 App Store 应用"), {m_model ? m_model->appStoreCount() : 0});
-}
-
-QString UpdatesPagePresenter::unreadableText() const
-{
-    if (!m_model)
-        return {};
-    const QStringList &names = m_model->unreadable();
-    return formatText(lookup("无法读取 %lld 个应用的更新源：%@"), {qint64(names.size()), names.join(lookup("、"))});
-}
-
-QString UpdatesPagePresenter::foldersText() const
-{
-    if (!m_model)
+    if (!model)
         return {};
     // The account's home folder reads as "~".
     const QString home = HomeFolder::real();
     QStringList roots;
-    for (const QString &root : m_model->folders().roots)
+    for (const QString &root : model->folders().roots)
         roots.append(Paths::isStrictlyInside(root, home) ? QStringLiteral("~") + root.mid(home.size()) : root);
     // Flatpak is asked about both of its installations.
     roots.append(formatText(lookup("Flatpak 安装（%@）"), {QStringLiteral("~/.local/share/flatpak") + lookup("、")
                                                            + QStringLiteral("/var/lib/flatpak")}));
     return formatText(lookup("查找位置：%@"), {roots.join(lookup("、"))});
-}
-
-QString UpdatesPagePresenter::flatpakUnreadableText() const
-{
-    if (!m_model)
-        return {};
-    return formatText(lookup("无法向 Flatpak 询问更新（%@）。"), {m_model->flatpakUnreadable().join(lookup("、"))});
 }
 
 void UpdatesPagePresenter::setSoftwareCentre(std::optional<QString> program, SoftwareCentreApp::Launcher launcher)
@@ -152,8 +141,10 @@ void UpdatesPagePresenter::setSoftwareCentre(std::optional<QString> program, Sof
 
 void UpdatesPagePresenter::check()
 {
-    if (m_model)
-        m_model->check();
+    if (!m_model)
+        return;
+    m_model->check();
+    publish();
 }
 
 bool UpdatesPagePresenter::openDownload(const QString &id)

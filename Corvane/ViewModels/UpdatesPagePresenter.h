@@ -32,6 +32,9 @@ struct UpdateListRow
 // What the updates page shows, worked out from its model: the status lines, the check button
 // and progress, the rows of the updates found, the App Store card and the feeds that could
 // not be read. Download pages open only when they are http or https addresses with a host.
+// The model's changes are gathered into one update per event-loop turn, which works out the
+// rows and every value the page reads from one reading of the model; a check asked for
+// publishes at once.
 class UpdatesPagePresenter : public QObject
 {
     Q_OBJECT
@@ -63,21 +66,18 @@ public:
     void setModel(UpdatesModel *model);
     RecordListModel *rows() const { return m_rows; }
 
-    QString statusText() const;
-    bool showsAppStore() const { return m_model && m_model->appStoreCount() >= 1; }
-    QString appStoreLine() const;
-    bool isChecking() const { return m_model && m_model->isChecking(); }
-    bool canCheck() const { return m_model && !m_model->isChecking(); }
+    QString statusText() const { return m_published.statusText; }
+    bool showsAppStore() const { return m_published.showsAppStore; }
+    QString appStoreLine() const { return m_published.appStoreLine; }
+    bool isChecking() const { return m_published.isChecking; }
+    bool canCheck() const { return m_published.canCheck; }
     bool showsList() const { return m_rows->count() > 0; }
-    QString appStoreTitle() const;
-    bool showsUnreadable() const { return m_model && !m_model->isChecking() && !m_model->unreadable().isEmpty(); }
-    QString unreadableText() const;
-    QString foldersText() const;
-    bool showsFlatpakUnreadable() const
-    {
-        return m_model && !m_model->isChecking() && !m_model->flatpakUnreadable().isEmpty();
-    }
-    QString flatpakUnreadableText() const;
+    QString appStoreTitle() const { return m_published.appStoreTitle; }
+    bool showsUnreadable() const { return m_published.showsUnreadable; }
+    QString unreadableText() const { return m_published.unreadableText; }
+    QString foldersText() const { return m_foldersText; }
+    bool showsFlatpakUnreadable() const { return m_published.showsFlatpakUnreadable; }
+    QString flatpakUnreadableText() const { return m_published.flatpakUnreadableText; }
     QString copiedId() const { return m_copiedId; }
 
     static constexpr int copyFeedbackMilliseconds = 1500;
@@ -101,10 +101,30 @@ signals:
     void changed();
 
 private:
+    // Everything the page reads of the model, worked out in one update from one reading.
+    struct Published
+    {
+        QString statusText;
+        bool showsAppStore = false;
+        QString appStoreLine;
+        bool isChecking = false;
+        bool canCheck = false;
+        QString appStoreTitle;
+        bool showsUnreadable = false;
+        QString unreadableText;
+        bool showsFlatpakUnreadable = false;
+        QString flatpakUnreadableText;
+
+        bool operator==(const Published &) const = default;
+    };
+
     void publish();
+    static QString foldersTextOf(const UpdatesModel *model);
 
     QPointer<UpdatesModel> m_model;
     RecordList<UpdateListRow, QString> *m_rows;
+    Published m_published;
+    QString m_foldersText;
     OncePerTurn m_update;
     std::optional<std::optional<QString>> m_softwareCentre; // outer: looked up
     SoftwareCentreApp::Launcher m_launcher;

@@ -83,7 +83,7 @@ TestCase {
         const host = makePage()
         const presenter = host.view.presenter
         verify(host.preview.monitor.isSampling) // the page started it
-        compare(presenter.cpuStatus, "LIVE")
+        tryCompare(presenter, "cpuStatus", "LIVE")
         tryCompare(findChild(findChild(host.view, "monitorView.cpuLoad"), "monitorStatBlock.value"), "text",
                    presenter.cpuLoadText)
         verify(/^\d+%$/.test(presenter.cpuLoadText), presenter.cpuLoadText)

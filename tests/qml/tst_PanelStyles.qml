@@ -262,7 +262,7 @@ TestCase {
             verify(bar, name)
             fuzzyCompare(bar.fraction, 0.16, 1e-9)
         }
-        fuzzyCompare(host.monitorPage.storageFraction, 0.16, 1e-9)
+        tryVerify(() => Math.abs(host.monitorPage.storageFraction - 0.16) < 1e-9)
         fuzzyCompare(host.readings.monitor.storageUsedFraction, 0.16, 1e-9)
     }
 

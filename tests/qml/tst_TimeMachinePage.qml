@@ -116,6 +116,31 @@ TestCase {
         compare(control(view, "timeMachineView.count").text, "3 个本地快照")
     }
 
+    // Whenever the presenter says it changed, and whenever its model did, the notice, the
+    // count and the rows read as one state: never the deletion's notice beside the old list.
+    function test_noticeComesWithTheListItDescribes() {
+        const holder = page("loaded")
+        const presenter = holder.view.presenter
+        presenter.select(presenter.rows.get(3).snapshotId)
+        tryCompare(presenter, "deleteEnabled", true)
+
+        const seen = []
+        const record = () => seen.push({ notice: presenter.notice, rows: presenter.rows.count,
+                                         countText: presenter.countText })
+        presenter.changed.connect(record)
+        holder.preview.model.changed.connect(record)
+        presenter.requestDeletion()
+        presenter.confirmDeletion()
+        tryCompare(presenter, "notice", "已提交快照删除请求。系统可能仍在处理，实际回收空间未估算。")
+
+        verify(seen.length > 0)
+        for (const state of seen) {
+            compare(state.countText, state.rows + " 个本地快照", JSON.stringify(state))
+            verify(state.notice === "" || state.rows === 3, JSON.stringify(state))
+        }
+        compare(seen[seen.length - 1].rows, 3)
+    }
+
     // Beside a timeline far taller than the window, the detail column stays 12 below the
     // top of the visible page, never taller than the page less 24, and ends with the timeline.
     function test_wideDetailStaysInView() {

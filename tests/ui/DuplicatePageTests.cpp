@@ -369,8 +369,8 @@ TEST(DuplicatePagePresenter, RedrawsOnModelAndSettingsChangesAndEditsTheList)
     DuplicatePagePresenter presenter;
     presenter.setModel(&model);
     presenter.setSettings(&settings);
-    EXPECT_EQ(presenter.groups(), model.groupModel());
-    EXPECT_EQ(presenter.protectedGroups(), model.protectedGroupModel());
+    ASSERT_NE(presenter.groups(), nullptr);
+    ASSERT_NE(presenter.protectedGroups(), nullptr);
 
     EXPECT_EQ(presenter.rootCount(), 0);
     EXPECT_FALSE(presenter.canStartScan());
@@ -455,6 +455,62 @@ TEST(DuplicatePagePresenter, RemovingAFolderDropsItsGroups)
     EXPECT_EQ(model.items().size(), 1);
     EXPECT_EQ(model.items().first().url, rig.home.filePath("two/b.bin"));
     EXPECT_EQ(presenter.selectionSummary(), QString::fromUtf8("已选 1 个"));
+}
+
+// The lists and the figures beside them move in one update: whenever a list changes or the
+// presenter says it changed, the counts already describe the lists.
+TEST(DuplicatePagePresenter, ListsAndTheirCountsChangeTogether)
+{
+    DuplicateRig rig;
+    DuplicateFilesModel &model = *rig.model;
+    UserDefaults defaults;
+    AppSettings settings(defaults);
+    DuplicatePagePresenter presenter;
+    presenter.setModel(&model);
+    presenter.setSettings(&settings);
+    presenter.addFolders({rig.home.path()});
+    rig.outcome->items = {rig.copy("Downloads/a.bin", "keep/a.bin", 5'000'000),
+                          rig.copy("Downloads/b.bin", "keep/b.bin", 1'000'000),
+                          rig.copy("Documents/c.bin", "keep/c.bin", 1'000'000)};
+    // The copy in Documents is protected only once it is there.
+    for (const char *path : {"Documents/c.bin", "keep/c.bin"}) {
+        QDir().mkpath(QFileInfo(rig.home.filePath(path)).path());
+        QFile file(rig.home.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // The groups move before the protected groups: while the first list changes, the second
+    // still shows the earlier result.
+    QStringList mixed;
+    const auto check = [&](const QString &when, bool withProtected) {
+        const int listed = presenter.groups()->count();
+        const int guarded = presenter.protectedGroups()->count();
+        if (listed != presenter.groupCount() || (withProtected && (guarded > 0) != presenter.hasProtected()))
+            mixed << QStringLiteral("%1: %2 groups listed, count %3; %4 protected listed, flag %5")
+                         .arg(when)
+                         .arg(listed)
+                         .arg(presenter.groupCount())
+                         .arg(guarded)
+                         .arg(presenter.hasProtected());
+    };
+    for (DuplicateGroupListModel *list : {presenter.groups(), presenter.protectedGroups()}) {
+        const bool second = list == presenter.protectedGroups();
+        QObject::connect(list, &QAbstractItemModel::rowsInserted, list, [&, second] { check("inserted", second); });
+        QObject::connect(list, &QAbstractItemModel::rowsRemoved, list, [&, second] { check("removed", second); });
+        QObject::connect(list, &QAbstractItemModel::modelReset, list, [&, second] { check("reset", second); });
+    }
+    QObject::connect(&presenter, &DuplicatePagePresenter::changed, &presenter, [&] { check("changed", true); });
+
+    presenter.startScan();
+    model.waitForScan();
+    nextTurn();
+    EXPECT_EQ(presenter.groupCount(), 2);
+    EXPECT_TRUE(presenter.hasProtected());
+    model.keepWithinRoots({rig.home.filePath("Downloads"), rig.home.filePath("keep")}); // past the page
+    nextTurn();
+    EXPECT_EQ(presenter.groupCount(), 2);
+    EXPECT_FALSE(presenter.hasProtected());
+    EXPECT_TRUE(mixed.isEmpty()) << mixed.join(u'\n').toStdString();
 }
 
 TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)

@@ -205,6 +205,41 @@ TEST_F(ExtensionsPage, EmptyListingsSayWhy)
 
 // The model on its own adapters: a missing pluginkit, fake gsettings and gnome-extensions that
 // keep the shell's keys in files, and a fixture extension folder.
+// Whenever the model or the presenter says it changed, the rows, the counter and the list's
+// state read as one listing: never the counts of a new listing above the rows of the old one.
+TEST_F(ExtensionsPage, RowsAndCountsComeFromOneListing)
+{
+    QStringList mixed;
+    const auto check = [&](const char *when) {
+        qint64 items = 0;
+        qint64 enabled = 0;
+        for (const ExtensionListRow &row : presenter.rowRecords()) {
+            if (!row.isGroup) {
+                ++items;
+                enabled += row.item.enabled;
+            }
+        }
+        const QString counted = QStringLiteral("%1 个扩展 · %2 个已启用").arg(items).arg(enabled);
+        const bool listed = presenter.listState() == u"list";
+        if (presenter.countText() != counted || listed != (items > 0))
+            mixed << QStringLiteral("%1: \"%2\" and %3 beside %4 rows")
+                         .arg(when, presenter.countText(), presenter.listState())
+                         .arg(items);
+    };
+    QObject::connect(model, &ExtensionsModel::changed, model, [&] { check("model"); });
+    QObject::connect(&presenter, &ExtensionsPagePresenter::changed, &presenter, [&] { check("presenter"); });
+
+    appearAndWait();
+    EXPECT_EQ(presenter.countText(), QStringLiteral("3 个扩展 · 2 个已启用"));
+    {
+        QMutexLocker lock(&tool->mutex);
+        tool->listing.items.removeLast();
+    }
+    appearAndWait();
+    EXPECT_EQ(presenter.countText(), QStringLiteral("2 个扩展 · 1 个已启用"));
+    EXPECT_TRUE(mixed.isEmpty()) << mixed.join(u'\n').toStdString();
+}
+
 TEST(ExtensionsPageShell, ShellExtensionsListSwitchAndListAgain)
 {
     ScratchFolder scratch;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -150,15 +151,18 @@ TEST(MailAttachmentsPage, CleanRecordsOneOperationAndRescans)
     const QList<MailAttachmentsModel::Item> chosen = page.model.selectedItems();
     ASSERT_EQ(chosen.size(), 2);
     const qint64 goBytes = chosen.at(0).bytes;
+    // The clean button as each update published it: a short move may end within a turn or two.
+    QList<std::pair<QString, bool>> buttons;
+    QObject::connect(&p, &MailAttachmentsPagePresenter::changed, &p, [&] {
+        buttons.append({p.cleanTitle(), p.cleanEnabled()});
+    });
     page.model.clean(chosen, [&](const CleanOperation &operation) {
         EXPECT_TRUE(page.model.isCleaning());
         recorded.append(operation);
     });
     EXPECT_TRUE(page.model.isCleaning());
-    // Read before the event loop runs: a short move may end within the next turn.
-    EXPECT_EQ(p.cleanTitle(), QStringLiteral("处理中…"));
-    EXPECT_FALSE(p.cleanEnabled());
     page.settle();
+    EXPECT_TRUE(buttons.contains(std::pair(QStringLiteral("处理中…"), false)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.isEmpty() && !page.model.isScanning(); }, 30000));
     page.settle();
 
@@ -201,6 +205,33 @@ TEST(MailAttachmentsPage, PreviewDeleteMovesTheOneItem)
     EXPECT_TRUE(QFileInfo::exists(f.folder + "/y/one.png"));
     EXPECT_FALSE(p.lastMessageIsWarning());
     EXPECT_EQ(p.rows()->count(), 1);
+}
+
+// A change of the model reaches the rows and every line beside them in one update, in the next
+// turn: read before it, the page still shows the whole earlier state.
+TEST(MailAttachmentsPage, AModelChangeShowsWholeInTheNextTurn)
+{
+    Fixture f;
+    f.write("z/one.pdf", 9000);
+    f.write("z/two.png", 8000);
+    Page page(f.environment());
+    ASSERT_TRUE(page.scan());
+    auto &p = page.presenter;
+    p.selectAll();
+    const auto shown = [&] {
+        int ticked = 0;
+        for (int row = 0; row < p.rows()->count(); ++row)
+            ticked += p.rows()->get(row).value(QStringLiteral("selected")).toBool();
+        return std::tuple(ticked, p.selectionText(), p.selectNoneEnabled(), p.cleanEnabled());
+    };
+    const auto all = shown();
+    EXPECT_EQ(std::get<0>(all), 2);
+    EXPECT_TRUE(std::get<3>(all));
+
+    page.model.setSelection({}); // past the page
+    EXPECT_EQ(shown(), all);
+    page.settle();
+    EXPECT_EQ(shown(), std::tuple(0, QStringLiteral("已选 0 个 · ") + formatByteCount(0), false, false));
 }
 
 TEST(MailAttachmentsPage, NothingFoundIsTheEmptyState)

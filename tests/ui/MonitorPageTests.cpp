@@ -214,8 +214,32 @@ TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
     // The physical interface goes away: no rates, status N/A.
     rig.tree.remove("sys/class/net/eth0");
     rig.step();
+    QCoreApplication::processEvents();
     EXPECT_EQ(presenter.networkStatus(), text("N/A"));
     EXPECT_EQ(presenter.downloadText(), text("↓ 0 B/s"));
+}
+
+// A step reaches every card in the next turn, in one update: read before it, the cards still
+// show the earlier readings together.
+TEST(MonitorPagePresenter, AStepShowsWholeInTheNextTurn)
+{
+    PageRig rig;
+    MonitorPagePresenter presenter;
+    presenter.setMonitor(rig.model.get());
+    presenter.appear();
+    const auto cards = [&] {
+        return QStringList{presenter.memoryStatus(), presenter.cpuLoadText(), presenter.cpuStatus(),
+                           presenter.downloadText(), presenter.uploadText(),  presenter.networkStatus()};
+    };
+    const QStringList started = cards();
+    EXPECT_EQ(started,
+              (QStringList{text("SYNC"), text("—"), text("SYNC"), text("↓ 0 B/s"), text("↑ 0 B/s"), text("LIVE")}));
+
+    rig.step();
+    EXPECT_EQ(cards(), started);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cards(),
+              (QStringList{text("LIVE"), text("50%"), text("LIVE"), text("↓ 2 KB/s"), text("↑ 1 KB/s"), text("LIVE")}));
 }
 
 // The battery's discharge is the whole machine's draw; RAPL is the processor package alone;
@@ -256,6 +280,7 @@ TEST(MonitorPagePresenter, PowerIsNamedByItsSource)
         if (c.rapl)
             rig.tree.write(energy, "13000000\n");
         rig.step();
+        QCoreApplication::processEvents();
         EXPECT_EQ(presenter.powerLabel(), text(c.label));
         EXPECT_EQ(presenter.powerSourceText(), text(c.source));
         EXPECT_EQ(presenter.powerText(), text(c.value));

@@ -35,6 +35,12 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 20000);
 }
 
+// The presenters publish the models' changes in the next turn of the event loop.
+void nextTurn()
+{
+    QCoreApplication::processEvents();
+}
+
 bool writeBundle(const QString &path, const QByteArray &identifier)
 {
     QDir().mkpath(path + "/Contents/MacOS");
@@ -329,17 +335,20 @@ TEST(UninstallerModel, ApprovalIsAskedForOnlyWhileTheMoveWaitsForIt)
     ASSERT_TRUE(report);
     for (const Phase phase : {Phase::preparing, Phase::requestingPermission, Phase::moving}) {
         report(phase);
+        nextTurn();
         EXPECT_FALSE(presenter.showsApproveHelper());
         model.approveHelper();
     }
     EXPECT_EQ(approvals, 0);
     report(Phase::waitingForApproval);
+    nextTurn();
     EXPECT_TRUE(presenter.showsApproveHelper());
     model.approveHelper();
     EXPECT_EQ(approvals, 1);
 
     finish(UninstallerModel::MoveResult(Unexpected{PlatformError::taskCancellation()}));
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    nextTurn();
     EXPECT_FALSE(presenter.showsApproveHelper());
     model.approveHelper();
     EXPECT_EQ(approvals, 1);
@@ -367,6 +376,7 @@ TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)
     EXPECT_EQ(presenter.listState(), "scanning");
     model.scan();
     ASSERT_TRUE(waitFor([&] { return model.hasScanned(); }));
+    nextTurn();
     EXPECT_EQ(presenter.listState(), "list");
     EXPECT_EQ(presenter.countText(), "1 项");
     EXPECT_FALSE(presenter.hasSelection());
@@ -380,12 +390,14 @@ TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)
     EXPECT_EQ(presenter.headline(), "大小待确认");
     EXPECT_EQ(presenter.lastUsedLine(), "上次使用 无记录");
     ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers() && model.selected()->bytes > 0; }));
+    nextTurn();
     EXPECT_EQ(presenter.actionTitle(), "卸载应用");
     EXPECT_EQ(presenter.leftoverCountText(), "已选 0 项");
     EXPECT_EQ(presenter.confirmationMessage(), "将把「Tool」移入废纸篓，可在删除历史中恢复。");
     EXPECT_TRUE(presenter.rangeLine().endsWith("所选关联文件 0 KB"));
 
     model.toggle(model.leftovers()[1].id.toString());
+    nextTurn();
     EXPECT_EQ(presenter.actionTitle(), "卸载应用与所选残留");
     EXPECT_EQ(presenter.leftoverCountText(), "已选 1 项");
     EXPECT_EQ(presenter.confirmationMessage(), "将把「Tool」及 1 项所选关联文件移入废纸篓，可在删除历史中恢复。");
@@ -420,6 +432,57 @@ TEST(UninstallerPagePresenter, TextsFollowTheChoiceAndTheRetryState)
     drainPool();
     EXPECT_EQ(packageLoads, 1);
     EXPECT_FALSE(presenter.showsStatus());
+}
+
+// The page's lists, its texts and the detail sheet show one reading of the model: a change made
+// past the page shows in none of them before the next turn, and in all of them after it.
+TEST(UninstallerPagePresenter, ListsTextsAndTheSheetShowOneReading)
+{
+    UninstallerRig rig;
+    ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+    rig.leftover("Caches/org.tool/blob");
+    rig.leftover("Logs/org.tool/log", 4096);
+    UninstallerModel &model = rig.make();
+    UninstallerPageModels models(&model, new CLIPackageModel());
+    const auto keepModel = qScopeGuard([&] { model.setParent(nullptr); }); // the rig owns it
+    UninstallerPagePresenter presenter;
+    presenter.setModels(&models);
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    presenter.openDetails(rig.system + "/Tool.app");
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    nextTurn();
+    UninstallerDetailPresenter sheet;
+    sheet.setPage(&presenter);
+    QAbstractItemModelTester apps(presenter.apps(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester leftovers(presenter.leftovers(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const auto reading = [&] {
+        int ticked = 0;
+        for (int row = 0; row < presenter.leftovers()->count(); ++row)
+            ticked += presenter.leftovers()->get(row).value("selected").toBool();
+        return QStringList{QString::number(presenter.apps()->count()),
+                           presenter.listState(),
+                           presenter.countText(),
+                           QString::number(presenter.leftovers()->count()),
+                           QString::number(ticked),
+                           presenter.leftoverCountText(),
+                           presenter.actionTitle(),
+                           sheet.countLine().left(5)};
+    };
+    const QStringList start = reading();
+    EXPECT_EQ(start, (QStringList{"1", "list", "1 项", "2", "0", "已选 0 项", "卸载应用", "0/2 项"}));
+
+    model.toggle(model.leftovers()[0].id.toString());
+    EXPECT_EQ(reading(), start);
+    nextTurn();
+    const QStringList ticked = reading();
+    EXPECT_EQ(ticked, (QStringList{"1", "list", "1 项", "2", "1", "已选 1 项", "卸载应用与所选残留", "1/2 项"}));
+
+    model.setQuery("nothing");
+    EXPECT_EQ(reading(), ticked);
+    nextTurn();
+    EXPECT_EQ(reading(), (QStringList{"0", "noMatch", "0 项", "2", "1", "已选 1 项", "卸载应用与所选残留", "1/2 项"}));
 }
 
 } // namespace

@@ -292,3 +292,46 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     SystemAdapters::setClipboard(nullptr);
     EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-software --details=org.example.Writer")});
 }
+
+// Whenever the model or the presenter says it changed, the list and the lines above it read as
+// one state: never the result's status line above the list of before.
+TEST(UpdatesPage, TheStatusLineComesWithTheListItCounts)
+{
+    QTemporaryDir root;
+    UpdatesModel::Environment environment;
+    environment.folders = {{root.filePath(QStringLiteral("missing"))}};
+    environment.flatpak = [] {
+        FlatpakUpdates::Result result;
+        result.installedApps = 2;
+        result.updates = {{QStringLiteral("org.example.Writer"), QStringLiteral("Writer"), QStringLiteral("1.2"),
+                           QStringLiteral("1.3")},
+                          {QStringLiteral("org.example.Paint"), QStringLiteral("Paint"), QStringLiteral("3.0"),
+                           QStringLiteral("3.1")}};
+        return result;
+    };
+    UpdatesModel model(environment);
+    UpdatesPagePresenter presenter;
+    presenter.setSoftwareCentre(std::nullopt, [](const QString &, const QStringList &) { return false; });
+    presenter.setModel(&model);
+
+    QStringList mixed;
+    const auto check = [&](const char *when) {
+        const QString status = presenter.statusText();
+        const int rows = presenter.rows()->count();
+        const bool counted =
+            !status.startsWith(QStringLiteral("发现")) || status == QStringLiteral("发现 %1 个可更新应用。").arg(rows);
+        const bool checking = presenter.isChecking() == status.startsWith(QStringLiteral("正在检查"))
+                              && presenter.canCheck() == !presenter.isChecking();
+        if (!counted || !checking || presenter.showsList() != (rows > 0))
+            mixed << QStringLiteral("%1: \"%2\" above %3 rows").arg(when, status).arg(rows);
+    };
+    QObject::connect(&model, &UpdatesModel::changed, &model, [&] { check("model"); });
+    QObject::connect(&presenter, &UpdatesPagePresenter::changed, &presenter, [&] { check("presenter"); });
+
+    presenter.check();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowNames(presenter), (QStringList{QStringLiteral("Paint"), QStringLiteral("Writer")}));
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("发现 2 个可更新应用。"));
+    EXPECT_TRUE(mixed.isEmpty()) << mixed.join(u'\n').toStdString();
+}
