@@ -666,6 +666,21 @@ TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
     EXPECT_FALSE(processEffectiveUid("Uid:\t1000\n", uid));
 }
 
+// The lifetime's cap holds for everyone: past it even a user's first connection, which the
+// per-user slots always let in, is closed without a word.
+TEST_F(HelperListenerTest, PastTheLifetimesCapEvenAUsersFirstConnectionIsClosed)
+{
+    timing.firstRequestSeconds = 600;
+    counted.lifetime->setMaximumConnections(2);
+    auto first = connect(asUser(4242));
+    auto second = connect(asUser(4343));
+    ASSERT_TRUE(first.second && second.second);
+    auto third = connect(asUser(4444));
+    EXPECT_FALSE(third.second);
+    EXPECT_TRUE(closedWithoutReply(third.first.get()));
+    EXPECT_EQ(slots->heldBy(4444), 0u) << "its slot went with it";
+}
+
 TEST_F(HelperListenerTest, StoppingDaemonRefusesNewConnections)
 {
     counted.lifetime->handleTerminationSignal();

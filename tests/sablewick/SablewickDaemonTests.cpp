@@ -768,6 +768,30 @@ TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
     EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
 }
 
+// After SIGTERM, while a call still holds the daemon up, it serves nobody new: a connection
+// made now is closed without a word, a probe included; the call is answered, then it exits.
+TEST_F(SablewickProcessTest, AStoppingDaemonServesNobodyNew)
+{
+    writeAll(files + "/a", "x");
+    writeAll(files + "/b", "x");
+    writeAll(polkitHold, "");
+    start();
+    std::vector<UninstallReply> first;
+    std::thread held([&] { first = deleteEntries({"a"}); });
+    // The call is inside polkit until the hold goes.
+    ASSERT_TRUE(eventually([&] { return !polkitLog().empty(); }));
+    ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
+    EXPECT_TRUE(eventually([&] { return !call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()); }))
+        << "probes are answered no more once the signal is through";
+    EXPECT_TRUE(deleteEntries({"b"}).empty()) << "closed without a reply";
+    EXPECT_TRUE(exists(files + "/b"));
+    fs::remove(polkitHold);
+    held.join();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].error) << first[0].error.value_or("");
+    EXPECT_EQ(daemon->exitStatus(), 0);
+}
+
 // One user's open connections take no other user's place: past its share they are closed,
 // and another user's deletion is answered while they are held.
 TEST_F(SablewickProcessTest, HeldConnectionsOfOneUserLeaveAnotherUsersCallItsAnswer)

@@ -84,6 +84,31 @@ TEST_F(SablewickListenerTest, HeldConnectionsKeepAWindingDownDaemonOnlyAFewSecon
     EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 0; }));
 }
 
+// The lifetime's cap holds for everyone: past it even a user's first connection, which the
+// per-user slots always let in, is closed without a word.
+TEST_F(SablewickListenerTest, PastTheLifetimesCapEvenAUsersFirstConnectionIsClosed)
+{
+    counted.lifetime->setMaximumConnections(2);
+    uid_t next = 4242;
+    config.peerPolicy.testUser = [&next](pid_t) { return std::optional<uid_t>(next++); };
+    ServiceEnvironment environment;
+    environment.isAuthorized = [](const PeerProcess &) { return false; };
+    environment.accountOf = [](uid_t) { return std::optional<UserAccount>(); };
+    environment.dataHomeOf = [](const PeerProcess &) { return std::string(); };
+    SablewickListener listener(config, environment, counted.lifetime);
+    std::vector<bool> taken;
+    for (int i = 0; i < 3; ++i) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        clients.push_back(ends[1]);
+        taken.push_back(listener.acceptConnection(ends[0]));
+    }
+    EXPECT_EQ(taken, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(next, 4245u) << "three users, one connection each";
+    std::string payload;
+    EXPECT_EQ(readFrame(clients.back(), payload, std::chrono::steady_clock::now() + 20s), FrameStatus::closed);
+}
+
 // A connection taken before the wind-down that asks for privileged work during it is closed
 // without a word, so that its client asks the next start: a deletion begun there once held
 // the daemon (and everyone it would not accept) for as long as the deletion took.
