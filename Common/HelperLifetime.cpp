@@ -154,7 +154,9 @@ std::optional<LeaseId> HelperLifetime::acquireLease(Kind kind)
     std::lock_guard guard(m_lock);
     if (m_stopping || m_exiting)
         return std::nullopt;
-    // While winding down the daemon accepts nothing new; one accepted just before still counts.
+    // A winding-down daemon takes no new work; a connection accepted just before still counts.
+    if (kind == Kind::request && m_windingDown)
+        return std::nullopt;
     if (kind == Kind::connection && size_t(std::count_if(m_leases.begin(), m_leases.end(), [](const auto &lease) {
                                         return lease.second == Kind::connection;
                                     })) >= m_maximumConnections)
@@ -255,7 +257,7 @@ void HelperLifetime::windDownOver()
     m_cancelWindDown = nullptr;
     if (m_stopping || m_exiting)
         return;
-    // Connections still open: they wait for the next start (a request in progress finishes).
+    // Connections still open: they wait for the next start.
     if (stopLocked()) {
         guard.unlock();
         m_operations.onExit();

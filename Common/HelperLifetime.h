@@ -5,10 +5,10 @@
 // lease. Only requests are live work: without a `request` lease an idle timer runs, and
 // after `idleSeconds` the process exits, or, while connections are still open, winds down:
 // it takes no new connection (the daemon stops accepting; systemd keeps what arrives for
-// the next start), still serves requests of the connections it holds, and exits when the
-// last of them has closed, or `windDownSeconds` later at the latest: then it stops as after
-// SIGTERM, and the next start serves whoever waits. Open connections alone therefore never
-// keep it up for long.
+// the next start) and no new request (no `request` lease: what a held connection asks now
+// is refused so that its client asks the next start), and exits when the last connection
+// has closed, or `windDownSeconds` later at the latest. No request runs during a wind-down,
+// so it never lasts longer; open connections alone never keep the daemon up for long.
 // After SIGTERM new leases are refused and the process exits as soon as no `request`
 // lease remains; open connections alone do not hold it back.
 //
@@ -59,8 +59,9 @@ public:
     HelperLifetime &operator=(const HelperLifetime &) = delete;
     ~HelperLifetime();
 
-    // Nothing while stopping or exiting, and no `connection` lease past the maximum (a
-    // backstop; the daemons bound each user's connections themselves).
+    // Nothing while stopping or exiting, no `request` lease while winding down, and no
+    // `connection` lease past the maximum (a backstop; the daemons bound each user's
+    // connections themselves, and let a user's first connection past their own total).
     std::optional<LeaseId> acquireLease(Kind kind);
     static constexpr size_t defaultMaximumConnections = 64;
     // How long a wind-down waits for the open connections before it stops.

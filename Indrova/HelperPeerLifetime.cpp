@@ -28,13 +28,11 @@ HelperPeerLifetime::HelperPeerLifetime(std::shared_ptr<HelperLifetime> lifetime,
 std::optional<LeaseId> HelperPeerLifetime::beginRequest()
 {
     std::lock_guard guard(m_lock);
-    // A winding-down daemon still answers a connection's first request, no further one.
-    if (m_closed || (m_hadRequest && m_lifetime->isWindingDown()))
+    if (m_closed)
         return std::nullopt;
     const auto lease = m_lifetime->acquireLease(HelperLifetime::Kind::request);
     if (!lease)
         return std::nullopt;
-    m_hadRequest = true;
     m_requests.emplace(*lease, RequestState::executing);
     return lease;
 }

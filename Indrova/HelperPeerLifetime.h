@@ -51,8 +51,8 @@ public:
     HelperPeerLifetime(const HelperPeerLifetime &) = delete;
     HelperPeerLifetime &operator=(const HelperPeerLifetime &) = delete;
 
-    // The request's lease, or nothing when the peer is closed, the lifetime refuses, or the
-    // lifetime winds down and this connection had a request before.
+    // The request's lease, or nothing when the peer is closed or the lifetime refuses
+    // (stopping, or winding down).
     std::optional<LeaseId> beginRequest();
     // After the reply was handed over. With a barrier and an open peer, the lease goes when
     // the barrier runs; otherwise at once.
@@ -73,6 +73,5 @@ private:
     const std::shared_ptr<HelperLifetime> m_lifetime;
     const LeaseId m_connectionLease;
     bool m_closed = false;
-    bool m_hadRequest = false;
     std::map<LeaseId, RequestState> m_requests;
 };

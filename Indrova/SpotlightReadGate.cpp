@@ -24,16 +24,18 @@ SpotlightReadGate::Admission SpotlightReadGate::admit(Waiter waiter)
     return {Admission::Kind::read, {}};
 }
 
-void SpotlightReadGate::finishRead(const IndrovaReadReply &result)
+void SpotlightReadGate::finishRead(const IndrovaReadReply &result, const Waiter &reader)
 {
-    std::vector<Waiter> waiting;
+    std::vector<Waiter> joined;
     {
         std::lock_guard guard(m_lock);
         m_reading = false;
         m_lastResult = result;
-        waiting.swap(m_waiters);
+        joined.swap(m_waiters);
     }
-    for (const Waiter &waiter : waiting)
+    if (reader)
+        reader(result);
+    for (const Waiter &waiter : joined)
         waiter(result);
 }
 
@@ -41,4 +43,10 @@ bool SpotlightReadGate::isReading() const
 {
     std::lock_guard guard(m_lock);
     return m_reading;
+}
+
+size_t SpotlightReadGate::waiting() const
+{
+    std::lock_guard guard(m_lock);
+    return m_waiters.size();
 }

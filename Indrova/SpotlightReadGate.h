@@ -3,7 +3,9 @@
 // One index read at a time across all connections, and at least 2 s between the
 // admissions of two reads, on the monotonic clock. A caller that meets the gate does not
 // read: while a read runs it waits for that read's result, and within the spacing after a
-// read it has that read's result at once. Thread-safe.
+// read it has that read's result at once. A connection has at most one request in flight
+// (SocketConnection), so a user has no more waiters than connections. Waiters must not
+// block: each only hands its reply to its own connection. Thread-safe.
 
 #include "Common/IndrovaWire.h"
 
@@ -40,9 +42,12 @@ public:
     // Admits a read when none runs and the last admission is at least 2.0 s ago; the gate
     // then reads until `finishRead`.
     Admission admit(Waiter waiter);
-    // Ends the read: the gate opens, `result` is kept for the spacing's rest, and every
-    // caller that joined gets it (on this thread, after the gate's lock is given up).
-    void finishRead(const IndrovaReadReply &result);
+    // Ends the read: the gate opens, `result` is kept for the spacing's rest, and `reader`
+    // (the admitted caller), then every caller that joined, gets it (on this thread, after
+    // the gate's lock is given up).
+    void finishRead(const IndrovaReadReply &result, const Waiter &reader = {});
+    // Callers waiting for the running read.
+    size_t waiting() const;
     bool isReading() const;
 
 private:

@@ -49,6 +49,10 @@ SpotlightReadService::SpotlightReadService(std::shared_ptr<HelperPeerLifetime> p
 bool SpotlightReadService::handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection)
 {
     const auto lease = m_peer->beginRequest();
+    // Winding down: closed without a word, so that the client connects again and the next
+    // start answers it.
+    if (!lease && m_lifetime->isWindingDown())
+        return false;
     if (!lease) {
         connection->send(2, 0, indrovaStoppingText);
         return false;
@@ -81,8 +85,7 @@ bool SpotlightReadService::handleIndexSizeRead(int64_t version, const std::share
         const IndrovaReadReply failed{1, 0,
                                       readDiagnosticsHeader(euid, m_environment->systemVersion)
                                           + "\n\nread not started: " + error.what()};
-        m_gate->finishRead(failed);
-        answer(failed);
+        m_gate->finishRead(failed, answer);
     }
     return true;
 }
@@ -97,9 +100,8 @@ void SpotlightReadService::finishRead(const SpotlightReadGate::Waiter &answer)
                   readDiagnosticsHeader(m_environment->effectiveUserId(), m_environment->systemVersion)
                       + "\n\nread failed: " + error.what()};
     }
-    // The gate is open again before the replies leave.
-    m_gate->finishRead(result);
-    answer(result);
+    // The gate is open again before the replies leave; the reader's goes first.
+    m_gate->finishRead(result, answer);
 }
 
 IndrovaReadReply SpotlightReadService::buildReadResult() const

@@ -3,9 +3,10 @@
 // The one call of the daemon: the size of the file-name index folder. One service object
 // per accepted connection; the gate and the lifetime are shared by all of them.
 //
-// Every call that reaches `handleIndexSizeRead` gets exactly one reply: refusals and the
-// result of a read admitted less than 2 s ago at once on the caller's thread, an admitted
-// read's result (and that of every call that waited for it) from the read's own thread.
+// Every call that reaches `handleIndexSizeRead` gets exactly one reply, except while the
+// daemon winds down (then none: the connection closes): refusals and the result of a read
+// admitted less than 2 s ago at once on the caller's thread, an admitted read's result (and
+// that of every call that waited for it) from the read's own thread.
 
 #include "Common/HelperLifetime.h"
 #include "HelperPeerLifetime.h"
@@ -55,7 +56,8 @@ public:
                          std::shared_ptr<const ReadServiceEnvironment> environment);
 
     // One request that arrived on `connection`; the reply goes there. False once the
-    // connection was answered "stopping": it takes no further request.
+    // connection was answered "stopping", or, while the daemon winds down, left without an
+    // answer: it takes no further request.
     bool handleIndexSizeRead(int64_t version, const std::shared_ptr<ReplyChannel> &connection);
 
     // Code, bytes and diagnostics of one read (runs the reader unless not root).

@@ -112,7 +112,7 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
                               std::chrono::duration<double>(config.callSeconds));
     const auto overdue = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
     for (const std::string &record : trash.finishStaged(overdue)) {
-        if (environment.report)
+        if (environment.report && (!environment.reportedRecords || environment.reportedRecords->first(record)))
             environment.report("staging record " + record + " does not read as one; it and its entry are left alone");
     }
     std::vector<UninstallReply> replies;
@@ -146,6 +146,12 @@ std::string readProcFile(int folderFd, const char *name)
 }
 
 } // namespace
+
+bool ReportedOnce::first(const std::string &key)
+{
+    std::lock_guard guard(m_lock);
+    return m_told.insert(key).second;
+}
 
 std::vector<std::string> polkitArguments(const PeerProcess &peer)
 {

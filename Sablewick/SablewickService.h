@@ -18,7 +18,10 @@
 #include "Common/SablewickWire.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 struct ServiceConfig
@@ -36,6 +39,18 @@ struct ServiceConfig
     std::optional<std::string> homeOverride;
 };
 
+// What has been told already in this daemon run; thread-safe.
+class ReportedOnce
+{
+public:
+    // True the first time `key` is given.
+    bool first(const std::string &key);
+
+private:
+    std::mutex m_lock;
+    std::set<std::string> m_told;
+};
+
 struct ServiceEnvironment
 {
     // Whether polkit says the peer process holds the daemon's action (no interaction).
@@ -45,6 +60,9 @@ struct ServiceEnvironment
     std::function<std::string(const PeerProcess &)> dataHomeOf;
     // Tells the administrator of something the daemon left alone (one line).
     std::function<void(const std::string &)> report;
+    // Each unreadable staging record is reported once per daemon run, by name, whoever's
+    // call meets it; shared by every copy of the environment.
+    std::shared_ptr<ReportedOnce> reportedRecords = std::make_shared<ReportedOnce>();
 
     // polkit through `pkcheck --action-id … --process PID,START,UID`, the user database, the
     // peer's environment read through its /proc folder, and reports on standard error (the

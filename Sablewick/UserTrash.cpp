@@ -69,6 +69,41 @@ int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
     return fd;
 }
 
+// Makes the folder `name` directly in `dirFd` for `account` where the user could not (a top
+// of root's): made by this process with mode 0700, opened without following links, and given
+// to the user only while it is still the empty folder just made. -1 with errno otherwise; one
+// that appeared meanwhile is opened as any other (the user's own, or refused).
+int makeOwnedFolder(int dirFd, const std::string &name, const UserAccount &account)
+{
+    if (::mkdirat(dirFd, name.c_str(), 0700) != 0)
+        return errno == EEXIST ? openOwnedFolder(dirFd, name, account.uid) : -1;
+    const int fd = TreeRemoval::openFolderBeneath(dirFd, name, true);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 2
+        || (info.st_mode & 07777) != 0700 || ::fchown(fd, account.uid, account.gid) != 0) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// The folder `name` in the Trash open as `trashFd`, made as the user when missing.
+int openOrMakeTrashFolder(int trashFd, const char *name, const UserAccount &account)
+{
+    int fd = openOwnedFolder(trashFd, name, account.uid);
+    if (fd < 0 && errno == ENOENT) {
+        const UserFileIds asUser(account);
+        if (asUser.active())
+            (void)::mkdirat(trashFd, name, 0700);
+        fd = openOwnedFolder(trashFd, name, account.uid);
+    }
+    return fd;
+}
+
 // The text of the record `stagingName` in the folder open as `folderFd`; nothing when it
 // cannot be opened or is longer than any record.
 std::optional<std::string> readRecordText(int folderFd, const std::string &stagingName)
@@ -215,22 +250,24 @@ std::variant<TrashDescriptors, std::string> openTrashFolders(int baseFd, const T
     } else {
         trashFd = openOwnedFolder(baseFd, folder.beneath, account.uid);
         trashError = errno;
+        // The user's own Trash at a top is made when it is needed, as the Trash specification
+        // has it: the top is usually root's, so the user cannot make it.
+        if (trashFd < 0 && trashError == ENOENT && folder.topDirectory && !folder.sharedTopFolder
+            && folder.beneath.find('/') == std::string::npos) {
+            trashFd = makeOwnedFolder(baseFd, folder.beneath, account);
+            trashError = errno;
+        }
     }
     if (trashFd < 0)
         return errorText("no Trash of the user's", trashError);
-    const int filesFd = openOwnedFolder(trashFd, "files", account.uid);
+    const int filesFd = folder.topDirectory ? openOrMakeTrashFolder(trashFd, "files", account)
+                                            : openOwnedFolder(trashFd, "files", account.uid);
     if (filesFd < 0) {
         const int error = errno;
         ::close(trashFd);
         return errorText("no Trash files folder of the user's", error);
     }
-    int infoFd = openOwnedFolder(trashFd, "info", account.uid);
-    if (infoFd < 0 && errno == ENOENT) {
-        const UserFileIds asUser(account);
-        if (asUser.active())
-            (void)::mkdirat(trashFd, "info", 0700);
-        infoFd = openOwnedFolder(trashFd, "info", account.uid);
-    }
+    const int infoFd = openOrMakeTrashFolder(trashFd, "info", account);
     if (infoFd < 0) {
         const int error = errno;
         ::close(filesFd);

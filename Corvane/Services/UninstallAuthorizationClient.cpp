@@ -100,7 +100,8 @@ namespace {
 // The "files" folder of the Trash the daemon will move the bundle into, made as this user when
 // missing (the home Trash no further up than "Trash"; a top-directory Trash with mode 0700);
 // refused when it cannot be made, is not this user's own folder, or lies on another file
-// system than the bundle.
+// system than the bundle. The user's own "<top>/.Trash-<uid>" that this user may not make (a
+// top of root's) is left to the daemon, which makes it when it moves the bundle.
 Expected<QString, PlatformError> readyTrashFolder(const Environment &environment, const QString &bundlePath,
                                                   const UninstallIdentity &bundle)
 {
@@ -114,6 +115,7 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
     }
     if (!folder)
         return Unexpected{invalid};
+    bool leftToDaemon = false;
     const auto prepare = [&](const TrashRules::TrashFolder &candidate) -> std::optional<PlatformError> {
         const std::string trash = candidate.path();
         std::vector<std::string> needed = {trash, trash + "/files"};
@@ -121,6 +123,13 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
             needed.push_back(trash + "/info");
         for (const std::string &path : needed) {
             if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+                struct stat missing
+                { };
+                if (path == trash && candidate.topDirectory && !candidate.sharedTopFolder
+                    && (errno == EACCES || errno == EPERM) && ::lstat(path.c_str(), &missing) != 0 && errno == ENOENT) {
+                    leftToDaemon = true;
+                    return std::nullopt;
+                }
                 if (candidate.topDirectory)
                     return invalid;
                 return PlatformError::fromErrno(errno, PlatformError::FileOperation::write,
@@ -144,8 +153,8 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
     if (failure)
         return Unexpected{*failure};
     const std::string trash = folder->path();
-    // The daemon renames; it never copies.
-    const auto files = UninstallIdentity::capture(trash + "/files");
+    // The daemon renames; it never copies. A Trash still to be made lies on its top's device.
+    const auto files = UninstallIdentity::capture(leftToDaemon ? folder->base : trash + "/files");
     if (!files || files->device != bundle.device)
         return Unexpected{toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::differentVolume))};
     return QFile::decodeName((trash + "/files").c_str());

@@ -304,6 +304,20 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
     EXPECT_TRUE(std::filesystem::is_directory(squatted + "/" + own + "/files"));
     EXPECT_TRUE(std::filesystem::is_empty(rig.root.folder("elsewhere"))) << "nothing made through the link";
 
+    // A top this user may not write (as a mount of root's on the applications folder is): the
+    // user's own Trash there is left to the daemon, which makes it; the move goes on to the
+    // prompt. Root may write anywhere: only an ordinary user sees this.
+    if (::geteuid() != 0) {
+        const std::string locked = rig.root.folder("locked");
+        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+        chosen = TrashRules::TrashFolder{locked, own, false, true};
+        const auto asked = move();
+        ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+        ASSERT_FALSE(asked);
+        EXPECT_TRUE(isUserCancellation(asked.error())) << asked.error().localizedDescription.toStdString();
+        EXPECT_TRUE(std::filesystem::is_empty(locked)) << "left to the daemon";
+    }
+
     // A Trash on another file system than the bundle: refused unasked, nothing copied.
     struct stat shm
     { };

@@ -23,6 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <condition_variable>
+#include <linux/sockios.h>
+#include <mutex>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -93,6 +97,38 @@ bool closedWithoutReply(int fd)
 
 // --- in-process: listener, connections and peer check over socket pairs
 
+// A read held until `release`; `started` once it runs.
+struct HeldRead
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    bool mayFinish = false;
+
+    static std::function<void()> reader(const std::shared_ptr<HeldRead> &held)
+    {
+        return [held] {
+            std::unique_lock guard(held->lock);
+            held->started = true;
+            held->changed.notify_all();
+            held->changed.wait(guard, [&] { return held->mayFinish; });
+        };
+    }
+    bool waitStarted()
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 20s, [this] { return started; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard guard(lock);
+            mayFinish = true;
+        }
+        changed.notify_all();
+    }
+};
+
 struct HelperListenerTest : ::testing::Test
 {
     CountedLifetime counted;
@@ -100,6 +136,14 @@ struct HelperListenerTest : ::testing::Test
         std::make_shared<SpotlightReadGate>([this] { return counted.clock.now(); });
     std::atomic<int> readerCalls{0};
     std::function<void()> duringRead;
+    std::string readerDiagnostics = "/usr/bin/du -sk /index\nexit=0, timeout=false";
+    // A test that holds its read lets it go at the latest when it ends.
+    std::shared_ptr<HeldRead> held = std::make_shared<HeldRead>();
+    ~HelperListenerTest() override
+    {
+        held->release();
+        (void)leasesGone();
+    }
     PeerPolicy self{selfExecutable(), ::getuid()};
     ConnectionTiming timing;
     std::shared_ptr<ConnectionSlots> slots =
@@ -119,18 +163,22 @@ struct HelperListenerTest : ::testing::Test
             ++readerCalls;
             if (duringRead)
                 duringRead();
-            return IndexSizeReading{0, 2048, "/usr/bin/du -sk /index\nexit=0, timeout=false"};
+            return IndexSizeReading{0, 2048, readerDiagnostics};
         });
         made.effectiveUserId = [] { return uid_t(0); };
         made.systemVersion = "Linux test";
         return std::make_shared<const ReadServiceEnvironment>(std::move(made));
     }
 
-    // The client's end of a new connection, and whether the listener took it.
-    std::pair<Fd, bool> connect(const PeerPolicy &policy)
+    // The client's end of a new connection, and whether the listener took it; the daemon's
+    // end with a send buffer of `sendBuffer` bytes when given (the kernel's least at most).
+    std::pair<Fd, bool> connect(const PeerPolicy &policy, int sendBuffer = 0)
     {
         int ends[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        if (sendBuffer > 0) {
+            EXPECT_EQ(::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+        }
         HelperListener listener(gate, counted.lifetime, environment(), policy, timing, slots);
         const bool accepted = listener.acceptConnection(ends[0]);
         return {Fd(ends[1]), accepted};
@@ -272,10 +320,11 @@ TEST_F(HelperListenerTest, HeldConnectionsOfOneUserLeaveRoomForAnother)
     EXPECT_TRUE(eventually([this] { return slots->held() == 0; }));
 }
 
-// Past the idle time a connection that asks again hears "stopping" and is closed, and a
-// connection held open keeps the daemon only a few seconds longer: one that asked every 2 s
-// once kept it from accepting anyone for minutes.
-TEST_F(HelperListenerTest, AWindingDownDaemonClosesWhomItTellsItStopsAndEndsSoon)
+// Past the idle time a connection that asks again is closed without a word (its client
+// connects again and the next start answers), and a connection held open keeps the daemon
+// only a few seconds longer: one that asked every 2 s once kept it from accepting anyone for
+// minutes.
+TEST_F(HelperListenerTest, AWindingDownDaemonClosesWhoeverAsksAndEndsSoon)
 {
     timing.firstRequestSeconds = 600;
     timing.laterRequestSeconds = 600;
@@ -292,12 +341,9 @@ TEST_F(HelperListenerTest, AWindingDownDaemonClosesWhomItTellsItStopsAndEndsSoon
     ASSERT_TRUE(counted.lifetime->isWindingDown());
 
     sendRequest(asking.get(), 3);
-    const auto stopping = receiveReply(asking.get());
-    ASSERT_TRUE(stopping);
-    EXPECT_EQ(stopping->code, 2);
-    EXPECT_EQ(stopping->diagnostics, indrovaStoppingText);
-    EXPECT_TRUE(closedWithoutReply(asking.get())) << "closed once told the daemon stops";
+    EXPECT_TRUE(closedWithoutReply(asking.get()));
     EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 1; }));
+    EXPECT_EQ(readerCalls, 1);
 
     counted.clock.advanceBy(HelperLifetime::windDownSeconds - 0.1);
     EXPECT_EQ(counted.exits, 0);
@@ -305,6 +351,92 @@ TEST_F(HelperListenerTest, AWindingDownDaemonClosesWhomItTellsItStopsAndEndsSoon
     EXPECT_EQ(counted.exits, 1) << "the held connection waits for the next start";
     held.reset();
     EXPECT_TRUE(leasesGone());
+}
+
+// Whether some of what was written to `fd` is still unread at its peer.
+bool unreadByPeer(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
+// Callers that join another user's read are answered each on its own connection: one whose
+// client leaves its replies unread (its socket takes no more) once held up every reply after
+// its own by the reply limit, the reader's last of all.
+TEST_F(HelperListenerTest, AClientThatLeavesItsRepliesUnreadDelaysNoOtherUsersRead)
+{
+    // A write left waiting is not given up while the test runs.
+    timing.replySeconds = 600;
+    timing.firstRequestSeconds = 600;
+    timing.laterRequestSeconds = 600;
+    readerDiagnostics = std::string(256 * 1024, 'd'); // far more than the unread socket takes
+    duringRead = HeldRead::reader(held);
+    auto [reader, readerTaken] = connect(asUser(4343));
+    ASSERT_TRUE(readerTaken);
+    sendRequest(reader.get(), 3);
+    ASSERT_TRUE(held->waitStarted());
+    auto [unread, unreadTaken] = connect(asUser(4242), 1);
+    ASSERT_TRUE(unreadTaken);
+    sendRequest(unread.get(), 3);
+    ASSERT_TRUE(eventually([this] { return gate->waiting() == 1; }));
+    auto [joined, joinedTaken] = connect(asUser(4444));
+    ASSERT_TRUE(joinedTaken);
+    sendRequest(joined.get(), 3);
+    ASSERT_TRUE(eventually([this] { return gate->waiting() == 2; }));
+
+    held->release();
+    for (const Fd *client : {&reader, &joined}) {
+        const auto reply = receiveReply(client->get());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->code, 0);
+        EXPECT_EQ(reply->bytes, 2048);
+    }
+    EXPECT_EQ(readerCalls, 1);
+    // The unread reply still waits for its socket, and holds its request until it is taken.
+    EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 4; }));
+    unread.reset();
+    reader.reset();
+    joined.reset();
+    EXPECT_TRUE(leasesGone());
+}
+
+// A connection has one request in flight: what it sends meanwhile waits in its socket, so a
+// client that sends many requests at once and reads nothing holds one waiter, and its user
+// no more waiters than connections.
+TEST_F(HelperListenerTest, AConnectionHasOneRequestInFlight)
+{
+    timing.firstRequestSeconds = 600;
+    timing.laterRequestSeconds = 600;
+    duringRead = HeldRead::reader(held);
+    auto [reader, readerTaken] = connect(asUser(4343));
+    ASSERT_TRUE(readerTaken);
+    sendRequest(reader.get(), 3);
+    ASSERT_TRUE(held->waitStarted());
+    auto [many, manyTaken] = connect(asUser(4242));
+    ASSERT_TRUE(manyTaken);
+    std::string requests;
+    for (int i = 0; i < 5; ++i) {
+        const std::string payload = encodeIndrovaRequest({3});
+        appendBigEndian(requests, payload.size(), 4);
+        requests += payload;
+    }
+    ASSERT_EQ(::send(many.get(), requests.data(), requests.size(), MSG_NOSIGNAL), ssize_t(requests.size()));
+    ASSERT_TRUE(eventually([this] { return gate->waiting() == 1; }));
+    auto [other, otherTaken] = connect(asUser(4444));
+    ASSERT_TRUE(otherTaken);
+    sendRequest(other.get(), 3);
+    ASSERT_TRUE(eventually([this] { return gate->waiting() == 2; })) << gate->waiting() << " waiting";
+    EXPECT_TRUE(unreadByPeer(many.get())) << "the later requests wait in the socket";
+
+    held->release();
+    ASSERT_TRUE(receiveReply(reader.get()));
+    ASSERT_TRUE(receiveReply(other.get()));
+    for (int i = 0; i < 5; ++i) {
+        const auto reply = receiveReply(many.get());
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->bytes, 2048) << "the read's result, then the recent one";
+    }
+    EXPECT_EQ(readerCalls, 1);
 }
 
 TEST(ConnectionSlots, EachUserHasItsShareAndOneWithoutAnyIsAlwaysTaken)
@@ -534,6 +666,21 @@ TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
     EXPECT_FALSE(processEffectiveUid("Uid:\t1000\n", uid));
 }
 
+// The lifetime's cap holds for everyone: past it even a user's first connection, which the
+// per-user slots always let in, is closed without a word.
+TEST_F(HelperListenerTest, PastTheLifetimesCapEvenAUsersFirstConnectionIsClosed)
+{
+    timing.firstRequestSeconds = 600;
+    counted.lifetime->setMaximumConnections(2);
+    auto first = connect(asUser(4242));
+    auto second = connect(asUser(4343));
+    ASSERT_TRUE(first.second && second.second);
+    auto third = connect(asUser(4444));
+    EXPECT_FALSE(third.second);
+    EXPECT_TRUE(closedWithoutReply(third.first.get()));
+    EXPECT_EQ(slots->heldBy(4444), 0u) << "its slot went with it";
+}
+
 TEST_F(HelperListenerTest, StoppingDaemonRefusesNewConnections)
 {
     counted.lifetime->handleTerminationSignal();
@@ -750,11 +897,18 @@ TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
     const std::string release = folder.path() + "/release";
     std::ofstream(du) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << release
                       << "' ]; do sleep 0.02; done\nprintf '42\\t%s\\n' \"$2\"\n";
-    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 600.0));
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(),
+                       environment(selfExecutable(), 600.0, {"INDROVA_TEST_REQUEST_SECONDS=600"}));
     ASSERT_GT(daemon.pid(), 0);
     const Fd reading = connectClient();
     sendRequest(reading.get(), 3);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
+    // Open before the signal: taken, as its answer shows.
+    const Fd open = connectClient();
+    sendRequest(open.get(), 2);
+    const auto mismatch = receiveReply(open.get());
+    ASSERT_TRUE(mismatch);
+    EXPECT_EQ(mismatch->code, 3);
 
     ASSERT_EQ(::kill(daemon.pid(), SIGTERM), 0);
     // Once the signal is through, new connections are closed without a word (before, they
@@ -764,9 +918,9 @@ TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
         (void)writeFrame(late.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
         return closedWithoutReply(late.get());
     }));
-    // A request on the connection that was open before is refused.
-    sendRequest(reading.get(), 3);
-    const auto refused = receiveReply(reading.get());
+    // A request on a connection that was open before is refused.
+    sendRequest(open.get(), 3);
+    const auto refused = receiveReply(open.get());
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, 2);
     EXPECT_EQ(refused->diagnostics, "helper stopping; no read started");

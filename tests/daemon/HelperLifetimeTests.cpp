@@ -27,8 +27,8 @@ TEST(HelperLifetime, NobodyConnectsExitsAfterTheIdleTime)
 }
 
 // Only requests are work. Past the idle time with connections still open the daemon winds
-// down: it accepts nothing new, answers a held connection's first request but no further
-// one, and exits when the last connection closes or a few seconds later, whichever is first.
+// down: it takes no new connection and no new request, not even a held connection's first,
+// and exits when the last connection closes or a few seconds later, whichever is first.
 // Held connections once kept it up for good.
 TEST(HelperLifetime, HeldConnectionsWindTheDaemonDownInsteadOfKeepingItUp)
 {
@@ -48,11 +48,9 @@ TEST(HelperLifetime, HeldConnectionsWindTheDaemonDownInsteadOfKeepingItUp)
     EXPECT_TRUE(counted.lifetime->isWindingDown());
     EXPECT_EQ(counted.exits, 0);
 
-    const auto late = peer->beginRequest();
-    ASSERT_TRUE(late) << "a held connection's first request is still answered";
-    peer->finishRequest(*late, {});
-    EXPECT_FALSE(peer->beginRequest());
+    EXPECT_FALSE(peer->beginRequest()) << "a held connection's first request is refused too";
     EXPECT_FALSE(earlier->beginRequest());
+    EXPECT_FALSE(counted.lifetime->acquireLease(Kind::request)) << "nor does a child process start";
     EXPECT_EQ(counted.exits, 0);
     earlier->closePeer();
     EXPECT_EQ(counted.exits, 0);
@@ -70,9 +68,9 @@ TEST(HelperLifetime, HeldConnectionsWindTheDaemonDownInsteadOfKeepingItUp)
     EXPECT_EQ(counted.exits, 1);
 }
 
-// A wind-down whose connections all close ends at once; one whose time runs out during a
-// request stops taking work and exits once that request has ended.
-TEST(HelperLifetime, WindDownEndsWithTheLastConnectionOrAfterTheRequestAtItsEnd)
+// A wind-down whose connections all close ends at once; a request begun inside it is refused,
+// so it never lasts past its own time: a deletion begun there once stretched it to 48 s.
+TEST(HelperLifetime, WindDownTakesNoRequestAndEndsWithTheLastConnectionOrItsTime)
 {
     {
         CountedLifetime counted;
@@ -91,17 +89,13 @@ TEST(HelperLifetime, WindDownEndsWithTheLastConnectionOrAfterTheRequestAtItsEnd)
     auto held = HelperPeerLifetime::create(counted.lifetime);
     ASSERT_TRUE(asking && held);
     counted.clock.advanceTo(30);
-    const auto request = asking->beginRequest();
-    ASSERT_TRUE(request) << "the first request during a wind-down";
+    ASSERT_TRUE(counted.lifetime->isWindingDown());
+    EXPECT_FALSE(asking->beginRequest()) << "the first request during a wind-down";
     counted.clock.advanceTo(30 + HelperLifetime::windDownSeconds);
-    EXPECT_EQ(counted.exits, 0) << "the request runs on";
-    EXPECT_TRUE(counted.lifetime->isStopping());
+    EXPECT_EQ(counted.exits, 1) << "no request holds the wind-down past its time";
+    EXPECT_DOUBLE_EQ(counted.exitTime, 30 + HelperLifetime::windDownSeconds);
     EXPECT_FALSE(held->beginRequest()) << "nothing new once the wind-down's time is over";
     EXPECT_FALSE(counted.lifetime->acquireLease(Kind::connection));
-    counted.clock.advanceTo(60);
-    asking->finishRequest(*request, {});
-    EXPECT_EQ(counted.exits, 1);
-    EXPECT_DOUBLE_EQ(counted.exitTime, 60);
     // SIGTERM after that changes nothing.
     counted.lifetime->handleTerminationSignal();
     EXPECT_EQ(counted.exits, 1);

@@ -148,6 +148,42 @@ TEST_F(SpotlightReadServiceTest, CallsDuringARunningReadGetItsResult)
     EXPECT_EQ(counted.exits, 1) << "the exit follows the last reply";
 }
 
+// Records which connection each reply went to, in the order they left.
+class OrderedChannel : public RecordingChannel
+{
+public:
+    OrderedChannel(std::string name, std::vector<std::string> &order) : m_name(std::move(name)), m_order(order) { }
+    void send(int64_t code, int64_t bytes, const std::string &diagnostics) override
+    {
+        m_order.push_back(m_name);
+        RecordingChannel::send(code, bytes, diagnostics);
+    }
+
+private:
+    const std::string m_name;
+    std::vector<std::string> &m_order;
+};
+
+// The caller whose read it was is answered before those who joined it: it once came last,
+// after every joined caller's write.
+TEST_F(SpotlightReadServiceTest, TheReaderIsAnsweredBeforeThoseWhoJoined)
+{
+    std::vector<std::string> order;
+    auto reader = connect();
+    auto joined = connect();
+    auto later = connect();
+    reader.channel = std::make_shared<OrderedChannel>("reader", order);
+    joined.channel = std::make_shared<OrderedChannel>("joined", order);
+    later.channel = std::make_shared<OrderedChannel>("later", order);
+    reader.call(3);
+    joined.call(3);
+    later.call(3);
+    EXPECT_EQ(gate->waiting(), 2u);
+    runReads();
+    EXPECT_EQ(order, (std::vector<std::string>{"reader", "joined", "later"}));
+    EXPECT_EQ(gate->waiting(), 0u);
+}
+
 TEST_F(SpotlightReadServiceTest, OtherProtocolVersionsAreRefusedWithoutTouchingTheGate)
 {
     auto connection = connect();

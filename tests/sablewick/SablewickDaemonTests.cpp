@@ -8,6 +8,7 @@
 
 #include "Common/Frames.h"
 #include "Common/SablewickWire.h"
+#include "Sablewick/SablewickService.h"
 #include "Sablewick/UserTrash.h"
 
 #include <gtest/gtest.h>
@@ -533,18 +534,17 @@ TEST_F(SablewickProcessTest, ARecordFolderOfAnotherUserIsRefused)
     EXPECT_TRUE(exists(files + "/entry"));
 }
 
-// A record that does not read strictly as one is left alone, and so is the entry it names:
-// only a record the daemon wrote lets it remove what it set aside.
-TEST_F(SablewickProcessTest, AMalformedStagingRecordLeavesItsEntryAlone)
+// Entries set aside with records that do not read strictly as one: each otherwise right, but
+// with a sixth number, a stray byte, a second line, a negative uid, and the uid 2^32 above
+// this user's. Their names.
+std::vector<std::string> stageWithMalformedRecords(const std::string &files, const std::string &records)
 {
     struct stat trashFiles
     { };
-    ASSERT_EQ(::stat(files.c_str(), &trashFiles), 0);
+    EXPECT_EQ(::stat(files.c_str(), &trashFiles), 0);
     const std::string uid = std::to_string(::getuid());
     const std::string filesId = std::to_string(trashFiles.st_dev) + " " + std::to_string(trashFiles.st_ino);
     std::vector<std::string> staged;
-    // Each otherwise right: a sixth number, a stray byte, a second line, a negative uid, and the
-    // uid 2^32 above this user's.
     const std::string above = std::to_string(uint64_t(::getuid()) + (uint64_t(1) << 32));
     for (const auto &[owner, suffix] : {std::pair<std::string, std::string>{uid, " 7\n"},
                                         {uid, "x\n"},
@@ -556,11 +556,19 @@ TEST_F(SablewickProcessTest, AMalformedStagingRecordLeavesItsEntryAlone)
         fs::create_directories(files + "/" + name + "/inner");
         struct stat seen
         { };
-        ASSERT_EQ(::lstat((files + "/" + name).c_str(), &seen), 0);
+        EXPECT_EQ(::lstat((files + "/" + name).c_str(), &seen), 0);
         writeAll(records + "/" + name, owner + " " + filesId + " " + std::to_string(seen.st_dev) + " "
                                            + std::to_string(seen.st_ino) + suffix);
         staged.push_back(name);
     }
+    return staged;
+}
+
+// A record that does not read strictly as one is left alone, and so is the entry it names:
+// only a record the daemon wrote lets it remove what it set aside.
+TEST_F(SablewickProcessTest, AMalformedStagingRecordLeavesItsEntryAlone)
+{
+    const std::vector<std::string> staged = stageWithMalformedRecords(files, records);
     writeAll(files + "/next", "x");
     start();
     const auto replies = deleteEntries({"next"});
@@ -570,6 +578,54 @@ TEST_F(SablewickProcessTest, AMalformedStagingRecordLeavesItsEntryAlone)
         EXPECT_TRUE(exists(files + "/" + name + "/inner")) << name;
         EXPECT_TRUE(exists(records + "/" + name)) << name;
     }
+}
+
+// Each record that does not read as one is reported by name, once in a daemon run however
+// many calls meet it: every call of every user once printed all of them again.
+TEST_F(SablewickProcessTest, EachUnreadableStagingRecordIsReportedOnceByName)
+{
+    const std::vector<std::string> staged = stageWithMalformedRecords(files, records);
+    ServiceConfig config;
+    config.recordFolder = records;
+    config.applicationsFolder = applications;
+    std::vector<std::string> reported;
+    const auto run = [&] {
+        ServiceEnvironment environment;
+        environment.isAuthorized = [](const PeerProcess &) { return true; };
+        environment.accountOf = [&](uid_t uid) { return std::optional<UserAccount>({uid, ::getgid(), home}); };
+        environment.dataHomeOf = [](const PeerProcess &) { return std::string(); };
+        environment.report = [&](const std::string &line) { reported.push_back(line); };
+        return environment;
+    };
+    const auto deleteNext = [&](const ServiceEnvironment &environment) {
+        writeAll(files + "/next", "x");
+        TrashDeleteBatch batch;
+        batch.items.push_back({WireId::random(), "next", identityOf(files + "/next")});
+        const auto reply =
+            answerRequest(SablewickWire::requestPayload(SablewickCall::deleteTrash, authorization(), batch.encoded()),
+                          PeerProcess{::getpid(), ::getuid(), 0}, config, environment);
+        ASSERT_TRUE(reply);
+        const auto replies = UninstallReply::decodeList(*reply);
+        ASSERT_TRUE(replies && replies->size() == 1) << *reply;
+        EXPECT_FALSE(replies->front().error) << replies->front().error.value_or("");
+    };
+    std::vector<std::string> once;
+    for (const std::string &name : staged)
+        once.push_back("staging record " + name + " does not read as one; it and its entry are left alone");
+    std::sort(once.begin(), once.end());
+
+    const ServiceEnvironment daemonRun = run();
+    for (int call = 0; call < 3; ++call)
+        deleteNext(daemonRun);
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, once);
+    // The next daemon run tells them again.
+    reported.clear();
+    deleteNext(run());
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, once);
+    for (const std::string &name : staged)
+        EXPECT_TRUE(exists(records + "/" + name)) << name;
 }
 
 TEST_F(SablewickProcessTest, TrashFoldersOfAnotherUserAreRefused)
@@ -710,6 +766,30 @@ TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
     EXPECT_FALSE(first[0].error);
     // The probe is answered meanwhile all the same.
     EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+}
+
+// After SIGTERM, while a call still holds the daemon up, it serves nobody new: a connection
+// made now is closed without a word, a probe included; the call is answered, then it exits.
+TEST_F(SablewickProcessTest, AStoppingDaemonServesNobodyNew)
+{
+    writeAll(files + "/a", "x");
+    writeAll(files + "/b", "x");
+    writeAll(polkitHold, "");
+    start();
+    std::vector<UninstallReply> first;
+    std::thread held([&] { first = deleteEntries({"a"}); });
+    // The call is inside polkit until the hold goes.
+    ASSERT_TRUE(eventually([&] { return !polkitLog().empty(); }));
+    ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
+    EXPECT_TRUE(eventually([&] { return !call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()); }))
+        << "probes are answered no more once the signal is through";
+    EXPECT_TRUE(deleteEntries({"b"}).empty()) << "closed without a reply";
+    EXPECT_TRUE(exists(files + "/b"));
+    fs::remove(polkitHold);
+    held.join();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].error) << first[0].error.value_or("");
+    EXPECT_EQ(daemon->exitStatus(), 0);
 }
 
 // One user's open connections take no other user's place: past its share they are closed,

@@ -331,6 +331,69 @@ TEST(TrashRules, ASharedFolderTheUserCannotSearchIsLeft)
     EXPECT_EQ(answer, top + "/.Trash-" + std::to_string(asked));
 }
 
+
+// Where the top is root's and another user holds this user's name in the shared ".Trash",
+// the user's own "<top>/.Trash-<uid>" is made for the move, the user's and private; the
+// user could not make it, and the move was refused.
+TEST_F(UserTrashTest, TheUsersOwnTopDirectoryTrashIsMadeWhereTheTopIsRoots)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a top of root's and another user's folder need root";
+    const UserAccount user{65534, 65534, home};
+    const std::string top = folder.path() + "/top";
+    const std::string squatted = top + "/.Trash/65534";
+    const std::string own = top + "/.Trash-65534";
+    ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((top + "/.Trash").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(squatted.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(squatted.c_str(), 4242, 4242), 0);
+    // The folder both sides choose, and the one the client decided on before it found out.
+    EXPECT_EQ(TrashRules::topDirectoryTrash(top, user.uid), TrashRules::ownTopDirectoryTrash(top, user.uid));
+    for (const TrashRules::TrashFolder &where :
+         {TrashRules::TrashFolder{top, ".Trash/65534", true, true}, TrashRules::ownTopDirectoryTrash(top, user.uid)}) {
+        SCOPED_TRACE(where.path());
+        fs::remove_all(own);
+        fs::create_directories(applications + "/Tool.app");
+        auto opened = UserTrash::open(user, where, records);
+        ASSERT_EQ(opened.index(), 0u) << std::get<1>(opened);
+        auto &trash = std::get<UserTrash>(opened);
+        const auto moved = trash.moveIn(applications + "/Tool.app", identityOf(applications + "/Tool.app"),
+                                        "Tool-X.app", applications);
+        ASSERT_EQ(moved.index(), 0u) << std::get<1>(moved);
+        EXPECT_EQ(std::get<0>(moved), own + "/files/Tool-X.app");
+        EXPECT_TRUE(exists(own + "/files/Tool-X.app"));
+        for (const std::string &made : {own, own + "/files", own + "/info", own + "/info/Tool-X.app.trashinfo"}) {
+            struct stat info
+            { };
+            ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+            EXPECT_EQ(info.st_uid, 65534u) << made;
+            EXPECT_EQ(info.st_mode & 0777, made.ends_with(".trashinfo") ? 0600u : 0700u) << made;
+        }
+        EXPECT_TRUE(fs::is_empty(squatted)) << "another user's folder is not touched";
+    }
+    // One that is there already is taken only as the user's own real folder.
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    for (const Case &c : {Case{"a link",
+                               [&] {
+                                   fs::create_directories(folder.path() + "/elsewhere/files");
+                                   ASSERT_EQ(::symlink((folder.path() + "/elsewhere").c_str(), own.c_str()), 0);
+                               }},
+                          Case{"another user's folder", [&] {
+                                   fs::create_directories(own + "/files");
+                                   ASSERT_EQ(::chown(own.c_str(), 4242, 4242), 0);
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(own);
+        c.arrange();
+        EXPECT_EQ(UserTrash::open(user, TrashRules::ownTopDirectoryTrash(top, user.uid), records).index(), 1u);
+    }
+}
+
 // The rule both sides decide the top-directory Trash by: the shared folder only where it is a
 // real sticky folder and the user's name in it is missing or the user's own real folder.
 TEST(TrashRules, TheSharedTopDirectoryTrashOnlyWhereItIsSafe)
