@@ -146,7 +146,8 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
     }
     const CleanRecord removed = appRemoved(app);
     if (journal) {
-        if (const auto error = journal->intend(removed))
+        // On the disk before flatpak starts: the removal cannot be taken back.
+        if (const auto error = journal->intendIrreversible(removed))
             return Unexpected{*error};
     }
     if (const auto error = Flatpak::uninstall(flatpak, app.bundleID, app.installation))

@@ -374,6 +374,13 @@ std::optional<PlatformError> CleanJournal::intend(const CleanRecord &record)
                      false);
 }
 
+std::optional<PlatformError> CleanJournal::intendIrreversible(const CleanRecord &record)
+{
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("intent")},
+                           {QStringLiteral("record"), record.toJson()}}),
+                     true);
+}
+
 std::optional<PlatformError> CleanJournal::reserved(const QUuid &recordID, const QString &trashFolder,
                                                     const QString &name)
 {
