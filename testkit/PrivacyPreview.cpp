@@ -218,7 +218,7 @@ void PrivacyPreview::rebuild()
             const auto all = [running] { return running(true); };
             const CleanerEngine engine(fixtureHome, CleanerEngine::Providers{all, {}, {}, {}},
                                        std::make_shared<CleanFileManager>(Trash(trash)));
-            return PrivacyScan::clean(items, engine, all, &journal);
+            return PrivacyScan::clean(items, engine, all, journal);
         };
     } else {
         // Nothing is scanned or moved for pictures.

@@ -97,12 +97,12 @@ public:
     // A move to the Trash written ahead: the record's intent, then `move` with `guard`
     // extended so that the reserved name reaches the journal before the item moves. When the
     // journal cannot take the intent nothing moves and its error is the result. The caller
-    // writes the outcome (see finish). Without a journal only the move runs.
+    // writes the outcome (see finish). There is no move without a journal.
     using Move = std::function<Expected<QString, PlatformError>(const TrashMoveGuard &guard)>;
-    static Expected<QString, PlatformError> moveWrittenAhead(CleanJournal *journal, const CleanRecord &record,
+    static Expected<QString, PlatformError> moveWrittenAhead(CleanJournal &journal, const CleanRecord &record,
                                                              TrashMoveGuard guard, const Move &move);
-    // The outcome line of a record moved through moveWrittenAhead (nothing without a journal).
-    static void finish(CleanJournal *journal, const CleanRecord &record);
+    // The outcome line of a record moved through moveWrittenAhead.
+    static void finish(CleanJournal &journal, const CleanRecord &record);
     // Called after each reservation reached the disk, with their count so far (tests cut a
     // move off here).
     void observeReservations(std::function<void(int count)> observer) { m_reservationObserver = std::move(observer); }

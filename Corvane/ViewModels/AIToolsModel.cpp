@@ -470,7 +470,7 @@ bool AIToolsModel::confirmClean(const JournaledMove &move)
                 return result;
             }
             kept.skipped = result.skips;
-            result.operation = cleaner->execute(kept, &move.journal());
+            result.operation = cleaner->execute(kept, move.journal());
             // Handed over here, so that the history gets it whether this model lives or not.
             move.finish(*result.operation);
             return result;

@@ -276,7 +276,7 @@ void CleanController::confirmClean()
     const bool started = begin(
         Job::clean,
         [cleaner, plan, move = *move] {
-            const CleanOperation operation = cleaner.execute(plan, &move.journal());
+            const CleanOperation operation = cleaner.execute(plan, move.journal());
             move.finish(operation);
             return QList<CleanOperation>{operation};
         },
@@ -422,7 +422,7 @@ void CleanController::restore(const QUuid &operationID, const std::optional<QSet
     const bool started = begin(
         Job::restore,
         [cleaner, operation = *operation, recordIDs, written] {
-            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, written.get())};
+            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, *written)};
         },
         &CleanController::finishRestore);
     if (!started)
@@ -479,7 +479,7 @@ void CleanController::restoreAll()
         return;
     const CleanerEngine cleaner = *m_cleaner;
     const bool started = begin(
-        Job::restore, [cleaner, targets, written] { return cleaner.restoreAll(targets, written.get()); },
+        Job::restore, [cleaner, targets, written] { return cleaner.restoreAll(targets, *written); },
         &CleanController::finishRestore);
     if (!started)
         dropJobJournal();

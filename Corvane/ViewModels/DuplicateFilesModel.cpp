@@ -375,7 +375,7 @@ void DuplicateFilesModel::cleanSelected(Completion onComplete)
     m_cleanFuture = Background::runInBackground(
         this,
         [engine = *m_cleaner, plan, move = *move] {
-            const CleanOperation operation = DuplicateCleaner::executeGuarded(engine, plan, &move.journal());
+            const CleanOperation operation = DuplicateCleaner::executeGuarded(engine, plan, move.journal());
             // Handed over here, so that the history gets it whether this model lives or not.
             move.finish(operation);
             return operation;
@@ -408,7 +408,7 @@ void DuplicateFilesModel::cleanProtected(const QList<JunkItem> &copies, Completi
     setCleaning(true);
     const CleanOperation operation =
         DuplicateCleaner::moveProtectedCopies(accepted, m_cleaner->fileManager(), QDateTime::currentDateTimeUtc(),
-                                              &move->journal());
+                                              move->journal());
     move->finish(operation);
     finishClean(operation, onComplete,
                 localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或保留副本不可用。")));

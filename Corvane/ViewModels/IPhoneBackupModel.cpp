@@ -15,7 +15,7 @@ IPhoneBackupModel::IPhoneBackupModel(Environment environment, QObject *parent)
     if (!m_environment.scan)
         m_environment.scan = IPhoneBackupStore::scan;
     if (!m_environment.move) {
-        m_environment.move = [](const IPhoneBackup &backup, const QString &root, CleanJournal *journal) {
+        m_environment.move = [](const IPhoneBackup &backup, const QString &root, CleanJournal &journal) {
             return IPhoneBackupStore::moveToTrash(backup, root, Trash(), journal);
         };
     }
@@ -99,7 +99,7 @@ bool IPhoneBackupModel::moveToTrash(const IPhoneBackup &backup, const JournaledM
     Background::runInBackground(
         this,
         [trash = m_environment.move, root = m_environment.root, backup, move] {
-            MoveResult result = trash(backup, root, &move.journal());
+            MoveResult result = trash(backup, root, move.journal());
             // Handed over here, so that the history gets it whether this model lives or not;
             // a failed move moved nothing.
             move.finish(result ? result.value() : CleanOperation());

@@ -38,7 +38,7 @@ public:
     {
         QString root; // empty: the backup root below HomeFolder::real()
         std::function<IPhoneBackupScanResult(const QString &root, const std::function<bool()> &isCancelled)> scan;
-        std::function<MoveResult(const IPhoneBackup &backup, const QString &root, CleanJournal *journal)> move;
+        std::function<MoveResult(const IPhoneBackup &backup, const QString &root, CleanJournal &journal)> move;
         std::function<QDateTime()> now; // main thread
     };
 

@@ -110,7 +110,7 @@ bool MailAttachmentsModel::clean(const QList<Item> &items, const JournaledMove &
             [&reporter](int done, int total) {
                 reporter.report({done, total});
             },
-            &move.journal());
+            move.journal());
         move.journal().sync();
         const CleanOperation operation =
             AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), move.journal().operationID());

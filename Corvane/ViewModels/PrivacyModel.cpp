@@ -75,7 +75,7 @@ PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
                                                                                            CleanJournal &journal) {
             const auto all = [running] { return running(true); };
             const CleanerEngine engine(home, CleanerEngine::Providers{all, {}, {}, {}});
-            return PrivacyScan::clean(items, engine, all, &journal);
+            return PrivacyScan::clean(items, engine, all, journal);
         };
     }
     using R = PrivacyGroupRow;

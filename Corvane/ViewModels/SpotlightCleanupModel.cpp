@@ -146,7 +146,7 @@ SpotlightCleanupModel::SpotlightCleanupModel(Environment environment, QObject *p
             const CleanPlan plan = engine.makePlan(items, runningApplicationBundleIDs(true));
             if (plan.allowed.isEmpty())
                 return std::nullopt;
-            return engine.execute(plan, &journal);
+            return engine.execute(plan, journal);
         };
     }
     using R = SpotlightCacheRow;

@@ -342,7 +342,7 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
     }
 
     const auto moveLeftovers = [plainMove = m_environment.plainMove, move](const QList<AppLeftover> &leftovers) {
-        return AppUninstall::moveLeftovers(leftovers, plainMove, &move.journal());
+        return AppUninstall::moveLeftovers(leftovers, plainMove, move.journal());
     };
 
     const bool isFlatpak = app.kind == InstalledApp::Kind::flatpak;
@@ -356,7 +356,7 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
                 BodyResult result = [&] {
                     BodyResult result;
                     if (isFlatpak) {
-                        const auto removed = AppUninstall::removeFlatpak(app, flatpak, &move.journal(), [&] {
+                        const auto removed = AppUninstall::removeFlatpak(app, flatpak, move.journal(), [&] {
                             // The process table said no already; flatpak's own list of instances has the
                             // last word, and without it nothing is removed.
                             const auto running = Flatpak::runningApps(flatpak);
@@ -369,7 +369,7 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
                         }
                         result.appRecord = *removed;
                     } else {
-                        const auto moved = AppUninstall::moveApp(app, plainMove, &move.journal());
+                        const auto moved = AppUninstall::moveApp(app, plainMove, move.journal());
                         if (!moved) {
                             result.appError = moved.error();
                             return result;
@@ -406,7 +406,7 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
             }
             // Moved by the daemon: its record goes to the journal before the leftovers move.
             const CleanRecord appRecord = AppUninstall::appMoved(app, *outcome);
-            CleanJournal::finish(&move.journal(), appRecord);
+            CleanJournal::finish(move.journal(), appRecord);
             Background::runInBackground(
                 this,
                 [app, chosen, moveLeftovers, move, appRecord] {

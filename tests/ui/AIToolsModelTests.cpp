@@ -251,7 +251,7 @@ TEST_F(AIToolsCleanTest, AToolThatStartsBeforeTheMoveKeepsItsItemsAndTheRestIsRe
 
     // The history's operation puts the moved item back.
     CleanerFakeActivity quiet;
-    const CleanOperation restored = fixture.engine(quiet).restore(operation);
+    const CleanOperation restored = fixture.engine(quiet).restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(dshZip));
 }

@@ -121,7 +121,7 @@ struct World
             return result;
         };
         e.move = [failure = moveFailure, latch = moveLatch](const IPhoneBackup &b, const QString &,
-                                                            CleanJournal *) -> IPhoneBackupModel::MoveResult {
+                                                            CleanJournal &) -> IPhoneBackupModel::MoveResult {
             if (latch)
                 latch->wait();
             if (*failure)

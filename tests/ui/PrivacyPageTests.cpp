@@ -54,7 +54,7 @@ struct PrivacyRig
         environment.running = [this](bool includeBackground) { return running(includeBackground); };
         environment.clean = [this](const QList<JunkItem> &items, CleanJournal &journal) {
             return PrivacyScan::clean(
-                items, engine, [this] { return running(true); }, &journal);
+                items, engine, [this] { return running(true); }, journal);
         };
         return new PrivacyModel(environment);
     }

@@ -9,6 +9,7 @@
 #include "ViewModels/UninstallerDetailPresenter.h"
 
 #include "support/EventDrain.h"
+#include "support/CleanerFixtures.h"
 #include "support/JunkModels.h"
 #include "support/MoveRig.h"
 #include "support/ProcessFixtures.h"
@@ -186,7 +187,7 @@ TEST(UninstallerModel, UninstallsTheAppWithTheTickedLeftoversAndTheHistoryPutsTh
 
     // The history page's restore puts everything back where it was.
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
-    const CleanOperation restored = history.restore(operation);
+    const CleanOperation restored = history.restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 3);
     EXPECT_TRUE(QFile::exists(rig.system + "/Tool.app/Contents/Info.plist"));
     EXPECT_TRUE(QFile::exists(cache));
@@ -488,7 +489,7 @@ TEST(UninstallerModel, AFlatpakIsRemovedByFlatpakAndItsLeftoversCanBePutBack)
     EXPECT_EQ(model.installedApps().size(), 2);
 
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
-    const CleanOperation restored = history.restore(operation);
+    const CleanOperation restored = history.restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 1) << "the leftovers come back, the app cannot";
     EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/config/settings"));
 }
@@ -746,7 +747,7 @@ TEST(UninstallerModel, AnAppImageMovesToTheTrashWithItsLeftoversAndComesBack)
     EXPECT_TRUE(QFile::exists(rig.home + "/.config/other/x"));
 
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
-    EXPECT_EQ(history.restore(operation).restoredCount(), 4);
+    EXPECT_EQ(history.restore(operation, std::nullopt, ScratchJournal()).restoredCount(), 4);
     EXPECT_TRUE(QFileInfo(file).isExecutable());
     EXPECT_TRUE(QFile::exists(entry));
     EXPECT_TRUE(QFile::exists(rig.home + "/.config/Notes/settings.json"));
