@@ -155,7 +155,7 @@ void IPhoneBackupPreview::rebuild()
         return result;
     };
     environment.move = [script](const IPhoneBackup &backup, const QString &,
-                                CleanJournal *) -> IPhoneBackupModel::MoveResult {
+                                CleanJournal &) -> IPhoneBackupModel::MoveResult {
         ++script->moves;
         script->count();
         if (script->failMoves)

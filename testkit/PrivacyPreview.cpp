@@ -214,7 +214,7 @@ void PrivacyPreview::rebuild()
         const QString fixtureHome = home();
         const QString trash = trashFolder();
         environment.clean = [fixtureHome, trash, running = environment.running](const QList<JunkItem> &items,
-                                                                                CleanJournal *journal) {
+                                                                                CleanJournal &journal) {
             const auto all = [running] { return running(true); };
             const CleanerEngine engine(fixtureHome, CleanerEngine::Providers{all, {}, {}, {}},
                                        std::make_shared<CleanFileManager>(Trash(trash)));
@@ -225,7 +225,7 @@ void PrivacyPreview::rebuild()
         environment.collect = [](const QString &, const QSet<QString> &, const QSet<QString> &) {
             return QList<PrivacyGroup>();
         };
-        environment.clean = [](const QList<JunkItem> &, CleanJournal *) { return CleanOperation(); };
+        environment.clean = [](const QList<JunkItem> &, CleanJournal &) { return CleanOperation(); };
         initial.isScanning = m_state == QLatin1String("scanning");
         if (m_state == QLatin1String("groups") || m_state == QLatin1String("cleaned")) {
             initial.groups = sampleGroups();

@@ -179,7 +179,7 @@ void SpotlightPreview::rebuild()
                    ? QList<SpotlightCacheRow>{}
                    : sampleCaches();
     };
-    environment.clean = [script](const QList<JunkItem> &items) -> std::optional<CleanOperation> {
+    environment.clean = [script](const QList<JunkItem> &items, CleanJournal &) -> std::optional<CleanOperation> {
         ++script->cleans;
         script->count();
         CleanOperation operation;

@@ -77,11 +77,7 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
                            ? std::make_unique<DuplicateFilesModel>(*m_options.duplicateEnvironment)
                            : std::make_unique<DuplicateFilesModel>();
     // Every duplicate clean goes into the one history.
-    m_duplicateModel->setOperationRecorder(
-        [clean = m_cleanController.get()](const CleanOperation &operation, std::shared_ptr<CleanJournal> journal) {
-            clean->recordOperation(operation, std::move(journal));
-        });
-    m_duplicateModel->setJournalSource([clean = m_cleanController.get()] { return clean->beginJournal(); });
+    m_duplicateModel->setMoveSource([clean = m_cleanController.get()] { return clean->beginJournaledMove(); });
     MonitorModel::Environment monitorEnvironment = m_options.monitorEnvironment.value_or(MonitorModel::Environment{});
     monitorEnvironment.preview = monitorEnvironment.preview || m_options.preview;
     m_monitorModel = std::make_unique<MonitorModel>(defaults, std::move(monitorEnvironment));

@@ -87,24 +87,24 @@ CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &e
                     diagnosticErrorText(error));
 }
 
-QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash)
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash, CleanJournal &journal)
 {
     return moveLeftovers(
         leftovers,
         [&trash](const QString &path, const FileStat::Identity &identity, const TrashMoveGuard &hooks) {
             return moveToTrash(path, identity, trash, hooks);
         },
-        nullptr);
+        journal);
 }
 
-QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move &move, CleanJournal *journal)
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move &move, CleanJournal &journal)
 {
     QList<CleanRecord> records;
     for (const AppLeftover &leftover : leftovers) {
         CleanRecord intent = record(leftover.path, leftover.bytes, JunkCategory::leftover, "应用残留");
         Expected<QString, PlatformError> outcome = Unexpected{PlatformError::posix(EIO)};
-        if (journal && journal->writeError())
-            outcome = Unexpected{*journal->writeError()};
+        if (journal.writeError())
+            outcome = Unexpected{*journal.writeError()};
         else
             outcome = CleanJournal::moveWrittenAhead(journal, intent, {}, [&](const TrashMoveGuard &hooks) {
                 return move(leftover.path, leftover.identity, hooks);
@@ -116,7 +116,7 @@ QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move
     return records;
 }
 
-Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal *journal)
+Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal &journal)
 {
     const CleanRecord intent = record(app.path, app.bytes, JunkCategory::application, "应用程序");
     const auto outcome = CleanJournal::moveWrittenAhead(journal, intent, {}, [&](const TrashMoveGuard &hooks) {
@@ -130,7 +130,7 @@ Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move
 }
 
 Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, const Flatpak::Environment &flatpak,
-                                                   CleanJournal *journal,
+                                                   CleanJournal &journal,
                                                    const std::function<std::optional<bool>()> &isRunning)
 {
     if (!Flatpak::isValidAppID(app.bundleID))
@@ -145,16 +145,13 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
         }
     }
     const CleanRecord removed = appRemoved(app);
-    if (journal) {
-        if (const auto error = journal->intend(removed))
-            return Unexpected{*error};
-    }
+    // On the disk before flatpak starts: the removal cannot be taken back.
+    if (const auto error = journal.intendIrreversible(removed))
+        return Unexpected{*error};
     if (const auto error = Flatpak::uninstall(flatpak, app.bundleID, app.installation))
         return Unexpected{*error};
-    if (journal) {
-        journal->outcome(removed);
-        journal->sync();
-    }
+    journal.outcome(removed);
+    journal.sync();
     return removed;
 }
 

@@ -46,18 +46,18 @@ CleanRecord leftoverMoved(const AppLeftover &leftover, const std::optional<QStri
 CleanRecord leftoverNotMoved(const AppLeftover &leftover, const PlatformError &error);
 
 // Moves the leftovers in order as the user; one record each. Blocking.
-QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash);
-// The same through `move`, each record written ahead to the journal when there is one (see
-// CleanJournal); once the journal cannot be written nothing more moves.
-QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move &move, CleanJournal *journal);
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Trash &trash, CleanJournal &journal);
+// The same through `move`, each record written ahead to the journal (see CleanJournal); once
+// the journal cannot be written nothing more moves.
+QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move &move, CleanJournal &journal);
 // The bundle's move through `move`, written ahead: its record when it moved, else the error.
-Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal *journal);
+Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal &journal);
 
 // A Flatpak's removal by flatpak, written ahead: its intent, the run, then its outcome (removed,
 // or nothing recorded when flatpak failed: the error). `isRunning` is asked right before
 // (refused with EBUSY when it says yes or cannot tell).
 Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, const Flatpak::Environment &flatpak,
-                                                   CleanJournal *journal,
+                                                   CleanJournal &journal,
                                                    const std::function<std::optional<bool>()> &isRunning);
 
 // The recovery's answer for a Flatpak removal cut off before its outcome (see CleanJournal):

@@ -374,6 +374,13 @@ std::optional<PlatformError> CleanJournal::intend(const CleanRecord &record)
                      false);
 }
 
+std::optional<PlatformError> CleanJournal::intendIrreversible(const CleanRecord &record)
+{
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("intent")},
+                           {QStringLiteral("record"), record.toJson()}}),
+                     true);
+}
+
 std::optional<PlatformError> CleanJournal::reserved(const QUuid &recordID, const QString &trashFolder,
                                                     const QString &name)
 {
@@ -387,28 +394,25 @@ std::optional<PlatformError> CleanJournal::reserved(const QUuid &recordID, const
     return error;
 }
 
-Expected<QString, PlatformError> CleanJournal::moveWrittenAhead(CleanJournal *journal, const CleanRecord &record,
+Expected<QString, PlatformError> CleanJournal::moveWrittenAhead(CleanJournal &journal, const CleanRecord &record,
                                                                 TrashMoveGuard guard, const Move &move)
 {
-    if (journal) {
-        if (auto error = journal->intend(record))
-            return Unexpected{*error};
-        guard.reserved = [journal, id = record.id, earlier = std::move(guard.reserved)](const QString &trashFolder,
-                                                                                        const QString &name) {
-            if (earlier) {
-                if (auto refused = earlier(trashFolder, name))
-                    return refused;
-            }
-            return journal->reserved(id, trashFolder, name);
-        };
-    }
+    if (auto error = journal.intend(record))
+        return Unexpected{*error};
+    guard.reserved = [&journal, id = record.id, earlier = std::move(guard.reserved)](const QString &trashFolder,
+                                                                                     const QString &name) {
+        if (earlier) {
+            if (auto refused = earlier(trashFolder, name))
+                return refused;
+        }
+        return journal.reserved(id, trashFolder, name);
+    };
     return move(guard);
 }
 
-void CleanJournal::finish(CleanJournal *journal, const CleanRecord &record)
+void CleanJournal::finish(CleanJournal &journal, const CleanRecord &record)
 {
-    if (journal)
-        journal->outcome(record);
+    journal.outcome(record);
 }
 
 std::optional<PlatformError> CleanJournal::outcome(const CleanRecord &record)

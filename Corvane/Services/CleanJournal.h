@@ -28,10 +28,11 @@ class OperationStore;
 //   {"kind":"reserved","record":ID,"trashFolder":F,"name":N} once the Trash's info file holds
 //                                                            N, before the item is renamed
 //   {"kind":"outcome","record":R}                           the record as it ended
-// R is a record in the history's own JSON form. `begin` and every `reserved` line are made
-// durable (fdatasync, and the folder after creation) before the program goes on, so nothing
-// moves before its record and its place in the Trash are on the disk; the other lines ride on
-// the next sync. Creating the journal is the check that the history can be written at all.
+// R is a record in the history's own JSON form. `begin`, every `reserved` line and the intent
+// of an irreversible step (intendIrreversible) are made durable (fdatasync, and the folder
+// after creation) before the program goes on, so nothing moves before its record and its place
+// in the Trash are on the disk; the other lines ride on the next sync. Creating the journal is the check that the
+// history can be written at all.
 //
 // Life: begin() before the first move; one intent/reserved/outcome sequence per item; the
 // owner appends the finished operation to the history and calls discard() once the history
@@ -85,6 +86,10 @@ public:
     const std::optional<PlatformError> &writeError() const { return m_error; }
 
     std::optional<PlatformError> intend(const CleanRecord &record);
+    // The intent of a step that cannot be undone or watched from here (a removal by a package
+    // tool, a permanent deletion, a move by the privileged daemon): durable before returning,
+    // so that the step starts only once its line is on the disk.
+    std::optional<PlatformError> intendIrreversible(const CleanRecord &record);
     // Durable before returning.
     std::optional<PlatformError> reserved(const QUuid &recordID, const QString &trashFolder, const QString &name);
     std::optional<PlatformError> outcome(const CleanRecord &record);
@@ -92,12 +97,12 @@ public:
     // A move to the Trash written ahead: the record's intent, then `move` with `guard`
     // extended so that the reserved name reaches the journal before the item moves. When the
     // journal cannot take the intent nothing moves and its error is the result. The caller
-    // writes the outcome (see finish). Without a journal only the move runs.
+    // writes the outcome (see finish). There is no move without a journal.
     using Move = std::function<Expected<QString, PlatformError>(const TrashMoveGuard &guard)>;
-    static Expected<QString, PlatformError> moveWrittenAhead(CleanJournal *journal, const CleanRecord &record,
+    static Expected<QString, PlatformError> moveWrittenAhead(CleanJournal &journal, const CleanRecord &record,
                                                              TrashMoveGuard guard, const Move &move);
-    // The outcome line of a record moved through moveWrittenAhead (nothing without a journal).
-    static void finish(CleanJournal *journal, const CleanRecord &record);
+    // The outcome line of a record moved through moveWrittenAhead.
+    static void finish(CleanJournal &journal, const CleanRecord &record);
     // Called after each reservation reached the disk, with their count so far (tests cut a
     // move off here).
     void observeReservations(std::function<void(int count)> observer) { m_reservationObserver = std::move(observer); }

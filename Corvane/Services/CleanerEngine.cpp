@@ -126,11 +126,11 @@ CleanerEngine::CleanerEngine(const QString &home, Providers providers,
         m_heldOpen = [](const QString &path) { return ProcessTable::isHeldOpen(path); };
 }
 
-CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journal) const
+CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal &journal) const
 {
     CleanOperation operation;
     qint64 bytes = 0;
-    bool historyBroken = journal && journal->writeError().has_value();
+    bool historyBroken = journal.writeError().has_value();
     const QStringList mountPoints = MountPoints::current();
     QSet<QString> moving;
     for (const JunkItem &item : plan.allowed)
@@ -140,7 +140,7 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
         const auto fail = [&](const QString &reason) {
             record.state = CleanRecord::State::failed;
             record.failureReason = reason;
-            if (journal && !historyBroken && journal->outcome(record))
+            if (!historyBroken && journal.outcome(record))
                 historyBroken = true;
             operation.records.append(record);
         };
@@ -179,19 +179,17 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
 
         TrashMoveGuard guard;
         guard.expected = TrashMoveGuard::Identity{planned->device, planned->inode};
-        if (journal) {
-            if (journal->intend(record)) {
-                historyBroken = true;
-                fail(tr(historyStoppedText));
-                continue;
-            }
-            guard.reserved = [journal, &record](const QString &trashFolder, const QString &name) {
-                return journal->reserved(record.id, trashFolder, name);
-            };
+        if (journal.intend(record)) {
+            historyBroken = true;
+            fail(tr(historyStoppedText));
+            continue;
         }
+        guard.reserved = [&journal, &record](const QString &trashFolder, const QString &name) {
+            return journal.reserved(record.id, trashFolder, name);
+        };
         const auto moved = m_fileManager->moveToTrashGuarded(item.url, guard);
         if (!moved) {
-            if (journal && journal->writeError()) {
+            if (journal.writeError()) {
                 historyBroken = true; // no outcome line: the journal takes no more
                 fail(tr(historyStoppedText));
             } else {
@@ -202,20 +200,19 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal *journ
         record.state = CleanRecord::State::trashed;
         record.trashedPath = moved.value();
         bytes = saturatingAdd(bytes, record.size);
-        if (journal && journal->outcome(record))
+        if (journal.outcome(record))
             historyBroken = true;
         operation.records.append(record);
     }
-    if (journal)
-        journal->sync();
-    operation.id = journal ? journal->operationID() : QUuid::createUuid();
+    journal.sync();
+    operation.id = journal.operationID();
     operation.date = QDateTime::currentDateTimeUtc();
     operation.bytes = bytes;
     return operation;
 }
 
 CleanOperation CleanerEngine::restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs,
-                                      CleanJournal *journal) const
+                                      CleanJournal &journal) const
 {
     CleanOperation out = operation;
     // A database comes back with the journal and logs that left with it.
@@ -235,16 +232,15 @@ CleanOperation CleanerEngine::restore(const CleanOperation &operation, const std
             continue;
         if (chosen && !chosen->contains(record.id))
             continue;
-        if (journal && journal->writeError())
+        if (journal.writeError())
             break; // what is not journaled does not move
         record = restoreRecord(record, journal, operation.id);
     }
-    if (journal)
-        journal->sync();
+    journal.sync();
     return out;
 }
 
-CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record, CleanJournal *journal,
+CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record, CleanJournal &journal,
                                          const QUuid &operationID) const
 {
     CleanRecord out = record;
@@ -279,20 +275,17 @@ CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record, CleanJournal
         const QString destination = *free;
         if (auto error = m_fileManager->createFolders(Paths::parent(destination)))
             return fail(error->localizedDescription);
-        if (journal) {
-            // The move and the file it moves reach the journal first; without them nothing moves.
-            const auto item = m_fileManager->attributes(trashed);
-            if (!item)
-                return fail(item.error().localizedDescription);
-            if (journal->restoring(operationID, record, destination, item->identity.device, item->identity.inode))
-                return record;
-        }
+        // The move and the file it moves reach the journal first; without them nothing moves.
+        const auto item = m_fileManager->attributes(trashed);
+        if (!item)
+            return fail(item.error().localizedDescription);
+        if (journal.restoring(operationID, record, destination, item->identity.device, item->identity.inode))
+            return record;
         const auto error = m_fileManager->restoreFromTrash(trashed, destination);
         if (!error) {
             out.state = CleanRecord::State::restored;
             out.restoredPath = destination;
-            if (journal)
-                journal->restored(operationID, out);
+            journal.restored(operationID, out);
             return out;
         }
         if (!isItemExistsError(*error) || attempt + 1 == restoreAttempts)
@@ -301,7 +294,7 @@ CleanRecord CleanerEngine::restoreRecord(const CleanRecord &record, CleanJournal
     return out;
 }
 
-QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &operations, CleanJournal *journal) const
+QList<CleanOperation> CleanerEngine::restoreAll(const QList<CleanOperation> &operations, CleanJournal &journal) const
 {
     QList<CleanOperation> out;
     out.reserve(operations.size());

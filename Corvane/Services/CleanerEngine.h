@@ -105,33 +105,32 @@ public:
     // `bytes` counts the trashed records only. A plan that allows nothing gives an operation
     // without records (see cleanOutcome).
     //
-    // With a journal, the operation takes the journal's id and every item's record reaches it
-    // ahead of the move (see CleanJournal); once the journal cannot be written, no further item
-    // moves and each fails with the history text.
-    CleanOperation execute(const CleanPlan &plan, CleanJournal *journal = nullptr) const;
+    // The operation takes the journal's id and every item's record reaches the journal ahead of
+    // the move (see CleanJournal); once the journal cannot be written, no further item moves
+    // and each fails with the history text. There is no move without a journal.
+    CleanOperation execute(const CleanPlan &plan, CleanJournal &journal) const;
 
     // Restores the trashed records of the operation (all of them, or those named; an empty
     // set restores nothing) and returns it with those records replaced in place. A named
     // database brings its journal, write-ahead log and shared-memory file of the same
     // operation back with it.
     //
-    // With a restore journal (CleanJournal::beginRestore) each move reaches it ahead of the
-    // rename; once the journal cannot be written, no further item moves and the remaining
-    // records stay as they were.
-    CleanOperation restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt,
-                           CleanJournal *journal = nullptr) const;
+    // Each move reaches the restore journal (CleanJournal::beginRestore) ahead of the rename;
+    // once the journal cannot be written, no further item moves and the remaining records stay
+    // as they were.
+    CleanOperation restore(const CleanOperation &operation, const std::optional<QSet<QUuid>> &recordIDs,
+                           CleanJournal &journal) const;
 
     // Restores one trashed record. Only an item inside a Trash files folder whose info file
     // names the record's original path is moved (any other stays `trashed`, with the refusal
     // as its failure reason, and may be restored once its info file is back); it goes back to the original place or,
-    // when that is taken, to the next free name, never replacing anything. With a journal, the record's operation is
+    // when that is taken, to the next free name, never replacing anything. In the journal, the record's operation is
     // `operationID` (see restore()).
-    CleanRecord restoreRecord(const CleanRecord &record, CleanJournal *journal = nullptr,
-                              const QUuid &operationID = {}) const;
+    CleanRecord restoreRecord(const CleanRecord &record, CleanJournal &journal, const QUuid &operationID) const;
 
     // Every trashed record of every operation, each operation in order (id, date, bytes and
     // record order kept).
-    QList<CleanOperation> restoreAll(const QList<CleanOperation> &operations, CleanJournal *journal = nullptr) const;
+    QList<CleanOperation> restoreAll(const QList<CleanOperation> &operations, CleanJournal &journal) const;
 
     // The place a restored item goes: the path itself when nothing is there, else
     // "base 恢复 n.ext" for n = 2…999, else "base 恢复 UUID"; the base is shortened so that the

@@ -183,7 +183,7 @@ CleanPlan guardPlan(CleanPlan plan)
     return plan;
 }
 
-CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan, CleanJournal *journal)
+CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan, CleanJournal &journal)
 {
     // The engine checks every duplicate copy's kept file itself, right before its move.
     return engine.execute(plan, journal);
@@ -213,10 +213,10 @@ QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSe
 }
 
 CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFileManager &fileManager,
-                                   const QDateTime &now, CleanJournal *journal)
+                                   const QDateTime &now, CleanJournal &journal)
 {
     CleanOperation operation;
-    operation.id = journal ? journal->operationID() : QUuid::createUuid();
+    operation.id = journal.operationID();
     operation.date = now;
     for (const JunkItem &copy : copies) {
         CleanRecord record = CleanRecord::forItem(copy);
@@ -231,8 +231,8 @@ CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFil
             guard.expected = TrashMoveGuard::Identity{now->identity.device, now->identity.inode};
         }
         const auto moved =
-            journal && journal->writeError()
-                ? Expected<QString, PlatformError>(Unexpected{*journal->writeError()})
+            journal.writeError()
+                ? Expected<QString, PlatformError>(Unexpected{*journal.writeError()})
                 : CleanJournal::moveWrittenAhead(journal, record, guard,
                                                  [&](const TrashMoveGuard &written)
                                                      -> Expected<QString, PlatformError> {
@@ -254,8 +254,7 @@ CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFil
         CleanJournal::finish(journal, record);
         operation.records.append(record);
     }
-    if (journal)
-        journal->sync();
+    journal.sync();
     return operation;
 }
 

@@ -65,9 +65,9 @@ CleanPlan guardPlan(CleanPlan plan);
 
 // The normal clean's background step: the engine's execution, which checks every copy and
 // its kept file again right before the move (CleanerEngine::duplicateProblem); a copy that
-// fails gets a failed record in its place. Blocking: call it off the main thread. With a
-// journal every record reaches it ahead of its move (see CleanerEngine::execute).
-CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan, CleanJournal *journal = nullptr);
+// fails gets a failed record in its place. Blocking: call it off the main thread. Every
+// record reaches the journal ahead of its move (see CleanerEngine::execute).
+CleanOperation executeGuarded(const CleanerEngine &engine, const CleanPlan &plan, CleanJournal &journal);
 
 // The protected clean's choice: of the listed copies, those (in list order, at most `limit`)
 // whose id is in `protectedIDs`, that are removable duplicates of `home`, have no symbolic
@@ -78,9 +78,9 @@ QList<JunkItem> acceptedProtectedCopies(const QList<JunkItem> &listed, const QSe
 
 // Moves the copies to the Trash one after the other; one record per copy (trashed, or
 // failed with the error's text). A move failure never stops the rest. `bytes` counts the
-// trashed records. With a journal every record reaches it ahead of its move, the operation
-// takes its id, and once the journal cannot be written nothing more moves.
+// trashed records. Every record reaches the journal ahead of its move, the operation takes
+// its id, and once the journal cannot be written nothing more moves.
 CleanOperation moveProtectedCopies(const QList<JunkItem> &copies, const CleanFileManager &fileManager,
-                                   const QDateTime &now, CleanJournal *journal = nullptr);
+                                   const QDateTime &now, CleanJournal &journal);
 
 } // namespace DuplicateCleaner

@@ -152,7 +152,7 @@ bool isValidBackupFolder(const QString &folder, const QString &root)
 }
 
 Expected<CleanOperation, IPhoneBackupStoreError> moveToTrash(const IPhoneBackup &backup, const QString &root,
-                                                             const Trash &trash, CleanJournal *journal)
+                                                             const Trash &trash, CleanJournal &journal)
 {
     using Kind = IPhoneBackupStoreError::Kind;
     if (!isValidBackupFolder(backup.url, root))
@@ -187,10 +187,9 @@ Expected<CleanOperation, IPhoneBackupStoreError> moveToTrash(const IPhoneBackup 
     record.trashedPath = moved.value().isEmpty() ? std::nullopt : std::optional<QString>(moved.value());
     record.state = CleanRecord::State::trashed;
     CleanJournal::finish(journal, record);
-    if (journal)
-        journal->sync();
+    journal.sync();
     CleanOperation operation;
-    operation.id = journal ? journal->operationID() : QUuid::createUuid();
+    operation.id = journal.operationID();
     operation.date = QDateTime::currentDateTimeUtc();
     operation.records = {record};
     operation.bytes = backup.bytes;

@@ -67,9 +67,9 @@ bool isValidBackupFolder(const QString &folder, const QString &root);
 
 // Moves the backup's folder to the Trash when it passes isValidBackupFolder and is still the
 // folder that was listed (device and inode); the move never follows a link. The operation
-// holds one record ("iphone.backup", bigFile, the device name as display name). With a
-// journal the record reaches it ahead of the move and the operation takes its id.
+// holds one record ("iphone.backup", bigFile, the device name as display name). The record
+// reaches the journal ahead of the move and the operation takes its id.
 Expected<CleanOperation, IPhoneBackupStoreError> moveToTrash(const IPhoneBackup &backup, const QString &root,
-                                                             const Trash &trash, CleanJournal *journal = nullptr);
+                                                             const Trash &trash, CleanJournal &journal);
 
 } // namespace IPhoneBackupStore

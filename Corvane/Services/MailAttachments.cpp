@@ -211,7 +211,7 @@ std::optional<PlatformError> recheck(const Item &item)
 }
 
 QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
-                               const std::function<void(int done, int total)> &progress, CleanJournal *journal)
+                               const std::function<void(int done, int total)> &progress, CleanJournal &journal)
 {
     QList<CleanRecord> records;
     const int total = int(items.size());
@@ -224,7 +224,7 @@ QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
         record.category = JunkCategory::mail;
         record.ruleTitle = QStringLiteral("邮件附件");
         record.displayName = Paths::lastComponent(item.path);
-        std::optional<PlatformError> failure = journal ? journal->writeError() : std::nullopt;
+        std::optional<PlatformError> failure = journal.writeError();
         if (!failure)
             failure = recheck(item);
         if (!failure) {

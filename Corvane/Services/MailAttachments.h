@@ -85,7 +85,6 @@ std::optional<PlatformError> recheck(const Item &item);
 // each record reaches it ahead of its move (see CleanJournal); once the journal cannot be
 // written, nothing more moves.
 QList<CleanRecord> moveToTrash(const QList<Item> &items, const Trash &trash,
-                               const std::function<void(int done, int total)> &progress = {},
-                               CleanJournal *journal = nullptr);
+                               const std::function<void(int done, int total)> &progress, CleanJournal &journal);
 
 } // namespace MailAttachments

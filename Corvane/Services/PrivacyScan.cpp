@@ -136,7 +136,7 @@ std::optional<QString> runningOwner(const PrivacyTrace &trace, const QSet<QStrin
 }
 
 CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
-                     const std::function<QSet<QString>()> &running, CleanJournal *journal)
+                     const std::function<QSet<QString>()> &running, CleanJournal &journal)
 {
     CleanOperation operation;
     qint64 bytes = 0;
@@ -148,8 +148,8 @@ CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
             CleanRecord record = CleanRecord::forItem(one);
             record.state = CleanRecord::State::failed;
             record.failureReason = reason;
-            if (journal && !journal->writeError())
-                journal->outcome(record);
+            if (!journal.writeError())
+                journal.outcome(record);
             operation.records.append(record);
         };
         const QSet<QString> now = running ? running() : QSet<QString>();
@@ -178,9 +178,8 @@ CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
             operation.records.append(record);
         }
     }
-    if (journal)
-        journal->sync();
-    operation.id = journal ? journal->operationID() : QUuid::createUuid();
+    journal.sync();
+    operation.id = journal.operationID();
     operation.date = QDateTime::currentDateTimeUtc();
     operation.bytes = bytes;
     return operation;

@@ -59,9 +59,9 @@ std::optional<QString> runningOwner(const PrivacyTrace &trace, const QSet<QStrin
 // links, running owners of its place, identity) and moves it with its identity checked. A
 // database's "-journal", "-wal" and "-shm" files that are not items themselves (an empty
 // journal never is) move with it, in the same plan, or stay with it when it stays. One
-// record per item, in order, each database's companions right after it; `bytes` counts what reached the Trash. With a
-// journal every record reaches it before its item moves, and the operation takes the journal's id.
+// record per item, in order, each database's companions right after it; `bytes` counts what reached the Trash. Every
+// record reaches the journal before its item moves, and the operation takes the journal's id.
 CleanOperation clean(const QList<JunkItem> &items, const CleanerEngine &engine,
-                     const std::function<QSet<QString>()> &running, CleanJournal *journal = nullptr);
+                     const std::function<QSet<QString>()> &running, CleanJournal &journal);
 
 } // namespace PrivacyScan

@@ -110,13 +110,6 @@ AIToolsModel::~AIToolsModel()
         m_scan->detach();
         m_scan->cancel();
     }
-    // A clean that already moved items is still recorded.
-    if (m_clean.isValid() && !m_clean.isFinished()) {
-        m_clean.waitForFinished();
-        const ConfirmResult result = m_clean.result();
-        if (result.operation && !result.operation->records.isEmpty() && m_onOperation)
-            m_onOperation(*result.operation);
-    }
 }
 
 AIToolCachePolicy::Activity AIToolsModel::sampleActivity() const
@@ -431,10 +424,18 @@ void AIToolsModel::dismissPendingPlan()
     publish();
 }
 
-void AIToolsModel::confirmClean()
+void AIToolsModel::refuse(const QString &message)
+{
+    m_pendingPlan.reset();
+    m_pendingUnitIDs.clear();
+    m_message = message;
+    publish();
+}
+
+bool AIToolsModel::confirmClean(const JournaledMove &move)
 {
     if (!m_pendingPlan || m_isVerifyingClean)
-        return;
+        return false;
     const bool stillListed = std::any_of(m_units.cbegin(), m_units.cend(), [this](const AIToolUnit &unit) {
         return m_pendingUnitIDs.contains(unit.ruleID);
     });
@@ -443,16 +444,16 @@ void AIToolsModel::confirmClean()
     m_pendingUnitIDs.clear();
     if (!stillListed) {
         publish();
-        return;
+        return false;
     }
     // One sample for the whole re-check; the engine asks again for each item it moves.
     const AIToolCachePolicy::Activity activity = sampleActivity();
     m_isVerifyingClean = true;
     m_message = localizedText(QStringLiteral("正在复核所选项目…"));
     publish();
-    m_clean = Background::runInBackground(
+    Background::runInBackground(
         this,
-        [plan, activity, home = m_environment.home, cleaner = m_cleaner, now = m_environment.now] {
+        [plan, activity, home = m_environment.home, cleaner = m_cleaner, now = m_environment.now, move] {
             ConfirmResult result;
             result.skips = plan.skipped;
             CleanPlan kept;
@@ -464,13 +465,18 @@ void AIToolsModel::confirmClean()
                 else
                     kept.allowed.append(item);
             }
-            if (kept.allowed.isEmpty())
+            if (kept.allowed.isEmpty()) {
+                move.abandon();
                 return result;
+            }
             kept.skipped = result.skips;
-            result.operation = cleaner->execute(kept);
+            result.operation = cleaner->execute(kept, move.journal());
+            // Handed over here, so that the history gets it whether this model lives or not.
+            move.finish(*result.operation);
             return result;
         },
         [this](const ConfirmResult &result) { finishClean(result); }, Background::userInitiated);
+    return true;
 }
 
 void AIToolsModel::finishClean(const ConfirmResult &result)
@@ -482,8 +488,6 @@ void AIToolsModel::finishClean(const ConfirmResult &result)
         return;
     }
     const CleanOperation &operation = *result.operation;
-    if (m_onOperation && !operation.records.isEmpty())
-        m_onOperation(operation);
 
     QSet<QString> moved;
     qint64 movedBytes = 0;

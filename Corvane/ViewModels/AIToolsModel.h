@@ -6,6 +6,7 @@
 #include "Services/AIToolScanner.h"
 #include "Services/CleanPlan.h"
 #include "Services/CleanerEngine.h"
+#include "ViewModels/JournaledMove.h"
 
 #include <QDateTime>
 #include <QList>
@@ -56,8 +57,6 @@ class AIToolsModel : public QObject
 
 public:
     enum class Phase { idle, scanning, finished };
-
-    using OperationHandler = std::function<void(const CleanOperation &)>;
 
     // What the model is built from; tests replace the parts. The providers must be callable
     // from any thread.
@@ -147,10 +146,11 @@ public:
     // The confirmation's text for the pending plan; empty without one.
     QString cleanConfirmationMessage() const;
     void dismissPendingPlan();
-    // Checks the plan again and moves what passes; `onOperation` receives the operation
-    // (with at least one record) before the model changes.
-    void confirmClean();
-    void setOperationHandler(OperationHandler handler) { m_onOperation = std::move(handler); }
+    // Checks the plan again and moves what passes through `move`, which records the operation
+    // in the history; false (nothing started) without a pending plan or while one is checked.
+    bool confirmClean(const JournaledMove &move);
+    // Drops the pending plan and shows why its clean may not start (the history cannot take it).
+    void refuse(const QString &message);
 
     // "headline" then at most `limit` lines "· name：reason", each name the item's file name.
     static QString skipSummary(const QList<CleanPlan::Skip> &skips, const QString &headline, int limit = 5);
@@ -187,7 +187,5 @@ private:
     std::optional<QString> m_message;
     std::optional<CleanPlan> m_pendingPlan;
     QSet<QString> m_pendingUnitIDs;
-    OperationHandler m_onOperation;
     std::unique_ptr<CancellableTask<AIToolScanReport, AIToolScanProgress>> m_scan;
-    QFuture<ConfirmResult> m_clean;
 };

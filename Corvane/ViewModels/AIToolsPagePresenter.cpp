@@ -90,7 +90,6 @@ void AIToolsPagePresenter::setModel(AIToolsModel *model)
     m_model = model;
     if (m_model)
         m_modelConnection = connect(m_model, &AIToolsModel::changed, this, &AIToolsPagePresenter::scheduleRefresh);
-    installOperationHandler();
     emit modelChanged();
     refresh();
 }
@@ -105,20 +104,7 @@ void AIToolsPagePresenter::setCleanController(CleanController *controller)
     if (m_cleanController == controller)
         return;
     m_cleanController = controller;
-    installOperationHandler();
     emit modelChanged();
-}
-
-void AIToolsPagePresenter::installOperationHandler()
-{
-    if (!m_model)
-        return;
-    // The handler outlives the page: the model keeps recording into the shared history.
-    QPointer<CleanController> history = m_cleanController;
-    m_model->setOperationHandler([history](const CleanOperation &operation) {
-        if (history)
-            history->recordOperation(operation);
-    });
 }
 
 void AIToolsPagePresenter::refresh()
@@ -648,10 +634,11 @@ void AIToolsPagePresenter::cancelClean()
 
 void AIToolsPagePresenter::confirmClean()
 {
-    if (m_model) {
-        installOperationHandler();
-        m_model->confirmClean();
-    }
+    if (!m_model)
+        return;
+    CleanController::startJournaledMove(
+        m_cleanController, [this](const QString &why) { m_model->refuse(why); },
+        [this](const JournaledMove &move) { return m_model->confirmClean(move); });
 }
 
 void AIToolsPagePresenter::copyText(const QString &text)

@@ -256,7 +256,6 @@ private:
     void scheduleRefresh() { m_turn.schedule(); }
     void refresh();
     void refreshStage();
-    void installOperationHandler();
     QList<AIToolsListRow> listRows() const;
     QList<AIToolsFilterChip> chips() const;
     QList<AIToolsScopeRow> scopeRowsNow() const;

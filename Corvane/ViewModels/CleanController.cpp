@@ -43,6 +43,9 @@ CleanController::CleanController(ScanController *scan, HistoryModel *history, Cl
     if (!m_environment.makeCleaner)
         m_environment.makeCleaner = [](const QString &home) { return CleanerEngine(home); };
     m_cleaner = std::make_unique<CleanerEngine>(m_environment.makeCleaner(HomeFolder::real()));
+    m_moves = std::make_shared<JournaledMoves>(this, [this](const CleanOperation &operation,
+                                                            const std::shared_ptr<CleanJournal> &journal,
+                                                            bool closing) { landMove(operation, journal, closing); });
 
     // An uninstall elsewhere takes the guard as well: no clean may start meanwhile.
     connect(m_guard, &CleanGuard::busyChanged, this, &CleanController::publishCanClean);
@@ -63,18 +66,12 @@ CleanController::CleanController(ScanController *scan, HistoryModel *history, Cl
 
 CleanController::~CleanController()
 {
-    // A clean or restore in flight has already moved files: record it before going.
-    if (m_isCleaning && m_jobFuture.isValid()) {
+    // Cleans and restores in flight have already moved files: recorded before going.
+    m_moves->close();
+    if (m_isCleaning && m_jobFuture.isValid() && m_job == Job::restore) {
         m_jobFuture.waitForFinished();
-        if (m_jobFuture.resultCount() > 0 && m_history) {
-            const QList<CleanOperation> result = m_jobFuture.result();
-            if (m_job == Job::clean) {
-                for (const CleanOperation &operation : result)
-                    m_history->append(operation, m_jobJournal);
-            } else {
-                m_history->mergeUpdated(result, m_jobJournal);
-            }
-        }
+        if (m_jobFuture.resultCount() > 0 && m_history)
+            m_history->mergeUpdated(m_jobFuture.result(), m_jobJournal);
     }
     // Freed while this object is still whole, and without telling it.
     if (m_guard)
@@ -263,25 +260,29 @@ void CleanController::confirmClean()
         dropVanishedItems(plan.skipped, {});
         return;
     }
-    if (!m_history)
-        return;
     // Write-ahead: without a journal in the history's folder nothing may move.
-    auto journal = m_history->beginCleanJournal();
-    if (!journal) {
+    const Expected<JournaledMove, QString> move = beginJournaledMove();
+    if (!move) {
         m_lastOperation.reset();
-        m_lastCleanMessage = journal.error();
+        m_lastCleanMessage = move.error();
         emit lastOperationChanged();
         // Finished as a clean that ran would be: on a later turn.
         QMetaObject::invokeMethod(this, &CleanController::cleanFinished, Qt::QueuedConnection);
         return;
     }
-    const std::shared_ptr<CleanJournal> written = journal.value();
-    m_jobJournal = written;
     m_jobSkips = plan.skipped;
+    m_ownCleanIDs.insert(move->journal().operationID());
     const CleanerEngine cleaner = *m_cleaner;
-    begin(
-        Job::clean, [cleaner, plan, written] { return QList<CleanOperation>{cleaner.execute(plan, written.get())}; },
+    const bool started = begin(
+        Job::clean,
+        [cleaner, plan, move = *move] {
+            const CleanOperation operation = cleaner.execute(plan, move.journal());
+            move.finish(operation);
+            return QList<CleanOperation>{operation};
+        },
         &CleanController::finishClean);
+    if (!started)
+        move->abandon();
 }
 
 void CleanController::finishClean(const QList<CleanOperation> &result)
@@ -300,15 +301,10 @@ void CleanController::finishClean(const QList<CleanOperation> &result)
     }
     dropVanishedItems(std::exchange(m_jobSkips, {}), operation.records);
 
-    if (m_history)
-        m_history->append(operation, std::move(m_jobJournal));
-    m_jobJournal.reset();
-    m_ownCleanIDs.insert(operation.id);
+    // The history holds it already (landMove).
     m_lastOperation = operation;
     m_lastCleanMessage = cleanOutcomeMessage(operation).value_or(QString());
     emit lastOperationChanged();
-    if (m_scan)
-        m_scan->refreshVolume();
     endJob();
     emit cleanFinished();
 }
@@ -419,14 +415,14 @@ void CleanController::restore(const QUuid &operationID, const std::optional<QSet
     const auto operation = currentOperation(operationID);
     if (!operation || !operation->hasTrashedRecords())
         return;
-    const auto written = beginRestoreJournal();
+    const std::shared_ptr<CleanJournal> written = beginRestoreJournal();
     if (!written)
         return;
     const CleanerEngine cleaner = *m_cleaner;
     const bool started = begin(
         Job::restore,
         [cleaner, operation = *operation, recordIDs, written] {
-            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, written->get())};
+            return QList<CleanOperation>{cleaner.restore(operation, recordIDs, *written)};
         },
         &CleanController::finishRestore);
     if (!started)
@@ -440,16 +436,18 @@ void CleanController::dropJobJournal()
     m_jobJournal.reset();
 }
 
-std::optional<std::shared_ptr<CleanJournal>> CleanController::beginRestoreJournal()
+std::shared_ptr<CleanJournal> CleanController::beginRestoreJournal()
 {
     // Written ahead like a clean: a restore the history cannot record would be taken for an
     // emptied Trash at the next start, so without a journal nothing moves.
-    if (!m_history)
-        return std::shared_ptr<CleanJournal>();
+    if (!m_history) {
+        setRestoreProblem(HistoryModel::missingHistoryMessage());
+        return {};
+    }
     auto journal = m_history->beginRestoreJournal();
     if (!journal) {
         setRestoreProblem(journal.error());
-        return std::nullopt;
+        return {};
     }
     setRestoreProblem(QString());
     m_jobJournal = journal.value();
@@ -476,69 +474,69 @@ void CleanController::restoreAll()
     }
     if (isGuardBusy() || targets.isEmpty())
         return;
-    const auto written = beginRestoreJournal();
+    const std::shared_ptr<CleanJournal> written = beginRestoreJournal();
     if (!written)
         return;
     const CleanerEngine cleaner = *m_cleaner;
     const bool started = begin(
-        Job::restore, [cleaner, targets, written] { return cleaner.restoreAll(targets, written->get()); },
+        Job::restore, [cleaner, targets, written] { return cleaner.restoreAll(targets, *written); },
         &CleanController::finishRestore);
     if (!started)
         dropJobJournal();
 }
 
-void CleanController::recordOperation(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal)
+void CleanController::recordOperation(const CleanOperation &operation)
 {
-    if (operation.records.isEmpty()) {
-        if (journal)
-            journal->discard();
+    if (operation.records.isEmpty())
         return;
-    }
     if (m_history)
-        m_history->append(operation, std::move(journal));
+        m_history->append(operation);
     setLastOperation(operation);
     if (m_scan)
         m_scan->refreshVolume();
 }
 
-Expected<std::shared_ptr<CleanJournal>, QString> CleanController::beginJournal()
+void CleanController::landMove(const CleanOperation &operation, const std::shared_ptr<CleanJournal> &journal,
+                               bool closing)
 {
-    if (!m_history)
-        return std::shared_ptr<CleanJournal>();
-    return m_history->beginCleanJournal();
+    // Without the history the journal stays for the recovery at the next start.
+    if (m_history)
+        m_history->append(operation, journal);
+    if (closing)
+        return;
+    setLastOperation(operation);
+    if (m_scan)
+        m_scan->refreshVolume();
 }
 
 std::optional<QString> CleanController::recordingProblem()
 {
-    return m_history ? m_history->cleanRecordingProblem() : std::nullopt;
+    return m_history ? m_history->cleanRecordingProblem() : HistoryModel::missingHistoryMessage();
 }
 
-Expected<CleanController::JournaledMove, QString> CleanController::beginJournaledMove(CleanController *controller)
+Expected<JournaledMove, QString> CleanController::beginJournaledMove()
 {
-    QPointer<CleanController> history = controller;
-    // Written ahead like every clean: without a journal nothing moves.
-    const Expected<std::shared_ptr<CleanJournal>, QString> journal =
-        history ? history->beginJournal() : std::shared_ptr<CleanJournal>();
+    if (!m_history)
+        return Unexpected{HistoryModel::missingHistoryMessage()};
+    auto journal = m_history->beginCleanJournal();
     if (!journal)
         return Unexpected{journal.error()};
-    std::shared_ptr<CleanJournal> written = journal.value();
-    return JournaledMove{written, [history, written](const CleanOperation &operation) {
-                             if (history)
-                                 history->recordOperation(operation, written);
-                         }};
+    return m_moves->open(journal.value());
 }
 
 bool CleanController::startJournaledMove(CleanController *controller,
                                          const std::function<void(const QString &)> &refuse,
                                          const std::function<bool(const JournaledMove &)> &start)
 {
-    const Expected<JournaledMove, QString> move = beginJournaledMove(controller);
+    const Expected<JournaledMove, QString> move =
+        controller ? controller->beginJournaledMove()
+                   : Expected<JournaledMove, QString>(Unexpected{HistoryModel::missingHistoryMessage()});
     if (!move) {
         refuse(move.error());
         return false;
     }
     const bool started = start(*move);
-    if (!started && move->journal)
-        move->journal->discard();
+    if (!started)
+        move->abandon();
     return started;
 }

@@ -5,6 +5,7 @@
 #include "Services/CleanPlan.h"
 #include "Services/CleanerEngine.h"
 #include "ViewModels/CleanGuard.h"
+#include "ViewModels/JournaledMove.h"
 #include "ViewModels/JunkEnvironment.h"
 
 #include <QFuture>
@@ -129,27 +130,21 @@ public:
     void restoreRecords(const QUuid &operationID, const QSet<QUuid> &recordIDs);
     Q_INVOKABLE void restoreAll();
 
-    // For pages that move files themselves: stores their operation (when it has records) and
-    // shows it as the last operation. They do not wait for `isCleaning`. A journal from
-    // beginJournal goes once the history file holds the operation.
-    void recordOperation(const CleanOperation &operation, std::shared_ptr<CleanJournal> journal = {});
-    // For pages that move files themselves and write ahead: the journal of a clean about to
-    // start (none without a history), or why nothing may move (translated).
-    Expected<std::shared_ptr<CleanJournal>, QString> beginJournal();
-    // Why a page's move could not be recorded now (translated), asked before its confirmation;
-    // nothing without a history. beginJournal stays the check that counts.
+    // Records an operation that a package tool carried out (nothing of ours moved; moves
+    // go through a JournaledMove) and shows it as the last operation.
+    void recordOperation(const CleanOperation &operation);
+    // Why a page's move could not be recorded now (translated), asked before its confirmation.
+    // beginJournaledMove stays the check that counts.
     std::optional<QString> recordingProblem();
 
-    // A page's own write-ahead move: the journal begun through `controller` (none without one)
-    // and the recorder that stores the operation with it.
-    struct JournaledMove
-    {
-        std::shared_ptr<CleanJournal> journal;
-        std::function<void(const CleanOperation &)> record;
-    };
-    static Expected<JournaledMove, QString> beginJournaledMove(CleanController *controller);
-    // Begins that move and hands it to `start`, which says whether the move started; when
-    // nothing may move, `refuse` gets why. A journal whose move did not start is discarded.
+    // The one way a page moves files: a move whose journal was begun beside the history, or
+    // why nothing may move (translated; also without a history). Its finished operation lands
+    // in the history here and shows as the last operation, whatever becomes of the page; a
+    // move still running when the controller goes is waited for and recorded.
+    Expected<JournaledMove, QString> beginJournaledMove();
+    // Begins that move through `controller` and hands it to `start`, which says whether the
+    // move started; when nothing may move (no controller, no history, no journal), `refuse`
+    // gets why. A move that did not start is abandoned.
     static bool startJournaledMove(CleanController *controller, const std::function<void(const QString &)> &refuse,
                                    const std::function<bool(const JournaledMove &)> &start);
 
@@ -191,9 +186,11 @@ private:
     void finishRestore(const QList<CleanOperation> &updated);
     // Lists again the found items whose records the restore put back at their own place.
     void putBackRestoredItems(const QList<CleanOperation> &updated);
-    // The journal of a restore about to start, kept as the job's (empty without a history);
-    // nothing, and restoreProblem set, when the history's folder cannot take one.
-    std::optional<std::shared_ptr<CleanJournal>> beginRestoreJournal();
+    // The journal of a restore about to start, kept as the job's; nothing, and restoreProblem
+    // set, without a history or when the history's folder cannot take one.
+    std::shared_ptr<CleanJournal> beginRestoreJournal();
+    // Stores a page's finished move (see JournaledMove).
+    void landMove(const CleanOperation &operation, const std::shared_ptr<CleanJournal> &journal, bool closing);
     void setRestoreProblem(const QString &problem);
     // Discards the job's journal of a job that did not start.
     void dropJobJournal();
@@ -216,7 +213,8 @@ private:
     // it is destroyed first.
     Job m_job = Job::clean;
     QFuture<QList<CleanOperation>> m_jobFuture;
-    std::shared_ptr<CleanJournal> m_jobJournal; // the running clean's or restore's write-ahead record
+    std::shared_ptr<CleanJournal> m_jobJournal; // the running restore's write-ahead record
+    std::shared_ptr<JournaledMoves> m_moves;    // every clean's, this controller's own included
     QString m_historyBlock;
     QString m_restoreProblem;
     QList<CleanPlan::Skip> m_jobSkips; // the running clean's skipped items

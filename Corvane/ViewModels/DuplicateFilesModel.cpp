@@ -9,6 +9,7 @@
 #include "Foundation/Localization.h"
 #include "Services/RunningApplications.h"
 #include "Foundation/TextFormat.h"
+#include "ViewModels/HistoryModel.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -90,18 +91,11 @@ DuplicateFilesModel::DuplicateFilesModel(Environment environment, QObject *paren
 DuplicateFilesModel::~DuplicateFilesModel()
 {
     // The searches are cancelled and waited for as their tasks go.
-    // A clean in flight has already moved files: record it before going.
+    // A clean in flight reaches the history through its move; its caller still hears of it.
     if (m_isCleaning && m_cleanFuture.isValid()) {
         m_cleanFuture.waitForFinished();
-        if (m_cleanFuture.resultCount() > 0) {
-            const CleanOperation operation = m_cleanFuture.result();
-            if (!operation.records.isEmpty()) {
-                if (m_cleanCompletion)
-                    m_cleanCompletion(operation);
-                if (m_environment.recordOperation)
-                    m_environment.recordOperation(operation, m_cleanJournal);
-            }
-        }
+        if (m_cleanFuture.resultCount() > 0 && !m_cleanFuture.result().records.isEmpty() && m_cleanCompletion)
+            m_cleanCompletion(m_cleanFuture.result());
     }
 }
 
@@ -372,24 +366,25 @@ void DuplicateFilesModel::cleanSelected(Completion onComplete)
         return;
     }
 
-    const auto journal = beginJournal();
-    if (!journal) {
+    const std::optional<JournaledMove> move = beginMove();
+    if (!move) {
         setCleaning(false);
         return;
     }
-    m_cleanJournal = *journal;
     m_cleanCompletion = std::move(onComplete);
     m_cleanFuture = Background::runInBackground(
         this,
-        [engine = *m_cleaner, plan, written = *journal] {
-            return DuplicateCleaner::executeGuarded(engine, plan, written.get());
+        [engine = *m_cleaner, plan, move = *move] {
+            const CleanOperation operation = DuplicateCleaner::executeGuarded(engine, plan, move.journal());
+            // Handed over here, so that the history gets it whether this model lives or not.
+            move.finish(operation);
+            return operation;
         },
         [this](const CleanOperation &operation) {
             m_cleanFuture = {};
             const Completion completion = std::exchange(m_cleanCompletion, {});
             finishClean(operation, completion,
-                        localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或位于受保护目录。")),
-                        std::exchange(m_cleanJournal, {}));
+                        localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或位于受保护目录。")));
         },
         Background::userInitiated);
 }
@@ -407,27 +402,28 @@ void DuplicateFilesModel::cleanProtected(const QList<JunkItem> &copies, Completi
         setLastMessage(localizedText(QStringLiteral("没有可移入废纸篓的受保护文件，保留副本可能已不存在。")));
         return;
     }
-    const auto journal = beginJournal();
-    if (!journal)
+    const std::optional<JournaledMove> move = beginMove();
+    if (!move)
         return;
     setCleaning(true);
     const CleanOperation operation =
         DuplicateCleaner::moveProtectedCopies(accepted, m_cleaner->fileManager(), QDateTime::currentDateTimeUtc(),
-                                              journal->get());
+                                              move->journal());
+    move->finish(operation);
     finishClean(operation, onComplete,
-                localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或保留副本不可用。")), *journal);
+                localizedText(QStringLiteral("没有文件被移入废纸篓，可能已被移除或保留副本不可用。")));
 }
 
-std::optional<std::shared_ptr<CleanJournal>> DuplicateFilesModel::beginJournal()
+std::optional<JournaledMove> DuplicateFilesModel::beginMove()
 {
-    if (!m_environment.beginJournal)
-        return std::shared_ptr<CleanJournal>();
-    auto journal = m_environment.beginJournal();
-    if (!journal) {
-        setLastMessage(journal.error());
+    auto move = m_environment.beginMove
+                    ? m_environment.beginMove()
+                    : Expected<JournaledMove, QString>(Unexpected{HistoryModel::missingHistoryMessage()});
+    if (!move) {
+        setLastMessage(move.error());
         return std::nullopt;
     }
-    return journal.value();
+    return *move;
 }
 
 void DuplicateFilesModel::cleanProtected(const QStringList &ids)
@@ -445,18 +441,11 @@ void DuplicateFilesModel::cleanProtected(const QStringList &ids)
 }
 
 void DuplicateFilesModel::finishClean(const CleanOperation &operation, const Completion &onComplete,
-                                      const QString &emptyMessage, std::shared_ptr<CleanJournal> journal)
+                                      const QString &emptyMessage)
 {
-    if (!operation.records.isEmpty()) {
-        if (onComplete)
-            onComplete(operation);
-        if (m_environment.recordOperation)
-            m_environment.recordOperation(operation, journal);
-        else if (journal)
-            journal->discard();
-    } else if (journal) {
-        journal->discard();
-    }
+    // The history holds it already (the move handed it over).
+    if (!operation.records.isEmpty() && onComplete)
+        onComplete(operation);
     removeTrashed(operation);
     setSelection({});
     setCleaning(false);

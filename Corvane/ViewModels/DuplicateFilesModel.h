@@ -8,6 +8,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/ScanTypes.h"
 #include "ViewModels/DuplicateFilesLists.h"
+#include "ViewModels/JournaledMove.h"
 #include "ViewModels/ScanListModels.h"
 
 #include <QFuture>
@@ -84,10 +85,9 @@ public:
 
     // The search as the model runs it: roots and hooks in, outcome out. Called on a pool thread.
     using Search = std::function<ScanOutcome(const QStringList &roots, const ScanHooks &hooks)>;
-    // Stores a clean's operation with its journal (when it has one; it goes once stored).
-    using OperationRecorder = std::function<void(const CleanOperation &, std::shared_ptr<CleanJournal>)>;
-    // The journal of a clean about to start, or why nothing may move (translated).
-    using JournalSource = std::function<Expected<std::shared_ptr<CleanJournal>, QString>()>;
+    // The journaled move of a clean about to start, which records its operation in the
+    // history, or why nothing may move (translated).
+    using MoveSource = std::function<Expected<JournaledMove, QString>()>;
     using Completion = std::function<void(const CleanOperation &)>;
 
     // What the model is built from; tests replace parts of it.
@@ -101,9 +101,8 @@ public:
         std::shared_ptr<const CleanFileManager> fileManager; // empty: the user's home Trash
         CleanerEngine::Providers providers;                  // empty members: the system's
         std::function<QSet<QString>()> runningApps;          // for plans; empty: the running applications
-        Search search;                     // empty: DuplicateScanner::scan with 1 MiB and 100,000 files
-        OperationRecorder recordOperation; // empty: cleans are not recorded
-        JournalSource beginJournal;        // empty: cleans are not written ahead
+        Search search;        // empty: DuplicateScanner::scan with 1 MiB and 100,000 files
+        MoveSource beginMove; // empty: nothing may move
 
         static Environment standard() { return {}; }
     };
@@ -117,8 +116,7 @@ public:
     // Where the cache lives; worked out on each use.
     QString cacheURL() const;
     bool cacheEnabled() const;
-    void setOperationRecorder(OperationRecorder recorder) { m_environment.recordOperation = std::move(recorder); }
-    void setJournalSource(JournalSource source) { m_environment.beginJournal = std::move(source); }
+    void setMoveSource(MoveSource source) { m_environment.beginMove = std::move(source); }
 
     // --- Search
 
@@ -239,11 +237,10 @@ private:
     void finishSearch(const ScanOutcome &outcome);
     // Detaches and cancels the current search and keeps it until its work has ended.
     void retireSearch();
-    void finishClean(const CleanOperation &operation, const Completion &onComplete, const QString &emptyMessage,
-                     std::shared_ptr<CleanJournal> journal);
-    // The journal of a clean about to start (empty when cleans are not written ahead); nothing
-    // when the history cannot take one (the message says why).
-    std::optional<std::shared_ptr<CleanJournal>> beginJournal();
+    void finishClean(const CleanOperation &operation, const Completion &onComplete, const QString &emptyMessage);
+    // The move of a clean about to start; nothing when the history cannot take one (the
+    // message says why).
+    std::optional<JournaledMove> beginMove();
     void removeTrashed(const CleanOperation &operation);
 
     Environment m_environment;
@@ -263,7 +260,6 @@ private:
     std::unique_ptr<SearchTask> m_search;
     std::vector<std::unique_ptr<SearchTask>> m_retiredSearches;
     QFuture<CleanOperation> m_cleanFuture;
-    std::shared_ptr<CleanJournal> m_cleanJournal; // the running clean's
     Completion m_cleanCompletion;
 
     // Counts of the last grouping, kept until the items change.

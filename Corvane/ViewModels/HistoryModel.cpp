@@ -7,6 +7,8 @@
 #include "Platform/Trash.h"
 #include "Services/AppUninstall.h"
 
+#include <cerrno>
+
 namespace {
 
 QString joinedProblems(const OperationStore &store)
@@ -116,6 +118,12 @@ Expected<std::shared_ptr<CleanJournal>, QString> HistoryModel::beginRestoreJourn
     if (!journal)
         return Unexpected{notRecordedText(journal.error().localizedDescription)};
     return journal.value();
+}
+
+QString HistoryModel::missingHistoryMessage()
+{
+    return notRecordedText(
+        PlatformError::fromErrno(ENOENT, PlatformError::FileOperation::write, QString()).localizedDescription);
 }
 
 std::optional<QString> HistoryModel::cleanRecordingProblem()

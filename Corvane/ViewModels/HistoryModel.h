@@ -82,6 +82,9 @@ public:
     std::optional<QString> cleanRecordingProblem();
     // The journal of a restore about to start, or why the history cannot take it (translated).
     Expected<std::shared_ptr<CleanJournal>, QString> beginRestoreJournal();
+    // Why nothing may move where no history is at hand (translated): the text a failed
+    // journal gives.
+    static QString missingHistoryMessage();
 
     // The bookkeeping of cleans and restores: a new operation is stored, updated ones are
     // merged in by their id; a journal, when there is one, goes once the file holds them.

@@ -15,7 +15,7 @@ IPhoneBackupModel::IPhoneBackupModel(Environment environment, QObject *parent)
     if (!m_environment.scan)
         m_environment.scan = IPhoneBackupStore::scan;
     if (!m_environment.move) {
-        m_environment.move = [](const IPhoneBackup &backup, const QString &root, CleanJournal *journal) {
+        m_environment.move = [](const IPhoneBackup &backup, const QString &root, CleanJournal &journal) {
             return IPhoneBackupStore::moveToTrash(backup, root, Trash(), journal);
         };
     }
@@ -88,34 +88,30 @@ void IPhoneBackupModel::refuse(const QString &message)
     emit changed();
 }
 
-void IPhoneBackupModel::moveToTrash(const IPhoneBackup &backup, Completion completion,
-                                    std::shared_ptr<CleanJournal> journal)
+bool IPhoneBackupModel::moveToTrash(const IPhoneBackup &backup, const JournaledMove &move)
 {
-    if (m_isDeleting) {
-        if (journal)
-            journal->discard();
-        return;
-    }
+    if (m_isDeleting)
+        return false;
     m_isDeleting = true;
     m_errorMessage.reset();
     m_lastMessage.reset();
     emit changed();
     Background::runInBackground(
         this,
-        [move = m_environment.move, root = m_environment.root, backup, journal] {
-            return move(backup, root, journal.get());
+        [trash = m_environment.move, root = m_environment.root, backup, move] {
+            MoveResult result = trash(backup, root, move.journal());
+            // Handed over here, so that the history gets it whether this model lives or not;
+            // a failed move moved nothing.
+            move.finish(result ? result.value() : CleanOperation());
+            return result;
         },
-        [this, backup, completion = std::move(completion), journal](const MoveResult &result) {
+        [this, backup](const MoveResult &result) {
             m_isDeleting = false;
             if (!result) {
-                if (journal)
-                    journal->discard(); // nothing moved
                 m_errorMessage = result.error().errorDescription();
                 emit changed();
                 return;
             }
-            if (completion)
-                completion(result.value());
             if (m_isScanning)
                 m_movedDuringScan.insert(backup.id);
             m_backups.removeIf([&backup](const IPhoneBackup &b) { return b.id == backup.id; });
@@ -123,4 +119,5 @@ void IPhoneBackupModel::moveToTrash(const IPhoneBackup &backup, Completion compl
             emit changed();
         },
         Background::userInitiated);
+    return true;
 }

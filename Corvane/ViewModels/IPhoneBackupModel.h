@@ -5,6 +5,7 @@
 #include "Models/CleanRecord.h"
 #include "Models/IPhoneBackup.h"
 #include "Services/IPhoneBackupStore.h"
+#include "ViewModels/JournaledMove.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -30,7 +31,6 @@ class IPhoneBackupModel : public QObject
     QML_UNCREATABLE("The window keeps the backups model.")
 
 public:
-    using Completion = std::function<void(const CleanOperation &)>;
     using MoveResult = Expected<CleanOperation, IPhoneBackupStoreError>;
 
     // What the model works with; the functions run on a pool thread. Tests replace them.
@@ -38,7 +38,7 @@ public:
     {
         QString root; // empty: the backup root below HomeFolder::real()
         std::function<IPhoneBackupScanResult(const QString &root, const std::function<bool()> &isCancelled)> scan;
-        std::function<MoveResult(const IPhoneBackup &backup, const QString &root, CleanJournal *journal)> move;
+        std::function<MoveResult(const IPhoneBackup &backup, const QString &root, CleanJournal &journal)> move;
         std::function<QDateTime()> now; // main thread
     };
 
@@ -76,10 +76,10 @@ public:
     void scanIfNeeded();
     // Lists afresh unless a listing runs; clears both messages first.
     void scan();
-    // Moves one backup to the Trash unless a move runs. On success `completion` gets the
-    // operation (before the backup leaves the list); on failure the list stays as it is. With
-    // a journal the record reaches it ahead of the move (it is discarded when nothing moved).
-    void moveToTrash(const IPhoneBackup &backup, Completion completion, std::shared_ptr<CleanJournal> journal = {});
+    // Moves one backup to the Trash through `move` unless a move runs (then false): its record
+    // reaches the journal ahead of the move, and the operation the history (before the backup
+    // leaves the list); on failure the list stays as it is and the move is abandoned.
+    bool moveToTrash(const IPhoneBackup &backup, const JournaledMove &move);
     // Shows why a move may not start (the history cannot take it).
     void refuse(const QString &message);
 

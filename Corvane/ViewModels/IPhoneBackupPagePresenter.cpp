@@ -391,11 +391,7 @@ void IPhoneBackupPagePresenter::confirmDelete()
             m_deletingID.reset();
             m_model->refuse(why);
         },
-        [&](const CleanController::JournaledMove &move) {
-            // The model settles the journal from here on, moved or not.
-            m_model->moveToTrash(backup, move.record, move.journal);
-            return true;
-        });
+        [&](const JournaledMove &move) { return m_model->moveToTrash(backup, move); });
 }
 
 void IPhoneBackupPagePresenter::copy(CopyField field, const QString &text)

@@ -24,14 +24,7 @@ MailAttachmentsModel::MailAttachmentsModel(Environment environment, const Initia
 
 MailAttachmentsModel::~MailAttachmentsModel()
 {
-    // A clean still running (the page went away) ends here and is recorded all the same.
-    if (m_clean && m_isCleaning) {
-        m_clean->detach();
-        m_clean->wait();
-        if (m_record && m_clean->future().resultCount() > 0)
-            m_record(AppUninstall::makeOperation(m_clean->future().result(), QDateTime::currentDateTimeUtc(),
-                                                 m_operationID));
-    }
+    // A clean still running (the page went away) ends here; its move records it all the same.
     m_clean.reset();
 }
 
@@ -86,27 +79,21 @@ void MailAttachmentsModel::refuse(const QString &message)
     emit changed();
 }
 
-bool MailAttachmentsModel::clean(const QList<Item> &items, Recorder record, std::shared_ptr<CleanJournal> journal)
+bool MailAttachmentsModel::clean(const QList<Item> &items, const JournaledMove &move)
 {
     if (items.isEmpty() || m_isCleaning)
         return false;
-    m_operationID = journal ? journal->operationID() : QUuid();
     m_isCleaning = true;
     m_cleanDone = 0;
     m_cleanTotal = int(items.size());
     emit changed();
     const Trash trash = m_environment.trashFolder.isEmpty() ? Trash() : Trash(m_environment.trashFolder);
-    m_clean = std::make_unique<CancellableTask<QList<CleanRecord>, std::pair<int, int>>>(this);
+    m_clean = std::make_unique<CancellableTask<CleanOperation, std::pair<int, int>>>(this);
     m_clean->onProgress([this](const std::pair<int, int> &progress) {
         m_cleanDone = progress.first;
         emit changed();
     });
-    m_record = std::move(record);
-    m_clean->onFinished([this](const QList<CleanRecord> &records) {
-        const CleanOperation operation =
-            AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), m_operationID);
-        if (m_record)
-            m_record(operation);
+    m_clean->onFinished([this](const CleanOperation &operation) {
         m_lastMessage = AppUninstall::resultMessage(operation);
         m_lastMessageIsWarning = !operation.failedRecords().isEmpty();
         m_selection.clear();
@@ -116,17 +103,20 @@ bool MailAttachmentsModel::clean(const QList<Item> &items, Recorder record, std:
         emit cleanFinished();
         scan();
     });
-    m_clean->start([items, trash, journal](const TaskReporter<std::pair<int, int>> &reporter) {
+    m_clean->start([items, trash, move](const TaskReporter<std::pair<int, int>> &reporter) {
         // Moves are not stopped half-way: each one is either made and recorded or not begun.
         const QList<CleanRecord> records = MailAttachments::moveToTrash(
             items, trash,
             [&reporter](int done, int total) {
                 reporter.report({done, total});
             },
-            journal.get());
-        if (journal)
-            journal->sync();
-        return records;
+            move.journal());
+        move.journal().sync();
+        const CleanOperation operation =
+            AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), move.journal().operationID());
+        // Handed over here, so that the history gets it whether this model lives or not.
+        move.finish(operation);
+        return operation;
     });
     return true;
 }

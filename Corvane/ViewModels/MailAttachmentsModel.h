@@ -2,6 +2,7 @@
 
 #include "Foundation/Background.h"
 #include "Services/MailAttachments.h"
+#include "ViewModels/JournaledMove.h"
 #include "ViewModels/RecordSelection.h"
 
 #include <QObject>
@@ -24,8 +25,6 @@ class MailAttachmentsModel : public QObject
 
 public:
     using Item = MailAttachments::Item;
-    using Recorder = std::function<void(const CleanOperation &)>;
-
     struct Environment
     {
         // The folders to walk, asked at every scan; empty: the default sources below the
@@ -68,11 +67,11 @@ public:
     void scan();
     void toggleSelection(const QUuid &id);
     void setSelection(QSet<QUuid> ids);
-    // Moves the items to the Trash (each checked right before its move), hands the operation
-    // to `record` (while cleaning, on the main thread), sets the result message, empties the
-    // selection and rescans. Nothing for an empty list or while a clean runs (false then).
-    // With a journal every record reaches it ahead of its move and the operation takes its id.
-    bool clean(const QList<Item> &items, Recorder record, std::shared_ptr<CleanJournal> journal = {});
+    // Moves the items to the Trash through `move` (each checked right before its move, its
+    // record in the journal ahead of it), which records the operation in the history; then
+    // sets the result message, empties the selection and rescans. Nothing for an empty list
+    // or while a clean runs (false then).
+    bool clean(const QList<Item> &items, const JournaledMove &move);
     // Shows why a clean may not start (the history cannot take it).
     void refuse(const QString &message);
 
@@ -92,7 +91,5 @@ private:
     bool m_lastMessageIsWarning = false;
     int m_cleanDone = 0;
     int m_cleanTotal = 0;
-    Recorder m_record;
-    QUuid m_operationID; // the running clean's journal's, or null
-    std::unique_ptr<CancellableTask<QList<CleanRecord>, std::pair<int, int>>> m_clean;
+    std::unique_ptr<CancellableTask<CleanOperation, std::pair<int, int>>> m_clean;
 };

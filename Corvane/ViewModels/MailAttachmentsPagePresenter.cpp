@@ -292,7 +292,7 @@ void MailAttachmentsPagePresenter::clean(const QList<Item> &items)
         return;
     CleanController::startJournaledMove(
         m_cleanController, [this](const QString &why) { m_model->refuse(why); },
-        [&](const CleanController::JournaledMove &move) { return m_model->clean(items, move.record, move.journal); });
+        [&](const JournaledMove &move) { return m_model->clean(items, move); });
 }
 
 void MailAttachmentsPagePresenter::reveal(const QString &path) const

@@ -72,7 +72,7 @@ PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
         };
     if (!m_environment.clean) {
         m_environment.clean = [home = m_environment.home, running = m_environment.running](const QList<JunkItem> &items,
-                                                                                           CleanJournal *journal) {
+                                                                                           CleanJournal &journal) {
             const auto all = [running] { return running(true); };
             const CleanerEngine engine(home, CleanerEngine::Providers{all, {}, {}, {}});
             return PrivacyScan::clean(items, engine, all, journal);
@@ -226,41 +226,36 @@ void PrivacyModel::toggle(const QString &traceID)
     emit changed();
 }
 
-bool PrivacyModel::clean(Recorder record, JournalSource journal)
+void PrivacyModel::refuse(const QString &message)
+{
+    m_lastMessage = message;
+    m_lastMessageIsFailure = true;
+    m_skippedReasons.clear();
+    emit changed();
+}
+
+bool PrivacyModel::clean(const JournaledMove &move)
 {
     const QList<JunkItem> items = selectedItems();
     if (items.isEmpty() || m_isCleaning)
         return false;
-    std::shared_ptr<CleanJournal> written;
-    if (journal) {
-        auto begun = journal();
-        if (!begun) {
-            m_lastMessage = begun.error();
-            m_lastMessageIsFailure = true;
-            m_skippedReasons.clear();
-            emit changed();
-            return false;
-        }
-        written = begun.value();
-    }
     m_isCleaning = true;
     emit changed();
     Background::runInBackground(
-        this, [clean = m_environment.clean, items, written] { return clean(items, written.get()); },
-        [this, record = std::move(record), written](const CleanOperation &operation) {
-            finishClean(operation, record, written);
+        this,
+        [clean = m_environment.clean, items, move] {
+            const CleanOperation operation = clean(items, move.journal());
+            // Handed over here, so that the history gets it whether this model lives or not.
+            move.finish(operation);
+            return operation;
         },
-        Background::userInitiated);
+        [this](const CleanOperation &operation) { finishClean(operation); }, Background::userInitiated);
     return true;
 }
 
-void PrivacyModel::finishClean(const CleanOperation &operation, const Recorder &record,
-                               std::shared_ptr<CleanJournal> journal)
+void PrivacyModel::finishClean(const CleanOperation &operation)
 {
-    if (record)
-        record(operation, std::move(journal));
-    else if (journal)
-        journal->discard();
+    // The history holds it already (the move handed it over).
 
     // What reached the Trash is never offered again, whatever the rescan finds.
     QSet<QString> moved;

@@ -3,6 +3,7 @@
 #include "Foundation/Expected.h"
 #include "Models/CleanRecord.h"
 #include "Services/CleanJournal.h"
+#include "ViewModels/JournaledMove.h"
 #include "Services/PrivacyScan.h"
 #include "ViewModels/RecordListModel.h"
 
@@ -58,9 +59,6 @@ class PrivacyModel : public QObject
     QML_UNCREATABLE("The privacy page gets its model from the navigator.")
 
 public:
-    using Recorder = std::function<void(const CleanOperation &, std::shared_ptr<CleanJournal>)>;
-    using JournalSource = std::function<Expected<std::shared_ptr<CleanJournal>, QString>()>;
-
     // Every function runs on a pool thread. Tests and pictures replace them.
     struct Environment
     {
@@ -71,7 +69,7 @@ public:
                                           const QSet<QString> &foreground)>
             collect;
         // Moves the items (PrivacyScan::clean over the clean engine of the home).
-        std::function<CleanOperation(const QList<JunkItem> &items, CleanJournal *journal)> clean;
+        std::function<CleanOperation(const QList<JunkItem> &items, CleanJournal &journal)> clean;
     };
 
     // Where previews start.
@@ -112,11 +110,12 @@ public:
     // Ticks or unticks a trace; nothing for one whose application runs, that was not found or
     // that lies in protected places only.
     void toggle(const QString &traceID);
-    // Moves the ticked traces' items to the Trash; false when nothing is ticked, a clean
-    // runs, or the journal cannot be started (then `lastMessage` says why). `record` gets
-    // the operation with its journal on the main thread when it has records; then the moved
-    // items leave the list, the selection empties and a scan starts.
-    bool clean(Recorder record, JournalSource journal = {});
+    // Moves the ticked traces' items to the Trash through `move`, which records the operation
+    // in the history; false when nothing is ticked or a clean runs. Then the moved items leave
+    // the list, the selection empties and a scan starts.
+    bool clean(const JournaledMove &move);
+    // Shows why a clean may not start (its history journal failed).
+    void refuse(const QString &message);
 
 signals:
     // Any published value changed.
@@ -126,7 +125,7 @@ signals:
 
 private:
     void applyGroups(const QList<PrivacyGroup> &groups);
-    void finishClean(const CleanOperation &operation, const Recorder &record, std::shared_ptr<CleanJournal> journal);
+    void finishClean(const CleanOperation &operation);
 
     Environment m_environment;
     PrivacyGroupRowList *m_rows;

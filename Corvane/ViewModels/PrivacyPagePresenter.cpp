@@ -187,22 +187,9 @@ void PrivacyPagePresenter::confirmClean()
     CleanGuard::Lease lease = m_guard ? m_guard->begin() : CleanGuard::Lease();
     if (m_guard && !lease)
         return;
-    QPointer<CleanController> history = m_cleanController;
-    PrivacyModel::JournalSource journal;
-    if (history)
-        journal = [history]() -> Expected<std::shared_ptr<CleanJournal>, QString> {
-            if (!history)
-                return std::shared_ptr<CleanJournal>();
-            return history->beginJournal();
-        };
-    const bool started = m_traces->clean(
-        [history](const CleanOperation &operation, std::shared_ptr<CleanJournal> written) {
-            if (history)
-                history->recordOperation(operation, std::move(written));
-            else if (written)
-                written->discard();
-        },
-        journal);
+    const bool started = CleanController::startJournaledMove(
+        m_cleanController, [this](const QString &why) { m_traces->refuse(why); },
+        [this](const JournaledMove &move) { return m_traces->clean(move); });
     if (started)
         m_lease = std::move(lease);
 }

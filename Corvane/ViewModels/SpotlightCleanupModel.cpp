@@ -140,13 +140,13 @@ SpotlightCleanupModel::SpotlightCleanupModel(Environment environment, QObject *p
     if (!m_environment.measure)
         m_environment.measure = measureCacheEntries;
     if (!m_environment.clean) {
-        m_environment.clean = [home =
-                                   m_environment.home](const QList<JunkItem> &items) -> std::optional<CleanOperation> {
+        m_environment.clean = [home = m_environment.home](const QList<JunkItem> &items,
+                                                          CleanJournal &journal) -> std::optional<CleanOperation> {
             const CleanerEngine engine(home);
             const CleanPlan plan = engine.makePlan(items, runningApplicationBundleIDs(true));
             if (plan.allowed.isEmpty())
                 return std::nullopt;
-            return engine.execute(plan);
+            return engine.execute(plan, journal);
         };
     }
     using R = SpotlightCacheRow;
@@ -302,21 +302,33 @@ void SpotlightCleanupModel::toggleSelectAll()
     setSelection(std::move(all));
 }
 
-void SpotlightCleanupModel::cleanSelected(Completion completion)
+void SpotlightCleanupModel::refuse(const QString &message)
+{
+    m_errorMessage = message;
+    publish();
+}
+
+bool SpotlightCleanupModel::cleanSelected(const JournaledMove &move)
 {
     if (m_isCleaning || m_selected.isEmpty())
-        return;
+        return false;
     QList<JunkItem> items;
     for (const SpotlightCacheRow &row : selectedEntries())
         items.append(junkItem(row));
     if (items.isEmpty())
-        return;
+        return false;
     m_isCleaning = true;
     m_errorMessage.reset();
     publish();
     Background::runInBackground(
-        this, [clean = m_environment.clean, items] { return clean(items); },
-        [this, completion = std::move(completion)](const std::optional<CleanOperation> &result) {
+        this,
+        [clean = m_environment.clean, items, move] {
+            // Handed over here, so that the history gets it whether this model lives or not.
+            std::optional<CleanOperation> result = clean(items, move.journal());
+            move.finish(result.value_or(CleanOperation()));
+            return result;
+        },
+        [this](const std::optional<CleanOperation> &result) {
             m_isCleaning = false;
             if (!result) {
                 m_errorMessage = localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"));
@@ -324,8 +336,6 @@ void SpotlightCleanupModel::cleanSelected(Completion completion)
                 return;
             }
             const CleanOperation &operation = *result;
-            if (!operation.records.isEmpty() && completion)
-                completion(operation);
             QSet<QString> trashed;
             for (const CleanRecord &record : operation.records) {
                 if (record.state == CleanRecord::State::trashed)
@@ -346,6 +356,7 @@ void SpotlightCleanupModel::cleanSelected(Completion completion)
             publish();
         },
         Background::userInitiated);
+    return true;
 }
 
 // --- The index

@@ -5,6 +5,7 @@
 #include "Models/SpotlightIndexError.h"
 #include "Services/IndrovaAvailability.h"
 #include "Services/SpotlightIndexService.h"
+#include "ViewModels/JournaledMove.h"
 #include "ViewModels/RecordListModel.h"
 
 #include <QDateTime>
@@ -66,7 +67,6 @@ public:
 
     // A daemon action's failure: the availability's own error, or the command's.
     using ManageResult = std::optional<IndrovaSetupError>;
-    using Completion = std::function<void(const CleanOperation &)>;
 
     // What the model is built from; every function runs on a pool thread. Tests replace them.
     struct Environment
@@ -81,8 +81,9 @@ public:
         std::function<SpotlightIndexService::RebuildOutcome()> rebuild;
         // The cache folders of a home, measured.
         std::function<QList<SpotlightCacheRow>(const QString &home)> measure;
-        // Plans the items' move to the Trash and runs it; nothing when the plan allows none.
-        std::function<std::optional<CleanOperation>(const QList<JunkItem> &items)> clean;
+        // Plans the items' move to the Trash and runs it, written ahead in the journal; nothing
+        // when the plan allows none.
+        std::function<std::optional<CleanOperation>(const QList<JunkItem> &items, CleanJournal &journal)> clean;
 
         // The installed daemon, the real tools, the clean engine over the user's home.
         static Environment standard();
@@ -125,9 +126,11 @@ public:
     void scanCaches();
     void toggle(const QString &id);
     void toggleSelectAll();
-    // Moves the chosen folders to the Trash; `completion` gets the operation when it has
-    // records. Nothing while a clean runs or nothing is chosen.
-    void cleanSelected(Completion completion);
+    // Moves the chosen folders to the Trash through `move`, which records the operation in the
+    // history; false (nothing started) while a clean runs or nothing is chosen.
+    bool cleanSelected(const JournaledMove &move);
+    // Shows why a clean may not start (the history cannot take it).
+    void refuse(const QString &message);
 
     // --- The index
 

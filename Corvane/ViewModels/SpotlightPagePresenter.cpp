@@ -325,11 +325,9 @@ void SpotlightPagePresenter::confirmClean()
     emit pageStateChanged();
     if (!m_model)
         return;
-    QPointer<CleanController> history = m_cleanController;
-    m_model->cleanSelected([history](const CleanOperation &operation) {
-        if (history)
-            history->recordOperation(operation);
-    });
+    CleanController::startJournaledMove(
+        m_cleanController, [this](const QString &why) { m_model->refuse(why); },
+        [this](const JournaledMove &move) { return m_model->cleanSelected(move); });
 }
 
 void SpotlightPagePresenter::performPrimaryAction()

@@ -327,7 +327,7 @@ int UninstallerModel::selectedLeftoverCount() const
 
 // ---- uninstall
 
-bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_ptr<CleanJournal> journal)
+bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
 {
     if (!m_selected || m_isWorking)
         return false;
@@ -350,8 +350,8 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
             chosen.append(leftover);
     }
 
-    const auto moveLeftovers = [move = m_environment.plainMove, journal](const QList<AppLeftover> &leftovers) {
-        return AppUninstall::moveLeftovers(leftovers, move, journal.get());
+    const auto moveLeftovers = [plainMove = m_environment.plainMove, move](const QList<AppLeftover> &leftovers) {
+        return AppUninstall::moveLeftovers(leftovers, plainMove, move.journal());
     };
 
     const bool isFlatpak = app.kind == InstalledApp::Kind::flatpak;
@@ -360,38 +360,43 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
         // leftovers follow once the application is gone.
         Background::runInBackground(
             this,
-            [app, isFlatpak, chosen, moveLeftovers, flatpak = *m_environment.flatpak, move = m_environment.plainMove,
-             journal] {
-                BodyResult result;
-                if (isFlatpak) {
-                    const auto removed = AppUninstall::removeFlatpak(app, flatpak, journal.get(), [&] {
-                        // The process table said no already; flatpak's own list of instances has the
-                        // last word, and without it nothing is removed.
-                        const auto running = Flatpak::runningApps(flatpak);
-                        return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
-                    });
-                    if (!removed) {
-                        result.refusedRunning = removed.error().code == EBUSY;
-                        result.appError = removed.error();
-                        return result;
+            [app, isFlatpak, chosen, moveLeftovers, flatpak = *m_environment.flatpak,
+             plainMove = m_environment.plainMove, move] {
+                BodyResult result = [&] {
+                    BodyResult result;
+                    if (isFlatpak) {
+                        const auto removed = AppUninstall::removeFlatpak(app, flatpak, move.journal(), [&] {
+                            // The process table said no already; flatpak's own list of instances has the
+                            // last word, and without it nothing is removed.
+                            const auto running = Flatpak::runningApps(flatpak);
+                            return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
+                        });
+                        if (!removed) {
+                            result.refusedRunning = removed.error().code == EBUSY;
+                            result.appError = removed.error();
+                            return result;
+                        }
+                        result.appRecord = *removed;
+                    } else {
+                        const auto moved = AppUninstall::moveApp(app, plainMove, move.journal());
+                        if (!moved) {
+                            result.appError = moved.error();
+                            return result;
+                        }
+                        result.appTrashedPath = moved->trashedPath;
+                        result.appRecord = *moved;
                     }
-                    result.appRecord = *removed;
-                } else {
-                    const auto moved = AppUninstall::moveApp(app, move, journal.get());
-                    if (!moved) {
-                        result.appError = moved.error();
-                        return result;
-                    }
-                    result.appTrashedPath = moved->trashedPath;
-                    result.appRecord = *moved;
-                }
-                result.leftoverRecords = moveLeftovers(chosen);
-                if (journal)
-                    journal->sync();
-                return result;
+                    result.leftoverRecords = moveLeftovers(chosen);
+                    move.journal().sync();
+                    return result;
+                }();
+                // Handed over here, so that the history gets it whether this model lives or not.
+                const CleanOperation operation = operationOf(app, false, result, move.journal().operationID());
+                move.finish(operation);
+                return std::make_pair(result, operation);
             },
-            [this, app, record, journal](const BodyResult &result) {
-                finishUninstall(app, false, result, record, journal);
+            [this, app](const std::pair<BodyResult, CleanOperation> &ended) {
+                finishUninstall(app, false, ended.first, ended.second);
             },
             Background::userInitiated);
         return true;
@@ -399,26 +404,31 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
 
     m_cancelMove = m_environment.privilegedMove(
         app, [this](Phase phase) { setPhase(phase); },
-        [this, app, chosen, moveLeftovers, record, journal](const MoveResult &outcome) {
+        [this, app, chosen, moveLeftovers, move](const MoveResult &outcome) {
             m_cancelMove = {};
             if (!outcome) {
-                finishUninstall(app, true, {outcome.error(), false, std::nullopt, {}, std::nullopt}, record, journal);
+                const BodyResult result{outcome.error(), false, std::nullopt, {}, std::nullopt};
+                const CleanOperation operation = operationOf(app, true, result, move.journal().operationID());
+                move.finish(operation);
+                finishUninstall(app, true, result, operation);
                 return;
             }
             // Moved by the daemon: its record goes to the journal before the leftovers move.
             const CleanRecord appRecord = AppUninstall::appMoved(app, *outcome);
-            CleanJournal::finish(journal.get(), appRecord);
+            CleanJournal::finish(move.journal(), appRecord);
             Background::runInBackground(
                 this,
-                [chosen, moveLeftovers, journal] {
-                    const QList<CleanRecord> records = moveLeftovers(chosen);
-                    if (journal)
-                        journal->sync();
-                    return records;
+                [app, chosen, moveLeftovers, move, appRecord] {
+                    const BodyResult result{std::nullopt, false, appRecord.trashedPath, moveLeftovers(chosen),
+                                            appRecord};
+                    move.journal().sync();
+                    // Handed over here, so that the history gets it whether this model lives or not.
+                    const CleanOperation operation = operationOf(app, true, result, move.journal().operationID());
+                    move.finish(operation);
+                    return std::make_pair(result, operation);
                 },
-                [this, app, record, appRecord, journal](const QList<CleanRecord> &records) {
-                    finishUninstall(app, true, {std::nullopt, false, appRecord.trashedPath, records, appRecord}, record,
-                                    journal);
+                [this, app](const std::pair<BodyResult, CleanOperation> &ended) {
+                    finishUninstall(app, true, ended.first, ended.second);
                 },
                 Background::userInitiated);
         });
@@ -443,32 +453,36 @@ void UninstallerModel::cancelUninstall()
         m_cancelMove();
 }
 
-void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result,
-                                       const Recorder &record, const std::shared_ptr<CleanJournal> &journal)
+CleanOperation UninstallerModel::operationOf(const InstalledApp &app, bool authorized, const BodyResult &result,
+                                             const QUuid &operationID)
 {
-    const QUuid operationID = journal ? journal->operationID() : QUuid();
+    if (result.refusedRunning)
+        return {}; // nothing happened
+    if (result.appError) {
+        const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
+        if (!failure.record)
+            return {}; // nothing moved, nothing to record
+        return AppUninstall::makeOperation({*failure.record}, QDateTime::currentDateTimeUtc(), operationID);
+    }
+    QList<CleanRecord> records{result.appRecord ? *result.appRecord
+                                                : AppUninstall::appMoved(app, result.appTrashedPath)};
+    records += result.leftoverRecords;
+    return AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), operationID);
+}
+
+void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result,
+                                       const CleanOperation &operation)
+{
+    // The history holds the operation already (the move handed it over).
     if (result.refusedRunning) {
         setMessage(result.appError ? result.appError->localizedDescription : AppUninstall::runningMessage(), true);
-        if (journal)
-            journal->discard(); // nothing happened
     } else if (result.appError) {
         const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
         if (!failure.cancelled)
             setRequiresRetry(failure.requiresRetry);
         setMessage(failure.message, true);
-        if (failure.record && record)
-            record(AppUninstall::makeOperation({*failure.record}, QDateTime::currentDateTimeUtc(), operationID));
-        else if (journal)
-            journal->discard(); // nothing moved, nothing to record
     } else {
         setRequiresRetry(false);
-        QList<CleanRecord> records{result.appRecord ? *result.appRecord
-                                                    : AppUninstall::appMoved(app, result.appTrashedPath)};
-        records += result.leftoverRecords;
-        const CleanOperation operation =
-            AppUninstall::makeOperation(records, QDateTime::currentDateTimeUtc(), operationID);
-        if (record)
-            record(operation);
         setMessage(AppUninstall::resultMessage(operation), !operation.failedRecords().isEmpty());
         m_selected.reset();
         m_leftovers.clear();

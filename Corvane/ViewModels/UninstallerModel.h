@@ -4,6 +4,7 @@
 #include "Services/AppLeftovers.h"
 #include "Services/AppUninstall.h"
 #include "Services/UninstallAuthorizationClient.h"
+#include "ViewModels/JournaledMove.h"
 #include "ViewModels/RecordListModel.h"
 
 #include <QObject>
@@ -102,7 +103,6 @@ public:
 
     using Phase = UninstallAuthorizationPhase;
     using MoveResult = Expected<QString, PlatformError>;
-    using Recorder = std::function<void(const CleanOperation &)>;
     // The privileged move of a bundle: phases to `progress`, the one result to `done`, both
     // on the main thread. Returns what cancels it.
     using PrivilegedMove =
@@ -206,9 +206,9 @@ public:
     // Starts the uninstall of the chosen app; true when it started. `authorized` goes
     // through the daemon and is accepted only after a permission refusal. A running app,
     // one whose running state cannot be read, or one that changed since it was listed is
-    // refused with a message. `record` gets the operation once, on the main thread. With a
-    // journal every record reaches it ahead of its move and the operation takes its id.
-    bool uninstall(bool authorized, Recorder record, std::shared_ptr<CleanJournal> journal = {});
+    // refused with a message. Every record reaches the journal of `move` ahead of its move, and
+    // the operation (with the journal's id) the history through it, once.
+    bool uninstall(bool authorized, const JournaledMove &move);
     // Shows why an uninstall may not start (the history cannot take it).
     void refuse(const QString &message) { setMessage(message, true); }
     // Cancels a privileged move still waiting for its authorization; otherwise nothing.
@@ -257,8 +257,11 @@ private:
     void setMessage(const std::optional<QString> &message, bool isError);
     void setRequiresRetry(bool retry);
     void setPhase(Phase phase);
-    void finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result, const Recorder &record,
-                         const std::shared_ptr<CleanJournal> &journal);
+    // What the history gets of an uninstall that ended so (nothing when nothing happened).
+    static CleanOperation operationOf(const InstalledApp &app, bool authorized, const BodyResult &result,
+                                      const QUuid &operationID);
+    void finishUninstall(const InstalledApp &app, bool authorized, const BodyResult &result,
+                         const CleanOperation &operation);
     PrivilegedMove defaultPrivilegedMove();
 
     Environment m_environment;

@@ -413,9 +413,7 @@ void UninstallerPagePresenter::confirmUninstall()
         return;
     const bool started = CleanController::startJournaledMove(
         m_cleanController, [this](const QString &why) { m_model->refuse(why); },
-        [this](const CleanController::JournaledMove &move) {
-            return m_model->uninstall(m_model->requiresSystemTrashRetry(), move.record, move.journal);
-        });
+        [this](const JournaledMove &move) { return m_model->uninstall(m_model->requiresSystemTrashRetry(), move); });
     if (started && m_model->isWorking())
         m_lease = std::move(lease);
 }

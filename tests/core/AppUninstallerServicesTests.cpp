@@ -5,6 +5,7 @@
 #include "Services/ErrorText.h"
 
 #include "support/StagesFixtures.h"
+#include "support/CleanerFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -398,7 +399,7 @@ TEST_F(AppUninstallTest, MovesOnlyTheEntryThatWasFound)
     const auto records =
         AppUninstall::moveLeftovers({found[0],
                                      {QUuid::createUuid(), home + "/Library/Logs/org.gone", 10, "日志", true, {}}},
-                                    trash);
+                                    trash, ScratchJournal());
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].state, CleanRecord::State::trashed);
     ASSERT_TRUE(records[0].trashedPath);

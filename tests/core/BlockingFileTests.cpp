@@ -135,7 +135,7 @@ TEST(BlockingFiles, RestoreAllGoesOnPastAPipedInfoFile)
     const QList<JunkItem> items{home.item(QStringLiteral("Library/Caches/app/one")),
                                 home.item(QStringLiteral("Library/Caches/app/two")),
                                 home.item(QStringLiteral("Library/Caches/app/three"))};
-    const CleanOperation cleaned = cleaner.execute(cleaner.makePlan(items, {}));
+    const CleanOperation cleaned = cleaner.execute(cleaner.makePlan(items, {}), ScratchJournal());
     ASSERT_EQ(cleaned.trashedCount(), 3);
 
     const QString info = home.trashFolder() + QStringLiteral("/info/")
@@ -145,7 +145,7 @@ TEST(BlockingFiles, RestoreAllGoesOnPastAPipedInfoFile)
     EXPECT_FALSE(Trash(home.trashFolder()).infoFor(*cleaned.records[1].trashedPath));
 
     QList<CleanOperation> restored;
-    ASSERT_TRUE(finishesWithoutAWriter(info, [&] { restored = cleaner.restoreAll({cleaned}); }));
+    ASSERT_TRUE(finishesWithoutAWriter(info, [&] { restored = cleaner.restoreAll({cleaned}, ScratchJournal()); }));
     ASSERT_EQ(restored.size(), 1);
     const QList<CleanRecord> &records = restored[0].records;
     EXPECT_EQ(records[0].state, CleanRecord::State::restored);

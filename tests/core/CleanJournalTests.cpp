@@ -132,7 +132,7 @@ struct JournalFixture
             auto journal = CleanJournal::begin(historyFile);
             if (!journal)
                 ::_exit(3);
-            engine.execute(plan, journal.value().get());
+            engine.execute(plan, *journal.value());
             ::_exit(0);
         }
         int status = 0;
@@ -183,7 +183,7 @@ TEST_F(CleanJournalTest, AnInterruptedCleanLandsInTheHistoryAtTheNextStart)
             auto journal = CleanJournal::begin(fixture.historyFile);
             if (!journal)
                 ::_exit(3);
-            const CleanOperation operation = engine.execute(plan, journal.value().get());
+            const CleanOperation operation = engine.execute(plan, *journal.value());
             if (c.moment == Moment::beforeHistoryReplace)
                 ::raise(SIGKILL);
             OperationStore store(fixture.historyFile);
@@ -231,7 +231,7 @@ TEST_F(CleanJournalTest, AnInterruptedCleanLandsInTheHistoryAtTheNextStart)
         // It survives another start, and everything can be put back.
         OperationStore reopened(fixture.historyFile);
         ASSERT_EQ(reopened.operations().size(), 1);
-        const CleanOperation restored = engine.restore(reopened.operations().first());
+        const CleanOperation restored = engine.restore(reopened.operations().first(), std::nullopt, ScratchJournal());
         EXPECT_EQ(restored.restoredCount(), c.moved);
         for (const JunkItem &item : items)
             EXPECT_TRUE(QFileInfo::exists(item.url)) << item.url.toStdString();
@@ -248,7 +248,7 @@ TEST_F(CleanJournalTest, AFinishedCleanLeavesNoJournalAndKeepsTheHistoryForm)
     const CleanPlan plan = engine.makePlan({items[0], items[2]}, {});
     auto journal = CleanJournal::begin(historyFile);
     ASSERT_TRUE(journal);
-    const CleanOperation operation = engine.execute(plan, journal.value().get());
+    const CleanOperation operation = engine.execute(plan, *journal.value());
     EXPECT_EQ(operation.id, journal.value()->operationID());
     EXPECT_EQ(operation.trashedCount(), 2);
     journal.value().reset(); // its owner is gone, as after a crash
@@ -295,7 +295,7 @@ TEST_F(CleanJournalTest, ALiveJournalIsNotRecovered)
     const CleanPlan plan = engine.makePlan({items[0]}, {});
     auto journal = CleanJournal::begin(historyFile);
     ASSERT_TRUE(journal);
-    const CleanOperation operation = engine.execute(plan, journal.value().get());
+    const CleanOperation operation = engine.execute(plan, *journal.value());
     ASSERT_EQ(operation.trashedCount(), 1);
 
     // Another copy starting now, in a child process: the journal is locked.
@@ -400,7 +400,7 @@ TEST_F(CleanJournalTest, AJournalThatBreaksStopsTheRemainingMoves)
         }
     };
     const CleanerEngine engine = home.engine(activity, manager);
-    const CleanOperation operation = engine.execute(engine.makePlan(items, {}), journal.get());
+    const CleanOperation operation = engine.execute(engine.makePlan(items, {}), *journal);
     ASSERT_EQ(operation.records.size(), 3);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
     for (int i : {1, 2}) {
@@ -451,7 +451,7 @@ TEST_F(CleanJournalTest, SwapsAtTheInstantOfTheMoveAreRefused)
         ASSERT_EQ(plan.allowed.size(), 1);
         auto journal = CleanJournal::begin(fixture.historyFile);
         ASSERT_TRUE(journal);
-        const CleanOperation operation = engine.execute(plan, journal.value().get());
+        const CleanOperation operation = engine.execute(plan, *journal.value());
         ASSERT_EQ(operation.records.size(), 1);
         EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
         EXPECT_FALSE(operation.records[0].trashedPath);
@@ -478,7 +478,7 @@ TEST_F(CleanJournalTest, RestoreNeverFollowsALinkSwappedIntoTheDestination)
     const QString documents = home.makeFolder(QStringLiteral("Documents"));
     const JunkItem item = home.item(QStringLiteral("Library/Caches/app/data.bin"));
     const CleanerEngine engine = home.engine(activity);
-    const CleanOperation cleaned = engine.execute(engine.makePlan({item}, {}));
+    const CleanOperation cleaned = engine.execute(engine.makePlan({item}, {}), ScratchJournal());
     ASSERT_EQ(cleaned.trashedCount(), 1);
 
     // The parent folder went away with the item; a link to Documents takes its place after
@@ -500,7 +500,7 @@ TEST_F(CleanJournalTest, RestoreNeverFollowsALinkSwappedIntoTheDestination)
     auto swapping = std::make_shared<SwappingFileManager>(Trash(home.trashFolder()));
     swapping->folder = home.path(QStringLiteral("Library/Caches/app"));
     swapping->target = documents;
-    const CleanOperation restored = home.engine(activity, swapping).restore(cleaned);
+    const CleanOperation restored = home.engine(activity, swapping).restore(cleaned, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.records[0].state, CleanRecord::State::failed);
     EXPECT_TRUE(QDir(documents).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_EQ(home.trashFiles(), QStringList{QStringLiteral("data.bin")});

@@ -86,7 +86,7 @@ protected:
     {
         const CleanPlan plan = cleaner.makePlan(items, {});
         EXPECT_EQ(plan.allowed.size(), items.size());
-        return cleaner.execute(plan);
+        return cleaner.execute(plan, ScratchJournal());
     }
 
     QString infoFile(const QString &trashedPath) const
@@ -114,7 +114,7 @@ TEST_F(CleanerEngineTest, ExecuteMovesEachItemAndRecordsFailuresWithoutStopping)
     ASSERT_EQ(plan.allowed.size(), 3);
 
     ASSERT_TRUE(QFile::remove(b.url));
-    const CleanOperation operation = cleaner.execute(plan);
+    const CleanOperation operation = cleaner.execute(plan, ScratchJournal());
 
     ASSERT_EQ(operation.records.size(), 3);
     const CleanRecord &first = operation.records[0];
@@ -208,7 +208,7 @@ TEST_F(CleanerEngineTest, ChangedIdentityRefusesTheMove)
         ASSERT_EQ(plan.allowed.size(), 1);
 
         change.apply(target);
-        const CleanOperation operation = cleaner.execute(plan);
+        const CleanOperation operation = cleaner.execute(plan, ScratchJournal());
         ASSERT_EQ(operation.records.size(), 1);
         if (change.moved) {
             EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
@@ -238,7 +238,7 @@ TEST_F(CleanerEngineTest, PlanWithoutSnapshotsMovesNothing)
     CleanPlan stripped = plan;
     stripped.fileSnapshots.clear();
 
-    const CleanOperation none = cleaner.execute(stripped);
+    const CleanOperation none = cleaner.execute(stripped, ScratchJournal());
     ASSERT_EQ(none.records.size(), 2);
     for (const CleanRecord &record : none.records) {
         EXPECT_EQ(record.state, CleanRecord::State::failed);
@@ -248,7 +248,7 @@ TEST_F(CleanerEngineTest, PlanWithoutSnapshotsMovesNothing)
     EXPECT_EQ(cleanOutcomeMessage(none), cleanerText("所选项目均未能移入废纸篓。"));
     EXPECT_TRUE(home.trashFiles().isEmpty());
 
-    const CleanOperation half = cleaner.execute(partial);
+    const CleanOperation half = cleaner.execute(partial, ScratchJournal());
     EXPECT_EQ(half.records[0].failureReason, cleanerText("清理计划已失效，请重新扫描。"));
     EXPECT_EQ(half.records[1].state, CleanRecord::State::trashed);
 }
@@ -260,7 +260,7 @@ TEST_F(CleanerEngineTest, PlanThatAllowsNothingIsReportedAsNothingCleaned)
     const CleanPlan plan = cleaner.makePlan({home.item(QStringLiteral("Documents/private.txt"))}, {});
     ASSERT_TRUE(plan.allowed.isEmpty());
 
-    const CleanOperation operation = cleaner.execute(plan);
+    const CleanOperation operation = cleaner.execute(plan, ScratchJournal());
     EXPECT_TRUE(operation.records.isEmpty());
     EXPECT_EQ(operation.bytes, 0);
     EXPECT_FALSE(operation.hasTrashedRecords());
@@ -286,7 +286,7 @@ TEST_F(CleanerEngineTest, ExecuteChecksAgainWithFreshActivity)
     // Started after planning: a pip process and the owning application.
     activity.developer.processNames = QSet<QString>{QStringLiteral("pip3")};
     activity.runningApps = {QStringLiteral("com.example.App")};
-    const CleanOperation operation = cleaner.execute(plan);
+    const CleanOperation operation = cleaner.execute(plan, ScratchJournal());
     ASSERT_EQ(operation.records.size(), 3);
     EXPECT_EQ(operation.records[0].failureReason,
               formatText(cleanerText("相关进程正在运行（%@），请退出后重新扫描或清理。"), {QStringLiteral("pip3")}));
@@ -330,7 +330,7 @@ TEST_F(CleanerEngineTest, RestorePutsItemsBackAndRemovesTheirInfoFiles)
     // A folder emptied by the clean may vanish meanwhile: it is created again.
     ASSERT_TRUE(QDir(home.path(QStringLiteral("Library/Logs"))).removeRecursively());
 
-    const CleanOperation restored = cleaner.restore(cleaned);
+    const CleanOperation restored = cleaner.restore(cleaned, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.id, cleaned.id);
     EXPECT_EQ(restored.date, cleaned.date);
     EXPECT_EQ(restored.bytes, cleaned.bytes);
@@ -374,7 +374,7 @@ TEST_F(CleanerEngineTest, ASessionLogStillOpenIsNotMoved)
     const CleanPlan plan = cleaner.makePlan({log}, {});
     ASSERT_EQ(plan.allowed.size(), 1);
     activity.heldOpen = true;
-    const CleanOperation operation = cleaner.execute(plan);
+    const CleanOperation operation = cleaner.execute(plan, ScratchJournal());
     ASSERT_EQ(operation.records.size(), 1);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
     EXPECT_EQ(operation.records[0].failureReason, refused);
@@ -401,7 +401,7 @@ TEST_F(CleanerEngineTest, RestoreChoosesTheNextFreeNameWhenThePlaceIsTaken)
     home.writeFile(QStringLiteral("Library/Caches/app/report 恢复 2.pdf"), "second");
     home.writeFile(QStringLiteral("Library/Caches/app/Old Project/other.txt"), "new");
 
-    const CleanOperation restored = cleaner.restore(cleaned);
+    const CleanOperation restored = cleaner.restore(cleaned, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.records[0].restoredPath, home.path(QStringLiteral("Library/Caches/app/report 恢复 3.pdf")));
     EXPECT_EQ(restored.records[1].restoredPath, home.path(QStringLiteral("Library/Caches/app/Old Project 恢复 2")));
     // A folder's dots are part of its name: the number goes at the end.
@@ -427,7 +427,7 @@ TEST_F(CleanerEngineTest, RestoreTakesTheNextNameWhenThePlaceIsTakenDuringTheMov
 
     const QString original = home.path(QStringLiteral("Library/Caches/app/data.db"));
     fileManager->takeBeforeRestore = {original};
-    const CleanRecord record = cleaner.restoreRecord(cleaned.records[0]);
+    const CleanRecord record = cleaner.restoreRecord(cleaned.records[0], ScratchJournal(), QUuid());
     EXPECT_EQ(record.state, CleanRecord::State::restored);
     EXPECT_EQ(record.restoredPath, home.path(QStringLiteral("Library/Caches/app/data 恢复 2.db")));
     EXPECT_EQ(readAll(original), QByteArray("intruder"));
@@ -469,7 +469,7 @@ TEST_F(CleanerEngineTest, RestoreRefusesItemsThatDoNotMatchTheirTrashEntry)
 
     for (const CleanRecord &record : {edited, tampered, infoless, foreign}) {
         SCOPED_TRACE(record.originalPath.toStdString());
-        const CleanRecord result = cleaner.restoreRecord(record);
+        const CleanRecord result = cleaner.restoreRecord(record, ScratchJournal(), QUuid());
         // Refused, yet still in the Trash and offered again.
         EXPECT_EQ(result.state, CleanRecord::State::trashed);
         EXPECT_EQ(result.failureReason, refused);
@@ -483,7 +483,7 @@ TEST_F(CleanerEngineTest, RestoreRefusesItemsThatDoNotMatchTheirTrashEntry)
     // Once its info file is back, the refused record restores like any other.
     CleanOperation waiting;
     waiting.id = QUuid::createUuid();
-    waiting.records = {cleaner.restoreRecord(infoless)};
+    waiting.records = {cleaner.restoreRecord(infoless, ScratchJournal(), QUuid())};
     ASSERT_TRUE(waiting.hasTrashedRecords());
     {
         QFile info(infoFile(*infoless.trashedPath));
@@ -491,7 +491,7 @@ TEST_F(CleanerEngineTest, RestoreRefusesItemsThatDoNotMatchTheirTrashEntry)
         info.write("[Trash Info]\nPath=" + QFile::encodeName(infoless.originalPath)
                    + "\nDeletionDate=2024-01-01T00:00:00\n");
     }
-    const CleanOperation again = cleaner.restoreAll({waiting}).value(0);
+    const CleanOperation again = cleaner.restoreAll({waiting}, ScratchJournal()).value(0);
     ASSERT_EQ(again.records.size(), 1);
     EXPECT_EQ(again.records[0].state, CleanRecord::State::restored);
     EXPECT_EQ(readAll(infoless.originalPath), QByteArray("payload"));
@@ -518,7 +518,7 @@ TEST_F(CleanerEngineTest, RestoreFailuresKeepTheItemInTheTrash)
     CleanRecord withoutPlace = cleaned.records[0];
     withoutPlace.trashedPath.reset();
 
-    const CleanOperation restored = cleaner.restore(cleaned);
+    const CleanOperation restored = cleaner.restore(cleaned, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.records[0].state, CleanRecord::State::failed);
     EXPECT_EQ(restored.records[0].failureReason, cleanerText("废纸篓里已找不到该项（可能已被清空）"));
     EXPECT_EQ(restored.records[1].state, CleanRecord::State::failed);
@@ -528,12 +528,12 @@ TEST_F(CleanerEngineTest, RestoreFailuresKeepTheItemInTheTrash)
     EXPECT_TRUE(QDir(home.path(QStringLiteral("Library/elsewhere"))).isEmpty());
     EXPECT_EQ(restored.bytes, cleaned.bytes);
 
-    const CleanRecord noPlace = cleaner.restoreRecord(withoutPlace);
+    const CleanRecord noPlace = cleaner.restoreRecord(withoutPlace, ScratchJournal(), QUuid());
     EXPECT_EQ(noPlace.state, CleanRecord::State::failed);
     EXPECT_EQ(noPlace.failureReason, cleanerText("缺少废纸篓位置信息"));
 
     // Failed records are final: restoring again changes nothing.
-    EXPECT_EQ(cleaner.restore(restored), restored);
+    EXPECT_EQ(cleaner.restore(restored, std::nullopt, ScratchJournal()), restored);
 }
 
 TEST_F(CleanerEngineTest, RestoreOfChosenRecordsOnly)
@@ -548,10 +548,11 @@ TEST_F(CleanerEngineTest, RestoreOfChosenRecordsOnly)
     ASSERT_EQ(cleaned.trashedCount(), 3);
     cleaned.records[2].state = CleanRecord::State::failed;
 
-    EXPECT_EQ(cleaner.restore(cleaned, QSet<QUuid>{}), cleaned);
-    EXPECT_EQ(cleaner.restore(cleaned, QSet<QUuid>{cleaned.records[2].id, QUuid::createUuid()}), cleaned);
+    EXPECT_EQ(cleaner.restore(cleaned, QSet<QUuid>{}, ScratchJournal()), cleaned);
+    EXPECT_EQ(cleaner.restore(cleaned, QSet<QUuid>{cleaned.records[2].id, QUuid::createUuid()}, ScratchJournal()),
+              cleaned);
 
-    const CleanOperation one = cleaner.restore(cleaned, QSet<QUuid>{cleaned.records[1].id});
+    const CleanOperation one = cleaner.restore(cleaned, QSet<QUuid>{cleaned.records[1].id}, ScratchJournal());
     EXPECT_EQ(one.records[0], cleaned.records[0]);
     EXPECT_EQ(one.records[1].state, CleanRecord::State::restored);
     EXPECT_EQ(one.records[2], cleaned.records[2]);
@@ -567,9 +568,9 @@ TEST_F(CleanerEngineTest, RestoreAllRestoresEveryTrashedRecordOfEachOperation)
     const CleanOperation first = clean(cleaner, {home.item(QStringLiteral("Library/Caches/one/a"))});
     CleanOperation second = clean(cleaner, {home.item(QStringLiteral("Library/Caches/two/b")),
                                             home.item(QStringLiteral("Library/Caches/two/c"))});
-    second.records[1] = cleaner.restoreRecord(second.records[1]);
+    second.records[1] = cleaner.restoreRecord(second.records[1], ScratchJournal(), QUuid());
 
-    const QList<CleanOperation> restored = cleaner.restoreAll({second, first});
+    const QList<CleanOperation> restored = cleaner.restoreAll({second, first}, ScratchJournal());
     ASSERT_EQ(restored.size(), 2);
     EXPECT_EQ(restored[0].id, second.id);
     EXPECT_EQ(restored[0].restoredCount(), 2);
@@ -649,7 +650,7 @@ TEST_F(CleanerEngineTest, RestoreBesideATakenLongNameSucceeds)
     const CleanOperation cleaned = clean(cleaner, {home.item(name)});
     ASSERT_EQ(cleaned.trashedCount(), 1);
     home.writeFile(name, "new");
-    const CleanRecord record = cleaner.restoreRecord(cleaned.records[0]);
+    const CleanRecord record = cleaner.restoreRecord(cleaned.records[0], ScratchJournal(), QUuid());
     ASSERT_EQ(record.state, CleanRecord::State::restored) << record.failureReason.value_or(QString()).toStdString();
     EXPECT_EQ(record.restoredPath, home.path(QStringLiteral("Library/Caches/app/") + QString(242, QLatin1Char('n'))
                                              + QStringLiteral(" 恢复 2.log")));
@@ -686,7 +687,8 @@ TEST_F(CleanerEngineTest, ACopyOfTheEngineCleansAndRestoresOnThePool)
     const CleanPlan plan = cleaner.makePlan({home.item(QStringLiteral("Library/Caches/app/a"))}, {});
 
     QFuture<CleanOperation> executed =
-        Background::runOnPool([cleaner, plan] { return cleaner.execute(plan); }, Background::userInitiated);
+        Background::runOnPool([cleaner, plan] { return cleaner.execute(plan, ScratchJournal()); },
+                              Background::userInitiated);
     executed.waitForFinished();
     const CleanOperation operation = executed.result();
     EXPECT_EQ(operation.trashedCount(), 1);
@@ -694,7 +696,9 @@ TEST_F(CleanerEngineTest, ACopyOfTheEngineCleansAndRestoresOnThePool)
     EXPECT_NE(checkedOn.load(), QThread::currentThread());
 
     QFuture<CleanOperation> restored =
-        Background::runOnPool([cleaner, operation] { return cleaner.restore(operation); }, Background::userInitiated);
+        Background::runOnPool([cleaner,
+                               operation] { return cleaner.restore(operation, std::nullopt, ScratchJournal()); },
+                              Background::userInitiated);
     restored.waitForFinished();
     EXPECT_EQ(restored.result().restoredCount(), 1);
     EXPECT_EQ(readAll(home.path(QStringLiteral("Library/Caches/app/a"))), QByteArray("a"));

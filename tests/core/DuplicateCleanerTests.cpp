@@ -283,7 +283,7 @@ TEST_F(DuplicateCleanerTest, GuardedExecutionRechecksKeepersBeforeMoving)
 
     // The kept file of the second copy goes between planning and execution.
     QFile::remove(*second.relatedPath);
-    const CleanOperation operation = DuplicateCleaner::executeGuarded(engine, plan);
+    const CleanOperation operation = DuplicateCleaner::executeGuarded(engine, plan, ScratchJournal());
     ASSERT_EQ(operation.records.size(), 3);
     EXPECT_EQ(operation.records[0].originalPath, first.url);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
@@ -350,7 +350,7 @@ TEST_F(DuplicateCleanerTest, ProtectedMovesRecordEveryAttempt)
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
 
     const CleanOperation operation =
-        DuplicateCleaner::moveProtectedCopies({vanished, moved}, *fixture.fileManager(), now);
+        DuplicateCleaner::moveProtectedCopies({vanished, moved}, *fixture.fileManager(), now, ScratchJournal());
     EXPECT_FALSE(operation.id.isNull());
     EXPECT_EQ(operation.date, now);
     ASSERT_EQ(operation.records.size(), 2);
@@ -416,7 +416,7 @@ TEST_F(DuplicateCleanerTest, ProtectedMovesNeverTakeAFileSwappedIn)
 
     const CleanOperation operation =
         DuplicateCleaner::moveProtectedCopies({copy}, *fixture.fileManager(),
-                                              QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC));
+                                              QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC), ScratchJournal());
     ASSERT_EQ(operation.records.size(), 1);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
     EXPECT_EQ(operation.bytes, 0);
@@ -449,7 +449,7 @@ TEST_F(DuplicateCleanerTest, TheEngineGuardsEveryDuplicateCopy)
 
     // The kept file of the second goes after planning: both copies stay where they are.
     QFile::remove(*later.relatedPath);
-    const CleanOperation operation = engine.execute(plan);
+    const CleanOperation operation = engine.execute(plan, ScratchJournal());
     ASSERT_EQ(operation.records.size(), 2);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::trashed);
     EXPECT_EQ(operation.records[1].state, CleanRecord::State::failed);
@@ -525,7 +525,7 @@ TEST_F(DuplicateCleanerTest, CopiesAndKeptFilesChangedSinceTheSearchAreSkipped)
         }
         EXPECT_EQ(DuplicateCleaner::changedSinceScan(copy), c.reason);
         // The normal clean, planned before the change.
-        const CleanOperation operation = engine.execute(plan);
+        const CleanOperation operation = engine.execute(plan, ScratchJournal());
         ASSERT_EQ(operation.records.size(), 1);
         EXPECT_EQ(operation.records[0].state == CleanRecord::State::trashed, !c.reason);
         if (c.reason) {

@@ -3,6 +3,7 @@
 #include "Services/IPhoneBackupStore.h"
 
 #include "support/IPhoneBackupFixtures.h"
+#include "support/CleanerFixtures.h"
 #include "support/StagesFixtures.h"
 #include "support/Unprivileged.h"
 
@@ -410,7 +411,7 @@ TEST_F(IPhoneBackupStoreTest, MovesOneBackupToTheTrashWithItsRecord)
     ASSERT_EQ(listed.backups.size(), 1);
     const IPhoneBackup b = listed.backups[0];
 
-    const auto moved = IPhoneBackupStore::moveToTrash(b, root, trash);
+    const auto moved = IPhoneBackupStore::moveToTrash(b, root, trash, ScratchJournal());
     ASSERT_TRUE(moved.hasValue()) << moved.error().errorDescription().toStdString();
     const CleanOperation &op = moved.value();
     EXPECT_EQ(op.bytes, b.bytes);
@@ -464,7 +465,7 @@ TEST_F(IPhoneBackupStoreTest, RefusesWhatIsNotTheListedFolder)
     };
     for (const auto &[b, path] : cases) {
         SCOPED_TRACE(path.toStdString());
-        const auto refused = IPhoneBackupStore::moveToTrash(b, root, trash);
+        const auto refused = IPhoneBackupStore::moveToTrash(b, root, trash, ScratchJournal());
         ASSERT_FALSE(refused.hasValue());
         EXPECT_EQ(refused.error().kind, Kind::invalidPath);
         EXPECT_EQ(refused.error().errorDescription(), QStringLiteral("备份路径校验失败，未删除。"));

@@ -99,7 +99,7 @@ struct RestoreFixture
             items.append(home.item(relative, QStringLiteral("rule.%1").arg(QLatin1String(name))));
         }
         const CleanerEngine engine = home.engine(activity);
-        const CleanOperation operation = engine.execute(engine.makePlan(items, {}));
+        const CleanOperation operation = engine.execute(engine.makePlan(items, {}), ScratchJournal());
         EXPECT_EQ(operation.trashedCount(), 4);
         OperationStore(historyFile).append(operation);
         return operation;
@@ -157,7 +157,7 @@ TEST(RestoreJournal, AnInterruptedRestoreIsReconciledAtTheNextStart)
             if (!journal)
                 ::_exit(3);
             OperationStore store(fixture.historyFile);
-            const QList<CleanOperation> restored = engine.restoreAll(store.operations(), journal.value().get());
+            const QList<CleanOperation> restored = engine.restoreAll(store.operations(), *journal.value());
             if (c.moment == Moment::beforeHistorySave)
                 ::raise(SIGKILL);
             ::_exit(restored.isEmpty() ? 4 : 0);
@@ -193,7 +193,8 @@ TEST(RestoreJournal, AnInterruptedRestoreIsReconciledAtTheNextStart)
         // The history as a fresh start reads it, and the rest comes back.
         OperationStore reopened(fixture.historyFile);
         ASSERT_EQ(reopened.operations(), store.operations());
-        const CleanOperation rest = fixture.home.engine(fixture.activity).restore(reopened.operations().first());
+        const CleanOperation rest = fixture.home.engine(fixture.activity)
+                                        .restore(reopened.operations().first(), std::nullopt, ScratchJournal());
         EXPECT_EQ(rest.restoredCount(), 4);
         EXPECT_EQ(fixture.itemsAtHome(), 4);
         EXPECT_TRUE(fixture.home.trashFiles().isEmpty());
@@ -216,7 +217,9 @@ TEST(RestoreJournal, RecoveryClaimsOnlyTheFileThatWasMoved)
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto journal = CleanJournal::beginRestore(fixture.historyFile);
-        engine.restore(cleaned, std::nullopt, journal ? journal.value().get() : nullptr);
+        if (!journal)
+            ::_exit(4);
+        engine.restore(cleaned, std::nullopt, *journal.value());
         ::_exit(3);
     }
     int status = 0;
@@ -272,7 +275,7 @@ TEST(RestoreJournal, AJournalThatBreaksStopsTheRemainingRestores)
     auto manager = std::make_shared<FullAfterFirst>(Trash(fixture.home.trashFolder()));
     manager->fd = journalFd;
     const CleanOperation restored =
-        fixture.home.engine(fixture.activity, manager).restore(cleaned, std::nullopt, journal.get());
+        fixture.home.engine(fixture.activity, manager).restore(cleaned, std::nullopt, *journal);
     EXPECT_EQ(restored.records[0].state, CleanRecord::State::restored);
     for (int i : {1, 2, 3})
         EXPECT_EQ(restored.records[i], cleaned.records[i]);

@@ -1,4 +1,5 @@
 #include "Services/AppUninstall.h"
+#include "Services/CleanerEngine.h"
 #include "Services/CleanJournal.h"
 #include "Services/DuplicateCleaner.h"
 #include "Services/IPhoneBackupStore.h"
@@ -24,6 +25,50 @@
 
 namespace {
 
+// No move without a journal: the engine's moves and restores, the written-ahead move and the
+// services' moves take one that exists (no null, no default, no overload without it).
+template <typename... Args>
+concept Executes = requires(const CleanerEngine &engine, Args &&...args)
+{
+    engine.execute(args...);
+};
+template <typename... Args>
+concept Restores = requires(const CleanerEngine &engine, Args &&...args)
+{
+    engine.restore(args...);
+};
+template <typename... Args>
+concept RestoresAll = requires(const CleanerEngine &engine, Args &&...args)
+{
+    engine.restoreAll(args...);
+};
+template <typename Journal>
+concept MovesWrittenAhead = requires(Journal &&journal, const CleanRecord &record, const CleanJournal::Move &move)
+{
+    CleanJournal::moveWrittenAhead(journal, record, TrashMoveGuard(), move);
+};
+template <typename... Args>
+concept MovesAttachments = requires(Args &&...args)
+{
+    MailAttachments::moveToTrash(args...);
+};
+
+using Plan = const CleanPlan &;
+using Operation = const CleanOperation &;
+using Chosen = const std::optional<QSet<QUuid>> &;
+static_assert(Executes<Plan, CleanJournal &>);
+static_assert(!Executes<Plan> && !Executes<Plan, std::nullptr_t> && !Executes<Plan, CleanJournal *>);
+static_assert(Restores<Operation, Chosen, CleanJournal &>);
+static_assert(!Restores<Operation> && !Restores<Operation, Chosen> && !Restores<Operation, Chosen, std::nullptr_t>);
+static_assert(RestoresAll<const QList<CleanOperation> &, CleanJournal &>);
+static_assert(!RestoresAll<const QList<CleanOperation> &>);
+static_assert(MovesWrittenAhead<CleanJournal &>);
+static_assert(!MovesWrittenAhead<std::nullptr_t> && !MovesWrittenAhead<CleanJournal *>);
+using Items = const QList<MailAttachments::Item> &;
+using Progress = std::function<void(int, int)>;
+static_assert(MovesAttachments<Items, const Trash &, Progress, CleanJournal &>);
+static_assert(!MovesAttachments<Items, const Trash &> && !MovesAttachments<Items, const Trash &, Progress>);
+
 struct MoveFixture
 {
     CleanerFixtureHome home;
@@ -32,7 +77,7 @@ struct MoveFixture
     // Runs `moves` with a journal in a child process that dies once `reservations` names are
     // reserved (0: after `moves` returned, before anything reaches the history), then lands
     // what the journal holds as the next start would.
-    QList<CleanOperation> landedAfterKill(const std::function<void(CleanJournal *)> &moves, int reservations)
+    QList<CleanOperation> landedAfterKill(const std::function<void(CleanJournal &)> &moves, int reservations)
     {
         const pid_t child = ::fork();
         if (child < 0)
@@ -45,7 +90,7 @@ struct MoveFixture
                 if (count == reservations)
                     ::raise(SIGKILL);
             });
-            moves(journal.value().get());
+            moves(*journal.value());
             ::raise(SIGKILL);
         }
         int status = 0;
@@ -99,7 +144,7 @@ TEST(JournaledMoves, MailAttachmentsCutOffAfterTheFirstMove)
     }
     const Trash trash(fixture.home.trashFolder());
     const auto landed =
-        fixture.landedAfterKill([&](CleanJournal *journal) { MailAttachments::moveToTrash(items, trash, {}, journal); },
+        fixture.landedAfterKill([&](CleanJournal &journal) { MailAttachments::moveToTrash(items, trash, {}, journal); },
                                 2);
     EXPECT_EQ(trashedPaths(landed), QStringList{items[0].path});
     EXPECT_TRUE(QFileInfo::exists(items[1].path));
@@ -120,7 +165,7 @@ TEST(JournaledMoves, DeviceBackupCutOffBeforeTheHistory)
     backup.identity = fixture.identity(folder);
     const Trash trash(fixture.home.trashFolder());
     const auto landed = fixture.landedAfterKill(
-        [&](CleanJournal *journal) { EXPECT_TRUE(IPhoneBackupStore::moveToTrash(backup, root, trash, journal)); }, 0);
+        [&](CleanJournal &journal) { EXPECT_TRUE(IPhoneBackupStore::moveToTrash(backup, root, trash, journal)); }, 0);
     EXPECT_EQ(trashedPaths(landed), QStringList{folder});
     ASSERT_EQ(landed.size(), 1);
     EXPECT_EQ(landed[0].records[0].ruleID, QStringLiteral("iphone.backup"));
@@ -146,7 +191,7 @@ TEST(JournaledMoves, UninstallCutOffAfterTheBundle)
         return AppUninstall::moveToTrash(path, identity, trash, hooks);
     };
     const auto landed = fixture.landedAfterKill(
-        [&](CleanJournal *journal) {
+        [&](CleanJournal &journal) {
             ASSERT_TRUE(AppUninstall::moveApp(app, move, journal));
             AppUninstall::moveLeftovers(leftovers, move, journal);
         },
@@ -176,7 +221,7 @@ TEST(JournaledMoves, DuplicateCopiesCutOffAfterTheFirstMove)
         }
         const CleanerEngine engine = fixture.home.engine(activity);
         const auto landed = fixture.landedAfterKill(
-            [&](CleanJournal *journal) {
+            [&](CleanJournal &journal) {
                 if (c.protectedCopies)
                     DuplicateCleaner::moveProtectedCopies(copies, engine.fileManager(), QDateTime::currentDateTimeUtc(),
                                                           journal);

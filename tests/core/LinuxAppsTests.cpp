@@ -8,6 +8,7 @@
 #include "Services/OperationStore.h"
 
 #include "support/ProcessFixtures.h"
+#include "support/CleanerFixtures.h"
 #include "support/StagesFixtures.h"
 
 #include <QDir>
@@ -535,7 +536,7 @@ TEST(LinuxAppUninstall, AFlatpakRemovalIsRecordedAsRemovedAndCountsItsLeftoversM
     // flatpak refusing the removal is reported in Chinese, with its own words in the record's
     // diagnostics; no privileged retry.
     FakeFlatpak tool("", "", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1");
-    const auto failed = AppUninstall::removeFlatpak(app, tool.environment, nullptr, [] { return false; });
+    const auto failed = AppUninstall::removeFlatpak(app, tool.environment, ScratchJournal(), [] { return false; });
     ASSERT_FALSE(failed.hasValue());
     const AppUninstall::Failure failure = AppUninstall::failure(app, failed.error(), false);
     EXPECT_FALSE(failure.requiresRetry);
@@ -549,7 +550,8 @@ TEST(LinuxAppUninstall, AFlatpakRemovalIsRecordedAsRemovedAndCountsItsLeftoversM
     // Running, or not known to be stopped: flatpak is not asked to remove it.
     for (const std::optional<bool> running : {std::optional<bool>(true), std::optional<bool>()}) {
         FakeFlatpak quiet("");
-        const auto busy = AppUninstall::removeFlatpak(app, quiet.environment, nullptr, [&] { return running; });
+        const auto busy =
+            AppUninstall::removeFlatpak(app, quiet.environment, ScratchJournal(), [&] { return running; });
         ASSERT_FALSE(busy.hasValue());
         EXPECT_EQ(busy.error().code, EBUSY);
         EXPECT_EQ(quiet.log(), "");
@@ -629,7 +631,7 @@ TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
                     ::raise(SIGKILL);
                 return ran;
             };
-            AppUninstall::removeFlatpak(app, flatpak, journal->get(), [] { return std::optional<bool>(false); });
+            AppUninstall::removeFlatpak(app, flatpak, *journal->get(), [] { return std::optional<bool>(false); });
             ::_exit(0);
         }
         int status = 0;

@@ -1,6 +1,7 @@
 #include "Services/MailAttachments.h"
 
 #include "support/Unprivileged.h"
+#include "support/CleanerFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,9 +180,12 @@ TEST(MailAttachmentClean, EachItemCheckedRightBeforeItsMove)
     items.append(outside);
     QList<std::pair<int, int>> steps;
     const Trash trash(f.trash);
-    const QList<CleanRecord> records = Mail::moveToTrash(items, trash, [&](int done, int total) {
-        steps.append({done, total});
-    });
+    const QList<CleanRecord> records = Mail::moveToTrash(
+        items, trash,
+        [&](int done, int total) {
+            steps.append({done, total});
+        },
+        ScratchJournal());
     ASSERT_EQ(records.size(), 7);
     EXPECT_EQ(steps.size(), 7);
     EXPECT_EQ(steps.last(), std::make_pair(7, 7));

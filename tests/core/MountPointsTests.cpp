@@ -158,7 +158,7 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
         failed +=
             check(during.allowed.isEmpty() && during.skipped.size() == 1 && during.skipped.first().reason == mountText,
                   "plan skips the mount");
-        const CleanOperation operation = engine.execute(before);
+        const CleanOperation operation = engine.execute(before, ScratchJournal());
         failed += check(operation.records.size() == 1 && operation.records.first().state == CleanRecord::State::failed
                             && operation.records.first().failureReason == mountText,
                         "execution refuses the mount");

@@ -204,7 +204,7 @@ TEST_F(PrivacyScanTest, CleanMovesEachItemAndSkipsRunningOwnersAndProtectedPlace
         ++asked;
         return QSet<QString>{QStringLiteral("chromium")};
     };
-    const CleanOperation operation = PrivacyScan::clean(items, engine, running);
+    const CleanOperation operation = PrivacyScan::clean(items, engine, running, ScratchJournal());
     EXPECT_EQ(asked, 4); // fresh before every item
     ASSERT_EQ(operation.records.size(), 4);
     QStringList states;
@@ -237,8 +237,8 @@ TEST_F(PrivacyScanTest, CleanRefusesAnItemThatChangedOrWasReplacedByALink)
     QFile::remove(fixture.path(".local/share/recently-used.xbel"));
 
     CleanerFakeActivity activity;
-    const CleanOperation operation =
-        PrivacyScan::clean(items, fixture.engine(activity), [] { return QSet<QString>(); });
+    const CleanOperation operation = PrivacyScan::clean(
+        items, fixture.engine(activity), [] { return QSet<QString>(); }, ScratchJournal());
     ASSERT_EQ(operation.records.size(), 2);
     for (const CleanRecord &record : operation.records)
         EXPECT_EQ(record.state, CleanRecord::State::failed);
@@ -266,7 +266,8 @@ TEST_F(PrivacyScanTest, ADatabaseTakesItsUnlistedCompanionsAlongAndBringsThemBac
 
     CleanerFakeActivity activity;
     const CleanerEngine engine = fixture.engine(activity);
-    const CleanOperation operation = PrivacyScan::clean(items, engine, [] { return QSet<QString>(); });
+    const CleanOperation operation = PrivacyScan::clean(
+        items, engine, [] { return QSet<QString>(); }, ScratchJournal());
     QStringList records;
     for (const CleanRecord &record : operation.records)
         records.append(rawValue(record.state) + QLatin1Char(' ') + QFileInfo(record.originalPath).fileName());
@@ -279,7 +280,7 @@ TEST_F(PrivacyScanTest, ADatabaseTakesItsUnlistedCompanionsAlongAndBringsThemBac
                   record.originalPath.contains("Cookies") ? "privacy.cookies.chrome" : "privacy.browser.chrome");
 
     // Restoring the history alone brings its journal and log back, and nothing of the cookies.
-    const CleanOperation restored = engine.restore(operation, QSet<QUuid>{operation.records[0].id});
+    const CleanOperation restored = engine.restore(operation, QSet<QUuid>{operation.records[0].id}, ScratchJournal());
     QStringList states;
     for (const CleanRecord &record : restored.records)
         states.append(rawValue(record.state));
@@ -310,8 +311,8 @@ TEST_F(PrivacyScanTest, CompanionsStayWhenTheirDatabaseStays)
 
         CleanerFakeActivity activity;
         const QSet<QString> running = c.ownerRuns ? QSet<QString>{QStringLiteral("chromium")} : QSet<QString>();
-        const CleanOperation operation =
-            PrivacyScan::clean(items, fixture.engine(activity), [running] { return running; });
+        const CleanOperation operation = PrivacyScan::clean(
+            items, fixture.engine(activity), [running] { return running; }, ScratchJournal());
         ASSERT_EQ(operation.records.size(), 1);
         EXPECT_EQ(operation.records[0].state, CleanRecord::State::failed);
         EXPECT_FALSE(operation.records[0].failureReason.value_or(QString()).isEmpty());

@@ -20,6 +20,8 @@ TestCase {
             property alias preview: preview
             property alias view: view
             property string startState: "results"
+            // The one history the page's moves land in.
+            ShellPreview { id: historyShell }
             AIToolsPreview {
                 id: preview
                 state: holder.startState
@@ -28,7 +30,7 @@ TestCase {
                 id: view
                 anchors.fill: parent
                 keptModel: preview.model
-                cleanController: null
+                cleanController: historyShell.shell.cleanController
             }
         }
     }

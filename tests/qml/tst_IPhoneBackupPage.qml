@@ -21,6 +21,8 @@ TestCase {
             property alias preview: preview
             property alias view: view
             property string startState: "backups"
+            // The one history the page's moves land in.
+            ShellPreview { id: historyShell }
             IPhoneBackupPreview {
                 id: preview
                 state: holder.startState
@@ -29,7 +31,7 @@ TestCase {
                 id: view
                 anchors.fill: parent
                 keptModel: preview.model
-                cleanController: null
+                cleanController: historyShell.shell.cleanController
                 scansOnAppear: false
             }
         }

@@ -30,7 +30,7 @@ Item {
         Item {
             anchors.fill: parent
             MailAttachmentsPreview { id: mail; state: "list" }
-            MailAttachmentsView { anchors.fill: parent; pageModel: mail.model; cleanController: null; scansOnAppear: false }
+            MailAttachmentsView { anchors.fill: parent; pageModel: mail.model; cleanController: preview.shell.cleanController; scansOnAppear: false }
         }
     }
     Component {
@@ -38,7 +38,7 @@ Item {
         Item {
             anchors.fill: parent
             AIToolsPreview { id: ai; state: "results" }
-            AIToolsView { anchors.fill: parent; keptModel: ai.model; cleanController: null }
+            AIToolsView { anchors.fill: parent; keptModel: ai.model; cleanController: preview.shell.cleanController }
         }
     }
     Component {
@@ -68,7 +68,7 @@ Item {
         Item {
             anchors.fill: parent
             SpotlightPreview { id: spotlight; state: "ready" }
-            SpotlightCleanupView { anchors.fill: parent; keptModel: spotlight.model; cleanController: null; loadsOnAppear: false }
+            SpotlightCleanupView { anchors.fill: parent; keptModel: spotlight.model; cleanController: preview.shell.cleanController; loadsOnAppear: false }
         }
     }
     Component {
@@ -76,7 +76,7 @@ Item {
         Item {
             anchors.fill: parent
             PrivacyPreview { id: privacy; state: "groups" }
-            PrivacyView { anchors.fill: parent; pageModel: privacy.models; cleanController: null; scansOnAppear: false }
+            PrivacyView { anchors.fill: parent; pageModel: privacy.models; cleanController: preview.shell.cleanController; scansOnAppear: false }
         }
     }
     Component {
@@ -122,7 +122,7 @@ Item {
         Item {
             anchors.fill: parent
             IPhoneBackupPreview { id: backups; state: "backups" }
-            IPhoneBackupView { anchors.fill: parent; keptModel: backups.model; cleanController: null; scansOnAppear: false }
+            IPhoneBackupView { anchors.fill: parent; keptModel: backups.model; cleanController: preview.shell.cleanController; scansOnAppear: false }
         }
     }
     Component {
@@ -164,7 +164,7 @@ Item {
         Item {
             anchors.fill: parent
             SpotlightPreview { id: failedSpotlight; state: "failed" }
-            SpotlightCleanupView { anchors.fill: parent; keptModel: failedSpotlight.model; cleanController: null; loadsOnAppear: false }
+            SpotlightCleanupView { anchors.fill: parent; keptModel: failedSpotlight.model; cleanController: preview.shell.cleanController; loadsOnAppear: false }
         }
     }
     Component {

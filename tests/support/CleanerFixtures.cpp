@@ -81,6 +81,14 @@ JunkItem CleanerFixtureHome::item(const QString &relative, const QString &ruleID
     return out;
 }
 
+ScratchJournal::ScratchJournal() : m_historyFile(m_folder.filePath(QStringLiteral("operations.json")))
+{
+    auto journal = CleanJournal::begin(m_historyFile);
+    if (!journal)
+        throw std::runtime_error(journal.error().localizedDescription.toStdString());
+    m_journal = journal.value();
+}
+
 std::shared_ptr<const CleanFileManager> CleanerFixtureHome::fileManager() const
 {
     return std::make_shared<const CleanFileManager>(Trash(m_trashFolder));

@@ -31,6 +31,23 @@ struct CleanerFakeActivity
 };
 
 // A fixture home ("<tmp>/home") with its own Trash ("<tmp>/data/Trash") and texts in Chinese.
+// A journal begun beside a history in a folder of its own, for calls that move only written
+// ahead: `engine.execute(plan, ScratchJournal())` keeps it for the call.
+class ScratchJournal
+{
+public:
+    ScratchJournal();
+    operator CleanJournal &() { return *m_journal; }
+    CleanJournal &operator*() { return *m_journal; }
+    CleanJournal *operator->() { return m_journal.get(); }
+    const QString &historyFile() const { return m_historyFile; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_historyFile;
+    std::shared_ptr<CleanJournal> m_journal;
+};
+
 class CleanerFixtureHome
 {
 public:

@@ -6,6 +6,7 @@
 #include "Foundation/TextFormat.h"
 #include "Platform/FileStat.h"
 #include "support/CleanerFixtures.h"
+#include "support/MoveRig.h"
 
 #include <QFileInfo>
 #include <QSemaphore>
@@ -155,7 +156,6 @@ protected:
         environment.cleanerProviders = engineActivity.providers();
         environment.fileManager = fixture.fileManager();
         model = std::make_unique<AIToolsModel>(environment);
-        model->setOperationHandler([this](const CleanOperation &operation) { operations.append(operation); });
     }
 
     void scan()
@@ -169,19 +169,19 @@ protected:
     {
         model->prepareClean();
         ASSERT_TRUE(model->pendingPlan());
-        model->confirmClean();
+        ASSERT_TRUE(model->confirmClean(moves.begin()));
         ASSERT_TRUE(model->isVerifyingClean());
         EXPECT_EQ(model->message(), localizedText("正在复核所选项目…"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifyingClean(); }, waitLimit));
     }
 
+    MoveRig moves;
     CleanerFixtureHome fixture;
     CleanerFakeActivity engineActivity;
     Activity sample{{}, QList<Signature>{}};
     std::atomic<bool> holdScans = false;
     QSemaphore scanGate;
     std::unique_ptr<AIToolsModel> model;
-    QList<CleanOperation> operations;
     QString claudeZip;
     QString dshZip;
 };
@@ -225,11 +225,12 @@ TEST_F(AIToolsCleanTest, AToolThatStartsBeforeTheMoveKeepsItsItemsAndTheRestIsRe
 
     // The re-check's sample sees nothing; Claude starts before its item is moved.
     engineActivity.ai = running("claude");
-    model->confirmClean();
+    EXPECT_TRUE(model->confirmClean(moves.begin()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifyingClean(); }, waitLimit));
 
-    ASSERT_EQ(operations.size(), 1);
-    const CleanOperation &operation = operations.first();
+    ASSERT_EQ(moves.recorded().size(), 1);
+    const CleanOperation operation = moves.recorded().first();
+    EXPECT_TRUE(moves.journals().isEmpty()) << "the history holds it";
     ASSERT_EQ(operation.records.size(), 2);
     EXPECT_EQ(operation.trashedCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(claudeZip));
@@ -250,7 +251,7 @@ TEST_F(AIToolsCleanTest, AToolThatStartsBeforeTheMoveKeepsItsItemsAndTheRestIsRe
 
     // The history's operation puts the moved item back.
     CleanerFakeActivity quiet;
-    const CleanOperation restored = fixture.engine(quiet).restore(operation);
+    const CleanOperation restored = fixture.engine(quiet).restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(dshZip));
 }
@@ -261,7 +262,8 @@ TEST_F(AIToolsCleanTest, ARunningToolAtTheReCheckVetoesEverythingAndNothingIsRec
     model->toggleSelection(QStringLiteral("ai.claude.cache"));
     sample = running("claude-code");
     clean();
-    EXPECT_TRUE(operations.isEmpty());
+    EXPECT_TRUE(moves.recorded().isEmpty());
+    EXPECT_TRUE(moves.journals().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(claudeZip));
     EXPECT_EQ(ids(model->units()), (QStringList{"ai.claude.cache", "ai.dsh.update"}));
     EXPECT_EQ(model->selectedIDs(), QSet<QString>{QStringLiteral("ai.claude.cache")});
@@ -294,12 +296,12 @@ TEST_F(AIToolsCleanTest, NothingCleanableAtPlanningExplainsWithoutADialog)
     // A plan whose units a new scan emptied is dropped without a word.
     model->prepareClean();
     model->startScan();
-    model->confirmClean();
+    EXPECT_FALSE(model->confirmClean(moves.begin()));
     EXPECT_FALSE(model->isVerifyingClean());
     EXPECT_FALSE(model->pendingPlan());
     EXPECT_FALSE(model->message());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == AIToolsModel::Phase::finished; }, waitLimit));
-    EXPECT_TRUE(operations.isEmpty());
+    EXPECT_TRUE(moves.recorded().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(dshZip));
 }
 

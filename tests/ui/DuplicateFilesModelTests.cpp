@@ -8,6 +8,7 @@
 #include "support/CleanerFixtures.h"
 #include "support/DuplicateFixtures.h"
 #include "support/EventDrain.h"
+#include "support/MoveRig.h"
 #include "support/PlatformFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -97,10 +98,10 @@ QByteArray readAll(const QString &path)
 class DuplicateFilesModelTest : public ::testing::Test
 {
 protected:
+    MoveRig moves; // goes last
     CleanerFixtureHome fixture;
     QTemporaryDir data;
     std::shared_ptr<FakeSearch> search = std::make_shared<FakeSearch>();
-    QList<CleanOperation> recorded;
     std::shared_ptr<const CleanFileManager> fileManager;
 
     QString cacheFile() const { return data.filePath("Corvane/duplicate-results.json"); }
@@ -122,9 +123,7 @@ protected:
         environment.search = [search = search](const QStringList &roots, const ScanHooks &hooks) {
             return search->run(roots, hooks);
         };
-        environment.recordOperation = [this](const CleanOperation &operation, std::shared_ptr<CleanJournal>) {
-            recorded.append(operation);
-        };
+        environment.beginMove = [this] { return moves.models->clean.beginJournaledMove(); };
         return std::make_unique<DuplicateFilesModel>(environment);
     }
 
@@ -411,8 +410,8 @@ TEST_F(DuplicateFilesModelTest, NormalCleanMovesSelectedCopiesAndRecordsThem)
     model->waitForClean();
 
     ASSERT_EQ(completed.size(), 1);
-    ASSERT_EQ(recorded.size(), 1);
-    EXPECT_EQ(recorded.first(), completed.first());
+    ASSERT_EQ(moves.inOrder().size(), 1);
+    EXPECT_EQ(moves.inOrder().first(), completed.first());
     const CleanOperation &operation = completed.first();
     ASSERT_EQ(operation.records.size(), 2); // the protected copy is skipped by the plan
     EXPECT_EQ(operation.trashedCount(), 2);
@@ -457,7 +456,7 @@ TEST_F(DuplicateFilesModelTest, NormalCleanThatMovesNothing)
         EXPECT_EQ(model->selection(), idsOf(c.selected)) << "a refused clean keeps the selection";
         EXPECT_EQ(model->itemCount(), 2);
     }
-    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_TRUE(moves.inOrder().isEmpty());
     EXPECT_EQ(readAll(cacheFile()), stored);
 }
 
@@ -471,9 +470,9 @@ TEST_F(DuplicateFilesModelTest, NormalCleanWhoseMovesAllFailIsStillRecorded)
     model->cleanSelected();
     model->waitForClean();
 
-    ASSERT_EQ(recorded.size(), 1);
-    EXPECT_EQ(recorded.first().records.size(), 2);
-    EXPECT_EQ(recorded.first().trashedCount(), 0);
+    ASSERT_EQ(moves.inOrder().size(), 1);
+    EXPECT_EQ(moves.inOrder().first().records.size(), 2);
+    EXPECT_EQ(moves.inOrder().first().trashedCount(), 0);
     EXPECT_EQ(pathsOf(model->items()), pathsOf(set));
     EXPECT_TRUE(model->selection().isEmpty());
     EXPECT_EQ(model->lastMessage(), cleanerText("没有文件被移入废纸篓，可能已被移除或位于受保护目录。"));
@@ -488,8 +487,9 @@ TEST_F(DuplicateFilesModelTest, CleanInFlightIsRecordedWhenTheModelGoes)
     model->cleanSelected();
     ASSERT_TRUE(model->isCleaning());
     model.reset();
-    ASSERT_EQ(recorded.size(), 1);
-    EXPECT_EQ(recorded.first().trashedCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moves.recorded().isEmpty(); }, 30000));
+    ASSERT_EQ(moves.inOrder().size(), 1);
+    EXPECT_EQ(moves.inOrder().first().trashedCount(), 1);
     EXPECT_FALSE(QFile::exists(set.first().url));
 }
 
@@ -516,7 +516,7 @@ TEST_F(DuplicateFilesModelTest, ProtectedCleanTakesOneToTwentyCheckedCopies)
     model->cleanProtected({guarded[0], ordinary[0]}, {});
     EXPECT_EQ(model->lastMessage(), cleanerText("没有可移入废纸篓的受保护文件，保留副本可能已不存在。"));
     EXPECT_FALSE(model->isCleaning());
-    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_TRUE(moves.inOrder().isEmpty());
     EXPECT_TRUE(QFile::exists(ordinary[0].url));
 
     model->selectAll();
@@ -525,9 +525,9 @@ TEST_F(DuplicateFilesModelTest, ProtectedCleanTakesOneToTwentyCheckedCopies)
     for (const JunkItem &item : chosen)
         ids.append(item.id.toString(QUuid::WithoutBraces));
     model->cleanProtected(ids);
-    ASSERT_EQ(recorded.size(), 1);
-    EXPECT_EQ(recorded.first().records.size(), 20);
-    EXPECT_EQ(recorded.first().trashedCount(), 20);
+    ASSERT_EQ(moves.inOrder().size(), 1);
+    EXPECT_EQ(moves.inOrder().first().records.size(), 20);
+    EXPECT_EQ(moves.inOrder().first().trashedCount(), 20);
     for (const JunkItem &item : chosen)
         EXPECT_FALSE(QFile::exists(item.url));
     EXPECT_EQ(fixture.trashFiles().size(), 20);

@@ -5,6 +5,7 @@
 
 #include "Platform/SystemAdapters.h"
 #include "support/IPhoneBackupFixtures.h"
+#include "support/MoveRig.h"
 #include "support/JunkModelFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -120,7 +121,7 @@ struct World
             return result;
         };
         e.move = [failure = moveFailure, latch = moveLatch](const IPhoneBackup &b, const QString &,
-                                                            CleanJournal *) -> IPhoneBackupModel::MoveResult {
+                                                            CleanJournal &) -> IPhoneBackupModel::MoveResult {
             if (latch)
                 latch->wait();
             if (*failure)
@@ -318,6 +319,7 @@ TEST(IPhoneBackupModelTest, StoppedListingIsNotTakenAsComplete)
 
 TEST(IPhoneBackupModelTest, MovesOneAtATimeAndNeverBringsAMovedBackupBack)
 {
+    MoveRig moves;
     World world;
     *world.listing = {{backup("anna", 5, 1, true, "Anna"), backup("ben", 3)}, true, std::nullopt, true};
     IPhoneBackupModel model(world.environment());
@@ -331,28 +333,24 @@ TEST(IPhoneBackupModelTest, MovesOneAtATimeAndNeverBringsAMovedBackupBack)
     racing.scan();
     ASSERT_TRUE(waitFor([&] { return world.scanLatch->waiting(); }));
 
-    QList<QString> order;
-    int calls = 0;
-    racing.moveToTrash(racing.backups()[0], [&](const CleanOperation &op) {
-        ++calls;
-        EXPECT_EQ(op.records.size(), 1);
-        order.append(racing.backups().isEmpty() ? QString() : racing.backups()[0].id);
-    });
-    racing.moveToTrash(racing.backups()[1], [&](const CleanOperation &) { ++calls; });
+    EXPECT_TRUE(racing.moveToTrash(racing.backups()[0], moves.begin()));
+    const JournaledMove refused = moves.begin();
+    EXPECT_FALSE(racing.moveToTrash(racing.backups()[1], refused)) << "one move at a time";
+    refused.abandon(); // as the page's start does
     ASSERT_TRUE(waitFor([&] { return !racing.isDeleting(); }));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(order, QList<QString>{QStringLiteral("anna")}); // recorded before it left the list
+    ASSERT_EQ(moves.recorded().size(), 1) << "in the history before the page hears of it";
+    EXPECT_EQ(moves.recorded().first().records.size(), 1);
     EXPECT_EQ(racing.lastMessage(), QStringLiteral("已将「Anna」移到废纸篓。"));
     world.scanLatch->open();
     ASSERT_TRUE(waitFor([&] { return idle(racing); }));
     EXPECT_EQ(ids(racing.backups()), (std::vector<std::string>{"ben"}));
 
-    // A failed move keeps the list and calls nothing.
+    // A failed move keeps the list and records nothing.
     *world.moveFailure = IPhoneBackupStoreError{IPhoneBackupStoreError::Kind::missing, {}};
-    bool called = false;
-    model.moveToTrash(model.backups()[0], [&](const CleanOperation &) { called = true; });
+    EXPECT_TRUE(model.moveToTrash(model.backups()[0], moves.begin()));
     ASSERT_TRUE(waitFor([&] { return idle(model); }));
-    EXPECT_FALSE(called);
+    EXPECT_EQ(moves.recorded().size(), 1);
+    EXPECT_TRUE(moves.journals().isEmpty()) << "a failed move leaves no journal";
     EXPECT_EQ(model.backups().size(), 2);
     EXPECT_EQ(model.errorMessage(), QStringLiteral("备份已被移动或删除。"));
     EXPECT_EQ(model.lastMessage(), std::nullopt);
@@ -361,6 +359,7 @@ TEST(IPhoneBackupModelTest, MovesOneAtATimeAndNeverBringsAMovedBackupBack)
 class IPhoneBackupPresenterTest : public ::testing::Test
 {
 protected:
+    MoveRig moves; // goes last
     World world;
     std::unique_ptr<IPhoneBackupModel> model;
     IPhoneBackupPagePresenter presenter;
@@ -373,6 +372,7 @@ protected:
         initial.hasScanned = initial.hasScanned || !backups.isEmpty();
         model = std::make_unique<IPhoneBackupModel>(world.environment(), initial);
         presenter.setModel(model.get());
+        presenter.setCleanController(&moves.models->clean);
         rowsTester = std::make_unique<QAbstractItemModelTester>(presenter.rows());
     }
 

@@ -2,6 +2,7 @@
 
 #include "Foundation/Formatting.h"
 #include "ViewModels/CleanController.h"
+#include "support/MoveRig.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -47,12 +48,16 @@ struct Fixture
 
 struct Page
 {
+    MoveRig moves; // goes last
     Model model;
     MailAttachmentsPagePresenter presenter;
     QAbstractItemModelTester tester{presenter.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
-    QList<CleanOperation> recorded;
 
-    explicit Page(const Model::Environment &environment) : model(environment) { presenter.setModel(&model); }
+    explicit Page(const Model::Environment &environment) : model(environment)
+    {
+        presenter.setModel(&model);
+        presenter.setCleanController(&moves.models->clean);
+    }
     ~Page() { QThreadPool::globalInstance()->waitForDone(); }
 
     bool scan()
@@ -141,7 +146,7 @@ TEST(MailAttachmentsPage, CleanRecordsOneOperationAndRescans)
                        (f.folder + "/x/swap.pdf").toUtf8().constData()),
               0);
 
-    QList<CleanOperation> recorded;
+    MoveRig &moves = page.moves;
     p.requestClean();
     ASSERT_TRUE(p.confirmingClean());
     p.cancelClean();
@@ -156,16 +161,14 @@ TEST(MailAttachmentsPage, CleanRecordsOneOperationAndRescans)
     QObject::connect(&p, &MailAttachmentsPagePresenter::changed, &p, [&] {
         buttons.append({p.cleanTitle(), p.cleanEnabled()});
     });
-    page.model.clean(chosen, [&](const CleanOperation &operation) {
-        EXPECT_TRUE(page.model.isCleaning());
-        recorded.append(operation);
-    });
+    ASSERT_TRUE(page.model.clean(chosen, moves.begin()));
     EXPECT_TRUE(page.model.isCleaning());
     page.settle();
     EXPECT_TRUE(buttons.contains(std::pair(QStringLiteral("处理中…"), false)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.isEmpty() && !page.model.isScanning(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moves.recorded().isEmpty() && !page.model.isScanning(); }, 30000));
     page.settle();
 
+    const QList<CleanOperation> &recorded = moves.recorded();
     ASSERT_EQ(recorded.size(), 1);
     ASSERT_EQ(recorded.first().records.size(), 2);
     EXPECT_EQ(recorded.first().trashedCount(), 1);

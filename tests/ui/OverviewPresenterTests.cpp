@@ -238,7 +238,7 @@ TEST_F(OverviewPresenterTest, DiskFiguresAreReadWhenThePageAppearsAndAfterEachCh
     record.id = QUuid::createUuid();
     record.originalPath = Paths::join(home, QStringLiteral("elsewhere"));
     other.records << record;
-    model.clean.recordOperation(other, nullptr);
+    model.clean.recordOperation(other);
     EXPECT_EQ(presenter.diskCapacityText(), QStringLiteral("可用 70 GB / 500 GB"));
 }
 

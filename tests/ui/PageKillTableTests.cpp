@@ -180,7 +180,7 @@ public:
         EXPECT_TRUE(journal);
         if (!journal)
             return {};
-        const CleanOperation operation = engine.execute(engine.makePlan(items, {}), journal.value().get());
+        const CleanOperation operation = engine.execute(engine.makePlan(items, {}), *journal.value());
         OperationStore store(history);
         store.append(operation);
         journal.value()->discard();
@@ -315,11 +315,7 @@ OpenPage openDuplicates(KillHome &h)
     };
     auto model = keep(page, std::make_shared<DuplicateFilesModel>(environment));
     // As the shell wires it.
-    model->setOperationRecorder(
-        [clean = &history->clean](const CleanOperation &operation, std::shared_ptr<CleanJournal> journal) {
-            clean->recordOperation(operation, std::move(journal));
-        });
-    model->setJournalSource([clean = &history->clean] { return clean->beginJournal(); });
+    model->setMoveSource([clean = &history->clean] { return clean->beginJournaledMove(); });
     model->scan({h.home + QStringLiteral("/Projects")});
     EXPECT_TRUE(waitFor([&] { return model->phase() == DuplicateFilesModel::Finished; }));
     model->selectAll();
@@ -406,9 +402,9 @@ OpenPage openAITools(KillHome &h)
     for (const AIToolUnit &unit : model->units())
         model->toggleSelection(unit.ruleID);
     EXPECT_EQ(model->selectedUnits().size(), 2);
-    page.confirm = [m = model.get()] {
-        m->prepareClean();
-        m->confirmClean();
+    page.confirm = [p = presenter.get()] {
+        p->prepareClean();
+        p->confirmClean();
     };
     page.message = [m = model.get()] { return m->message().value_or(QString()); };
     return page;
@@ -573,8 +569,6 @@ struct PageRow
 {
     const char *name;
     OpenPage (*open)(KillHome &);
-    // The page moves without a journal today; its row is switched on once it has one.
-    bool knownUnjournaled = false;
     // The page keeps no history today, so there is nothing for it to refuse without one.
     bool keepsNoHistory = false;
 };
@@ -583,12 +577,12 @@ const PageRow pageRows[] = {
     {"results", openResults},
     {"duplicates", openDuplicates},
     {"privacy", openPrivacy},
-    {"locateCaches", openLocateCaches, true},
-    {"aiTools", openAITools, true},
+    {"locateCaches", openLocateCaches},
+    {"aiTools", openAITools},
     {"mailAttachments", openMailAttachments},
     {"deviceBackups", openDeviceBackups},
     {"uninstaller", openUninstaller},
-    {"trashDeletion", openTrashDeletion, false, true},
+    {"trashDeletion", openTrashDeletion, true},
     {"restore", openRestore},
 };
 
@@ -664,8 +658,6 @@ class PageKillTable : public ::testing::TestWithParam<PageRow>
 TEST_P(PageKillTable, AKillBetweenTheMoveAndTheHistoryLosesNothing)
 {
     const PageRow &row = GetParam();
-    if (row.knownUnjournaled)
-        GTEST_SKIP() << row.name << " moves without a journal until it takes the one journaled path";
     KillHome h;
     QMap<QString, QByteArray> files;
     QStringList deletedOnPurpose;
@@ -760,8 +752,6 @@ TEST_P(PageKillTable, AKillBetweenTheMoveAndTheHistoryLosesNothing)
 TEST_P(PageKillTable, AnUnwritableHistoryRefusesBeforeAnythingMoves)
 {
     const PageRow &row = GetParam();
-    if (row.knownUnjournaled)
-        GTEST_SKIP() << row.name << " does not ask the history before it moves until it takes the journaled path";
     if (row.keepsNoHistory)
         GTEST_SKIP() << row.name << " keeps no history today";
     KillHome h;

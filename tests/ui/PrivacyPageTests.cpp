@@ -52,7 +52,7 @@ struct PrivacyRig
         PrivacyModel::Environment environment;
         environment.home = home.home();
         environment.running = [this](bool includeBackground) { return running(includeBackground); };
-        environment.clean = [this](const QList<JunkItem> &items, CleanJournal *journal) {
+        environment.clean = [this](const QList<JunkItem> &items, CleanJournal &journal) {
             return PrivacyScan::clean(
                 items, engine, [this] { return running(true); }, journal);
         };
@@ -203,7 +203,7 @@ TEST(PrivacyPage, SelectionFollowsTheScansAndTheTexts)
     ASSERT_TRUE(waitIdle(*traces));
     QTest::qWait(0);
     EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
-    EXPECT_FALSE(traces->clean({})) << "nothing ticked, nothing cleaned";
+    EXPECT_FALSE(traces->clean(rig.models->clean.beginJournaledMove().value())) << "nothing ticked, nothing cleaned";
 }
 
 TEST(PrivacyPage, CleanWithoutAWritableHistoryMovesNothing)
@@ -214,17 +214,25 @@ TEST(PrivacyPage, CleanWithoutAWritableHistoryMovesNothing)
     traces->scan();
     ASSERT_TRUE(waitIdle(*traces));
     traces->toggle(QStringLiteral("privacy.recent.items"));
-    bool recorded = false;
-    EXPECT_FALSE(traces->clean([&recorded](const CleanOperation &, std::shared_ptr<CleanJournal>) { recorded = true; },
-                               [] {
-                                   return Expected<std::shared_ptr<CleanJournal>, QString>(
-                                       Unexpected{QStringLiteral("no history")});
-                               }));
-    EXPECT_EQ(traces->lastMessage(), QStringLiteral("no history"));
+    // The history's folder is a file: no journal can be begun there.
+    QFile file(rig.history.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    JunkEnvironment unwritable = rig.junk;
+    unwritable.historyFileURL = file.fileName() + QStringLiteral("/operations.json");
+    JunkModels blocked(unwritable);
+    PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
+    PrivacyPagePresenter presenter;
+    presenter.setModels(&models);
+    presenter.setCleanController(&blocked.clean);
+    presenter.requestClean();
+    presenter.confirmClean();
+    EXPECT_FALSE(traces->isCleaning());
+    EXPECT_EQ(traces->lastMessage(), blocked.clean.recordingProblem()) << "the results page's message";
     EXPECT_TRUE(traces->lastMessageIsFailure()) << "shown as a warning, not in the success box";
-    EXPECT_FALSE(recorded);
+    EXPECT_TRUE(blocked.history.operations().isEmpty());
+    EXPECT_FALSE(blocked.guard.isBusy());
     EXPECT_TRUE(QFileInfo::exists(rig.home.path(".local/share/recently-used.xbel")));
-    delete traces;
 }
 
 // Safari's cookie store lies in a protected folder that the clean refuses: its card can be read

@@ -3,6 +3,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Services/SpotlightCachePolicy.h"
+#include "support/MoveRig.h"
 #include "support/ProcessFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -529,22 +530,22 @@ TEST(SpotlightModelCaches, CleanOutcomes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        MoveRig moves;
         World world;
         Model::Environment environment = world.environment();
         QList<JunkItem> handed;
-        environment.clean = [&c, &handed](const QList<JunkItem> &items) {
+        environment.clean = [&c, &handed](const QList<JunkItem> &items, CleanJournal &) {
             handed = items;
             return c.operation;
         };
         Model model(environment);
         model.scanCaches();
         ASSERT_TRUE(waitFor([&] { return idle(model) && model.hasScannedCaches(); }));
-        int completions = 0;
-        model.cleanSelected([&](const CleanOperation &) { ++completions; });
+        EXPECT_TRUE(model.cleanSelected(moves.begin()));
         EXPECT_TRUE(model.isCleaning());
-        model.cleanSelected([&](const CleanOperation &) { ++completions; }); // refused while cleaning
+        EXPECT_FALSE(model.cleanSelected(moves.begin())) << "refused while cleaning";
         ASSERT_TRUE(waitFor([&] { return idle(model); }));
-        EXPECT_EQ(completions, c.completed ? 1 : 0);
+        EXPECT_EQ(moves.recorded().size(), c.completed ? 1 : 0);
         QStringList left;
         for (const SpotlightCacheRow &row : model.entries())
             left << row.id;
@@ -573,6 +574,7 @@ TEST(SpotlightModelCaches, MeasuresAndMovesTheFixtureCachesToItsTrash)
     ASSERT_TRUE(QDir().mkpath(cache));
     ASSERT_TRUE(writeWholeFile((cache + "/store.db").toStdString(), std::string(10000, 'x')));
 
+    MoveRig moves;
     Model::Environment environment;
     environment.home = home.path();
     Model model(environment);
@@ -582,11 +584,14 @@ TEST(SpotlightModelCaches, MeasuresAndMovesTheFixtureCachesToItsTrash)
     EXPECT_EQ(model.entries()[0].detail, QStringLiteral("~/Library/Caches/com.apple.Spotlight"));
     EXPECT_GE(model.entries()[0].bytes, 10000);
 
-    std::optional<CleanOperation> recorded;
-    model.cleanSelected([&](const CleanOperation &operation) { recorded = operation; });
+    const JournaledMove move = moves.begin();
+    const QUuid operationID = move.journal().operationID();
+    ASSERT_TRUE(model.cleanSelected(move));
     ASSERT_TRUE(waitFor([&] { return !model.isCleaning(); }));
-    ASSERT_TRUE(recorded);
+    const auto recorded = moves.recorded(operationID);
+    ASSERT_TRUE(recorded) << "recorded under its journal's id";
     EXPECT_EQ(recorded->trashedCount(), 1);
+    EXPECT_TRUE(moves.journals().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(cache));
     EXPECT_TRUE(QFileInfo::exists(home.path() + "/.local/share/Trash/files/com.apple.Spotlight"));
     EXPECT_TRUE(model.entries().isEmpty());

@@ -180,7 +180,7 @@ TEST(SpotlightPagePresenter, ConfirmedCleanIsRecordedInTheHistory)
         return QList<SpotlightCacheRow>{
             {"/c/a", "Spotlight 缓存", "~/Library/Caches/com.apple.Spotlight", "/c/a", 2000, false}};
     };
-    environment.clean = [](const QList<JunkItem> &items) {
+    environment.clean = [](const QList<JunkItem> &items, CleanJournal &) {
         CleanOperation operation;
         operation.id = QUuid::createUuid();
         operation.date = QDateTime::currentDateTimeUtc();

@@ -9,7 +9,9 @@
 #include "ViewModels/UninstallerDetailPresenter.h"
 
 #include "support/EventDrain.h"
+#include "support/CleanerFixtures.h"
 #include "support/JunkModels.h"
+#include "support/MoveRig.h"
 #include "support/ProcessFixtures.h"
 #include "support/SablewickRig.h"
 #include "support/StagesFixtures.h"
@@ -119,11 +121,12 @@ struct UninstallerRig
     bool finishUninstall(bool authorized)
     {
         QSignalSpy finished(model.get(), &UninstallerModel::uninstallFinished);
-        if (!model->uninstall(authorized, [this](const CleanOperation &op) { recorded.append(op); }))
+        if (!model->uninstall(authorized, moves.begin()))
             return false;
         return waitFor([&] { return finished.count() > 0; });
     }
 
+    MoveRig moves; // goes last
     QTemporaryDir dir;
     ScratchFolder tools;
     QString system;
@@ -132,7 +135,7 @@ struct UninstallerRig
     UninstallerModel::Environment environment;
     std::unique_ptr<UninstallerModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
-    QList<CleanOperation> recorded;
+    QList<CleanOperation> recorded() const { return moves.inOrder(); }
     const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
     LocalizationBundle::ScopedMainOverride language{chinese};
 };
@@ -169,8 +172,8 @@ TEST(UninstallerModel, UninstallsTheAppWithTheTickedLeftoversAndTheHistoryPutsTh
     const qint64 leftoverBytes = model.selectedLeftoverBytes();
 
     ASSERT_TRUE(rig.finishUninstall(false));
-    ASSERT_EQ(rig.recorded.size(), 1);
-    const CleanOperation operation = rig.recorded[0];
+    ASSERT_EQ(rig.recorded().size(), 1);
+    const CleanOperation operation = rig.recorded()[0];
     ASSERT_EQ(operation.records.size(), 3);
     EXPECT_EQ(operation.records[0].originalPath, rig.system + "/Tool.app");
     EXPECT_EQ(operation.records[0].category, JunkCategory::application);
@@ -190,7 +193,7 @@ TEST(UninstallerModel, UninstallsTheAppWithTheTickedLeftoversAndTheHistoryPutsTh
 
     // The history page's restore puts everything back where it was.
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
-    const CleanOperation restored = history.restore(operation);
+    const CleanOperation restored = history.restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 3);
     EXPECT_TRUE(QFile::exists(rig.system + "/Tool.app/Contents/Info.plist"));
     EXPECT_TRUE(QFile::exists(cache));
@@ -231,19 +234,19 @@ TEST(UninstallerModel, RefusesARunningOrChangedAppBeforeAnythingMoves)
     };
     for (const Case &c : {Case{true, "请先退出该应用"}, Case{std::nullopt, "请先退出该应用"}}) {
         rig.running = c.running;
-        EXPECT_FALSE(model.uninstall(false, [&](const CleanOperation &op) { rig.recorded.append(op); }));
+        EXPECT_FALSE(model.uninstall(false, rig.moves.begin()));
         EXPECT_EQ(model.lastMessageText(), c.message);
         EXPECT_TRUE(model.lastMessageIsError());
     }
     rig.running = false;
-    EXPECT_FALSE(model.uninstall(true, {})) << "authorized only after a permission refusal";
+    EXPECT_FALSE(model.uninstall(true, rig.moves.begin())) << "authorized only after a permission refusal";
 
     // Swapped for another bundle after it was chosen.
     ASSERT_TRUE(QDir().rename(rig.system + "/Tool.app", rig.system + "/Old.app"));
     ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
-    EXPECT_FALSE(model.uninstall(false, {}));
+    EXPECT_FALSE(model.uninstall(false, rig.moves.begin()));
     EXPECT_EQ(model.lastMessageText(), "「Tool」在选择之后已改变，未卸载。请重新扫描后再试。");
-    EXPECT_TRUE(rig.recorded.isEmpty());
+    EXPECT_TRUE(rig.recorded().isEmpty());
     EXPECT_FALSE(model.isWorking());
     EXPECT_TRUE(QFile::exists(rig.system + "/Tool.app"));
 }
@@ -274,9 +277,9 @@ TEST(UninstallerModel, APermissionRefusalLeadsToTheDaemonThenTheLeftoversFollow)
     ASSERT_TRUE(rig.finishUninstall(false));
     EXPECT_TRUE(model.requiresSystemTrashRetry());
     EXPECT_TRUE(model.lastMessageText().endsWith(permissionHintText()));
-    ASSERT_EQ(rig.recorded.size(), 1);
-    ASSERT_EQ(rig.recorded[0].records.size(), 1);
-    EXPECT_EQ(rig.recorded[0].records[0].state, CleanRecord::State::failed);
+    ASSERT_EQ(rig.recorded().size(), 1);
+    ASSERT_EQ(rig.recorded()[0].records.size(), 1);
+    EXPECT_EQ(rig.recorded()[0].records[0].state, CleanRecord::State::failed);
     EXPECT_TRUE(QFile::exists(cache)) << "leftovers wait for the app";
     EXPECT_EQ(model.selectedLeftoverCount(), 1) << "the ticks stay for another try";
 
@@ -284,8 +287,8 @@ TEST(UninstallerModel, APermissionRefusalLeadsToTheDaemonThenTheLeftoversFollow)
     QObject::connect(&model, &UninstallerModel::authorizationPhaseChanged, &model,
                      [&] { phases.push_back(model.authorizationPhase()); });
     ASSERT_TRUE(rig.finishUninstall(true));
-    ASSERT_EQ(rig.recorded.size(), 2) << model.lastMessageText().toStdString();
-    const CleanOperation operation = rig.recorded[1];
+    ASSERT_EQ(rig.recorded().size(), 2) << model.lastMessageText().toStdString();
+    const CleanOperation operation = rig.recorded()[1];
     ASSERT_EQ(operation.trashedCount(), 2) << model.lastMessageText().toStdString();
     EXPECT_FALSE(QFile::exists(rig.system + "/Tool.app"));
     EXPECT_FALSE(QFile::exists(cache));
@@ -331,7 +334,7 @@ TEST(UninstallerModel, ApprovalIsAskedForOnlyWhileTheMoveWaitsForIt)
     EXPECT_EQ(approvals, 0) << "nothing runs";
 
     QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
-    ASSERT_TRUE(model.uninstall(true, [&](const CleanOperation &op) { rig.recorded.append(op); }));
+    ASSERT_TRUE(model.uninstall(true, rig.moves.begin()));
     ASSERT_TRUE(report);
     for (const Phase phase : {Phase::preparing, Phase::requestingPermission, Phase::moving}) {
         report(phase);
@@ -535,8 +538,8 @@ TEST(UninstallerModel, AFlatpakIsRemovedByFlatpakAndItsLeftoversCanBePutBack)
     EXPECT_EQ(rig.flatpakLog(), "list|--app|--columns=application,name,version,installation,size|\n"
                                 "ps|--columns=application|\n"
                                 "uninstall|--noninteractive|--user|org.ok.Viewer|\n");
-    ASSERT_EQ(rig.recorded.size(), 1);
-    const CleanOperation operation = rig.recorded[0];
+    ASSERT_EQ(rig.recorded().size(), 1);
+    const CleanOperation operation = rig.recorded()[0];
     ASSERT_EQ(operation.records.size(), 2);
     EXPECT_EQ(operation.records[0].state, CleanRecord::State::removed);
     EXPECT_EQ(operation.records[0].originalPath, id);
@@ -549,7 +552,7 @@ TEST(UninstallerModel, AFlatpakIsRemovedByFlatpakAndItsLeftoversCanBePutBack)
     EXPECT_EQ(model.installedApps().size(), 2);
 
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
-    const CleanOperation restored = history.restore(operation);
+    const CleanOperation restored = history.restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 1) << "the leftovers come back, the app cannot";
     EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/config/settings"));
 }
@@ -592,15 +595,15 @@ TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
         model.toggle(model.leftovers()[0].id.toString());
 
         QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
-        const bool started = model.uninstall(false, [&](const CleanOperation &op) { rig.recorded.append(op); });
+        const bool started = model.uninstall(false, rig.moves.begin());
         if (started) {
             ASSERT_TRUE(waitFor([&] { return finished.count() > 0; })) << c.name;
         }
         EXPECT_EQ(model.lastMessageText(), c.message) << c.name;
         EXPECT_TRUE(model.lastMessageIsError()) << c.name;
-        EXPECT_EQ(rig.recorded.size(), c.recorded ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.recorded().size(), c.recorded ? 1 : 0) << c.name;
         if (c.recorded) {
-            EXPECT_EQ(rig.recorded[0].records[0].state, CleanRecord::State::failed) << c.name;
+            EXPECT_EQ(rig.recorded()[0].records[0].state, CleanRecord::State::failed) << c.name;
         }
         EXPECT_EQ(rig.flatpakLog().find("uninstall|") != std::string::npos, c.recorded) << c.name;
         EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
@@ -642,9 +645,9 @@ TEST(UninstallerModel, ASystemFlatpaksPolkitOutcomeIsMappedLikeTheOtherPrompts)
         EXPECT_NE(rig.flatpakLog().find("uninstall|-y|--system|org.sys.Editor|"), std::string::npos) << c.name;
         EXPECT_EQ(model.lastMessageText(), c.message) << c.name;
         EXPECT_EQ(model.lastMessageIsError(), std::string_view(c.name) != "granted at the prompt") << c.name;
-        ASSERT_EQ(rig.recorded.size(), c.recorded ? 1 : 0) << c.name;
-        if (c.recorded && rig.recorded[0].records[0].state == CleanRecord::State::failed) {
-            EXPECT_NE(rig.recorded[0].records[0].failureReason.value_or("").indexOf("not allowed for user"), -1)
+        ASSERT_EQ(rig.recorded().size(), c.recorded ? 1 : 0) << c.name;
+        if (c.recorded && rig.recorded()[0].records[0].state == CleanRecord::State::failed) {
+            EXPECT_NE(rig.recorded()[0].records[0].failureReason.value_or("").indexOf("not allowed for user"), -1)
                 << "flatpak's words stay in the diagnostics";
         }
         EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
@@ -799,15 +802,15 @@ TEST(UninstallerModel, AnAppImageMovesToTheTrashWithItsLeftoversAndComesBack)
     EXPECT_EQ(UninstallerPagePresenter::confirmTitleFor(app), "移入废纸篓");
 
     ASSERT_TRUE(rig.finishUninstall(false));
-    ASSERT_EQ(rig.recorded.size(), 1);
-    const CleanOperation operation = rig.recorded[0];
+    ASSERT_EQ(rig.recorded().size(), 1);
+    const CleanOperation operation = rig.recorded()[0];
     EXPECT_EQ(operation.trashedCount(), 4) << model.lastMessageText().toStdString();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(entry));
     EXPECT_TRUE(QFile::exists(rig.home + "/.config/other/x"));
 
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
-    EXPECT_EQ(history.restore(operation).restoredCount(), 4);
+    EXPECT_EQ(history.restore(operation, std::nullopt, ScratchJournal()).restoredCount(), 4);
     EXPECT_TRUE(QFileInfo(file).isExecutable());
     EXPECT_TRUE(QFile::exists(entry));
     EXPECT_TRUE(QFile::exists(rig.home + "/.config/Notes/settings.json"));
