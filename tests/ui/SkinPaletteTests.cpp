@@ -204,8 +204,25 @@ TEST(SkinEnvironment, ItemsTakeTheSkinOfTheirWindow)
     EXPECT_EQ(itemEnv->appSkin(), AppSkin::precision);
     EXPECT_FALSE(itemEnv->dark());
 
+    // Moving to a window that looks the same, or out of every window (a delegate that its
+    // view releases), changes nothing and signals nothing: no binding of an item on its way
+    // out is evaluated again.
+    QQuickWindow same;
+    SkinEnvironment::forWindow(&same)->setSkin(QStringLiteral("precision"));
+    SkinEnvironment::forWindow(&same)->setSystemDark(SkinEnvironment::forWindow(&other)->systemDark());
+    int changeSignals = 0;
+    for (auto signal :
+         {&SkinEnvironment::skinChanged, &SkinEnvironment::paletteChanged, &SkinEnvironment::reduceMotionChanged})
+        QObject::connect(itemEnv, signal, [&] { ++changeSignals; });
+    item->setParentItem(same.contentItem());
     item->setParentItem(nullptr);
-    EXPECT_EQ(itemEnv->appSkin(), AppSkin::classic);
+    EXPECT_EQ(itemEnv->appSkin(), AppSkin::precision);
+    EXPECT_EQ(changeSignals, 0);
+
+    // It follows the next window it enters.
+    item->setParentItem(window.contentItem());
+    EXPECT_EQ(itemEnv->appSkin(), AppSkin::eva);
+    EXPECT_GE(changeSignals, 2);
 }
 
 TEST(SkinEnvironment, SchemeFollowsSkinAndSystem)
