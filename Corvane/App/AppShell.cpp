@@ -144,11 +144,10 @@ AppShell::~AppShell()
 {
     if (m_mainWindow && m_mainWindow->isVisible())
         keepMainWindowFrame();
-    // Windows first: their bindings read the models.
-    delete m_panelWindow.data();
-    delete m_aboutWindow.data();
-    delete m_settingsWindow.data();
-    delete m_mainWindow.data();
+    // Windows first, the newest first, closed ones included: their bindings read the shell and
+    // its models.
+    for (auto window = m_windows.crbegin(); window != m_windows.crend(); ++window)
+        delete window->data();
 }
 
 bool AppShell::launch()
@@ -270,6 +269,8 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
     }
     m_windowError.clear();
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
     // Out of the taskbar from its first showing while the application is an accessory.
     if (ApplicationAdapter *application = SystemAdapters::application();
         application && application->isAccessory() && TaskbarPresence::hasOwnEntry(window))
