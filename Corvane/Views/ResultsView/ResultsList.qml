@@ -80,7 +80,7 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
-                cacheBuffer: 400
+                cacheBuffer: 0
                 model: column.presenter.rows
                 ScrollBar.vertical: SkinScrollBar {
                     policy: ScrollBar.AsNeeded
