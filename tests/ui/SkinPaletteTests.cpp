@@ -1,6 +1,7 @@
 #include "Platform/Gui/Appearance.h"
 #include "Skin/SkinEnvironment.h"
 #include "Skin/SkinPalette.h"
+#include "support/ExpectedMessages.h"
 
 #include <QGuiApplication>
 #include <QMetaProperty>
@@ -269,8 +270,10 @@ TEST(SkinEnvironment, ItemCannotOverrideItsWindow)
     SkinEnvironment::forWindow(&window)->setSkin(QStringLiteral("steam"));
     QQuickItem item(window.contentItem());
     SkinEnvironment *env = SkinEnvironment::of(&item);
+    ExpectedMessages refused(QRegularExpression(QStringLiteral("Skin.skin is set on a window")));
     env->setSkin(QStringLiteral("eva"));
     EXPECT_EQ(env->appSkin(), AppSkin::steam);
+    EXPECT_EQ(refused.count(), 1);
 }
 
 TEST(Appearance, OutsideValues)
