@@ -140,11 +140,10 @@ AppShell::~AppShell()
 {
     if (m_mainWindow && m_mainWindow->isVisible())
         keepMainWindowFrame();
-    // Windows first: their bindings read the models.
-    delete m_panelWindow.data();
-    delete m_aboutWindow.data();
-    delete m_settingsWindow.data();
-    delete m_mainWindow.data();
+    // Windows first, the newest first, closed ones included: their bindings read the shell and
+    // its models.
+    for (auto window = m_windows.crbegin(); window != m_windows.crend(); ++window)
+        delete window->data();
 }
 
 bool AppShell::launch()
@@ -235,7 +234,6 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
     const QUrl url = folder.resolved(QUrl(file));
     if (!m_engine) {
         m_windowError = QStringLiteral("%1: no QML engine").arg(url.toString());
-        qWarning("Corvane: %s", qPrintable(m_windowError));
         return nullptr;
     }
     // The loader thread compiles while this thread does its own work; the component below then
@@ -249,7 +247,6 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
     if (!component.isReady()) {
         m_windowError = component.isError() ? component.errorString().trimmed()
                                             : QStringLiteral("%1: the component is not ready").arg(url.toString());
-        qWarning("Corvane: %s", qPrintable(m_windowError));
         return nullptr;
     }
     QVariantMap initial = properties;
@@ -260,12 +257,13 @@ QQuickWindow *AppShell::createWindow(const QString &file, const QVariantMap &pro
         m_windowError = component.isError() ? component.errorString().trimmed()
                         : object            ? QStringLiteral("%1: the root object is not a window").arg(url.toString())
                                             : QStringLiteral("%1: the window could not be created").arg(url.toString());
-        qWarning("Corvane: %s", qPrintable(m_windowError));
         delete object;
         return nullptr;
     }
     m_windowError.clear();
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
     // Out of the taskbar from its first showing while the application is an accessory.
     if (ApplicationAdapter *application = SystemAdapters::application();
         application && application->isAccessory() && TaskbarPresence::hasOwnEntry(window))
@@ -319,7 +317,7 @@ void AppShell::showMainWindow()
         m_mainWindow->showMaximized();
     else
         m_mainWindow->show();
-    m_mainWindow->raise();
+    // A window shown anew comes up in front of its own: only one already shown is raised.
     m_mainWindow->requestActivate();
 }
 
@@ -343,13 +341,14 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 
 void AppShell::showSettings()
 {
-    if (!m_settingsWindow || !m_settingsWindow->isVisible()) {
+    if (m_settingsWindow && m_settingsWindow->isVisible()) {
+        m_settingsWindow->raise();
+    } else {
         m_settingsWindow = createWindow(QStringLiteral("SettingsWindow.qml"), {});
         if (!m_settingsWindow)
             return;
+        m_settingsWindow->show();
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
     m_settingsWindow->requestActivate();
 }
 
@@ -364,7 +363,6 @@ void AppShell::showAbout()
     if (ApplicationAdapter *application = SystemAdapters::application())
         application->activateIgnoringOtherApps();
     m_aboutWindow->show();
-    m_aboutWindow->raise();
     m_aboutWindow->requestActivate();
 }
 
@@ -398,7 +396,8 @@ qint64 AppShell::clockMs() const
 void AppShell::showPanel(const QRect &anchor)
 {
     m_panelAnchor = anchor;
-    if (!m_panelWindow || !m_panelWindow->isVisible()) {
+    const bool shown = m_panelWindow && m_panelWindow->isVisible();
+    if (!shown) {
         QScreen *screen =
             anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
@@ -419,8 +418,10 @@ void AppShell::showPanel(const QRect &anchor)
         connect(window, &QObject::destroyed, this, &AppShell::panelWindowChanged);
     }
     placePanel();
-    m_panelWindow->show();
-    m_panelWindow->raise();
+    if (shown)
+        m_panelWindow->raise();
+    else
+        m_panelWindow->show();
     m_panelWindow->requestActivate();
     emit panelWindowChanged();
 }

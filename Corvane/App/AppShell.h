@@ -205,6 +205,8 @@ private:
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
     QPointer<QQuickWindow> m_panelWindow;
+    // Every window made, closed ones still awaiting their deletion included.
+    QList<QPointer<QQuickWindow>> m_windows;
     QRect m_panelAnchor;
     // When the panel last closed (monotonic): a tray click that took the focus from the
     // panel must not open it again at once.

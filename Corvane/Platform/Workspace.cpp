@@ -132,6 +132,19 @@ std::optional<QString> Workspace::desktopEntryIcon(const QString &entryPath)
     return icon;
 }
 
+std::optional<QString> Workspace::bundleIconFile(const QString &bundlePath, const QVariantMap &info)
+{
+    QString name = info.value(QStringLiteral("CFBundleIconFile")).toString();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".icns");
+    const QString path = Paths::join(bundlePath, QStringLiteral("Contents/Resources/") + name);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
 Workspace::Workspace() = default;
 
 Workspace::Workspace(Roots roots) : m_roots(std::move(roots)) { }

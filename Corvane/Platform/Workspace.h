@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -63,6 +64,10 @@ public:
 
     // The Icon key of an application desktop entry: a theme icon name or an absolute path.
     static std::optional<QString> desktopEntryIcon(const QString &entryPath);
+    // The icon file that a bundle's Info.plist names (CFBundleIconFile, ".icns" when the name
+    // has no extension), when it is a file inside Contents/Resources; a name that would leave
+    // that folder gives nothing.
+    static std::optional<QString> bundleIconFile(const QString &bundlePath, const QVariantMap &info);
     // The keys of an application desktop entry's "[Desktop Entry]" group, unescaped; nothing
     // when the entry cannot be read (1 MiB at most), is hidden or is no application.
     static std::optional<QHash<QString, QString>> desktopEntryFields(const QString &entryPath);

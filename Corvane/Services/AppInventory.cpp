@@ -8,6 +8,7 @@
 #include "Platform/Paths.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/PropertyList.h"
+#include "Platform/Workspace.h"
 #include "Services/RunningApplications.h"
 
 #include <QVariant>
@@ -81,7 +82,9 @@ std::optional<InstalledApp> readBundle(const QString &path)
                    .value_or(textValue(*info, "CFBundleName").value_or(nameWithoutExtension(path)));
     app.version = textValue(*info, "CFBundleShortVersionString").value_or(QStringLiteral("—"));
     app.identity = bundle->identity;
-    app.iconPath = path;
+    // Only a bundle with an icon of its own is asked for one; the others show the symbol.
+    if (Workspace::bundleIconFile(path, *info))
+        app.iconPath = path;
     if (const auto feed = textValue(*info, "SUFeedURL")) {
         const QUrl url(*feed, QUrl::StrictMode);
         if (url.isValid() && !url.isEmpty())

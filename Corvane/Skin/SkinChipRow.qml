@@ -26,7 +26,9 @@ FocusScope {
     // Where the arrows have moved the focus since it entered the row; -1 before they did.
     property int moved: -1
 
-    activeFocusOnTab: count > 0
+    // Emptied while it has the focus, it stays a Tab stop until the focus leaves: Qt keeps the
+    // focus item in the chain.
+    activeFocusOnTab: count > 0 || activeFocus
 
     onActiveFocusChanged: if (!activeFocus) moved = -1
 

@@ -67,6 +67,11 @@ SkinEnvironment *SkinEnvironment::of(QObject *object)
 
 void SkinEnvironment::attachToWindow(QQuickWindow *window)
 {
+    // An item on its way out of its window (a delegate that its view releases, the items of a
+    // closing window) keeps that window's look until it enters another, so that no binding of
+    // a half-destroyed item is evaluated again.
+    if (!window && m_source)
+        return;
     follow(forWindow(window));
 }
 
@@ -76,6 +81,7 @@ void SkinEnvironment::follow(SkinEnvironment *env)
         return;
     if (m_source && env == m_source)
         return;
+    const Values before = values();
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     disconnect(Appearance::instance(), nullptr, this, nullptr);
@@ -89,14 +95,23 @@ void SkinEnvironment::follow(SkinEnvironment *env)
         connect(Appearance::instance(), &Appearance::systemDarkChanged, this, &SkinEnvironment::paletteChanged);
         connect(Appearance::instance(), &Appearance::reduceMotionChanged, this, &SkinEnvironment::reduceMotionChanged);
     }
-    emitAllChanged();
+    emitChangesSince(before);
 }
 
-void SkinEnvironment::emitAllChanged()
+SkinEnvironment::Values SkinEnvironment::values() const
 {
-    emit skinChanged();
-    emit paletteChanged();
-    emit reduceMotionChanged();
+    return {appSkin(), palette(), systemDark(), reduceMotion()};
+}
+
+void SkinEnvironment::emitChangesSince(const Values &before)
+{
+    const Values now = values();
+    if (now.skin != before.skin)
+        emit skinChanged();
+    if (now.palette != before.palette || now.systemDark != before.systemDark)
+        emit paletteChanged();
+    if (now.reduceMotion != before.reduceMotion)
+        emit reduceMotionChanged();
 }
 
 AppSkin SkinEnvironment::appSkin() const

@@ -18,7 +18,8 @@
 // Items read it:      color: Skin.palette.accent;  visible: !Skin.style.isClassic
 //
 // An item resolves the values of the window it is shown in, and follows when it moves to
-// another window; an item outside any window sees classic. A plain object (a gradient stop,
+// another window; an item taken out of its window keeps that window's values until it enters
+// another, and one that was never in a window sees classic. A plain object (a gradient stop,
 // a model declared inside an item) sees what its nearest enclosing item sees. The colour scheme of a window
 // follows from its skin (precision light, classic the system's, the others dark); tests and
 // screenshots may pin the system side per window with `systemDark` and `reduceMotion`.
@@ -72,7 +73,16 @@ private:
     bool isWindowEnvironment() const { return m_window != nullptr; }
     void attachToWindow(QQuickWindow *window);
     void follow(SkinEnvironment *source);
-    void emitAllChanged();
+    // What the properties read; a change of source signals only what differs.
+    struct Values
+    {
+        AppSkin skin;
+        SkinPalette *palette;
+        bool systemDark;
+        bool reduceMotion;
+    };
+    Values values() const;
+    void emitChangesSince(const Values &before);
 
     QPointer<QQuickWindow> m_window;    // set when this environment belongs to a window
     QPointer<QQuickItem> m_item;        // set when it belongs to an item

@@ -5,6 +5,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -109,6 +110,13 @@ Kind kindForMimeType(const QMimeType &type)
     return Kind::other;
 }
 
+bool startsAnImage(const QByteArray &head)
+{
+    QBuffer buffer;
+    buffer.setData(head);
+    return buffer.open(QIODevice::ReadOnly) && !QImageReader::imageFormat(&buffer).isEmpty();
+}
+
 std::optional<Head> readHead(const QString &path, qsizetype limit)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -194,6 +202,8 @@ void QuickLookFile::reload()
                 mimes.mimeTypeForFileNameAndData(Paths::lastComponent(m_path), head ? head->data : QByteArray());
             m_mimeName = type.name();
             m_kind = head ? QuickLook::kindForMimeType(type) : Kind::other;
+            if (m_kind == Kind::image && !QuickLook::startsAnImage(head->data))
+                m_kind = Kind::other;
             if (m_kind == Kind::text) {
                 m_excerpt = QuickLook::excerptText(head->data);
                 m_truncated = head->truncated;

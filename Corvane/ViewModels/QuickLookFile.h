@@ -25,6 +25,9 @@ QString kindSymbol(Kind kind);
 // The kind a regular file of this type gets: PDF, images the image readers can decode,
 // audio and video, then anything that is text (scripts included: they are shown, not run).
 Kind kindForMimeType(const QMimeType &type);
+// Whether a file's first bytes begin an image that a reader knows by its content: a file
+// whose name promises a picture its bytes do not hold is shown by its facts.
+bool startsAnImage(const QByteArray &head);
 
 // The first bytes of a regular file, read without blocking (a FIFO or device is not read).
 struct Head

@@ -9,6 +9,9 @@
 #include "Services/RunningApplications.h"
 #include "ViewModels/PrivilegedOperations.h"
 
+#include <QFileInfo>
+#include <QIcon>
+
 #include <cerrno>
 
 namespace {
@@ -238,10 +241,26 @@ void UninstallerModel::scan()
             else
                 inventory.flatpakError = flatpaks.error();
             std::stable_sort(inventory.apps.begin(), inventory.apps.end(), AppInventory::nameLess);
+            // Only an application whose icon can be drawn asks the icon provider for one; the
+            // others show the symbol.
+            for (InstalledApp &app : inventory.apps) {
+                if (!app.iconPath.endsWith(QLatin1String(".desktop")))
+                    continue;
+                const auto icon = Workspace::desktopEntryIcon(app.iconPath);
+                if (icon && !icon->startsWith(QLatin1Char('/')))
+                    inventory.themeIcons.insert(app.id, *icon);
+                else if (!icon || !QFileInfo(*icon).isFile())
+                    app.iconPath.clear();
+            }
             return inventory;
         },
         [this](const Inventory &inventory) {
             m_apps = inventory.apps;
+            for (InstalledApp &app : m_apps) {
+                const QString themeIcon = inventory.themeIcons.value(app.id);
+                if (!themeIcon.isEmpty() && !QIcon::hasThemeIcon(themeIcon))
+                    app.iconPath.clear();
+            }
             m_flatpakError = inventory.flatpakError;
             m_hasScanned = true;
             publishApps();

@@ -236,6 +236,9 @@ private:
     {
         QList<InstalledApp> apps;
         std::optional<PlatformError> flatpakError;
+        // The icon theme names that desktop entries give, by application id: the theme is
+        // looked up on the main thread.
+        QHash<QString, QString> themeIcons;
     };
     struct BodyResult
     {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,40 @@ TEST_F(AppInventoryTest, ListsOnlyUsableBundlesWithinTheDepthLimit)
     ASSERT_TRUE(stagesMakeLink("real.plist", system + "/Linked.app/Contents/Info.plist"));
 
     EXPECT_EQ(idsOf(load()), (QStringList{"org.extra", "org.four", "org.helper", "com.applex", "org.outer"}));
+}
+
+// A bundle is asked for its icon only when the file its Info.plist names is there, so that no
+// card asks the icon provider for an image that cannot come.
+TEST_F(AppInventoryTest, OnlyBundlesWithTheirIconFileHaveAnIconPath)
+{
+    const struct
+    {
+        const char *name;
+        const char *iconKey;  // nullptr: no CFBundleIconFile
+        const char *resource; // written in Contents/Resources; nullptr: none
+        bool hasIcon;
+    } cases[] = {
+        {"Icns", "AppIcon", "AppIcon.icns", true},    {"Png", "AppIcon.png", "AppIcon.png", true},
+        {"Missing", "AppIcon", nullptr, false},       {"OtherName", "AppIcon", "Other.icns", false},
+        {"Escapes", "../Info.plist", nullptr, false}, {"NoKey", nullptr, "AppIcon.icns", false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray id = QByteArray("org.") + c.name;
+        const Keys keys = c.iconKey ? Keys{{"CFBundleIdentifier", id}, {"CFBundleIconFile", c.iconKey}}
+                                    : Keys{{"CFBundleIdentifier", id}};
+        const QString path = bundle(system + "/" + c.name + ".app", xmlPlist(keys));
+        if (c.resource) {
+            ASSERT_TRUE(writeBytes(path + "/Contents/Resources/" + c.resource, "icon"));
+        }
+    }
+    const QList<InstalledApp> apps = load();
+    ASSERT_EQ(apps.size(), qsizetype(std::size(cases)));
+    for (const InstalledApp &app : apps) {
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const auto &c) { return app.bundleID == QByteArray("org.") + c.name; });
+        ASSERT_NE(c, std::end(cases));
+        EXPECT_EQ(app.iconPath, c->hasIcon ? app.path : QString()) << c->name;
+    }
 }
 
 TEST_F(AppInventoryTest, SameNameInBothFoldersTwiceSameFolderOnce)

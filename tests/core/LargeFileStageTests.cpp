@@ -212,6 +212,10 @@ TEST_F(LargeFileStageTest, LeavesOutFilesWhosePathCannotBeWrittenAsText)
     const ScanOutcome outcome = scanLargeFiles(settings(fileBytes), {});
 
     EXPECT_EQ(stagesItemPaths(outcome), stagesSorted({good}));
+    // Removed by their bytes: the temporary folder's own removal goes by decoded names.
+    ::unlink((folder + "/inside.bin").constData());
+    ::rmdir(folder.constData());
+    ::unlink((QFile::encodeName(downloads) + "/\xfe.bin").constData());
 }
 
 TEST_F(LargeFileStageTest, RootsThatAreNotFoldersContributeNothing)

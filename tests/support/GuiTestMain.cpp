@@ -1,3 +1,5 @@
+#include "support/TestRuntimeFolder.h"
+
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -8,6 +10,7 @@ Q_IMPORT_QML_PLUGIN(CorvaneTestKitPlugin)
 
 int main(int argc, char **argv)
 {
+    const TestRuntimeFolder runtime;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // The product links Qt Widgets and treats qApp as a QApplication.
     QApplication app(argc, argv);

@@ -1,7 +1,14 @@
 #include "Platform/SystemAdapters.h"
+#include "support/TestRuntimeFolder.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -63,6 +70,42 @@ private:
     bool m_answers = true;
 };
 
+// A test function fails on every warning or critical message printed on the main thread while
+// it runs, its cleanup and the deletion of its temporary objects included (QML errors, binding
+// loops, Qt's own warnings), unless it expects the warning with ignoreWarning(). Qt Test offers
+// failOnWarning() for this but clears it after each test row; so a handler in front of Qt
+// Test's own arms it again for each message, just before Qt Test sees it, and ignoreWarning()
+// still comes first.
+namespace StrictMessages {
+
+QtMessageHandler testLogHandler = nullptr;
+
+void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Qt Test's state belongs to the main thread.
+    const bool mainThread = QThread::currentThread() == qApp->thread();
+    if (type == QtWarningMsg && mainThread) {
+        static const QRegularExpression anyMessage(QStringLiteral(".*"));
+        QTest::failOnWarning(anyMessage);
+    }
+    testLogHandler(type, context, message);
+    // Qt 6.4's failOnWarning() lets criticals pass, and ignoreWarning() cannot expect one.
+    if (type == QtCriticalMsg && mainThread)
+        QTest::qFail("Received a critical message", context.file, context.line);
+}
+
+// Puts the handler in front of Qt Test's, which the first test case installs when it starts
+// logging; called as each test function starts.
+void install()
+{
+    const QtMessageHandler current = qInstallMessageHandler(handle);
+    // Qt 6 hands back its default handler when none was installed, never null.
+    if (current != handle)
+        testLogHandler = current;
+}
+
+} // namespace StrictMessages
+
 class QmlTestSetup : public QObject
 {
     Q_OBJECT
@@ -74,9 +117,39 @@ public slots:
         SystemAdapters::setClipboard(&desktop);
         qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestDesktop", &desktop);
     }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // The test file's window is shown before its test cases start: each case's result
+        // object then tells when a test function starts.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *view = qobject_cast<QQuickView *>(watched);
+        if (event->type() == QEvent::Show && view && view->rootObject()) {
+            qApp->removeEventFilter(this);
+            const QList<QObject *> objects = view->rootObject()->findChildren<QObject *>();
+            for (QObject *object : objects) {
+                if (object->inherits("QuickTestResult"))
+                    connect(object, SIGNAL(functionNameChanged()), this, SLOT(testFunctionStarts()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private slots:
+    void testFunctionStarts() { StrictMessages::install(); }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(corvane_qml, QmlTestSetup)
+int main(int argc, char **argv)
+{
+    const TestRuntimeFolder runtime;
+    QTEST_SET_MAIN_SOURCE_PATH
+    QmlTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "corvane_qml", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "QmlTestMain.moc"

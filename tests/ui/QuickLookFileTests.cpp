@@ -128,6 +128,8 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
     picture.fill(Qt::red);
     const QString image = dir.filePath("photo.png");
     ASSERT_TRUE(picture.save(image));
+    // Named as a picture, holding none.
+    const QString notAnImage = write(dir.filePath("render.png"), QByteArray(4096, '\x5a'));
     const QString pdf = write(dir.filePath("paper.pdf"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     const QString blob = write(dir.filePath("blob.bin"), QByteArray("\x7f"
                                                                     "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
@@ -154,6 +156,9 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
     EXPECT_EQ(file.kind(), QStringLiteral("image"));
     EXPECT_TRUE(file.textExcerpt().isEmpty());
 
+    file.setPath(notAnImage);
+    EXPECT_EQ(file.kind(), QStringLiteral("other"));
+
     file.setPath(pdf);
     EXPECT_EQ(file.kind(), QStringLiteral("pdf"));
 
@@ -170,7 +175,7 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
     EXPECT_FALSE(file.exists());
     EXPECT_EQ(file.name(), QStringLiteral("old.mov"));
     EXPECT_EQ(file.factsText(), file.kindTitle());
-    EXPECT_EQ(changed.count(), 7);
+    EXPECT_EQ(changed.count(), 8);
 
     // Reloading sees a file that changed since.
     write(dir.filePath("gone/old.mov"), "now text");

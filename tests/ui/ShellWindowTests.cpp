@@ -12,6 +12,7 @@
 #include "ViewModels/CLIPackageModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 #include "ViewModels/MonitorModel.h"
+#include "support/ExpectedMessages.h"
 #include "support/EventDrain.h"
 #include "support/MonitorFixtures.h"
 #include "support/ShellFixtures.h"
@@ -48,6 +49,8 @@ constexpr int waitLimit = 30'000; // ms; a ceiling for a hung test, never a meas
 class ShellWindowTest : public ::testing::Test
 {
 protected:
+    // The offscreen platform has no window stack: bringing a shown window forward says so.
+    ExpectedMessages noWindowStack{QRegularExpression(QStringLiteral("^This plugin does not support raise\\(\\)$"))};
     ShellFixtureHome fixture;
     UserDefaults defaults;
     QQmlEngine engine;
@@ -884,6 +887,9 @@ namespace {
 class ShellTrayTest : public ShellWindowTest
 {
 protected:
+    // Qt's tray icon, shown on the offscreen platform, looks for the X11 tray's signal.
+    ExpectedMessages noX11Tray{
+        QRegularExpression(QStringLiteral("No such signal QPlatformNativeInterface::systemTrayWindowChanged"))};
     DesktopApplicationAdapter application;
 
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "Platform/Gui/Appearance.h"
 #include "Skin/SkinEnvironment.h"
 #include "Skin/SkinPalette.h"
+#include "support/ExpectedMessages.h"
 
 #include <QGuiApplication>
 #include <QMetaProperty>
@@ -204,8 +205,25 @@ TEST(SkinEnvironment, ItemsTakeTheSkinOfTheirWindow)
     EXPECT_EQ(itemEnv->appSkin(), AppSkin::precision);
     EXPECT_FALSE(itemEnv->dark());
 
+    // Moving to a window that looks the same, or out of every window (a delegate that its
+    // view releases), changes nothing and signals nothing: no binding of an item on its way
+    // out is evaluated again.
+    QQuickWindow same;
+    SkinEnvironment::forWindow(&same)->setSkin(QStringLiteral("precision"));
+    SkinEnvironment::forWindow(&same)->setSystemDark(SkinEnvironment::forWindow(&other)->systemDark());
+    int changeSignals = 0;
+    for (auto signal :
+         {&SkinEnvironment::skinChanged, &SkinEnvironment::paletteChanged, &SkinEnvironment::reduceMotionChanged})
+        QObject::connect(itemEnv, signal, [&] { ++changeSignals; });
+    item->setParentItem(same.contentItem());
     item->setParentItem(nullptr);
-    EXPECT_EQ(itemEnv->appSkin(), AppSkin::classic);
+    EXPECT_EQ(itemEnv->appSkin(), AppSkin::precision);
+    EXPECT_EQ(changeSignals, 0);
+
+    // It follows the next window it enters.
+    item->setParentItem(window.contentItem());
+    EXPECT_EQ(itemEnv->appSkin(), AppSkin::eva);
+    EXPECT_GE(changeSignals, 2);
 }
 
 TEST(SkinEnvironment, SchemeFollowsSkinAndSystem)
@@ -252,8 +270,10 @@ TEST(SkinEnvironment, ItemCannotOverrideItsWindow)
     SkinEnvironment::forWindow(&window)->setSkin(QStringLiteral("steam"));
     QQuickItem item(window.contentItem());
     SkinEnvironment *env = SkinEnvironment::of(&item);
+    ExpectedMessages refused(QRegularExpression(QStringLiteral("Skin.skin is set on a window")));
     env->setSkin(QStringLiteral("eva"));
     EXPECT_EQ(env->appSkin(), AppSkin::steam);
+    EXPECT_EQ(refused.count(), 1);
 }
 
 TEST(Appearance, OutsideValues)

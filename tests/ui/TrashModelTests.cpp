@@ -618,6 +618,8 @@ TEST_F(TrashModelTest, APrivilegedRunSendsTheNamesAsListedBytes)
     }
     EXPECT_TRUE(scripted.sent[0].name == latin1 || scripted.sent[1].name == latin1);
     EXPECT_EQ(scripted.sent[2], (TrashModel::TrashEntry{made.url, QByteArray("made")}));
+    // Removed by its bytes: the temporary folder's own removal goes by decoded names.
+    ::unlink((QFile::encodeName(files) + '/' + latin1).constData());
 }
 
 // What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.

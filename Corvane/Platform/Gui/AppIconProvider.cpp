@@ -56,14 +56,8 @@ QImage bundleIcon(const QString &bundle, int side)
     const auto info = PropertyList::loadDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
     if (!info)
         return {};
-    QString name = info->value(QStringLiteral("CFBundleIconFile")).toString();
-    // The name comes from the bundle: only a plain file name inside Resources is accepted.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
-        || name.startsWith(QLatin1Char('.')))
-        return {};
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".icns");
-    return readImage(bundle + QStringLiteral("/Contents/Resources/") + name, side);
+    const auto file = Workspace::bundleIconFile(bundle, *info);
+    return file ? readImage(*file, side) : QImage();
 }
 
 QImage desktopEntryIcon(const QString &entry, int side)

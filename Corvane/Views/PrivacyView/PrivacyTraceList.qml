@@ -21,7 +21,9 @@ Item {
 
     objectName: "privacyView.traceList"
     implicitHeight: cards.implicitHeight
-    activeFocusOnTab: count > 0
+    // Emptied while it has the focus (its model goes while the page hides it), it stays a Tab
+    // stop until the focus leaves: Qt keeps the focus item in the chain.
+    activeFocusOnTab: count > 0 || activeFocus
     Accessible.role: Accessible.List
     Accessible.name: Texts.t("隐私")
 

@@ -80,7 +80,9 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
-                cacheBuffer: 400
+                // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built
+                // after a rescan by its old place, which is gone ("DelegateModel::cancel").
+                cacheBuffer: 0
                 model: column.presenter.rows
                 ScrollBar.vertical: SkinScrollBar {
                     policy: ScrollBar.AsNeeded
