@@ -24,7 +24,7 @@ QList<RecordRole<UninstallerAppRow>> appRoles()
     return {
         {R::IdRole, "appId", [](const R &r) { return r.app.id; }},
         {R::NameRole, "name", [](const R &r) { return r.app.name; }},
-        {R::VersionRole, "version", [](const R &r) { return r.app.version; }},
+        {R::VersionRole, "version", [](const R &r) { return uninstallerVersionText(r.app); }},
         {R::BundleIdRole, "bundleId", [](const R &r) { return r.app.bundleID; }},
         {R::PathRole, "path", [](const R &r) { return r.app.path; }},
         {R::SizeTextRole, "sizeText", [](const R &r) { return sizeText(r.app.bytes); }},
@@ -53,6 +53,14 @@ QList<RecordRole<UninstallerLeftoverRow>> leftoverRoles()
 }
 
 } // namespace
+
+QString uninstallerVersionText(const InstalledApp &app)
+{
+    // Two branches of one Flatpak are two rows: the branch tells them apart.
+    if (app.kind == InstalledApp::Kind::flatpak && !app.branch.isEmpty())
+        return app.version + QStringLiteral(" · ") + app.branch;
+    return app.version;
+}
 
 QString uninstallerKindBadge(const InstalledApp &app)
 {
@@ -93,7 +101,8 @@ UninstallerModel::findLeftovers(const QString &home, const InstalledApp &app, co
     case InstalledApp::Kind::bundle:
         return AppLeftovers::find(home, app.bundleID);
     case InstalledApp::Kind::flatpak: {
-        // The same id in the other installation keeps using the sandbox home.
+        // Another ref of the id (another branch, or the other installation) keeps using the
+        // sandbox home.
         const bool otherCopy = std::any_of(installed.cbegin(), installed.cend(), [&](const InstalledApp &other) {
             return other.kind == InstalledApp::Kind::flatpak && other.bundleID == app.bundleID && other.id != app.id;
         });
@@ -352,15 +361,18 @@ bool UninstallerModel::uninstall(bool authorized, Recorder record, std::shared_p
         Background::runInBackground(
             this,
             [app, isFlatpak, chosen, moveLeftovers, flatpak = *m_environment.flatpak, move = m_environment.plainMove,
-             journal] {
+             journal, home = m_environment.home] {
                 BodyResult result;
                 if (isFlatpak) {
-                    const auto removed = AppUninstall::removeFlatpak(app, flatpak, journal.get(), [&] {
-                        // The process table said no already; flatpak's own list of instances has the
-                        // last word, and without it nothing is removed.
-                        const auto running = Flatpak::runningApps(flatpak);
-                        return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
-                    });
+                    const auto removed = AppUninstall::removeFlatpak(
+                        app, flatpak, journal.get(),
+                        [&] {
+                            // The process table said no already; flatpak's own list of instances has the
+                            // last word, and without it nothing is removed.
+                            const auto running = Flatpak::runningApps(flatpak);
+                            return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
+                        },
+                        home);
                     if (!removed) {
                         result.refusedRunning = removed.error().code == EBUSY;
                         result.appError = removed.error();
@@ -442,6 +454,10 @@ void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized,
         setMessage(result.appError ? result.appError->localizedDescription : AppUninstall::runningMessage(), true);
         if (journal)
             journal->discard(); // nothing happened
+    } else if (result.appError && AppUninstall::isUnsettled(*result.appError)) {
+        // Not known whether the app is gone: the journal stays for the recovery at the next
+        // start, and nothing is recorded now.
+        setMessage(result.appError->localizedDescription, true);
     } else if (result.appError) {
         const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
         if (!failure.cancelled)
