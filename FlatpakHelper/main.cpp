@@ -3,6 +3,7 @@
 //
 //   corvane-flatpak list                        installed apps of the user and system installations
 //   corvane-flatpak running                     the running instances' app ids
+//   corvane-flatpak updates                     the installed app refs with an update in their remote
 //   corvane-flatpak uninstall user|system REF   removes REF ("app/ID/ARCH/BRANCH") in one transaction,
 //                                               interaction left on so that polkit asks the agent
 //
@@ -11,6 +12,7 @@
 //   list       {"apps":[{"installation":I,"id":S,"arch":S,"branch":S,"name":S,"version":S,
 //                        "bytes":N,"deploy":S}],"unreadable":[{"installation":I,"message":S}]}
 //   running    {"running":[S]}
+//   updates    {"updates":[{"installation":I,"id":S,"arch":S,"branch":S}],"unreadable":[…]}
 //   uninstall  {"removed":true}
 //   failure    {"error":{"domain":S,"code":N,"message":S,"operation":{"domain":S,"code":N,"message":S}}}
 //              "operation" is the error flatpak reported for the ref itself (the run then ends
@@ -116,6 +118,38 @@ int list()
     return answer({{QStringLiteral("apps"), apps}, {QStringLiteral("unreadable"), unreadable}}, 0);
 }
 
+// Asks the remotes (network): what flatpak_installation_list_installed_refs_for_update finds.
+int updates()
+{
+    QJsonArray refs;
+    QJsonArray unreadable;
+    for (const char *name : {"user", "system"}) {
+        GError *error = nullptr;
+        FlatpakInstallation *found = installation(name, &error);
+        GPtrArray *waiting =
+            found ? flatpak_installation_list_installed_refs_for_update(found, nullptr, &error) : nullptr;
+        if (!waiting) {
+            unreadable.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
+                                          {QStringLiteral("message"), error ? text(error->message) : QString()}});
+            g_clear_error(&error);
+            g_clear_object(&found);
+            continue;
+        }
+        for (guint i = 0; i < waiting->len; ++i) {
+            auto *ref = FLATPAK_REF(g_ptr_array_index(waiting, i));
+            if (flatpak_ref_get_kind(ref) != FLATPAK_REF_KIND_APP)
+                continue;
+            refs.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
+                                    {QStringLiteral("id"), text(flatpak_ref_get_name(ref))},
+                                    {QStringLiteral("arch"), text(flatpak_ref_get_arch(ref))},
+                                    {QStringLiteral("branch"), text(flatpak_ref_get_branch(ref))}});
+        }
+        g_ptr_array_unref(waiting);
+        g_object_unref(found);
+    }
+    return answer({{QStringLiteral("updates"), refs}, {QStringLiteral("unreadable"), unreadable}}, 0);
+}
+
 int running()
 {
     QJsonArray ids;
@@ -170,6 +204,8 @@ int main(int argc, char **argv)
         return list();
     if (argc == 2 && std::strcmp(argv[1], "running") == 0)
         return running();
+    if (argc == 2 && std::strcmp(argv[1], "updates") == 0)
+        return updates();
     if (argc == 4 && std::strcmp(argv[1], "uninstall") == 0
         && (std::strcmp(argv[2], "user") == 0 || std::strcmp(argv[2], "system") == 0))
         return uninstall(argv[2], argv[3]);

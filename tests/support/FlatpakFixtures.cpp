@@ -14,12 +14,18 @@ const char *const notAllowed =
 const char *const notInstalled =
     R"j({"error":{"code":1,"domain":"flatpak-error-quark","message":"org.example.Hello/x86_64/beta not installed"}})j";
 
+const char *const updatesStable =
+    R"j({"unreadable":[],"updates":[{"arch":"x86_64","branch":"stable","id":"org.example.Hello","installation":"user"},{"arch":"x86_64","branch":"stable","id":"org.example.Hello","installation":"system"}]})j";
+const char *const remoteLsSystem = "app/org.example.Hello/x86_64/stable\t2.6.0\n";
+const char *const remoteLsUser = "app/org.example.Hello/x86_64/stable\n";
+
 } // namespace FlatpakAnswers
 
 FakeFlatpakHelper::FakeFlatpakHelper(const std::string &list, const std::string &running, const std::string &uninstall)
 {
     writeWholeFile(folder.file("list.json"), list + "\n");
     setListSnippet("cat '" + folder.file("list.json") + "'");
+    setUpdates(R"j({"unreadable":[],"updates":[]})j");
     writeWholeFile(folder.file("running.json"), running + "\n");
     setUninstall(uninstall);
     const std::string log = folder.file("helper.log");
@@ -27,7 +33,8 @@ FakeFlatpakHelper::FakeFlatpakHelper(const std::string &list, const std::string 
         folder.script("corvane-flatpak",
                       "printf '%s|' \"$@\" >> '" + log + "'\necho >> '" + log + "'\ncase \"$1\" in\n  list) . '"
                           + folder.file("list.sh") + "' ;;\n  running) cat '" + folder.file("running.json")
-                          + "' ;;\n  uninstall) . '" + folder.file("uninstall.sh") + "' ;;\n  *) exit 2 ;;\nesac\n");
+                          + "' ;;\n  updates) cat '" + folder.file("updates.json") + "' ;;\n  uninstall) . '"
+                          + folder.file("uninstall.sh") + "' ;;\n  *) exit 2 ;;\nesac\n");
     environment.listTimeoutSeconds = 20;
     environment.uninstallTimeoutSeconds = 20;
 }
@@ -35,6 +42,11 @@ FakeFlatpakHelper::FakeFlatpakHelper(const std::string &list, const std::string 
 void FakeFlatpakHelper::setList(const std::string &answer) const
 {
     writeWholeFile(folder.file("list.json"), answer + "\n");
+}
+
+void FakeFlatpakHelper::setUpdates(const std::string &answer) const
+{
+    writeWholeFile(folder.file("updates.json"), answer + "\n");
 }
 
 void FakeFlatpakHelper::setListSnippet(const std::string &snippet) const

@@ -25,10 +25,19 @@ extern const char *const notAllowed;
 // The same again once the ref is gone, exit 1; and for the user installation, which has no beta.
 extern const char *const notInstalled;
 
+// `corvane-flatpak updates` as tester once the repository's stable branch has a new commit
+// (AppStream version 2.6.0); and what flatpak 1.16.6 printed then for
+// `flatpak remote-ls --system|--user --updates --app --columns=ref,version` (the system
+// installation after `flatpak update --appstream --system`, the user's without AppStream data).
+extern const char *const updatesStable;
+extern const char *const remoteLsSystem;
+extern const char *const remoteLsUser;
+
 } // namespace FlatpakAnswers
 
 // A fake corvane-flatpak in a scratch folder: it notes its arguments in helper.log and answers
-// `list`, `running` and `uninstall` from list.sh (list.json), running.json and uninstall.sh (a shell
+// `list`, `running`, `updates` and `uninstall` from list.sh (list.json), running.json,
+// updates.json and uninstall.sh (a shell
 // snippet that prints the answer and exits).
 struct FakeFlatpakHelper
 {
@@ -40,6 +49,8 @@ struct FakeFlatpakHelper
                                const std::string &uninstall = "echo '" + std::string(FlatpakAnswers::removed) + "'");
 
     void setList(const std::string &answer) const;
+    // The answer to `updates` (by default none waiting).
+    void setUpdates(const std::string &answer) const;
     // The shell snippet that answers `list` (by default: list.json).
     void setListSnippet(const std::string &snippet) const;
     // The shell snippet that ends an uninstall.
