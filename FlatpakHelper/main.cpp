@@ -156,7 +156,8 @@ int running()
     GPtrArray *instances = flatpak_instance_get_all();
     for (guint i = 0; instances && i < instances->len; ++i) {
         auto *instance = FLATPAK_INSTANCE(g_ptr_array_index(instances, i));
-        if (flatpak_instance_is_running(instance) && flatpak_instance_get_app(instance))
+        // As `flatpak ps` lists them: an instance whose monitor is gone may still run its app.
+        if (flatpak_instance_get_app(instance))
             ids.append(text(flatpak_instance_get_app(instance)));
     }
     if (instances)
