@@ -80,7 +80,7 @@ QString UninstallerDetailPresenter::identityLine() const
 {
     if (!m_page || !m_page->detailApp())
         return {};
-    return m_page->detailApp()->bundleID + QStringLiteral(" · ") + m_page->detailApp()->version;
+    return m_page->detailApp()->bundleID + QStringLiteral(" · ") + uninstallerVersionText(*m_page->detailApp());
 }
 
 bool UninstallerDetailPresenter::isRunning() const

@@ -246,7 +246,7 @@ QString UninstallerPagePresenter::appName() const
 
 QString UninstallerPagePresenter::appVersion() const
 {
-    return hasSelection() ? m_model->selected()->version : QString();
+    return hasSelection() ? uninstallerVersionText(*m_model->selected()) : QString();
 }
 
 QString UninstallerPagePresenter::appPath() const
