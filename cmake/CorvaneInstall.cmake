@@ -4,7 +4,7 @@
 set(CORVANE_APP_ID "com.quellmarch.corva")
 
 # Installed programs find their libraries through the system's linker paths only.
-set_target_properties(Corvane Indrova Sablewick PROPERTIES INSTALL_RPATH "")
+set_target_properties(Corvane Indrova Sablewick corvane-flatpak PROPERTIES INSTALL_RPATH "")
 if(TARGET corvane-preview-render)
   set_target_properties(corvane-preview-render PROPERTIES INSTALL_RPATH "")
 endif()
@@ -104,7 +104,7 @@ install(FILES Resources/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvane)
 # Manual pages, compressed as Debian keeps them.
 set(man_outputs)
-foreach(page Corvane.1 corvane-preview-render.1 Indrova.8 Sablewick.8)
+foreach(page Corvane.1 corvane-flatpak.1 corvane-preview-render.1 Indrova.8 Sablewick.8)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/Resources/man/${page})
   set(output ${CMAKE_BINARY_DIR}/man/${page}.gz)

@@ -3,18 +3,23 @@
 #include "Foundation/Localization.h"
 #include "Platform/Paths.h"
 
-#include <QStandardPaths>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
 
-#include <unistd.h>
-
 namespace Flatpak {
 
 namespace {
+
+constexpr const char *helperName = "corvane-flatpak";
 
 bool isElementCharacter(QChar c, bool lastElement)
 {
@@ -36,21 +41,10 @@ QString plainLine(QStringView text)
 
 QString commandLabel(const std::vector<std::string> &arguments)
 {
-    QString text = QStringLiteral("flatpak");
+    QString text = QLatin1String(helperName);
     for (const std::string &argument : arguments)
         text += QLatin1Char(' ') + QString::fromStdString(argument);
     return text;
-}
-
-// flatpak's last "error: …" line, else its last non-empty line of standard error.
-QString toolMessage(const std::string &stderrText)
-{
-    const QStringList lines = QString::fromStdString(stderrText).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (lines[i].trimmed().startsWith(QLatin1String("error:"), Qt::CaseInsensitive))
-            return plainLine(lines[i]);
-    }
-    return lines.isEmpty() ? QString() : plainLine(lines.last());
 }
 
 PlatformError toolError(int code, const QString &message, const QString &diagnostics)
@@ -59,6 +53,36 @@ PlatformError toolError(int code, const QString &message, const QString &diagnos
     if (!message.isEmpty())
         error.localizedDescription = message;
     return error.withDebugDescription(diagnostics);
+}
+
+QString installationRoot(const QString &home, Installation installation)
+{
+    return installation == Installation::system ? QStringLiteral("/var/lib/flatpak")
+                                                : Paths::join(home, QStringLiteral(".local/share/flatpak"));
+}
+
+std::optional<QJsonObject> jsonObject(const QByteArray &answer)
+{
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+PlatformError unreadableAnswer(const QByteArray &answer)
+{
+    return toolError(EIO, QString(),
+                     QLatin1String(helperName) + QStringLiteral(": not an answer: ")
+                         + QString::fromUtf8(answer.left(512)));
+}
+
+// libflatpak's error as the helper framed it: "domain code: message".
+QString errorWords(const QJsonObject &error)
+{
+    return error.value(QStringLiteral("domain")).toString() + QLatin1Char(' ')
+           + QString::number(error.value(QStringLiteral("code")).toInt()) + QStringLiteral(": ")
+           + error.value(QStringLiteral("message")).toString();
 }
 
 } // namespace
@@ -97,114 +121,111 @@ bool isValidAppID(QStringView id)
     return true;
 }
 
-std::optional<qint64> parseSize(QStringView text)
+bool isValidRefPart(QStringView part)
 {
-    const QStringView trimmed = text.trimmed();
-    qsizetype gap = -1;
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const QChar c = trimmed[i];
-        if (c == QLatin1Char(' ') || c == QChar(0x00a0) || c == QLatin1Char('?')) {
-            gap = i;
-            break;
-        }
-    }
-    if (gap <= 0)
-        return std::nullopt;
-    QString number = trimmed.left(gap).toString();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QStringView unit = trimmed.mid(gap + 1);
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !(value >= 0) || !std::isfinite(value))
-        return std::nullopt;
-    static const struct
-    {
-        const char *unit;
-        double factor;
-    } units[] = {{"bytes", 1}, {"byte", 1}, {"B", 1},     {"kB", 1e3},  {"KB", 1e3},
-                 {"MB", 1e6},  {"GB", 1e9}, {"TB", 1e12}, {"PB", 1e15}, {"EB", 1e18}};
-    for (const auto &known : units) {
-        if (unit == QLatin1String(known.unit)) {
-            const double bytes = value * known.factor;
-            // 2^63 is the first double past the range.
-            if (bytes >= 9223372036854775808.0)
-                return std::numeric_limits<qint64>::max();
-            return qint64(std::llround(bytes));
-        }
-    }
-    return std::nullopt;
+    if (part.isEmpty() || part.size() > 255 || part.front() == QLatin1Char('-') || part.front() == QLatin1Char('.'))
+        return false;
+    return std::all_of(part.begin(), part.end(),
+                       [](QChar c) { return isElementCharacter(c, true) || c == QLatin1Char('.'); });
 }
 
-QList<App> parseAppList(const QByteArray &output)
+QString refText(const App &app)
 {
+    return QStringLiteral("app/") + app.id + QLatin1Char('/') + app.arch + QLatin1Char('/') + app.branch;
+}
+
+Expected<QList<App>, PlatformError> parseList(const QByteArray &answer)
+{
+    const auto object = jsonObject(answer);
+    if (!object || !object->value(QStringLiteral("apps")).isArray())
+        return Unexpected{unreadableAnswer(answer)};
     QList<App> apps;
-    for (const QByteArray &rawLine : output.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine);
-        const QStringList columns = line.split(QLatin1Char('\t'));
-        if (columns.size() < 5)
-            continue;
-        const QString id = columns[0].trimmed();
-        const auto installation = installationFromName(columns[3].trimmed());
-        if (!isValidAppID(id) || !installation)
-            continue;
+    for (const QJsonValue &value : object->value(QStringLiteral("apps")).toArray()) {
+        const QJsonObject ref = value.toObject();
+        const auto installation = installationFromName(ref.value(QStringLiteral("installation")).toString());
         App app;
-        app.id = id;
-        app.name = plainLine(columns[1]);
-        if (app.name.isEmpty())
-            app.name = id;
-        app.version = plainLine(columns[2]);
+        app.id = ref.value(QStringLiteral("id")).toString();
+        app.arch = ref.value(QStringLiteral("arch")).toString();
+        app.branch = ref.value(QStringLiteral("branch")).toString();
+        if (!installation || !isValidAppID(app.id) || !isValidRefPart(app.arch) || !isValidRefPart(app.branch))
+            continue;
         app.installation = *installation;
-        app.bytes = parseSize(columns[4]).value_or(0);
+        app.name = plainLine(ref.value(QStringLiteral("name")).toString());
+        if (app.name.isEmpty())
+            app.name = app.id;
+        app.version = plainLine(ref.value(QStringLiteral("version")).toString());
+        const double bytes = ref.value(QStringLiteral("bytes")).toDouble();
+        // 2^63 is the first double past the range.
+        app.bytes = !(bytes > 0) || !std::isfinite(bytes) ? 0
+                    : bytes >= 9223372036854775808.0      ? std::numeric_limits<qint64>::max()
+                                                          : qint64(bytes);
         apps.append(app);
+    }
+    const QJsonArray unreadable = object->value(QStringLiteral("unreadable")).toArray();
+    if (apps.isEmpty() && !unreadable.isEmpty()) {
+        QStringList words;
+        for (const QJsonValue &value : unreadable)
+            words << value.toObject().value(QStringLiteral("installation")).toString() + QStringLiteral(": ")
+                         + value.toObject().value(QStringLiteral("message")).toString();
+        return Unexpected{toolError(EIO, plainLine(words.first()),
+                                    commandLabel({"list"}) + QLatin1Char('\n') + words.join(QLatin1Char('\n')))};
     }
     return apps;
 }
 
-QSet<QString> parseRunning(const QByteArray &output)
+Expected<QSet<QString>, PlatformError> parseRunning(const QByteArray &answer)
 {
+    const auto object = jsonObject(answer);
+    if (!object || !object->value(QStringLiteral("running")).isArray())
+        return Unexpected{unreadableAnswer(answer)};
     QSet<QString> ids;
-    for (const QByteArray &rawLine : output.split('\n')) {
-        const QString id = QString::fromUtf8(rawLine).trimmed();
+    for (const QJsonValue &value : object->value(QStringLiteral("running")).toArray()) {
+        const QString id = value.toString();
         if (isValidAppID(id))
             ids.insert(id);
     }
     return ids;
 }
 
-std::optional<Deployed> fromDeployFolder(const QString &home, const QString &path)
+QString deployFolder(const QString &home, const App &app)
 {
-    const QString standard = Paths::standardize(path);
-    const QString id = Paths::lastComponent(standard);
-    if (!isValidAppID(id))
-        return std::nullopt;
-    for (const Installation installation : {Installation::user, Installation::system}) {
-        if (Paths::standardize(deployFolder(home, id, installation)) == standard)
-            return Deployed{id, installation};
-    }
-    return std::nullopt;
-}
-
-QString deployFolder(const QString &home, const QString &id, Installation installation)
-{
-    const QString root = installation == Installation::system
-                             ? QStringLiteral("/var/lib/flatpak")
-                             : Paths::join(home, QStringLiteral(".local/share/flatpak"));
-    return Paths::join(Paths::join(root, QStringLiteral("app")), id);
+    return Paths::join(installationRoot(home, app.installation),
+                       QStringLiteral("app/") + app.id + QLatin1Char('/') + app.arch + QLatin1Char('/') + app.branch);
 }
 
 QString exportedDesktopEntry(const QString &home, const QString &id, Installation installation)
 {
-    const QString root = installation == Installation::system
-                             ? QStringLiteral("/var/lib/flatpak")
-                             : Paths::join(home, QStringLiteral(".local/share/flatpak"));
-    return Paths::join(root, QStringLiteral("exports/share/applications/") + id + QStringLiteral(".desktop"));
+    return Paths::join(installationRoot(home, installation),
+                       QStringLiteral("exports/share/applications/") + id + QStringLiteral(".desktop"));
+}
+
+std::optional<Deployed> fromDeployFolder(const QString &home, const QString &path)
+{
+    const QString standard = Paths::standardize(path);
+    for (const Installation installation : {Installation::user, Installation::system}) {
+        const QString apps =
+            Paths::standardize(Paths::join(installationRoot(home, installation), QStringLiteral("app")));
+        if (!standard.startsWith(apps + QLatin1Char('/')))
+            continue;
+        const QStringList parts = standard.mid(apps.size() + 1).split(QLatin1Char('/'));
+        if (parts.size() == 1 && isValidAppID(parts[0]))
+            return Deployed{parts[0], installation, {}, {}};
+        if (parts.size() == 3 && isValidAppID(parts[0]) && isValidRefPart(parts[1]) && isValidRefPart(parts[2]))
+            return Deployed{parts[0], installation, parts[1], parts[2]};
+    }
+    return std::nullopt;
 }
 
 Environment Environment::installed()
 {
     Environment environment;
-    environment.flatpakPath = QStandardPaths::findExecutable(QStringLiteral("flatpak")).toStdString();
-    environment.pkcheckPath = QStandardPaths::findExecutable(QStringLiteral("pkcheck")).toStdString();
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helperName);
+    if (QCoreApplication::instance() && QFileInfo(beside).isExecutable())
+        environment.helperPath = QFile::encodeName(beside).toStdString();
+#ifdef CORVANE_INSTALL_FLATPAK_HELPER
+    else
+        environment.helperPath = CORVANE_INSTALL_FLATPAK_HELPER;
+#endif
     environment.run = [](const std::string &executable, const std::vector<std::string> &arguments,
                          double timeoutSeconds, const ProcessRunOptions &options) {
         return runProcess(executable, arguments, timeoutSeconds, options);
@@ -212,119 +233,133 @@ Environment Environment::installed()
     return environment;
 }
 
-Expected<QByteArray, PlatformError> run(const Environment &environment, const std::vector<std::string> &arguments,
-                                        double timeoutSeconds)
+namespace {
+
+// One run of the helper; `failure` holds the error object it framed when it sent one.
+struct Ran
+{
+    Expected<QByteArray, PlatformError> answer;
+    QJsonObject failure;
+};
+
+Ran runHelper(const Environment &environment, const std::vector<std::string> &arguments, double timeoutSeconds)
 {
     const QString command = commandLabel(arguments);
+    const QString missingText = localizedText(QStringLiteral("未找到 flatpak。"));
     if (!environment.isInstalled())
-        return Unexpected{toolError(ENOENT, localizedText(QStringLiteral("未找到 flatpak。")),
-                                    command + QStringLiteral("\nflatpak: not installed (no flatpak on PATH)"))};
+        return {Unexpected{toolError(ENOENT, missingText, command + QStringLiteral(": not installed"))}, {}};
     ProcessRunOptions options;
     options.maximumOutputBytes = 4 * 1024 * 1024;
     options.environment = utf8ChildEnvironment();
-    const ProcessRun ran = environment.run(environment.flatpakPath, arguments, timeoutSeconds, options);
+    const ProcessRun ran = environment.run(environment.helperPath, arguments, timeoutSeconds, options);
     if (const auto *error = std::get_if<ProcessRunError>(&ran)) {
         const bool missing = error->kind == ProcessRunError::Kind::launch
                              && (error->errorNumber == ENOENT || error->errorNumber == ENOTDIR);
-        return Unexpected{toolError(missing ? ENOENT : EIO,
-                                    missing ? localizedText(QStringLiteral("未找到 flatpak。")) : QString(),
-                                    command + QLatin1Char('\n') + QString::fromStdString(error->description))};
+        return {Unexpected{toolError(missing ? ENOENT : EIO, missing ? missingText : QString(),
+                                     command + QLatin1Char('\n') + QString::fromStdString(error->description))},
+                {}};
     }
     const auto &result = std::get<ProcessRunResult>(ran);
     const QString diagnostics = QString::fromStdString(processDiagnosticsText(command.toStdString(), result));
     if (result.timedOut)
-        return Unexpected{toolError(ETIMEDOUT, QString(), diagnostics)};
+        return {Unexpected{toolError(ETIMEDOUT, QString(), diagnostics)}, {}};
     if (result.status != 0) {
-        const QString message = toolMessage(result.stderrText);
-        const bool refused = message.contains(QLatin1String("not allowed"), Qt::CaseInsensitive)
-                             || message.contains(QLatin1String("Not authorized"), Qt::CaseInsensitive);
-        return Unexpected{toolError(refused ? EACCES : EIO, message, diagnostics)};
+        QJsonObject failure;
+        if (const auto object = jsonObject(QByteArray::fromStdString(result.stdoutText)))
+            failure = object->value(QStringLiteral("error")).toObject();
+        const QString message = plainLine(failure.value(QStringLiteral("message")).toString());
+        return {Unexpected{toolError(EIO, message, diagnostics)}, failure};
     }
-    return QByteArray::fromStdString(result.stdoutText);
+    return {QByteArray::fromStdString(result.stdoutText), {}};
+}
+
+} // namespace
+
+Expected<QByteArray, PlatformError> run(const Environment &environment, const std::vector<std::string> &arguments,
+                                        double timeoutSeconds)
+{
+    return runHelper(environment, arguments, timeoutSeconds).answer;
 }
 
 Expected<QList<App>, PlatformError> listApps(const Environment &environment)
 {
     if (!environment.isInstalled())
         return QList<App>();
-    const auto output = run(environment, {"list", "--app", "--columns=application,name,version,installation,size"},
-                            environment.listTimeoutSeconds);
-    if (!output) {
-        if (output.error().code == ENOENT)
+    const auto answer = run(environment, {"list"}, environment.listTimeoutSeconds);
+    if (!answer) {
+        if (answer.error().code == ENOENT)
             return QList<App>();
-        return Unexpected{output.error()};
+        return Unexpected{answer.error()};
     }
-    return parseAppList(*output);
+    return parseList(*answer);
 }
 
-Expected<bool, PlatformError> isInstalled(const Environment &environment, const QString &id, Installation installation)
+Expected<bool, PlatformError> isInstalled(const Environment &environment, const Deployed &deployed)
 {
-    const auto apps = listApps(environment);
+    // A helper that cannot run tells nothing: unlike listApps, no empty list.
+    const auto answer = run(environment, {"list"}, environment.listTimeoutSeconds);
+    if (!answer)
+        return Unexpected{answer.error()};
+    const auto apps = parseList(*answer);
     if (!apps)
         return Unexpected{apps.error()};
-    return std::any_of(apps->cbegin(), apps->cend(),
-                       [&](const App &app) { return app.id == id && app.installation == installation; });
+    return std::any_of(apps->cbegin(), apps->cend(), [&](const App &app) {
+        return app.id == deployed.id && app.installation == deployed.installation
+               && (deployed.branch.isEmpty() || (app.branch == deployed.branch && app.arch == deployed.arch));
+    });
 }
 
 Expected<QSet<QString>, PlatformError> runningApps(const Environment &environment)
 {
-    const auto output = run(environment, {"ps", "--columns=application"}, environment.listTimeoutSeconds);
-    if (!output)
-        return Unexpected{output.error()};
-    return parseRunning(*output);
+    const auto answer = run(environment, {"running"}, environment.listTimeoutSeconds);
+    if (!answer)
+        return Unexpected{answer.error()};
+    return parseRunning(*answer);
 }
 
-SystemAuthorization systemAuthorization(const Environment &environment)
+std::vector<std::string> uninstallArguments(const App &app)
 {
-    if (environment.pkcheckPath.empty() || !environment.run)
-        return SystemAuthorization::unknown;
-    const pid_t pid = environment.pid > 0 ? environment.pid : ::getpid();
-    const ProcessRun ran =
-        environment.run(environment.pkcheckPath,
-                        {"--action-id", "org.freedesktop.Flatpak.app-uninstall", "--process", std::to_string(pid)},
-                        environment.listTimeoutSeconds, {});
-    const auto *result = std::get_if<ProcessRunResult>(&ran);
-    if (!result || result->timedOut)
-        return SystemAuthorization::unknown;
-    // pkcheck: 0 authorized, 1 not authorized, 2 authentication required.
-    switch (result->status) {
-    case 0:
-        return SystemAuthorization::allowed;
-    case 1:
-        return SystemAuthorization::refused;
-    case 2:
-        return SystemAuthorization::prompts;
-    default:
-        return SystemAuthorization::unknown;
+    return {"uninstall", installationName(app.installation).toStdString(), refText(app).toStdString()};
+}
+
+QString uninstallCommand(const App &app)
+{
+    return QStringLiteral("flatpak uninstall --") + installationName(app.installation) + QLatin1Char(' ') + app.id
+           + QStringLiteral("//") + app.branch;
+}
+
+RemovalResult uninstall(const Environment &environment, const App &app)
+{
+    if (!isValidAppID(app.id) || !isValidRefPart(app.arch) || !isValidRefPart(app.branch))
+        return {Removal::notInstalled, PlatformError::posix(EINVAL)};
+    const Ran ran = runHelper(environment, uninstallArguments(app), environment.uninstallTimeoutSeconds);
+    if (ran.answer)
+        return {Removal::removed, std::nullopt};
+    PlatformError error = ran.answer.error();
+    if (error.code == ENOENT)
+        return {Removal::notInstalled, error};
+    if (ran.failure.isEmpty())
+        return {Removal::failed, error};
+    const QJsonObject &failure = ran.failure;
+    const QJsonObject operation = failure.value(QStringLiteral("operation")).toObject();
+    const QJsonObject cause = operation.isEmpty() ? failure : operation;
+    const QString domain = cause.value(QStringLiteral("domain")).toString();
+    const int code = cause.value(QStringLiteral("code")).toInt(-1);
+    error =
+        error.withDebugDescription(error.debugDescription.value_or(QString()) + QLatin1Char('\n') + errorWords(cause));
+    // polkit's refusal reaches libflatpak as the system helper's D-Bus error AccessDenied (9);
+    // FLATPAK_ERROR_PERMISSION_DENIED (22) and FLATPAK_ERROR_NOT_AUTHORIZED (24) are policy's.
+    if ((domain == QLatin1String("g-dbus-error-quark") && code == 9)
+        || (domain == QLatin1String("flatpak-error-quark") && (code == 22 || code == 24))) {
+        PlatformError refused(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::userCancelled,
+                              localizedText(
+                                  QStringLiteral("未获授权（授权请求被取消或被拒绝），应用未卸载，关联文件未清理。")));
+        return {Removal::notAuthorized, refused.withDebugDescription(error.debugDescription.value_or(QString()))};
     }
-}
-
-std::vector<std::string> uninstallArguments(const QString &id, Installation installation)
-{
-    if (installation == Installation::system)
-        return {"uninstall", "-y", "--system", id.toStdString()};
-    return {"uninstall", "--noninteractive", "--user", id.toStdString()};
-}
-
-std::optional<PlatformError> uninstall(const Environment &environment, const QString &id, Installation installation)
-{
-    if (!isValidAppID(id))
-        return PlatformError::posix(EINVAL);
-    const SystemAuthorization authorization =
-        installation == Installation::system ? systemAuthorization(environment) : SystemAuthorization::unknown;
-    const auto output = run(environment, uninstallArguments(id, installation), environment.uninstallTimeoutSeconds);
-    if (output)
-        return std::nullopt;
-    if (output.error().code != EACCES || output.error().domain != QLatin1String(ErrorDomain::posix))
-        return output.error();
-    const QString words = output.error().debugDescription.value_or(output.error().localizedDescription);
-    if (authorization == SystemAuthorization::prompts)
-        return PlatformError(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::userCancelled,
-                             localizedText(QStringLiteral("已取消卸载，未继续清理关联文件。")))
-            .withDebugDescription(words);
-    PlatformError refused = PlatformError::posix(EACCES);
-    refused.localizedDescription = localizedText(QStringLiteral("系统不允许此账户卸载这个系统范围安装的应用。"));
-    return refused.withDebugDescription(words);
+    // FLATPAK_ERROR_NOT_INSTALLED
+    if (domain == QLatin1String("flatpak-error-quark") && code == 1)
+        return {Removal::notInstalled, error};
+    return {Removal::failed, error};
 }
 
 } // namespace Flatpak

@@ -1,23 +1,18 @@
 #pragma once
 
-// The flatpak tool: installed applications, running ones and their removal.
+// Flatpak through libflatpak, as the desktop's software centre talks to it. libflatpak (and the
+// libraries it loads) stays out of the application: the project's helper `corvane-flatpak` in
+// libexec links it and answers each question with one JSON object (see FlatpakHelper/main.cpp),
+// so no field can carry a separator:
 //
-//   `flatpak list --app --columns=application,name,version,installation,size`
-//       one application per line, tab-separated; size as GLib formats it ("85.3\u00a0MB")
-//   `flatpak ps --columns=application`        the running instances' application ids
-//   `flatpak uninstall --noninteractive --user ID`
-//   `flatpak uninstall -y --system ID`
-//       "-y" answers flatpak's own questions but, unlike "--noninteractive", leaves polkit's
-//       interaction on, so the system helper's check of "org.freedesktop.Flatpak.app-uninstall"
-//       can ask through the desktop's agent
+//   list                       the app refs of the user and system installations, typed
+//   running                    the app ids of flatpak_instance_get_all()
+//   uninstall user|system REF  one FlatpakTransaction with interaction left on: for the system
+//                              installation polkit asks the desktop's agent for the process
 //
-// flatpak runs with LC_ALL=C.UTF-8: in the C locale GLib prints every character outside ASCII
-// (names, quotes, the size's no-break space) as "?".
-//
-// Every run goes through the one process runner with an argument list; an application id
-// reaches an argument list or a path only when isValidAppID accepts it. Every call that runs
-// the tool blocks: call it off the UI thread. Further commands (`remote-ls --updates`, …) go
-// through run() with the same environment.
+// Every run goes through the one process runner with an argument list; an app id or branch
+// reaches an argument list or a path only when the checks below accept it. Every call that
+// runs the helper blocks: call it off the UI thread.
 
 #include "Common/ProcessRunner.h"
 #include "Foundation/Expected.h"
@@ -31,7 +26,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace Flatpak {
@@ -46,91 +40,107 @@ std::optional<Installation> installationFromName(QStringView name);
 // elements, each of [A-Za-z0-9_-] and not starting with a digit, "-" only in the last one.
 // So an id is never empty, never ".." or "/", and never starts with "-".
 bool isValidAppID(QStringView id);
+// Flatpak's rule for branches and arches: [A-Za-z0-9_.-], not empty, not starting with "-" or
+// ".", so never "..".
+bool isValidRefPart(QStringView part);
 
+// One installed app ref: an app in one branch and arch of one installation.
 struct App
 {
     QString id;
-    QString name;    // flatpak's name, else the id
-    QString version; // empty when flatpak knows none
+    QString arch;
+    QString branch;
+    QString name;    // the AppStream name, else the id
+    QString version; // the AppStream version; empty when the app names none
     Installation installation = Installation::user;
-    qint64 bytes = 0; // installed size as flatpak tells it; 0 when unknown
+    qint64 bytes = 0; // installed size; 0 when unknown
 
     bool operator==(const App &) const = default;
 };
 
-// A size as flatpak prints it (GLib's decimal format): "1 byte", "12 bytes", then one decimal
-// and kB, MB, GB, TB, PB or EB after a no-break space ("85.3\u00a0MB"; a plain space, or the "?"
-// that the C locale prints instead, is read the same; "." or "," as decimal mark). Beyond the
-// signed 64-bit range it saturates. Nothing for anything else.
-std::optional<qint64> parseSize(QStringView text);
+// "app/ID/ARCH/BRANCH", the ref a transaction removes.
+QString refText(const App &app);
 
-// The rows of a `flatpak list` with the columns above, in order; rows with an invalid id or an
-// installation other than user or system (a custom installation) are left out; control
-// characters in names and versions become spaces.
-QList<App> parseAppList(const QByteArray &output);
+// The refs of a `corvane-flatpak list` answer, in its order; refs with an invalid id, arch or
+// branch, or of an installation other than user or system, are left out; control characters in
+// names and versions become spaces. An installation libflatpak could not read is an error (EIO,
+// libflatpak's words as its description) when no ref was read, else its refs are missing; an
+// answer that is no such object is EIO too.
+Expected<QList<App>, PlatformError> parseList(const QByteArray &answer);
+// The valid app ids of a `corvane-flatpak running` answer.
+Expected<QSet<QString>, PlatformError> parseRunning(const QByteArray &answer);
 
-// The valid application ids of a `flatpak ps --columns=application` output.
-QSet<QString> parseRunning(const QByteArray &output);
+// Where a ref is deployed: `home`/.local/share/flatpak/app/ID/ARCH/BRANCH for the user
+// installation, /var/lib/flatpak/app/ID/ARCH/BRANCH for the system one. Its parts must be valid.
+QString deployFolder(const QString &home, const App &app);
+// The desktop entry flatpak exports for the app in that installation.
+QString exportedDesktopEntry(const QString &home, const QString &id, Installation installation);
 
-// The application and installation whose deploy folder (below) `path` is; nothing for another
-// path or an invalid id.
+// The ref whose deploy folder `path` is (see deployFolder); also the app folder alone
+// (".../app/ID", as older records name it), then without arch and branch. Nothing for another
+// path or an invalid part.
 struct Deployed
 {
     QString id;
     Installation installation = Installation::user;
+    QString arch;   // empty for an app folder alone
+    QString branch; // empty for an app folder alone
+
+    bool operator==(const Deployed &) const = default;
 };
 std::optional<Deployed> fromDeployFolder(const QString &home, const QString &path);
-
-// Where the application is deployed: `home`/.local/share/flatpak/app/ID for the user
-// installation, /var/lib/flatpak/app/ID for the system one. `id` must be valid.
-QString deployFolder(const QString &home, const QString &id, Installation installation);
-// The desktop entry flatpak exports for the application in that installation.
-QString exportedDesktopEntry(const QString &home, const QString &id, Installation installation);
 
 using Runner = std::function<ProcessRun(const std::string &executable, const std::vector<std::string> &arguments,
                                         double timeoutSeconds, const ProcessRunOptions &options)>;
 
 struct Environment
 {
-    std::string flatpakPath; // empty: flatpak is not installed
+    std::string helperPath; // empty: Flatpak cannot be read here
     Runner run;
-    // pkcheck, asked without interaction before a system removal whether polkit will prompt
-    // for flatpak's uninstall action; empty: not asked.
-    std::string pkcheckPath;
-    pid_t pid = 0; // the process pkcheck asks about; 0: this one
     double listTimeoutSeconds = 30.0;
-    // Long enough for a system removal that waits for the user at flatpak's polkit prompt.
+    // Long enough for a system removal that waits for the user at polkit's question.
     double uninstallTimeoutSeconds = 600.0;
 
-    bool isInstalled() const { return !flatpakPath.empty() && run; }
+    bool isInstalled() const { return !helperPath.empty() && run; }
 
-    // flatpak as found on PATH, the one process runner.
+    // corvane-flatpak beside the program (the build tree), else where the package installs it;
+    // the one process runner.
     static Environment installed();
 };
 
-// One run of flatpak: its standard output when it ended with status 0. Otherwise an error in
-// the POSIX domain: ENOENT when flatpak is missing, ETIMEDOUT, EACCES when flatpak says the
-// operation is not allowed, else EIO; its description is flatpak's last error line (or the
-// system's text), its debug description the command and the outputs.
+// One run of the helper: its answer when it ended with status 0. Otherwise an error in the
+// POSIX domain: ENOENT when the helper is missing, ETIMEDOUT, EIO for any other end (a signal
+// included); its description is libflatpak's message when the helper sent one, its debug
+// description the command, the outputs and libflatpak's error domain and code.
 Expected<QByteArray, PlatformError> run(const Environment &environment, const std::vector<std::string> &arguments,
                                         double timeoutSeconds);
 
-// The installed applications of both installations; an empty list when flatpak is missing.
+// The installed app refs of both installations; an empty list when the helper is missing.
 Expected<QList<App>, PlatformError> listApps(const Environment &environment);
-// Whether the application is installed in that installation (false when flatpak is missing).
-Expected<bool, PlatformError> isInstalled(const Environment &environment, const QString &id, Installation installation);
-// The ids of the running applications.
+// Whether that ref (any arch and branch of the id when `deployed` names none) is installed; an
+// error whenever the helper gives no list, a missing helper included.
+Expected<bool, PlatformError> isInstalled(const Environment &environment, const Deployed &deployed);
+// The ids of the running apps.
 Expected<QSet<QString>, PlatformError> runningApps(const Environment &environment);
 
-// What polkit answers, without interaction, for flatpak's uninstall action on this process.
-enum class SystemAuthorization { allowed, prompts, refused, unknown };
-SystemAuthorization systemAuthorization(const Environment &environment);
+// The helper's arguments for removing that ref.
+std::vector<std::string> uninstallArguments(const App &app);
+// The same removal as a flatpak command line ("flatpak uninstall --system ID//BRANCH"), to show.
+QString uninstallCommand(const App &app);
 
-std::vector<std::string> uninstallArguments(const QString &id, Installation installation);
-// Removes the application; nothing on success. EINVAL for an invalid id (nothing runs). When a
-// system removal that polkit had to prompt for is refused, the prompt was dismissed (or never
-// granted): a user cancellation. Any other refusal is EACCES with a message of our own and
-// flatpak's words in the debug description.
-std::optional<PlatformError> uninstall(const Environment &environment, const QString &id, Installation installation);
+// How a removal ended.
+enum class Removal {
+    removed,
+    notAuthorized, // polkit refused, the question was dismissed or the password was wrong: nothing removed
+    notInstalled,  // libflatpak did not find the ref: nothing removed
+    failed,        // anything else, the helper dying included: the ref may or may not be gone
+};
+struct RemovalResult
+{
+    Removal outcome = Removal::failed;
+    std::optional<PlatformError> error; // every outcome but removed; libflatpak's words in its debug description
+};
+// Removes the ref. An invalid part is EINVAL and nothing runs.
+RemovalResult uninstall(const Environment &environment, const App &app);
 
 } // namespace Flatpak

@@ -1,14 +1,21 @@
 #pragma once
 
-// Flatpak applications with an update waiting, per installation (`--user`, `--system`):
+// Flatpak applications with an update waiting, per installation (user, system):
 //
-//   installed   `flatpak list --user|--system --app --columns=application,name,version`
-//   waiting     `flatpak remote-ls --user|--system --updates --app --columns=application,version`
+//   installed   `corvane-flatpak list`      typed refs with name and version (see Flatpak.h)
+//   waiting     `corvane-flatpak updates`   typed refs with an update in their remote
+//   versions    `flatpak remote-ls --user|--system --updates --app --columns=ref,version`
+//               libflatpak gives no remote version; the tool prints the remote's AppStream
+//               version raw after the ref, one line per ref. Such a version is taken only when
+//               the lines name exactly the waiting refs, each once: a line break inside a
+//               version adds a line and drops every version of that installation.
 //
-// Both print one tab-separated line per application. An id that Flatpak::isValidAppID refuses is not
-// taken (it never reaches an argument list or a command shown to copy). Every call that runs
-// the tool blocks: call it off the UI thread.
+// A ref whose id Flatpak::isValidAppID refuses is not taken (it never reaches an argument list
+// or a command shown to copy). Every call that runs a tool blocks: call it off the UI thread.
 
+#include "Platform/Flatpak.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,22 +24,13 @@ namespace FlatpakUpdates {
 
 struct Environment
 {
-    QString flatpakPath; // empty: Flatpak is not installed
-    // remote-ls asks the remotes over the network.
+    Flatpak::Environment helper; // not installed: Flatpak cannot be read here
+    QString flatpakPath;         // empty: no remote versions
+    // The remotes are asked over the network.
     double timeoutSeconds = 60;
 
-    // flatpak as found on PATH.
+    // The helper and flatpak as found on PATH.
     static Environment installed();
-};
-
-struct App
-{
-    QString id;
-    QString name;    // the id when Flatpak gives none
-    QString version; // empty when Flatpak gives none
-    bool system = false;
-
-    bool operator==(const App &) const = default;
 };
 
 struct Update
@@ -48,26 +46,35 @@ struct Update
 
 struct Result
 {
-    QList<Update> updates; // user installation first, each in Flatpak's order
+    QList<Update> updates; // user installation first, each in libflatpak's order
     qint64 installedApps = 0;
     bool flatpakMissing = false;
     // Installations ("--user", "--system") whose apps or updates could not be read.
     QStringList unreadable;
 };
 
-// The lines of `flatpak list … --columns=application,name,version` (fewer columns are
-// allowed; a header or a line with a refused id is skipped). Control characters in names and
-// versions become spaces.
-QList<App> parseApps(const QString &output, bool system);
+// The refs of a `corvane-flatpak updates` answer (invalid ones left out) and the installations
+// it could not read; nothing for an answer that is no such object.
+struct Waiting
+{
+    QList<Flatpak::App> refs;
+    QList<Flatpak::Installation> unreadable;
+};
+std::optional<Waiting> parseWaiting(const QByteArray &answer);
 
-// Installed apps with a waiting update, in `waiting`'s order; an update for an app that is
-// not listed as installed keeps its id as name.
-QList<Update> join(const QList<App> &installed, const QList<App> &waiting);
+// The versions of a `remote-ls --columns=ref,version` output by ref text ("app/ID/ARCH/BRANCH"),
+// when its lines name exactly `waiting`, each once; empty otherwise. Control characters in a
+// version become spaces.
+QHash<QString, QString> parseVersions(const QString &output, const QList<Flatpak::App> &waiting);
+
+// The waiting refs with the installed ref's name and version and the remote's version.
+QList<Update> join(const QList<Flatpak::App> &installed, const QList<Flatpak::App> &waiting,
+                   const QHash<QString, QString> &versions);
 
 // "flatpak update --user ID" (or --system).
 QString updateCommand(const Update &update);
 
-// Both installations; nothing is asked when flatpak is missing.
+// Both installations; nothing is asked when the helper is missing.
 Result check(const Environment &environment);
 
 } // namespace FlatpakUpdates

@@ -167,7 +167,9 @@ InstalledApp fromFlatpak(const Flatpak::App &flatpak, const QString &home)
     InstalledApp app;
     app.kind = InstalledApp::Kind::flatpak;
     app.installation = flatpak.installation;
-    app.path = Flatpak::deployFolder(home, flatpak.id, flatpak.installation);
+    app.arch = flatpak.arch;
+    app.branch = flatpak.branch;
+    app.path = Flatpak::deployFolder(home, flatpak);
     app.id = Paths::standardize(app.path);
     app.name = flatpak.name;
     app.bundleID = flatpak.id;
@@ -177,6 +179,18 @@ InstalledApp fromFlatpak(const Flatpak::App &flatpak, const QString &home)
     if (FileStat::exists(entry))
         app.iconPath = entry;
     return app;
+}
+
+Flatpak::App flatpakRef(const InstalledApp &app)
+{
+    Flatpak::App ref;
+    ref.id = app.bundleID;
+    ref.arch = app.arch;
+    ref.branch = app.branch;
+    ref.name = app.name;
+    ref.installation = app.installation;
+    ref.bytes = app.bytes;
+    return ref;
 }
 
 Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
@@ -278,7 +292,8 @@ std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot)
 bool isUnchanged(const InstalledApp &app)
 {
     if (app.kind == InstalledApp::Kind::flatpak)
-        return Flatpak::isValidAppID(app.bundleID);
+        return Flatpak::isValidAppID(app.bundleID) && Flatpak::isValidRefPart(app.arch)
+               && Flatpak::isValidRefPart(app.branch);
     if (app.kind == InstalledApp::Kind::appImage) {
         const auto now = FileStat::info(app.path);
         return now && now->isRegularFile() && now->identity == app.identity;

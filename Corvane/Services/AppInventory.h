@@ -20,7 +20,7 @@ struct InstalledApp
 {
     enum class Kind { bundle, appImage, flatpak };
 
-    QString id;   // the bundle's (AppImage's, Flatpak deploy folder's) absolute path with "." and ".." resolved
+    QString id;   // the bundle's (AppImage's, Flatpak ref's deploy folder's) absolute path with "." and ".." resolved
     QString path; // the bundle's path as the walk found it
     QString name;
     // Never empty: the bundle identifier; an AppImage's desktop-entry id, else its file name; a
@@ -40,6 +40,8 @@ struct InstalledApp
     FileStat::Identity identity;
     Kind kind = Kind::bundle;
     Flatpak::Installation installation = Flatpak::Installation::user; // Flatpak only
+    QString arch;                                                     // Flatpak only: the ref's arch
+    QString branch; // Flatpak only: the ref's branch ("stable", "beta", …)
     // The file the icon comes from: the bundle, else a desktop entry; empty when there is none.
     QString iconPath;
     // An AppImage's desktop entry as its integrator installed it; empty when there is none.
@@ -94,11 +96,13 @@ QList<InstalledApp> loadAppImages(const AppImages::Folders &folders, const QSet<
                                   const QSet<QString> &runningExecutables);
 InstalledApp fromAppImage(const AppImages::AppImage &appImage);
 
-// The Flatpak applications of both installations (none when flatpak is missing); flatpak's
-// error when it fails. `running` holds the ids of the running ones.
+// The Flatpak app refs of both installations, one app for each branch (none when the helper is
+// missing); libflatpak's error when it fails. `running` holds the ids of the running ones.
 Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
                                                           const QSet<QString> &running);
 InstalledApp fromFlatpak(const Flatpak::App &app, const QString &home);
+// The ref a Flatpak app stands for.
+Flatpak::App flatpakRef(const InstalledApp &app);
 
 // Executable paths and first arguments of the user's processes; nothing when the process table
 // cannot be read.
@@ -124,7 +128,7 @@ std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot =
 
 // The bundle at `app.path` is still the one listed: the same folder (device and inode,
 // not followed) with the same identifier; an AppImage: the same executable file. A Flatpak
-// is removed by its id and always passes.
+// is removed by its ref and passes while the ref's parts are valid.
 bool isUnchanged(const InstalledApp &app);
 
 } // namespace AppInventory

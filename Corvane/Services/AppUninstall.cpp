@@ -129,11 +129,37 @@ Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move
     return ended;
 }
 
+namespace {
+
+PlatformError unsettledError(const PlatformError &cause)
+{
+    PlatformError error = PlatformError::posix(EINPROGRESS);
+    error.localizedDescription =
+        localizedText(QStringLiteral("无法确认该应用是否已卸载，将在下次启动时核对并记入删除历史。"));
+    return error.withDebugDescription(diagnosticErrorText(cause));
+}
+
+bool sameRef(const Flatpak::Deployed &a, const Flatpak::Deployed &b)
+{
+    // A record without arch and branch (an older one) stands for every ref of the id.
+    return a.id == b.id && a.installation == b.installation
+           && (a.branch.isEmpty() || b.branch.isEmpty() || (a.branch == b.branch && a.arch == b.arch));
+}
+
+} // namespace
+
+bool isUnsettled(const PlatformError &error)
+{
+    return error.domain == QLatin1String(ErrorDomain::posix) && error.code == EINPROGRESS;
+}
+
 Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, const Flatpak::Environment &flatpak,
                                                    CleanJournal &journal,
-                                                   const std::function<std::optional<bool>()> &isRunning)
+                                                   const std::function<std::optional<bool>()> &isRunning,
+                                                   const QString &home)
 {
-    if (!Flatpak::isValidAppID(app.bundleID))
+    const Flatpak::App ref = AppInventory::flatpakRef(app);
+    if (!Flatpak::isValidAppID(ref.id) || !Flatpak::isValidRefPart(ref.arch) || !Flatpak::isValidRefPart(ref.branch))
         return Unexpected{PlatformError::posix(EINVAL)};
     if (isRunning) {
         const std::optional<bool> running = isRunning();
@@ -144,12 +170,36 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
             return Unexpected{busy};
         }
     }
+    const Flatpak::Deployed deployed{ref.id, ref.installation, ref.arch, ref.branch};
+    const QList<CleanRecord> unsettled = journal.unsettledRemovals();
+    const bool pending = std::any_of(unsettled.cbegin(), unsettled.cend(), [&](const CleanRecord &intent) {
+        const auto other = Flatpak::fromDeployFolder(home, intent.originalPath);
+        return other && sameRef(*other, deployed);
+    });
+    if (pending) {
+        PlatformError busy = PlatformError::posix(EBUSY);
+        busy.localizedDescription = localizedText(
+            QStringLiteral("这个应用的上一次卸载还在进行，或其结果尚未确认，暂不能再次卸载。请稍后再试。"));
+        return Unexpected{busy};
+    }
     const CleanRecord removed = appRemoved(app);
-    // On the disk before flatpak starts: the removal cannot be taken back.
+    // On the disk before the removal starts: it cannot be taken back.
     if (const auto error = journal.intendIrreversible(removed))
         return Unexpected{*error};
-    if (const auto error = Flatpak::uninstall(flatpak, app.bundleID, app.installation))
-        return Unexpected{*error};
+    const Flatpak::RemovalResult result = Flatpak::uninstall(flatpak, ref);
+    if (result.outcome != Flatpak::Removal::removed) {
+        const PlatformError error = result.error.value_or(PlatformError::posix(EIO));
+        // Nothing ran, or libflatpak found no such ref: nothing was removed.
+        if (result.outcome == Flatpak::Removal::notInstalled)
+            return Unexpected{error};
+        // The transaction can fail (or the helper die) after the ref is gone, and a refusal can
+        // come from a later question (the repository's): what is installed now decides.
+        const auto installed = Flatpak::isInstalled(flatpak, deployed);
+        if (!installed)
+            return Unexpected{unsettledError(installed.error())}; // the intent is what the recovery settles
+        if (*installed)
+            return Unexpected{error};
+    }
     journal.outcome(removed);
     journal.sync();
     return removed;
@@ -157,37 +207,45 @@ Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, cons
 
 namespace {
 
-// A `flatpak uninstall` naming the app among the user's processes; nothing when the table
-// cannot be read.
-std::optional<bool> uninstallRuns(const QString &id, const QString &procRoot)
+// A removal of the ref by the helper (or the flatpak tool) among the user's processes; nothing
+// when the table cannot be read.
+std::optional<bool> uninstallRuns(const Flatpak::Deployed &deployed, const AppUninstall::Processes &processes)
 {
-    ProcessTable::Options options;
-    options.procRoot = procRoot;
-    const auto processes = ProcessTable::currentUserProcesses(options);
-    if (!processes)
+    const auto listed = processes ? processes() : ProcessTable::currentUserProcesses();
+    if (!listed)
         return std::nullopt;
-    return std::any_of(processes->cbegin(), processes->cend(), [&](const ProcessInfo &process) {
-        const bool flatpak = process.name == QLatin1String("flatpak")
-                             || std::any_of(process.arguments.cbegin(), process.arguments.cend(), [](const QString &a) {
-                                    return Paths::lastComponent(a) == QLatin1String("flatpak");
-                                });
-        return flatpak && process.arguments.contains(QLatin1String("uninstall")) && process.arguments.contains(id);
+    return std::any_of(listed->cbegin(), listed->cend(), [&](const ProcessInfo &process) {
+        const auto named = [&](const QString &name) {
+            return process.name == name
+                   || std::any_of(process.arguments.cbegin(), process.arguments.cend(),
+                                  [&](const QString &a) { return Paths::lastComponent(a) == name; });
+        };
+        if (!named(QStringLiteral("corvane-flatpak")) && !named(QStringLiteral("flatpak")))
+            return false;
+        if (!process.arguments.contains(QLatin1String("uninstall")))
+            return false;
+        return std::any_of(process.arguments.cbegin(), process.arguments.cend(), [&](const QString &a) {
+            return a == deployed.id || a.startsWith(QStringLiteral("app/") + deployed.id + QLatin1Char('/'))
+                   || a.startsWith(deployed.id + QStringLiteral("//"));
+        });
     });
 }
 
 } // namespace
 
 CleanJournal::RemovalCheck flatpakRemovalCheck(const Flatpak::Environment &flatpak, const QString &home,
-                                               const QString &procRoot)
+                                               const Processes &processes)
 {
-    return [flatpak, home, procRoot](const CleanRecord &intent) {
+    return [flatpak, home, processes](const CleanRecord &intent) {
         using Answer = CleanJournal::RemovalAnswer;
         const auto deployed = Flatpak::fromDeployFolder(home, intent.originalPath);
         if (intent.ruleID != QLatin1String(ruleID) || !deployed)
             return Answer{Answer::Kind::notRemoved, localizedText(QStringLiteral("卸载被中断，无法确认其结果。"))};
-        if (uninstallRuns(deployed->id, procRoot) != std::optional<bool>(false))
+        // Still running, or not known to be over: not yet known.
+        if (uninstallRuns(*deployed, processes) != std::optional<bool>(false))
             return Answer{};
-        const auto installed = Flatpak::isInstalled(flatpak, deployed->id, deployed->installation);
+        // libflatpak cannot answer (failing, or hanging past the time-out): not yet known.
+        const auto installed = Flatpak::isInstalled(flatpak, *deployed);
         if (!installed)
             return Answer{};
         if (*installed)
@@ -243,7 +301,10 @@ Failure failure(const InstalledApp &app, const PlatformError &error, bool author
     Failure out;
     if (isUserCancellation(error)) {
         out.cancelled = true;
-        out.message = localizedText(QStringLiteral("已取消卸载，未继续清理关联文件。"));
+        // A Flatpak's refusal says what polkit did in its own words.
+        out.message = app.kind == InstalledApp::Kind::flatpak && !error.localizedDescription.isEmpty()
+                          ? error.localizedDescription
+                          : localizedText(QStringLiteral("已取消卸载，未继续清理关联文件。"));
         return out;
     }
     // Only a bundle can go through the privileged daemon, so only its refusal offers it.

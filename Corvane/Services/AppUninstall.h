@@ -3,6 +3,7 @@
 #include "Foundation/Expected.h"
 #include "Models/CleanRecord.h"
 #include "Platform/PlatformError.h"
+#include "Platform/ProcessTable.h"
 #include "Platform/Trash.h"
 #include "Services/AppInventory.h"
 #include "Services/AppLeftovers.h"
@@ -53,19 +54,30 @@ QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move
 // The bundle's move through `move`, written ahead: its record when it moved, else the error.
 Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal &journal);
 
-// A Flatpak's removal by flatpak, written ahead: its intent, the run, then its outcome (removed,
-// or nothing recorded when flatpak failed: the error). `isRunning` is asked right before
-// (refused with EBUSY when it says yes or cannot tell).
+// A Flatpak ref's removal through libflatpak, written ahead: its intent, the transaction, then
+// its outcome (removed). Refused before anything runs with EBUSY while `isRunning` says yes or
+// cannot tell, or while another journal beside `journal` holds an unsettled removal of the same
+// ref. When the transaction fails or its helper dies, whether the ref is still installed
+// decides: gone, it was removed; still there, the error (nothing recorded as removed); not
+// known, an error that isUnsettled() tells: the intent stays in the journal for the recovery, and
+// nothing may be recorded or discarded. `home` places the user installation. Blocking.
 Expected<CleanRecord, PlatformError> removeFlatpak(const InstalledApp &app, const Flatpak::Environment &flatpak,
                                                    CleanJournal &journal,
-                                                   const std::function<std::optional<bool>()> &isRunning);
+                                                   const std::function<std::optional<bool>()> &isRunning,
+                                                   const QString &home);
+// The removal's outcome is not known yet (see removeFlatpak).
+bool isUnsettled(const PlatformError &error);
+
+// The user's processes; nothing when the table cannot be read.
+using Processes = std::function<std::optional<QList<ProcessInfo>>()>;
 
 // The recovery's answer for a Flatpak removal cut off before its outcome (see CleanJournal):
-// removed when flatpak no longer lists the app in that installation, failed with the reason when
-// it still does; not known while a `flatpak uninstall` of it still runs among the user's
-// processes (flatpak goes on after the program is killed) or flatpak cannot answer. Blocking.
+// removed when libflatpak no longer lists the ref in that installation, failed with the reason
+// when it still does; not known while a removal of it still runs among the user's processes
+// (the helper goes on after the program is killed), while those cannot be read, or while
+// libflatpak cannot answer (fails or hangs). `processes` empty: /proc. Blocking.
 CleanJournal::RemovalCheck flatpakRemovalCheck(const Flatpak::Environment &flatpak, const QString &home,
-                                               const QString &procRoot = QStringLiteral("/proc"));
+                                               const Processes &processes = {});
 
 // One operation over the records in order; `bytes` sums the trashed and removed ones (saturating). Its
 // id is `id` (a journal's) when given, else a fresh one.

@@ -505,6 +505,47 @@ std::optional<QByteArray> settledContent(const QFileInfo &file, std::optional<Un
 
 } // namespace
 
+QList<CleanRecord> CleanJournal::unsettledRemovals() const
+{
+    QList<CleanRecord> unsettled;
+    const QString own = QFileInfo(m_path).absoluteFilePath();
+    for (const QFileInfo &file : journalFiles(QFileInfo(m_path).absolutePath(), prefix)) {
+        if (file.absoluteFilePath() == own)
+            continue;
+        const int fd = ::open(QFile::encodeName(file.absoluteFilePath()).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const UniqueFd held(fd);
+        struct stat st
+        { };
+        QFile journal;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maximumJournalBytes
+            || !journal.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            continue;
+        QList<CleanRecord> removals;
+        QSet<QUuid> ended;
+        for (const QByteArray &text : journal.readAll().split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(text).object();
+            const QString kind = object.value(QStringLiteral("kind")).toString();
+            if (kind != QLatin1String("intent") && kind != QLatin1String("outcome"))
+                continue;
+            const auto record = CleanRecord::fromJson(object.value(QStringLiteral("record")));
+            if (!record)
+                continue;
+            if (kind == QLatin1String("outcome"))
+                ended.insert(record->id);
+            else if (record->state == CleanRecord::State::removed)
+                removals.append(*record);
+        }
+        for (const CleanRecord &removal : std::as_const(removals)) {
+            if (!ended.contains(removal.id))
+                unsettled.append(removal);
+        }
+    }
+    return unsettled;
+}
+
 bool CleanJournal::anyLeftBehind(const QString &historyFileURL)
 {
     return !QDir(folderFor(historyFileURL))

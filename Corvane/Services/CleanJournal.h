@@ -116,6 +116,12 @@ public:
     // Removes the journal; call once the history file holds the operation.
     void discard();
 
+    // The removals by a package tool (intents that are already `removed`) without an outcome in
+    // the other clean journals beside this one: each belongs to a removal still running (here or
+    // in another copy) or to one cut off that recovery has not settled yet. Locked journals are
+    // read too.
+    QList<CleanRecord> unsettledRemovals() const;
+
     struct Recovered
     {
         CleanOperation operation; // records in item order; date: the journal's last change

@@ -168,6 +168,18 @@ QSet<QString> installedApplicationBundleIDs(const ScanHooks &hooks, const Applic
         if (!finished)
             return identifiers;
     }
+    // A Flatpak app is installed while its app folder is there, with a desktop entry or not.
+    for (const QString &folder : folders.packageFolders) {
+        if (hooks.cancelled())
+            return identifiers;
+        FolderWalker listing(folder);
+        if (!listing.open())
+            continue;
+        listing.walk([&](const FolderWalker::Entry &entry) {
+            identifiers.insert(entry.name().toLower());
+            return FolderWalker::Action::next;
+        });
+    }
     return identifiers;
 }
 
@@ -182,6 +194,8 @@ const QList<Target> &targets()
         {QStringLiteral("Library/Application Support"), false},
         {QStringLiteral("Library/Saved Application State"), true},
         {QStringLiteral("Library/LaunchAgents"), true},
+        // Flatpak's sandbox homes, named by app id.
+        {QStringLiteral(".var/app"), false},
         {QStringLiteral("Library/Containers"), false},
     };
     return table;

@@ -40,7 +40,8 @@ struct ApplicationFolders
     static ApplicationFolders defaults();
 };
 
-// Lower-cased identifiers of the installed applications. Hidden entries are skipped, no
+// Lower-cased identifiers of the installed applications (the entry names of the package folders,
+// where Flatpak keeps one folder per installed app id, count too). Hidden entries are skipped, no
 // application bundle is entered and the walks go no deeper than four levels. `visit` is
 // told about every entry; a stop returns what was gathered so far.
 QSet<QString> installedApplicationBundleIDs(const ScanHooks &hooks,
@@ -58,7 +59,8 @@ struct Target
     bool operator==(const Target &) const = default;
 };
 
-// The Library folders examined, in order; the last one (Containers) only when asked for.
+// The Library folders examined, and Flatpak's sandbox homes (~/.var/app), in order; the last one
+// (Containers) only when asked for.
 const QList<Target> &targets();
 
 // Whether a name looks like a bundle identifier: three or more dot-separated parts of

@@ -59,7 +59,7 @@ void UninstallerDetailPresenter::update()
         p.path = shown->path;
         p.iconPath = shown->iconPath;
         p.bundleID = shown->bundleID;
-        p.identityLine = shown->bundleID + QStringLiteral(" · ") + shown->version;
+        p.identityLine = shown->bundleID + QStringLiteral(" · ") + uninstallerVersionText(*shown);
         p.isRunning = shown->isRunning;
         p.chosenIsShown = choice.app && choice.app->id == shown->id;
         p.displayedBytes = p.chosenIsShown && choice.app->bytes > 0 ? choice.app->bytes : shown->bytes;

@@ -27,7 +27,7 @@ QList<RecordRole<UninstallerAppRow>> appRoles()
     return {
         {R::IdRole, "appId", [](const R &r) { return r.app.id; }},
         {R::NameRole, "name", [](const R &r) { return r.app.name; }},
-        {R::VersionRole, "version", [](const R &r) { return r.app.version; }},
+        {R::VersionRole, "version", [](const R &r) { return uninstallerVersionText(r.app); }},
         {R::BundleIdRole, "bundleId", [](const R &r) { return r.app.bundleID; }},
         {R::PathRole, "path", [](const R &r) { return r.app.path; }},
         {R::SizeTextRole, "sizeText", [](const R &r) { return sizeText(r.app.bytes); }},
@@ -69,6 +69,14 @@ RecordList<UninstallerLeftoverRow, QUuid> *newUninstallerLeftoverList(QObject *p
                                                          leftoverRoles(), parent);
 }
 
+QString uninstallerVersionText(const InstalledApp &app)
+{
+    // Two branches of one Flatpak are two rows: the branch tells them apart.
+    if (app.kind == InstalledApp::Kind::flatpak && !app.branch.isEmpty())
+        return app.version + QStringLiteral(" · ") + app.branch;
+    return app.version;
+}
+
 QString uninstallerKindBadge(const InstalledApp &app)
 {
     switch (app.kind) {
@@ -108,7 +116,8 @@ UninstallerModel::findLeftovers(const QString &home, const InstalledApp &app, co
     case InstalledApp::Kind::bundle:
         return AppLeftovers::find(home, app.bundleID);
     case InstalledApp::Kind::flatpak: {
-        // The same id in the other installation keeps using the sandbox home.
+        // Another ref of the id (another branch, or the other installation) keeps using the
+        // sandbox home.
         const bool otherCopy = std::any_of(installed.cbegin(), installed.cend(), [&](const InstalledApp &other) {
             return other.kind == InstalledApp::Kind::flatpak && other.bundleID == app.bundleID && other.id != app.id;
         });
@@ -380,16 +389,19 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
         Background::runInBackground(
             this,
             [app, isFlatpak, chosen, moveLeftovers, flatpak = *m_environment.flatpak,
-             plainMove = m_environment.plainMove, move] {
+             plainMove = m_environment.plainMove, move, home = m_environment.home] {
                 BodyResult result = [&] {
                     BodyResult result;
                     if (isFlatpak) {
-                        const auto removed = AppUninstall::removeFlatpak(app, flatpak, move.journal(), [&] {
+                        const auto removed = AppUninstall::removeFlatpak(
+                            app, flatpak, move.journal(),
+                            [&] {
                             // The process table said no already; flatpak's own list of instances has the
                             // last word, and without it nothing is removed.
                             const auto running = Flatpak::runningApps(flatpak);
                             return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
-                        });
+                            },
+                            home);
                         if (!removed) {
                             result.refusedRunning = removed.error().code == EBUSY;
                             result.appError = removed.error();
@@ -409,6 +421,10 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
                     move.journal().sync();
                     return result;
                 }();
+                // Not known whether the app is gone: no outcome is handed over, so the journal stays
+                // for the recovery at the next start.
+                if (result.appError && AppUninstall::isUnsettled(*result.appError))
+                    return std::make_pair(result, CleanOperation());
                 // Handed over here, so that the history gets it whether this model lives or not.
                 const CleanOperation operation = operationOf(app, false, result, move.journal().operationID());
                 move.finish(operation);
@@ -495,6 +511,10 @@ void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized,
     // The history holds the operation already (the move handed it over).
     if (result.refusedRunning) {
         setMessage(result.appError ? result.appError->localizedDescription : AppUninstall::runningMessage(), true);
+    } else if (result.appError && AppUninstall::isUnsettled(*result.appError)) {
+        // Not known whether the app is gone: its journal stays for the recovery at the next
+        // start, and nothing is recorded now.
+        setMessage(result.appError->localizedDescription, true);
     } else if (result.appError) {
         const AppUninstall::Failure failure = AppUninstall::failure(app, *result.appError, authorized);
         if (!failure.cancelled)

@@ -43,6 +43,8 @@ struct UninstallerAppRow
 
 // The tag that tells an AppImage or a Flatpak from a bundle; empty for a bundle.
 QString uninstallerKindBadge(const InstalledApp &app);
+// The version as a row shows it; a Flatpak's with its branch ("2.1 · beta").
+QString uninstallerVersionText(const InstalledApp &app);
 
 // One row of the leftovers checklist.
 struct UninstallerLeftoverRow

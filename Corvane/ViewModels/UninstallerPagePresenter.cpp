@@ -315,10 +315,7 @@ QString UninstallerPagePresenter::confirmTitleFor(const InstalledApp &app)
 
 QString UninstallerPagePresenter::flatpakCommandText(const InstalledApp &app)
 {
-    QStringList words{QStringLiteral("flatpak")};
-    for (const std::string &argument : Flatpak::uninstallArguments(app.bundleID, app.installation))
-        words.append(QString::fromStdString(argument));
-    return words.join(QLatin1Char(' '));
+    return Flatpak::uninstallCommand(AppInventory::flatpakRef(app));
 }
 
 // ---- actions

@@ -171,7 +171,7 @@ public:
     bool hasSelection() const { return m_published.choice.app.has_value(); }
     bool isWide() const { return m_contentWidth >= wideWidth; }
     QString appName() const { return hasSelection() ? m_published.choice.app->name : QString(); }
-    QString appVersion() const { return hasSelection() ? m_published.choice.app->version : QString(); }
+    QString appVersion() const { return hasSelection() ? uninstallerVersionText(*m_published.choice.app) : QString(); }
     QString appPath() const { return hasSelection() ? m_published.choice.app->path : QString(); }
     QString appIconPath() const { return hasSelection() ? m_published.choice.app->iconPath : QString(); }
     QString appKindBadge() const { return m_published.appKindBadge; }

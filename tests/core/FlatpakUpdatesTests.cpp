@@ -3,6 +3,7 @@
 #include "Services/SoftwareCentreApp.h"
 #include "Services/UpdateCheck.h"
 
+#include "support/FlatpakFixtures.h"
 #include "support/ProcessFixtures.h"
 
 #include <QDir>
@@ -48,41 +49,63 @@ TEST(FlatpakUpdates, AppIdsThatMayReachACommand)
     EXPECT_FALSE(Flatpak::isValidAppID(QStringLiteral("a.") + QString(254, u'b')));
 }
 
-TEST(FlatpakUpdates, ListingsAreParsedAndJoined)
+Flatpak::App ref(const char *id, Flatpak::Installation installation, const char *branch = "stable")
 {
-    const QString installed = QStringLiteral("Application ID\tName\tVersion\n"
-                                             "org.example.Writer\tWriter\t1.2\n"
-                                             "org.example.Paint\tPaint \u0007Pro\t\n"
-                                             "org.example.Bare\n"
-                                             "--evil\tEvil\t1\n"
-                                             "../x.y\tUp\t1\n"
-                                             "\n");
-    const QList<FlatpakUpdates::App> apps = FlatpakUpdates::parseApps(installed, true);
-    ASSERT_EQ(apps.size(), 3);
-    EXPECT_EQ(apps[0], (FlatpakUpdates::App{QStringLiteral("org.example.Writer"), QStringLiteral("Writer"),
-                                            QStringLiteral("1.2"), true}));
-    EXPECT_EQ(apps[1].name, QStringLiteral("Paint  Pro"));
-    EXPECT_TRUE(apps[1].version.isEmpty());
-    EXPECT_EQ(apps[2].name, QStringLiteral("org.example.Bare"));
+    return {id, "x86_64", branch, id, {}, installation, 0};
+}
 
-    const QList<FlatpakUpdates::App> waiting =
-        FlatpakUpdates::parseApps(QStringLiteral("org.example.Paint\t\norg.example.Writer\t1.3\norg.other.App\t2\n"),
-                                  true);
-    const QList<FlatpakUpdates::Update> updates = FlatpakUpdates::join(apps, waiting);
-    ASSERT_EQ(updates.size(), 3);
-    EXPECT_EQ(updates[0], (FlatpakUpdates::Update{QStringLiteral("org.example.Paint"), QStringLiteral("Paint  Pro"),
-                                                  QString(), QString(), true}));
-    EXPECT_EQ(updates[1].installedVersion, QStringLiteral("1.2"));
-    EXPECT_EQ(updates[1].newVersion, QStringLiteral("1.3"));
-    EXPECT_EQ(updates[2].name, QStringLiteral("org.other.App"));
+// The waiting refs come typed from libflatpak; a remote version only from lines that name
+// exactly those refs: a version with a line break in it cannot add or move a row.
+TEST(FlatpakUpdates, WaitingRefsAreTypedAndVersionsFramedByTheirRefs)
+{
+    const auto user = Flatpak::Installation::user;
+    const auto system = Flatpak::Installation::system;
+    const auto waiting = FlatpakUpdates::parseWaiting(FlatpakAnswers::updatesStable);
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->refs.size(), 2);
+    EXPECT_EQ(waiting->refs[0], ref("org.example.Hello", user));
+    EXPECT_EQ(waiting->refs[1], ref("org.example.Hello", system));
+    EXPECT_TRUE(waiting->unreadable.isEmpty());
+    const auto filtered = FlatpakUpdates::parseWaiting(
+        R"j({"updates":[{"installation":"user","id":"--evil.a.b","arch":"x86_64","branch":"stable"},)j"
+        R"j({"installation":"user","id":"org.a.B","arch":"x86_64","branch":"../x"}],)j"
+        R"j("unreadable":[{"installation":"system","message":"Unable to load summary from remote local"}]})j");
+    ASSERT_TRUE(filtered);
+    EXPECT_TRUE(filtered->refs.isEmpty());
+    EXPECT_EQ(filtered->unreadable, QList<Flatpak::Installation>{system});
+    EXPECT_FALSE(FlatpakUpdates::parseWaiting("org.a.B\t1\n"));
 
-    // The user's app of the same id is another app.
-    EXPECT_EQ(FlatpakUpdates::join(apps, FlatpakUpdates::parseApps(QStringLiteral("org.example.Writer\t1.3"), false))
-                  .first()
-                  .installedVersion,
-              QString());
+    const QList<Flatpak::App> systemHello{ref("org.example.Hello", system)};
+    const QString helloRef = QStringLiteral("app/org.example.Hello/x86_64/stable");
+    EXPECT_EQ(FlatpakUpdates::parseVersions(FlatpakAnswers::remoteLsSystem, systemHello),
+              (QHash<QString, QString>{{helloRef, "2.6.0"}}));
+    EXPECT_EQ(FlatpakUpdates::parseVersions(FlatpakAnswers::remoteLsUser, systemHello),
+              (QHash<QString, QString>{{helloRef, ""}}));
+    EXPECT_EQ(FlatpakUpdates::parseVersions("app/org.example.Hello/x86_64/stable\t2.6\t\x07x\n", systemHello)
+                  .value(helloRef),
+              "2.6  x");
+    for (const char *forged : {
+             // A version that breaks its line to name another app, or the same ref again.
+             "app/org.example.Hello/x86_64/stable\t2.6.0\napp/org.victim.App/x86_64/stable\t9.9\n",
+             "app/org.example.Hello/x86_64/stable\t2.6.0\napp/org.example.Hello/x86_64/stable\t9.9\n",
+             "app/org.victim.App/x86_64/stable\t9.9\n",
+             "",
+         })
+        EXPECT_TRUE(FlatpakUpdates::parseVersions(QString::fromUtf8(forged), systemHello).isEmpty()) << forged;
 
-    const AppUpdate row = UpdateCheck::flatpakUpdate(updates[0]);
+    Flatpak::App installed = ref("org.example.Hello", system);
+    installed.name = "Hello 你好";
+    installed.version = "2.5.1";
+    const QList<FlatpakUpdates::Update> updates =
+        FlatpakUpdates::join({installed}, {ref("org.example.Hello", system), ref("org.example.Hello", user)},
+                             {{helloRef, "2.6.0"}});
+    ASSERT_EQ(updates.size(), 2);
+    EXPECT_EQ(updates[0], (FlatpakUpdates::Update{"org.example.Hello", "Hello 你好", "2.5.1", "2.6.0", true}));
+    // The user's ref of the same id is another app; an unlisted one keeps its id as name.
+    EXPECT_EQ(updates[1], (FlatpakUpdates::Update{"org.example.Hello", "org.example.Hello", "", "2.6.0", false}));
+
+    const AppUpdate row =
+        UpdateCheck::flatpakUpdate(FlatpakUpdates::Update{"org.example.Paint", "Paint", "", "", true});
     EXPECT_EQ(row.id, QStringLiteral("flatpak:system:org.example.Paint"));
     EXPECT_EQ(row.currentVersion, QStringLiteral("—"));
     EXPECT_EQ(row.latestVersion, QStringLiteral("—"));
@@ -91,50 +114,47 @@ TEST(FlatpakUpdates, ListingsAreParsedAndJoined)
     EXPECT_TRUE(UpdateCheck::flatpakCommand(AppUpdate{}).isEmpty());
 }
 
-TEST(FlatpakUpdates, BothInstallationsAreAskedThroughTheTool)
+TEST(FlatpakUpdates, BothInstallationsAreAskedThroughTheHelperAndTheTool)
 {
+    FakeFlatpakHelper helper;
+    helper.setUpdates(FlatpakAnswers::updatesStable);
     ScratchFolder scratch;
     const std::string calls = scratch.file("calls");
     FlatpakUpdates::Environment environment;
+    environment.helper = helper.environment;
     environment.timeoutSeconds = 10;
-    environment.flatpakPath = qs(scratch.script("flatpak", "printf '%s|' \"$@\" >> '" + calls + "'\necho >> '" + calls
-                                                               + "'\n"
-                                                                 "case \"$1 $2\" in\n"
-                                                                 "'list --user') printf 'org.a.One\\tOne\\t1\\n' ;;\n"
-                                                                 "'remote-ls --user') printf 'org.a.One\\t2\\n' ;;\n"
-                                                                 "'list --system') printf 'org.b.Two\\tTwo\\t5\\n' ;;\n"
-                                                                 "'remote-ls --system') exit 1 ;;\n"
-                                                                 "esac\n"));
+    environment.flatpakPath =
+        qs(scratch.script("flatpak", "printf '%s|' \"$@\" >> '" + calls + "'\necho >> '" + calls
+                                         + "'\ncase \"$2\" in\n--system) printf '" + FlatpakAnswers::remoteLsSystem
+                                         + "' ;;\n--user) printf '" + FlatpakAnswers::remoteLsUser + "' ;;\nesac\n"));
     const FlatpakUpdates::Result result = FlatpakUpdates::check(environment);
     EXPECT_FALSE(result.flatpakMissing);
-    EXPECT_EQ(result.installedApps, 2);
-    ASSERT_EQ(result.updates.size(), 1);
-    EXPECT_EQ(result.updates[0], (FlatpakUpdates::Update{QStringLiteral("org.a.One"), QStringLiteral("One"),
-                                                         QStringLiteral("1"), QStringLiteral("2"), false}));
-    EXPECT_EQ(result.unreadable, QStringList{QStringLiteral("--system")});
+    EXPECT_EQ(result.installedApps, 3);
+    ASSERT_EQ(result.updates.size(), 2);
+    EXPECT_EQ(result.updates[0], (FlatpakUpdates::Update{"org.example.Hello", "Hello 你好", "2.5.1", "", false}));
+    EXPECT_EQ(result.updates[1], (FlatpakUpdates::Update{"org.example.Hello", "Hello 你好", "2.5.1", "2.6.0", true}));
+    EXPECT_TRUE(result.unreadable.isEmpty());
+    EXPECT_EQ(helper.log(), "list|\nupdates|\n");
     EXPECT_EQ(qs(readWholeFile(calls).value_or("")),
-              QStringLiteral("list|--user|--app|--columns=application,name,version|\n"
-                             "remote-ls|--user|--updates|--app|--columns=application,version|\n"
-                             "list|--system|--app|--columns=application,name,version|\n"
-                             "remote-ls|--system|--updates|--app|--columns=application,version|\n"));
+              QStringLiteral("remote-ls|--user|--updates|--app|--columns=ref,version|\n"
+                             "remote-ls|--system|--updates|--app|--columns=ref,version|\n"));
 
-    // Invalid UTF-8 or a hanging remote count as unreadable; a missing tool asks nothing.
-    environment.flatpakPath = qs(scratch.script("flatpak2", "case \"$1\" in\n"
-                                                            "list) printf 'org.a.One\\tOn\\377e\\t1\\n' ;;\n"
-                                                            "esac\n"));
-    EXPECT_EQ(FlatpakUpdates::check(environment).unreadable,
-              (QStringList{QStringLiteral("--user"), QStringLiteral("--system")}));
-    environment.flatpakPath = qs(scratch.script("flatpak3", "case \"$1\" in\n"
-                                                            "list) printf 'org.a.One\\tOne\\t1\\n' ;;\n"
-                                                            "remote-ls) exec sleep 30 ;;\n"
-                                                            "esac\n"));
-    environment.timeoutSeconds = 0.5;
+    // An installation libflatpak could not ask is unreadable; a helper that fails or hangs makes
+    // both; a missing one asks nothing.
+    helper.setUpdates(
+        R"j({"updates":[{"installation":"user","id":"org.example.Hello","arch":"x86_64","branch":"stable"}],)j"
+        R"j("unreadable":[{"installation":"system","message":"Unable to load summary"}]})j");
+    const FlatpakUpdates::Result partly = FlatpakUpdates::check(environment);
+    EXPECT_EQ(partly.unreadable, QStringList{QStringLiteral("--system")});
+    EXPECT_EQ(partly.updates.size(), 1);
+    helper.setListSnippet("exec sleep 30");
+    helper.environment.listTimeoutSeconds = 0.5;
+    environment.helper = helper.environment;
     const FlatpakUpdates::Result hung = FlatpakUpdates::check(environment);
     EXPECT_TRUE(hung.updates.isEmpty());
-    EXPECT_EQ(hung.installedApps, 2);
     EXPECT_EQ(hung.unreadable, (QStringList{QStringLiteral("--user"), QStringLiteral("--system")}));
 
-    environment.flatpakPath.clear();
+    environment.helper = Flatpak::Environment{};
     const FlatpakUpdates::Result missing = FlatpakUpdates::check(environment);
     EXPECT_TRUE(missing.flatpakMissing);
     EXPECT_TRUE(missing.unreadable.isEmpty());

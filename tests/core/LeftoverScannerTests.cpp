@@ -270,6 +270,25 @@ TEST_F(LeftoverScannerTest, InstalledApplicationsComeFromBundlesAndDesktopEntrie
     EXPECT_EQ(stopped.visits, 1);
 }
 
+// A Flatpak removal cut off before its leftovers moved leaves the sandbox home and the Application
+// Support folder of an app that is gone: offered then, never while any ref's app folder is there.
+TEST_F(LeftoverScannerTest, AGoneFlatpaksSandboxHomeAndDataAreLeftovers)
+{
+    file(".var/app/org.example.Hello/config/settings");
+    file("Library/Application Support/org.example.Hello/state");
+    const QString appFolders = dir.filePath("flatpak/app");
+    ApplicationFolders folders;
+    folders.packageFolders = {appFolders};
+    ASSERT_TRUE(stagesMakeFolder(appFolders + "/org.example.Hello/x86_64/stable"));
+    EXPECT_TRUE(LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders).items.isEmpty())
+        << "installed, desktop entry or not";
+
+    ASSERT_TRUE(QDir(appFolders + "/org.example.Hello").removeRecursively());
+    const ScanOutcome outcome = LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders);
+    EXPECT_EQ(stagesItemPaths(outcome), stagesSorted({home + "/.var/app/org.example.Hello",
+                                                      home + "/Library/Application Support/org.example.Hello"}));
+}
+
 TEST(LeftoverTargetsTest, ListsTheLibraryFoldersInOrder)
 {
     const QList<LeftoverScanner::Target> expected = {
@@ -279,6 +298,7 @@ TEST(LeftoverTargetsTest, ListsTheLibraryFoldersInOrder)
         {"Library/Application Support", false},
         {"Library/Saved Application State", true},
         {"Library/LaunchAgents", true},
+        {".var/app", false},
         {"Library/Containers", false},
     };
     EXPECT_EQ(LeftoverScanner::targets(), expected);

@@ -7,6 +7,8 @@
 #include "Services/CleanJournal.h"
 #include "Services/OperationStore.h"
 
+#include "Services/ErrorText.h"
+#include "support/FlatpakFixtures.h"
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
 #include "support/StagesFixtures.h"
@@ -42,46 +44,212 @@ bool writeText(const QString &path, const QByteArray &text, QFile::Permissions p
 constexpr QFile::Permissions executable =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser;
 
-// A fake flatpak in a scratch folder that notes its arguments and answers from a table.
-struct FakeFlatpak
-{
-    ScratchFolder folder;
-    Flatpak::Environment environment = Flatpak::Environment::installed();
+using FlatpakAnswers::listTwoBranchesAndUserCopy;
 
-    FakeFlatpak(const std::string &list, const std::string &ps = {}, const std::string &uninstall = "exit 0\n")
+Flatpak::App helloRef(Flatpak::Installation installation, const char *branch)
+{
+    return {"org.example.Hello", "x86_64", branch, "Hello 你好", "2.5.1", installation, 2'502'656};
+}
+
+// The helper's answers are JSON: a name holding tabs and line breaks (flatpak's own list prints
+// it raw, and a crafted one there forged a system row and a second app) stays one app's name.
+TEST(FlatpakAdapter, ListingsAreReadAsTypedRecords)
+{
+    const auto real = Flatpak::parseList(listTwoBranchesAndUserCopy);
+    ASSERT_TRUE(real.hasValue());
+    ASSERT_EQ(real->size(), 3);
+    EXPECT_EQ(real->at(0), helloRef(Flatpak::Installation::user, "stable"));
+    EXPECT_EQ(real->at(1), helloRef(Flatpak::Installation::system, "beta"));
+    EXPECT_EQ(real->at(2), helloRef(Flatpak::Installation::system, "stable"));
+    EXPECT_EQ(Flatpak::refText(real->at(1)), "app/org.example.Hello/x86_64/beta");
+
+    const QByteArray forged =
+        R"({"apps":[{"installation":"user","id":"org.ok.App","arch":"x86_64","branch":"stable",)"
+        R"("name":"Ok\t1.0\tsystem\t1.0 GB\norg.other.App\tOther\t1\tuser","version":"1\n2","bytes":1000}],"unreadable":[]})";
+    const auto one = Flatpak::parseList(forged);
+    ASSERT_TRUE(one.hasValue());
+    ASSERT_EQ(one->size(), 1);
+    EXPECT_EQ(one->at(0).installation, Flatpak::Installation::user);
+    EXPECT_EQ(one->at(0).name, "Ok 1.0 system 1.0 GB org.other.App Other 1 user");
+    EXPECT_EQ(one->at(0).version, "1 2");
+    EXPECT_EQ(one->at(0).bytes, 1000);
+
+    struct Ref
     {
-        writeWholeFile(folder.file("list.out"), list);
-        writeWholeFile(folder.file("ps.out"), ps);
-        environment.flatpakPath =
-            folder.script("flatpak", "printf '%s|' \"$@\" >> '" + folder.file("flatpak.log") + "'\necho >> '"
-                                         + folder.file("flatpak.log") + "'\ncase \"$1\" in\n  list) cat '"
-                                         + folder.file("list.out") + "' ;;\n  ps) cat '" + folder.file("ps.out")
-                                         + "' ;;\n  uninstall) " + uninstall
-                                         + " ;;\n  *) echo 'error: unknown command' >&2; exit 1 ;;\nesac\n");
-        environment.listTimeoutSeconds = 20;
-        environment.uninstallTimeoutSeconds = 20;
-        // polkit's answer before a system removal: the exit status in pkcheck.status.
-        writeWholeFile(folder.file("pkcheck.status"), "0");
-        environment.pkcheckPath =
-            folder.script("pkcheck", "printf '%s|' \"$@\" >> '" + folder.file("pkcheck.log") + "'\nexit $(cat '"
-                                         + folder.file("pkcheck.status") + "')\n");
+        const char *name;
+        const char *fields; // inside the ref's object
+        bool kept;
+        qint64 bytes;
+    };
+    for (const Ref &c : {
+             Ref{"plain", R"("installation":"system","id":"org.a.B","arch":"aarch64","branch":"3.2.1")", true, 0},
+             Ref{"no AppStream name: the id",
+                 R"("installation":"user","id":"org.a.B","arch":"x86_64","branch":"stable","name":"")", true, 0},
+             Ref{"a custom installation", R"("installation":"extra","id":"org.a.B","arch":"x86_64","branch":"stable")",
+                 false, 0},
+             Ref{"an id that is none", R"("installation":"user","id":"../etc.x.y","arch":"x86_64","branch":"stable")",
+                 false, 0},
+             Ref{"a branch that climbs", R"("installation":"user","id":"org.a.B","arch":"x86_64","branch":"..")", false,
+                 0},
+             Ref{"a branch with a slash", R"("installation":"user","id":"org.a.B","arch":"x86_64","branch":"a/b")",
+                 false, 0},
+             Ref{"an option for a branch",
+                 R"("installation":"user","id":"org.a.B","arch":"x86_64","branch":"--system")", false, 0},
+             Ref{"no arch", R"("installation":"user","id":"org.a.B","branch":"stable")", false, 0},
+             Ref{"a size past the range",
+                 R"("installation":"user","id":"org.a.B","arch":"x","branch":"s","bytes":1e30)", true,
+                 std::numeric_limits<qint64>::max()},
+             Ref{"a negative size", R"("installation":"user","id":"org.a.B","arch":"x","branch":"s","bytes":-5)", true,
+                 0},
+         }) {
+        const auto listed = Flatpak::parseList(QByteArray(R"({"apps":[{)") + c.fields + R"(}],"unreadable":[]})");
+        ASSERT_TRUE(listed.hasValue()) << c.name;
+        ASSERT_EQ(listed->size(), c.kept ? 1 : 0) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(listed->at(0).bytes, c.bytes) << c.name;
+            EXPECT_FALSE(listed->at(0).name.isEmpty()) << c.name;
+        }
     }
 
-    std::string log() const { return readWholeFile(folder.file("flatpak.log")).value_or(""); }
-    std::string pkcheckLog() const { return readWholeFile(folder.file("pkcheck.log")).value_or(""); }
-};
+    // An installation libflatpak could not read costs only its own refs; with none read at
+    // all the list is an error with libflatpak's words.
+    const QByteArray partly = R"({"apps":[{"installation":"user","id":"org.a.B","arch":"x","branch":"s"}],)"
+                              R"("unreadable":[{"installation":"system","message":"Permission denied"}]})";
+    EXPECT_EQ(Flatpak::parseList(partly).value().size(), 1);
+    const auto none =
+        Flatpak::parseList(R"({"apps":[],"unreadable":[{"installation":"system","message":"Permission denied"}]})");
+    ASSERT_FALSE(none.hasValue());
+    EXPECT_EQ(none.error().code, EIO);
+    EXPECT_NE(none.error().debugDescription.value_or("").indexOf("system: Permission denied"), -1);
+    for (const char *broken : {"", "org.ok.App\tOk\t1.0\tuser\t1 MB\n", "[]", R"({"apps":{}})", R"({"apps":[)"})
+        EXPECT_FALSE(Flatpak::parseList(broken).hasValue()) << broken;
 
-// What flatpak 1.14 printed here for two apps installed from a local repository, under the
-// runner's LC_ALL=C.UTF-8 and, for comparison, under LC_ALL=C.
-const QByteArray realListUtf8 = "org.corvtest.Hello\tHello\t\tsystem\t3.0\u00a0MB\n"
-                                "org.corvtest.Hello\tHello\t\tuser\t3.0\u00a0MB\n"
-                                "org.corvtest.Tiny\tTiny\t\tsystem\t1.0\u00a0kB\n";
-const QByteArray realListC = "org.corvtest.Hello\tHello\t\tsystem\t3.0?MB\n";
-// flatpak uninstall -y --system, refused by polkit (no agent, or the prompt dismissed).
-const std::string realRefusal = "printf '\\n\\n 1.\\t   \\torg.ok.App\\t1\\tr\\n\\n\\nUninstalling…\\n'; "
-                                "echo 'Error: Flatpak system operation Uninstall not allowed for user' >&2; "
-                                "echo 'error: Failed to uninstall org.ok.App: Flatpak system operation Uninstall not "
-                                "allowed for user' >&2; exit 1";
+    EXPECT_EQ(Flatpak::parseRunning(FlatpakAnswers::runningHello).value(), QSet<QString>{"org.example.Hello"});
+    EXPECT_EQ(Flatpak::parseRunning(R"({"running":["org.ok.App","../x.y.z","org.ok.App",7,"-a.b.c"]})").value(),
+              QSet<QString>{"org.ok.App"});
+    EXPECT_FALSE(Flatpak::parseRunning("org.ok.App\n").hasValue());
+}
+
+TEST(FlatpakAdapter, DeployFoldersNameOneRef)
+{
+    const auto user = Flatpak::Installation::user;
+    const auto system = Flatpak::Installation::system;
+    EXPECT_EQ(Flatpak::deployFolder("/home/u", helloRef(user, "stable")),
+              "/home/u/.local/share/flatpak/app/org.example.Hello/x86_64/stable");
+    EXPECT_EQ(Flatpak::deployFolder("/home/u", helloRef(system, "beta")),
+              "/var/lib/flatpak/app/org.example.Hello/x86_64/beta");
+
+    struct Deployed
+    {
+        QString path;
+        std::optional<Flatpak::Deployed> found;
+    };
+    const QString id = "org.example.Hello";
+    for (const Deployed &c : {
+             Deployed{"/home/u/.local/share/flatpak/app/org.example.Hello/x86_64/stable",
+                      Flatpak::Deployed{id, user, "x86_64", "stable"}},
+             Deployed{"/var/lib/flatpak/app/org.example.Hello/x86_64/beta/",
+                      Flatpak::Deployed{id, system, "x86_64", "beta"}},
+             // The form older records name: the app folder alone.
+             Deployed{"/var/lib/flatpak/app/org.example.Hello", Flatpak::Deployed{id, system, {}, {}}},
+             Deployed{"/var/lib/flatpak/app/x/../org.example.Hello", Flatpak::Deployed{id, system, {}, {}}},
+             Deployed{"/var/lib/flatpak/app/org.example.Hello/x86_64", std::nullopt},
+             Deployed{"/var/lib/flatpak/app/org.example.Hello/x86_64/beta/abc", std::nullopt},
+             Deployed{"/var/lib/flatpak/app/org.example", std::nullopt},
+             Deployed{"/var/lib/flatpak/runtime/org.example.Hello/x86_64/1", std::nullopt},
+             Deployed{"/home/v/.local/share/flatpak/app/org.example.Hello", std::nullopt},
+             Deployed{"/home/u/Applications/org.example.Hello", std::nullopt},
+         })
+        EXPECT_EQ(Flatpak::fromDeployFolder("/home/u", c.path), c.found) << c.path.toStdString();
+}
+
+// Each outcome as the real helper ended it (see FlatpakFixtures.h), and the ends a helper can
+// meet besides: killed, or hanging past the time-out.
+TEST(FlatpakAdapter, RemovalsEndAsLibflatpakEndedThem)
+{
+    LocalizationBundle::ScopedMainOverride language{chinese};
+    struct Case
+    {
+        const char *name;
+        std::string uninstall;
+        Flatpak::Removal outcome;
+        const char *message; // nullptr: not checked
+        const char *words;   // in the debug description
+    };
+    const auto system = Flatpak::Installation::system;
+    for (const Case &c : {
+             Case{"removed after the password", FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0),
+                  Flatpak::Removal::removed, nullptr, nullptr},
+             Case{"a wrong password or a dismissed question", FakeFlatpakHelper::answer(FlatpakAnswers::notAllowed, 1),
+                  Flatpak::Removal::notAuthorized, "未获授权（授权请求被取消或被拒绝），应用未卸载，关联文件未清理。",
+                  "g-dbus-error-quark 9: Flatpak system operation Uninstall not allowed for user"},
+             Case{"no such ref", FakeFlatpakHelper::answer(FlatpakAnswers::notInstalled, 1),
+                  Flatpak::Removal::notInstalled, "org.example.Hello/x86_64/beta not installed",
+                  "flatpak-error-quark 1: org.example.Hello/x86_64/beta not installed"},
+             Case{"the helper killed", "kill -9 $$", Flatpak::Removal::failed, nullptr, "corvane-flatpak uninstall"},
+             Case{"the helper hangs", "exec sleep 30", Flatpak::Removal::failed, nullptr, nullptr},
+         }) {
+        FakeFlatpakHelper helper;
+        helper.setUninstall(c.uninstall);
+        helper.environment.uninstallTimeoutSeconds = 1;
+        const Flatpak::RemovalResult result = Flatpak::uninstall(helper.environment, helloRef(system, "beta"));
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(helper.log(), "uninstall|system|app/org.example.Hello/x86_64/beta|\n") << c.name;
+        if (c.outcome == Flatpak::Removal::removed) {
+            EXPECT_FALSE(result.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result.error) << c.name;
+        if (c.outcome == Flatpak::Removal::notAuthorized) {
+            EXPECT_TRUE(isUserCancellation(*result.error)) << c.name;
+        }
+        if (c.message) {
+            EXPECT_EQ(result.error->localizedDescription, c.message) << c.name;
+        }
+        if (c.words) {
+            EXPECT_NE(result.error->debugDescription.value_or("").indexOf(c.words), -1)
+                << c.name << ": " << result.error->debugDescription.value_or("").toStdString();
+        }
+    }
+
+    // A ref part that is no ref part never reaches the helper.
+    FakeFlatpakHelper helper;
+    for (const char *branch : {"--system", "../x", "a/b", ""}) {
+        const auto refused = Flatpak::uninstall(helper.environment, helloRef(system, branch));
+        ASSERT_TRUE(refused.error) << branch;
+        EXPECT_EQ(refused.error->code, EINVAL) << branch;
+    }
+    EXPECT_EQ(helper.log(), "");
+
+    // Without the helper nothing is listed, and a removal says what is missing.
+    Flatpak::Environment missing = helper.environment;
+    missing.helperPath = helper.folder.file("not-there/corvane-flatpak");
+    EXPECT_TRUE(Flatpak::listApps(missing).value().isEmpty());
+    EXPECT_TRUE(Flatpak::listApps(Flatpak::Environment{}).value().isEmpty());
+    const auto gone = Flatpak::uninstall(missing, helloRef(system, "beta"));
+    EXPECT_EQ(gone.outcome, Flatpak::Removal::notInstalled);
+    ASSERT_TRUE(gone.error);
+    EXPECT_EQ(gone.error->code, ENOENT);
+    EXPECT_EQ(gone.error->localizedDescription, "未找到 flatpak。");
+    EXPECT_FALSE(Flatpak::isInstalled(missing, {"org.example.Hello", system, {}, {}}).hasValue())
+        << "no helper tells nothing about what is installed";
+
+    // A listing that fails is an error of the inventory, with the helper's words.
+    FakeFlatpakHelper broken;
+    broken.setList("");
+    writeWholeFile(broken.folder.file("corvane-flatpak"), "#!/bin/sh\necho 'oops' >&2\nexit 3\n", 0755);
+    const auto unreadable = AppInventory::loadFlatpaks(broken.environment, "/home/u", {});
+    ASSERT_FALSE(unreadable.hasValue());
+    EXPECT_NE(unreadable.error().debugDescription.value_or("").indexOf("oops"), -1);
+}
+
+TEST(FlatpakAdapter, TheRemovalShownIsTheRefsOwn)
+{
+    EXPECT_EQ(Flatpak::uninstallCommand(helloRef(Flatpak::Installation::system, "beta")),
+              "flatpak uninstall --system org.example.Hello//beta");
+    EXPECT_EQ(Flatpak::uninstallCommand(helloRef(Flatpak::Installation::user, "stable")),
+              "flatpak uninstall --user org.example.Hello//stable");
+}
 
 TEST(FlatpakAdapter, AppIDsFollowFlatpaksRule)
 {
@@ -100,188 +268,6 @@ TEST(FlatpakAdapter, AppIDsFollowFlatpaksRule)
           QStringLiteral("org..a.b"), QStringLiteral(".org.a.b"), QStringLiteral("org.a.b."),
           QStringLiteral("org.a.b c"), QStringLiteral("org.é.b"), tooLong})
         EXPECT_FALSE(Flatpak::isValidAppID(id)) << id.toStdString();
-}
-
-TEST(FlatpakAdapter, ListingsKeepOnlyUsableRows)
-{
-    const QByteArray output = "org.ok.App\tOk App\t1.0\tuser\t85.3 MB\n"
-                              "../../etc.x.y\tEvil\t1\tuser\t1 MB\n"
-                              "-rf.a.b\tDash\t1\tsystem\t1 kB\n"
-                              "org.custom.App\tCustom\t1\tmyinstallation\t1 MB\n"
-                              "org.sys.App\t\t\tsystem\t1,2 GB\n"
-                              "org.ctl.App\tName\x1b[31m/../x\t2\tuser\t?\n"
-                              "org.short.App\tShort\n"
-                              "\n";
-    const QList<Flatpak::App> apps = Flatpak::parseAppList(output);
-    ASSERT_EQ(apps.size(), 3);
-    EXPECT_EQ(apps[0], (Flatpak::App{"org.ok.App", "Ok App", "1.0", Flatpak::Installation::user, 85'300'000}));
-    EXPECT_EQ(apps[1], (Flatpak::App{"org.sys.App", "org.sys.App", "", Flatpak::Installation::system, 1'200'000'000}));
-    EXPECT_EQ(apps[2].name, "Name [31m/../x") << "outside text stays text, on one line";
-    EXPECT_EQ(apps[2].bytes, 0);
-
-    EXPECT_EQ(Flatpak::parseRunning("org.ok.App\n../x.y.z\norg.ok.App\n-a.b.c\nnot-an-id\n"),
-              QSet<QString>{"org.ok.App"});
-
-    struct Size
-    {
-        const char *text;
-        std::optional<qint64> bytes;
-    };
-    constexpr qint64 most = std::numeric_limits<qint64>::max();
-    for (const Size &c :
-         {Size{"12 bytes", 12}, Size{"1 byte", 1}, Size{"0 bytes", 0}, Size{"1.5 kB", 1500},
-          Size{"85.3 MB", 85'300'000}, Size{"2,0 GB", 2'000'000'000}, Size{"1 TB", 1'000'000'000'000},
-          // GLib's own form: a no-break space, and the "?" the C locale prints for it.
-          Size{"85.3\u00a0MB", 85'300'000}, Size{"1.0\u00a0kB", 1000}, Size{"3.0?MB", 3'000'000},
-          Size{"1.5\u00a0TB", 1'500'000'000'000}, Size{"2.0\u00a0PB", 2'000'000'000'000'000},
-          Size{"9.0\u00a0EB", 9'000'000'000'000'000'000}, Size{"18.4\u00a0EB", most}, Size{"1e30 PB", most},
-          Size{"", std::nullopt}, Size{"12", std::nullopt}, Size{"-1 MB", std::nullopt}, Size{"1 MiB", std::nullopt},
-          Size{"nan MB", std::nullopt}, Size{"MB", std::nullopt}, Size{"\u00a0MB", std::nullopt},
-          Size{"3.0\u00a0\u00a0MB", std::nullopt}})
-        EXPECT_EQ(Flatpak::parseSize(QString::fromUtf8(c.text)), c.bytes) << c.text;
-
-    const QList<Flatpak::App> real = Flatpak::parseAppList(realListUtf8);
-    ASSERT_EQ(real.size(), 3);
-    EXPECT_EQ(real[0], (Flatpak::App{"org.corvtest.Hello", "Hello", "", Flatpak::Installation::system, 3'000'000}));
-    EXPECT_EQ(real[1].installation, Flatpak::Installation::user);
-    EXPECT_EQ(real[2].bytes, 1000);
-    EXPECT_EQ(Flatpak::parseAppList(realListC).value(0).bytes, 3'000'000);
-
-    struct Deployed
-    {
-        QString path;
-        std::optional<Flatpak::Installation> installation;
-    };
-    for (const Deployed &c : {Deployed{"/home/u/.local/share/flatpak/app/org.ok.App", Flatpak::Installation::user},
-                              Deployed{"/var/lib/flatpak/app/org.ok.App", Flatpak::Installation::system},
-                              Deployed{"/var/lib/flatpak/app/org.ok.App/", Flatpak::Installation::system},
-                              Deployed{"/var/lib/flatpak/app/x/../org.ok.App", Flatpak::Installation::system},
-                              Deployed{"/var/lib/flatpak/app/org.ok", std::nullopt},
-                              Deployed{"/var/lib/flatpak/runtime/org.ok.App", std::nullopt},
-                              Deployed{"/home/v/.local/share/flatpak/app/org.ok.App", std::nullopt},
-                              Deployed{"/home/u/Applications/org.ok.App", std::nullopt}}) {
-        const auto found = Flatpak::fromDeployFolder("/home/u", c.path);
-        EXPECT_EQ(found.has_value(), c.installation.has_value()) << c.path.toStdString();
-        if (found && c.installation) {
-            EXPECT_EQ(found->id, "org.ok.App");
-            EXPECT_EQ(found->installation, *c.installation) << c.path.toStdString();
-        }
-    }
-
-    EXPECT_EQ(Flatpak::deployFolder("/home/u", "org.ok.App", Flatpak::Installation::user),
-              "/home/u/.local/share/flatpak/app/org.ok.App");
-    EXPECT_EQ(Flatpak::deployFolder("/home/u", "org.ok.App", Flatpak::Installation::system),
-              "/var/lib/flatpak/app/org.ok.App");
-}
-
-TEST(FlatpakAdapter, RunsTheToolWithArgumentListsAndReportsItsFailures)
-{
-    LocalizationBundle::ScopedMainOverride language{chinese};
-    FakeFlatpak tool("org.ok.App\tOk\t1.0\tuser\t1 MB\n", "org.ok.App\n");
-    const auto listed = Flatpak::listApps(tool.environment);
-    ASSERT_TRUE(listed.hasValue());
-    ASSERT_EQ(listed->size(), 1);
-    EXPECT_EQ(Flatpak::runningApps(tool.environment).value(), QSet<QString>{"org.ok.App"});
-
-    EXPECT_FALSE(Flatpak::uninstall(tool.environment, "org.ok.App", Flatpak::Installation::system));
-    EXPECT_FALSE(Flatpak::uninstall(tool.environment, "org.ok.App", Flatpak::Installation::user));
-    // An id that is no Flatpak id never reaches the tool.
-    const auto refused = Flatpak::uninstall(tool.environment, "--system.a.b", Flatpak::Installation::user);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, EINVAL);
-    // The system removal leaves polkit's interaction on; only it asks pkcheck first.
-    EXPECT_EQ(tool.log(), "list|--app|--columns=application,name,version,installation,size|\n"
-                          "ps|--columns=application|\n"
-                          "uninstall|-y|--system|org.ok.App|\n"
-                          "uninstall|--noninteractive|--user|org.ok.App|\n");
-    EXPECT_EQ(tool.pkcheckLog(),
-              "--action-id|org.freedesktop.Flatpak.app-uninstall|--process|" + std::to_string(::getpid()) + "|");
-
-    struct Case
-    {
-        const char *name;
-        Flatpak::Installation installation;
-        const char *pkcheckStatus; // nullptr: no pkcheck
-        std::string uninstall;
-        int code; // 0: a user cancellation
-        const char *message;
-        const char *words; // in the debug description
-    };
-    const auto user = Flatpak::Installation::user;
-    const auto system = Flatpak::Installation::system;
-    const char *notAllowed = "Flatpak system operation Uninstall not allowed for user";
-    const char *refusal = "系统不允许此账户卸载这个系统范围安装的应用。";
-    for (const Case &c : {
-             Case{"fails", user, "0",
-                  "echo 'Note: x' >&2; echo 'error: org.ok.App/x86_64/stable not installed' >&2; exit 1", EIO,
-                  "error: org.ok.App/x86_64/stable not installed", "Note: x"},
-             Case{"not allowed for the user installation", user, "2",
-                  "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1", EACCES, refusal,
-                  notAllowed},
-             Case{"allowed without a prompt, refused all the same", system, "0", realRefusal, EACCES, refusal,
-                  notAllowed},
-             Case{"never allowed", system, "1", realRefusal, EACCES, refusal, notAllowed},
-             Case{"the prompt was dismissed", system, "2", realRefusal, 0, "已取消卸载，未继续清理关联文件。",
-                  notAllowed},
-             Case{"polkit could not be asked", system, "4", realRefusal, EACCES, refusal, notAllowed},
-             Case{"no pkcheck", system, nullptr, realRefusal, EACCES, refusal, notAllowed},
-             Case{"hangs", user, "0", "exec sleep 30", ETIMEDOUT, nullptr, nullptr},
-         }) {
-        FakeFlatpak failing("", "", c.uninstall);
-        failing.environment.uninstallTimeoutSeconds = 0.5;
-        if (c.pkcheckStatus)
-            writeWholeFile(failing.folder.file("pkcheck.status"), c.pkcheckStatus);
-        else
-            failing.environment.pkcheckPath.clear();
-        const auto error = Flatpak::uninstall(failing.environment, "org.ok.App", c.installation);
-        ASSERT_TRUE(error) << c.name;
-        if (c.code == 0) {
-            EXPECT_EQ(error->domain, ErrorDomain::cocoa) << c.name;
-            EXPECT_EQ(error->code, CocoaError::userCancelled) << c.name;
-        } else {
-            EXPECT_EQ(error->code, c.code) << c.name;
-        }
-        if (c.message) {
-            EXPECT_EQ(error->localizedDescription, c.message) << c.name;
-        }
-        const QString debug = error->debugDescription.value_or("");
-        EXPECT_TRUE(debug.startsWith(c.installation == system ? "flatpak uninstall -y --system org.ok.App"
-                                                              : "flatpak uninstall --noninteractive --user org.ok.App"))
-            << c.name << ": " << debug.toStdString();
-        if (c.words) {
-            EXPECT_NE(debug.indexOf(c.words), -1) << c.name;
-        }
-    }
-
-    // flatpak runs in the UTF-8 C locale, so its non-ASCII text survives.
-    FakeFlatpak locale("", "", "exit 0");
-    writeWholeFile(locale.folder.file("flatpak"),
-                   "#!/bin/sh\nprintf 'org.ok.App\\t%s\\t1\\tuser\\t1 MB\\n' \"$LC_ALL\"\n", 0755);
-    EXPECT_EQ(Flatpak::listApps(locale.environment).value().value(0).name, "C.UTF-8");
-
-    // Missing: no apps, and a removal says what is missing.
-    Flatpak::Environment missing = tool.environment;
-    missing.flatpakPath = tool.folder.file("not-there/flatpak");
-    EXPECT_TRUE(Flatpak::listApps(missing).value().isEmpty());
-    EXPECT_TRUE(Flatpak::listApps(Flatpak::Environment{}).value().isEmpty());
-    const auto gone = Flatpak::uninstall(missing, "org.ok.App", Flatpak::Installation::user);
-    ASSERT_TRUE(gone);
-    EXPECT_EQ(gone->code, ENOENT);
-    EXPECT_EQ(gone->localizedDescription, "未找到 flatpak。");
-
-    // A listing that fails is an error of the inventory too, with flatpak's words; a missing
-    // flatpak lists nothing without a word.
-    FakeFlatpak broken("", "", "exit 0");
-    writeWholeFile(broken.folder.file("flatpak"), "#!/bin/sh\necho 'error: broken' >&2\nexit 3\n", 0755);
-    EXPECT_FALSE(Flatpak::listApps(broken.environment).hasValue());
-    const auto unreadable = AppInventory::loadFlatpaks(broken.environment, "/home/u", {});
-    ASSERT_FALSE(unreadable.hasValue());
-    EXPECT_NE(unreadable.error().debugDescription.value_or("").indexOf("error: broken"), -1);
-    Flatpak::Environment notInstalled = broken.environment;
-    notInstalled.flatpakPath.clear();
-    const auto none = AppInventory::loadFlatpaks(notInstalled, "/home/u", {});
-    ASSERT_TRUE(none.hasValue());
-    EXPECT_TRUE(none->isEmpty());
 }
 
 TEST(AppImageInventory, NamesComeFromTheIntegratorsEntryElseTheFileName)
@@ -514,55 +500,249 @@ TEST(LinuxAppLeftovers, AFlatpaksSandboxHomeIsFoundByItsValidID)
         EXPECT_TRUE(AppLeftovers::findFlatpak(home, QString::fromUtf8(id)).isEmpty()) << id;
 }
 
+const std::string helloWithoutBeta =
+    R"({"apps":[{"arch":"x86_64","branch":"stable","bytes":2502656,"id":"org.example.Hello","installation":"system","name":"Hello 你好","version":"2.5.1"}],"unreadable":[]})";
+
+InstalledApp systemHelloBeta(const QString &home)
+{
+    return AppInventory::fromFlatpak(helloRef(Flatpak::Installation::system, "beta"), home);
+}
+
 TEST(LinuxAppUninstall, AFlatpakRemovalIsRecordedAsRemovedAndCountsItsLeftoversMoves)
 {
     LocalizationBundle::ScopedMainOverride language{chinese};
-    InstalledApp app =
-        AppInventory::fromFlatpak({"org.ok.App", "Ok", "1.0", Flatpak::Installation::user, 5'000'000}, "/home/u");
-    EXPECT_EQ(app.path, "/home/u/.local/share/flatpak/app/org.ok.App");
+    const InstalledApp app = systemHelloBeta("/home/u");
+    EXPECT_EQ(app.path, "/var/lib/flatpak/app/org.example.Hello/x86_64/beta");
+    EXPECT_EQ(app.branch, "beta");
     const CleanRecord removed = AppUninstall::appRemoved(app);
     EXPECT_EQ(removed.state, CleanRecord::State::removed);
     EXPECT_FALSE(removed.trashedPath);
     EXPECT_EQ(removed.category, JunkCategory::application);
     EXPECT_EQ(removed.ruleID, "app.uninstall");
-    EXPECT_EQ(removed.displayName, "Ok");
-    AppLeftover leftover{QUuid::createUuid(), "/home/u/.var/app/org.ok.App", 1'000'000, "容器", true, {}};
+    EXPECT_EQ(removed.displayName, "Hello 你好");
+    AppLeftover leftover{QUuid::createUuid(), "/home/u/.var/app/org.example.Hello", 1'000'000, "容器", true, {}};
     const CleanOperation both =
-        AppUninstall::makeOperation({removed, AppUninstall::leftoverMoved(leftover, QString("/t/org.ok.App"))});
-    EXPECT_EQ(both.bytes, 6'000'000);
-    EXPECT_EQ(AppUninstall::resultMessage(both), "已卸载 Ok。已移入废纸篓 1 项 · 1 MB");
-    EXPECT_EQ(AppUninstall::resultMessage(AppUninstall::makeOperation({removed})), "已卸载 Ok。");
+        AppUninstall::makeOperation({removed, AppUninstall::leftoverMoved(leftover, QString("/t/org.example.Hello"))});
+    EXPECT_EQ(both.bytes, 2'502'656 + 1'000'000);
+    EXPECT_EQ(AppUninstall::resultMessage(both), "已卸载 Hello 你好。已移入废纸篓 1 项 · 1 MB");
+    EXPECT_EQ(AppUninstall::resultMessage(AppUninstall::makeOperation({removed})), "已卸载 Hello 你好。");
 
-    // flatpak refusing the removal is reported in Chinese, with its own words in the record's
-    // diagnostics; no privileged retry.
-    FakeFlatpak tool("", "", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1");
-    const auto failed = AppUninstall::removeFlatpak(app, tool.environment, ScratchJournal(), [] { return false; });
-    ASSERT_FALSE(failed.hasValue());
-    const AppUninstall::Failure failure = AppUninstall::failure(app, failed.error(), false);
-    EXPECT_FALSE(failure.requiresRetry);
-    EXPECT_EQ(failure.message, "未能卸载「Ok」，已停止关联文件清理。系统不允许此账户卸载这个系统范围安装的应用。");
-    ASSERT_TRUE(failure.record);
-    EXPECT_EQ(failure.record->state, CleanRecord::State::failed);
-    EXPECT_NE(failure.record->failureReason.value_or("").indexOf("Uninstall not allowed for user"), -1);
-    EXPECT_TRUE(failure.record->failureReason.value_or("").startsWith("系统不允许此账户卸载这个系统范围安装的应用。"))
-        << "not the hint that offers the privileged daemon";
-
-    // Running, or not known to be stopped: flatpak is not asked to remove it.
+    // Running, or not known to be stopped: nothing is asked to remove it.
     for (const std::optional<bool> running : {std::optional<bool>(true), std::optional<bool>()}) {
-        FakeFlatpak quiet("");
-        const auto busy =
-            AppUninstall::removeFlatpak(app, quiet.environment, ScratchJournal(), [&] { return running; });
+        FakeFlatpakHelper quiet;
+        const auto busy = AppUninstall::removeFlatpak(
+            app, quiet.environment, ScratchJournal(), [&] { return running; }, "/home/u");
         ASSERT_FALSE(busy.hasValue());
         EXPECT_EQ(busy.error().code, EBUSY);
         EXPECT_EQ(quiet.log(), "");
     }
 }
 
+// How a removal ended decides its record, and after a failure what is installed then: a
+// helper that dies once the ref is gone removed it; one whose state cannot be read leaves the
+// intent for the recovery. The helper's answers are the real ones (FlatpakFixtures.h).
+TEST(LinuxAppUninstall, AFailedRemovalAsksWhetherTheRefIsStillInstalled)
+{
+    LocalizationBundle::ScopedMainOverride language{chinese};
+    enum class Ends { removed, failed, cancelled, unsettled };
+    struct Case
+    {
+        const char *name;
+        std::string uninstall;
+        std::string listAfter; // list.sh once the removal ran; empty: unchanged
+        Ends ends;
+        const char *message; // the page's line; nullptr: not checked
+    };
+    const std::string withoutBeta = "cat <<'EOF' > \"$(dirname \"$0\")/list.json\"\n" + helloWithoutBeta + "\nEOF\n";
+    for (const Case &c : {
+             Case{"removed",
+                  withoutBeta + FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0),
+                  {},
+                  Ends::removed,
+                  nullptr},
+             Case{"the helper killed once the ref was gone", withoutBeta + "kill -9 $$", {}, Ends::removed, nullptr},
+             Case{"the helper killed before",
+                  "kill -9 $$",
+                  {},
+                  Ends::failed,
+                  "未能卸载「Hello 你好」，已停止关联文件清理。"},
+             Case{"polkit refused",
+                  FakeFlatpakHelper::answer(FlatpakAnswers::notAllowed, 1),
+                  {},
+                  Ends::cancelled,
+                  "未获授权（授权请求被取消或被拒绝），应用未卸载，关联文件未清理。"},
+             // Gone before the removal ran: not this removal's doing.
+             Case{"no such ref",
+                  withoutBeta + FakeFlatpakHelper::answer(FlatpakAnswers::notInstalled, 1),
+                  {},
+                  Ends::failed,
+                  "未能卸载「Hello 你好」，已停止关联文件清理。org.example.Hello/x86_64/beta not installed"},
+             Case{"killed, and the list fails after", "kill -9 $$", "echo 'oops' >&2; exit 1", Ends::unsettled,
+                  "无法确认该应用是否已卸载，将在下次启动时核对并记入删除历史。"},
+             Case{"killed, and the list hangs after", "kill -9 $$", "exec sleep 30", Ends::unsettled, nullptr},
+         }) {
+        QTemporaryDir dir;
+        const QString historyFile = dir.filePath("Corvane/operations.json");
+        FakeFlatpakHelper helper;
+        helper.environment.listTimeoutSeconds = 1;
+        helper.setUninstall(c.listAfter.empty() ? c.uninstall
+                                                : c.uninstall.substr(0, c.uninstall.rfind("kill")) + "cat > '"
+                                                      + helper.folder.file("list.sh") + "' <<'EOF'\n" + c.listAfter
+                                                      + "\nEOF\nkill -9 $$");
+        const InstalledApp app = systemHelloBeta(dir.filePath("home"));
+        auto journal = CleanJournal::begin(historyFile);
+        ASSERT_TRUE(journal.hasValue());
+        const auto result = AppUninstall::removeFlatpak(
+            app, helper.environment, *journal->get(), [] { return false; }, dir.filePath("home"));
+        auto later = CleanJournal::begin(historyFile);
+        ASSERT_TRUE(later.hasValue());
+        const QList<CleanRecord> unsettled = (*later)->unsettledRemovals();
+        (*later)->discard();
+        // Only a removal's own outcome settles its intent; the page records a failure apart.
+        EXPECT_EQ(unsettled.size(), c.ends == Ends::removed ? 0 : 1) << c.name;
+        if (c.ends == Ends::removed) {
+            ASSERT_TRUE(result.hasValue()) << c.name;
+            EXPECT_EQ(result->state, CleanRecord::State::removed);
+            continue;
+        }
+        ASSERT_FALSE(result.hasValue()) << c.name;
+        EXPECT_EQ(AppUninstall::isUnsettled(result.error()), c.ends == Ends::unsettled) << c.name;
+        if (c.ends == Ends::unsettled) {
+            if (c.message) {
+                EXPECT_EQ(result.error().localizedDescription, c.message) << c.name;
+            }
+            continue;
+        }
+        const AppUninstall::Failure failure = AppUninstall::failure(app, result.error(), false);
+        EXPECT_FALSE(failure.requiresRetry) << c.name;
+        EXPECT_EQ(failure.cancelled, c.ends == Ends::cancelled) << c.name;
+        EXPECT_EQ(failure.record.has_value(), c.ends == Ends::failed) << c.name << ": nothing recorded for a refusal";
+        if (c.message) {
+            EXPECT_TRUE(failure.message.startsWith(c.message)) << c.name << ": " << failure.message.toStdString();
+        }
+    }
+}
+
+// While another journal holds a removal of the same ref without its outcome (one still running,
+// here or in another copy, or one cut off and not yet settled), a second removal is refused
+// before anything runs.
+TEST(LinuxAppUninstall, ASecondRemovalWaitsForTheFirstToSettle)
+{
+    LocalizationBundle::ScopedMainOverride language{chinese};
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home");
+    const QString historyFile = dir.filePath("Corvane/operations.json");
+    const InstalledApp beta = systemHelloBeta(home);
+    InstalledApp olderRecord = beta;
+    olderRecord.path = "/var/lib/flatpak/app/org.example.Hello"; // as records before branches name it
+    const InstalledApp stable = AppInventory::fromFlatpak(helloRef(Flatpak::Installation::system, "stable"), home);
+    const InstalledApp userBeta = AppInventory::fromFlatpak(helloRef(Flatpak::Installation::user, "beta"), home);
+
+    struct Case
+    {
+        const char *name;
+        const InstalledApp *first; // its intent stays in another journal
+        bool firstEnded;
+        const InstalledApp *second;
+        bool refused;
+    };
+    for (const Case &c : {
+             Case{"the same ref", &beta, false, &beta, true},
+             Case{"an older record of the id", &olderRecord, false, &beta, true},
+             Case{"settled", &beta, true, &beta, false},
+             Case{"another branch", &beta, false, &stable, false},
+             Case{"the other installation", &beta, false, &userBeta, false},
+         }) {
+        auto first = CleanJournal::begin(historyFile);
+        ASSERT_TRUE(first.hasValue());
+        const CleanRecord intent = AppUninstall::appRemoved(*c.first);
+        (*first)->intend(intent);
+        if (c.firstEnded)
+            (*first)->outcome(intent);
+        (*first)->sync();
+
+        FakeFlatpakHelper helper;
+        auto second = CleanJournal::begin(historyFile);
+        ASSERT_TRUE(second.hasValue());
+        const auto result = AppUninstall::removeFlatpak(
+            *c.second, helper.environment, *second->get(), [] { return false; }, home);
+        EXPECT_EQ(!result.hasValue(), c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(result.error().code, EBUSY) << c.name;
+            EXPECT_EQ(result.error().localizedDescription,
+                      "这个应用的上一次卸载还在进行，或其结果尚未确认，暂不能再次卸载。请稍后再试。")
+                << c.name;
+            EXPECT_EQ(helper.log(), "") << c.name << ": nothing runs";
+        }
+        (*first)->discard();
+        (*second)->discard();
+    }
+}
+
+// The recovery settles a cut-off removal only when it can know: while the process table cannot
+// be read, a removal of the ref still runs, or libflatpak fails or hangs, the journal waits and
+// nothing lands in the history.
+TEST(LinuxAppUninstall, ARemovalWhoseStateCannotBeKnownStaysUnsettled)
+{
+    using Kind = CleanJournal::RemovalAnswer::Kind;
+    ProcessInfo runningRemoval;
+    runningRemoval.pid = 4242;
+    runningRemoval.name = "corvane-flatpak";
+    runningRemoval.arguments = {"/usr/libexec/corvane-flatpak", "uninstall", "system",
+                                "app/org.example.Hello/x86_64/beta"};
+    ProcessInfo otherRemoval = runningRemoval;
+    otherRemoval.arguments.last() = "app/org.example.Hellos/x86_64/beta";
+    struct Case
+    {
+        const char *name;
+        std::optional<QList<ProcessInfo>> processes;
+        std::string list; // list.sh
+        Kind kind;
+    };
+    const std::string gone = "echo '" + helloWithoutBeta + "'";
+    for (const Case &c : {
+             Case{"gone", QList<ProcessInfo>{}, gone, Kind::removed},
+             Case{"another app's removal runs", QList<ProcessInfo>{otherRemoval}, gone, Kind::removed},
+             Case{"still listed", QList<ProcessInfo>{}, "echo '" + std::string(listTwoBranchesAndUserCopy) + "'",
+                  Kind::notRemoved},
+             Case{"the process table cannot be read", std::nullopt, gone, Kind::unknown},
+             Case{"its removal still runs", QList<ProcessInfo>{runningRemoval}, gone, Kind::unknown},
+             Case{"the list fails", QList<ProcessInfo>{}, "echo 'oops' >&2; exit 1", Kind::unknown},
+             Case{"the list hangs", QList<ProcessInfo>{}, "exec sleep 30", Kind::unknown},
+         }) {
+        QTemporaryDir dir;
+        const QString home = dir.filePath("home");
+        const QString historyFile = dir.filePath("Corvane/operations.json");
+        {
+            auto journal = CleanJournal::begin(historyFile);
+            ASSERT_TRUE(journal.hasValue());
+            (*journal)->intend(AppUninstall::appRemoved(systemHelloBeta(home)));
+            (*journal)->sync();
+        }
+        FakeFlatpakHelper helper;
+        helper.environment.listTimeoutSeconds = 1;
+        helper.setListSnippet(c.list);
+        const auto check = AppUninstall::flatpakRemovalCheck(helper.environment, home, [&] { return c.processes; });
+        const QList<CleanJournal::Recovered> recovered =
+            CleanJournal::recover(historyFile, home + "/.local/share/Trash", nullptr, check);
+        if (c.kind == Kind::unknown) {
+            EXPECT_TRUE(recovered.isEmpty()) << c.name << ": nothing lands";
+            EXPECT_TRUE(CleanJournal::anyLeftBehind(historyFile)) << c.name << ": the journal waits";
+            continue;
+        }
+        ASSERT_EQ(recovered.size(), 1) << c.name;
+        ASSERT_EQ(recovered[0].operation.records.size(), 1) << c.name;
+        EXPECT_EQ(recovered[0].operation.records[0].state,
+                  c.kind == Kind::removed ? CleanRecord::State::removed : CleanRecord::State::failed)
+            << c.name;
+    }
+}
+
 } // namespace
 
-// A Flatpak removal killed with the model lands in the history at the next start: flatpak is
-// asked whether the app is still installed, and while its uninstall runs on (it has its own
-// process group) the journal waits for a later start.
+// A Flatpak removal killed with the model lands in the history at the next start: libflatpak is
+// asked whether the ref is still installed, and while the helper's removal runs on (it has its
+// own process group) the journal waits for a later start.
 TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
 {
     enum class Moment { afterFlatpakExits, beforeFlatpakExits, afterFlatpakFailed };
@@ -573,21 +753,22 @@ TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
         std::string uninstall;
         CleanRecord::State state;
     };
-    const char *listed = "org.ok.Viewer\tViewer\t2.1\tuser\t12.0\u00a0MB\n";
+    const std::string listed = R"({"apps":[{"arch":"x86_64","branch":"stable","bytes":12000000,"id":"org.ok.Viewer",)"
+                               R"("installation":"user","name":"Viewer","version":"2.1"}],"unreadable":[]})";
     const Case cases[] = {
         {"between flatpak's exit and the outcome line", Moment::afterFlatpakExits, "", CleanRecord::State::removed},
         {"before flatpak exits", Moment::beforeFlatpakExits, "", CleanRecord::State::removed},
-        {"after flatpak failed", Moment::afterFlatpakFailed, "echo 'error: Failed' >&2; exit 1",
+        {"after flatpak failed", Moment::afterFlatpakFailed, FakeFlatpakHelper::answer(FlatpakAnswers::notAllowed, 1),
          CleanRecord::State::failed},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const QString home = dir.filePath("home");
         const QString historyFile = dir.filePath("Corvane/operations.json");
-        FakeFlatpak tool(listed, "", ". \"$(dirname \"$0\")/uninstall.sh\"");
+        FakeFlatpakHelper tool(listed);
         const std::string started = tool.folder.file("started");
         const std::string go = tool.folder.file("go");
-        const std::string list = tool.folder.file("list.out");
+        const std::string list = tool.folder.file("list.json");
         writeWholeFile(tool.folder.file("uninstall.sh"),
                        c.moment == Moment::afterFlatpakFailed
                            ? c.uninstall
@@ -595,10 +776,11 @@ TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
                                  + (c.moment == Moment::beforeFlatpakExits
                                         ? "while [ ! -e '" + go + "' ]; do sleep 0.01; done\n"
                                         : std::string())
-                                 + ": > '" + list + "'\n");
-        const InstalledApp app =
-            AppInventory::fromFlatpak({"org.ok.Viewer", "Viewer", "2.1", Flatpak::Installation::user, 12'000'000},
-                                      home);
+                                 + "echo '{\"apps\":[],\"unreadable\":[]}' > '" + list + "'\n"
+                                 + FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0));
+        const InstalledApp app = AppInventory::fromFlatpak({"org.ok.Viewer", "x86_64", "stable", "Viewer", "2.1",
+                                                            Flatpak::Installation::user, 12'000'000},
+                                                           home);
 
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -631,7 +813,8 @@ TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
                     ::raise(SIGKILL);
                 return ran;
             };
-            AppUninstall::removeFlatpak(app, flatpak, *journal->get(), [] { return std::optional<bool>(false); });
+            AppUninstall::removeFlatpak(
+                app, flatpak, *journal->get(), [] { return std::optional<bool>(false); }, home);
             ::_exit(0);
         }
         int status = 0;

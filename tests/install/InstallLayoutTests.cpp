@@ -28,6 +28,7 @@ Layout expectedLayout()
         {bin + "/Corvane", 0755},
         {libexec + "/Indrova", 0755},
         {libexec + "/Sablewick", 0755},
+        {libexec + "/corvane-flatpak", 0755},
         {units + "/" + id + ".indrova.socket", 0644},
         {units + "/" + id + ".indrova.service", 0644},
         {units + "/" + id + ".sablewick.socket", 0644},
@@ -39,6 +40,7 @@ Layout expectedLayout()
         {data + "/doc/corvane/copyright", 0644},
         {data + "/doc/corvane/changelog.gz", 0644},
         {man + "/man1/Corvane.1.gz", 0644},
+        {man + "/man1/corvane-flatpak.1.gz", 0644},
         {man + "/man8/Indrova.8.gz", 0644},
         {man + "/man8/Sablewick.8.gz", 0644},
     };
@@ -124,7 +126,8 @@ TEST_F(StagedInstall, ProgramsCarryNoLibrarySearchPath)
         GTEST_SKIP() << "readelf (binutils) is not installed";
     QStringList programs{QStringLiteral(CORVANE_INSTALL_BINDIR "/Corvane"),
                          QStringLiteral(CORVANE_INSTALL_LIBEXECDIR "/Indrova"),
-                         QStringLiteral(CORVANE_INSTALL_LIBEXECDIR "/Sablewick")};
+                         QStringLiteral(CORVANE_INSTALL_LIBEXECDIR "/Sablewick"),
+                         QStringLiteral(CORVANE_INSTALL_LIBEXECDIR "/corvane-flatpak")};
 #if CORVANE_PREVIEW_RENDER
     programs.append(QStringLiteral(CORVANE_INSTALL_LIBEXECDIR "/corvane-preview-render"));
 #endif

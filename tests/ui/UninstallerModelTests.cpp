@@ -10,6 +10,7 @@
 
 #include "support/EventDrain.h"
 #include "support/CleanerFixtures.h"
+#include "support/FlatpakFixtures.h"
 #include "support/JunkModels.h"
 #include "support/MoveRig.h"
 #include "support/ProcessFixtures.h"
@@ -76,25 +77,15 @@ struct UninstallerRig
         environment.flatpak = Flatpak::Environment{}; // none unless a test brings its fake
     }
 
-    // A fake flatpak that lists `list`, names `ps` running and ends an uninstall with `uninstall`.
-    void fakeFlatpak(const std::string &list, const std::string &ps = {}, const std::string &uninstall = "exit 0")
+    // The fake helper (FlatpakFixtures.h), answering `list` with `list` and `running` with `running`.
+    void fakeFlatpak(const std::string &list, const std::string &running = FlatpakAnswers::runningNone,
+                     const std::string &uninstall = FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0))
     {
-        writeWholeFile(tools.file("list.out"), list);
-        writeWholeFile(tools.file("ps.out"), ps);
-        Flatpak::Environment flatpak = Flatpak::Environment::installed();
-        flatpak.flatpakPath =
-            tools.script("flatpak", "printf '%s|' \"$@\" >> '" + tools.file("flatpak.log") + "'\necho >> '"
-                                        + tools.file("flatpak.log") + "'\ncase \"$1\" in\n  list) cat '"
-                                        + tools.file("list.out") + "' ;;\n  ps) cat '" + tools.file("ps.out")
-                                        + "' ;;\n  uninstall) " + uninstall + " ;;\nesac\n");
-        flatpak.listTimeoutSeconds = 20;
-        flatpak.uninstallTimeoutSeconds = 20;
-        // polkit's answer before a system removal: the exit status in pkcheck.status.
-        writeWholeFile(tools.file("pkcheck.status"), "0");
-        flatpak.pkcheckPath = tools.script("pkcheck", "exit $(cat '" + tools.file("pkcheck.status") + "')\n");
-        environment.flatpak = flatpak;
+        helper = std::make_unique<FakeFlatpakHelper>(list, running, uninstall);
+        helper->environment.listTimeoutSeconds = 2;
+        environment.flatpak = helper->environment;
     }
-    std::string flatpakLog() const { return readWholeFile(tools.file("flatpak.log")).value_or(""); }
+    std::string flatpakLog() const { return helper ? helper->log() : std::string(); }
 
     UninstallerModel &make()
     {
@@ -129,6 +120,7 @@ struct UninstallerRig
     MoveRig moves; // goes last
     QTemporaryDir dir;
     ScratchFolder tools;
+    std::unique_ptr<FakeFlatpakHelper> helper;
     QString system;
     QString home;
     std::optional<bool> running = false;
@@ -492,9 +484,9 @@ TEST(UninstallerPagePresenter, ListsTextsAndTheSheetShowOneReading)
 
 namespace {
 
-const std::string flatpakList = "org.ok.Viewer\tViewer\t2.1\tuser\t12.0 MB\n"
-                                "org.sys.Editor\tEditor\t\tsystem\t1 GB\n"
-                                "../../x.y.z\tEvil\t1\tuser\t1 MB\n";
+// The real answer (FlatpakFixtures.h) cut to one ref: the user's stable Hello.
+const std::string userHelloOnly =
+    R"j({"apps":[{"arch":"x86_64","branch":"stable","bytes":2502656,"id":"org.example.Hello","installation":"user","name":"Hello 你好","version":"2.5.1"}],"unreadable":[]})j";
 
 QString appIDNamed(const UninstallerModel &model, const QString &name)
 {
@@ -505,39 +497,35 @@ QString appIDNamed(const UninstallerModel &model, const QString &name)
     return {};
 }
 
-// A Flatpak is listed beside the bundles, removed by flatpak itself, and recorded as removed
-// with its leftovers in the Trash, from where the history puts them back.
-TEST(UninstallerModel, AFlatpakIsRemovedByFlatpakAndItsLeftoversCanBePutBack)
+// A Flatpak ref is listed beside the bundles, removed through libflatpak's helper, and recorded
+// as removed with its leftovers in the Trash, from where the history puts them back.
+TEST(UninstallerModel, AFlatpakIsRemovedThroughLibflatpakAndItsLeftoversCanBePutBack)
 {
     UninstallerRig rig;
     ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
-    rig.fakeFlatpak(flatpakList);
-    ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.ok.Viewer/config/settings", 64 * 1024));
+    rig.fakeFlatpak(userHelloOnly);
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.example.Hello/config/settings", 64 * 1024));
     UninstallerModel &model = rig.make();
     model.scan();
     ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
-    ASSERT_EQ(model.installedApps().size(), 3) << "the row with a bad id is left out";
-    EXPECT_EQ(model.installedApps()[0].name, "Editor");
-    EXPECT_EQ(model.installedApps()[0].path, "/var/lib/flatpak/app/org.sys.Editor");
-    const QString id = appIDNamed(model, "Viewer");
-    ASSERT_EQ(id, rig.home + "/.local/share/flatpak/app/org.ok.Viewer");
-    EXPECT_EQ(uninstallerKindBadge(model.installedApps()[2]), "Flatpak");
+    ASSERT_EQ(model.installedApps().size(), 2);
+    const QString id = appIDNamed(model, "Hello 你好");
+    ASSERT_EQ(id, rig.home + "/.local/share/flatpak/app/org.example.Hello/x86_64/stable");
+    EXPECT_EQ(uninstallerKindBadge(model.installedApps()[0]), "Flatpak");
+    EXPECT_EQ(uninstallerVersionText(model.installedApps()[0]), "2.5.1 · stable");
 
     model.select(id);
     ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
-    EXPECT_EQ(model.selected()->bytes, 12'000'000) << "flatpak's size, not measured again";
-    ASSERT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.ok.Viewer"});
+    EXPECT_EQ(model.selected()->bytes, 2'502'656) << "libflatpak's size, not measured again";
+    ASSERT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.example.Hello"});
     model.toggle(model.leftovers()[0].id.toString());
-    EXPECT_EQ(
-        UninstallerPagePresenter::confirmationText(*model.selected(), 1, false),
-        "将运行 flatpak uninstall --noninteractive --user org.ok.Viewer。包管理器会直接删除文件，无法恢复；依赖不会"
-        "自动移除。所选 1 项关联文件将移入废纸篓，可在删除历史中恢复。");
+    EXPECT_EQ(UninstallerPagePresenter::confirmationText(*model.selected(), 1, false),
+              "将运行 flatpak uninstall --user org.example.Hello//stable。包管理器会直接删除文件，无法恢复；依赖不会"
+              "自动移除。所选 1 项关联文件将移入废纸篓，可在删除历史中恢复。");
     EXPECT_EQ(UninstallerPagePresenter::confirmTitleFor(*model.selected()), "用包管理器卸载");
 
     ASSERT_TRUE(rig.finishUninstall(false));
-    EXPECT_EQ(rig.flatpakLog(), "list|--app|--columns=application,name,version,installation,size|\n"
-                                "ps|--columns=application|\n"
-                                "uninstall|--noninteractive|--user|org.ok.Viewer|\n");
+    EXPECT_EQ(rig.flatpakLog(), "list|\nrunning|\nuninstall|user|app/org.example.Hello/x86_64/stable|\n");
     ASSERT_EQ(rig.recorded().size(), 1);
     const CleanOperation operation = rig.recorded()[0];
     ASSERT_EQ(operation.records.size(), 2);
@@ -545,51 +533,59 @@ TEST(UninstallerModel, AFlatpakIsRemovedByFlatpakAndItsLeftoversCanBePutBack)
     EXPECT_EQ(operation.records[0].originalPath, id);
     EXPECT_FALSE(operation.records[0].trashedPath);
     EXPECT_EQ(operation.records[1].state, CleanRecord::State::trashed);
-    EXPECT_FALSE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer"));
-    EXPECT_TRUE(model.lastMessageText().startsWith("已卸载 Viewer。已移入废纸篓 1 项 · "))
+    EXPECT_FALSE(QFile::exists(rig.home + "/.var/app/org.example.Hello"));
+    EXPECT_TRUE(model.lastMessageText().startsWith("已卸载 Hello 你好。已移入废纸篓 1 项 · "))
         << model.lastMessageText().toStdString();
     EXPECT_FALSE(model.lastMessageIsError());
-    EXPECT_EQ(model.installedApps().size(), 2);
+    EXPECT_EQ(model.installedApps().size(), 1);
 
     const CleanerEngine history(rig.home, {}, std::make_shared<CleanFileManager>(Trash(rig.environment.trashFolder)));
     const CleanOperation restored = history.restore(operation, std::nullopt, ScratchJournal());
     EXPECT_EQ(restored.restoredCount(), 1) << "the leftovers come back, the app cannot";
-    EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/config/settings"));
+    EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.example.Hello/config/settings"));
 }
 
-TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
+// Running, a refused polkit question, a dying helper: the leftovers stay, and only a removal
+// that may have happened is recorded (as failed once libflatpak still lists the ref).
+TEST(UninstallerModel, ARunningRefusedOrFailingFlatpakKeepsItsLeftovers)
 {
     struct Case
     {
         const char *name;
-        std::string psAtScan;
-        std::string psAtUninstall;
+        std::string runningAtScan;
+        std::string runningAtUninstall; // empty: the helper cannot say
         std::string uninstall;
         bool scannedRunning;
+        bool ran;
         bool recorded;
         const char *message;
     };
+    const std::string none = FlatpakAnswers::runningNone;
+    const std::string hello = FlatpakAnswers::runningHello;
     const Case cases[] = {
-        {"running", "org.ok.Viewer\n", "org.ok.Viewer\n", "exit 0", true, false, "请先退出该应用"},
-        {"started meanwhile", "", "org.ok.Viewer\n", "exit 0", false, false, "请先退出该应用"},
-        {"fails", "", "", "echo 'error: Flatpak system operation Uninstall not allowed for user' >&2; exit 1", false,
-         true, "未能卸载「Viewer」，已停止关联文件清理。系统不允许此账户卸载这个系统范围安装的应用。"},
-        // flatpak's own list of instances cannot be read: not known to be quit, so not removed.
-        {"ps fails", "", "", "exit 0", false, false, "无法确认该应用是否仍在运行，未卸载。"},
+        {"running", hello, hello, FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0), true, false, false,
+         "请先退出该应用"},
+        {"started meanwhile", none, hello, FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0), false, false, false,
+         "请先退出该应用"},
+        {"polkit refused", none, none, FakeFlatpakHelper::answer(FlatpakAnswers::notAllowed, 1), false, true, false,
+         "未获授权（授权请求被取消或被拒绝），应用未卸载，关联文件未清理。"},
+        {"the helper died", none, none, "kill -9 $$", false, true, true,
+         "未能卸载「Hello 你好」，已停止关联文件清理。"},
+        // The running instances cannot be read: not known to be quit, so not removed.
+        {"running unreadable", none, "", FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0), false, false, false,
+         "无法确认该应用是否仍在运行，未卸载。"},
     };
     for (const Case &c : cases) {
         UninstallerRig rig;
-        rig.fakeFlatpak(flatpakList, c.psAtScan, c.uninstall);
-        rig.environment.runningIdentifiers = nullptr; // the process table and flatpak ps
-        ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.ok.Viewer/data", 8192));
+        rig.fakeFlatpak(userHelloOnly, c.runningAtScan, c.uninstall);
+        rig.environment.runningIdentifiers = nullptr; // the process table and the helper's instances
+        ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.example.Hello/data", 8192));
         UninstallerModel &model = rig.make();
         model.scan();
         ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
-        model.select(appIDNamed(model, "Viewer"));
+        model.select(appIDNamed(model, "Hello 你好"));
         ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
-        writeWholeFile(rig.tools.file("ps.out"), c.psAtUninstall);
-        if (std::string_view(c.name) == "ps fails")
-            QFile::remove(QString::fromStdString(rig.tools.file("ps.out"))); // cat fails
+        writeWholeFile(rig.helper->folder.file("running.json"), c.runningAtUninstall);
         EXPECT_EQ(model.selected()->isRunning, c.scannedRunning) << c.name;
         ASSERT_EQ(model.leftovers().size(), 1) << c.name;
         model.toggle(model.leftovers()[0].id.toString());
@@ -599,98 +595,99 @@ TEST(UninstallerModel, ARunningOrFailingFlatpakKeepsItsLeftovers)
         if (started) {
             ASSERT_TRUE(waitFor([&] { return finished.count() > 0; })) << c.name;
         }
-        EXPECT_EQ(model.lastMessageText(), c.message) << c.name;
+        EXPECT_TRUE(model.lastMessageText().startsWith(c.message))
+            << c.name << ": " << model.lastMessageText().toStdString();
         EXPECT_TRUE(model.lastMessageIsError()) << c.name;
         EXPECT_EQ(rig.recorded().size(), c.recorded ? 1 : 0) << c.name;
         if (c.recorded) {
             EXPECT_EQ(rig.recorded()[0].records[0].state, CleanRecord::State::failed) << c.name;
         }
-        EXPECT_EQ(rig.flatpakLog().find("uninstall|") != std::string::npos, c.recorded) << c.name;
+        EXPECT_EQ(rig.flatpakLog().find("uninstall|") != std::string::npos, c.ran) << c.name;
         EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
-        EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/data")) << c.name;
+        EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.example.Hello/data")) << c.name;
         EXPECT_EQ(model.selectedLeftoverCount(), 1) << c.name;
     }
 }
 
-// A system Flatpak is removed with "-y", so the desktop's polkit agent may ask; how polkit ends
-// decides the message. The fake replays what flatpak 1.14 prints when polkit refuses.
-TEST(UninstallerModel, ASystemFlatpaksPolkitOutcomeIsMappedLikeTheOtherPrompts)
-{
-    const std::string refusal = "echo 'Error: Flatpak system operation Uninstall not allowed for user' >&2; "
-                                "echo 'error: Failed to uninstall org.sys.Editor: Flatpak system operation Uninstall "
-                                "not allowed for user' >&2; exit 1";
-    struct Case
-    {
-        const char *name;
-        const char *pkcheckStatus;
-        std::string uninstall;
-        const char *message;
-        bool recorded;
-    };
-    const Case cases[] = {
-        {"granted at the prompt", "2", "exit 0", "已卸载 Editor。", true},
-        {"the prompt was dismissed", "2", refusal, "已取消卸载，未继续清理关联文件。", false},
-        {"refused without a prompt", "1", refusal,
-         "未能卸载「Editor」，已停止关联文件清理。系统不允许此账户卸载这个系统范围安装的应用。", true},
-    };
-    for (const Case &c : cases) {
-        UninstallerRig rig;
-        rig.fakeFlatpak(flatpakList, "", c.uninstall);
-        writeWholeFile(rig.tools.file("pkcheck.status"), c.pkcheckStatus);
-        UninstallerModel &model = rig.make();
-        model.scan();
-        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
-        model.select(appIDNamed(model, "Editor"));
-        ASSERT_TRUE(rig.finishUninstall(false)) << c.name;
-        EXPECT_NE(rig.flatpakLog().find("uninstall|-y|--system|org.sys.Editor|"), std::string::npos) << c.name;
-        EXPECT_EQ(model.lastMessageText(), c.message) << c.name;
-        EXPECT_EQ(model.lastMessageIsError(), std::string_view(c.name) != "granted at the prompt") << c.name;
-        ASSERT_EQ(rig.recorded().size(), c.recorded ? 1 : 0) << c.name;
-        if (c.recorded && rig.recorded()[0].records[0].state == CleanRecord::State::failed) {
-            EXPECT_NE(rig.recorded()[0].records[0].failureReason.value_or("").indexOf("not allowed for user"), -1)
-                << "flatpak's words stay in the diagnostics";
-        }
-        EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
-    }
-}
-
-// The same id in both installations shares its sandbox home: it is offered only with the last copy.
-TEST(UninstallerModel, AFlatpakInBothInstallationsOffersItsSandboxHomeOnlyWithTheLastCopy)
+// One id in two branches and two installations (the real list): each ref is its own row, its
+// branch shown; the chosen ref is removed, and the sandbox home is offered only with the last.
+TEST(UninstallerModel, EachRefOfAFlatpakIsItsOwnRowAndTheLastOffersTheSandboxHome)
 {
     UninstallerRig rig;
-    rig.fakeFlatpak(
-        "org.ok.Viewer\tViewer\t2.1\tuser\t12.0\u00a0MB\norg.ok.Viewer\tViewer\t2.1\tsystem\t12.0\u00a0MB\n");
-    ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.ok.Viewer/config/settings", 8192));
+    rig.fakeFlatpak(FlatpakAnswers::listTwoBranchesAndUserCopy);
+    ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.example.Hello/config/settings", 8192));
     UninstallerModel &model = rig.make();
     model.scan();
     ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
-    ASSERT_EQ(model.installedApps().size(), 2);
-    const QString user = rig.home + "/.local/share/flatpak/app/org.ok.Viewer";
-    const QString system = "/var/lib/flatpak/app/org.ok.Viewer";
-    for (const QString &id : {user, system}) {
+    const QString user = rig.home + "/.local/share/flatpak/app/org.example.Hello/x86_64/stable";
+    const QString beta = "/var/lib/flatpak/app/org.example.Hello/x86_64/beta";
+    const QString stable = "/var/lib/flatpak/app/org.example.Hello/x86_64/stable";
+    QStringList ids;
+    QStringList versions;
+    for (const InstalledApp &app : model.installedApps()) {
+        ids << app.id;
+        versions << uninstallerVersionText(app);
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{user, beta, stable}));
+    versions.sort();
+    EXPECT_EQ(versions, (QStringList{"2.5.1 · beta", "2.5.1 · stable", "2.5.1 · stable"}));
+
+    for (const QString &id : {user, beta, stable}) {
         model.select(id);
         ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
         EXPECT_TRUE(model.leftovers().isEmpty()) << id.toStdString();
     }
+    model.select(beta);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    ASSERT_TRUE(rig.finishUninstall(false));
+    EXPECT_NE(rig.flatpakLog().find("uninstall|system|app/org.example.Hello/x86_64/beta|\n"), std::string::npos);
     model.select(user);
     ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
     ASSERT_TRUE(rig.finishUninstall(false));
     ASSERT_EQ(model.installedApps().size(), 1);
-    EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.ok.Viewer/config/settings"));
+    EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.example.Hello/config/settings"));
 
-    model.select(system);
+    model.select(stable);
     ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
-    EXPECT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.ok.Viewer"}) << "now the last copy";
+    EXPECT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.example.Hello"}) << "now the last ref";
 }
 
-// A failing flatpak list leaves the other apps listed and says that the Flatpak ones are missing.
+// A removal whose outcome cannot be known (the helper died and libflatpak cannot list) records
+// nothing and keeps its journal for the recovery, which a second removal then waits for.
+TEST(UninstallerModel, AnUnsettledFlatpakRemovalKeepsItsJournalAndRefusesASecond)
+{
+    UninstallerRig rig;
+    const QString historyFile = rig.moves.junk.historyFileURL;
+    rig.fakeFlatpak(userHelloOnly);
+    UninstallerModel &model = rig.make();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    const QString id = appIDNamed(model, "Hello 你好");
+    model.select(id);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    rig.helper->setUninstall("echo 'exit 1' > '" + rig.helper->folder.file("list.sh") + "'; kill -9 $$");
+
+    const auto uninstall = [&] { EXPECT_TRUE(rig.finishUninstall(false)); };
+    uninstall();
+    EXPECT_EQ(model.lastMessageText(), "无法确认该应用是否已卸载，将在下次启动时核对并记入删除历史。");
+    EXPECT_TRUE(rig.recorded().isEmpty());
+    EXPECT_TRUE(CleanJournal::anyLeftBehind(historyFile)) << "the journal waits for the recovery";
+
+    rig.helper->setUninstall(FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0));
+    uninstall();
+    EXPECT_EQ(model.lastMessageText(), "这个应用的上一次卸载还在进行，或其结果尚未确认，暂不能再次卸载。请稍后再试。");
+    EXPECT_TRUE(rig.recorded().isEmpty());
+    const std::string log = rig.flatpakLog();
+    EXPECT_EQ(log.find("uninstall|"), log.rfind("uninstall|")) << "the second never ran: " << log;
+}
+
+// A failing list leaves the other apps listed and says that the Flatpak ones are missing.
 TEST(UninstallerModel, AnUnreadableFlatpakListIsShownAsSuch)
 {
     UninstallerRig rig;
     ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
-    rig.fakeFlatpak("");
-    writeWholeFile(rig.tools.file("flatpak"),
-                   "#!/bin/sh\necho 'error: No such file or directory: /var/lib/flatpak/repo' >&2\nexit 1\n", 0755);
+    rig.fakeFlatpak(R"j({"apps":[],"unreadable":[{"installation":"system","message":"No such file or directory"}]})j");
     UninstallerModel &model = rig.make();
     UninstallerPageModels models(&model, new CLIPackageModel());
     const auto keepModel = qScopeGuard([&] { model.setParent(nullptr); }); // the rig owns it
@@ -702,9 +699,9 @@ TEST(UninstallerModel, AnUnreadableFlatpakListIsShownAsSuch)
     EXPECT_TRUE(model.flatpakUnreadable());
     ASSERT_TRUE(waitFor([&] { return presenter.showsFlatpakNotice(); }));
     EXPECT_EQ(presenter.flatpakNoticeText(), "无法读取 Flatpak 应用列表，列表中缺少 Flatpak 应用。");
-    EXPECT_NE(presenter.flatpakNoticeDetail().indexOf("error: No such file or directory: /var/lib/flatpak/repo"), -1);
+    EXPECT_NE(presenter.flatpakNoticeDetail().indexOf("system: No such file or directory"), -1);
 
-    // Without flatpak nothing is said.
+    // Without the helper nothing is said.
     rig.environment.flatpak = Flatpak::Environment{};
     UninstallerModel without(rig.environment);
     without.scan();

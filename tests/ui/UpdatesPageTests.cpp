@@ -2,6 +2,8 @@
 
 #include "Platform/SystemAdapters.h"
 
+#include "support/FlatpakFixtures.h"
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
@@ -209,25 +211,26 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
 {
     QTemporaryDir root;
     QTemporaryDir bin;
-    // A flatpak stand-in: the user installation has two apps, one with an update and a hostile
-    // line; the system installation cannot be asked.
+    // The helper and flatpak replay the real answers (FlatpakFixtures.h): the user's Hello has an
+    // update; libflatpak could not ask the system installation's remote.
+    auto helper = std::make_shared<FakeFlatpakHelper>(
+        R"j({"apps":[{"arch":"x86_64","branch":"stable","bytes":2502656,"id":"org.example.Hello","installation":"user","name":"Hello 你好","version":"2.5.1"},)j"
+        R"j({"arch":"x86_64","branch":"stable","bytes":1000,"id":"org.example.Paint","installation":"user","name":"Paint","version":"3.0"}],"unreadable":[]})j");
+    helper->setUpdates(
+        R"j({"updates":[{"installation":"user","id":"org.example.Hello","arch":"x86_64","branch":"stable"}],)j"
+        R"j("unreadable":[{"installation":"system","message":"Unable to load summary from remote local"}]})j");
     const QString script = bin.filePath(QStringLiteral("flatpak"));
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n"
-                   "case \"$1 $2\" in\n"
-                   "'list --user') printf 'org.example.Writer\\tWriter\\t1.2\\norg.example.Paint\\tPaint\\t3.0\\n"
-                   "--evil.id\\tEvil\\t1\\n' ;;\n"
-                   "'remote-ls --user') printf 'org.example.Writer\\t1.3\\n../../x\\t9\\n' ;;\n"
-                   "*) echo 'error: no system installation' >&2; exit 1 ;;\n"
-                   "esac\n");
+        file.write("#!/bin/sh\nprintf 'app/org.example.Hello/x86_64/stable\\t2.6.0\\n'\n");
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     UpdatesModel::Environment environment;
     environment.folders = {{root.filePath(QStringLiteral("missing"))}};
-    environment.flatpak = [script] {
+    environment.flatpak = [script, helper] {
         FlatpakUpdates::Environment flatpak;
+        flatpak.helper = helper->environment;
         flatpak.flatpakPath = script;
         flatpak.timeoutSeconds = 10;
         return FlatpakUpdates::check(flatpak);
@@ -249,13 +252,13 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     EXPECT_EQ(presenter.statusText(), QStringLiteral("发现 1 个可更新应用。"));
     ASSERT_EQ(presenter.rows()->count(), 1);
     const QVariantMap row = presenter.rows()->get(0);
-    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("Writer"));
-    EXPECT_EQ(row.value(QStringLiteral("versionLine")).toString(), QStringLiteral("1.2 → 1.3"));
+    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("Hello 你好"));
+    EXPECT_EQ(row.value(QStringLiteral("versionLine")).toString(), QStringLiteral("2.5.1 → 2.6.0"));
     EXPECT_TRUE(row.value(QStringLiteral("isFlatpak")).toBool());
     EXPECT_FALSE(row.value(QStringLiteral("hasDownload")).toBool());
     EXPECT_FALSE(row.value(QStringLiteral("opensSoftwareCentre")).toBool());
     EXPECT_EQ(row.value(QStringLiteral("updateCommand")).toString(),
-              QStringLiteral("flatpak update --user org.example.Writer"));
+              QStringLiteral("flatpak update --user org.example.Hello"));
     EXPECT_TRUE(presenter.showsFlatpakUnreadable());
     EXPECT_EQ(presenter.flatpakUnreadableText(), QStringLiteral("无法向 Flatpak 询问更新（--system）。"));
     const QString id = row.value(QStringLiteral("updateId")).toString();
@@ -272,7 +275,7 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     EXPECT_FALSE(presenter.copyUpdateCommand(QStringLiteral("flatpak:user:org.example.Paint")));
     EXPECT_TRUE(presenter.copiedId().isEmpty());
     EXPECT_TRUE(presenter.copyUpdateCommand(id));
-    EXPECT_EQ(clipboard.texts, QStringList{QStringLiteral("flatpak update --user org.example.Writer")});
+    EXPECT_EQ(clipboard.texts, QStringList{QStringLiteral("flatpak update --user org.example.Hello")});
     EXPECT_EQ(presenter.copiedId(), id);
     EXPECT_TRUE(QTest::qWaitFor([&] { return presenter.copiedId().isEmpty(); }));
 
@@ -290,7 +293,7 @@ TEST(UpdatesPage, FlatpakUpdatesJoinTheResult)
     EXPECT_FALSE(presenter.copyUpdateCommand(id));
     EXPECT_EQ(clipboard.texts.size(), 1);
     SystemAdapters::setClipboard(nullptr);
-    EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-software --details=org.example.Writer")});
+    EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-software --details=org.example.Hello")});
 }
 
 // Whenever the model or the presenter says it changed, the list and the lines above it read as

@@ -1,0 +1,214 @@
+// corvane-flatpak: Flatpak through libflatpak, for the uninstaller. The application starts it
+// through its process runner, so libflatpak and what it loads stay out of the application.
+//
+//   corvane-flatpak list                        installed apps of the user and system installations
+//   corvane-flatpak running                     the running instances' app ids
+//   corvane-flatpak updates                     the installed app refs with an update in their remote
+//   corvane-flatpak uninstall user|system REF   removes REF ("app/ID/ARCH/BRANCH") in one transaction,
+//                                               interaction left on so that polkit asks the agent
+//
+// Standard output is one compact JSON object (text fields are JSON strings, so no field can carry
+// a separator):
+//   list       {"apps":[{"installation":I,"id":S,"arch":S,"branch":S,"name":S,"version":S,
+//                        "bytes":N,"deploy":S}],"unreadable":[{"installation":I,"message":S}]}
+//   running    {"running":[S]}
+//   updates    {"updates":[{"installation":I,"id":S,"arch":S,"branch":S}],"unreadable":[…]}
+//   uninstall  {"removed":true}
+//   failure    {"error":{"domain":S,"code":N,"message":S,"operation":{"domain":S,"code":N,"message":S}}}
+//              "operation" is the error flatpak reported for the ref itself (the run then ends
+//              with FLATPAK_ERROR_ABORTED).
+// Exit 0 with the answer, 1 with a failure, 2 for wrong arguments.
+
+#include <flatpak.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString text(const char *value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+int answer(const QJsonObject &object, int status)
+{
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return 3;
+        }
+        data += written;
+        left -= written;
+    }
+    return status;
+}
+
+QJsonObject errorObject(const GError *error)
+{
+    return {{QStringLiteral("domain"), text(g_quark_to_string(error->domain))},
+            {QStringLiteral("code"), error->code},
+            {QStringLiteral("message"), text(error->message)}};
+}
+
+int failure(const GError *error, const QJsonObject &operation = {})
+{
+    QJsonObject object = errorObject(error);
+    if (!operation.isEmpty())
+        object.insert(QStringLiteral("operation"), operation);
+    return answer({{QStringLiteral("error"), object}}, 1);
+}
+
+FlatpakInstallation *installation(const char *name, GError **error)
+{
+    if (std::strcmp(name, "user") == 0)
+        return flatpak_installation_new_user(nullptr, error);
+    if (std::strcmp(name, "system") == 0)
+        return flatpak_installation_new_system(nullptr, error);
+    return nullptr;
+}
+
+int list()
+{
+    QJsonArray apps;
+    QJsonArray unreadable;
+    for (const char *name : {"user", "system"}) {
+        GError *error = nullptr;
+        FlatpakInstallation *found = installation(name, &error);
+        GPtrArray *refs =
+            found ? flatpak_installation_list_installed_refs_by_kind(found, FLATPAK_REF_KIND_APP, nullptr, &error)
+                  : nullptr;
+        if (!refs) {
+            unreadable.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
+                                          {QStringLiteral("message"), error ? text(error->message) : QString()}});
+            g_clear_error(&error);
+            g_clear_object(&found);
+            continue;
+        }
+        for (guint i = 0; i < refs->len; ++i) {
+            auto *ref = FLATPAK_INSTALLED_REF(g_ptr_array_index(refs, i));
+            apps.append(QJsonObject{
+                {QStringLiteral("installation"), QString::fromLatin1(name)},
+                {QStringLiteral("id"), text(flatpak_ref_get_name(FLATPAK_REF(ref)))},
+                {QStringLiteral("arch"), text(flatpak_ref_get_arch(FLATPAK_REF(ref)))},
+                {QStringLiteral("branch"), text(flatpak_ref_get_branch(FLATPAK_REF(ref)))},
+                {QStringLiteral("name"), text(flatpak_installed_ref_get_appdata_name(ref))},
+                {QStringLiteral("version"), text(flatpak_installed_ref_get_appdata_version(ref))},
+                // Sizes stay far below 2^53, where a JSON number is still exact.
+                {QStringLiteral("bytes"), double(flatpak_installed_ref_get_installed_size(ref))},
+                {QStringLiteral("deploy"), text(flatpak_installed_ref_get_deploy_dir(ref))},
+            });
+        }
+        g_ptr_array_unref(refs);
+        g_object_unref(found);
+    }
+    return answer({{QStringLiteral("apps"), apps}, {QStringLiteral("unreadable"), unreadable}}, 0);
+}
+
+// Asks the remotes (network): what flatpak_installation_list_installed_refs_for_update finds.
+int updates()
+{
+    QJsonArray refs;
+    QJsonArray unreadable;
+    for (const char *name : {"user", "system"}) {
+        GError *error = nullptr;
+        FlatpakInstallation *found = installation(name, &error);
+        GPtrArray *waiting =
+            found ? flatpak_installation_list_installed_refs_for_update(found, nullptr, &error) : nullptr;
+        if (!waiting) {
+            unreadable.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
+                                          {QStringLiteral("message"), error ? text(error->message) : QString()}});
+            g_clear_error(&error);
+            g_clear_object(&found);
+            continue;
+        }
+        for (guint i = 0; i < waiting->len; ++i) {
+            auto *ref = FLATPAK_REF(g_ptr_array_index(waiting, i));
+            if (flatpak_ref_get_kind(ref) != FLATPAK_REF_KIND_APP)
+                continue;
+            refs.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
+                                    {QStringLiteral("id"), text(flatpak_ref_get_name(ref))},
+                                    {QStringLiteral("arch"), text(flatpak_ref_get_arch(ref))},
+                                    {QStringLiteral("branch"), text(flatpak_ref_get_branch(ref))}});
+        }
+        g_ptr_array_unref(waiting);
+        g_object_unref(found);
+    }
+    return answer({{QStringLiteral("updates"), refs}, {QStringLiteral("unreadable"), unreadable}}, 0);
+}
+
+int running()
+{
+    QJsonArray ids;
+    GPtrArray *instances = flatpak_instance_get_all();
+    for (guint i = 0; instances && i < instances->len; ++i) {
+        auto *instance = FLATPAK_INSTANCE(g_ptr_array_index(instances, i));
+        // As `flatpak ps` lists them: an instance whose monitor is gone may still run its app.
+        if (flatpak_instance_get_app(instance))
+            ids.append(text(flatpak_instance_get_app(instance)));
+    }
+    if (instances)
+        g_ptr_array_unref(instances);
+    return answer({{QStringLiteral("running"), ids}}, 0);
+}
+
+gboolean keepOperationError(FlatpakTransaction *, FlatpakTransactionOperation *, GError *error, gint,
+                            gpointer user_data)
+{
+    auto *operation = static_cast<QJsonObject *>(user_data);
+    if (operation->isEmpty())
+        *operation = errorObject(error);
+    return FALSE; // stop: one ref, nothing to go on with
+}
+
+int uninstall(const char *name, const char *ref)
+{
+    GError *error = nullptr;
+    FlatpakInstallation *target = installation(name, &error);
+    if (!target)
+        return error ? failure(error) : 2;
+    FlatpakTransaction *transaction = flatpak_transaction_new_for_installation(target, nullptr, &error);
+    g_object_unref(target);
+    if (!transaction)
+        return failure(error);
+    QJsonObject operation;
+    g_signal_connect(transaction, "operation-error", G_CALLBACK(keepOperationError), &operation);
+    if (!flatpak_transaction_add_uninstall(transaction, ref, &error)
+        || !flatpak_transaction_run(transaction, nullptr, &error)) {
+        const int status = failure(error, operation);
+        g_error_free(error);
+        g_object_unref(transaction);
+        return status;
+    }
+    g_object_unref(transaction);
+    return answer({{QStringLiteral("removed"), true}}, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "list") == 0)
+        return list();
+    if (argc == 2 && std::strcmp(argv[1], "running") == 0)
+        return running();
+    if (argc == 2 && std::strcmp(argv[1], "updates") == 0)
+        return updates();
+    if (argc == 4 && std::strcmp(argv[1], "uninstall") == 0
+        && (std::strcmp(argv[2], "user") == 0 || std::strcmp(argv[2], "system") == 0))
+        return uninstall(argv[2], argv[3]);
+    return 2;
+}
