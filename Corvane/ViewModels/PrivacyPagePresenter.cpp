@@ -77,19 +77,18 @@ void PrivacyPagePresenter::setCleanController(CleanController *controller)
 void PrivacyPagePresenter::refresh()
 {
     Published next;
+    const QList<JunkItem> items = m_traces ? m_traces->selectedItems() : QList<JunkItem>();
     if (const PrivacyModel *traces = m_traces) {
         if (!traces->groupRows().isEmpty())
             next.listState = QStringLiteral("groups");
         else if (traces->isScanning())
             next.listState = QStringLiteral("loading");
-        next.cleanEnabled =
-            !traces->isCleaning() && !traces->selectedItems().isEmpty() && !(m_guard && m_guard->isBusy());
+        next.cleanEnabled = !traces->isCleaning() && !items.isEmpty() && !(m_guard && m_guard->isBusy());
         next.showsMessage = traces->lastMessage().has_value();
         next.messageText = traces->lastMessage().value_or(QString());
         next.messageIsWarning = traces->lastMessageIsFailure();
         next.skippedText = traces->skippedReasons().join(QLatin1Char('\n'));
     }
-    const QList<JunkItem> items = m_traces ? m_traces->selectedItems() : QList<JunkItem>();
     next.selectionText =
         formatText(localizedText(QStringLiteral("已选 %lld 个文件 · %@")),
                    {qint64(items.size()), formatByteCount(quint64(qMax<qint64>(0, totalAllocatedSize(items))))});
