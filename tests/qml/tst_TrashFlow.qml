@@ -94,7 +94,9 @@ TestCase {
         verify(!control(view, "trashView.deleteSelection").enabled)
         verify(control(view, "trashView.emptyTrash").enabled)
         // The entry's content date, in the wide layout.
-        const row = control(view, "trashView.list").itemAtIndex(1)
+        const list = control(view, "trashView.list")
+        tryVerify(() => list.itemAtIndex(1) !== null)
+        const row = list.itemAtIndex(1)
         compare(findChild(row, "trashRow.name").text, "holiday-2025.mp4")
         compare(findChild(row, "trashRow.modified").text, TrashPageKit.longModified(holder.preview.model.items.get(1).modified))
         verify(findChild(row, "trashRow.modified").text.indexOf("12月2日") === 0)
