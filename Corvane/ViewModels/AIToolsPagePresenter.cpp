@@ -107,26 +107,141 @@ void AIToolsPagePresenter::setCleanController(CleanController *controller)
     emit modelChanged();
 }
 
+AIToolsPagePresenter::Published AIToolsPagePresenter::publish(const AIToolsModel *model)
+{
+    Published out;
+    const std::optional<AIToolScanProgress> progress = model ? model->progress() : std::nullopt;
+    const Phase phase = model ? model->phase() : Phase::idle;
+    const bool verifying = model && model->isVerifyingClean();
+
+    // Page
+    switch (phase) {
+    case Phase::idle:
+        out.phase = QStringLiteral("idle");
+        break;
+    case Phase::scanning:
+        out.phase = QStringLiteral("scanning");
+        break;
+    case Phase::finished:
+        out.phase = QStringLiteral("finished");
+        break;
+    }
+    if (phase == Phase::idle)
+        out.mainState = QStringLiteral("intro");
+    else if (!model->units().isEmpty())
+        out.mainState = QStringLiteral("results");
+    else
+        out.mainState = phase == Phase::scanning ? QStringLiteral("scanning") : QStringLiteral("empty");
+    out.showsStatus = phase != Phase::idle;
+    if (phase == Phase::scanning)
+        out.scanButtonTitle = t("取消扫描");
+    else
+        out.scanButtonTitle = model && model->hasScanned() ? t("重新扫描") : t("开始扫描");
+    out.scanButtonSymbol = phase == Phase::scanning ? QStringLiteral("stop.circle") : QStringLiteral("arrow.clockwise");
+    out.scanButtonEnabled = model && !verifying && !(phase == Phase::scanning && !progress);
+
+    // Status section
+    out.progressTitle = progress && !progress->currentTitle.isEmpty()
+                            ? formatText(t("正在检查 %@…"), {progress->currentTitle})
+                            : t("正在检查 AI 工具…");
+    const int completed = progress ? progress->completedUnits : 0;
+    const int total = progress ? progress->totalUnits : int(AIToolRule::builtInRules().size());
+    out.progressCounter = QStringLiteral("%1/%2").arg(completed).arg(total);
+    out.progressFraction = model ? model->progressFraction() : 0;
+    out.visitedText = formatText(t("已检查 %lld 项"), {progress ? progress->visitedEntries : qint64(0)});
+    out.stageStartedAt = progress ? progress->stageStartedAt : std::nullopt;
+    const qint64 available = model ? model->availableBytes() : 0;
+    out.availableText = available >= 1 ? formatByteCount(quint64(available)) : QStringLiteral("0 KB");
+    out.toolsLine = formatText(t("已检查 %lld 个工具 · %lld 个可清理项目"),
+                               {qint64(3), qint64(model ? model->availableUnitCount() : 0)});
+    out.scanStateLine =
+        model && model->lastScanCancelled() ? t("扫描已取消，保留已检查结果。") : t("扫描完成，所有项目默认不勾选。");
+    if (model && model->installedToolCount() < 3) {
+        QStringList missing;
+        bool claudeMissing = false;
+        for (const AITool tool : toolOrder) {
+            if (!model->states().value(tool).installed) {
+                missing << aiToolName(tool);
+                claudeMissing = claudeMissing || tool == AITool::claude;
+            }
+        }
+        if (missing.size() == 1 && claudeMissing && model->claudeAppInstalled())
+            out.missingToolsNote = t("已检测到 Claude 应用，但未检测到 Claude 命令行工具。");
+        else
+            out.missingToolsNote = formatText(t("未检测到：%@"), {missing.join(QStringLiteral("、"))});
+    }
+    out.message = model ? model->message().value_or(QString()) : QString();
+    if (model) {
+        for (const AITool tool : toolOrder) {
+            if (const auto reason = model->states().value(tool).blockedReason)
+                out.blockedLines << aiToolName(tool) + QStringLiteral("：") + *reason;
+        }
+    }
+    if (model && !model->warnings().isEmpty())
+        out.warningText = formatText(t("部分目录无法读取（%lld 项），已跳过。"), {qint64(model->warnings().size())});
+
+    // Unit list
+    out.listCountText = formatText(t("%lld 项"), {qint64(model ? model->visibleUnits().size() : 0)});
+    if (model && model->visibleUnits().isEmpty()) {
+        if (model->filter() == AIToolFilter::claude && !model->states().value(AITool::claude).installed
+            && model->claudeAppInstalled())
+            out.listNotice = t("已检测到 Claude 应用，但未检测到 Claude 命令行工具。");
+        else
+            out.listNotice = t("所选工具没有可清理项目。");
+    }
+    out.checksEnabled = model && !verifying;
+
+    // Detail pane
+    out.detail = model ? model->focusedUnit() : std::nullopt;
+    out.detailTicked = out.detail && model->selectedIDs().contains(out.detail->ruleID);
+
+    // Clean bar and confirmation
+    const qsizetype selected = model ? model->selectedUnits().size() : 0;
+    if (selected == 0)
+        out.selectionSummary = t("尚未选择清理项目");
+    else
+        out.selectionSummary =
+            formatText(t("已选 %lld 项 · %@"),
+                       {qint64(selected), formatByteCount(quint64(qMax<qint64>(0, model->selectedBytes())))});
+    if (verifying)
+        out.selectionHint = t("正在复核所选项目…");
+    else if (model && model->hiddenSelectionCount() > 0)
+        out.selectionHint = formatText(t("其中 %lld 项位于其他工具筛选下。"), {qint64(model->hiddenSelectionCount())});
+    else if (selected > 0)
+        out.selectionHint = t("执行前再次检查运行状态，通过后移入废纸篓。");
+    else
+        out.selectionHint = t("点击项目只查看详情，清理内容需要手动勾选。");
+    out.showsClearSelection = selected > 0;
+    out.cleanEnabled = model && model->canClean();
+    out.isVerifying = verifying;
+    out.confirming = model && model->pendingPlan().has_value();
+    out.confirmationMessage = model ? model->cleanConfirmationMessage() : QString();
+    return out;
+}
+
 void AIToolsPagePresenter::refresh()
 {
-    m_detail = m_model ? m_model->focusedUnit() : std::nullopt;
+    Published next = publish(m_model);
+    const bool differs = !(next == m_published);
+    m_published = std::move(next);
     m_rows->setRecords(listRows());
     m_chips->setRecords(chips());
     m_scope->setRecords(scopeRowsNow());
-    const bool timed = m_model && m_model->progress() && m_model->progress()->stageStartedAt;
+    const bool timed = m_published.stageStartedAt.has_value();
     if (timed && !m_stageTimer.isActive())
         m_stageTimer.start();
     else if (!timed)
         m_stageTimer.stop();
     refreshStage();
-    emit changed();
+    if (differs)
+        emit changed();
 }
 
 void AIToolsPagePresenter::refreshStage()
 {
     QString text;
-    if (m_model && m_model->progress() && m_model->progress()->stageStartedAt)
-        text = formatText(t("· 本阶段 %lld 秒"), {stageSeconds(*m_model->progress()->stageStartedAt, m_clock())});
+    if (m_published.stageStartedAt)
+        text = formatText(t("· 本阶段 %lld 秒"), {stageSeconds(*m_published.stageStartedAt, m_clock())});
     if (text == m_stageText)
         return;
     m_stageText = text;
@@ -156,153 +271,15 @@ QString AIToolsPagePresenter::toolGlyph(AITool tool)
     return {};
 }
 
-// --- Page
-
-QString AIToolsPagePresenter::phase() const
-{
-    if (!m_model)
-        return QStringLiteral("idle");
-    switch (m_model->phase()) {
-    case Phase::idle:
-        return QStringLiteral("idle");
-    case Phase::scanning:
-        return QStringLiteral("scanning");
-    case Phase::finished:
-        break;
-    }
-    return QStringLiteral("finished");
-}
-
-QString AIToolsPagePresenter::mainState() const
-{
-    if (!m_model || m_model->phase() == Phase::idle)
-        return QStringLiteral("intro");
-    if (!m_model->units().isEmpty())
-        return QStringLiteral("results");
-    return m_model->phase() == Phase::scanning ? QStringLiteral("scanning") : QStringLiteral("empty");
-}
-
-bool AIToolsPagePresenter::showsStatus() const
-{
-    return m_model && m_model->phase() != Phase::idle;
-}
-
-QString AIToolsPagePresenter::scanButtonTitle() const
-{
-    if (m_model && m_model->phase() == Phase::scanning)
-        return t("取消扫描");
-    return m_model && m_model->hasScanned() ? t("重新扫描") : t("开始扫描");
-}
-
-QString AIToolsPagePresenter::scanButtonSymbol() const
-{
-    return m_model && m_model->phase() == Phase::scanning ? QStringLiteral("stop.circle")
-                                                          : QStringLiteral("arrow.clockwise");
-}
-
-bool AIToolsPagePresenter::scanButtonEnabled() const
-{
-    if (!m_model || m_model->isVerifyingClean())
-        return false;
-    return !(m_model->phase() == Phase::scanning && !m_model->progress());
-}
-
-// --- Status section
-
-QString AIToolsPagePresenter::progressTitle() const
-{
-    if (m_model && m_model->progress() && !m_model->progress()->currentTitle.isEmpty())
-        return formatText(t("正在检查 %@…"), {m_model->progress()->currentTitle});
-    return t("正在检查 AI 工具…");
-}
-
-QString AIToolsPagePresenter::progressCounter() const
-{
-    const auto &progress = m_model ? m_model->progress() : std::nullopt;
-    const int completed = progress ? progress->completedUnits : 0;
-    const int total = progress ? progress->totalUnits : int(AIToolRule::builtInRules().size());
-    return QStringLiteral("%1/%2").arg(completed).arg(total);
-}
-
-double AIToolsPagePresenter::progressFraction() const
-{
-    return m_model ? m_model->progressFraction() : 0;
-}
-
-QString AIToolsPagePresenter::visitedText() const
-{
-    const qint64 visited = m_model && m_model->progress() ? m_model->progress()->visitedEntries : 0;
-    return formatText(t("已检查 %lld 项"), {visited});
-}
-
-QString AIToolsPagePresenter::availableText() const
-{
-    const qint64 bytes = m_model ? m_model->availableBytes() : 0;
-    return bytes >= 1 ? formatByteCount(quint64(bytes)) : QStringLiteral("0 KB");
-}
-
-QString AIToolsPagePresenter::toolsLine() const
-{
-    return formatText(t("已检查 %lld 个工具 · %lld 个可清理项目"),
-                      {qint64(3), qint64(m_model ? m_model->availableUnitCount() : 0)});
-}
-
-QString AIToolsPagePresenter::scanStateLine() const
-{
-    return m_model && m_model->lastScanCancelled() ? t("扫描已取消，保留已检查结果。")
-                                                   : t("扫描完成，所有项目默认不勾选。");
-}
-
-QString AIToolsPagePresenter::missingToolsNote() const
-{
-    if (!m_model || m_model->installedToolCount() >= 3)
-        return {};
-    QStringList missing;
-    bool claudeMissing = false;
-    for (const AITool tool : toolOrder) {
-        if (!m_model->states().value(tool).installed) {
-            missing << aiToolName(tool);
-            claudeMissing = claudeMissing || tool == AITool::claude;
-        }
-    }
-    if (missing.size() == 1 && claudeMissing && m_model->claudeAppInstalled())
-        return t("已检测到 Claude 应用，但未检测到 Claude 命令行工具。");
-    return formatText(t("未检测到：%@"), {missing.join(QStringLiteral("、"))});
-}
-
-QString AIToolsPagePresenter::message() const
-{
-    return m_model ? m_model->message().value_or(QString()) : QString();
-}
-
-QStringList AIToolsPagePresenter::blockedLines() const
-{
-    QStringList lines;
-    if (!m_model)
-        return lines;
-    for (const AITool tool : toolOrder) {
-        const auto reason = m_model->states().value(tool).blockedReason;
-        if (reason)
-            lines << aiToolName(tool) + QStringLiteral("：") + *reason;
-    }
-    return lines;
-}
-
-QString AIToolsPagePresenter::warningText() const
-{
-    if (!m_model || m_model->warnings().isEmpty())
-        return {};
-    return formatText(t("部分目录无法读取（%lld 项），已跳过。"), {qint64(m_model->warnings().size())});
-}
-
-// --- Unit list
+// --- Rows and the detail pane
 
 QList<AIToolsListRow> AIToolsPagePresenter::listRows() const
 {
     QList<AIToolsListRow> rows;
     if (!m_model)
         return rows;
-    const std::optional<QString> focused = m_detail ? std::optional<QString>(m_detail->ruleID) : std::nullopt;
+    const std::optional<QString> focused =
+        m_published.detail ? std::optional<QString>(m_published.detail->ruleID) : std::nullopt;
     for (const auto &[kind, units] : m_model->visibleGroups()) {
         AIToolsListRow header;
         header.id = kind == AIToolKind::log ? QStringLiteral("group.log") : QStringLiteral("group.cache");
@@ -338,26 +315,6 @@ QList<AIToolsListRow> AIToolsPagePresenter::listRows() const
     return rows;
 }
 
-QString AIToolsPagePresenter::listCountText() const
-{
-    return formatText(t("%lld 项"), {qint64(m_model ? m_model->visibleUnits().size() : 0)});
-}
-
-QString AIToolsPagePresenter::listNotice() const
-{
-    if (!m_model || !m_model->visibleUnits().isEmpty())
-        return {};
-    if (m_model->filter() == AIToolFilter::claude && !m_model->states().value(AITool::claude).installed
-        && m_model->claudeAppInstalled())
-        return t("已检测到 Claude 应用，但未检测到 Claude 命令行工具。");
-    return t("所选工具没有可清理项目。");
-}
-
-bool AIToolsPagePresenter::checksEnabled() const
-{
-    return m_model && !m_model->isVerifyingClean();
-}
-
 QList<AIToolsFilterChip> AIToolsPagePresenter::chips() const
 {
     QList<AIToolsFilterChip> out;
@@ -390,134 +347,81 @@ QList<AIToolsFilterChip> AIToolsPagePresenter::chips() const
     return out;
 }
 
-// --- Detail pane
-
 QString AIToolsPagePresenter::detailID() const
 {
-    return m_detail ? m_detail->ruleID : QString();
-}
-
-bool AIToolsPagePresenter::detailTicked() const
-{
-    return m_detail && m_model && m_model->selectedIDs().contains(m_detail->ruleID);
+    return m_published.detail ? m_published.detail->ruleID : QString();
 }
 
 QString AIToolsPagePresenter::detailGlyph() const
 {
-    return m_detail ? toolGlyph(m_detail->tool) : QString();
+    return m_published.detail ? toolGlyph(m_published.detail->tool) : QString();
 }
 
 QString AIToolsPagePresenter::detailToolName() const
 {
-    return m_detail ? aiToolName(m_detail->tool) : QString();
+    return m_published.detail ? aiToolName(m_published.detail->tool) : QString();
 }
 
 QString AIToolsPagePresenter::detailKindLabel() const
 {
-    return m_detail ? kindLabel(m_detail->kind) : QString();
+    return m_published.detail ? kindLabel(m_published.detail->kind) : QString();
 }
 
 QString AIToolsPagePresenter::detailTitle() const
 {
-    return m_detail ? m_detail->title : QString();
+    return m_published.detail ? m_published.detail->title : QString();
 }
 
 QString AIToolsPagePresenter::detailSizeText() const
 {
-    return unitSizeText(m_detail ? m_detail->bytes() : 0);
+    return unitSizeText(m_published.detail ? m_published.detail->bytes() : 0);
 }
 
 QString AIToolsPagePresenter::detailBlockedReason() const
 {
-    return m_detail ? m_detail->blockedReason.value_or(QString()) : QString();
+    return m_published.detail ? m_published.detail->blockedReason.value_or(QString()) : QString();
 }
 
 QString AIToolsPagePresenter::detailConsequence() const
 {
-    return m_detail ? m_detail->consequence : QString();
+    return m_published.detail ? m_published.detail->consequence : QString();
 }
 
 QString AIToolsPagePresenter::detailProtection() const
 {
-    return m_detail ? m_detail->protection : QString();
+    return m_published.detail ? m_published.detail->protection : QString();
 }
 
 QStringList AIToolsPagePresenter::detailPaths() const
 {
-    return m_detail ? m_detail->paths : QStringList();
+    return m_published.detail ? m_published.detail->paths : QStringList();
 }
 
 QString AIToolsPagePresenter::detailFilesLabel() const
 {
-    return formatText(t("查看包含文件 · %lld 个"), {m_detail ? m_detail->fileCount() : qint64(0)});
+    return formatText(t("查看包含文件 · %lld 个"), {m_published.detail ? m_published.detail->fileCount() : qint64(0)});
 }
 
 QStringList AIToolsPagePresenter::detailFiles() const
 {
     QStringList out;
-    if (!m_detail)
+    if (!m_published.detail)
         return out;
-    for (qsizetype i = 0; i < m_detail->entries.size() && i < listedFiles; ++i)
-        out << m_detail->entries[i].item.url;
+    for (qsizetype i = 0; i < m_published.detail->entries.size() && i < listedFiles; ++i)
+        out << m_published.detail->entries[i].item.url;
     return out;
 }
 
 QString AIToolsPagePresenter::detailRemainder() const
 {
-    if (!m_detail || m_detail->entries.size() <= listedFiles)
+    if (!m_published.detail || m_published.detail->entries.size() <= listedFiles)
         return {};
-    return formatText(t("其余 %lld 项…"), {qint64(m_detail->entries.size() - listedFiles)});
+    return formatText(t("其余 %lld 项…"), {qint64(m_published.detail->entries.size() - listedFiles)});
 }
 
 QString AIToolsPagePresenter::detailEligibility() const
 {
-    return m_detail ? m_detail->eligibility : QString();
-}
-
-// --- Clean bar
-
-QString AIToolsPagePresenter::selectionSummary() const
-{
-    if (!m_model || m_model->selectedUnits().isEmpty())
-        return t("尚未选择清理项目");
-    return formatText(t("已选 %lld 项 · %@"), {qint64(m_model->selectedUnits().size()),
-                                               formatByteCount(quint64(qMax<qint64>(0, m_model->selectedBytes())))});
-}
-
-QString AIToolsPagePresenter::selectionHint() const
-{
-    if (m_model && m_model->isVerifyingClean())
-        return t("正在复核所选项目…");
-    if (m_model && m_model->hiddenSelectionCount() > 0)
-        return formatText(t("其中 %lld 项位于其他工具筛选下。"), {qint64(m_model->hiddenSelectionCount())});
-    if (m_model && !m_model->selectedUnits().isEmpty())
-        return t("执行前再次检查运行状态，通过后移入废纸篓。");
-    return t("点击项目只查看详情，清理内容需要手动勾选。");
-}
-
-bool AIToolsPagePresenter::showsClearSelection() const
-{
-    return m_model && !m_model->selectedUnits().isEmpty();
-}
-
-bool AIToolsPagePresenter::cleanEnabled() const
-{
-    return m_model && m_model->canClean();
-}
-
-bool AIToolsPagePresenter::isVerifying() const
-{
-    return m_model && m_model->isVerifyingClean();
-}
-
-bool AIToolsPagePresenter::confirming() const
-{
-    return m_model && m_model->pendingPlan().has_value();
-}
-
-QString AIToolsPagePresenter::confirmationMessage() const
-{
-    return m_model ? m_model->cleanConfirmationMessage() : QString();
+    return m_published.detail ? m_published.detail->eligibility : QString();
 }
 
 // --- Scope sheet

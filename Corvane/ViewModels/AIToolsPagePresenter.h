@@ -89,7 +89,9 @@ using AIToolsScopeRows = RecordList<AIToolsScopeRow, QString>;
 // section (progress or summary, message, notices), the filter chips, the main area's state,
 // the unit list, the detail pane of the focused unit, the clean bar, the confirmation and the
 // scope sheet; and everything the page asks of the model. The model's changes are gathered
-// into one update per event-loop turn. Finished cleans are recorded in the shared history.
+// into one update per event-loop turn, which reads the model once and publishes the lists and
+// every value together; the stage timer counts from the stage start of that update. Finished
+// cleans are recorded in the shared history.
 class AIToolsPagePresenter : public QObject
 {
     Q_OBJECT
@@ -169,33 +171,33 @@ public:
     RecordListModel *filterChips() const { return m_chips; }
     RecordListModel *scopeRows() const { return m_scope; }
 
-    QString phase() const;
-    QString mainState() const;
-    bool showsStatus() const;
-    QString scanButtonTitle() const;
-    QString scanButtonSymbol() const;
-    bool scanButtonEnabled() const;
+    QString phase() const { return m_published.phase; }
+    QString mainState() const { return m_published.mainState; }
+    bool showsStatus() const { return m_published.showsStatus; }
+    QString scanButtonTitle() const { return m_published.scanButtonTitle; }
+    QString scanButtonSymbol() const { return m_published.scanButtonSymbol; }
+    bool scanButtonEnabled() const { return m_published.scanButtonEnabled; }
 
-    QString progressTitle() const;
-    QString progressCounter() const;
-    double progressFraction() const;
-    QString visitedText() const;
+    QString progressTitle() const { return m_published.progressTitle; }
+    QString progressCounter() const { return m_published.progressCounter; }
+    double progressFraction() const { return m_published.progressFraction; }
+    QString visitedText() const { return m_published.visitedText; }
     QString stageText() const { return m_stageText; }
-    QString availableText() const;
-    QString toolsLine() const;
-    QString scanStateLine() const;
-    QString missingToolsNote() const;
-    QString message() const;
-    QStringList blockedLines() const;
-    QString warningText() const;
+    QString availableText() const { return m_published.availableText; }
+    QString toolsLine() const { return m_published.toolsLine; }
+    QString scanStateLine() const { return m_published.scanStateLine; }
+    QString missingToolsNote() const { return m_published.missingToolsNote; }
+    QString message() const { return m_published.message; }
+    QStringList blockedLines() const { return m_published.blockedLines; }
+    QString warningText() const { return m_published.warningText; }
 
-    QString listCountText() const;
-    QString listNotice() const;
-    bool checksEnabled() const;
+    QString listCountText() const { return m_published.listCountText; }
+    QString listNotice() const { return m_published.listNotice; }
+    bool checksEnabled() const { return m_published.checksEnabled; }
 
-    bool hasDetail() const { return m_detail.has_value(); }
+    bool hasDetail() const { return m_published.detail.has_value(); }
     QString detailID() const;
-    bool detailTicked() const;
+    bool detailTicked() const { return m_published.detailTicked; }
     QString detailGlyph() const;
     QString detailToolName() const;
     QString detailKindLabel() const;
@@ -210,13 +212,13 @@ public:
     QString detailRemainder() const;
     QString detailEligibility() const;
 
-    QString selectionSummary() const;
-    QString selectionHint() const;
-    bool showsClearSelection() const;
-    bool cleanEnabled() const;
-    bool isVerifying() const;
-    bool confirming() const;
-    QString confirmationMessage() const;
+    QString selectionSummary() const { return m_published.selectionSummary; }
+    QString selectionHint() const { return m_published.selectionHint; }
+    bool showsClearSelection() const { return m_published.showsClearSelection; }
+    bool cleanEnabled() const { return m_published.cleanEnabled; }
+    bool isVerifying() const { return m_published.isVerifying; }
+    bool confirming() const { return m_published.confirming; }
+    QString confirmationMessage() const { return m_published.confirmationMessage; }
 
     bool showsScope() const { return m_showsScope; }
     void setShowsScope(bool shows);
@@ -253,6 +255,48 @@ signals:
     void scopeChanged();
 
 private:
+    // Everything the page reads of the model, as of the last update.
+    struct Published
+    {
+        QString phase;
+        QString mainState;
+        bool showsStatus = false;
+        QString scanButtonTitle;
+        QString scanButtonSymbol;
+        bool scanButtonEnabled = false;
+
+        QString progressTitle;
+        QString progressCounter;
+        double progressFraction = 0;
+        QString visitedText;
+        std::optional<QDateTime> stageStartedAt; // the stage timer counts from here
+        QString availableText;
+        QString toolsLine;
+        QString scanStateLine;
+        QString missingToolsNote;
+        QString message;
+        QStringList blockedLines;
+        QString warningText;
+
+        QString listCountText;
+        QString listNotice;
+        bool checksEnabled = false;
+
+        std::optional<AIToolUnit> detail;
+        bool detailTicked = false;
+
+        QString selectionSummary;
+        QString selectionHint;
+        bool showsClearSelection = false;
+        bool cleanEnabled = false;
+        bool isVerifying = false;
+        bool confirming = false;
+        QString confirmationMessage;
+
+        bool operator==(const Published &) const = default;
+    };
+    static Published publish(const AIToolsModel *model);
+
     void scheduleRefresh() { m_turn.schedule(); }
     void refresh();
     void refreshStage();
@@ -266,7 +310,7 @@ private:
     AIToolsListRows *m_rows;
     AIToolsFilterChips *m_chips;
     AIToolsScopeRows *m_scope;
-    std::optional<AIToolUnit> m_detail;
+    Published m_published;
     QString m_stageText;
     QTimer m_stageTimer;
     std::function<QDateTime()> m_clock;

@@ -20,15 +20,10 @@ QString lastName(const QString &path)
 
 } // namespace
 
-BrowserPreviewModel::BrowserPreviewModel(QObject *parent)
-    : BrowserPreviewModel([](BrowserKind kind) { return BrowserPreviewReader::preview(kind, HomeFolder::real()); },
-                          parent)
-{ }
-
-BrowserPreviewModel::BrowserPreviewModel(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader))
+BrowserSiteRowList *newBrowserSiteRowList(QObject *parent)
 {
     using S = BrowserSiteRow;
-    m_sites = new RecordList<S, QUuid>(
+    return new BrowserSiteRowList(
         [](const S &row) { return row.site.id; },
         {
             {S::IdRole, "siteID", [](const S &r) { return QVariant(r.site.id.toString(QUuid::WithoutBraces)); }},
@@ -36,9 +31,13 @@ BrowserPreviewModel::BrowserPreviewModel(Reader reader, QObject *parent) : QObje
             {S::CountRole, "countText",
              [](const S &r) { return QVariant(QString::number(r.site.cookieCount) + QStringLiteral(" cookies")); }},
         },
-        this);
+        parent);
+}
+
+BrowserDownloadRowList *newBrowserDownloadRowList(QObject *parent)
+{
     using D = BrowserDownloadRow;
-    m_downloads = new RecordList<D, QUuid>(
+    return new BrowserDownloadRowList(
         [](const D &row) { return row.item.id; },
         {
             {D::IdRole, "downloadID", [](const D &r) { return QVariant(r.item.id.toString(QUuid::WithoutBraces)); }},
@@ -55,7 +54,18 @@ BrowserPreviewModel::BrowserPreviewModel(Reader reader, QObject *parent) : QObje
                  return QVariant(r.item.bytes > 0 ? formatByteCount(quint64(r.item.bytes)) : QString());
              }},
         },
-        this);
+        parent);
+}
+
+BrowserPreviewModel::BrowserPreviewModel(QObject *parent)
+    : BrowserPreviewModel([](BrowserKind kind) { return BrowserPreviewReader::preview(kind, HomeFolder::real()); },
+                          parent)
+{ }
+
+BrowserPreviewModel::BrowserPreviewModel(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader))
+{
+    m_sites = newBrowserSiteRowList(this);
+    m_downloads = newBrowserDownloadRowList(this);
 }
 
 void BrowserPreviewModel::setTab(const QString &tab)

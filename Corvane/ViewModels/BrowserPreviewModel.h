@@ -21,6 +21,9 @@ struct BrowserSiteRow
 
     enum Role { IdRole = Qt::UserRole + 1, HostRole, CountRole };
 };
+using BrowserSiteRowList = RecordList<BrowserSiteRow, QUuid>;
+// An empty list with the roles of the preview's sites (the model's own, or a page's copy).
+BrowserSiteRowList *newBrowserSiteRowList(QObject *parent);
 
 struct BrowserDownloadRow
 {
@@ -34,6 +37,9 @@ struct BrowserDownloadRow
 
     enum Role { IdRole = Qt::UserRole + 1, NameRole, PathRole, DateRole, SizeRole };
 };
+using BrowserDownloadRowList = RecordList<BrowserDownloadRow, QUuid>;
+// An empty list with the roles of the preview's downloads (the model's own, or a page's copy).
+BrowserDownloadRowList *newBrowserDownloadRowList(QObject *parent);
 
 // The read-only preview of one browser's data that the privacy page opens: reads once per
 // opening on the pool and keeps nothing of the privacy model. A reading that returns after
@@ -57,6 +63,8 @@ public:
     void setTab(const QString &tab);
     RecordListModel *siteList() const { return m_sites; }
     RecordListModel *downloadList() const { return m_downloads; }
+    const QList<BrowserSiteRow> &siteRows() const { return m_sites->records(); }
+    const QList<BrowserDownloadRow> &downloadRows() const { return m_downloads->records(); }
 
     // Opens the preview for a browser and reads it afresh.
     void open(BrowserKind kind);
@@ -77,6 +85,6 @@ private:
     BrowserPreview m_preview;
     QString m_tab = QStringLiteral("sites");
     quint64 m_generation = 0;
-    RecordList<BrowserSiteRow, QUuid> *m_sites;
-    RecordList<BrowserDownloadRow, QUuid> *m_downloads;
+    BrowserSiteRowList *m_sites;
+    BrowserDownloadRowList *m_downloads;
 };

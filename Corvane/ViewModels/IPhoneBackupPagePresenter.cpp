@@ -66,7 +66,8 @@ void IPhoneBackupPagePresenter::setModel(IPhoneBackupModel *model)
             connect(m_model, &IPhoneBackupModel::changed, this, &IPhoneBackupPagePresenter::scheduleRefresh);
     m_seenMessage = m_model ? m_model->lastMessage() : std::nullopt;
     emit modelChanged();
-    refresh();
+    if (refresh())
+        emit changed();
 }
 
 CleanController *IPhoneBackupPagePresenter::cleanController() const
@@ -87,7 +88,7 @@ QList<IPhoneBackup> IPhoneBackupPagePresenter::backups() const
     return m_model ? m_model->backups() : QList<IPhoneBackup>();
 }
 
-void IPhoneBackupPagePresenter::refresh()
+bool IPhoneBackupPagePresenter::refresh()
 {
     const QList<IPhoneBackup> all = backups();
     const QDateTime now = m_model ? m_model->now() : QDateTime::currentDateTimeUtc();
@@ -95,19 +96,38 @@ void IPhoneBackupPagePresenter::refresh()
         m_seenMessage = m_model->lastMessage();
         m_dismissedMessage.reset();
     }
-    m_visible = visibleBackups(all, m_filter, m_sort, now);
-    if (m_deletingID && !isDeleting()) {
+    Published next;
+    next.isScanning = m_model && m_model->isScanning();
+    next.isDeleting = m_model && m_model->isDeleting();
+    next.rescanEnabled = m_model && !next.isScanning && !next.isDeleting;
+    next.hasScanned = m_model && m_model->hasScanned();
+    next.errorMessage = m_model ? m_model->errorMessage().value_or(QString()) : QString();
+    next.lastMessage = m_model ? m_model->lastMessage() : std::nullopt;
+    next.backupCount = int(all.size());
+    next.totalBytes = IPhoneBackups::totalBytes(all);
+    next.countsText = formatText(localizedText(QStringLiteral("%lld 份备份 · %lld 台设备")),
+                                 {qint64(all.size()), qint64(IPhoneBackups::deviceCount(all))});
+    next.latestText = dateText(IPhoneBackups::latestBackupDate(all));
+    const int encrypted = IPhoneBackups::encryptedCount(all);
+    next.encryptedText = QString::number(encrypted) + QStringLiteral(" / ") + QString::number(all.size());
+    next.allEncrypted = m_model && encrypted == all.size();
+    next.visible = visibleBackups(all, m_filter, m_sort, now);
+    if (m_deletingID && !next.isDeleting) {
         const bool kept =
             std::any_of(all.begin(), all.end(), [this](const IPhoneBackup &b) { return b.id == *m_deletingID; });
         if (!kept)
-            m_selectedID = selectionAfterRemoval(all, m_visible);
+            m_selectedID = selectionAfterRemoval(all, next.visible);
         m_deletingID.reset();
     }
-    m_shown = selectedBackup(all, m_visible, m_selectedID);
-    m_attentionCount = IPhoneBackupPage::attentionCount(all, now);
+    next.shown = selectedBackup(all, next.visible, m_selectedID);
+    next.attentionCount = IPhoneBackupPage::attentionCount(all, now);
+    next.showsStaleWarning = next.shown && IPhoneBackups::isStale(*next.shown, now);
+    const bool differs = !(next == m_published);
+    m_published = std::move(next);
 
-    const qint64 total = IPhoneBackups::totalBytes(all);
+    const qint64 total = m_published.totalBytes;
     const QHash<QString, int> colours = colorIndices(all);
+    const std::optional<IPhoneBackup> &shown = m_published.shown;
     const auto row = [&](const IPhoneBackup &b) {
         IPhoneBackupRow r;
         r.id = b.id;
@@ -123,57 +143,50 @@ void IPhoneBackupPagePresenter::refresh()
         r.fraction = total < 1 ? 0.0 : double(b.bytes) / double(total);
         r.colorIndex = colours.value(b.id);
         r.tooltip = b.deviceName + QStringLiteral(" · ") + r.sizeText;
-        r.selected = m_shown && m_shown->id == b.id;
+        r.selected = shown && shown->id == b.id;
         r.highlighted = r.selected || (m_hoveredID && *m_hoveredID == b.id);
         return r;
     };
     QList<IPhoneBackupRow> rows;
-    for (const IPhoneBackup &b : m_visible)
+    for (const IPhoneBackup &b : std::as_const(m_published.visible))
         rows.append(row(b));
     m_rows->setRecords(std::move(rows));
     QList<IPhoneBackupRow> segments;
     for (const IPhoneBackup &b : distributionOrder(all))
         segments.append(row(b));
     m_segments->setRecords(std::move(segments));
-    emit changed();
-}
-
-QString IPhoneBackupPagePresenter::errorMessage() const
-{
-    return m_model ? m_model->errorMessage().value_or(QString()) : QString();
+    return differs;
 }
 
 bool IPhoneBackupPagePresenter::showsBanner() const
 {
-    if (!m_model || !m_model->lastMessage())
-        return false;
-    return m_model->lastMessage() != m_dismissedMessage;
+    return m_published.lastMessage && m_published.lastMessage != m_dismissedMessage;
 }
 
 QString IPhoneBackupPagePresenter::bannerText() const
 {
-    return showsBanner() ? *m_model->lastMessage() : QString();
+    return showsBanner() ? *m_published.lastMessage : QString();
 }
 
 bool IPhoneBackupPagePresenter::showsEmptyCard() const
 {
-    return !isScanning() && backups().isEmpty() && errorMessage().isEmpty();
+    return !isScanning() && m_published.backupCount == 0 && errorMessage().isEmpty();
 }
 
 QString IPhoneBackupPagePresenter::emptyTitle() const
 {
-    return m_model && m_model->hasScanned() ? localizedText(QStringLiteral("没有发现本地 iPhone / iPad 备份。"))
-                                            : localizedText(QStringLiteral("还没有扫描备份。"));
+    return m_published.hasScanned ? localizedText(QStringLiteral("没有发现本地 iPhone / iPad 备份。"))
+                                  : localizedText(QStringLiteral("还没有扫描备份。"));
 }
 
 QString IPhoneBackupPagePresenter::allFilterTitle() const
 {
-    return formatText(localizedText(QStringLiteral("全部 (%lld)")), {qint64(backups().size())});
+    return formatText(localizedText(QStringLiteral("全部 (%lld)")), {qint64(m_published.backupCount)});
 }
 
 QString IPhoneBackupPagePresenter::attentionFilterTitle() const
 {
-    return formatText(localizedText(QStringLiteral("需留意 (%lld)")), {qint64(m_attentionCount)});
+    return formatText(localizedText(QStringLiteral("需留意 (%lld)")), {qint64(m_published.attentionCount)});
 }
 
 QString IPhoneBackupPagePresenter::filterText() const
@@ -194,45 +207,22 @@ QString IPhoneBackupPagePresenter::sortTitle() const
 
 QString IPhoneBackupPagePresenter::totalText() const
 {
-    return byteText(m_model ? m_model->totalBytes() : 0);
-}
-
-QString IPhoneBackupPagePresenter::countsText() const
-{
-    const QList<IPhoneBackup> all = backups();
-    return formatText(localizedText(QStringLiteral("%lld 份备份 · %lld 台设备")),
-                      {qint64(all.size()), qint64(IPhoneBackups::deviceCount(all))});
-}
-
-QString IPhoneBackupPagePresenter::latestText() const
-{
-    return dateText(m_model ? m_model->latestBackupDate() : std::nullopt);
-}
-
-QString IPhoneBackupPagePresenter::encryptedText() const
-{
-    const int encrypted = m_model ? m_model->encryptedCount() : 0;
-    return QString::number(encrypted) + QStringLiteral(" / ") + QString::number(backups().size());
-}
-
-bool IPhoneBackupPagePresenter::allEncrypted() const
-{
-    return m_model && m_model->encryptedCount() == m_model->backups().size();
+    return byteText(m_published.totalBytes);
 }
 
 QString IPhoneBackupPagePresenter::attentionText() const
 {
-    return formatText(localizedText(QStringLiteral("%lld 项")), {qint64(m_attentionCount)});
+    return formatText(localizedText(QStringLiteral("%lld 项")), {qint64(m_published.attentionCount)});
 }
 
 QString IPhoneBackupPagePresenter::detailModelLine() const
 {
-    return m_shown ? modelLine(*m_shown) : QString();
+    return m_published.shown ? modelLine(*m_published.shown) : QString();
 }
 
 QString IPhoneBackupPagePresenter::detailSizeText() const
 {
-    return m_shown ? byteText(m_shown->bytes) : QString();
+    return m_published.shown ? byteText(m_published.shown->bytes) : QString();
 }
 
 QString IPhoneBackupPagePresenter::detailShareText() const
@@ -240,27 +230,22 @@ QString IPhoneBackupPagePresenter::detailShareText() const
     if (!showsDetailShare())
         return {};
     return formatText(localizedText(QStringLiteral("占总备份 %@")),
-                      {IPhoneBackups::shareText(m_shown->bytes, m_model->totalBytes())});
+                      {IPhoneBackups::shareText(m_published.shown->bytes, m_published.totalBytes)});
 }
 
 QString IPhoneBackupPagePresenter::detailDateText() const
 {
-    return m_shown ? dateText(m_shown->lastBackup) : QString();
+    return m_published.shown ? dateText(m_published.shown->lastBackup) : QString();
 }
 
 QString IPhoneBackupPagePresenter::detailPathText() const
 {
-    return m_shown ? QStringLiteral("MobileSync/Backup/") + m_shown->id : QString();
-}
-
-bool IPhoneBackupPagePresenter::showsStaleWarning() const
-{
-    return m_shown && m_model && IPhoneBackups::isStale(*m_shown, m_model->now());
+    return m_published.shown ? QStringLiteral("MobileSync/Backup/") + m_published.shown->id : QString();
 }
 
 QString IPhoneBackupPagePresenter::copiedField() const
 {
-    if (!m_copied || !m_shown || m_copied->second != m_shown->id)
+    if (!m_copied || !m_published.shown || m_copied->second != m_published.shown->id)
         return {};
     return m_copied->first == CopyField::udid ? QStringLiteral("udid") : QStringLiteral("path");
 }
@@ -293,6 +278,7 @@ void IPhoneBackupPagePresenter::setFilter(const QString &filter)
     const QDateTime now = m_model ? m_model->now() : QDateTime::currentDateTimeUtc();
     m_selectedID = selectionAfterFilter(m_selectedID, visibleBackups(backups(), m_filter, m_sort, now));
     refresh();
+    emit changed();
 }
 
 void IPhoneBackupPagePresenter::showAll()
@@ -301,6 +287,7 @@ void IPhoneBackupPagePresenter::showAll()
         return;
     m_filter = Filter::all;
     refresh();
+    emit changed();
 }
 
 void IPhoneBackupPagePresenter::setSort(const QString &sort)
@@ -310,6 +297,7 @@ void IPhoneBackupPagePresenter::setSort(const QString &sort)
         return;
     m_sort = next;
     refresh();
+    emit changed();
 }
 
 void IPhoneBackupPagePresenter::select(const QString &id)
@@ -318,6 +306,7 @@ void IPhoneBackupPagePresenter::select(const QString &id)
         return;
     m_selectedID = id;
     refresh();
+    emit changed();
 }
 
 void IPhoneBackupPagePresenter::setHovered(const QString &id, bool hovered)
@@ -332,6 +321,7 @@ void IPhoneBackupPagePresenter::setHovered(const QString &id, bool hovered)
         m_hoveredID.reset();
     }
     refresh();
+    emit changed();
 }
 
 void IPhoneBackupPagePresenter::locate(const QString &id)
@@ -344,26 +334,27 @@ void IPhoneBackupPagePresenter::locate(const QString &id)
         m_filter = Filter::all;
     m_selectedID = id;
     refresh();
+    emit changed();
 }
 
 void IPhoneBackupPagePresenter::selectNeighbour(int step)
 {
-    if (m_visible.isEmpty())
+    if (m_published.visible.isEmpty())
         return;
     int at = 0;
-    for (int i = 0; i < m_visible.size(); ++i) {
-        if (m_shown && m_visible.at(i).id == m_shown->id)
+    for (int i = 0; i < m_published.visible.size(); ++i) {
+        if (m_published.shown && m_published.visible.at(i).id == m_published.shown->id)
             at = i;
     }
-    const int next = std::clamp(at + step, 0, int(m_visible.size()) - 1);
-    select(m_visible.at(next).id);
+    const int next = std::clamp(at + step, 0, int(m_published.visible.size()) - 1);
+    select(m_published.visible.at(next).id);
 }
 
 void IPhoneBackupPagePresenter::requestTrash()
 {
     if (!trashEnabled() || m_pendingDelete)
         return;
-    m_pendingDelete = m_shown;
+    m_pendingDelete = m_published.shown;
     emit changed();
 }
 
@@ -396,36 +387,36 @@ void IPhoneBackupPagePresenter::confirmDelete()
 
 void IPhoneBackupPagePresenter::copy(CopyField field, const QString &text)
 {
-    if (!m_shown)
+    if (!m_published.shown)
         return;
     DesktopActions::copyText(text);
-    m_copied = std::make_pair(field, m_shown->id);
+    m_copied = std::make_pair(field, m_published.shown->id);
     m_copyTimer.start();
     emit changed();
 }
 
 void IPhoneBackupPagePresenter::copyIdentifier()
 {
-    if (m_shown)
-        copy(CopyField::udid, m_shown->id);
+    if (m_published.shown)
+        copy(CopyField::udid, m_published.shown->id);
 }
 
 void IPhoneBackupPagePresenter::copyPath()
 {
-    if (m_shown)
-        copy(CopyField::path, m_shown->url);
+    if (m_published.shown)
+        copy(CopyField::path, m_published.shown->url);
 }
 
 void IPhoneBackupPagePresenter::reveal() const
 {
-    if (m_shown)
-        DesktopActions::revealItems({m_shown->url});
+    if (m_published.shown)
+        DesktopActions::revealItems({m_published.shown->url});
 }
 
 void IPhoneBackupPagePresenter::dismissBanner()
 {
-    if (!m_model || !m_model->lastMessage() || m_dismissedMessage == m_model->lastMessage())
+    if (!showsBanner())
         return;
-    m_dismissedMessage = m_model->lastMessage();
+    m_dismissedMessage = m_published.lastMessage;
     emit changed();
 }

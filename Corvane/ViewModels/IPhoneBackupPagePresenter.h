@@ -57,7 +57,8 @@ using IPhoneBackupRowList = RecordList<IPhoneBackupRow, QString>;
 // What the device backups page shows, worked out from its model and the page's own state
 // (filter, sort, the chosen and the hovered backup, the pending move, the copy feedback),
 // and everything the page asks of the model. The model's changes are gathered into one
-// update per event-loop turn; rows change in place, never by reset.
+// update per event-loop turn, which reads the model once and publishes the rows and every
+// value together; rows change in place, never by reset.
 class IPhoneBackupPagePresenter : public QObject
 {
     Q_OBJECT
@@ -138,19 +139,19 @@ public:
     const QList<IPhoneBackupRow> &rowRecords() const { return m_rows->records(); }
     const QList<IPhoneBackupRow> &segmentRecords() const { return m_segments->records(); }
 
-    bool isScanning() const { return m_model && m_model->isScanning(); }
-    bool isDeleting() const { return m_model && m_model->isDeleting(); }
-    bool rescanEnabled() const { return m_model && !isScanning() && !isDeleting(); }
+    bool isScanning() const { return m_published.isScanning; }
+    bool isDeleting() const { return m_published.isDeleting; }
+    bool rescanEnabled() const { return m_published.rescanEnabled; }
     bool showsErrorCard() const { return !errorMessage().isEmpty(); }
-    QString errorMessage() const;
+    QString errorMessage() const { return m_published.errorMessage; }
     bool showsBanner() const;
     QString bannerText() const;
     bool showsScanningCard() const { return isScanning(); }
-    bool showsContent() const { return !isScanning() && m_model && !m_model->backups().isEmpty(); }
+    bool showsContent() const { return !isScanning() && m_published.backupCount > 0; }
     bool showsEmptyCard() const;
     QString emptyTitle() const;
 
-    int visibleCount() const { return int(m_visible.size()); }
+    int visibleCount() const { return int(m_published.visible.size()); }
     QString allFilterTitle() const;
     QString attentionFilterTitle() const;
     Filter filter() const { return m_filter; }
@@ -160,31 +161,31 @@ public:
     QString sortTitle() const;
 
     QString totalText() const;
-    QString countsText() const;
-    QString latestText() const;
-    QString encryptedText() const;
-    bool allEncrypted() const;
+    QString countsText() const { return m_published.countsText; }
+    QString latestText() const { return m_published.latestText; }
+    QString encryptedText() const { return m_published.encryptedText; }
+    bool allEncrypted() const { return m_published.allEncrypted; }
     QString attentionText() const;
-    int attentionCount() const { return m_attentionCount; }
-    bool showsDistribution() const { return m_model && m_model->totalBytes() >= 1; }
+    int attentionCount() const { return m_published.attentionCount; }
+    bool showsDistribution() const { return m_published.totalBytes >= 1; }
 
-    bool hasSelection() const { return m_shown.has_value(); }
-    QString selectedID() const { return m_shown ? m_shown->id : QString(); }
+    bool hasSelection() const { return m_published.shown.has_value(); }
+    QString selectedID() const { return m_published.shown ? m_published.shown->id : QString(); }
     const std::optional<QString> &chosenID() const { return m_selectedID; }
     const std::optional<QString> &hoveredID() const { return m_hoveredID; }
-    QString detailName() const { return m_shown ? m_shown->deviceName : QString(); }
+    QString detailName() const { return m_published.shown ? m_published.shown->deviceName : QString(); }
     QString detailModelLine() const;
-    bool detailEncrypted() const { return m_shown && m_shown->isEncrypted; }
+    bool detailEncrypted() const { return m_published.shown && m_published.shown->isEncrypted; }
     QString detailSizeText() const;
-    bool showsDetailShare() const { return m_shown && showsDistribution(); }
+    bool showsDetailShare() const { return m_published.shown && showsDistribution(); }
     QString detailShareText() const;
     QString detailDateText() const;
-    QString detailShortID() const { return m_shown ? m_shown->shortIdentifier() : QString(); }
+    QString detailShortID() const { return m_published.shown ? m_published.shown->shortIdentifier() : QString(); }
     QString detailPathText() const;
-    bool showsUnencryptedWarning() const { return m_shown && !m_shown->isEncrypted; }
-    bool showsStaleWarning() const;
+    bool showsUnencryptedWarning() const { return m_published.shown && !m_published.shown->isEncrypted; }
+    bool showsStaleWarning() const { return m_published.showsStaleWarning; }
     QString copiedField() const;
-    bool trashEnabled() const { return m_shown && !isDeleting(); }
+    bool trashEnabled() const { return m_published.shown && !isDeleting(); }
 
     bool confirmingDelete() const { return m_pendingDelete.has_value(); }
     QString deleteMessage() const;
@@ -218,8 +219,33 @@ signals:
 private:
     enum class CopyField { udid, path };
 
+    // What the page reads of the model, and what follows from it and the page's choices, as
+    // of the last update.
+    struct Published
+    {
+        bool isScanning = false;
+        bool isDeleting = false;
+        bool rescanEnabled = false;
+        bool hasScanned = false;
+        QString errorMessage;
+        std::optional<QString> lastMessage;
+        int backupCount = 0;
+        qint64 totalBytes = 0;
+        QString countsText;
+        QString latestText;
+        QString encryptedText;
+        bool allEncrypted = false;
+        QList<IPhoneBackup> visible;
+        std::optional<IPhoneBackup> shown;
+        int attentionCount = 0;
+        bool showsStaleWarning = false;
+
+        bool operator==(const Published &) const = default;
+    };
+
     void scheduleRefresh() { m_turn.schedule(); }
-    void refresh();
+    // Reads the model once and publishes the rows and values; whether the values changed.
+    bool refresh();
     void copy(CopyField field, const QString &text);
     QList<IPhoneBackup> backups() const;
 
@@ -240,8 +266,9 @@ private:
     std::optional<QString> m_deletingID;
     QTimer m_copyTimer;
 
-    QList<IPhoneBackup> m_visible;
-    std::optional<IPhoneBackup> m_shown;
-    int m_attentionCount = 0;
-    OncePerTurn m_turn{this, [this] { refresh(); }};
+    Published m_published;
+    OncePerTurn m_turn{this, [this] {
+                           if (refresh())
+                               emit changed();
+                       }};
 };

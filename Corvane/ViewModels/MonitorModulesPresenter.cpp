@@ -147,14 +147,21 @@ void MonitorModulesPresenter::scheduleChanged(int parts)
 
 void MonitorModulesPresenter::emitParts(int parts)
 {
-    if (parts & detailPart)
+    const MonitorModel *monitor = m_monitor;
+    if (parts & detailPart) {
+        m_details = monitor ? Details{monitor->details(), monitor->processUsage(), monitor->diskReadRate(),
+                                      monitor->diskWriteRate()}
+                            : Details{};
         emit changed();
+    }
     if (parts & historyPart) {
-        m_historyFeed.setPoints(m_monitor ? m_monitor->history() : QList<MonitorHistoryPoint>());
+        m_historyFeed.setPoints(monitor ? monitor->history() : QList<MonitorHistoryPoint>());
         emit historyUpdated();
     }
-    if (parts & totalsPart)
+    if (parts & totalsPart) {
+        m_totals = monitor ? Totals{monitor->networkReceived(), monitor->networkSent()} : Totals{};
         emit totalsUpdated();
+    }
 }
 
 QList<MonitorModule> MonitorModulesPresenter::displayedModules(const QSet<MonitorModule> &modules)
@@ -237,7 +244,7 @@ QString MonitorModulesPresenter::trendPeakText(const QList<MonitorHistoryPoint> 
 
 QString MonitorModulesPresenter::detailUnavailableText() const
 {
-    return m_monitor && m_monitor->details() ? localizedText(QStringLiteral("暂时无法读取")) : sampling();
+    return m_details.snapshot ? localizedText(QStringLiteral("暂时无法读取")) : sampling();
 }
 
 QString MonitorModulesPresenter::memoryByteText(const std::optional<qint64> &bytes) const
@@ -250,8 +257,8 @@ QString MonitorModulesPresenter::memoryByteText(const std::optional<qint64> &byt
 QVariantList MonitorModulesPresenter::memoryRows() const
 {
     std::optional<MemoryDetails> memory;
-    if (m_monitor && m_monitor->details())
-        memory = m_monitor->details()->memory;
+    if (m_details.snapshot)
+        memory = m_details.snapshot->memory;
     const auto field = [&](auto member) -> std::optional<qint64> {
         if (!memory)
             return std::nullopt;
@@ -269,9 +276,7 @@ QVariantList MonitorModulesPresenter::memoryRows() const
 QVariantList MonitorModulesPresenter::processRows() const
 {
     QVariantList rows;
-    if (!m_monitor)
-        return rows;
-    for (const ProcessUsage &usage : topProcesses(m_monitor->processUsage(), m_sortByMemory)) {
+    for (const ProcessUsage &usage : topProcesses(m_details.processUsage, m_sortByMemory)) {
         QString value;
         if (m_sortByMemory)
             value = formatMemoryByteCount(clampedToSigned(usage.reading.memory));
@@ -291,32 +296,31 @@ QVariantList MonitorModulesPresenter::processRows() const
 
 QVariantList MonitorModulesPresenter::diskRows() const
 {
-    const bool haveDetails = m_monitor && m_monitor->details();
+    const std::optional<MonitorDetailsSnapshot> &details = m_details.snapshot;
     // Counters but no rate yet: the rate needs a second sample.
-    const QString missing =
-        !haveDetails || m_monitor->details()->disk ? sampling() : localizedText(QStringLiteral("暂时无法读取"));
+    const QString missing = !details || details->disk ? sampling() : localizedText(QStringLiteral("暂时无法读取"));
     const auto rate = [&](const std::optional<double> &value) { return value ? byteRateString(*value) : missing; };
     return {
-        row(localizedText(QStringLiteral("读取")), rate(m_monitor ? m_monitor->diskReadRate() : std::nullopt)),
-        row(localizedText(QStringLiteral("写入")), rate(m_monitor ? m_monitor->diskWriteRate() : std::nullopt)),
+        row(localizedText(QStringLiteral("读取")), rate(m_details.diskReadRate)),
+        row(localizedText(QStringLiteral("写入")), rate(m_details.diskWriteRate)),
     };
 }
 
 bool MonitorModulesPresenter::batteryKnown() const
 {
-    return m_monitor && m_monitor->details() && m_monitor->details()->battery;
+    return m_details.snapshot && m_details.snapshot->battery;
 }
 
 bool MonitorModulesPresenter::hasBattery() const
 {
-    return batteryKnown() && m_monitor->details()->battery->hasBattery;
+    return batteryKnown() && m_details.snapshot->battery->hasBattery;
 }
 
 QVariantList MonitorModulesPresenter::batteryRows() const
 {
     if (!batteryKnown())
         return {};
-    const BatteryDetails &battery = *m_monitor->details()->battery;
+    const BatteryDetails &battery = *m_details.snapshot->battery;
     const QString unavailable = detailUnavailableText();
     QVariantList rows;
     rows << row(localizedText(QStringLiteral("电源来源")), !battery.onAC ? unavailable
@@ -337,7 +341,7 @@ QVariantList MonitorModulesPresenter::batteryRows() const
 
 bool MonitorModulesPresenter::interfacesKnown() const
 {
-    return m_monitor && m_monitor->details() && m_monitor->details()->interfaces;
+    return m_details.snapshot && m_details.snapshot->interfaces;
 }
 
 QVariantList MonitorModulesPresenter::interfaceRows() const
@@ -345,7 +349,7 @@ QVariantList MonitorModulesPresenter::interfaceRows() const
     QVariantList rows;
     if (!interfacesKnown())
         return rows;
-    for (const NetworkInterfaceDetails &entry : *m_monitor->details()->interfaces)
+    for (const NetworkInterfaceDetails &entry : *m_details.snapshot->interfaces)
         rows << QVariantMap{{QStringLiteral("name"), entry.name},
                             {QStringLiteral("addresses"), entry.addresses.join(QLatin1Char('\n'))}};
     return rows;
@@ -354,15 +358,14 @@ QVariantList MonitorModulesPresenter::interfaceRows() const
 QVariantList MonitorModulesPresenter::networkTotalRows() const
 {
     return {
-        row(localizedText(QStringLiteral("累计下载")), formatByteCount(m_monitor ? m_monitor->networkReceived() : 0)),
-        row(localizedText(QStringLiteral("累计上传")), formatByteCount(m_monitor ? m_monitor->networkSent() : 0)),
+        row(localizedText(QStringLiteral("累计下载")), formatByteCount(m_totals.received)),
+        row(localizedText(QStringLiteral("累计上传")), formatByteCount(m_totals.sent)),
     };
 }
 
 QVariantList MonitorModulesPresenter::systemRows() const
 {
-    const std::optional<MonitorDetailsSnapshot> &details =
-        m_monitor ? m_monitor->details() : std::optional<MonitorDetailsSnapshot>();
+    const std::optional<MonitorDetailsSnapshot> &details = m_details.snapshot;
     const QString unavailable = detailUnavailableText();
     const QString chip = details && !details->chip.isEmpty() ? details->chip : unavailable;
     return {
@@ -376,17 +379,17 @@ QVariantList MonitorModulesPresenter::systemRows() const
 
 bool MonitorModulesPresenter::hasHistory() const
 {
-    return m_monitor && !m_monitor->history().isEmpty();
+    return !m_historyFeed.points().isEmpty();
 }
 
 QString MonitorModulesPresenter::trendCurrentText() const
 {
-    return trendCurrentText(m_monitor ? m_monitor->history() : QList<MonitorHistoryPoint>(), m_trend);
+    return trendCurrentText(m_historyFeed.points(), m_trend);
 }
 
 QString MonitorModulesPresenter::trendPeakText() const
 {
-    return trendPeakText(m_monitor ? m_monitor->history() : QList<MonitorHistoryPoint>(), m_trend);
+    return trendPeakText(m_historyFeed.points(), m_trend);
 }
 
 bool MonitorModulesPresenter::hasSystemMonitor() const

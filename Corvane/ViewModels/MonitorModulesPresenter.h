@@ -28,7 +28,8 @@ class MonitorModel;
 // presenter goes away, the registration is removed. Rows are lists of maps, at most a few
 // entries each. Three groups change apart, each at most once per turn of the event loop and
 // only while the window is visible: the detail rows (`changed`, about every 3 s), the trend
-// (`historyUpdated`) and the network totals (`totalsUpdated`, both every second).
+// (`historyUpdated`) and the network totals (`totalsUpdated`, both every second). Each group
+// reads the monitor once in its update and is shown from that reading until the next one.
 class MonitorModulesPresenter : public QObject
 {
     Q_OBJECT
@@ -148,6 +149,20 @@ private:
     void emitParts(int parts);
     QString memoryByteText(const std::optional<qint64> &bytes) const;
 
+    // The monitor's values as of each group's last update (the trend's are the feed's points).
+    struct Details
+    {
+        std::optional<MonitorDetailsSnapshot> snapshot;
+        QList<ProcessUsage> processUsage;
+        std::optional<double> diskReadRate;
+        std::optional<double> diskWriteRate;
+    };
+    struct Totals
+    {
+        quint64 received = 0;
+        quint64 sent = 0;
+    };
+
     QPointer<MonitorModel> m_monitor;
     QList<QMetaObject::Connection> m_connections;
     QStringList m_moduleNames;
@@ -157,6 +172,8 @@ private:
     MonitorTrend m_trend = MonitorTrend::cpu;
     bool m_sortByMemory = false;
     int m_pendingParts = 0;
+    Details m_details;
+    Totals m_totals;
     QString m_systemVersion;
     SystemMonitorFinder m_findSystemMonitor;
     SystemMonitorApp::Launcher m_launch;

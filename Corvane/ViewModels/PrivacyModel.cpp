@@ -55,31 +55,10 @@ QString runningNotice(const PrivacyGroup &group)
 
 } // namespace
 
-PrivacyModel::PrivacyModel(QObject *parent) : PrivacyModel(Environment{}, parent) { }
-
-PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment))
+PrivacyGroupRowList *newPrivacyGroupRowList(QObject *parent)
 {
-    if (m_environment.home.isEmpty())
-        m_environment.home = HomeFolder::real();
-    if (!m_environment.running)
-        m_environment.running = [](bool includeBackgroundOnly) {
-            return runningApplicationBundleIDs(includeBackgroundOnly);
-        };
-    if (!m_environment.collect)
-        m_environment.collect = [](const QString &home, const QSet<QString> &all, const QSet<QString> &foreground) {
-            return PrivacyScan::collectGroups(home, all, foreground);
-        };
-    if (!m_environment.clean) {
-        m_environment.clean = [home = m_environment.home, running = m_environment.running](const QList<JunkItem> &items,
-                                                                                           CleanJournal &journal) {
-            const auto all = [running] { return running(true); };
-            const CleanerEngine engine(home, CleanerEngine::Providers{all, {}, {}, {}});
-            return PrivacyScan::clean(items, engine, all, journal);
-        };
-    }
     using R = PrivacyGroupRow;
-    m_rows = new PrivacyGroupRowList(
+    return new PrivacyGroupRowList(
         [](const R &row) { return row.group.trace.id; },
         {
             {R::TraceIdRole, "traceID", [](const R &r) { return QVariant(r.group.trace.id); }},
@@ -130,7 +109,33 @@ PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
                                                         : QString());
              }},
         },
-        this);
+        parent);
+}
+
+PrivacyModel::PrivacyModel(QObject *parent) : PrivacyModel(Environment{}, parent) { }
+
+PrivacyModel::PrivacyModel(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+    if (m_environment.home.isEmpty())
+        m_environment.home = HomeFolder::real();
+    if (!m_environment.running)
+        m_environment.running = [](bool includeBackgroundOnly) {
+            return runningApplicationBundleIDs(includeBackgroundOnly);
+        };
+    if (!m_environment.collect)
+        m_environment.collect = [](const QString &home, const QSet<QString> &all, const QSet<QString> &foreground) {
+            return PrivacyScan::collectGroups(home, all, foreground);
+        };
+    if (!m_environment.clean) {
+        m_environment.clean = [home = m_environment.home, running = m_environment.running](const QList<JunkItem> &items,
+                                                                                           CleanJournal &journal) {
+            const auto all = [running] { return running(true); };
+            const CleanerEngine engine(home, CleanerEngine::Providers{all, {}, {}, {}});
+            return PrivacyScan::clean(items, engine, all, journal);
+        };
+    }
+    m_rows = newPrivacyGroupRowList(this);
 }
 
 PrivacyModel::PrivacyModel(Environment environment, const InitialState &initial, QObject *parent)

@@ -46,6 +46,8 @@ struct PrivacyGroupRow
     };
 };
 using PrivacyGroupRowList = RecordList<PrivacyGroupRow, QString>;
+// An empty list with the roles of the model's cards (the model's own, or a page's copy).
+PrivacyGroupRowList *newPrivacyGroupRowList(QObject *parent);
 
 // The model of the privacy page, made fresh for each showing: the traces of the catalog
 // found in the home folder, the ticked ones, and their move to the Trash as one operation
@@ -88,6 +90,7 @@ public:
     PrivacyModel(Environment environment, const InitialState &initial, QObject *parent = nullptr);
 
     RecordListModel *groupList() const { return m_rows; }
+    const QList<PrivacyGroupRow> &groupRows() const { return m_rows->records(); }
     QList<PrivacyGroup> groups() const;
     const QSet<QString> &selection() const { return m_selection; }
     bool isScanning() const { return m_isScanning; }

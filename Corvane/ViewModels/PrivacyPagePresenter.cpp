@@ -20,8 +20,14 @@ PrivacyPageModels::PrivacyPageModels(PrivacyModel *traces, BrowserPreviewModel *
 }
 
 PrivacyPagePresenter::PrivacyPagePresenter(QObject *parent)
-    : QObject(parent), m_update(this, [this] { emit changed(); })
-{ }
+    : QObject(parent),
+      m_groups(newPrivacyGroupRowList(this)),
+      m_sites(newBrowserSiteRowList(this)),
+      m_downloads(newBrowserDownloadRowList(this)),
+      m_update(this, [this] { refresh(); })
+{
+    refresh();
+}
 
 PrivacyPagePresenter::~PrivacyPagePresenter() = default;
 
@@ -44,8 +50,13 @@ void PrivacyPagePresenter::setModels(PrivacyPageModels *models)
     }
     if (m_preview)
         connect(m_preview, &BrowserPreviewModel::changed, this, schedule);
+    m_browsers.clear();
+    for (const BrowserKind kind : allCases<BrowserKind>()) {
+        if (BrowserPreviewReader::hasData(kind, home()))
+            m_browsers.append(rawValue(kind));
+    }
     emit modelsChanged();
-    m_update.schedule();
+    refresh();
 }
 
 CleanController *PrivacyPagePresenter::cleanController() const
@@ -60,49 +71,55 @@ void PrivacyPagePresenter::setCleanController(CleanController *controller)
     m_cleanController = controller;
     followCleanGuard(this, m_guard, controller, [this] { m_update.schedule(); });
     emit modelsChanged();
-    m_update.schedule();
+    refresh();
 }
 
-QString PrivacyPagePresenter::listState() const
+void PrivacyPagePresenter::refresh()
 {
-    if (!m_traces)
-        return QStringLiteral("empty");
-    if (m_traces->groupList()->count() > 0)
-        return QStringLiteral("groups");
-    return m_traces->isScanning() ? QStringLiteral("loading") : QStringLiteral("empty");
-}
-
-QString PrivacyPagePresenter::selectionText() const
-{
+    Published next;
     const QList<JunkItem> items = m_traces ? m_traces->selectedItems() : QList<JunkItem>();
-    return formatText(localizedText(QStringLiteral("已选 %lld 个文件 · %@")),
-                      {qint64(items.size()), formatByteCount(quint64(qMax<qint64>(0, totalAllocatedSize(items))))});
-}
-
-QString PrivacyPagePresenter::cleanTitle() const
-{
-    return localizedText(m_traces && m_traces->isCleaning() ? QStringLiteral("处理中…") : QStringLiteral("移入废纸篓"));
-}
-
-bool PrivacyPagePresenter::cleanEnabled() const
-{
-    return m_traces && !m_traces->isCleaning() && !m_traces->selectedItems().isEmpty()
-           && !(m_guard && m_guard->isBusy());
-}
-
-QString PrivacyPagePresenter::skippedText() const
-{
-    return m_traces ? m_traces->skippedReasons().join(QLatin1Char('\n')) : QString();
-}
-
-QStringList PrivacyPagePresenter::browsers() const
-{
-    QStringList out;
-    for (const BrowserKind kind : allCases<BrowserKind>()) {
-        if (BrowserPreviewReader::hasData(kind, home()))
-            out.append(rawValue(kind));
+    if (const PrivacyModel *traces = m_traces) {
+        if (!traces->groupRows().isEmpty())
+            next.listState = QStringLiteral("groups");
+        else if (traces->isScanning())
+            next.listState = QStringLiteral("loading");
+        next.cleanEnabled = !traces->isCleaning() && !items.isEmpty() && !(m_guard && m_guard->isBusy());
+        next.showsMessage = traces->lastMessage().has_value();
+        next.messageText = traces->lastMessage().value_or(QString());
+        next.messageIsWarning = traces->lastMessageIsFailure();
+        next.skippedText = traces->skippedReasons().join(QLatin1Char('\n'));
     }
-    return out;
+    next.selectionText =
+        formatText(localizedText(QStringLiteral("已选 %lld 个文件 · %@")),
+                   {qint64(items.size()), formatByteCount(quint64(qMax<qint64>(0, totalAllocatedSize(items))))});
+    next.cleanTitle =
+        localizedText(m_traces && m_traces->isCleaning() ? QStringLiteral("处理中…") : QStringLiteral("移入废纸篓"));
+
+    next.blockedHeading = localizedText(QStringLiteral("需要完全磁盘访问权限"));
+    if (const BrowserPreviewModel *preview = m_preview) {
+        next.previewOpen = preview->browser().has_value();
+        if (next.previewOpen) {
+            const QString title = browserTitle(rawValue(*preview->browser()));
+            next.previewTitle = formatText(localizedText(QStringLiteral("%@ 预览")), {title});
+            next.previewConsoleLine =
+                formatText(localizedText(QStringLiteral("◢ CORVANE // BROWSER.PREVIEW · %@  ● READ.ONLY")),
+                           {title.toUpper()});
+        }
+        if (!preview->isLoading())
+            next.previewState =
+                preview->preview().permissionLimited ? QStringLiteral("blocked") : QStringLiteral("browsing");
+        if (preview->preview().note)
+            next.blockedHeading = localizedText(*preview->preview().note);
+        next.previewTab = preview->tab();
+    }
+
+    const bool differs = !(next == m_published);
+    m_published = std::move(next);
+    m_groups->setRecords(m_traces ? m_traces->groupRows() : QList<PrivacyGroupRow>());
+    m_sites->setRecords(m_preview ? m_preview->siteRows() : QList<BrowserSiteRow>());
+    m_downloads->setRecords(m_preview ? m_preview->downloadRows() : QList<BrowserDownloadRow>());
+    if (differs)
+        emit changed();
 }
 
 QString PrivacyPagePresenter::browserTitle(const QString &browser) const
@@ -116,39 +133,12 @@ QString PrivacyPagePresenter::home() const
     return m_traces ? m_traces->home() : QString();
 }
 
-QString PrivacyPagePresenter::previewTitle() const
-{
-    if (!previewOpen())
-        return {};
-    return formatText(localizedText(QStringLiteral("%@ 预览")), {browserTitle(rawValue(*m_preview->browser()))});
-}
-
-QString PrivacyPagePresenter::previewConsoleLine() const
-{
-    if (!previewOpen())
-        return {};
-    return formatText(localizedText(QStringLiteral("◢ CORVANE // BROWSER.PREVIEW · %@  ● READ.ONLY")),
-                      {browserTitle(rawValue(*m_preview->browser())).toUpper()});
-}
-
-QString PrivacyPagePresenter::previewState() const
-{
-    if (!m_preview || m_preview->isLoading())
-        return QStringLiteral("loading");
-    return m_preview->preview().permissionLimited ? QStringLiteral("blocked") : QStringLiteral("browsing");
-}
-
-QString PrivacyPagePresenter::blockedHeading() const
-{
-    if (m_preview && m_preview->preview().note)
-        return localizedText(*m_preview->preview().note);
-    return localizedText(QStringLiteral("需要完全磁盘访问权限"));
-}
-
 void PrivacyPagePresenter::setPreviewTab(const QString &tab)
 {
-    if (m_preview)
-        m_preview->setTab(tab);
+    if (!m_preview)
+        return;
+    m_preview->setTab(tab);
+    refresh();
 }
 
 void PrivacyPagePresenter::appear()

@@ -39,7 +39,8 @@ private:
 // with its confirmation and result lines, and the browser preview sheet. A clean runs under
 // the clean controller's guard (no other clean, restore or uninstall meanwhile), is written
 // ahead to the history's journal and is recorded in the shared history. The models' changes
-// are gathered into one update per event-loop turn.
+// are gathered into one update per event-loop turn, which reads the models once and publishes
+// the lists and every value together.
 class PrivacyPagePresenter : public QObject
 {
     Q_OBJECT
@@ -47,7 +48,7 @@ class PrivacyPagePresenter : public QObject
 
     Q_PROPERTY(PrivacyPageModels *models READ models WRITE setModels NOTIFY modelsChanged)
     Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelsChanged)
-    Q_PROPERTY(RecordListModel *groups READ groups NOTIFY modelsChanged)
+    Q_PROPERTY(RecordListModel *groups READ groups CONSTANT)
 
     // "loading", "groups" or "empty"
     Q_PROPERTY(QString listState READ listState NOTIFY changed)
@@ -70,8 +71,8 @@ class PrivacyPagePresenter : public QObject
     Q_PROPERTY(QString previewState READ previewState NOTIFY changed)
     Q_PROPERTY(QString blockedHeading READ blockedHeading NOTIFY changed)
     Q_PROPERTY(QString previewTab READ previewTab WRITE setPreviewTab NOTIFY changed)
-    Q_PROPERTY(RecordListModel *sites READ sites NOTIFY modelsChanged)
-    Q_PROPERTY(RecordListModel *downloads READ downloads NOTIFY modelsChanged)
+    Q_PROPERTY(RecordListModel *sites READ sites CONSTANT)
+    Q_PROPERTY(RecordListModel *downloads READ downloads CONSTANT)
 
 public:
     explicit PrivacyPagePresenter(QObject *parent = nullptr);
@@ -81,30 +82,32 @@ public:
     void setModels(PrivacyPageModels *models);
     CleanController *cleanController() const;
     void setCleanController(CleanController *controller);
-    RecordListModel *groups() const { return m_traces ? m_traces->groupList() : nullptr; }
+    RecordListModel *groups() const { return m_groups; }
 
-    QString listState() const;
-    QString selectionText() const;
-    QString cleanTitle() const;
-    bool cleanEnabled() const;
-    bool showsMessage() const { return m_traces && m_traces->lastMessage(); }
-    QString messageText() const { return m_traces ? m_traces->lastMessage().value_or(QString()) : QString(); }
-    bool messageIsWarning() const { return m_traces && m_traces->lastMessageIsFailure(); }
-    bool showsSkipped() const { return m_traces && !m_traces->skippedReasons().isEmpty(); }
-    QString skippedText() const;
+    QString listState() const { return m_published.listState; }
+    QString selectionText() const { return m_published.selectionText; }
+    QString cleanTitle() const { return m_published.cleanTitle; }
+    bool cleanEnabled() const { return m_published.cleanEnabled; }
+    bool showsMessage() const { return m_published.showsMessage; }
+    QString messageText() const { return m_published.messageText; }
+    bool messageIsWarning() const { return m_published.messageIsWarning; }
+    bool showsSkipped() const { return !m_published.skippedText.isEmpty(); }
+    QString skippedText() const { return m_published.skippedText; }
     bool confirming() const { return m_confirming; }
 
-    // The browsers to preview: those whose data folders exist in the home.
-    QStringList browsers() const;
-    bool previewOpen() const { return m_preview && m_preview->browser(); }
-    QString previewTitle() const;
-    QString previewConsoleLine() const;
-    QString previewState() const;
-    QString blockedHeading() const;
-    QString previewTab() const { return m_preview ? m_preview->tab() : QStringLiteral("sites"); }
+    // The browsers to preview: those whose data folders exist in the home (looked at when
+    // the models are set).
+    QStringList browsers() const { return m_browsers; }
+    bool previewOpen() const { return m_published.previewOpen; }
+    QString previewTitle() const { return m_published.previewTitle; }
+    QString previewConsoleLine() const { return m_published.previewConsoleLine; }
+    QString previewState() const { return m_published.previewState; }
+    QString blockedHeading() const { return m_published.blockedHeading; }
+    QString previewTab() const { return m_published.previewTab; }
+    // Published at once, with everything else as it stands.
     void setPreviewTab(const QString &tab);
-    RecordListModel *sites() const { return m_preview ? m_preview->siteList() : nullptr; }
-    RecordListModel *downloads() const { return m_preview ? m_preview->downloadList() : nullptr; }
+    RecordListModel *sites() const { return m_sites; }
+    RecordListModel *downloads() const { return m_downloads; }
 
     // "Safari", "Chrome", "Edge" for a raw browser value.
     Q_INVOKABLE QString browserTitle(const QString &browser) const;
@@ -126,6 +129,29 @@ signals:
     void confirmingChanged();
 
 private:
+    // Everything the page reads of the models, as of the last update.
+    struct Published
+    {
+        QString listState = QStringLiteral("empty");
+        QString selectionText;
+        QString cleanTitle;
+        bool cleanEnabled = false;
+        bool showsMessage = false;
+        QString messageText;
+        bool messageIsWarning = false;
+        QString skippedText;
+
+        bool previewOpen = false;
+        QString previewTitle;
+        QString previewConsoleLine;
+        QString previewState = QStringLiteral("loading");
+        QString blockedHeading;
+        QString previewTab = QStringLiteral("sites");
+
+        bool operator==(const Published &) const = default;
+    };
+
+    void refresh();
     QString home() const;
     QPointer<PrivacyPageModels> m_models;
     QPointer<PrivacyModel> m_traces;
@@ -134,5 +160,10 @@ private:
     QPointer<CleanGuard> m_guard;
     CleanGuard::Lease m_lease;
     bool m_confirming = false;
+    PrivacyGroupRowList *m_groups;
+    BrowserSiteRowList *m_sites;
+    BrowserDownloadRowList *m_downloads;
+    QStringList m_browsers;
+    Published m_published;
     OncePerTurn m_update;
 };

@@ -15,10 +15,8 @@ public:
     explicit Batch(ResultsPresenter &presenter) : m_presenter(presenter) { ++m_presenter.m_batchDepth; }
     ~Batch()
     {
-        if (--m_presenter.m_batchDepth == 0 && m_presenter.m_pending) {
-            const unsigned work = std::exchange(m_presenter.m_pending, 0u);
-            m_presenter.run(work);
-        }
+        if (--m_presenter.m_batchDepth == 0 && m_presenter.m_pending)
+            m_presenter.request(std::exchange(m_presenter.m_pending, 0u));
     }
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;
@@ -65,7 +63,6 @@ void ResultsPresenter::setScanController(ScanController *scan)
     watchScan();
     updateShowsReset();
     run(itemsWork);
-    emit itemCountChanged();
     emit modelsChanged();
 }
 
@@ -79,7 +76,7 @@ void ResultsPresenter::watchScan()
         return;
     // A new result arrives as one reset, or fills an empty list, or empties it; a clean
     // removes its items one block at a time, so those changes are taken together on the next
-    // turn of the event loop.
+    // turn of the event loop (and every other change of the models with them).
     auto itemsChanged = [this] { scheduleItemsWork(); };
     JunkItemListModel *items = scan->itemModel();
     const auto wholeOrPart = [this, items](const QModelIndex &, int first, int last) {
@@ -91,7 +88,6 @@ void ResultsPresenter::watchScan()
                   << connect(items, &QAbstractItemModel::rowsInserted, this, wholeOrPart)
                   << connect(items, &QAbstractItemModel::rowsMoved, this, itemsChanged)
                   << connect(items, &QAbstractItemModel::layoutChanged, this, itemsChanged)
-                  << connect(scan, &ScanController::itemCountChanged, this, &ResultsPresenter::itemCountChanged)
                   << connect(scan, &ScanController::selectionChanged, this,
                              [this] { request(selectionWork | headerWork); })
                   << connect(scan, &ScanController::selectedBytesChanged, this, [this] { request(headerWork); })
@@ -99,7 +95,6 @@ void ResultsPresenter::watchScan()
                   << connect(scan, &QObject::destroyed, this, [this] {
                          m_scan = nullptr;
                          request(itemsWork);
-                         emit itemCountChanged();
                      });
 }
 
@@ -109,8 +104,7 @@ void ResultsPresenter::setCleanController(CleanController *clean)
         return;
     m_clean = clean;
     watchClean();
-    emit cleanStateChanged();
-    emit lastOperationChanged();
+    request(cleanWork);
     emit modelsChanged();
 }
 
@@ -122,15 +116,14 @@ void ResultsPresenter::watchClean()
     CleanController *clean = m_clean;
     if (!clean)
         return;
-    m_cleanConnections << connect(clean, &CleanController::isCleaningChanged, this,
-                                  &ResultsPresenter::cleanStateChanged)
-                       << connect(clean, &CleanController::pendingPlanChanged, this,
-                                  &ResultsPresenter::cleanStateChanged)
+    const auto cleanChanged = [this] { request(cleanWork); };
+    m_cleanConnections << connect(clean, &CleanController::isCleaningChanged, this, cleanChanged)
+                       << connect(clean, &CleanController::pendingPlanChanged, this, cleanChanged)
                        << connect(clean, &CleanController::lastOperationChanged, this,
                                   [this] {
                                       // A refusal concerned the operation shown before.
                                       setRestoreProblem(QString());
-                                      emit lastOperationChanged();
+                                      request(cleanWork);
                                   })
                        // Another request (here or on another page) replaced the refused one.
                        << connect(clean, &CleanController::restoreProblemChanged, this,
@@ -141,8 +134,7 @@ void ResultsPresenter::watchClean()
                        << connect(clean, &QObject::destroyed, this, [this] {
                               m_clean = nullptr;
                               setRestoreProblem(QString());
-                              emit cleanStateChanged();
-                              emit lastOperationChanged();
+                              request(cleanWork);
                           });
 }
 
@@ -155,7 +147,7 @@ void ResultsPresenter::setPageState(ResultsPageState *state)
     m_state = state;
     watchState();
     updateShowsReset();
-    run(searchWork | headerWork);
+    request(searchWork | headerWork);
     emit resultCategoryChanged();
     emit queryChanged();
     emit filterChanged();
@@ -190,6 +182,8 @@ void ResultsPresenter::watchState()
 
 void ResultsPresenter::request(unsigned work)
 {
+    if (m_itemsWorkScheduled && (work & itemsWork) != itemsWork)
+        return;
     if (m_batchDepth > 0) {
         m_pending |= work;
         return;
@@ -216,6 +210,7 @@ void ResultsPresenter::run(unsigned work)
     static const QList<JunkItem> noItems;
     const QList<JunkItem> &items = m_scan ? m_scan->items() : noItems;
 
+    // Everything is worked out and kept first; the lists and the signals follow.
     if ((work & itemsWork) == itemsWork) {
         m_itemsWorkScheduled = false;
         m_itemIndex.clear();
@@ -239,8 +234,58 @@ void ResultsPresenter::run(unsigned work)
             m_sections = m_sidebarSections;
         else
             m_sections = ResultsLogic::groupedResults(m_visible, sorting, HomeFolder::real());
-        m_sidebar->setEntries(ResultsSidebarModel::entriesFor(m_searchMatched, m_sidebarSections), category);
     }
+    bool chipsChanged = false;
+    if (work & chipsWork) {
+        QList<ResultsLogic::RiskTotal> totals;
+        for (const ChipSpec &spec : chipSpecs)
+            totals.append(ResultsLogic::riskTotal(items, spec.risk));
+        chipsChanged = totals != m_riskTotals;
+        m_riskTotals = totals;
+    }
+    bool countChanged = false;
+    bool headerDiffers = false;
+    if (work & headerWork) {
+        Header header;
+        header.itemCount = m_scan ? m_scan->itemCount() : 0;
+        const qint64 total = m_scan ? m_scan->totalBytes() : 0;
+        const qint64 selected = m_scan ? m_scan->selectedBytes() : 0;
+        header.queueCaption = ResultsLogic::queueCaption(header.itemCount);
+        header.totalsText = ResultsLogic::totalsText(header.itemCount, total);
+        header.selectionText = ResultsLogic::selectionText(m_scan ? m_scan->selectedCount() : 0, selected);
+        header.selectedSizeText = ResultsLogic::compactSizeText(selected);
+        header.sortLabel = ResultsLogic::sortLabel(sort());
+        countChanged = header.itemCount != m_header.itemCount;
+        headerDiffers = header != m_header;
+        m_header = header;
+    }
+    bool focusChanged = false;
+    if ((work & itemsWork) == itemsWork) {
+        const std::optional<JunkItem> focused = liveFocusedItem();
+        focusChanged = focused != m_focusedItem;
+        m_focusedItem = focused;
+    }
+    bool cleanChanged = false;
+    bool operationChanged = false;
+    if (work & cleanWork) {
+        CleanState clean;
+        QVariant operation;
+        if (const CleanController *controller = m_clean) {
+            clean.isCleaning = controller->isCleaning();
+            clean.hasPendingPlan = controller->hasPendingPlan();
+            clean.pendingPlanAllowsItems = controller->pendingPlanAllowsItems();
+            clean.confirmationMessage = controller->cleanConfirmationMessage();
+            if (controller->lastOperationIsOwnClean())
+                operation = controller->lastOperationValue();
+        }
+        cleanChanged = clean != m_cleanState;
+        operationChanged = operation != m_lastOperation;
+        m_cleanState = clean;
+        m_lastOperation = operation;
+    }
+
+    if ((work & visibleWork) == visibleWork)
+        m_sidebar->setEntries(ResultsSidebarModel::entriesFor(m_searchMatched, m_sidebarSections), resultCategory());
     if (work & rowsWork) {
         if (m_scan)
             m_rows->setSelection(m_scan->selection());
@@ -250,24 +295,32 @@ void ResultsPresenter::run(unsigned work)
         m_rows->setSelection(m_scan ? m_scan->selection() : QSet<QUuid>());
     if ((work & visibleWork) == visibleWork)
         emit contentChanged();
-    if (work & chipsWork) {
-        QList<ResultsLogic::RiskTotal> totals;
-        for (const ChipSpec &spec : chipSpecs)
-            totals.append(ResultsLogic::riskTotal(items, spec.risk));
-        if (totals != m_riskTotals) {
-            m_riskTotals = totals;
-            emit riskChipsChanged();
-        }
-    }
-    if (work & headerWork)
+    if (chipsChanged)
+        emit riskChipsChanged();
+    if (countChanged)
+        emit itemCountChanged();
+    if (headerDiffers)
         emit headerChanged();
-    if ((work & itemsWork) == itemsWork) {
-        const std::optional<JunkItem> focused = focusedItem();
-        if (focused != m_lastFocusedItem) {
-            m_lastFocusedItem = focused;
-            emit focusedItemChanged();
-        }
-    }
+    if (focusChanged)
+        emit focusedItemChanged();
+    if (cleanChanged)
+        emit cleanStateChanged();
+    if (operationChanged)
+        emit lastOperationChanged();
+}
+
+std::optional<JunkItem> ResultsPresenter::liveFocusedItem() const
+{
+    return m_focusedItemID ? itemWithID(*m_focusedItemID) : std::nullopt;
+}
+
+void ResultsPresenter::publishFocusedItem()
+{
+    const std::optional<JunkItem> focused = liveFocusedItem();
+    if (focused == m_focusedItem)
+        return;
+    m_focusedItem = focused;
+    emit focusedItemChanged();
 }
 
 // --- Page state
@@ -280,11 +333,7 @@ void ResultsPresenter::setFocusedItemID(const std::optional<QUuid> &id)
     m_focusedItemID = value;
     m_rows->setFocusedItem(value.value_or(QUuid()));
     emit focusedItemIDChanged();
-    const std::optional<JunkItem> focused = focusedItem();
-    if (focused != m_lastFocusedItem) {
-        m_lastFocusedItem = focused;
-        emit focusedItemChanged();
-    }
+    publishFocusedItem();
 }
 
 QString ResultsPresenter::focusedItemIDText() const
@@ -320,15 +369,9 @@ std::optional<JunkItem> ResultsPresenter::itemWithID(const QString &id) const
     return itemWithID(ScanListText::idFromText(id));
 }
 
-std::optional<JunkItem> ResultsPresenter::focusedItem() const
-{
-    return m_focusedItemID ? itemWithID(*m_focusedItemID) : std::nullopt;
-}
-
 QVariant ResultsPresenter::focusedItemValue() const
 {
-    const auto item = focusedItem();
-    return item ? QVariant(ScanListText::itemMap(*item)) : QVariant();
+    return m_focusedItem ? QVariant(ScanListText::itemMap(*m_focusedItem)) : QVariant();
 }
 
 void ResultsPresenter::setRiskFilter(const std::optional<Risk> &risk)
@@ -436,31 +479,6 @@ void ResultsPresenter::updateShowsReset()
         return;
     m_showsReset = shows;
     emit showsResetChanged();
-}
-
-QString ResultsPresenter::queueCaption() const
-{
-    return ResultsLogic::queueCaption(m_scan ? m_scan->itemCount() : 0);
-}
-
-QString ResultsPresenter::totalsText() const
-{
-    return ResultsLogic::totalsText(m_scan ? m_scan->itemCount() : 0, m_scan ? m_scan->totalBytes() : 0);
-}
-
-QString ResultsPresenter::selectionText() const
-{
-    return ResultsLogic::selectionText(m_scan ? m_scan->selectedCount() : 0, m_scan ? m_scan->selectedBytes() : 0);
-}
-
-QString ResultsPresenter::selectedSizeText() const
-{
-    return ResultsLogic::compactSizeText(m_scan ? m_scan->selectedBytes() : 0);
-}
-
-QString ResultsPresenter::sortLabel() const
-{
-    return ResultsLogic::sortLabel(sort());
 }
 
 QVariantList ResultsPresenter::sortOptions() const

@@ -22,7 +22,10 @@
 // (focus, risk filter, collapsed sections, the item of the open menu) and recomputes the
 // filtered and grouped lists only when one of their inputs changes: the found items, the
 // search text, the chosen category, the risk filter, the order, or a collapse set. Without a
-// results state it keeps one of its own.
+// results state it keeps one of its own. Everything it reads of the models is published from
+// its own copy, updated in the same step as the lists; when the items change in part (a
+// clean removing them block by block), that step waits for the next turn of the event loop,
+// and so do the counts, the totals, the focused item and the clean's state.
 class ResultsPresenter : public QObject
 {
     Q_OBJECT
@@ -100,14 +103,14 @@ public:
 
     // --- From the models
 
-    int itemCount() const { return m_scan ? m_scan->itemCount() : 0; }
-    bool isCleaning() const { return m_clean && m_clean->isCleaning(); }
-    bool hasPendingPlan() const { return m_clean && m_clean->hasPendingPlan(); }
-    bool pendingPlanAllowsItems() const { return m_clean && m_clean->pendingPlanAllowsItems(); }
-    QString cleanConfirmationMessage() const { return m_clean ? m_clean->cleanConfirmationMessage() : QString(); }
+    int itemCount() const { return m_header.itemCount; }
+    bool isCleaning() const { return m_cleanState.isCleaning; }
+    bool hasPendingPlan() const { return m_cleanState.hasPendingPlan; }
+    bool pendingPlanAllowsItems() const { return m_cleanState.pendingPlanAllowsItems; }
+    QString cleanConfirmationMessage() const { return m_cleanState.confirmationMessage; }
     // The results' own last clean (or its restore); another page's move is that page's to report.
-    QVariant lastOperation() const { return hasLastOperation() ? m_clean->lastOperationValue() : QVariant(); }
-    bool hasLastOperation() const { return m_clean && m_clean->lastOperationIsOwnClean(); }
+    QVariant lastOperation() const { return m_lastOperation; }
+    bool hasLastOperation() const { return m_lastOperation.isValid(); }
     QString restoreProblem() const { return m_restoreProblem; }
     ResultsRowModel *rows() const { return m_rows; }
     ResultsSidebarModel *sidebar() const { return m_sidebar; }
@@ -118,10 +121,10 @@ public:
     void setFocusedItemID(const std::optional<QUuid> &id);
     QString focusedItemIDText() const;
     void setFocusedItemIDText(const QString &id);
-    // The first found item with the focused id; none when it has gone.
-    std::optional<JunkItem> focusedItem() const;
+    // The first found item with the focused id, as of the last update; none when it has gone.
+    const std::optional<JunkItem> &focusedItem() const { return m_focusedItem; }
     QVariant focusedItemValue() const;
-    bool hasFocusedItem() const { return focusedItem().has_value(); }
+    bool hasFocusedItem() const { return m_focusedItem.has_value(); }
 
     const std::optional<Risk> &riskFilter() const { return m_riskFilter; }
     void setRiskFilter(const std::optional<Risk> &risk);
@@ -152,11 +155,11 @@ public:
     ResultsLogic::RiskTotal riskTotal(Risk risk) const;
     QVariantList riskChips() const;
     bool showsReset() const;
-    QString queueCaption() const;
-    QString totalsText() const;
-    QString selectionText() const;
-    QString selectedSizeText() const;
-    QString sortLabel() const;
+    QString queueCaption() const { return m_header.queueCaption; }
+    QString totalsText() const { return m_header.totalsText; }
+    QString selectionText() const { return m_header.selectionText; }
+    QString selectedSizeText() const { return m_header.selectedSizeText; }
+    QString sortLabel() const { return m_header.sortLabel; }
     QVariantList sortOptions() const;
 
     // --- Actions
@@ -230,13 +233,39 @@ private:
         chipsWork = 8,
         headerWork = 16,
         selectionWork = 32,
-        itemsWork = 64 | searchWork | chipsWork | headerWork | selectionWork,
+        cleanWork = 128,
+        itemsWork = 64 | searchWork | chipsWork | headerWork | selectionWork | cleanWork,
     };
-    // Runs the work at once, or at the end of the outermost batch.
+    // Runs the work at once, or at the end of the outermost batch; nothing but the whole
+    // items work while that waits for the next turn (it does all the rest too).
     void request(unsigned work);
     void run(unsigned work);
     void scheduleItemsWork();
+    std::optional<JunkItem> liveFocusedItem() const;
+    void publishFocusedItem();
     class Batch;
+
+    // What the header and the clean bar read of the models, as of the last update.
+    struct Header
+    {
+        int itemCount = 0;
+        QString queueCaption;
+        QString totalsText;
+        QString selectionText;
+        QString selectedSizeText;
+        QString sortLabel;
+
+        bool operator==(const Header &) const = default;
+    };
+    struct CleanState
+    {
+        bool isCleaning = false;
+        bool hasPendingPlan = false;
+        bool pendingPlanAllowsItems = false;
+        QString confirmationMessage;
+
+        bool operator==(const CleanState &) const = default;
+    };
 
     std::optional<JunkItem> itemWithID(const QString &id) const;
     std::optional<JunkItem> itemWithID(const QUuid &id) const;
@@ -278,7 +307,10 @@ private:
     QList<JunkCategoryGroup> m_sidebarSections;
     QList<ResultsLogic::RiskTotal> m_riskTotals;
     bool m_showsReset = false;
-    std::optional<JunkItem> m_lastFocusedItem;
+    std::optional<JunkItem> m_focusedItem;
+    Header m_header;
+    CleanState m_cleanState;
+    QVariant m_lastOperation; // invalid without an own last clean
 
     int m_batchDepth = 0;
     unsigned m_pending = 0;

@@ -127,6 +127,29 @@ SpotlightCleanupModel::Environment SpotlightCleanupModel::Environment::standard(
     return environment;
 }
 
+SpotlightCacheRowList *newSpotlightCacheRowList(QObject *parent)
+{
+    using R = SpotlightCacheRow;
+    return new SpotlightCacheRowList([](const R &row) { return row.id; },
+                                     {
+                                         {R::IdRole, "entryID", [](const R &r) { return QVariant(r.id); }},
+                                         {R::TitleRole, "title", [](const R &r) { return QVariant(r.title); }},
+                                         {R::DetailRole, "detail", [](const R &r) { return QVariant(r.detail); }},
+                                         {R::UrlRole, "url", [](const R &r) { return QVariant(r.url); }},
+                                         {R::BytesRole, "bytes", [](const R &r) { return QVariant(r.bytes); }},
+                                         {R::SizeTextRole, "sizeText",
+                                          [](const R &r) {
+                                              return QVariant(formatByteCount(quint64(qMax<qint64>(0, r.bytes))));
+                                          }},
+                                         {R::SelectedRole, "selected", [](const R &r) { return QVariant(r.selected); }},
+                                         {R::IsExtensionRole, "isExtension",
+                                          [](const R &r) {
+                                              return QVariant(r.title.contains(QStringLiteral("扩展")));
+                                          }},
+                                     },
+                                     parent);
+}
+
 SpotlightCleanupModel::SpotlightCleanupModel(QObject *parent) : SpotlightCleanupModel(Environment::standard(), parent)
 { }
 
@@ -149,24 +172,7 @@ SpotlightCleanupModel::SpotlightCleanupModel(Environment environment, QObject *p
             return engine.execute(plan, journal);
         };
     }
-    using R = SpotlightCacheRow;
-    m_rows =
-        new SpotlightCacheRowList([](const R &row) { return row.id; },
-                                  {
-                                      {R::IdRole, "entryID", [](const R &r) { return QVariant(r.id); }},
-                                      {R::TitleRole, "title", [](const R &r) { return QVariant(r.title); }},
-                                      {R::DetailRole, "detail", [](const R &r) { return QVariant(r.detail); }},
-                                      {R::UrlRole, "url", [](const R &r) { return QVariant(r.url); }},
-                                      {R::BytesRole, "bytes", [](const R &r) { return QVariant(r.bytes); }},
-                                      {R::SizeTextRole, "sizeText",
-                                       [](const R &r) {
-                                           return QVariant(formatByteCount(quint64(qMax<qint64>(0, r.bytes))));
-                                       }},
-                                      {R::SelectedRole, "selected", [](const R &r) { return QVariant(r.selected); }},
-                                      {R::IsExtensionRole, "isExtension",
-                                       [](const R &r) { return QVariant(r.title.contains(QStringLiteral("扩展"))); }},
-                                  },
-                                  this);
+    m_rows = newSpotlightCacheRowList(this);
 }
 
 SpotlightCleanupModel::SpotlightCleanupModel(Environment environment, const InitialState &initial, QObject *parent)

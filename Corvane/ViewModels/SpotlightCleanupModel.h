@@ -42,6 +42,8 @@ struct SpotlightCacheRow
     };
 };
 using SpotlightCacheRowList = RecordList<SpotlightCacheRow, QString>;
+// An empty list with the roles of the model's entries (the model's own, or a page's copy).
+SpotlightCacheRowList *newSpotlightCacheRowList(QObject *parent);
 
 // The model of the Spotlight page, kept by the window for its whole life: the user's
 // Spotlight cache folders (measured, chosen and moved to the Trash through the clean engine,

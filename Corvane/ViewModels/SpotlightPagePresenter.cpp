@@ -42,7 +42,8 @@ SpotlightPage::CacheState cacheState(const Model *model)
 
 } // namespace
 
-SpotlightPagePresenter::SpotlightPagePresenter(QObject *parent) : QObject(parent)
+SpotlightPagePresenter::SpotlightPagePresenter(QObject *parent)
+    : QObject(parent), m_rows(newSpotlightCacheRowList(this))
 {
     m_approvalTimer.setInterval(1000);
     connect(&m_approvalTimer, &QTimer::timeout, this, [this] {
@@ -86,37 +87,95 @@ void SpotlightPagePresenter::setActive(bool active)
     updateApprovalWait();
 }
 
-void SpotlightPagePresenter::refresh()
+SpotlightPagePresenter::Published SpotlightPagePresenter::publish(const SpotlightCleanupModel *model)
 {
     using namespace SpotlightPage;
-    const CacheState cache = cacheState(m_model);
-    m_readButtonTitle = SpotlightPage::readButtonTitle(cache);
-    m_emptyText = SpotlightPage::emptyText(cache);
-    if (m_model) {
-        const IndexState state = indexState(*m_model);
-        m_headline = SpotlightPage::headline(state);
-        m_statusSymbol = SpotlightPage::statusSymbol(state);
-        m_statusTone = toneName(SpotlightPage::statusTone(state));
-        m_statusNote = SpotlightPage::statusNote(state, m_model->indexErrorMessage().value_or(QString()));
-        m_primaryTitle = SpotlightPage::primaryTitle(state);
-        m_sizeText = SpotlightPage::sizeText(m_model->indexSize());
-        const Health pill = SpotlightPage::health(m_model->indexState());
-        m_healthTitle = pill.title;
-        m_healthTone = toneName(pill.dot);
-    } else {
+    Published out;
+    const CacheState cache = cacheState(model);
+    out.readButtonTitle = SpotlightPage::readButtonTitle(cache);
+    out.emptyText = SpotlightPage::emptyText(cache);
+    out.cleanEnabled = SpotlightPage::cleanEnabled(cache);
+    out.selectedSizeText = formatByteCount(0);
+    out.selectAllTitle = localizedText(QStringLiteral("全选"));
+    out.cleanTitle = localizedText(QStringLiteral("清理选中缓存"));
+    out.indexTitle = localizedText(QStringLiteral("locate 索引"));
+    out.diagnosticsText = QStringLiteral("—");
+    if (!model) {
         const IndexState state;
-        m_headline = SpotlightPage::headline(state);
-        m_statusSymbol = SpotlightPage::statusSymbol(state);
-        m_statusTone = toneName(SpotlightPage::statusTone(state));
-        m_statusNote = SpotlightPage::statusNote(state, {});
-        m_primaryTitle = SpotlightPage::primaryTitle(state);
-        m_sizeText = SpotlightPage::sizeText(std::nullopt);
+        out.headline = SpotlightPage::headline(state);
+        out.statusSymbol = SpotlightPage::statusSymbol(state);
+        out.statusTone = toneName(SpotlightPage::statusTone(state));
+        out.statusNote = SpotlightPage::statusNote(state, {});
+        out.primaryTitle = SpotlightPage::primaryTitle(state);
+        out.sizeText = SpotlightPage::sizeText(std::nullopt);
+        out.sizeTextIsLong = SpotlightPage::sizeTextIsLong(out.sizeText);
         const Health pill = SpotlightPage::health(SpotlightIndexHealthState::unknown);
-        m_healthTitle = pill.title;
-        m_healthTone = toneName(pill.dot);
+        out.healthTitle = pill.title;
+        out.healthTone = toneName(pill.dot);
+        return out;
     }
+
+    // Cache section
+    const qsizetype entries = model->entries().size();
+    out.readEnabled = !model->isScanning() && !model->isCleaning();
+    out.isScanning = model->isScanning();
+    out.hasEntries = entries > 0;
+    if (!model->isScanning() && entries > 0)
+        out.foundText = formatText(localizedText(QStringLiteral("已发现 %lld 项")), {qint64(entries)});
+    out.showsEmptyCheck = !model->isScanning() && model->hasScannedCaches();
+    if (model->allSelected())
+        out.selectAllTitle = localizedText(QStringLiteral("取消全选"));
+    out.selectionText = formatText(localizedText(QStringLiteral("已选 %lld / %lld 项")),
+                                   {qint64(model->selected().size()), qint64(entries)});
+    out.selectedSizeText = formatByteCount(quint64(model->selectedBytes()));
+    if (model->isCleaning())
+        out.cleanTitle = localizedText(QStringLiteral("正在清理…"));
+    out.lastMessage = model->lastMessage().value_or(QString());
+    out.errorMessage = model->errorMessage().value_or(QString());
+
+    // Index card
+    const IndexState state = indexState(*model);
+    out.headline = SpotlightPage::headline(state);
+    out.statusSymbol = SpotlightPage::statusSymbol(state);
+    out.statusTone = toneName(SpotlightPage::statusTone(state));
+    out.statusNote = SpotlightPage::statusNote(state, model->indexErrorMessage().value_or(QString()));
+    out.primaryTitle = SpotlightPage::primaryTitle(state);
+    out.sizeText = SpotlightPage::sizeText(model->indexSize());
+    out.sizeTextIsLong = SpotlightPage::sizeTextIsLong(out.sizeText);
+    out.isSizeStale = model->isIndexSizeStale();
+    const Health pill = SpotlightPage::health(model->indexState());
+    out.healthTitle = pill.title;
+    out.healthTone = toneName(pill.dot);
+    out.locateToolMissing = model->hasReadHealth() && model->locateTool().isEmpty();
+    if (!model->locateTool().isEmpty())
+        out.indexTitle = formatText(localizedText(QStringLiteral("%@ 索引")), {model->locateTool()});
+    out.isIndexBusy = model->isIndexBusy();
+    const IndrovaAvailability availability = model->helperAvailability();
+    out.showsHelperReady = availability == IndrovaAvailability::ready;
+    out.showsEnableHint = model->readPrompt() == Model::Prompt::enableHelper;
+    if (model->indexReadAt())
+        out.readAtText = formatText(localizedText(QStringLiteral("上次读取：%@")),
+                                    {displayLocale().toString(model->indexReadAt()->toLocalTime().time(),
+                                                              QStringLiteral("HH:mm:ss"))});
+    out.indexMessage = model->indexMessage().value_or(QString());
+    out.showsDisableHelper =
+        availability == IndrovaAvailability::ready || availability == IndrovaAvailability::requiresApproval;
+    out.hasDiagnostics = model->indexReadDiagnostics().has_value();
+    if (out.hasDiagnostics)
+        out.diagnosticsText = *model->indexReadDiagnostics();
+    out.rebuildEnabled = !model->isIndexBusy() && !out.locateToolMissing;
+    return out;
+}
+
+void SpotlightPagePresenter::refresh()
+{
+    Published next = publish(m_model);
+    const bool differs = !(next == m_published);
+    m_published = std::move(next);
+    m_rows->setRecords(m_model ? m_model->entries() : QList<SpotlightCacheRow>());
     updateApprovalWait();
-    emit changed();
+    if (differs)
+        emit changed();
 }
 
 void SpotlightPagePresenter::updateApprovalWait()
@@ -126,131 +185,6 @@ void SpotlightPagePresenter::updateApprovalWait()
         m_approvalTimer.start();
     else if (!waits)
         m_approvalTimer.stop();
-}
-
-// --- Cache section
-
-bool SpotlightPagePresenter::readEnabled() const
-{
-    return m_model && !m_model->isScanning() && !m_model->isCleaning();
-}
-
-QString SpotlightPagePresenter::foundText() const
-{
-    if (!m_model || m_model->isScanning() || m_model->entries().isEmpty())
-        return {};
-    return formatText(localizedText(QStringLiteral("已发现 %lld 项")), {qint64(m_model->entries().size())});
-}
-
-bool SpotlightPagePresenter::showsEmptyCheck() const
-{
-    return m_model && !m_model->isScanning() && m_model->hasScannedCaches();
-}
-
-QString SpotlightPagePresenter::selectAllTitle() const
-{
-    return m_model && m_model->allSelected() ? localizedText(QStringLiteral("取消全选"))
-                                             : localizedText(QStringLiteral("全选"));
-}
-
-QString SpotlightPagePresenter::selectionText() const
-{
-    if (!m_model)
-        return {};
-    return formatText(localizedText(QStringLiteral("已选 %lld / %lld 项")),
-                      {qint64(m_model->selected().size()), qint64(m_model->entries().size())});
-}
-
-QString SpotlightPagePresenter::selectedSizeText() const
-{
-    return formatByteCount(quint64(m_model ? m_model->selectedBytes() : 0));
-}
-
-QString SpotlightPagePresenter::cleanTitle() const
-{
-    return m_model && m_model->isCleaning() ? localizedText(QStringLiteral("正在清理…"))
-                                            : localizedText(QStringLiteral("清理选中缓存"));
-}
-
-bool SpotlightPagePresenter::cleanEnabled() const
-{
-    return SpotlightPage::cleanEnabled(cacheState(m_model));
-}
-
-QString SpotlightPagePresenter::lastMessage() const
-{
-    return m_model ? m_model->lastMessage().value_or(QString()) : QString();
-}
-
-QString SpotlightPagePresenter::errorMessage() const
-{
-    return m_model ? m_model->errorMessage().value_or(QString()) : QString();
-}
-
-// --- Index card
-
-bool SpotlightPagePresenter::sizeTextIsLong() const
-{
-    return SpotlightPage::sizeTextIsLong(m_sizeText);
-}
-
-bool SpotlightPagePresenter::locateToolMissing() const
-{
-    return m_model && m_model->hasReadHealth() && m_model->locateTool().isEmpty();
-}
-
-QString SpotlightPagePresenter::indexTitle() const
-{
-    const QString tool = m_model ? m_model->locateTool() : QString();
-    if (tool.isEmpty())
-        return localizedText(QStringLiteral("locate 索引"));
-    return formatText(localizedText(QStringLiteral("%@ 索引")), {tool});
-}
-
-bool SpotlightPagePresenter::showsHelperReady() const
-{
-    return m_model && m_model->helperAvailability() == IndrovaAvailability::ready;
-}
-
-bool SpotlightPagePresenter::showsEnableHint() const
-{
-    return m_model && m_model->readPrompt() == Model::Prompt::enableHelper;
-}
-
-QString SpotlightPagePresenter::readAtText() const
-{
-    if (!m_model || !m_model->indexReadAt())
-        return {};
-    return formatText(localizedText(QStringLiteral("上次读取：%@")),
-                      {displayLocale().toString(m_model->indexReadAt()->toLocalTime().time(),
-                                                QStringLiteral("HH:mm:ss"))});
-}
-
-QString SpotlightPagePresenter::indexMessage() const
-{
-    return m_model ? m_model->indexMessage().value_or(QString()) : QString();
-}
-
-bool SpotlightPagePresenter::showsDisableHelper() const
-{
-    return m_model
-           && (m_model->helperAvailability() == IndrovaAvailability::ready
-               || m_model->helperAvailability() == IndrovaAvailability::requiresApproval);
-}
-
-bool SpotlightPagePresenter::hasDiagnostics() const
-{
-    return m_model && m_model->indexReadDiagnostics().has_value();
-}
-
-QString SpotlightPagePresenter::diagnosticsText() const
-{
-    return hasDiagnostics() ? *m_model->indexReadDiagnostics() : QStringLiteral("—");
-}
-
-bool SpotlightPagePresenter::rebuildEnabled() const
-{
-    return m_model && !m_model->isIndexBusy() && !locateToolMissing();
 }
 
 // --- Page state and actions

@@ -13,7 +13,8 @@ class CleanController;
 
 // What the Spotlight page shows, worked out from its model: the cache section, the index
 // card, the maintenance area and the two confirmations; and everything the page asks of the
-// model. The model's changes are gathered into one update per event-loop turn. While the
+// model. The model's changes are gathered into one update per event-loop turn, which reads the
+// model once and publishes the rows and every value together. While the
 // index daemon waits to be started, the availability is read again once a second as long as
 // the page is shown and the application active.
 class SpotlightPagePresenter : public QObject
@@ -24,7 +25,7 @@ class SpotlightPagePresenter : public QObject
     Q_PROPERTY(SpotlightCleanupModel *model READ model WRITE setModel NOTIFY modelChanged)
     // Where a finished clean is recorded (the shared history).
     Q_PROPERTY(CleanController *cleanController READ cleanController WRITE setCleanController NOTIFY modelChanged)
-    Q_PROPERTY(RecordListModel *rows READ rows NOTIFY modelChanged)
+    Q_PROPERTY(RecordListModel *rows READ rows CONSTANT)
     // The page is shown and the application active: the approval wait may read.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
@@ -85,47 +86,47 @@ public:
     void setModel(SpotlightCleanupModel *model);
     CleanController *cleanController() const;
     void setCleanController(CleanController *controller);
-    RecordListModel *rows() const { return m_model ? m_model->entryModel() : nullptr; }
+    RecordListModel *rows() const { return m_rows; }
     bool active() const { return m_active; }
     void setActive(bool active);
 
-    QString readButtonTitle() const { return m_readButtonTitle; }
-    bool readEnabled() const;
-    bool isScanning() const { return m_model && m_model->isScanning(); }
-    bool hasEntries() const { return m_model && !m_model->entries().isEmpty(); }
-    QString foundText() const;
-    QString emptyText() const { return m_emptyText; }
-    bool showsEmptyCheck() const;
-    QString selectAllTitle() const;
-    QString selectionText() const;
-    QString selectedSizeText() const;
-    QString cleanTitle() const;
-    bool cleanEnabled() const;
-    QString lastMessage() const;
-    QString errorMessage() const;
+    QString readButtonTitle() const { return m_published.readButtonTitle; }
+    bool readEnabled() const { return m_published.readEnabled; }
+    bool isScanning() const { return m_published.isScanning; }
+    bool hasEntries() const { return m_published.hasEntries; }
+    QString foundText() const { return m_published.foundText; }
+    QString emptyText() const { return m_published.emptyText; }
+    bool showsEmptyCheck() const { return m_published.showsEmptyCheck; }
+    QString selectAllTitle() const { return m_published.selectAllTitle; }
+    QString selectionText() const { return m_published.selectionText; }
+    QString selectedSizeText() const { return m_published.selectedSizeText; }
+    QString cleanTitle() const { return m_published.cleanTitle; }
+    bool cleanEnabled() const { return m_published.cleanEnabled; }
+    QString lastMessage() const { return m_published.lastMessage; }
+    QString errorMessage() const { return m_published.errorMessage; }
 
-    QString sizeText() const { return m_sizeText; }
-    bool sizeTextIsLong() const;
-    bool isSizeStale() const { return m_model && m_model->isIndexSizeStale(); }
-    QString healthTitle() const { return m_healthTitle; }
-    QString healthTone() const { return m_healthTone; }
-    bool locateToolMissing() const;
-    QString indexTitle() const;
+    QString sizeText() const { return m_published.sizeText; }
+    bool sizeTextIsLong() const { return m_published.sizeTextIsLong; }
+    bool isSizeStale() const { return m_published.isSizeStale; }
+    QString healthTitle() const { return m_published.healthTitle; }
+    QString healthTone() const { return m_published.healthTone; }
+    bool locateToolMissing() const { return m_published.locateToolMissing; }
+    QString indexTitle() const { return m_published.indexTitle; }
 
-    QString headline() const { return m_headline; }
-    QString statusSymbol() const { return m_statusSymbol; }
-    QString statusTone() const { return m_statusTone; }
-    QString statusNote() const { return m_statusNote; }
-    QString primaryTitle() const { return m_primaryTitle; }
-    bool isIndexBusy() const { return m_model && m_model->isIndexBusy(); }
-    bool showsHelperReady() const;
-    bool showsEnableHint() const;
-    QString readAtText() const;
-    QString indexMessage() const;
-    bool showsDisableHelper() const;
-    bool hasDiagnostics() const;
-    QString diagnosticsText() const;
-    bool rebuildEnabled() const;
+    QString headline() const { return m_published.headline; }
+    QString statusSymbol() const { return m_published.statusSymbol; }
+    QString statusTone() const { return m_published.statusTone; }
+    QString statusNote() const { return m_published.statusNote; }
+    QString primaryTitle() const { return m_published.primaryTitle; }
+    bool isIndexBusy() const { return m_published.isIndexBusy; }
+    bool showsHelperReady() const { return m_published.showsHelperReady; }
+    bool showsEnableHint() const { return m_published.showsEnableHint; }
+    QString readAtText() const { return m_published.readAtText; }
+    QString indexMessage() const { return m_published.indexMessage; }
+    bool showsDisableHelper() const { return m_published.showsDisableHelper; }
+    bool hasDiagnostics() const { return m_published.hasDiagnostics; }
+    QString diagnosticsText() const { return m_published.diagnosticsText; }
+    bool rebuildEnabled() const { return m_published.rebuildEnabled; }
 
     bool showsMaintenance() const { return m_showsMaintenance; }
     void setShowsMaintenance(bool shows);
@@ -158,6 +159,51 @@ signals:
     void pageStateChanged();
 
 private:
+    // Everything the page reads of the model, as of the last update.
+    struct Published
+    {
+        QString readButtonTitle;
+        bool readEnabled = false;
+        bool isScanning = false;
+        bool hasEntries = false;
+        QString foundText;
+        QString emptyText;
+        bool showsEmptyCheck = false;
+        QString selectAllTitle;
+        QString selectionText;
+        QString selectedSizeText;
+        QString cleanTitle;
+        bool cleanEnabled = false;
+        QString lastMessage;
+        QString errorMessage;
+
+        QString sizeText;
+        bool sizeTextIsLong = false;
+        bool isSizeStale = false;
+        QString healthTitle;
+        QString healthTone;
+        bool locateToolMissing = false;
+        QString indexTitle;
+
+        QString headline;
+        QString statusSymbol;
+        QString statusTone;
+        QString statusNote;
+        QString primaryTitle;
+        bool isIndexBusy = false;
+        bool showsHelperReady = false;
+        bool showsEnableHint = false;
+        QString readAtText;
+        QString indexMessage;
+        bool showsDisableHelper = false;
+        bool hasDiagnostics = false;
+        QString diagnosticsText;
+        bool rebuildEnabled = false;
+
+        bool operator==(const Published &) const = default;
+    };
+    static Published publish(const SpotlightCleanupModel *model);
+
     void scheduleRefresh() { m_turn.schedule(); }
     void refresh();
     void updateApprovalWait();
@@ -167,17 +213,8 @@ private:
     QMetaObject::Connection m_modelConnection;
     bool m_active = false;
     QTimer m_approvalTimer;
-
-    QString m_readButtonTitle;
-    QString m_emptyText;
-    QString m_sizeText;
-    QString m_healthTitle;
-    QString m_healthTone;
-    QString m_headline;
-    QString m_statusSymbol;
-    QString m_statusTone;
-    QString m_statusNote;
-    QString m_primaryTitle;
+    SpotlightCacheRowList *m_rows;
+    Published m_published;
 
     bool m_showsMaintenance = false;
     bool m_showsDiagnostics = false;

@@ -27,27 +27,32 @@ qint64 sumOfBytes(const QList<TrashItem> &items)
 
 const auto itemID = [](const TrashItem &item) { return item.id; };
 
-QList<RecordRole<TrashRow>> rowRoles()
+} // namespace
+
+TrashRowList *newTrashRowList(QObject *parent)
 {
     using R = TrashRow;
-    return {
-        {Qt::DisplayRole, "display", [](const R &row) { return row.item.name(); }},
-        {R::IdRole, "id", [](const R &row) { return uuidText(row.item.id); }},
-        {R::UrlRole, "url", [](const R &row) { return row.item.url; }},
-        {R::NameRole, "name", [](const R &row) { return row.item.name(); }},
-        {R::BytesRole, "bytes", [](const R &row) { return row.item.bytes; }},
-        {R::ModifiedRole, "modified",
-         [](const R &row) { return row.item.modified ? QVariant(*row.item.modified) : QVariant(QDateTime()); }},
-        {R::IsDirectoryRole, "isDirectory", [](const R &row) { return row.item.isDirectory; }},
-        {R::HasIdentityRole, "hasIdentity", [](const R &row) { return row.item.identity.has_value(); }},
-        {R::SelectedRole, "selected", [](const R &row) { return row.selected; }},
-        {R::FailedRole, "failed", [](const R &row) { return row.failed; }},
-        {R::SizeTextRole, "sizeText",
-         [](const R &row) { return TrashPage::sizeText(row.item.bytes, row.item.isUnreadable, row.item.isPartial); }},
-    };
+    return new TrashRowList(
+        [](const R &row) { return row.item.url; },
+        {
+            {Qt::DisplayRole, "display", [](const R &row) { return row.item.name(); }},
+            {R::IdRole, "id", [](const R &row) { return uuidText(row.item.id); }},
+            {R::UrlRole, "url", [](const R &row) { return row.item.url; }},
+            {R::NameRole, "name", [](const R &row) { return row.item.name(); }},
+            {R::BytesRole, "bytes", [](const R &row) { return row.item.bytes; }},
+            {R::ModifiedRole, "modified",
+             [](const R &row) { return row.item.modified ? QVariant(*row.item.modified) : QVariant(QDateTime()); }},
+            {R::IsDirectoryRole, "isDirectory", [](const R &row) { return row.item.isDirectory; }},
+            {R::HasIdentityRole, "hasIdentity", [](const R &row) { return row.item.identity.has_value(); }},
+            {R::SelectedRole, "selected", [](const R &row) { return row.selected; }},
+            {R::FailedRole, "failed", [](const R &row) { return row.failed; }},
+            {R::SizeTextRole, "sizeText",
+             [](const R &row) {
+                 return TrashPage::sizeText(row.item.bytes, row.item.isUnreadable, row.item.isPartial);
+             }},
+        },
+        parent);
 }
-
-} // namespace
 
 // ---- model
 
@@ -58,9 +63,7 @@ TrashModel::TrashModel(Environment environment, QObject *parent)
 { }
 
 TrashModel::TrashModel(Environment environment, InitialState initial, QObject *parent)
-    : QObject(parent),
-      m_environment(std::move(environment)),
-      m_rows(new TrashRowList([](const TrashRow &row) { return row.item.url; }, rowRoles(), this))
+    : QObject(parent), m_environment(std::move(environment)), m_rows(newTrashRowList(this))
 {
     m_trashRoot = m_environment.trashRoot.isEmpty() ? TrashStore::defaultFilesFolder()
                                                     : Paths::standardize(m_environment.trashRoot);

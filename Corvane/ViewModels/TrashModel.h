@@ -46,6 +46,8 @@ struct TrashRow
     };
 };
 using TrashRowList = RecordList<TrashRow, QString>;
+// An empty list with the roles of the model's rows (the model's own, or a page's copy).
+TrashRowList *newTrashRowList(QObject *parent);
 
 // The model of the Trash page: lists the user's home Trash ("files" of
 // $XDG_DATA_HOME/Trash), keeps the user's choice, deletes entries permanently and hands

@@ -33,6 +33,8 @@ struct PageState
     bool systemdRunning = true;      // systemd, whose socket units start the daemon, runs
     int deletionDone = 0;            // entries finished in the running deletion
     int deletionCount = 0;           // entries in it; 0 when none runs
+
+    bool operator==(const PageState &) const = default;
 };
 
 bool isBusy(const PageState &state);
@@ -52,6 +54,8 @@ struct ActionBar
     bool authorizeEnabled = false;
     bool deleteEnabled = false;
     bool emptyEnabled = false;
+
+    bool operator==(const ActionBar &) const = default;
 };
 ActionBar actionBar(const PageState &state);
 
@@ -65,6 +69,8 @@ struct Confirmation
     QString title;
     QString message;
     QString confirmTitle;
+
+    bool operator==(const Confirmation &) const = default;
 };
 Confirmation confirmation(bool emptyAll, qsizetype itemCount, qsizetype selectedCount, qint64 selectedBytes);
 

@@ -25,7 +25,7 @@ QStringList urlsOf(const QList<TrashItem> &items)
 
 } // namespace
 
-TrashPagePresenter::TrashPagePresenter(QObject *parent) : QObject(parent)
+TrashPagePresenter::TrashPagePresenter(QObject *parent) : QObject(parent), m_rows(newTrashRowList(this))
 {
     refresh();
 }
@@ -42,9 +42,9 @@ void TrashPagePresenter::setModel(TrashModel *model)
 
 void TrashPagePresenter::setScansOnAppear(bool scans)
 {
-    if (m_state.scansOnAppear == scans)
+    if (m_scansOnAppear == scans)
         return;
-    m_state.scansOnAppear = scans;
+    m_scansOnAppear = scans;
     emit scansOnAppearChanged();
     refresh();
 }
@@ -90,12 +90,13 @@ void TrashPagePresenter::scheduleRefresh()
     m_turn.schedule();
 }
 
-void TrashPagePresenter::refresh()
+TrashPagePresenter::Published TrashPagePresenter::publish(const TrashModel *model, bool scansOnAppear)
 {
-    TrashPage::PageState state;
-    state.scansOnAppear = m_state.scansOnAppear;
+    Published out;
+    TrashPage::PageState &state = out.state;
+    state.scansOnAppear = scansOnAppear;
     QStringList pending;
-    if (const TrashModel *model = m_model) {
+    if (model) {
         state.isScanning = model->isScanning();
         state.hasScanned = model->hasScanned();
         state.isWorking = model->isWorking();
@@ -115,26 +116,35 @@ void TrashPagePresenter::refresh()
             TrashPage::selectionMatchesPendingAuthorization(pending, urlsOf(model->selectedItems()));
     }
 
-    m_state = state;
-    m_bar = TrashPage::actionBar(state);
-    const qint64 total = m_model ? m_model->totalBytes() : 0;
-    m_totalBytesText = formatByteCount(quint64(std::max<qint64>(total, 0)));
-    m_hasMessage = m_model && m_model->hasLastMessage();
-    m_message = m_model ? m_model->lastMessageText() : QString();
-    m_hasSession = m_model && m_model->hasAuthorizationSession();
-    m_pendingAuthorization = pending.size();
-    m_failedCount = m_model ? m_model->failedDeletionURLs().size() : 0;
-    m_pendingAction = m_model ? m_model->pendingAction() : TrashModel::NoPendingAction;
+    out.bar = TrashPage::actionBar(state);
+    const qint64 total = model ? model->totalBytes() : 0;
+    out.totalBytesText = formatByteCount(quint64(std::max<qint64>(total, 0)));
+    out.hasMessage = model && model->hasLastMessage();
+    out.message = model ? model->lastMessageText() : QString();
+    out.hasSession = model && model->hasAuthorizationSession();
+    out.pendingAuthorization = pending.size();
+    out.failedCount = model ? model->failedDeletionURLs().size() : 0;
+    out.pendingAction = model ? model->pendingAction() : TrashModel::NoPendingAction;
     // What the confirmation deletes was fixed when it was asked for: its count and size.
-    const int pendingCount = m_model ? m_model->pendingCount() : 0;
-    m_confirmation = TrashPage::confirmation(m_pendingAction == TrashModel::EmptyTrash, pendingCount, pendingCount,
-                                             m_model ? m_model->pendingBytes() : 0);
-    emit changed();
+    const int pendingCount = model ? model->pendingCount() : 0;
+    out.confirmation = TrashPage::confirmation(out.pendingAction == TrashModel::EmptyTrash, pendingCount, pendingCount,
+                                               model ? model->pendingBytes() : 0);
+    return out;
+}
+
+void TrashPagePresenter::refresh()
+{
+    Published next = publish(m_model, m_scansOnAppear);
+    const bool differs = !(next == m_published);
+    m_published = std::move(next);
+    m_rows->setRecords(m_model ? m_model->rows().records() : QList<TrashRow>());
+    if (differs)
+        emit changed();
 }
 
 QString TrashPagePresenter::section() const
 {
-    switch (TrashPage::mainSection(m_state)) {
+    switch (TrashPage::mainSection(m_published.state)) {
     case TrashPage::MainSection::loading:
         return QStringLiteral("loading");
     case TrashPage::MainSection::permission:
@@ -149,18 +159,19 @@ QString TrashPagePresenter::section() const
 
 bool TrashPagePresenter::showsSummary() const
 {
-    return TrashPage::mainSection(m_state) == TrashPage::MainSection::list && !m_state.lastMessageIsError;
+    return TrashPage::mainSection(m_published.state) == TrashPage::MainSection::list
+           && !m_published.state.lastMessageIsError;
 }
 
 void TrashPagePresenter::appear()
 {
-    if (m_state.scansOnAppear && m_model)
+    if (m_scansOnAppear && m_model)
         m_model->scan();
 }
 
 void TrashPagePresenter::becameActive()
 {
-    if (m_state.scansOnAppear && m_model && m_state.permissionLimited && !m_state.isWorking)
+    if (m_scansOnAppear && m_model && m_published.state.permissionLimited && !m_published.state.isWorking)
         m_model->scan();
 }
 

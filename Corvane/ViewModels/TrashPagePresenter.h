@@ -14,15 +14,16 @@
 
 // What the Trash page shows, worked out from its Trash model: the main section, the summary,
 // the message slot, the action bar and the confirmation; and everything the page asks of the
-// model. The model's changes are gathered into one update per event-loop turn.
+// model. The model's changes are gathered into one update per event-loop turn, which reads the
+// model once and publishes the rows and every value together.
 class TrashPagePresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(TrashModel *model READ model WRITE setModel NOTIFY modelChanged)
-    // The list's rows (see TrashRow); null without a model.
-    Q_PROPERTY(RecordListModel *rows READ rows NOTIFY modelChanged)
+    // The list's rows (see TrashRow); empty without a model.
+    Q_PROPERTY(RecordListModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool scansOnAppear READ scansOnAppear WRITE setScansOnAppear NOTIFY scansOnAppearChanged)
     Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth NOTIFY pageWidthChanged)
 
@@ -70,48 +71,55 @@ public:
 
     TrashModel *model() const { return m_model; }
     void setModel(TrashModel *model);
-    RecordListModel *rows() const { return m_model ? m_model->itemModel() : nullptr; }
-    bool scansOnAppear() const { return m_state.scansOnAppear; }
+    RecordListModel *rows() const { return m_rows; }
+    bool scansOnAppear() const { return m_scansOnAppear; }
     void setScansOnAppear(bool scans);
     double pageWidth() const { return m_pageWidth; }
     void setPageWidth(double width);
 
     QString section() const;
-    bool isBusy() const { return TrashPage::isBusy(m_state); }
-    bool showsLoading() const { return TrashPage::showsLoading(m_state); }
+    bool isBusy() const { return TrashPage::isBusy(m_published.state); }
+    bool showsLoading() const { return TrashPage::showsLoading(m_published.state); }
     bool isWide() const { return m_pageWidth >= TrashPage::wideLayoutWidth; }
-    bool showsSubtitle() const { return !m_state.lastMessageIsError; }
+    bool showsSubtitle() const { return !m_published.state.lastMessageIsError; }
     bool showsSummary() const;
-    QString totalBytesText() const { return m_totalBytesText; }
-    QString itemCountText() const { return TrashPage::itemCountText(m_state.itemCount); }
+    QString totalBytesText() const { return m_published.totalBytesText; }
+    QString itemCountText() const { return TrashPage::itemCountText(m_published.state.itemCount); }
     bool selectAllEnabled() const { return !isBusy(); }
-    bool clearSelectionEnabled() const { return !isBusy() && m_state.selectionCount > 0; }
+    bool clearSelectionEnabled() const { return !isBusy() && m_published.state.selectionCount > 0; }
 
-    bool showsMessageSlot() const { return m_hasMessage && !m_hasSession; }
-    bool showsAuthorizationNotice() const { return m_pendingAuthorization > 0; }
-    QString authorizationNoticeTitle() const { return TrashPage::authorizationNoticeTitle(m_pendingAuthorization); }
-    bool showsReviewButton() const { return !m_state.selectionMatchesPending && m_state.privilegedAvailable; }
+    bool showsMessageSlot() const { return m_published.hasMessage && !m_published.hasSession; }
+    bool showsAuthorizationNotice() const { return m_published.pendingAuthorization > 0; }
+    QString authorizationNoticeTitle() const
+    {
+        return TrashPage::authorizationNoticeTitle(m_published.pendingAuthorization);
+    }
+    bool showsReviewButton() const
+    {
+        return !m_published.state.selectionMatchesPending && m_published.state.privilegedAvailable;
+    }
     QString authorizationNoticeDetail() const
     {
-        return TrashPage::authorizationNoticeDetail(m_state.privilegedAvailable, m_state.systemdRunning);
+        return TrashPage::authorizationNoticeDetail(m_published.state.privilegedAvailable,
+                                                    m_published.state.systemdRunning);
     }
-    bool showsFinderHint() const { return m_failedCount > 0; }
-    QString message() const { return m_message; }
-    bool messageIsError() const { return m_state.lastMessageIsError; }
+    bool showsFinderHint() const { return m_published.failedCount > 0; }
+    QString message() const { return m_published.message; }
+    bool messageIsError() const { return m_published.state.lastMessageIsError; }
 
-    QString actionFigure() const { return m_bar.figure; }
-    QString actionLine() const { return m_bar.line; }
-    bool showsAuthorize() const { return m_bar.showsAuthorize; }
-    bool authorizeEnabled() const { return m_bar.authorizeEnabled; }
-    bool deleteEnabled() const { return m_bar.deleteEnabled; }
-    bool emptyEnabled() const { return m_bar.emptyEnabled; }
+    QString actionFigure() const { return m_published.bar.figure; }
+    QString actionLine() const { return m_published.bar.line; }
+    bool showsAuthorize() const { return m_published.bar.showsAuthorize; }
+    bool authorizeEnabled() const { return m_published.bar.authorizeEnabled; }
+    bool deleteEnabled() const { return m_published.bar.deleteEnabled; }
+    bool emptyEnabled() const { return m_published.bar.emptyEnabled; }
 
-    bool confirmationShown() const { return m_pendingAction != TrashModel::NoPendingAction; }
-    QString confirmationTitle() const { return m_confirmation.title; }
-    QString confirmationMessage() const { return m_confirmation.message; }
-    QString confirmationButton() const { return m_confirmation.confirmTitle; }
+    bool confirmationShown() const { return m_published.pendingAction != TrashModel::NoPendingAction; }
+    QString confirmationTitle() const { return m_published.confirmation.title; }
+    QString confirmationMessage() const { return m_published.confirmation.message; }
+    QString confirmationButton() const { return m_published.confirmation.confirmTitle; }
 
-    bool hasSession() const { return m_hasSession; }
+    bool hasSession() const { return m_published.hasSession; }
 
     // The page appeared: a first listing when it scans on appearing.
     Q_INVOKABLE void appear();
@@ -143,6 +151,24 @@ signals:
     void changed();
 
 private:
+    // Everything the page reads of the model, as of the last update.
+    struct Published
+    {
+        TrashPage::PageState state;
+        TrashPage::ActionBar bar;
+        TrashPage::Confirmation confirmation;
+        QString totalBytesText;
+        bool hasMessage = false;
+        bool hasSession = false;
+        qsizetype pendingAuthorization = 0;
+        qsizetype failedCount = 0;
+        TrashModel::PendingAction pendingAction = TrashModel::NoPendingAction;
+        QString message;
+
+        bool operator==(const Published &) const = default;
+    };
+    static Published publish(const TrashModel *model, bool scansOnAppear);
+
     void watchModel();
     void scheduleRefresh();
     void refresh();
@@ -150,15 +176,8 @@ private:
     QPointer<TrashModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
     double m_pageWidth = 820;
-    TrashPage::PageState m_state;
-    TrashPage::ActionBar m_bar;
-    TrashPage::Confirmation m_confirmation;
-    QString m_totalBytesText;
-    bool m_hasMessage = false;
-    bool m_hasSession = false;
-    qsizetype m_pendingAuthorization = 0;
-    qsizetype m_failedCount = 0;
-    TrashModel::PendingAction m_pendingAction = TrashModel::NoPendingAction;
-    QString m_message;
+    bool m_scansOnAppear = true;
+    TrashRowList *m_rows;
+    Published m_published;
     OncePerTurn m_turn{this, [this] { refresh(); }};
 };

@@ -23,6 +23,8 @@ struct Entry
     QString path;
     qint64 bytes = 0;
     bool isDirectory = false;
+
+    bool operator==(const Entry &) const = default;
 };
 
 struct Session
@@ -33,6 +35,8 @@ struct Session
     QHash<QString, QString> failures; // path → failure text
     QString diagnostic;               // empty when absent
     bool outcomeUnknown = false;
+
+    bool operator==(const Session &) const = default;
 };
 
 // Width and height from the page's size; `session` null means no session.

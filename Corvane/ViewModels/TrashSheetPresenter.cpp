@@ -95,13 +95,19 @@ TrashSheet::Session TrashSheetPresenter::sessionFrom(const TrashModel::Authoriza
 
 void TrashSheetPresenter::refresh()
 {
-    m_session.reset();
+    std::optional<TrashSheet::Session> session;
     if (m_model && m_model->authorizationSession())
-        m_session = sessionFrom(*m_model->authorizationSession());
-    m_phase = m_model
-                  ? TrashSheet::Phase(std::clamp(int(m_model->authorizationPhase()), 0, int(TrashSheet::Phase::moving)))
-                  : TrashSheet::Phase::idle;
-    m_isWorking = m_model && m_model->isWorking();
+        session = sessionFrom(*m_model->authorizationSession());
+    const TrashSheet::Phase phase =
+        m_model ? TrashSheet::Phase(std::clamp(int(m_model->authorizationPhase()), 0, int(TrashSheet::Phase::moving)))
+                : TrashSheet::Phase::idle;
+    const bool isWorking = m_model && m_model->isWorking();
+    // Everything else the sheet shows follows from these three.
+    if (session == m_session && phase == m_phase && isWorking == m_isWorking)
+        return;
+    m_session = std::move(session);
+    m_phase = phase;
+    m_isWorking = isWorking;
     m_heading = m_session ? TrashSheet::heading(*m_session, m_phase) : TrashSheet::Heading{};
     m_parts = m_session ? TrashSheet::parts(m_session->stage, m_phase) : TrashSheet::Parts{};
     emit changed();

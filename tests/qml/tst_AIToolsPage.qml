@@ -117,7 +117,7 @@ TestCase {
         const view = holder.view
         mouseClick(check(view, "ai.codex.cache"))
         mouseClick(check(view, "ai.claude.cache"))
-        compare(view.presenter.selectionSummary.indexOf(Texts.f("已选 %lld 项 · %@", [2, ""])), 0)
+        tryVerify(() => view.presenter.selectionSummary.indexOf(Texts.f("已选 %lld 项 · %@", [2, ""])) === 0)
         tryCompare(control(view, "aiToolsView.selectionHint"), "text", Texts.t("执行前再次检查运行状态，通过后移入废纸篓。"))
         verify(control(view, "aiToolsView.clearSelection").visible)
 

@@ -115,6 +115,8 @@ Item {
             verify(shell.cleanController.pendingPlanAllowsItems)
             shell.cleanController.confirmClean()
             tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
+            // The page takes the outcome in with the clean's removals.
+            tryVerify(() => !resultsPresenter.isCleaning && resultsPresenter.hasLastOperation)
         }
 
         // --- Banner
@@ -139,7 +141,7 @@ Item {
             mouseClick(undo)
             banner.undo()
             tryCompare(restored, "count", 1, 20000)
-            tryVerify(() => !shell.cleanController.isCleaning)
+            tryVerify(() => !shell.cleanController.isCleaning && !resultsPresenter.isCleaning)
             compare(started.length, 1)
             compare(shell.cleanController.lastOperation.restoredCount, 3)
             compare(shell.cleanController.lastOperation.trashedCount, 0)

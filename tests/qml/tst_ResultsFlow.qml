@@ -99,7 +99,7 @@ Item {
                 verify(record.trashedPath.startsWith(preview.trashFolder + "/files/"), record.trashedPath)
                 verify(paths.indexOf(record.originalPath) >= 0, record.originalPath)
             }
-            verify(findChild(view, "resultsView.banner").visible)
+            tryVerify(() => findChild(view, "resultsView.banner").visible)
             tryVerify(() => chosen.every(id => view.presenter.rows.indexOfItem(id) === -1))
 
             // Undo puts both back where they were; a new scan finds them again.

@@ -76,11 +76,13 @@ TestCase {
         const holder = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
         verify(holder.preview.model)
         compare(holder.view.presenter.model, holder.preview.model)
-        compare(holder.view.presenter.rows, holder.preview.model.items)
+        // The page lists the kept model's entries.
+        tryCompare(holder.view.presenter.rows, "count", 5, 20000)
+        compare(holder.view.presenter.rows.get(0).url, holder.preview.model.items.get(0).url)
 
         const bare = createTemporaryObject(bareComponent, testCase.Window.window.contentItem)
         compare(bare.presenter.model, null)
-        compare(bare.presenter.rows, null)
+        compare(bare.presenter.rows.count, 0)
         compare(bare.presenter.section, "loading")
         verify(!control(bare, "trashView.emptyTrash").enabled)
     }
@@ -92,7 +94,9 @@ TestCase {
         verify(!control(view, "trashView.deleteSelection").enabled)
         verify(control(view, "trashView.emptyTrash").enabled)
         // The entry's content date, in the wide layout.
-        const row = control(view, "trashView.list").itemAtIndex(1)
+        const list = control(view, "trashView.list")
+        tryVerify(() => list.itemAtIndex(1) !== null)
+        const row = list.itemAtIndex(1)
         compare(findChild(row, "trashRow.name").text, "holiday-2025.mp4")
         compare(findChild(row, "trashRow.modified").text, TrashPageKit.longModified(holder.preview.model.items.get(1).modified))
         verify(findChild(row, "trashRow.modified").text.indexOf("12月2日") === 0)

@@ -7,6 +7,7 @@
 #include "Platform/FileStat.h"
 #include "support/CleanerFixtures.h"
 #include "support/MoveRig.h"
+#include "support/PublishedUpdates.h"
 
 #include <QFileInfo>
 #include <QSemaphore>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -457,4 +459,62 @@ TEST(AIToolsPagePresenter, DetailListsEightFilesAndTheRemainder)
     EXPECT_EQ(presenter.detailRemainder(), formatText(text("其余 %lld 项…"), {qint64(1)}));
     EXPECT_EQ(presenter.detailFilesLabel(), formatText(text("查看包含文件 · %lld 个"), {qint64(17)}));
     EXPECT_FALSE(presenter.detailTicked());
+}
+
+// The list, the detail pane and the counts come from one update: while the model ticks,
+// filters and moves the focus, the page still reads the last update; in each update the
+// focused row is the detail pane's unit, ticked as the pane says, and the count is the rows'.
+TEST(AIToolsPagePresenter, RowsAndTheDetailChangeInOneUpdate)
+{
+    auto model = modelWithStates({unit("ai.codex.cache", AITool::codex, AIToolKind::cache),
+                                  unit("ai.claude.cache", AITool::claude, AIToolKind::cache),
+                                  unit("ai.dsh.logs", AITool::dsh, AIToolKind::log)},
+                                 {{AITool::codex, {true, std::nullopt}},
+                                  {AITool::claude, {true, std::nullopt}},
+                                  {AITool::dsh, {true, std::nullopt}}},
+                                 false);
+    AIToolsPagePresenter presenter;
+    presenter.setModel(model.get());
+
+    // The count, the detail's unit and tick, then the unit rows ("*" focused, "✓" ticked).
+    PublishedUpdates updates([&] {
+        QStringList picture{presenter.listCountText(), presenter.detailID(), presenter.detailTicked() ? "✓" : ""};
+        for (int row = 0; row < presenter.rows()->count(); ++row) {
+            const QVariantMap entry = presenter.rows()->get(row);
+            if (!entry.value("isHeader").toBool())
+                picture << entry.value("rowID").toString() + (entry.value("focused").toBool() ? " *" : "")
+                               + (entry.value("selected").toBool() ? " ✓" : "");
+        }
+        return picture;
+    });
+    updates.watchModel(model.get(), &AIToolsModel::changed);
+    updates.watchPresenter(&presenter, &AIToolsPagePresenter::changed);
+    updates.watchPresenter(presenter.rows(), &RecordListModel::countChanged);
+
+    const std::function<void()> steps[] = {
+        [&] { model->toggleSelection(QStringLiteral("ai.codex.cache")); },
+        [&] { model->setFilter(AIToolFilter::claude); },
+        [&] { model->setFilter(AIToolFilter::all); },
+        [&] { model->setFocusedID(QStringLiteral("ai.dsh.logs")); },
+        [&] { model->toggleSelection(QStringLiteral("ai.dsh.logs")); },
+    };
+    for (const auto &step : steps) {
+        step();
+        QCoreApplication::processEvents();
+    }
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_GE(updates.shown.size(), std::size(steps));
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        const QStringList rows = picture.mid(3);
+        EXPECT_EQ(picture[0], formatText(text("%lld 项"), {qint64(rows.size())}));
+        const auto focused =
+            std::find_if(rows.begin(), rows.end(), [](const QString &row) { return row.contains(" *"); });
+        ASSERT_NE(focused, rows.end());
+        EXPECT_TRUE(focused->startsWith(picture[1] + " "));
+        EXPECT_EQ(focused->endsWith(" ✓"), picture[2] == "✓");
+    }
+    EXPECT_EQ(updates.shown.last(), (QStringList{formatText(text("%lld 项"), {qint64(3)}), "ai.dsh.logs", "✓",
+                                                 "ai.codex.cache ✓", "ai.claude.cache", "ai.dsh.logs * ✓"}));
 }

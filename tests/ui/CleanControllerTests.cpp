@@ -320,6 +320,7 @@ TEST_F(JunkModelTest, TheResultsReportOnlyTheirOwnClean)
     model.scan.setCategorySelected(QStringLiteral("log"), true);
     cleanSelection(model);
     EXPECT_TRUE(model.clean.lastOperationIsOwnClean());
+    QCoreApplication::processEvents(); // the results take the clean in with its removals
     EXPECT_TRUE(presenter.hasLastOperation());
     EXPECT_TRUE(presenter.lastOperation().isValid());
 

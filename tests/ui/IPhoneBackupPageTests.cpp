@@ -7,6 +7,7 @@
 #include "support/IPhoneBackupFixtures.h"
 #include "support/MoveRig.h"
 #include "support/JunkModelFixtures.h"
+#include "support/PublishedUpdates.h"
 
 #include <QAbstractItemModelTester>
 #include <QThreadPool>
@@ -514,6 +515,43 @@ TEST_F(IPhoneBackupPresenterTest, OverviewAndDetailTexts)
     EXPECT_FALSE(empty.showsDistribution());
     EXPECT_FALSE(empty.showsDetailShare());
     EXPECT_EQ(empty.latestText(), zero.backups()[0].lastBackup ? empty.latestText() : QStringLiteral("时间未知"));
+}
+
+// The list and the texts about it come from one update: while the model lists again (a
+// backup more, then one fewer), the page still reads the last update; each update's rows are
+// the backups its titles count, and the chosen row is the detail pane's backup.
+TEST_F(IPhoneBackupPresenterTest, RowsAndTheirTextsChangeInOneUpdate)
+{
+    make({backup("a", 30), backup("b", 20)});
+    // The filter title, the visible count, the shown backup, then the rows ("✓" chosen).
+    PublishedUpdates updates([&] {
+        QStringList picture{presenter.allFilterTitle(), QString::number(presenter.visibleCount()),
+                            presenter.selectedID()};
+        for (const IPhoneBackupRow &row : presenter.rowRecords())
+            picture << row.id + (row.selected ? " ✓" : "");
+        return picture;
+    });
+    updates.watchModel(model.get(), &IPhoneBackupModel::changed);
+    updates.watchPresenter(&presenter, &IPhoneBackupPagePresenter::changed);
+    updates.watchPresenter(presenter.rows(), &RecordListModel::countChanged);
+
+    world.listing->backups = {backup("a", 30), backup("b", 20), backup("c", 10)};
+    presenter.rescan();
+    settle();
+    world.listing->backups = {backup("b", 20), backup("c", 10)};
+    presenter.rescan();
+    settle();
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_FALSE(updates.shown.isEmpty());
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        const QStringList rows = picture.mid(3);
+        EXPECT_EQ(picture[0], QStringLiteral("全部 (%1)").arg(rows.size()));
+        EXPECT_EQ(picture[1], QString::number(rows.size()));
+        EXPECT_EQ(rows.filter(QStringLiteral(" ✓")), QStringList{picture[2] + QStringLiteral(" ✓")});
+    }
+    EXPECT_EQ(updates.shown.last(), (QStringList{"全部 (2)", "2", "b", "b ✓", "c"}));
 }
 
 TEST_F(IPhoneBackupPresenterTest, CopyFeedbackBelongsToOneFieldOfOneBackup)

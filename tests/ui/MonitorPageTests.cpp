@@ -1,4 +1,5 @@
 #include "support/MonitorFixtures.h"
+#include "support/PublishedUpdates.h"
 
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
@@ -77,11 +78,15 @@ struct PageRig
         model->sample();
     }
 
-    // Lets the detail task started by a registration apply its snapshot.
+    // Lets the detail task started by a registration apply its snapshot, and the presenters
+    // take it in on the turn after.
     bool waitForDetails()
     {
-        return QTest::qWaitFor([this] { return model->details().has_value() && !model->isDetailTaskRunning(); },
-                               waitLimit);
+        const bool applied =
+            QTest::qWaitFor([this] { return model->details().has_value() && !model->isDetailTaskRunning(); },
+                            waitLimit);
+        QCoreApplication::processEvents();
+        return applied;
     }
 };
 
@@ -612,6 +617,7 @@ TEST(MonitorModulesPresenter, DetailRowsBeforeAndAfterSnapshots)
     rig.monotonic += 3;
     rig.model->updateDetailSampling();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->details()->battery.has_value(); }, waitLimit));
+    QCoreApplication::processEvents();
     EXPECT_EQ(values(presenter.diskRows()), (QStringList{text("1 KB/s"), text("0 B/s")}));
     EXPECT_TRUE(presenter.batteryKnown());
     EXPECT_FALSE(presenter.hasBattery());
@@ -625,6 +631,7 @@ TEST(MonitorModulesPresenter, DetailRowsBeforeAndAfterSnapshots)
     rig.snapshot.battery = BatteryDetails{true, 0.873, std::nullopt, false, 12};
     rig.model->updateDetailSampling();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->details()->disk.has_value(); }, waitLimit));
+    QCoreApplication::processEvents();
     EXPECT_EQ(values(presenter.diskRows()), QStringList(2, text("暂时无法读取")));
     EXPECT_EQ(values(presenter.batteryRows()),
               (QStringList{text("电池"), text("87%"), text("暂时无法读取"), QStringLiteral("12")}));
@@ -664,10 +671,56 @@ TEST(MonitorModulesPresenter, ProcessRowsByCpuAndByMemory)
     rig.monotonic += 3;
     rig.model->updateDetailSampling();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->details()->sampledAt == 13; }, waitLimit));
+    QCoreApplication::processEvents();
     presenter.setSortByMemory(false);
     rows = presenter.processRows();
     EXPECT_EQ(rows[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("proc3"));
     EXPECT_EQ(rows[0].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("50.0%"));
+}
+
+// The trend texts are those of the points the chart gets, and the totals change with their
+// signal: while the monitor samples, the view still reads its last update.
+TEST(MonitorModulesPresenter, TrendTextsAndTheChartChangeInOneUpdate)
+{
+    PageRig rig;
+    MonitorModulesPresenter presenter;
+    presenter.setMonitor(rig.model.get());
+    presenter.setModules({QStringLiteral("trends"), QStringLiteral("networkDetails")});
+    presenter.setWindowVisible(true);
+
+    // The chart's points, the presenter's trend texts, the texts of those points, the totals.
+    PublishedUpdates updates([&] {
+        const QList<MonitorHistoryPoint> &points = presenter.historyFeed()->points();
+        QStringList picture{QString::number(points.size()),
+                            presenter.hasHistory() ? "history" : "-",
+                            presenter.trendCurrentText(),
+                            presenter.trendPeakText(),
+                            MonitorModulesPresenter::trendCurrentText(points, MonitorTrend::cpu),
+                            MonitorModulesPresenter::trendPeakText(points, MonitorTrend::cpu)};
+        for (const QVariant &row : presenter.networkTotalRows())
+            picture << row.toMap().value(QStringLiteral("value")).toString();
+        return picture;
+    });
+    updates.watchModel(rig.model.get(), &MonitorModel::historyChanged);
+    updates.watchModel(rig.model.get(), &MonitorModel::networkReceivedChanged);
+    updates.watchPresenter(&presenter, &MonitorModulesPresenter::historyUpdated);
+    updates.watchPresenter(&presenter, &MonitorModulesPresenter::totalsUpdated);
+
+    for (int second = 0; second < 5; ++second) {
+        rig.step();
+        QCoreApplication::processEvents();
+    }
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_FALSE(updates.shown.isEmpty());
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        EXPECT_EQ(picture[1], picture[0] == "0" ? "-" : "history");
+        EXPECT_EQ(picture[2], picture[4]);
+        EXPECT_EQ(picture[3], picture[5]);
+    }
+    EXPECT_EQ(updates.shown.last().first(), QString::number(rig.model->history().size()));
+    EXPECT_NE(updates.shown.last()[2], QStringLiteral("—"));
 }
 
 TEST(MonitorModuleCatalog, GroupsCountAndSwitching)

@@ -769,6 +769,7 @@ TEST_P(PageKillTable, AnUnwritableHistoryRefusesBeforeAnythingMoves)
     const std::optional<QByteArray> shown = runAsNobody([&] {
         page.confirm();
         QThreadPool::globalInstance()->waitForDone();
+        drainEvents(); // the page shows what its next update publishes
         return page.message().toUtf8();
     });
     ::chmod(QFile::encodeName(folder).constData(), 0755);

@@ -6,6 +6,7 @@
 #include "support/CleanerFixtures.h"
 #include "support/EventDrain.h"
 #include "support/JunkModels.h"
+#include "support/PublishedUpdates.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -102,6 +104,7 @@ TEST(PrivacyPage, ScanTickCleanAndRecordInTheSharedHistory)
     presenter.setCleanController(&rig.models->clean);
 
     presenter.appear();
+    QTest::qWait(0);
     EXPECT_EQ(presenter.listState(), QStringLiteral("loading"));
     ASSERT_TRUE(waitIdle(*traces));
     QTest::qWait(0);
@@ -118,6 +121,7 @@ TEST(PrivacyPage, ScanTickCleanAndRecordInTheSharedHistory)
     EXPECT_EQ(chrome.value("runningNotice").toString(), QStringLiteral("请先退出「Chromium」再清理"));
     presenter.toggle(QStringLiteral("privacy.recent.items"));
     EXPECT_EQ(traces->selection(), QSet<QString>{"privacy.recent.items"});
+    QTest::qWait(0);
     EXPECT_TRUE(presenter.cleanEnabled());
     EXPECT_EQ(traces->selectedItems().size(), 1);
 
@@ -204,6 +208,67 @@ TEST(PrivacyPage, SelectionFollowsTheScansAndTheTexts)
     QTest::qWait(0);
     EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
     EXPECT_FALSE(traces->clean(rig.models->clean.beginJournaledMove().value())) << "nothing ticked, nothing cleaned";
+}
+
+// The cards, the preview's lists and the texts about them come from one update: while the
+// models scan, tick and read a preview, the page still reads the last update; in each update
+// the list state and the clean button follow the cards shown, and a loading preview lists
+// nothing.
+TEST(PrivacyPage, CardsAndTheirTextsChangeInOneUpdate)
+{
+    PrivacyRig rig;
+    rig.home.writeFile(".local/share/recently-used.xbel", QByteArray(5000, 'x'));
+    rig.home.writeFile("Library/Safari/Downloads.plist");
+    auto *traces = rig.makeModel();
+    const BrowserSiteLogin site{QUuid::createUuid(), "example.com", 1};
+    auto *preview = new BrowserPreviewModel([site](BrowserKind) {
+        return BrowserPreview{{site}, {}, false, std::nullopt};
+    });
+    PrivacyPageModels models(traces, preview);
+    PrivacyPagePresenter presenter;
+    presenter.setModels(&models);
+
+    // The list state, the clean button, the preview's state and its sites, then the cards.
+    PublishedUpdates updates([&] {
+        QStringList picture{presenter.listState(), presenter.cleanEnabled() ? "clean" : "-", presenter.previewState(),
+                            QString::number(presenter.sites()->count())};
+        for (int row = 0; row < presenter.groups()->count(); ++row) {
+            const QVariantMap card = presenter.groups()->get(row);
+            picture << card.value("traceID").toString() + (card.value("selected").toBool() ? " ✓" : "");
+        }
+        return picture;
+    });
+    updates.watchModel(traces, &PrivacyModel::changed);
+    updates.watchModel(preview, &BrowserPreviewModel::changed);
+    updates.watchPresenter(&presenter, &PrivacyPagePresenter::changed);
+    updates.watchPresenter(presenter.groups(), &RecordListModel::countChanged);
+    updates.watchPresenter(presenter.sites(), &RecordListModel::countChanged);
+
+    presenter.appear();
+    ASSERT_TRUE(waitIdle(*traces));
+    presenter.toggle(QStringLiteral("privacy.recent.items"));
+    presenter.openPreview(QStringLiteral("safari"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.previewState() == QLatin1String("browsing"); }, 30000));
+    QFile::remove(rig.home.path(".local/share/recently-used.xbel"));
+    presenter.appear();
+    ASSERT_TRUE(waitIdle(*traces));
+    QTest::qWait(0);
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_FALSE(updates.shown.isEmpty());
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        const QStringList cards = picture.mid(4);
+        EXPECT_EQ(picture[0] == "groups", !cards.isEmpty());
+        EXPECT_EQ(picture[1] == "clean", !cards.filter(QStringLiteral(" ✓")).isEmpty());
+        if (picture[2] == "loading") {
+            EXPECT_EQ(picture[3], "0");
+        }
+    }
+    EXPECT_TRUE(std::any_of(updates.shown.begin(), updates.shown.end(), [](const QStringList &picture) {
+        return picture.contains(QStringLiteral("privacy.recent.items ✓"));
+    }));
+    EXPECT_EQ(updates.shown.last(), (QStringList{"groups", "-", "browsing", "1", "privacy.download.safari"}));
 }
 
 TEST(PrivacyPage, CleanWithoutAWritableHistoryMovesNothing)
@@ -384,6 +449,7 @@ TEST(PrivacyPage, PreviewSheetStates)
         EXPECT_EQ(presenter.sites()->count(), c.sites);
         EXPECT_EQ(presenter.downloads()->count(), c.downloads);
         presenter.closePreview();
+        QTest::qWait(0);
         EXPECT_FALSE(presenter.previewOpen());
     }
     EXPECT_EQ(reads, 4);

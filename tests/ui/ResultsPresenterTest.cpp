@@ -7,6 +7,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "support/EngineFixtures.h"
+#include "support/PublishedUpdates.h"
 #include "support/ResultPartsFixtures.h"
 #include "ViewModels/ResultPartsModels.h"
 #include "ViewModels/ResultPartsText.h"
@@ -810,8 +811,10 @@ TEST_F(ResultsPresenterTest, ScatteredRemovalsAreTakenTogether)
     model->scan.itemModel()->removeIf([&](const JunkItem &item) { return gone.contains(item.id); });
     ASSERT_EQ(model->scan.items().size(), 3);
 
-    // Until the lists follow, a removed item is never taken for another one.
-    EXPECT_FALSE(presenter.hasFocusedItem());
+    // Until the lists follow, the page still shows them as they were, the focused item with
+    // them; a removed item is never taken for another one.
+    EXPECT_TRUE(presenter.hasFocusedItem());
+    EXPECT_EQ(presenter.itemCount(), 7);
     presenter.toggleItemSelection(id(items[6]));
     EXPECT_TRUE(model->scan.selection().isEmpty());
     presenter.toggleItemSelection(id(items[5]));
@@ -824,6 +827,60 @@ TEST_F(ResultsPresenterTest, ScatteredRemovalsAreTakenTogether)
     EXPECT_EQ(presenter.rows()->indexOfItem(id(items[0])), -1);
     EXPECT_EQ(sidebarRows(), (QStringList{"=3*", "cache=2", "log=1"}));
     EXPECT_EQ(presenter.focusedItemIDText(), id(items[2]));
+    EXPECT_FALSE(presenter.hasFocusedItem());
+    EXPECT_EQ(presenter.itemCount(), 3);
+}
+
+// A clean's removals and the counts, totals and focus about them come from one update: while
+// the scan drops items block by block, the page still reads the list as it was; each update's
+// rows are the items its header counts.
+TEST_F(ResultsPresenterTest, RowsAndTheirCountsChangeInOneUpdate)
+{
+    const QList<JunkItem> items = standardItems(home);
+    scan(items);
+    presenter.focusItem(id(items[2]));
+
+    // The count, the visible count, the totals, whether an item is focused, then the rows
+    // still listed ("*" focused).
+    PublishedUpdates updates([&] {
+        QStringList picture{QString::number(presenter.itemCount()), QString::number(presenter.visibleCount()),
+                            presenter.totalsText(), presenter.hasFocusedItem() ? "focus" : "-"};
+        for (const JunkItem &item : items) {
+            if (presenter.rows()->indexOfItem(id(item)) >= 0)
+                picture << item.url + (presenter.focusedItemIDText() == id(item) ? " *" : "");
+        }
+        return picture;
+    });
+    updates.watchModel(&model->scan, &ScanController::itemCountChanged);
+    updates.watchModel(&model->scan, &ScanController::selectionChanged);
+    updates.watchModel(&model->scan, &ScanController::totalBytesChanged);
+    updates.watchPresenter(&presenter, &ResultsPresenter::contentChanged);
+    updates.watchPresenter(&presenter, &ResultsPresenter::headerChanged);
+    updates.watchPresenter(&presenter, &ResultsPresenter::focusedItemChanged);
+
+    model->scan.setSelected(true, items);
+    const QSet<QUuid> cleaned{items[0].id, items[2].id, items[4].id};
+    model->scan.takeItems([&](const JunkItem &item) { return item.id == items[0].id; });
+    model->scan.takeItems([&](const JunkItem &item) { return cleaned.contains(item.id); });
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_FALSE(updates.shown.isEmpty());
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        const QStringList rows = picture.mid(4);
+        qint64 bytes = 0;
+        for (const JunkItem &item : items) {
+            if (rows.contains(item.url) || rows.contains(item.url + " *"))
+                bytes += item.allocatedSize;
+        }
+        EXPECT_EQ(picture[0], QString::number(rows.size()));
+        EXPECT_EQ(picture[1], QString::number(rows.size()));
+        EXPECT_EQ(picture[2], ResultsLogic::totalsText(rows.size(), bytes));
+        EXPECT_EQ(picture[3] == "focus", !rows.filter(" *").isEmpty());
+    }
+    EXPECT_EQ(updates.shown.last().mid(0, 4),
+              (QStringList{"4", "4", ResultsLogic::totalsText(4, 200 + 400 + 1000 + 5000), "-"}));
 }
 
 TEST_F(ResultsPresenterTest, EmptyModelGivesZeroTotalsAndNoRows)

@@ -3,12 +3,16 @@
 
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 #include "support/JunkModels.h"
+#include "support/PublishedUpdates.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -248,6 +252,57 @@ TEST(SpotlightPagePresenter, TitleNamesTheLocateTool)
         EXPECT_EQ(presenter.indexTitle(), t("locate 索引"));
         model.loadOnAppear();
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasReadHealth() && !model.isScanning(); }, 30000));
+        QTest::qWait(0);
         EXPECT_EQ(presenter.indexTitle(), t(c.title));
     }
+}
+
+// The list and the texts about it come from one update: while the model measures, chooses and
+// unchooses, the page still reads the last update; each update's rows agree with its counts.
+TEST(SpotlightPagePresenter, RowsAndTheirTextsChangeInOneUpdate)
+{
+    QTemporaryDir folder;
+    SpotlightCleanupModel::Environment environment;
+    environment.home = folder.path();
+    environment.measure = [](const QString &) {
+        return QList<SpotlightCacheRow>{{"/c/a", "Spotlight 缓存", "~/a", "/c/a", 2000, false},
+                                        {"/c/b", "Spotlight 扩展缓存", "~/b", "/c/b", 3000, false}};
+    };
+    SpotlightCleanupModel model(environment);
+    SpotlightPagePresenter presenter;
+    presenter.setModel(&model);
+
+    // Rows (a tick for a chosen one), whether it scans, the found and the chosen counts.
+    PublishedUpdates updates([&] {
+        QStringList picture{presenter.isScanning() ? "scanning" : "idle", presenter.foundText(),
+                            presenter.selectionText()};
+        for (int row = 0; row < presenter.rows()->count(); ++row) {
+            const QVariantMap entry = presenter.rows()->get(row);
+            picture << entry.value("entryID").toString() + (entry.value("selected").toBool() ? " ✓" : "");
+        }
+        return picture;
+    });
+    updates.watchModel(&model, &SpotlightCleanupModel::changed);
+    updates.watchPresenter(&presenter, &SpotlightPagePresenter::changed);
+    updates.watchPresenter(presenter.rows(), &RecordListModel::countChanged);
+
+    model.scanCaches();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.hasEntries() && !presenter.isScanning(); }, 30000));
+    model.toggle(QStringLiteral("/c/a"));
+    QTest::qWait(0);
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_FALSE(updates.shown.isEmpty());
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        const qsizetype rows = picture.size() - 3;
+        const qsizetype ticked =
+            std::count_if(picture.begin() + 3, picture.end(), [](const QString &row) { return row.endsWith(" ✓"); });
+        const bool scanning = picture[0] == "scanning";
+        EXPECT_EQ(picture[1], rows > 0 && !scanning ? formatText(t("已发现 %lld 项"), {qint64(rows)}) : QString());
+        EXPECT_EQ(picture[2], formatText(t("已选 %lld / %lld 项"), {qint64(ticked), qint64(rows)}));
+    }
+    EXPECT_EQ(updates.shown.last(),
+              (QStringList{"idle", formatText(t("已发现 %lld 项"), {qint64(2)}),
+                           formatText(t("已选 %lld / %lld 项"), {qint64(1), qint64(2)}), "/c/a", "/c/b ✓"}));
 }

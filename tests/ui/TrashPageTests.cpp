@@ -6,7 +6,9 @@
 #include "ViewModels/TrashSheetLogic.h"
 #include "ViewModels/TrashSheetPresenter.h"
 
+#include "Foundation/TextFormat.h"
 #include "Foundation/UuidText.h"
+#include "support/PublishedUpdates.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace TrashPage;
 
@@ -440,7 +444,7 @@ TEST(TrashPagePresenter, ConfirmationShowsWhatWasCapturedAndPendingMatchesTheSel
     TrashModel &trash = *rig.model;
     TrashPagePresenter presenter;
     presenter.setModel(&trash);
-    EXPECT_EQ(presenter.rows(), trash.itemModel());
+    EXPECT_EQ(presenter.rows()->count(), 3);
     EXPECT_EQ(presenter.section(), QStringLiteral("list"));
     EXPECT_FALSE(presenter.confirmationShown());
 
@@ -652,4 +656,52 @@ TEST(TrashSheetPresenter, ReadsTheSessionAndDrivesTheModel)
     EXPECT_TRUE(trash.hasAuthorizationSession());
     sheet.start();
     EXPECT_EQ(rig.starts, 1);
+}
+
+// The list and the texts about it come from one update: while the model ticks an entry and
+// lists the Trash again (empty now), the page still reads the last update; each update's rows
+// agree with its count and its action line.
+TEST(TrashPagePresenter, RowsAndTheirTextsChangeInOneUpdate)
+{
+    TrashModel::InitialState listed;
+    listed.items = {trashItem(QStringLiteral("/t/files/a"), 1024), trashItem(QStringLiteral("/t/files/b"), 9000)};
+    TrashRig rig(listed);
+    TrashModel &trash = *rig.model;
+    TrashPagePresenter presenter;
+    presenter.setModel(&trash);
+
+    // The item count, the action line, then the rows (a tick for a chosen one).
+    PublishedUpdates updates([&] {
+        QStringList picture{presenter.itemCountText(), presenter.actionLine()};
+        for (int row = 0; row < presenter.rows()->count(); ++row) {
+            const QVariantMap entry = presenter.rows()->get(row);
+            picture << entry.value("name").toString() + (entry.value("selected").toBool() ? " ✓" : "");
+        }
+        return picture;
+    });
+    for (const auto signal : {&TrashModel::itemsChanged, &TrashModel::selectionChanged, &TrashModel::isScanningChanged})
+        updates.watchModel(&trash, signal);
+    updates.watchPresenter(&presenter, &TrashPagePresenter::changed);
+    updates.watchPresenter(presenter.rows(), &RecordListModel::countChanged);
+
+    presenter.toggle(uuidText(listed.items.first().id));
+    nextTurn();
+    trash.scan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.rows()->count() == 0 && !presenter.isBusy(); }, 30000));
+
+    EXPECT_TRUE(updates.leaks.isEmpty()) << updates.leaks.first().join(" | ").toStdString();
+    ASSERT_FALSE(updates.shown.isEmpty());
+    for (const QStringList &picture : std::as_const(updates.shown)) {
+        SCOPED_TRACE(picture.join(" | ").toStdString());
+        const qsizetype rows = picture.size() - 2;
+        const qsizetype ticked =
+            std::count_if(picture.begin() + 2, picture.end(), [](const QString &row) { return row.endsWith(" ✓"); });
+        EXPECT_EQ(picture[0], itemCountText(rows));
+        if (ticked > 0) {
+            EXPECT_EQ(picture[1], formatText(QStringLiteral("已选 %lld 项 · 仅删除所选内容"), {qint64(ticked)}));
+        }
+    }
+    EXPECT_TRUE(std::any_of(updates.shown.begin(), updates.shown.end(),
+                            [](const QStringList &picture) { return picture.contains(QStringLiteral("a ✓")); }));
+    EXPECT_EQ(updates.shown.last().first(), itemCountText(0));
 }
