@@ -1,6 +1,7 @@
 #include "TrashPreview.h"
 
 #include "Foundation/UuidText.h"
+#include "Services/CleanJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,9 +139,10 @@ void TrashPreview::rebuild()
 
     TrashModel::Environment environment;
     environment.trashRoot = files;
+    environment.historyFileURL = m_home.filePath(QStringLiteral(".local/share/Corvane/operations.json"));
     // No daemon here: a privileged run removes the first entry and refuses the others.
     environment.authorizedDelete =
-        [](const QList<TrashModel::TrashEntry> &entries, const QHash<QString, UninstallIdentity> &,
+        [](const QList<TrashModel::TrashEntry> &entries, const QHash<QString, UninstallIdentity> &, CleanJournal &,
            const std::function<void(TrashModel::Phase)> &, TrashModel::AuthorizedDeleteDone done) {
             UninstallAuthorizationClient::TrashDeletionResult result;
             for (qsizetype i = 0; i < entries.size(); ++i) {

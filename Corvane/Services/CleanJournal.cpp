@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,6 +34,7 @@ namespace {
 
 const QString prefix = QStringLiteral("clean-");
 const QString restorePrefix = QStringLiteral("restore-");
+const QString deletionPrefix = QStringLiteral("delete-");
 const QString suffix = QStringLiteral(".journal");
 // Info files of a move cut off before its reservation count as ours only when written no
 // earlier than this before the clean began (their dates are whole local seconds).
@@ -56,12 +59,29 @@ QByteArray line(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+std::mutex syncMutex;
+CleanJournal::Sync replacedSync; // guarded by syncMutex
+
+int durably(int fd, bool folder)
+{
+    CleanJournal::Sync sync;
+    {
+        const std::lock_guard lock(syncMutex);
+        sync = replacedSync;
+    }
+    if (sync)
+        return sync(fd, folder);
+    if (folder)
+        return ::fsync(fd) == 0 ? 0 : errno;
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
 int syncFolder(const QString &folder)
 {
     UniqueFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isValid())
         return errno;
-    return ::fsync(fd.get()) == 0 ? 0 : errno;
+    return durably(fd.get(), true);
 }
 
 bool entryExists(const QString &path)
@@ -278,21 +298,35 @@ CleanJournal::~CleanJournal()
 
 Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::begin(const QString &historyFileURL)
 {
-    return create(historyFileURL, false);
+    return create(historyFileURL, Kind::clean);
 }
 
 Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::beginRestore(const QString &historyFileURL)
 {
-    return create(historyFileURL, true);
+    return create(historyFileURL, Kind::restore);
 }
 
-Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(const QString &historyFileURL, bool restore)
+Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::beginDeletion(const QString &historyFileURL)
+{
+    return create(historyFileURL, Kind::deletion);
+}
+
+CleanJournal::Sync CleanJournal::replaceSync(Sync sync)
+{
+    const std::lock_guard lock(syncMutex);
+    return std::exchange(replacedSync, std::move(sync));
+}
+
+Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(const QString &historyFileURL, Kind kind)
 {
     const QString folder = folderFor(historyFileURL);
     if (auto error = AppSupport::makePath(folder))
         return Unexpected{*error};
     const QUuid id = QUuid::createUuid();
-    const QString path = Paths::join(folder, (restore ? restorePrefix : prefix) + uuidText(id) + suffix);
+    const QString &kindPrefix = kind == Kind::restore    ? restorePrefix
+                                : kind == Kind::deletion ? deletionPrefix
+                                                         : prefix;
+    const QString path = Paths::join(folder, kindPrefix + uuidText(id) + suffix);
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -309,8 +343,10 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
     QJsonObject first{{QStringLiteral("kind"), QStringLiteral("begin")},
                       {QStringLiteral("operation"), uuidText(id)},
                       {QStringLiteral("date"), CleanHistoryFormat::dateText(now).value_or(QString())}};
-    if (restore)
+    if (kind == Kind::restore)
         first.insert(QStringLiteral("restore"), true);
+    if (kind == Kind::deletion)
+        first.insert(QStringLiteral("deletion"), true);
     if (auto error = journal->writeLine(line(first), true)) {
         journal->discard();
         return Unexpected{inFolder(*error, folder)};
@@ -362,8 +398,10 @@ std::optional<PlatformError> CleanJournal::writeLine(const QByteArray &text, boo
             return m_error = fileWriteError(n < 0 ? errno : ENOSPC, m_path);
         done += n;
     }
-    if (durable && ::fdatasync(m_fd) != 0)
-        return m_error = fileWriteError(errno, m_path);
+    if (durable) {
+        if (const int error = durably(m_fd, false))
+            return m_error = fileWriteError(error, m_path);
+    }
     return std::nullopt;
 }
 
@@ -442,12 +480,36 @@ std::optional<PlatformError> CleanJournal::restored(const QUuid &operationID, co
                      false);
 }
 
+std::optional<PlatformError> CleanJournal::deleting(const QString &trashFolder, const QByteArray &name, quint64 device,
+                                                    quint64 inode, std::optional<quint64> infoInode)
+{
+    QJsonObject object{{QStringLiteral("kind"), QStringLiteral("deleting")},
+                       {QStringLiteral("trashFolder"), trashFolder},
+                       {QStringLiteral("name"), QString::fromLatin1(name.toPercentEncoding())},
+                       {QStringLiteral("device"), QString::number(device)},
+                       {QStringLiteral("inode"), QString::number(inode)}};
+    if (infoInode)
+        object.insert(QStringLiteral("info"), QString::number(*infoInode));
+    return writeLine(line(object), true);
+}
+
+std::optional<PlatformError> CleanJournal::deleted(const QString &trashFolder, const QByteArray &name, bool removed)
+{
+    return writeLine(line({{QStringLiteral("kind"), QStringLiteral("deleted")},
+                           {QStringLiteral("trashFolder"), trashFolder},
+                           {QStringLiteral("name"), QString::fromLatin1(name.toPercentEncoding())},
+                           {QStringLiteral("removed"), removed}}),
+                     false);
+}
+
 std::optional<PlatformError> CleanJournal::sync()
 {
     if (m_error)
         return m_error;
-    if (m_fd >= 0 && ::fdatasync(m_fd) != 0)
-        return m_error = fileWriteError(errno, m_path);
+    if (m_fd >= 0) {
+        if (const int error = durably(m_fd, false))
+            return m_error = fileWriteError(error, m_path);
+    }
     return std::nullopt;
 }
 
@@ -549,7 +611,8 @@ QList<CleanRecord> CleanJournal::unsettledRemovals() const
 bool CleanJournal::anyLeftBehind(const QString &historyFileURL)
 {
     return !QDir(folderFor(historyFileURL))
-                .entryList({prefix + QStringLiteral("*") + suffix, restorePrefix + QStringLiteral("*") + suffix},
+                .entryList({prefix + QStringLiteral("*") + suffix, restorePrefix + QStringLiteral("*") + suffix,
+                            deletionPrefix + QStringLiteral("*") + suffix},
                            QDir::Files | QDir::Hidden | QDir::System)
                 .isEmpty();
 }
@@ -724,6 +787,52 @@ QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QStrin
         out.append(recovered);
     }
     return out;
+}
+
+void CleanJournal::recoverDeletions(const QString &historyFileURL)
+{
+    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), deletionPrefix)) {
+        std::optional<UniqueFd> lock;
+        const std::optional<QByteArray> content = settledContent(file, lock);
+        if (!content)
+            continue;
+        bool settled = true;
+        for (const QByteArray &text : content.value().split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(text).object();
+            if (object.value(QStringLiteral("kind")).toString() != QLatin1String("deleting"))
+                continue;
+            const QString trashFolder = object.value(QStringLiteral("trashFolder")).toString();
+            const QByteArray name =
+                QByteArray::fromPercentEncoding(object.value(QStringLiteral("name")).toString().toLatin1());
+            bool infoRead = false;
+            const quint64 infoInode = object.value(QStringLiteral("info")).toString().toULongLong(&infoRead);
+            if (!trashFolder.startsWith(QLatin1Char('/')) || name.isEmpty() || name.contains('/') || name == "."
+                || name == ".." || !infoRead)
+                continue;
+            const UniqueFd trash(
+                ::open(QFile::encodeName(trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!trash.isValid()) {
+                settled = settled && errno == ENOENT;
+                continue;
+            }
+            struct stat st
+            { };
+            const QByteArray entry = "files/" + name;
+            if (::fstatat(trash.get(), entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                continue; // still there (or another entry under its name): it keeps its info file
+            if (errno != ENOENT) {
+                settled = false;
+                continue;
+            }
+            // Gone: the info file recorded for it goes too, and no other.
+            const QByteArray info = "info/" + name + ".trashinfo";
+            if (::fstatat(trash.get(), info.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && quint64(st.st_ino) == infoInode)
+                ::unlinkat(trash.get(), info.constData(), 0);
+        }
+        if (settled)
+            discardFile(file.absoluteFilePath());
+    }
 }
 
 QStringList CleanJournal::landInHistory(OperationStore &store, const QString &homeTrashFolder, Work *work,

@@ -55,12 +55,27 @@ class OperationStore;
 // holds the same file (device and inode); the info file the move left is removed then.
 // Otherwise the record keeps its state in the history.
 //
+// Permanent deletions from a Trash are written ahead too, in "delete-<id>.journal"
+// (beginDeletion()):
+//   {"kind":"begin","deletion":true,"date":D}
+//   {"kind":"deleting","trashFolder":F,"name":N,"device":N,"inode":N,"info":N}
+//                          durable, before the entry "files/N" of the Trash at F goes; N is the
+//                          name's bytes percent-encoded, "info" the inode of its info file
+//   {"kind":"deleted","trashFolder":F,"name":N,"removed":B}   what became of it
+// Nothing of a deletion enters the history: a record whose Trash item is gone reads as gone
+// there, as after any deletion. A deletion cut off is completed at the next start
+// (recoverDeletions): an entry that is gone loses the info file recorded for it; an entry still
+// there, or another one under its name, stays with its info file.
+//
 // The journal's file is locked (flock) from begin() until discard() or destruction; recovery
 // passes over a locked journal, which belongs to a clean still running in another copy.
 //
+// Every line called durable above, and the folder once a journal is created, is synced before
+// the call returns; a failed sync is that call's error.
+//
 // One thread at a time (the clean's worker, then the owner); handing it over through a
 // finished future is enough.
-class CleanJournal
+class CleanJournal : public std::enable_shared_from_this<CleanJournal>
 {
 public:
     // The journals of cleans recorded in the history file at this path live in its folder.
@@ -75,6 +90,14 @@ public:
     static std::optional<PlatformError> checkWritable(const QString &historyFileURL);
     // The same for a restore.
     static Expected<std::shared_ptr<CleanJournal>, PlatformError> beginRestore(const QString &historyFileURL);
+    // The same for a permanent deletion.
+    static Expected<std::shared_ptr<CleanJournal>, PlatformError> beginDeletion(const QString &historyFileURL);
+
+    // What makes lines durable: fdatasync of a journal (`folder` false) or fsync of the
+    // journals' folder (`folder` true) on `fd`; 0 or an error number. Tests replace it to see
+    // each sync and to fail one; returns the one it replaced (empty: the system's).
+    using Sync = std::function<int(int fd, bool folder)>;
+    static Sync replaceSync(Sync sync);
 
     ~CleanJournal();
     CleanJournal(const CleanJournal &) = delete;
@@ -110,6 +133,11 @@ public:
     std::optional<PlatformError> restoring(const QUuid &operationID, const CleanRecord &record,
                                            const QString &destination, quint64 device, quint64 inode);
     std::optional<PlatformError> restored(const QUuid &operationID, const CleanRecord &record);
+    // Deletions: durable before returning; `device`/`inode` are the entry's, `infoInode` its
+    // info file's when it has one.
+    std::optional<PlatformError> deleting(const QString &trashFolder, const QByteArray &name, quint64 device,
+                                          quint64 inode, std::optional<quint64> infoInode);
+    std::optional<PlatformError> deleted(const QString &trashFolder, const QByteArray &name, bool removed);
     // Makes every line durable.
     std::optional<PlatformError> sync();
 
@@ -163,6 +191,9 @@ public:
     // Every restore journal in the folder of the history file, oldest first, completed from
     // the file system; info files of items that reached their place are removed.
     static QList<RecoveredRestore> recoverRestores(const QString &historyFileURL, const QString &homeTrashFolder);
+    // Completes every deletion journal in the folder of the history file (see above) and
+    // removes it; a journal whose entries cannot be looked at now stays for the next start.
+    static void recoverDeletions(const QString &historyFileURL);
 
     // recover() into the store: each operation that the history lacks is appended; then
     // recoverRestores(): the records of stored operations are replaced by id. A journal goes
@@ -176,7 +207,8 @@ public:
 
 private:
     CleanJournal(QUuid operationID, QString path, int fd);
-    static Expected<std::shared_ptr<CleanJournal>, PlatformError> create(const QString &historyFileURL, bool restore);
+    enum class Kind { clean, restore, deletion };
+    static Expected<std::shared_ptr<CleanJournal>, PlatformError> create(const QString &historyFileURL, Kind kind);
     std::optional<PlatformError> writeLine(const QByteArray &line, bool durable);
 
     QUuid m_operationID;

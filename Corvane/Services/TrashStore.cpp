@@ -9,6 +9,7 @@
 #include "Platform/Trash.h"
 #include "Platform/TreeRemover.h"
 #include "Services/AuthorizedUninstallErrors.h"
+#include "Services/CleanJournal.h"
 #include "Services/FileSize.h"
 
 #include <QFile>
@@ -201,6 +202,16 @@ void forgetDirectorySizes(int trashFd, const QList<QByteArray> &names)
         ::unlinkat(trashFd, temporary.constData(), 0);
 }
 
+// The inode of the entry's info file, when it has one.
+std::optional<quint64> infoInode(int infoFd, const QByteArray &name)
+{
+    struct stat st
+    { };
+    if (infoFd < 0 || ::fstatat(infoFd, (name + ".trashinfo").constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return quint64(st.st_ino);
+}
+
 } // namespace
 
 QString TrashItem::name() const
@@ -305,8 +316,10 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
 }
 
 QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, const QString &filesFolder,
-                                              const ProgressSink &progress, const CancellationToken *cancel)
+                                              CleanJournal &journal, const ProgressSink &progress,
+                                              const CancellationToken *cancel)
 {
+    const QString trashFolder = Paths::parent(Paths::standardize(filesFolder));
     QList<Removal> removals;
     removals.reserve(items.size());
     RemovalRun run{progress, cancel, {}, 0};
@@ -348,8 +361,12 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
                                     : PlatformError::fromErrno(error, PlatformError::FileOperation::remove, item.url);
             } else if (item.identity && identityOf(seen) != *item.identity) {
                 removal.error = policyError(UninstallPolicyError::Case::targetChanged);
+            } else if (auto refused = journal.deleting(trashFolder, bytes, quint64(seen.st_dev), quint64(seen.st_ino),
+                                                       infoInode(info.get(), bytes))) {
+                removal.error = *refused;
             } else {
                 removal.error = removeEntry(files.get(), bytes, item.url, seen, run);
+                journal.deleted(trashFolder, bytes, !removal.error);
                 if (!removal.error) {
                     removal.removed = true;
                     if (info.isValid())

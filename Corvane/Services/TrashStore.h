@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class CleanJournal;
+
 // One entry directly inside the Trash's "files" folder.
 struct TrashItem
 {
@@ -93,11 +95,13 @@ struct RemovalProgress
 using ProgressSink = std::function<void(const RemovalProgress &)>;
 
 // Removes each item from `filesFolder` (itself, then its info file and its line in
-// "directorysizes"), in order. An item whose identity changed is skipped and reported; a
-// cancelled token skips the items not yet begun (they fail as cancelled). `progress` is
-// called on this thread now and then.
-QList<Removal> remove(const QList<TrashItem> &items, const QString &filesFolder, const ProgressSink &progress = {},
-                      const CancellationToken *cancel = nullptr);
+// "directorysizes"), in order, each written ahead in `journal` (a deletion journal) and its
+// outcome after. An item whose identity changed is skipped and reported; a cancelled token
+// skips the items not yet begun (they fail as cancelled); once the journal cannot take a line,
+// nothing more goes and the items left fail with its error. `progress` is called on this
+// thread now and then. The caller discards the journal once this returns.
+QList<Removal> remove(const QList<TrashItem> &items, const QString &filesFolder, CleanJournal &journal,
+                      const ProgressSink &progress = {}, const CancellationToken *cancel = nullptr);
 
 // Cocoa 257/513 or POSIX 13/1, along the chain of underlying errors (8 records at most);
 // errors of the privileged path's own domain never count.

@@ -2,7 +2,9 @@
 
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/Paths.h"
 #include "Services/AuthorizedUninstallErrors.h"
+#include "Services/CleanJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,7 +256,8 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
 
 Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const QList<TrashEntry> &entries,
                                                          const QHash<QString, UninstallIdentity> &expected,
-                                                         const Progress &progress, const CancellationToken *cancel,
+                                                         CleanJournal &journal, const Progress &progress,
+                                                         const CancellationToken *cancel,
                                                          const Environment &environment)
 {
     (void)lease; // held until this returns
@@ -306,11 +309,28 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
         if (!sameIdentity(*identity, requests[i].identity))
             return Unexpected{failure(changedDuringDeletionMessage)};
     }
+    const QString trashFolder = Paths::parent(trash);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const UninstallIdentity &identity = requests[size_t(i)].identity;
+        struct stat info
+        { };
+        const QByteArray infoPath = QFile::encodeName(trashFolder) + "/info/" + entries[i].name + ".trashinfo";
+        const std::optional<quint64> infoInode =
+            ::lstat(infoPath.constData(), &info) == 0 ? std::optional<quint64>(quint64(info.st_ino)) : std::nullopt;
+        if (auto error = journal.deleting(trashFolder, entries[i].name, quint64(identity.device),
+                                          quint64(identity.inode), infoInode))
+            return Unexpected{*error};
+    }
     if (progress)
         progress(UninstallAuthorizationPhase::moving);
     const TrashDeleteBatch batch{sablewickRequestVersion, requests};
     const auto outcome = callDeleteTrashItems(environment, batch.encoded(), (*authorization)->externalForm());
-    return trashDeletionResult(outcome, requests, entryPaths);
+    auto result = trashDeletionResult(outcome, requests, entryPaths);
+    if (result) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            journal.deleted(trashFolder, entries[i].name, result->removed.contains(entries[i].path));
+    }
+    return result;
 }
 
 Expected<TrashDeletionResult, PlatformError>

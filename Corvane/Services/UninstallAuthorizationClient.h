@@ -30,6 +30,8 @@
 #include <optional>
 #include <vector>
 
+class CleanJournal;
+
 namespace UninstallAuthorizationClient {
 
 // Moves the application bundle at `applicationPath` (directly in /Applications, not the
@@ -63,10 +65,13 @@ struct TrashDeletionResult
 };
 
 // Deletes 1 to 1000 entries lying directly in the user's Trash whose identity still equals
-// `expected` (keyed by entry path). The names reach the entries and the daemon as bytes.
+// `expected` (keyed by entry path). The names reach the entries and the daemon as bytes. Each
+// entry's line reaches `journal` (a deletion journal) durably before the batch is sent, else
+// nothing is sent and the journal's error is the result; the removed ones' outcomes after.
 Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const QList<TrashEntry> &entries,
                                                          const QHash<QString, UninstallIdentity> &expected,
-                                                         const Progress &progress, const CancellationToken *cancel,
+                                                         CleanJournal &journal, const Progress &progress,
+                                                         const CancellationToken *cancel,
                                                          const Environment &environment);
 
 Expected<TrashDeletionResult, PlatformError>

@@ -57,6 +57,7 @@ void HistoryModel::recoverInterruptedCleans()
     m_recovery = Background::runInBackground(
         this,
         [historyFile, homeTrash, removals] {
+            CleanJournal::recoverDeletions(historyFile);
             return Recovery{CleanJournal::recover(historyFile, homeTrash, nullptr, removals),
                             CleanJournal::recoverRestores(historyFile, homeTrash)};
         },
@@ -82,11 +83,16 @@ void HistoryModel::settleJournals()
     m_unsettledJournals.clear();
 }
 
+QString HistoryModel::notRecordedMessage(const QString &reason)
+{
+    return formatText(localizedText(QStringLiteral("清理历史无法写入，未移动任何文件：%@")), {reason});
+}
+
 namespace {
 
 QString notRecordedText(const QString &reason)
 {
-    return formatText(localizedText(QStringLiteral("清理历史无法写入，未移动任何文件：%@")), {reason});
+    return HistoryModel::notRecordedMessage(reason);
 }
 
 } // namespace

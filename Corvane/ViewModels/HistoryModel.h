@@ -85,6 +85,8 @@ public:
     // Why nothing may move where no history is at hand (translated): the text a failed
     // journal gives.
     static QString missingHistoryMessage();
+    // Why nothing moved or went because the history's folder refused its journal (translated).
+    static QString notRecordedMessage(const QString &reason);
 
     // The bookkeeping of cleans and restores: a new operation is stored, updated ones are
     // merged in by their id; a journal, when there is one, goes once the file holds them.

@@ -1,5 +1,6 @@
 #include "ViewModels/PrivilegedOperations.h"
 
+#include "Services/CleanJournal.h"
 #include "Services/ErrorText.h"
 #include "Services/SablewickRegistration.h"
 
@@ -41,15 +42,16 @@ bool PrivilegedOperations::moveApplication(const QString &applicationPath, const
 }
 
 bool PrivilegedOperations::deleteTrash(const QList<UninstallAuthorizationClient::TrashEntry> &entries,
-                                       const QHash<QString, UninstallIdentity> &expected,
+                                       const QHash<QString, UninstallIdentity> &expected, CleanJournal &journal,
                                        std::function<void(const DeletionResult &)> done)
 {
     return start<DeletionResult>(
-        [entries, expected](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
-                            const CancellationToken *cancel,
-                            const UninstallAuthorizationClient::Environment &environment) {
-            return UninstallAuthorizationClient::deleteTrash(std::move(lease), entries, expected, progress, cancel,
-                                                             environment);
+        [entries, expected,
+         journal = journal.shared_from_this()](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
+                                               const CancellationToken *cancel,
+                                               const UninstallAuthorizationClient::Environment &environment) {
+            return UninstallAuthorizationClient::deleteTrash(std::move(lease), entries, expected, *journal, progress,
+                                                             cancel, environment);
         },
         std::move(done));
 }

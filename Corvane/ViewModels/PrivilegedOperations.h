@@ -47,8 +47,9 @@ public:
     // destruction does not wait for it (a prompt or a call may stay open a while).
     bool moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
                          std::function<void(const MoveResult &)> done);
+    // The deletion is written ahead in `journal` (a deletion journal, kept until the result).
     bool deleteTrash(const QList<UninstallAuthorizationClient::TrashEntry> &entries,
-                     const QHash<QString, UninstallIdentity> &expected,
+                     const QHash<QString, UninstallIdentity> &expected, CleanJournal &journal,
                      std::function<void(const DeletionResult &)> done);
 
     // Asks the running operation to stop at its next check; it then ends with cancellation.

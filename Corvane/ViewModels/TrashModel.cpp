@@ -5,9 +5,12 @@
 #include "Foundation/TextFormat.h"
 #include "Foundation/UuidText.h"
 #include "Platform/Paths.h"
+#include "Services/CleanJournal.h"
 #include "Services/ErrorText.h"
+#include "Services/OperationStore.h"
 #include "Services/SablewickRegistration.h"
 #include "Services/SystemdUnits.h"
+#include "ViewModels/HistoryModel.h"
 #include "ViewModels/PrivilegedOperations.h"
 #include "ViewModels/TrashPageLogic.h"
 
@@ -67,6 +70,8 @@ TrashModel::TrashModel(Environment environment, InitialState initial, QObject *p
 {
     m_trashRoot = m_environment.trashRoot.isEmpty() ? TrashStore::defaultFilesFolder()
                                                     : Paths::standardize(m_environment.trashRoot);
+    m_historyFileURL =
+        m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL() : m_environment.historyFileURL;
     m_authorizedDelete = m_environment.authorizedDelete;
     if (!m_environment.privilegedDeletionAvailable && !m_environment.authorizedDelete) {
         m_environment.privilegedDeletionAvailable = [authorization = m_environment.authorization] {
@@ -268,6 +273,9 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
 {
     if (chosen.isEmpty() || m_isWorking || m_session)
         return;
+    const std::shared_ptr<CleanJournal> journal = beginDeletionJournal();
+    if (!journal)
+        return;
     setWorking(true);
     TrashStore::RemovalProgress start;
     start.entryCount = int(chosen.size());
@@ -285,11 +293,14 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
         setPrivilegedDeletionAvailable(available->load());
         finishDeletion(removals);
     });
-    task->start([chosen, root = m_trashRoot, available, check = m_environment.privilegedDeletionAvailable](
-                    const TaskReporter<TrashStore::RemovalProgress> &reporter) {
+    task->start([chosen, root = m_trashRoot, available, check = m_environment.privilegedDeletionAvailable,
+                 journal](const TaskReporter<TrashStore::RemovalProgress> &reporter) {
         auto removals = TrashStore::remove(
-            chosen, root, [&reporter](const TrashStore::RemovalProgress &progress) { reporter.report(progress); },
+            chosen, root, *journal,
+            [&reporter](const TrashStore::RemovalProgress &progress) { reporter.report(progress); },
             reporter.token().get());
+        // Each entry is gone with its info file or still there: nothing is left to complete.
+        journal->discard();
         const bool offers = std::any_of(removals.begin(), removals.end(),
                                         [](const TrashStore::Removal &removal) { return removal.offer.has_value(); });
         if (offers && check)
@@ -469,6 +480,10 @@ void TrashModel::startAuthorizedDeletion()
     }
     if (expected.size() < runItems.size())
         return;
+    auto journal = beginDeletionJournal();
+    if (!journal)
+        return;
+    m_runJournal = journal;
 
     AuthorizationSession session;
     session.items = runItems;
@@ -487,7 +502,7 @@ void TrashModel::startAuthorizedDeletion()
             self->setAuthorizationPhase(phase);
     };
     std::function<void()> cancel =
-        m_authorizedDelete(entries, expected, progress, [self, runItems, run](const DeletionResult &outcome) {
+        m_authorizedDelete(entries, expected, *journal, progress, [self, runItems, run](const DeletionResult &outcome) {
             if (self && self->m_runGeneration == run && self->m_cancelRun)
                 self->finishAuthorizedDeletion(runItems, outcome);
         });
@@ -505,6 +520,9 @@ void TrashModel::cancelAuthorization()
 void TrashModel::finishAuthorizedDeletion(const QList<Item> &runItems, const DeletionResult &outcome)
 {
     const TrashAuthorization::Report report = TrashAuthorization::report(runItems, outcome, m_phase);
+    // A batch whose outcome is unknown leaves its journal to the next start.
+    if (const auto journal = std::exchange(m_runJournal, {}); journal && !report.outcomeUnknown)
+        journal->discard();
     if (m_session)
         setSession(TrashAuthorization::applied(*m_session, report));
     setLastMessage(report.message);
@@ -540,6 +558,17 @@ void TrashModel::dismissAuthorizationSession()
     setSession(std::nullopt);
 }
 
+std::shared_ptr<CleanJournal> TrashModel::beginDeletionJournal()
+{
+    auto journal = CleanJournal::beginDeletion(m_historyFileURL);
+    if (journal)
+        return journal.value();
+    setLastMessageIsError(true);
+    setLastMessage(HistoryModel::notRecordedMessage(journal.error().localizedDescription));
+    emit deletionFinished();
+    return nullptr;
+}
+
 TrashModel::AuthorizedDelete TrashModel::defaultAuthorizedDelete()
 {
     if (!m_operations) {
@@ -551,9 +580,10 @@ TrashModel::AuthorizedDelete TrashModel::defaultAuthorizedDelete()
         });
     }
     return [this](const QList<TrashEntry> &entries, const QHash<QString, UninstallIdentity> &expected,
-                  const std::function<void(Phase)> &progress, AuthorizedDeleteDone done) -> std::function<void()> {
+                  CleanJournal &journal, const std::function<void(Phase)> &progress,
+                  AuthorizedDeleteDone done) -> std::function<void()> {
         m_runProgress = progress;
-        m_operations->deleteTrash(entries, expected,
+        m_operations->deleteTrash(entries, expected, journal,
                                   [this, done = std::move(done)](const PrivilegedOperations::DeletionResult &result) {
                                       m_runProgress = {};
                                       if (done)

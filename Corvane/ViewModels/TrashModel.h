@@ -53,7 +53,9 @@ TrashRowList *newTrashRowList(QObject *parent);
 // $XDG_DATA_HOME/Trash), keeps the user's choice, deletes entries permanently and hands
 // those refused for lack of permission to the privileged daemon in an authorization
 // session. Lives on the main thread; listings and deletions run on the pool and publish here.
-// Nothing is recorded in the operation history.
+// Nothing is recorded in the operation history, but every deletion is written ahead in a
+// deletion journal beside it (CleanJournal::beginDeletion): one that cannot be begun refuses
+// the deletion before anything goes.
 //
 // One thing at a time changes the Trash: a listing, a deletion and a privileged run never
 // overlap (`isScanning`, `isWorking`), and at most one confirmation is pending
@@ -129,18 +131,20 @@ public:
     Q_ENUM(SessionStage)
 
     // The privileged deletion: the entries in order (path and listed name bytes), the expected
-    // identity per path and a progress sink (main thread); `done` gets the one outcome on the
+    // identity per path, the deletion journal each entry is written ahead in before it is sent
+    // (kept until `done`) and a progress sink (main thread); `done` gets the one outcome on the
     // main thread. Returns what cancels the run (the run then ends with a cancellation error).
     using TrashEntry = UninstallAuthorizationClient::TrashEntry;
     using AuthorizedDeleteDone = std::function<void(const DeletionResult &)>;
     using AuthorizedDelete =
         std::function<std::function<void()>(const QList<TrashEntry> &entries,
-                                            const QHash<QString, UninstallIdentity> &expected,
+                                            const QHash<QString, UninstallIdentity> &expected, CleanJournal &journal,
                                             const std::function<void(Phase)> &progress, AuthorizedDeleteDone done)>;
 
     struct Environment
     {
-        QString trashRoot; // empty: TrashStore::defaultFilesFolder()
+        QString trashRoot;      // empty: TrashStore::defaultFilesFolder()
+        QString historyFileURL; // beside which deletions are journaled; empty: OperationStore::defaultFileURL()
         // The daemon client's surroundings for the default privileged deletion; none: the
         // installed system's.
         std::optional<UninstallAuthorizationClient::Environment> authorization;
@@ -307,9 +311,12 @@ private:
     // Lists again after a deletion; when a listing runs, once it is published.
     void relist();
     AuthorizedDelete defaultAuthorizedDelete();
+    // A deletion journal, or the refusal published (nothing may go).
+    std::shared_ptr<CleanJournal> beginDeletionJournal();
 
     Environment m_environment;
     QString m_trashRoot;
+    QString m_historyFileURL;
     QList<Item> m_entries;
     TrashRowList *m_rows;
     SelectionSet m_selection;
@@ -327,7 +334,8 @@ private:
     QList<Item> m_authorizationItems;
     Phase m_phase = Phase::idle;
     std::optional<AuthorizationSession> m_session;
-    std::function<void()> m_cancelRun; // the running privileged run
+    std::function<void()> m_cancelRun;          // the running privileged run
+    std::shared_ptr<CleanJournal> m_runJournal; // its deletion journal
     quint64 m_runGeneration = 0;
     std::function<void(Phase)> m_runProgress; // of the default privileged deletion
     bool m_rescanAfterListing = false;

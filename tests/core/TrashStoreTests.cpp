@@ -4,6 +4,7 @@
 
 #include "Foundation/Formatting.h"
 #include "Services/AuthorizedUninstallErrors.h"
+#include "Services/CleanJournal.h"
 #include "Services/ErrorText.h"
 #include "Services/FileSize.h"
 #include "support/PlatformFixtures.h"
@@ -53,6 +54,8 @@ protected:
     QString trash = root.filePath("Trash");
     QString files = trash + "/files";
     QString outside = root.filePath("outside");
+    QString history = root.filePath("history/operations.json");
+    std::shared_ptr<CleanJournal> journal = CleanJournal::beginDeletion(history).value();
 
     void SetUp() override
     {
@@ -214,7 +217,7 @@ TEST_F(TrashStoreTest, DeletesNestedFoldersWithoutFollowingLinksOutOfTheTrash)
     QList<TrashItem> items{listed("Tree"), listed("outside-link"), listed("orphan")};
     std::vector<TrashStore::RemovalProgress> reports;
     const QList<TrashStore::Removal> removals =
-        TrashStore::remove(items, files, [&](const TrashStore::RemovalProgress &p) { reports.push_back(p); });
+        TrashStore::remove(items, files, *journal, [&](const TrashStore::RemovalProgress &p) { reports.push_back(p); });
 
     ASSERT_EQ(removals.size(), 3);
     for (const TrashStore::Removal &removal : removals) {
@@ -251,7 +254,7 @@ TEST_F(TrashStoreTest, AnEntrySwappedAfterTheListingIsSkippedAndReported)
     ASSERT_EQ(::rename(encoded(folder.url).constData(), encoded(root.filePath("moved-folder")).constData()), 0);
     ASSERT_EQ(::symlink(encoded(outside).constData(), encoded(folder.url).constData()), 0);
 
-    const auto removals = TrashStore::remove({swapped, folder, plain}, files);
+    const auto removals = TrashStore::remove({swapped, folder, plain}, files, *journal);
     ASSERT_EQ(removals.size(), 3);
     for (int i : {0, 1}) {
         EXPECT_FALSE(removals[i].removed);
@@ -267,12 +270,12 @@ TEST_F(TrashStoreTest, AnEntrySwappedAfterTheListingIsSkippedAndReported)
 
     // A vanished entry fails with the status error; without identity, with the file error.
     TrashItem gone = plain;
-    const auto vanished = TrashStore::remove({gone}, files);
+    const auto vanished = TrashStore::remove({gone}, files, *journal);
     ASSERT_TRUE(vanished[0].error);
     EXPECT_EQ(vanished[0].error->domain, QStringLiteral("Corvane.UninstallPolicyError"));
     EXPECT_EQ(vanished[0].error->code, int(UninstallPolicyError::Case::posix));
     gone.identity.reset();
-    const auto unchecked = TrashStore::remove({gone}, files);
+    const auto unchecked = TrashStore::remove({gone}, files, *journal);
     ASSERT_TRUE(unchecked[0].error);
     EXPECT_EQ(unchecked[0].error->code, CocoaError::fileNoSuchFile);
 }
@@ -288,7 +291,7 @@ TEST_F(TrashStoreTest, EntriesOutsideTheFolderFailWithTheWritePermissionErrorAnd
         SCOPED_TRACE(place.toStdString());
         TrashItem item = base;
         item.url = place;
-        const auto removals = TrashStore::remove({item}, files);
+        const auto removals = TrashStore::remove({item}, files, *journal);
         ASSERT_TRUE(removals[0].error);
         EXPECT_EQ(removals[0].error->domain, QString::fromLatin1(ErrorDomain::cocoa));
         EXPECT_EQ(removals[0].error->code, CocoaError::fileWriteNoPermission);
@@ -301,7 +304,7 @@ TEST_F(TrashStoreTest, EntriesOutsideTheFolderFailWithTheWritePermissionErrorAnd
     // A parent written with ".." that leads back to the folder is the folder.
     TrashItem dotted = base;
     dotted.url = files + "/inner/../inner";
-    EXPECT_TRUE(TrashStore::remove({dotted}, files)[0].removed);
+    EXPECT_TRUE(TrashStore::remove({dotted}, files, *journal)[0].removed);
 }
 
 TEST_F(TrashStoreTest, AStoppedDeletionLeavesTheRestInTheTrash)
@@ -313,7 +316,7 @@ TEST_F(TrashStoreTest, AStoppedDeletionLeavesTheRestInTheTrash)
     const auto token = CancellationToken::make();
     // Stopped from the first progress report inside the big entry.
     const auto removals = TrashStore::remove(
-        items, files,
+        items, files, *journal,
         [&](const TrashStore::RemovalProgress &p) {
             if (p.filesRemoved > 0)
                 token->cancel();
@@ -367,7 +370,7 @@ TEST_F(TrashStoreTest, PermissionFailuresAsNobody)
     items[3].identity.reset();
     const auto answer = runAsNobody([&] {
         QByteArray out;
-        for (const TrashStore::Removal &r : TrashStore::remove(items, files)) {
+        for (const TrashStore::Removal &r : TrashStore::remove(items, files, *journal)) {
             out += r.item.name().toUtf8() + ":" + QByteArray::number(int(r.removed)) + ","
                    + QByteArray::number(r.error ? int(TrashStore::isPermissionFailure(*r.error)) : -1) + ","
                    + QByteArray::number(int(r.offer.has_value()));
@@ -422,7 +425,7 @@ TEST_F(TrashStoreTest, AnOwnUnreadableFolderIsSaidSoAndRemovedByItsOwner)
             if (item.name() == QLatin1String("Locked"))
                 locked << item;
         }
-        for (const TrashStore::Removal &r : TrashStore::remove(locked, files))
+        for (const TrashStore::Removal &r : TrashStore::remove(locked, files, *journal))
             out += "removed:" + QByteArray::number(int(r.removed)) + "," + QByteArray::number(int(r.offer.has_value()));
         return out;
     });
@@ -494,7 +497,9 @@ TEST(TrashStoreDesktop, EntriesTrashedWithGioAreListedAndDeleted)
         EXPECT_EQ(item.modified->toSecsSinceEpoch(), lstatOf(item.url).st_mtim.tv_sec);
     }
 
-    const auto removals = TrashStore::remove(listing.items, files);
+    const auto journal = CleanJournal::beginDeletion(root.filePath("history/operations.json"));
+    ASSERT_TRUE(journal);
+    const auto removals = TrashStore::remove(listing.items, files, *journal.value());
     for (const TrashStore::Removal &removal : removals)
         EXPECT_TRUE(removal.removed);
     EXPECT_TRUE(QDir(files).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
@@ -568,7 +573,7 @@ TEST_F(TrashStoreTest, NamesThatAreNotUtf8AreListedAndDeleted)
 
     const QList<TrashItem> items = TrashStore::list(files).items;
     ASSERT_EQ(items.size(), 4);
-    const QList<TrashStore::Removal> removals = TrashStore::remove(items, files, nullptr);
+    const QList<TrashStore::Removal> removals = TrashStore::remove(items, files, *journal, nullptr);
     ASSERT_EQ(removals.size(), 4);
     for (const TrashStore::Removal &removal : removals)
         EXPECT_TRUE(removal.removed) << (removal.error ? diagnosticErrorText(*removal.error).toStdString() : "");

@@ -1,4 +1,5 @@
 #include "Services/UninstallAuthorizationClient.h"
+#include "Services/CleanJournal.h"
 
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -20,6 +22,15 @@ using Phase = UninstallAuthorizationPhase;
 using Rig = SablewickRig;
 using AuthorizedUninstall::transportErrorCode;
 using AuthorizedUninstall::TransportFailure;
+
+// A deletion journal for one call, in a folder of its own (gone with it).
+struct ScratchDeletionJournal
+{
+    QTemporaryDir folder;
+    std::shared_ptr<CleanJournal> journal =
+        CleanJournal::beginDeletion(folder.filePath(QStringLiteral("operations.json"))).value();
+    operator CleanJournal &() { return *journal; }
+};
 
 TEST(SablewickProbe, ClassificationTable)
 {
@@ -405,8 +416,8 @@ TEST(AuthorizedDeletion, DeletesAndReportsPerEntry)
         std::reverse(replies.begin(), replies.end());
         return replies;
     });
-    const auto result =
-        deleteTrash(*BusyLease::acquire(), trashEntriesOf(entries), expected, rig.progress(), nullptr, rig.environment);
+    const auto result = deleteTrash(*BusyLease::acquire(), trashEntriesOf(entries), expected, ScratchDeletionJournal(),
+                                    rig.progress(), nullptr, rig.environment);
     ASSERT_TRUE(result) << diagnosticErrorText(result.error()).toStdString();
     EXPECT_EQ(result->removed, (QStringList{entries[0], entries[2]}));
     ASSERT_EQ(result->failures.size(), 1);
@@ -431,33 +442,36 @@ TEST(AuthorizedDeletion, RefusedBeforeSending)
         {QString::fromStdString(rig.home) + QStringLiteral("/a")},
     };
     for (const QStringList &list : invalid) {
-        const auto result =
-            deleteTrash(*BusyLease::acquire(), trashEntriesOf(list), expected, {}, nullptr, rig.environment);
+        const auto result = deleteTrash(*BusyLease::acquire(), trashEntriesOf(list), expected, ScratchDeletionJournal(),
+                                        {}, nullptr, rig.environment);
         ASSERT_FALSE(result) << list.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(result.error().domain, QStringLiteral("Corvane.UninstallPolicyError"));
     }
     QStringList many;
     for (int i = 0; i < 1001; ++i)
         many.append(trash + QStringLiteral("/n%1").arg(i));
-    EXPECT_EQ(
-        deleteTrash(*BusyLease::acquire(), trashEntriesOf(many), expected, {}, nullptr, rig.environment).error().code,
-        2);
+    EXPECT_EQ(deleteTrash(*BusyLease::acquire(), trashEntriesOf(many), expected, ScratchDeletionJournal(), {}, nullptr,
+                          rig.environment)
+                  .error()
+                  .code,
+              2);
 
     // A parent written with ".." that leads back to the Trash passes the place check.
     const QString dotted = trash + QStringLiteral("/folder/../a");
     expected.insert(dotted, expected.value(entries[0]));
-    EXPECT_TRUE(deleteTrash(*BusyLease::acquire(), trashEntriesOf({dotted}), expected, {}, nullptr, rig.environment));
+    EXPECT_TRUE(deleteTrash(*BusyLease::acquire(), trashEntriesOf({dotted}), expected, ScratchDeletionJournal(), {},
+                            nullptr, rig.environment));
 
     // Missing from the confirmed identities, or gone.
     QStringList others;
     auto otherExpected = rig.trashEntries(others, {"b"});
-    const auto unconfirmed =
-        deleteTrash(*BusyLease::acquire(), trashEntriesOf(others), {}, {}, nullptr, rig.environment);
+    const auto unconfirmed = deleteTrash(*BusyLease::acquire(), trashEntriesOf(others), {}, ScratchDeletionJournal(),
+                                         {}, nullptr, rig.environment);
     EXPECT_EQ(unconfirmed.error().localizedDescription,
               QStringLiteral("文件在授权期间发生变化，请重新读取并确认后再删除。"));
     ::unlink(others[0].toStdString().c_str());
-    const auto gone =
-        deleteTrash(*BusyLease::acquire(), trashEntriesOf(others), otherExpected, {}, nullptr, rig.environment);
+    const auto gone = deleteTrash(*BusyLease::acquire(), trashEntriesOf(others), otherExpected,
+                                  ScratchDeletionJournal(), {}, nullptr, rig.environment);
     ASSERT_TRUE(gone.error().underlying);
     EXPECT_EQ(gone.error().underlying->code, ENOENT);
     EXPECT_EQ(rig.operationsSent(), 1);
@@ -470,7 +484,7 @@ TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
     const QString shownTrash = QString::fromStdString(rig.trash());
     // Two names that decode to the same text, and one that is plain UTF-8.
     const QList<QByteArray> names{QByteArray("caf\xe9"), QByteArray("caf\xff"), QByteArray("ok")};
-    QList<TrashEntry> entries;
+    QList<UninstallAuthorizationClient::TrashEntry> entries;
     QHash<QString, UninstallIdentity> expected;
     for (const QByteArray &name : names) {
         writeWholeFile((trash + '/' + name).toStdString(), "x");
@@ -484,7 +498,7 @@ TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
     // Bytes the path does not show, bytes no entry name may have, or two entries under one
     // shown path: nothing is sent.
     const QString shown = entries[0].path;
-    const std::vector<std::pair<const char *, QList<TrashEntry>>> refused{
+    const std::vector<std::pair<const char *, QList<UninstallAuthorizationClient::TrashEntry>>> refused{
         {"another name", {{shown, QByteArray("other")}}},
         {"the decoded text's bytes", {{shown, QFile::encodeName(shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1))}}},
         {"a slash", {{shown, QByteArray("\xff/x")}}},
@@ -496,14 +510,15 @@ TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
     };
     for (const auto &[name, list] : refused) {
         SCOPED_TRACE(name);
-        const auto result = deleteTrash(*BusyLease::acquire(), list, expected, {}, nullptr, rig.environment);
+        const auto result =
+            deleteTrash(*BusyLease::acquire(), list, expected, ScratchDeletionJournal(), {}, nullptr, rig.environment);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().domain, QStringLiteral("Corvane.UninstallPolicyError"));
     }
     EXPECT_EQ(rig.operationsSent(), 0);
 
-    const auto result =
-        deleteTrash(*BusyLease::acquire(), {entries[0], entries[2]}, expected, {}, nullptr, rig.environment);
+    const auto result = deleteTrash(*BusyLease::acquire(), {entries[0], entries[2]}, expected, ScratchDeletionJournal(),
+                                    {}, nullptr, rig.environment);
     ASSERT_TRUE(result) << diagnosticErrorText(result.error()).toStdString();
     EXPECT_EQ(result->removed, (QStringList{entries[0].path, entries[2].path}));
     ASSERT_EQ(rig.operationsSent(), 1);

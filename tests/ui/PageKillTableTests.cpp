@@ -528,10 +528,11 @@ OpenPage openTrashDeletion(KillHome &h)
     OpenPage page;
     TrashModel::Environment environment;
     environment.trashRoot = h.trash + QStringLiteral("/files");
+    environment.historyFileURL = h.history;
     environment.privilegedDeletionAvailable = [] { return false; };
     environment.systemdRunning = [] { return false; };
     environment.authorizedDelete = [](const QList<TrashModel::TrashEntry> &, const QHash<QString, UninstallIdentity> &,
-                                      const std::function<void(TrashModel::Phase)> &,
+                                      CleanJournal &, const std::function<void(TrashModel::Phase)> &,
                                       TrashModel::AuthorizedDeleteDone) { return std::function<void()>([] {}); };
     auto model = keep(page, std::make_shared<TrashModel>(environment));
     model->scan();
@@ -582,7 +583,7 @@ const PageRow pageRows[] = {
     {"mailAttachments", openMailAttachments},
     {"deviceBackups", openDeviceBackups},
     {"uninstaller", openUninstaller},
-    {"trashDeletion", openTrashDeletion, true},
+    {"trashDeletion", openTrashDeletion},
     {"restore", openRestore},
 };
 
@@ -739,11 +740,9 @@ TEST_P(PageKillTable, AKillBetweenTheMoveAndTheHistoryLosesNothing)
         }
     }
     EXPECT_TRUE(namesIn(h.trash + QStringLiteral("/files")).isEmpty());
-    for (const QString &name : namesIn(h.trash + QStringLiteral("/info"))) {
-        // A deletion cut off between the entry and its info file leaves the info file.
-        const QString entry = h.trash + QStringLiteral("/files/") + name.chopped(int(qstrlen(".trashinfo")));
-        EXPECT_TRUE(deletedOnPurpose.contains(entry)) << "info file without its item: " << name.toStdString();
-    }
+    // A deletion cut off between the entry and its info file is completed at the start.
+    for (const QString &name : namesIn(h.trash + QStringLiteral("/info")))
+        ADD_FAILURE() << "info file without its item: " << name.toStdString();
 }
 
 // With the history's folder read-only, and for root as nobody (who then owns the fixture,

@@ -1,4 +1,5 @@
 #include "ViewModels/PrivilegedOperations.h"
+#include "Services/CleanJournal.h"
 
 #include "Services/ErrorText.h"
 #include "support/EventDrain.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -18,6 +20,15 @@
 using Phase = UninstallAuthorizationPhase;
 
 namespace {
+
+// A deletion journal for one call, in a folder of its own (gone with it).
+struct ScratchDeletionJournal
+{
+    QTemporaryDir folder;
+    std::shared_ptr<CleanJournal> journal =
+        CleanJournal::beginDeletion(folder.filePath(QStringLiteral("operations.json"))).value();
+    operator CleanJournal &() { return *journal; }
+};
 
 const QString busyText = QStringLiteral("另一个授权操作正在进行，请等待完成后再试。");
 
@@ -128,7 +139,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     bool secondStartedFromResult = false;
     std::optional<PrivilegedOperations::DeletionResult> deletion;
     const auto deleteEntries = [&] {
-        return trash.deleteTrash(trashEntriesOf(entries), expected,
+        return trash.deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(),
                                  [&](const PrivilegedOperations::DeletionResult &result) {
                                      ++deletionResults;
                                      deletion = result;
@@ -150,7 +161,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
 
     // The same object, another object and a lease held elsewhere: each refused, nothing disturbed.
     EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, refused));
-    EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, refused));
+    EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(), refused));
     EXPECT_FALSE(trash.isBusy());
     EXPECT_TRUE(refusals.empty()); // delivered after the call returns
     ASSERT_TRUE(waitFor([&] { return refusals.size() == 2; }));
@@ -175,7 +186,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     // A lease held outside any object refuses too.
     auto elsewhere = BusyLease::acquire();
     ASSERT_TRUE(elsewhere);
-    EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, refused));
+    EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(), refused));
     ASSERT_TRUE(waitFor([&] { return refusals.size() == 3; }));
     EXPECT_EQ(refusals.back(), busyText);
     EXPECT_FALSE(trash.isBusy());
@@ -194,7 +205,7 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         PrivilegedOperations operations(rig.environment);
         std::optional<PrivilegedOperations::DeletionResult> result;
         int results = 0;
-        ASSERT_TRUE(operations.deleteTrash(trashEntriesOf(entries), expected,
+        ASSERT_TRUE(operations.deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(),
                                            [&](const PrivilegedOperations::DeletionResult &r) {
                                                ++results;
                                                result = r;
@@ -225,7 +236,8 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         gate.install(rig);
         int results = 0;
         auto operations = std::make_unique<PrivilegedOperations>(rig.environment);
-        ASSERT_TRUE(operations->deleteTrash(trashEntriesOf(entries), expected, [&](const auto &) { ++results; }));
+        ASSERT_TRUE(operations->deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(),
+                                            [&](const auto &) { ++results; }));
         ASSERT_TRUE(waitFor([&] { return operations->phase() == Phase::requestingPermission; }));
         operations.reset();
         EXPECT_TRUE(BusyLease::isBusy()) << "the prompt is still open";

@@ -64,7 +64,7 @@ struct ScriptedAuthorizedDelete
     TrashModel::AuthorizedDelete operation()
     {
         return [this](const QList<TrashModel::TrashEntry> &e, const QHash<QString, UninstallIdentity> &x,
-                      const std::function<void(Phase)> &p, TrashModel::AuthorizedDeleteDone d) {
+                      CleanJournal &, const std::function<void(Phase)> &p, TrashModel::AuthorizedDeleteDone d) {
             ++calls;
             sent = e;
             entries.clear();
@@ -102,6 +102,7 @@ protected:
     {
         TrashModel::Environment environment;
         environment.trashRoot = files;
+        environment.historyFileURL = root.filePath("history/operations.json");
         environment.authorizedDelete = scripted.operation();
         return std::make_unique<TrashModel>(environment, std::move(initial));
     }
@@ -688,6 +689,7 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     rig.trashEntries(entries, {"a", "b", "c"});
     TrashModel::Environment environment;
     environment.trashRoot = QString::fromStdString(rig.trash());
+    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
     environment.authorization = rig.environment;
     TrashModel model(environment);
     std::vector<Phase> phases;
@@ -770,6 +772,7 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     ASSERT_TRUE(daemon.isListening());
     TrashModel::Environment environment;
     environment.trashRoot = QString::fromStdString(rig.trash());
+    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
     rig.environment.socketPath = socket;
     writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
                    "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");

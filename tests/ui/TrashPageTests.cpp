@@ -45,8 +45,9 @@ struct TrashRig
         QDir().mkpath(root.filePath(QStringLiteral("files")));
         TrashModel::Environment environment;
         environment.trashRoot = root.filePath(QStringLiteral("files"));
+        environment.historyFileURL = root.filePath(QStringLiteral("history/operations.json"));
         environment.authorizedDelete =
-            [this](const QList<TrashModel::TrashEntry> &, const QHash<QString, UninstallIdentity> &,
+            [this](const QList<TrashModel::TrashEntry> &, const QHash<QString, UninstallIdentity> &, CleanJournal &,
                    const std::function<void(UninstallAuthorizationPhase)> &, TrashModel::AuthorizedDeleteDone answer) {
                 ++starts;
                 done = std::move(answer);
