@@ -549,24 +549,6 @@ bool SpotlightCleanupModel::rebuildIndex()
     return true;
 }
 
-void SpotlightCleanupModel::prepareForApproval()
-{
-    if (isIndexBusy())
-        return;
-    if (assign(m_pendingReadAfterApproval, true))
-        publish();
-}
-
-void SpotlightCleanupModel::prepareForPermissionChange()
-{
-    if (isIndexBusy() || m_indexFailureKind != Kind::notPermitted)
-        return;
-    m_indexFailureKind.reset();
-    m_indexErrorMessage.reset();
-    m_indexMessage = localizedText(QStringLiteral("修改权限后，请重试读取。"));
-    publish();
-}
-
 void SpotlightCleanupModel::readHealth()
 {
     if (!m_environment.health)
