@@ -141,7 +141,7 @@ QString ExtensionsPagePresenter::emptyReason() const
 {
     if (!m_model || !m_model->toolMissing())
         return {};
-    return formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，也没有 pluginkit，没有可列出的扩展。"),
+    return formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，没有可列出的扩展。"),
                       {m_model->missing().join(lookup("、"))});
 }
 
