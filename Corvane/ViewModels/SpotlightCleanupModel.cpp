@@ -101,8 +101,8 @@ JunkItem junkItem(const SpotlightCacheRow &row)
     item.kind = ItemKind::directory;
     item.allocatedSize = row.bytes;
     item.risk = Risk::safe;
-    item.reason = QStringLiteral("Spotlight 运行产生的用户级缓存，可按需重建。");
-    item.consequence = QStringLiteral("下次 Spotlight 搜索或索引时会重新生成少量缓存。");
+    item.reason = QStringLiteral("桌面搜索（Tracker、Baloo 或 Spotlight）运行产生的用户级缓存，可按需重建。");
+    item.consequence = QStringLiteral("下次桌面搜索（Tracker、Baloo 或 Spotlight）索引时会重新生成少量缓存。");
     return item;
 }
 
