@@ -82,7 +82,7 @@ void ExtensionsPreview::rebuild()
         AppExtensions::Listing listing;
         listing.toolMissing = missing;
         if (missing)
-            listing.missing = {QStringLiteral("/usr/bin/pluginkit"), QStringLiteral("gnome-extensions")};
+            listing.missing = {QStringLiteral("gnome-extensions"), QStringLiteral("gsettings")};
         if (!missing && !empty)
             listing.items = tool->items;
         return listing;

@@ -35,7 +35,7 @@ QString byteRateString(double bytesPerSecond)
     if (r < 1000)
         return QString::number(qint64(r)) + QStringLiteral(" B/s");
     if (r < 1'000'000)
-        return QString::number(qint64(std::round(r / 1000))) + QStringLiteral(" KB/s");
+        return QString::number(qint64(std::round(r / 1000))) + QStringLiteral(" kB/s");
     const double largest = double(std::numeric_limits<qint64>::max());
     const quint64 bytes = r >= largest ? quint64(std::numeric_limits<qint64>::max()) : quint64(r);
     return formatByteCount(bytes) + QStringLiteral("/s");

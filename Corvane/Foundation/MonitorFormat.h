@@ -8,5 +8,5 @@
 QString compactByteString(quint64 bytes);
 
 // The monitor's rate text in decimal units: "0 B/s" below one byte (and for NaN), "999 B/s",
-// "12 KB/s" up to 999,999, above that the byte-count text followed by "/s".
+// "12 kB/s" up to 999,999, above that the byte-count text followed by "/s".
 QString byteRateString(double bytesPerSecond);

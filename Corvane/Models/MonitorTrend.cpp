@@ -45,7 +45,7 @@ double trendYUpperBound(const QList<MonitorHistoryPoint> &history, MonitorTrend 
 {
     if (trend != MonitorTrend::network)
         return 1.0;
-    // At least 1 KB/s: a quiet link keeps marks that read apart (0, 500 B/s, 1 KB/s).
+    // At least 1 kB/s: a quiet link keeps marks that read apart (0, 500 B/s, 1 kB/s).
     double upper = 1000.0;
     for (const MonitorHistoryPoint &point : history) {
         upper = std::max(upper, trendValue(point, trend).value_or(0.0));

@@ -32,5 +32,5 @@ std::optional<double> trendSecondaryValue(const MonitorHistoryPoint &point, Moni
 QString trendValueText(MonitorTrend trend, double value);
 
 // The top of the y range: 1 for the shares; for network the largest download or upload
-// (a missing one counting as 0), at least 1000 (1 KB/s).
+// (a missing one counting as 0), at least 1000 (1 kB/s).
 double trendYUpperBound(const QList<MonitorHistoryPoint> &history, MonitorTrend trend);

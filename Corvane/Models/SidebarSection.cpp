@@ -18,37 +18,37 @@ SectionInfo info(SidebarSection section)
     case SidebarSection::clean:
         return {"清理清单", "rectangle.stack.badge.minus", "01"};
     case SidebarSection::duplicates:
-        return {"重复文件", "doc.on.doc", "02"};
+        return {"重复文件", "doc.on.doc", "12"};
     case SidebarSection::history:
-        return {"删除历史", "clock.arrow.circlepath", "03"};
+        return {"删除历史", "clock.arrow.circlepath", "02"};
     case SidebarSection::mailAttachments:
-        return {"邮件附件", "paperclip", "04"};
+        return {"邮件附件", "paperclip", "03"};
     case SidebarSection::trash:
-        return {"废纸篓", "trash", "05"};
+        return {"废纸篓", "trash", "04"};
     case SidebarSection::uninstaller:
-        return {"卸载器", "trash.slash", "07"};
+        return {"卸载器", "trash.slash", "05"};
     case SidebarSection::updates:
-        return {"更新程序", "arrow.triangle.2.circlepath", "08"};
+        return {"更新程序", "arrow.triangle.2.circlepath", "06"};
     case SidebarSection::extensions:
-        return {"程序扩展", "puzzlepiece.extension", "09"};
+        return {"程序扩展", "puzzlepiece.extension", "07"};
     case SidebarSection::monitor:
-        return {"系统状态", "gauge", "06"};
+        return {"系统状态", "gauge", "08"};
     case SidebarSection::privacy:
-        return {"隐私", "hand.raised", "10"};
+        return {"隐私", "hand.raised", "09"};
     case SidebarSection::menuBarPanel:
-        return {"托盘面板", "menubar.rectangle", "17"};
+        return {"托盘面板", "menubar.rectangle", "11"};
     case SidebarSection::skin:
-        return {"皮肤", "paintpalette", "11"};
+        return {"皮肤", "paintpalette", "10"};
     case SidebarSection::rules:
-        return {"扫描规则", "slider.horizontal.3", "12"};
+        return {"扫描规则", "slider.horizontal.3", "13"};
     case SidebarSection::spotlight:
-        return {"locate 索引", "magnifyingglass", "13"};
+        return {"locate 索引", "magnifyingglass", "14"};
     case SidebarSection::timeMachine:
-        return {"快照管理", "clock.arrow.circlepath", "14"};
+        return {"快照管理", "clock.arrow.circlepath", "15"};
     case SidebarSection::aiTools:
-        return {"AI 工具缓存与日志", "wand.and.stars", "15"};
+        return {"AI 工具缓存与日志", "wand.and.stars", "16"};
     case SidebarSection::iphoneBackups:
-        return {"iPhone 备份", "iphone", "16"};
+        return {"iPhone 备份", "iphone", "17"};
     }
     return {"", "", ""};
 }

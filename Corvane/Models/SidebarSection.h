@@ -55,5 +55,6 @@ struct EnumTraits<SidebarSection>
 QString title(SidebarSection section);
 // Platform symbol name of the page's icon.
 QString symbolName(SidebarSection section);
-// Two-character code shown in square brackets by the sidebar row.
+// Two-character code shown in square brackets by the sidebar row. The codes keep an order of
+// their own: duplicates is "12", skin "10" and menuBarPanel "11".
 QString sectionCode(SidebarSection section);

@@ -1,6 +1,7 @@
 #include "Models/TimeMachineSnapshot.h"
 
 #include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 
 QString TimeMachineSnapshotError::errorDescription() const
 {
@@ -10,6 +11,9 @@ QString TimeMachineSnapshotError::errorDescription() const
         case ReadCause::snapperMissing:
             return localizedText(
                 QStringLiteral("无法读取本地快照：未找到 snapper。本机的本地快照由 snapper 在 btrfs 卷上管理。"));
+        case ReadCause::noSnapshotFileSystem:
+            return formatText(localizedText(QStringLiteral("无法读取本地快照：启动卷的文件系统（%@）不保存快照。")),
+                              {fileSystem});
         case ReadCause::noConfiguration:
             return localizedText(
                 QStringLiteral("无法读取本地快照：snapper 没有快照配置。请先为 btrfs 卷建立 snapper 配置。"));

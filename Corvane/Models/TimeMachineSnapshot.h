@@ -36,11 +36,21 @@ struct TimeMachineSnapshotError
 {
     enum class Kind { read, invalidData, changed, cancelled, timedOut, deletion };
     // What stopped a read: the message names what this system lacks, or what snapper said.
-    enum class ReadCause { failed, snapperMissing, noConfiguration, serviceUnavailable, notPermitted };
+    // noSnapshotFileSystem: no snapper, and the startup volume's file system (`fileSystem`)
+    // keeps no snapshots of its own, so installing snapper would not help.
+    enum class ReadCause {
+        failed,
+        snapperMissing,
+        noConfiguration,
+        serviceUnavailable,
+        notPermitted,
+        noSnapshotFileSystem
+    };
 
     Kind kind = Kind::read;
     QString diagnostics;
     ReadCause cause = ReadCause::failed;
+    QString fileSystem = {};
 
     // The user message of the kind (looked up).
     QString errorDescription() const;

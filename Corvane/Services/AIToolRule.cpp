@@ -28,7 +28,7 @@ QSet<QString> cacheDatabaseNames()
 QList<AIToolRule> makeRules()
 {
     const QString codexProtection =
-        QStringLiteral("~/.codex 中的会话、凭据、配置、技能/插件与工作树保持保留，整体不扫描。");
+        QStringLiteral("~/.codex 中的会话、凭据、配置、技能/插件与工作树保持保留；其中只扫描 log 文件夹里的旧日志。");
     const QString claudeProtection =
         QStringLiteral("~/.claude 中的会话、记忆、文件快照、上传与插件保持保留；可执行版本和锁文件不清理。");
     const QString dshProtection =

@@ -321,10 +321,9 @@ QList<BrowserSiteLogin> parseBinaryCookies(const QByteArray &data)
                 std::optional<QString> host = cString(data, recordStart + domainOffset, pageEnd);
                 if (!host || host->isEmpty())
                     continue;
-                qsizetype dots = 0;
-                while (dots < host->size() && host->at(dots) == QLatin1Char('.'))
-                    ++dots;
-                host->remove(0, dots);
+                // One leading dot goes (".example.com" is example.com); a lone "." names no site.
+                if (host->startsWith(QLatin1Char('.')))
+                    host->remove(0, 1);
                 if (host->isEmpty())
                     continue;
                 counts[*host] = saturatingAdd(counts.value(*host), 1);

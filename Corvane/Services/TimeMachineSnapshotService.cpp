@@ -354,19 +354,29 @@ Environment Environment::installed()
         return runProcess(executable, arguments, timeoutSeconds, options);
     };
     environment.subvolume = readBtrfsSubvolume;
+    environment.rootFileSystem = [] { return QString::fromUtf8(QStorageInfo::root().fileSystemType()); };
     return environment;
 }
 
 VolumeFacts startupVolumeFacts(const Environment &environment)
 {
-    return {QString::fromUtf8(QStorageInfo::root().fileSystemType()), !environment.snapperPath.empty()};
+    return {environment.rootFileSystem ? environment.rootFileSystem() : QString(), !environment.snapperPath.empty()};
 }
 
 Listing listSnapshots(const Environment &environment, bool includeSizes)
 {
     const auto configsOutput = runSnapper(environment, {"--jsonout", "list-configs"});
-    if (!configsOutput)
-        return Unexpected{configsOutput.error()};
+    if (!configsOutput) {
+        Error error = configsOutput.error();
+        const QString fileSystem = environment.rootFileSystem ? environment.rootFileSystem() : QString();
+        // ext4, xfs …: no snapper would find snapshots there.
+        if (error.cause == Error::ReadCause::snapperMissing && !fileSystem.isEmpty()
+            && fileSystem != QLatin1String("btrfs")) {
+            error.cause = Error::ReadCause::noSnapshotFileSystem;
+            error.fileSystem = fileSystem;
+        }
+        return Unexpected{std::move(error)};
+    }
     const auto configs = parseSnapperConfigs(*configsOutput);
     if (!configs)
         return Unexpected{configs.error()};

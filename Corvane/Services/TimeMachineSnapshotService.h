@@ -95,10 +95,13 @@ struct Environment
     std::string pkexecPath = "/usr/bin/pkexec";
     Runner run;
     std::function<std::optional<BtrfsSubvolumeInfo>(const QString &path)> subvolume;
+    // The type of the root file system ("btrfs", "ext4" …); unset or empty: not known.
+    std::function<QString()> rootFileSystem;
     double listTimeoutSeconds = 30.0;
     double deleteTimeoutSeconds = 120.0;
 
-    // snapper and pkexec as found on PATH, the one process runner, the btrfs reader.
+    // snapper and pkexec as found on PATH, the one process runner, the btrfs reader, the root
+    // file system's type from the mount table.
     static Environment installed();
 };
 
@@ -114,8 +117,9 @@ struct VolumeFacts
 
 VolumeFacts startupVolumeFacts(const Environment &environment);
 
-// Every configuration's snapshots, newest first. read (snapper missing, no configuration,
-// a failed run), timedOut, invalidData.
+// Every configuration's snapshots, newest first. read (snapper missing, on a root file
+// system other than btrfs noSnapshotFileSystem instead; no configuration; a failed run),
+// timedOut, invalidData.
 Listing listSnapshots(const Environment &environment, bool includeSizes);
 
 // Reads the list again, checks `shown` against it (deletionTarget), checks the fresh

@@ -17,7 +17,8 @@ T.Button {
     readonly property string kind: danger ? "danger" : primary ? "primary" : "secondary"
     readonly property bool classicLook: Skin.style.isClassic && !danger
     readonly property SkinPalette colors: Skin.palette
-    readonly property color foreground: {
+    // The label's colour; a page may give its own.
+    property color foreground: {
         if (danger)
             return "white"
         if (classicLook)

@@ -1,6 +1,7 @@
 #include "Skin/SkinKit.h"
 
 #include "Models/AppSkin.h"
+#include "Models/ScanSettings.h"
 #include "Models/SidebarSection.h"
 #include "Foundation/Localization.h"
 #include "Foundation/MonitorFormat.h"
@@ -83,6 +84,14 @@ QString SkinKit::riskCaption(const QString &risk, const QString &skin)
 QString SkinKit::riskTooltip(const QString &risk)
 {
     return SkinTexts::riskTooltip(fromRawValue<Risk>(risk).value_or(Risk::safe));
+}
+
+QVariantMap SkinKit::scopeBadge()
+{
+    const SkinTexts::ScopeBadgeText text = SkinTexts::scopeBadge(isSandboxed());
+    return {{QStringLiteral("symbol"), text.symbol},
+            {QStringLiteral("title"), text.title},
+            {QStringLiteral("help"), text.help}};
 }
 
 QPointF SkinKit::popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds)

@@ -44,6 +44,10 @@ public:
     Q_INVOKABLE static QString riskCaption(const QString &risk, const QString &skin);
     Q_INVOKABLE static QString riskTooltip(const QString &risk);
 
+    // {symbol, title, help} of the scan-scope badge, asking whether the home folder is a
+    // sandbox container on every call.
+    Q_INVOKABLE static QVariantMap scopeBadge();
+
     // Where a popover `size` big goes beside `anchor`, inside an area `bounds` big (see
     // SkinGeometry::popoverPosition); 8 apart from the anchor and the edges.
     Q_INVOKABLE static QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds);

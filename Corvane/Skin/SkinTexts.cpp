@@ -29,6 +29,15 @@ QString riskTooltip(Risk risk)
     return {};
 }
 
+ScopeBadgeText scopeBadge(bool sandboxed)
+{
+    if (sandboxed)
+        return {QStringLiteral("lock.shield"), localizedText(QStringLiteral("沙盒版 · 仅用户目录")),
+                localizedText(QStringLiteral("沙盒构建，只能扫描你明确授权的目录。"))};
+    return {QStringLiteral("internaldrive"), localizedText(QStringLiteral("直发版 · 可扫全盘")),
+            localizedText(QStringLiteral("非沙盒构建，可在文件权限允许的范围内扫描系统缓存与其他 App 数据。"))};
+}
+
 QString moduleCode(SidebarSection section)
 {
     switch (section) {

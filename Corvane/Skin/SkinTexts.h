@@ -19,6 +19,16 @@ QString riskCaption(Risk risk, AppSkin skin);
 // The chip's help text, the same under every skin.
 QString riskTooltip(Risk risk);
 
+// The scan-scope badge: "lock.shield" and the sandbox texts when sandboxed, else
+// "internaldrive" and the whole-disk texts.
+struct ScopeBadgeText
+{
+    QString symbol;
+    QString title;
+    QString help;
+};
+ScopeBadgeText scopeBadge(bool sandboxed);
+
 // The console status bar's name for a page ("SYS.OVERVIEW", "OP.LOG" …).
 QString moduleCode(SidebarSection section);
 

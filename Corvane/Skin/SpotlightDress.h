@@ -28,7 +28,8 @@ class SpotlightDress : public QObject
     Q_PROPERTY(int cardShape READ cardShape CONSTANT)
     Q_PROPERTY(qreal cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(qreal cardCut READ cardCut CONSTANT)
-    Q_PROPERTY(bool whitePrimaryLabel READ whitePrimaryLabel CONSTANT)
+    // The primary index button's label: white under classic and precision, else black.
+    Q_PROPERTY(QColor primaryLabelColor READ primaryLabelColor CONSTANT)
     // The index size figure, and its size for a text of ten characters or more.
     Q_PROPERTY(qreal figureSize READ figureSize CONSTANT)
     Q_PROPERTY(qreal longFigureSize READ longFigureSize CONSTANT)
@@ -56,7 +57,7 @@ public:
     int cardShape() const;
     qreal cardRadius() const { return 14; }
     qreal cardCut() const { return record(m_skin).cutCard ? 12 : 0; }
-    bool whitePrimaryLabel() const { return record(m_skin).whitePrimaryLabel; }
+    QColor primaryLabelColor() const { return record(m_skin).whitePrimaryLabel ? Qt::white : Qt::black; }
     qreal figureSize() const { return 48; }
     qreal longFigureSize() const { return 36; }
 

@@ -468,9 +468,10 @@ QList<AIToolsScopeRow> AIToolsPagePresenter::scopeRowsNow() const
                  QStringLiteral("retention"),
                  {},
                  t("保留与未支持范围"),
-                 t("会话、记忆、凭据、配置、技能/插件、文件快照、工作树与用户成果保持保留。Codex 的 "
-                   "CODEX_HOME（~/.codex）整体不扫描；Claude 仅支持默认位置，自定义 CLAUDE_CONFIG_DIR / "
-                   "XDG_CACHE_HOME 暂不支持；DeepSeek Harness 的 ~/.dsh 与 Application Support 保持保留。"),
+                 t("会话、记忆、凭据、配置、技能/插件、文件快照、工作树与用户成果保持保留。Codex 的 ~/.codex "
+                   "只扫描 log 文件夹里的旧日志，自定义 CODEX_HOME 暂不支持；Claude 仅支持默认位置，自定义 "
+                   "CLAUDE_CONFIG_DIR / XDG_CACHE_HOME 暂不支持；DeepSeek Harness 的 ~/.dsh 与 Application "
+                   "Support 保持保留。"),
                  {},
                  {}});
     return rows;

@@ -45,7 +45,8 @@ AppExtensions::Listing ExtensionsModel::joined(const AppExtensions::Listing &plu
     AppExtensions::Listing out;
     out.items = plugins.items + shell.items;
     AppExtensions::sort(out.items);
-    out.missing = plugins.missing + shell.missing;
+    // The tools named as missing are the shell's: pluginkit is never here but on macOS.
+    out.missing = shell.missing;
     out.toolMissing = plugins.toolMissing && !shell.missing.isEmpty();
     out.userExtensionsDisabled = shell.userExtensionsDisabled;
     return out;

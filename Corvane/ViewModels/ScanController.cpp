@@ -211,12 +211,13 @@ void ScanController::startScan(const ScanSettings &settings)
     ScanEngine::Task *task = m_scanTask.get();
     m_scanTask->onProgress([this](const ScanProgress &progress) { setProgress(progress); });
     m_scanTask->onFinished([this, task](const ScanReport &report) {
-        // No longer the running scan, so a start asked for by a listener of the result (or a
-        // press right after it) goes through. The task is still delivering this result: it is
-        // deleted on a later turn.
+        // Still the running scan while the result is published, so a listener of the result
+        // cannot start another; the finished event ends the task's stream, so a start right
+        // after it goes through. The task is still delivering this result: it is deleted on a
+        // later turn.
+        finishScan(report);
         if (m_scanTask.get() == task)
             m_finishedScanTasks.push_back(std::move(m_scanTask));
-        finishScan(report);
         QMetaObject::invokeMethod(
             this,
             [this, task] {

@@ -148,7 +148,9 @@ void SettingsEditor::stepFolderRule(const QString &id, bool up)
         return;
     QList<CustomScanRule> rules = m_settings->customScanRules();
     if (editRow(rules, *uuid, [up](CustomScanRule &rule) {
-            rule.minAgeDays = SettingsKit::steppedValue(rule.minAgeDays, 0, ruleAgeMax, ruleAgeStep, up);
+            // Each direction bounds only itself: a stored value above the top steps down by 30.
+            rule.minAgeDays = up ? std::min(saturatingAdd(rule.minAgeDays, ruleAgeStep), ruleAgeMax)
+                                 : std::max(saturatingSub(rule.minAgeDays, ruleAgeStep), qint64(0));
         }))
         m_settings->setCustomScanRules(rules);
 }

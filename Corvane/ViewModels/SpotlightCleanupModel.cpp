@@ -101,8 +101,8 @@ JunkItem junkItem(const SpotlightCacheRow &row)
     item.kind = ItemKind::directory;
     item.allocatedSize = row.bytes;
     item.risk = Risk::safe;
-    item.reason = QStringLiteral("Spotlight 运行产生的用户级缓存，可按需重建。");
-    item.consequence = QStringLiteral("下次 Spotlight 搜索或索引时会重新生成少量缓存。");
+    item.reason = QStringLiteral("桌面搜索（Tracker、Baloo 或 Spotlight）运行产生的用户级缓存，可按需重建。");
+    item.consequence = QStringLiteral("下次桌面搜索（Tracker、Baloo 或 Spotlight）索引时会重新生成少量缓存。");
     return item;
 }
 
@@ -564,24 +564,6 @@ bool SpotlightCleanupModel::rebuildIndex()
         },
         Background::userInitiated);
     return true;
-}
-
-void SpotlightCleanupModel::prepareForApproval()
-{
-    if (isIndexBusy())
-        return;
-    if (assign(m_pendingReadAfterApproval, true))
-        publish();
-}
-
-void SpotlightCleanupModel::prepareForPermissionChange()
-{
-    if (isIndexBusy() || m_indexFailureKind != Kind::notPermitted)
-        return;
-    m_indexFailureKind.reset();
-    m_indexErrorMessage.reset();
-    m_indexMessage = localizedText(QStringLiteral("修改权限后，请重试读取。"));
-    publish();
 }
 
 void SpotlightCleanupModel::readHealth()

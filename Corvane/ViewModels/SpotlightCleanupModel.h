@@ -166,8 +166,6 @@ public:
     bool readIndexSize();
     bool manageHelper(HelperAction action);
     bool rebuildIndex();
-    void prepareForApproval();
-    void prepareForPermissionChange();
 
     // Whether some model of the process runs an index operation.
     static bool indexOperationRunning();

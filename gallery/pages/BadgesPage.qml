@@ -11,6 +11,9 @@ GalleryPageFrame {
         RiskBadge { risk: "danger" }
     }
 
+    GalleryCaption { text: "ScopeBadge" }
+    ScopeBadge { Layout.fillWidth: true }
+
     GalleryCaption { text: "in a row" }
     Rectangle {
         Layout.fillWidth: true

@@ -99,12 +99,14 @@ QStringList leftovers(const QString &root)
 
 } // namespace
 
-TEST(BinaryCookies, CountsHostsAcrossPagesWithoutLeadingDots)
+// Only the first leading dot goes: "..example.com" is ".example.com", "..." is "..".
+TEST(BinaryCookies, CountsHostsAcrossPagesWithoutTheLeadingDot)
 {
     const QByteArray data = cookieStore({cookiePage({".example.com", "example.com", "..example.com", "...", "."}),
                                          cookiePage({"a.test", "a.test", "a.test", "b.test"})});
-    EXPECT_EQ(sitesText(BrowserPreviewReader::parseBinaryCookies(data)),
-              (QStringList{"a.test=3", "example.com=3", "b.test=1"}));
+    QStringList sites = sitesText(BrowserPreviewReader::parseBinaryCookies(data));
+    sites.sort();
+    EXPECT_EQ(sites, (QStringList{"..=1", ".example.com=1", "a.test=3", "b.test=1", "example.com=2"}));
 }
 
 TEST(BinaryCookies, HostileAndDamagedStoresAsATable)

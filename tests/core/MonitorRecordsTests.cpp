@@ -219,9 +219,9 @@ TEST(MonitorFormat, ByteRateString)
         {-5, "0 B/s"},
         {std::nan(""), "0 B/s"},
         {999.4, "999 B/s"},
-        {999.5, "1 KB/s"},
-        {999'499, "999 KB/s"},
-        {999'600, "1000 KB/s"},
+        {999.5, "1 kB/s"},
+        {999'499, "999 kB/s"},
+        {999'600, "1000 kB/s"},
         {1'500'000, formatByteCount(1'500'000) + "/s"},
         {std::numeric_limits<double>::infinity(), formatByteCount(quint64(std::numeric_limits<qint64>::max())) + "/s"},
     };

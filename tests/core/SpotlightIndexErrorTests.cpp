@@ -35,7 +35,8 @@ TEST(SpotlightIndexError, EveryStatusCodeKeepsTheDiagnostics)
          "系统拒绝访问索引（Operation not permitted），可能受 AppArmor 或 SELinux "
          "等安全策略限制；管理员权限不保证可以读取。"},
         {5, Kind::permissionDenied, "索引文件访问被拒绝。请检查管理员授权。"},
-        {6, Kind::missingIndex, "未找到预期的 locate 索引目录。"},
+        {6, Kind::missingIndex,
+         "未找到 locate 索引数据库（/var/lib/plocate/plocate.db 或 /var/lib/mlocate/mlocate.db）。"},
         {7, Kind::timedOut, "读取索引占用超时，请稍后重试。"},
         {8, Kind::helperConnection, "辅助读取连接失败，请检查后台项目批准状态。"},
     };

@@ -244,7 +244,9 @@ TEST_F(SizeReadTest, NoIndexLocallyIsMissingIndexWhateverTheDaemon)
         const auto result = Service::readIndexSizeOnce(tagOnly);
         ASSERT_FALSE(result.hasValue());
         EXPECT_EQ(result.error().kind, Kind::missingIndex);
-        EXPECT_EQ(result.error().errorDescription(), localizedText(QStringLiteral("未找到预期的 locate 索引目录。")));
+        EXPECT_EQ(result.error().errorDescription(),
+                  localizedText(QStringLiteral(
+                      "未找到 locate 索引数据库（/var/lib/plocate/plocate.db 或 /var/lib/mlocate/mlocate.db）。")));
         EXPECT_FALSE(result.error().diagnostics.value_or(QString()).contains(QStringLiteral("helper availability")));
         EXPECT_EQ(helperReads, 0);
     }

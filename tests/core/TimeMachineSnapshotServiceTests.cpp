@@ -367,6 +367,8 @@ struct FakeTools
         environment.snapperPath = snapper;
         environment.pkexecPath = pkexec.empty() ? folder.file("no-pkexec") : pkexec;
         environment.subvolume = {};
+        // The captured listings come from snapper on a btrfs root.
+        environment.rootFileSystem = [] { return QStringLiteral("btrfs"); };
         environment.listTimeoutSeconds = 20;
         return environment;
     }
@@ -481,6 +483,33 @@ TEST(SnapperListing, WhatStopsARead)
     }
     Service::Environment none;
     EXPECT_EQ(Service::listSnapshots(none, true).error().cause, Cause::snapperMissing);
+}
+
+// Without snapper, the message says what would help: snapper on btrfs (or on a root whose
+// type is not known), nothing on a file system that keeps no snapshots.
+TEST(SnapperListing, WithoutSnapperTheRootFileSystemDecidesTheMessage)
+{
+    const struct
+    {
+        const char *fileSystem;
+        Cause cause;
+        const char *message;
+    } cases[] = {
+        {"ext4", Cause::noSnapshotFileSystem, "无法读取本地快照：启动卷的文件系统（ext4）不保存快照。"},
+        {"xfs", Cause::noSnapshotFileSystem, "无法读取本地快照：启动卷的文件系统（xfs）不保存快照。"},
+        {"btrfs", Cause::snapperMissing,
+         "无法读取本地快照：未找到 snapper。本机的本地快照由 snapper 在 btrfs 卷上管理。"},
+        {"", Cause::snapperMissing, "无法读取本地快照：未找到 snapper。本机的本地快照由 snapper 在 btrfs 卷上管理。"},
+    };
+    for (const auto &c : cases) {
+        Service::Environment environment;
+        environment.rootFileSystem = [&] { return QString::fromLatin1(c.fileSystem); };
+        const auto listed = Service::listSnapshots(environment, true);
+        ASSERT_FALSE(listed.hasValue()) << c.fileSystem;
+        EXPECT_EQ(listed.error().cause, c.cause) << c.fileSystem;
+        EXPECT_EQ(listed.error().errorDescription(), QString::fromUtf8(c.message)) << c.fileSystem;
+        EXPECT_EQ(Service::startupVolumeFacts(environment).fileSystem, QString::fromLatin1(c.fileSystem));
+    }
 }
 
 TEST(SnapperDeletion, ThroughAFakePkexec)

@@ -122,11 +122,13 @@ TestCase {
         verify(control(view, "aiToolsView.clearSelection").visible)
 
         mouseClick(control(view, "aiToolsView.clean"))
-        tryVerify(() => view.confirmAlert.presented)
+        // The skinned dialog, under classic too.
+        tryVerify(() => view.confirmDialog.isPresented)
+        compare(findChild(view.confirmDialog, "confirmTitle").text, Texts.t("确认清理所选项目？"))
         verify(view.presenter.confirmationMessage.indexOf("Codex · 1 项 · ") === 0)
         // Claude starts while the confirmation is open.
         holder.preview.claudeRunning = true
-        mouseClick(view.confirmAlert.confirmButton)
+        mouseClick(findChild(view.confirmDialog, "confirmConfirm"))
         tryVerify(() => !view.presenter.isVerifying && view.presenter.message.indexOf(Texts.t("可在「删除历史」中尝试恢复。")) > 0, 20000)
 
         // The Codex cache went to the fixture Trash; Claude started, so its download stayed.
@@ -143,8 +145,8 @@ TestCase {
 
     function test_dismissedConfirmationKeepsTheSelection() {
         const view = page("confirm").view
-        tryVerify(() => view.confirmAlert.presented)
-        mouseClick(view.confirmAlert.cancelButton)
+        tryVerify(() => view.confirmDialog.isPresented)
+        mouseClick(findChild(view.confirmDialog, "confirmCancel"))
         tryVerify(() => !view.presenter.confirming)
         compare(control(view, "aiToolsView.selectionSummary").text.indexOf(Texts.f("已选 %lld 项 · %@", [2, ""])), 0)
     }

@@ -110,12 +110,39 @@ TestCase {
         compare(control(view, "spotlightView.enableHint").visible, false)
     }
 
+    // The card is one element named for the index; the primary button's label is white
+    // under classic and precision, black under the other skins.
+    function test_indexCardAndPrimaryLabel_data() {
+        return [
+            { tag: "classic", skin: "classic", label: "#ffffff" },
+            { tag: "precision", skin: "precision", label: "#ffffff" },
+            { tag: "eva", skin: "eva", label: "#000000" },
+            { tag: "steam", skin: "steam", label: "#000000" },
+        ]
+    }
+
+    function test_indexCardAndPrimaryLabel(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const view = page("ready").view
+        const card = control(view, "spotlightView.indexCard")
+        compare(card.Accessible.role, Accessible.Grouping)
+        compare(card.Accessible.name, Texts.t("系统索引"))
+        compare(control(view, "spotlight.index.primary").foreground, Qt.color(data.label))
+    }
+
     function test_rebuildOnlyAfterItsConfirmation() {
         const holder = page("ready")
         const view = holder.view
-        verify(!control(view, "spotlightView.rebuildSection").visible)
+        const section = control(view, "spotlightView.rebuildSection")
+        verify(!section.visible)
+        // It fades in and out, and is gone once faded out.
         mouseClick(control(view, "spotlightView.maintenanceToggle"))
-        tryCompare(control(view, "spotlightView.rebuildSection"), "visible", true)
+        tryCompare(section, "opacity", 1)
+        verify(section.visible)
+        mouseClick(control(view, "spotlightView.maintenanceToggle"))
+        tryCompare(section, "visible", false)
+        mouseClick(control(view, "spotlightView.maintenanceToggle"))
+        tryCompare(section, "opacity", 1)
         mouseClick(control(view, "spotlightView.rebuild"))
         tryCompare(view.rebuildAlert, "presented", true)
         compare(holder.preview.rebuildCount, 0)

@@ -196,11 +196,10 @@ TEST_F(ExtensionsPage, EmptyListingsSayWhy)
     EXPECT_TRUE(presenter.emptyReason().isEmpty());
 
     tool->listing.toolMissing = true;
-    tool->listing.missing = {QStringLiteral("/usr/bin/pluginkit"), QStringLiteral("gnome-extensions")};
+    tool->listing.missing = {QStringLiteral("gnome-extensions"), QStringLiteral("gsettings")};
     appearAndWait();
     EXPECT_EQ(presenter.emptyReason(),
-              QStringLiteral("未找到 /usr/bin/pluginkit、gnome-extensions：这台电脑没有 GNOME Shell，也没有 pluginkit，"
-                             "没有可列出的扩展。"));
+              QStringLiteral("未找到 gnome-extensions、gsettings：这台电脑没有 GNOME Shell，没有可列出的扩展。"));
 }
 
 // The model on its own adapters: a missing pluginkit, fake gsettings and gnome-extensions that
@@ -308,7 +307,8 @@ TEST(ExtensionsPageShell, ShellExtensionsListSwitchAndListAgain)
               QStringLiteral("切换失败：gnome-extensions 没有完成切换；若 GNOME Shell 停用了全部用户扩展，"
                              "请先在「扩展」应用中打开它们。"));
 
-    // Without the shell's tools as well, the empty card names everything missing.
+    // Without the shell's tools as well, the empty card names the shell's tools; pluginkit,
+    // a macOS tool, goes unnamed.
     shell.gsettingsPath.clear();
     shell.gnomeExtensionsPath.clear();
     environment.shell = shell;
@@ -319,7 +319,5 @@ TEST(ExtensionsPageShell, ShellExtensionsListSwitchAndListAgain)
     QCoreApplication::processEvents();
     EXPECT_EQ(presenter.listState(), QStringLiteral("empty"));
     EXPECT_EQ(presenter.emptyReason(),
-              QStringLiteral("未找到 ") + QString::fromStdString(scratch.file("no-pluginkit"))
-                  + QStringLiteral("、gnome-extensions、gsettings：这台电脑没有 GNOME Shell，也没有 pluginkit，"
-                                   "没有可列出的扩展。"));
+              QStringLiteral("未找到 gnome-extensions、gsettings：这台电脑没有 GNOME Shell，没有可列出的扩展。"));
 }

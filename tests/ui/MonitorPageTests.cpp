@@ -163,10 +163,10 @@ TEST(MonitorPagePresenter, VpnSummaryNamesTheFirstInterfaceAndBothRates)
     vpn.connected = true;
     vpn.interfaces = {QStringLiteral("utun4"), QStringLiteral("wg0")};
     vpn.downloadRate = 12'345;
-    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun4 · ↓ 12 KB/s · ↑ 0 B/s"));
+    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun4 · ↓ 12 kB/s · ↑ 0 B/s"));
     vpn.interfaces.clear();
     vpn.uploadRate = 999.5;
-    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun · ↓ 12 KB/s · ↑ 1 KB/s"));
+    EXPECT_EQ(MonitorPagePresenter::vpnInterfaceSummary(vpn), text("utun · ↓ 12 kB/s · ↑ 1 kB/s"));
 }
 
 TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
@@ -213,8 +213,8 @@ TEST(MonitorPagePresenter, CardsBeforeAndAfterTheFirstStep)
     EXPECT_EQ(presenter.cpuStatus(), text("LIVE"));
     EXPECT_EQ(presenter.cpuLoadText(), text("50%"));
     EXPECT_DOUBLE_EQ(presenter.cpuFraction(), 0.5);
-    EXPECT_EQ(presenter.downloadText(), text("↓ 2 KB/s"));
-    EXPECT_EQ(presenter.uploadText(), text("↑ 1 KB/s"));
+    EXPECT_EQ(presenter.downloadText(), text("↓ 2 kB/s"));
+    EXPECT_EQ(presenter.uploadText(), text("↑ 1 kB/s"));
 
     // The physical interface goes away: no rates, status N/A.
     rig.tree.remove("sys/class/net/eth0");
@@ -244,7 +244,7 @@ TEST(MonitorPagePresenter, AStepShowsWholeInTheNextTurn)
     EXPECT_EQ(cards(), started);
     QCoreApplication::processEvents();
     EXPECT_EQ(cards(),
-              (QStringList{text("LIVE"), text("50%"), text("LIVE"), text("↓ 2 KB/s"), text("↑ 1 KB/s"), text("LIVE")}));
+              (QStringList{text("LIVE"), text("50%"), text("LIVE"), text("↓ 2 kB/s"), text("↑ 1 kB/s"), text("LIVE")}));
 }
 
 // The battery's discharge is the whole machine's draw; RAPL is the processor package alone;
@@ -618,7 +618,7 @@ TEST(MonitorModulesPresenter, DetailRowsBeforeAndAfterSnapshots)
     rig.model->updateDetailSampling();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->details()->battery.has_value(); }, waitLimit));
     QCoreApplication::processEvents();
-    EXPECT_EQ(values(presenter.diskRows()), (QStringList{text("1 KB/s"), text("0 B/s")}));
+    EXPECT_EQ(values(presenter.diskRows()), (QStringList{text("1 kB/s"), text("0 B/s")}));
     EXPECT_TRUE(presenter.batteryKnown());
     EXPECT_FALSE(presenter.hasBattery());
     EXPECT_EQ(values(presenter.batteryRows()), QStringList{text("电源适配器")});

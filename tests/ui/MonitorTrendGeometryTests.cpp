@@ -108,7 +108,7 @@ TEST(MonitorTrendGeometry, AxisMarks)
     EXPECT_DOUBLE_EQ(geometry.yTicks[2].position, 0);
     EXPECT_EQ(trendValueText(MonitorTrend::cpu, geometry.yTicks[1].value), QStringLiteral("50%"));
     EXPECT_TRUE(trendValueText(MonitorTrend::cpu, notANumber).isEmpty());
-    EXPECT_EQ(trendValueText(MonitorTrend::network, 2'000), QStringLiteral("2 KB/s"));
+    EXPECT_EQ(trendValueText(MonitorTrend::network, 2'000), QStringLiteral("2 kB/s"));
 
     EXPECT_TRUE(trendChartGeometry({}, MonitorTrend::cpu, plot).xTicks.isEmpty());
 }
@@ -146,9 +146,9 @@ TEST(MonitorTrendGeometry, NetworkMarksReadApart)
         QList<MonitorHistoryPoint> history;
         QStringList labels;
     } cases[] = {
-        {"no traffic", {at(0, 0, 0)}, {"0 B/s", "500 B/s", "1 KB/s"}},
-        {"a trickle", {at(0, 3, 1)}, {"0 B/s", "500 B/s", "1 KB/s"}},
-        {"some kilobytes", {at(0, 2'600, 0)}, {"0 B/s", "1 KB/s", "2 KB/s"}},
+        {"no traffic", {at(0, 0, 0)}, {"0 B/s", "500 B/s", "1 kB/s"}},
+        {"a trickle", {at(0, 3, 1)}, {"0 B/s", "500 B/s", "1 kB/s"}},
+        {"some kilobytes", {at(0, 2'600, 0)}, {"0 B/s", "1 kB/s", "2 kB/s"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

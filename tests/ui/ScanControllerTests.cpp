@@ -188,37 +188,37 @@ TEST_F(JunkModelTest, CancellingGivesAFinishedPartialResult)
     EXPECT_FALSE(model.scan.lastScanCancelled());
 }
 
-// A start asked for the moment a scan has finished (by a listener of the result, or a press
-// right after the cancelled notice showed) runs a new scan instead of being dropped.
-TEST_F(JunkModelTest, AStartRightAfterAScanFinishedIsNotDropped)
+// While the result is published the scan still runs: a listener of the result cannot start
+// another. Once it is delivered, a start from the same turn runs a new scan.
+TEST_F(JunkModelTest, AStartIsRefusedUntilTheFinishedScanHasEnded)
 {
     writeJunk();
     JunkModels model(environment());
     int started = 0;
     QObject::connect(&model.scan, &ScanController::scanStarted, &model.scan, [&] { ++started; });
-    bool restarted = false;
-    QObject::connect(&model.scan, &ScanController::scanFinished, &model.scan, [&] {
-        if (restarted)
-            return;
-        restarted = true;
+    int refusedInListener = 0;
+    const auto listener = QObject::connect(&model.scan, &ScanController::scanFinished, &model.scan, [&] {
         model.scan.startScan({});
-        EXPECT_EQ(model.scan.phase(), ScanController::Scanning);
+        if (model.scan.phase() == ScanController::Finished)
+            ++refusedInListener;
     });
     QSignalSpy finished(&model.scan, &ScanController::scanFinished);
     model.scan.startScan({});
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
-    EXPECT_EQ(started, 2);
+    ASSERT_TRUE(finished.wait(waitLimit));
+    EXPECT_EQ(refusedInListener, 1);
+    EXPECT_EQ(started, 1);
     EXPECT_EQ(model.scan.phase(), ScanController::Finished);
     EXPECT_EQ(model.scan.items().size(), 3);
+    QObject::disconnect(listener);
 
-    // And straight after the result, from the same turn.
+    // Straight after the result, from the same turn, the press is not dropped.
     finished.clear();
     model.scan.startScan({});
     ASSERT_TRUE(finished.wait(waitLimit));
     model.scan.startScan({});
     EXPECT_EQ(model.scan.phase(), ScanController::Scanning);
     ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
-    EXPECT_EQ(started, 4);
+    EXPECT_EQ(started, 3);
 }
 
 TEST_F(JunkModelTest, AMissingRuleTableIsReportedAndScansNeverStart)

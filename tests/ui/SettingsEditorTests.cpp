@@ -141,6 +141,25 @@ TEST_F(Editor, FolderRuleStepsAndDuplicatesPersist)
     EXPECT_EQ(reread.scanSettings().customScanRules, settings.customScanRules());
 }
 
+// A folder rule steps from its stored value, bounded only in the direction it moves.
+TEST_F(Editor, FolderRuleStepsFromAnyStoredAge)
+{
+    const struct
+    {
+        qint64 stored;
+        bool up;
+        qint64 expected;
+    } cases[] = {
+        {3640, true, 3650}, {3650, true, 3650}, {20, false, 0},     {0, false, 0},
+        {45, true, 75},     {45, false, 15},    {5000, true, 3650}, {5000, false, 4970},
+    };
+    for (const auto &c : cases) {
+        settings.setCustomScanRules({CustomScanRule{QUuid::createUuid(), QStringLiteral("/a"), c.stored, true}});
+        editor.stepFolderRule(idOf(settings.customScanRules()[0]), c.up);
+        EXPECT_EQ(settings.customScanRules()[0].minAgeDays, c.expected) << c.stored << (c.up ? " up" : " down");
+    }
+}
+
 TEST_F(Editor, ExclusionsByIdentifierAndKind)
 {
     QTemporaryDir dir;

@@ -204,12 +204,14 @@ TEST(ShellSidebar, RowsAndGroupsInSidebarOrder)
                                      "monitor", "uninstaller", "updates", "extensions", "privacy", "skin", "rules",
                                      "spotlight", "timeMachine", "aiTools", "iphoneBackups", "menuBarPanel"}));
     EXPECT_EQ(groups, QStringList({"", "清理", "监控", "应用程序", "隐私", "外观", "工具", "托盘"}));
-    // Every section once; the console skins' codes count up in the order the rows show them.
+    // Every section once; each row carries its section's own code, not its place in the list.
     for (const QString &section : sections)
         EXPECT_EQ(sections.count(section), 1) << section.toStdString();
+    QStringList codes;
     for (int row = 0; row < model.rowCount(); ++row)
-        EXPECT_EQ(model.data(model.index(row), SidebarModel::CodeRole), QString::number(row).rightJustified(2, u'0'))
-            << sections.value(row).toStdString();
+        codes << model.data(model.index(row), SidebarModel::CodeRole).toString();
+    EXPECT_EQ(codes, QStringList({"00", "01", "12", "02", "03", "04", "08", "05", "06", "07", "09", "10", "13", "14",
+                                  "15", "16", "17", "11"}));
     EXPECT_EQ(model.indexOf(QStringLiteral("iphoneBackups")), 16);
     EXPECT_EQ(model.indexOf(QStringLiteral("iPhoneBackups")), -1);
     EXPECT_EQ(model.indexOf(QString()), -1);

@@ -407,25 +407,6 @@ TEST(SpotlightModelHelper, EnabledButWaitingReadsOnceTheDaemonIsReady)
     EXPECT_EQ(model.indexSize(), std::optional<qint64>(4096));
 }
 
-TEST(SpotlightModelHelper, PermissionChangeClearsOnlyANotPermittedFailure)
-{
-    World world;
-    world.failReads(Kind::notPermitted);
-    Model model(world.environment());
-    ASSERT_TRUE(model.readIndexSize());
-    ASSERT_TRUE(waitFor([&] { return idle(model); }));
-    model.prepareForPermissionChange();
-    EXPECT_FALSE(model.indexFailureKind());
-    EXPECT_FALSE(model.indexErrorMessage());
-    EXPECT_EQ(model.indexMessage(), localizedText(QStringLiteral("修改权限后，请重试读取。")));
-
-    world.failReads(Kind::timedOut);
-    ASSERT_TRUE(model.readIndexSize());
-    ASSERT_TRUE(waitFor([&] { return idle(model); }));
-    model.prepareForPermissionChange();
-    EXPECT_EQ(model.indexFailureKind(), std::optional(Kind::timedOut));
-}
-
 TEST(SpotlightModelLoad, AppearanceReadsAvailabilitySizeCachesAndStatus)
 {
     World world;

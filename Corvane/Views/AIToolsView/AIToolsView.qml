@@ -15,7 +15,6 @@ SkinFixedPage {
 
     readonly property alias presenter: presenter
     readonly property alias confirmDialog: confirmDialog
-    readonly property alias confirmAlert: confirmAlert
     readonly property alias scopeSheet: scopePopup
     readonly property AIToolsDress dress: AIToolsSkin.dress(Skin.style)
     // List and detail side by side from this width of the results area on.
@@ -199,24 +198,14 @@ SkinFixedPage {
             id: confirmDialog
             objectName: "aiToolsView.confirmDialog"
             anchors.fill: parent
-            isPresented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
+            // The skinned dialog under every skin, classic too.
+            isPresented: presenter.confirming
             title: Texts.t("确认清理所选项目？")
             message: presenter.confirmationMessage
             confirmTitle: Texts.t("移入废纸篓")
             destructive: true
             onCancel: presenter.cancelClean()
             onConfirm: presenter.confirmClean()
-        },
-        SkinConfirmAlert {
-            id: confirmAlert
-            objectName: "aiToolsView.confirmAlert"
-            presented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
-            title: Texts.t("确认清理所选项目？")
-            message: presenter.confirmationMessage
-            confirmTitle: Texts.t("移入废纸篓")
-            restoresFocus: true
-            onCancelled: presenter.cancelClean()
-            onConfirmed: presenter.confirmClean()
         },
         Popup {
             id: scopePopup

@@ -67,7 +67,7 @@ SkinPage {
                 Layout.bottomMargin: 12
                 Layout.rightMargin: 12
                 Text {
-                    text: Texts.t("只列出 GNOME Shell 扩展文件夹与 /Applications、~/Applications 里的扩展")
+                    text: Texts.t("只列出 GNOME Shell 的用户与系统扩展文件夹里的扩展")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body

@@ -216,7 +216,7 @@ Item {
             SkinSymbol { name: "arrow.down"; size: 6; color: preview.green }
             Mono { text: "1.2 MB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.green }
             SkinSymbol { name: "arrow.up"; size: 6; color: preview.accent }
-            Mono { text: "240 KB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.accent }
+            Mono { text: "240 kB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.accent }
             Item { Layout.fillWidth: true }
             PanelSparkline {
                 Layout.preferredWidth: 62

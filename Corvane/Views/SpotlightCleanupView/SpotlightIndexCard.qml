@@ -18,6 +18,10 @@ SkinCard {
     cornerRadius: 14
     frostedTone: "blue"
 
+    // One element for assistive tools, its columns reachable inside it.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: Texts.t("系统索引")
+
     contentItem: GridLayout {
         columns: card.sideBySide ? 2 : 1
         columnSpacing: 0

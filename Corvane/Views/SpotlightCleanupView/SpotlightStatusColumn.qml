@@ -67,6 +67,7 @@ Item {
             Layout.fillWidth: true
             primary: true
             text: column.presenter.primaryTitle
+            foreground: column.dress.primaryLabelColor
             busy: column.presenter.isIndexBusy
             enabled: !column.presenter.isIndexBusy
             onClicked: column.presenter.performPrimaryAction()
@@ -174,12 +175,27 @@ Item {
                 }
             }
 
+            // Fades in while moving down from above the area, and back out.
             ColumnLayout {
+                id: rebuildSection
+                readonly property bool shown: column.presenter.showsMaintenance
                 objectName: "spotlightView.rebuildSection"
-                visible: column.presenter.showsMaintenance
+                visible: shown || opacity > 0
+                opacity: shown ? 1 : 0
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 spacing: 8
+                transform: Translate {
+                    y: rebuildSection.shown ? 0 : -rebuildSection.height
+                    Behavior on y {
+                        enabled: !Skin.reduceMotion
+                        NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
+                    }
+                }
+                Behavior on opacity {
+                    enabled: !Skin.reduceMotion
+                    NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
+                }
                 Text {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
