@@ -1,5 +1,6 @@
 #include "Platform/Workspace.h"
 
+#include "Foundation/Localization.h"
 #include "Platform/FileIO.h"
 #include "Platform/AppLocations.h"
 #include "Platform/HomeFolder.h"
@@ -105,18 +106,44 @@ std::optional<QHash<QString, QString>> Workspace::desktopEntryFields(const QStri
     return fields;
 }
 
+QString Workspace::localizedName(const QHash<QString, QString> &fields, const QString &language)
+{
+    // Our UI languages as desktop-entry locales, most specific first: "zh-Hans" reads
+    // Name[zh_CN], then Name[zh]; "pt-BR" Name[pt_BR], then Name[pt].
+    const QStringList parts = language.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    QStringList locales;
+    if (!parts.isEmpty()) {
+        const QString base = parts.first().toLower();
+        QString country;
+        for (const QString &part : parts.mid(1)) {
+            if (part == QLatin1String("Hans"))
+                country = QStringLiteral("CN");
+            else if (part == QLatin1String("Hant"))
+                country = QStringLiteral("TW");
+            else if (part.size() == 2)
+                country = part.toUpper();
+        }
+        if (!country.isEmpty())
+            locales << base + QLatin1Char('_') + country;
+        locales << base;
+    }
+    for (const QString &locale : locales) {
+        const QString name = fields.value(QStringLiteral("Name[%1]").arg(locale));
+        if (!name.isEmpty())
+            return name;
+    }
+    return fields.value(QStringLiteral("Name"));
+}
+
 namespace {
 
 // The Name of an application desktop entry that is not hidden.
 std::optional<QString> desktopEntryName(const QString &path)
 {
     const auto fields = Workspace::desktopEntryFields(path);
-    if (!fields)
+    if (!fields || fields->value(QStringLiteral("Name")).isEmpty())
         return std::nullopt;
-    const QString name = fields->value(QStringLiteral("Name"));
-    if (name.isEmpty())
-        return std::nullopt;
-    return name;
+    return Workspace::localizedName(*fields, LocalizationBundle::main().preferredLanguage());
 }
 
 } // namespace
@@ -324,6 +351,15 @@ std::optional<QString> Workspace::execProgram(const QString &exec)
     }
     if (at >= words.size())
         return std::nullopt;
+    // A D-Bus activated GApplication: the application id it launches.
+    if (Paths::lastComponent(words.at(at)) == QLatin1String("gapplication")) {
+        if (at + 2 >= words.size() || words.at(at + 1) != QLatin1String("launch"))
+            return std::nullopt;
+        const QString id = words.at(at + 2);
+        if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('%')))
+            return std::nullopt;
+        return id;
+    }
     const QString program = Paths::lastComponent(words.at(at));
     // Launchers and interpreters name no application.
     static const QStringList launchers{
@@ -347,7 +383,8 @@ std::optional<Workspace::Application> Workspace::desktopApplication(const QStrin
         m_desktopIndex = buildDesktopIndex(folders);
     const QString key = name.toCaseFolded();
     for (const QHash<QString, Application> *table :
-         {&m_desktopIndex->byId, &m_desktopIndex->byWindowClass, &m_desktopIndex->byProgram}) {
+         {&m_desktopIndex->byId, &m_desktopIndex->byWindowClass, &m_desktopIndex->byProgram,
+          &m_desktopIndex->byIdElement, &m_desktopIndex->byIcon}) {
         const auto found = table->constFind(key);
         if (found != table->cend())
             return *found;
@@ -364,6 +401,7 @@ Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
         if (!name.isEmpty() && !table.contains(name.toCaseFolded()))
             table.insert(name.toCaseFolded(), application);
     };
+    const QString language = LocalizationBundle::main().preferredLanguage();
     for (const QString &folder : folders) {
         index.stamps.append({folder, modificationStamp(folder)});
         const QFileInfoList entries =
@@ -371,16 +409,19 @@ Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
         for (const QFileInfo &entry : entries) {
             const QString path = entry.absoluteFilePath();
             const auto fields = desktopEntryFields(path);
-            if (!fields)
+            if (!fields || fields->value(QStringLiteral("Name")).isEmpty())
                 continue;
-            const QString displayName = fields->value(QStringLiteral("Name"));
-            if (displayName.isEmpty())
-                continue;
-            const Application application{path, displayName};
-            keep(index.byId, entry.completeBaseName(), application);
+            const Application application{path, localizedName(*fields, language)};
+            const QString id = entry.completeBaseName();
+            keep(index.byId, id, application);
+            if (id.contains(QLatin1Char('.')))
+                keep(index.byIdElement, id.section(QLatin1Char('.'), -1), application);
             keep(index.byWindowClass, fields->value(QStringLiteral("StartupWMClass")), application);
             if (const auto program = execProgram(fields->value(QStringLiteral("Exec"))))
                 keep(index.byProgram, *program, application);
+            const QString icon = fields->value(QStringLiteral("Icon"));
+            if (!icon.contains(QLatin1Char('/')))
+                keep(index.byIcon, icon, application);
         }
     }
     return index;

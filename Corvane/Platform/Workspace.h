@@ -13,7 +13,8 @@
 // Installed applications by bundle identifier: "X.app" bundles in the application folders
 // (their Contents/Info.plist names the identifier) and, failing that, desktop entries named
 // "<identifier>.desktop" in the XDG applications folders (flatpak-style reverse-DNS ids).
-// Also the desktop application that a folder name stands for (~/.cache/<name>).
+// Also the desktop application that a folder name stands for (~/.cache/<name>). Names shown
+// are the entries' Name in the UI language.
 class Workspace
 {
 public:
@@ -52,15 +53,21 @@ public:
     // The application desktop entry that a folder name stands for, compared without case: an
     // entry whose id (file name without ".desktop") is the name, else one whose
     // StartupWMClass is, else one whose Exec program's file name is (launchers such as env,
-    // flatpak or a shell are looked through or not counted). In root order, files by name;
-    // the first entry keeps a name.
+    // flatpak or a shell are looked through or not counted), else one whose dotted id ends in
+    // the name (a wrapper script's entry, "org.remmina.Remmina" running remmina-file-wrapper),
+    // else one whose Icon is the name. In root order, files by name; the first entry keeps a
+    // name. Its display name is its Name in the UI language (localizedName).
     std::optional<Application> desktopApplication(const QString &name) const;
 
     // The file name of the program an Exec value runs: its first word as GLib splits and
     // unquotes it (g_shell_parse_argv: blanks are spaces, tabs and line feeds only), past "env"
-    // and its assignments; nothing for broken quoting, or for a launcher or interpreter that
-    // says nothing of the application.
+    // and its assignments; for "gapplication launch ID" the ID; nothing for broken quoting, or
+    // for a launcher or interpreter that says nothing of the application.
     static std::optional<QString> execProgram(const QString &exec);
+
+    // An entry's Name in one of our UI languages ("zh-Hans": Name[zh_CN], then Name[zh]), else
+    // its Name.
+    static QString localizedName(const QHash<QString, QString> &fields, const QString &language);
 
     // The Icon key of an application desktop entry: a theme icon name or an absolute path.
     static std::optional<QString> desktopEntryIcon(const QString &entryPath);
@@ -94,6 +101,8 @@ private:
         QHash<QString, Application> byId;
         QHash<QString, Application> byWindowClass;
         QHash<QString, Application> byProgram;
+        QHash<QString, Application> byIdElement;
+        QHash<QString, Application> byIcon;
         QList<FolderStamp> stamps;
         QElapsedTimer age;
     };

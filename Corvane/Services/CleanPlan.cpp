@@ -9,6 +9,7 @@
 #include "Foundation/Localization.h"
 #include "Services/RemoveNestedItems.h"
 #include "Services/RunningApplications.h"
+#include "Services/SpotlightCachePolicy.h"
 #include "Foundation/TextFormat.h"
 
 #include <QHashFunctions>
@@ -228,6 +229,10 @@ std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet
     if (AIToolRule::ruleMatching(path, home))
         return std::nullopt;
 
+    // The desktop search's caches belong to their indexers, wherever their XDG folders are.
+    if (const auto entry = SpotlightCachePolicy::entryContaining(path, home);
+        entry && !entry->indexer.isEmpty() && running.contains(entry->indexer))
+        return formatText(tr(appRunningText), {entry->indexer});
     if (const auto owner = runningOwnerBundleID(path, running))
         return formatText(tr(appRunningText), {*owner});
     return std::nullopt;

@@ -116,8 +116,8 @@ Quoted quoted(const QString &text, qsizetype &at)
             const auto code = hex(e == u'u' ? 4 : 8);
             if (!code || *code > 0x10ffff || (*code >= 0xd800 && *code <= 0xdfff))
                 bad = true;
-            else
-                out.append(QString::fromUcs4(&*code, 1));
+            else // QString::fromUcs4 would drop a U+FEFF as a byte-order mark
+                out.append(QStringView(QChar::fromUcs4(*code)));
             break;
         }
         default:

@@ -89,8 +89,8 @@ bool PathProtector::containsSymbolicLink(const QString &path) const
     QString boundary = QStringLiteral("/");
     if (target == m_home || target.startsWith(m_home + QLatin1Char('/')))
         boundary = m_home;
-    else if (SpotlightCachePolicy::contains(target, m_home))
-        boundary = SpotlightCachePolicy::userTemporaryRoot();
+    else if (const auto entry = SpotlightCachePolicy::entryContaining(target, m_home))
+        boundary = entry->root;
 
     QString current = target;
     for (;;) {

@@ -405,9 +405,6 @@ const QList<BrowserCacheOwner> &browserCacheOwners()
         {QStringLiteral("/.config/discord"),
          {QStringLiteral("discord"), QStringLiteral("discord_discord"), QStringLiteral("com.discordapp.Discord")}},
         {QStringLiteral("/.config/Microsoft/Microsoft Teams"), {QStringLiteral("teams")}},
-        // The desktop search's caches belong to their indexers.
-        {QStringLiteral("/.cache/tracker3"), {QStringLiteral("tracker-miner-fs-3")}},
-        {QStringLiteral("/.local/share/baloo"), {QStringLiteral("baloo_file")}},
         {QStringLiteral("/.config/teams-for-linux"),
          {QStringLiteral("teams-for-linux"), QStringLiteral("teams-for-linux_teams-for-linux"),
           QStringLiteral("com.github.IsmaelMartinez.teams_for_linux")}},

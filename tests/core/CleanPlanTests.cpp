@@ -1,11 +1,14 @@
 #include "Services/CleanerEngine.h"
 #include "Foundation/TextFormat.h"
 #include "support/CleanerFixtures.h"
+#include "support/PolicyFixtures.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -396,6 +399,8 @@ QList<PreflightCase> preflightCases()
 
 TEST(CleanPlanPreflight, ChecksRunInTheirOrder)
 {
+    PolicyScopedEnvironment cacheHome("XDG_CACHE_HOME", std::nullopt);
+    PolicyScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
     for (const PreflightCase &c : preflightCases()) {
         SCOPED_TRACE(c.name);
         CleanerFixtureHome home;
@@ -424,6 +429,77 @@ TEST(CleanPlanPreflight, ChecksRunInTheirOrder)
             EXPECT_TRUE(plan.fileSnapshots.contains(item.id));
         }
     }
+}
+
+// Tracker's and Baloo's caches where $XDG_CACHE_HOME and $XDG_DATA_HOME put them, outside the
+// home folder: cleanable while their indexer is stopped, held while it runs; in a folder that
+// other users can write into they are not offered.
+TEST(CleanPlanPreflight, DesktopSearchCachesFollowTheirXdgFolders)
+{
+    const struct
+    {
+        const char *variable;
+        const char *folder; // beside the home folder
+        mode_t mode;
+        const char *place;
+        QSet<QString> running;
+        std::function<std::optional<QString>()> expected;
+    } cases[] = {
+        {"XDG_CACHE_HOME",
+         "xdg/cache",
+         0700,
+         "tracker3/files/meta.db",
+         {QStringLiteral("tracker-miner-fs-3")},
+         reason([] { return appRunning(QStringLiteral("tracker-miner-fs-3")); })},
+        {"XDG_CACHE_HOME", "xdg/cache", 0700, "tracker3/files/meta.db", {QStringLiteral("baloo_file")}, allowed},
+        {"XDG_DATA_HOME", "xdg/data", 0755, "baloo/index", {QStringLiteral("baloo_file")}, reason([] {
+             return appRunning(QStringLiteral("baloo_file"));
+         })},
+        {"XDG_DATA_HOME", "xdg/data", 0755, "baloo/index", {}, allowed},
+        {"XDG_CACHE_HOME", "shared", 01777, "tracker3/meta.db", {}, reason(protectedText)},
+        {"XDG_DATA_HOME", "group", 0775, "baloo/index", {}, reason(protectedText)},
+        {"XDG_CACHE_HOME", "xdg/cache", 0700, "other/x", {}, reason(protectedText)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.folder + " " + c.place);
+        CleanerFixtureHome home;
+        const QString relative = QStringLiteral("../") + QString::fromUtf8(c.folder);
+        const QString folder = QDir::cleanPath(home.path(relative));
+        home.writeFile(relative + QLatin1Char('/') + QString::fromUtf8(c.place));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        PolicyScopedEnvironment cacheHome("XDG_CACHE_HOME", std::nullopt);
+        PolicyScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
+        PolicyScopedEnvironment xdg(c.variable, folder);
+        CleanerFakeActivity activity;
+        const CleanerEngine engine = home.engine(activity);
+        const JunkItem item = home.item(relative + QLatin1Char('/') + QString::fromUtf8(c.place).section('/', 0, 0),
+                                        QStringLiteral("spotlight.cache"), 4096, ItemKind::directory);
+        EXPECT_EQ(engine.preflight(item, c.running), c.expected());
+    }
+
+    // Links above the XDG folder are the system's, as above the home folder; inside it they
+    // are not followed.
+    CleanerFixtureHome home;
+    home.writeFile(QStringLiteral("../real/cache/tracker3/meta.db"));
+    home.writeFile(QStringLiteral("../elsewhere/meta.db"));
+    const QString real = QDir::cleanPath(home.path(QStringLiteral("../real")));
+    ASSERT_EQ(::chmod(QFile::encodeName(real + QStringLiteral("/cache")).constData(), 0700), 0);
+    home.makeLink(real, QStringLiteral("../via"));
+    const QString runtime = QDir::cleanPath(home.path(QStringLiteral("../run")));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    PolicyScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
+    PolicyScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
+    PolicyScopedEnvironment cacheHome("XDG_CACHE_HOME", QDir::cleanPath(home.path(QStringLiteral("../via/cache"))));
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = home.engine(activity);
+    const auto check = [&](const QString &relative) {
+        return engine.preflight(home.item(relative, QStringLiteral("spotlight.cache")), {});
+    };
+    EXPECT_EQ(check(QStringLiteral("../via/cache/tracker3/meta.db")), std::nullopt);
+    home.makeLink(QDir::cleanPath(home.path(QStringLiteral("../elsewhere"))),
+                  QStringLiteral("../real/cache/tracker3/files"));
+    EXPECT_EQ(check(QStringLiteral("../via/cache/tracker3/files/meta.db")), linkInPathText());
 }
 
 TEST(CleanPlanPreflight, TakesActivitiesFromProvidersOnlyWhenNeededAndNotGiven)

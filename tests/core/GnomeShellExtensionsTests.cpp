@@ -83,6 +83,11 @@ TEST(GnomeShellExtensions, GsettingsValuesAreReadStrictly)
          QStringList{QStringLiteral("a\ab\bc\fd\ve"), QStringLiteral("x\U0001F600y"),
                      QStringLiteral("z") + QString::fromUcs4(U"\U000e0001") + QStringLiteral("w"),
                      QStringLiteral("it's"), QStringLiteral("tab\there"), QStringLiteral("q\u0001r")}},
+        // An escaped U+FEFF stays, as GLib 2.74.6's gsettings prints it (`gsettings set … "['a<U+FEFF>b@x',
+        // 'plain@y']"`, then `gsettings get`); so does one beyond the BMP next to it.
+        {QStringLiteral("['a\\ufeffb@x', 'plain@y', '\\ufeff', '\\U0000feff\\U0001f600']"),
+         QStringList{QStringLiteral("a\uFEFFb@x"), QStringLiteral("plain@y"), QStringLiteral("\uFEFF"),
+                     QStringLiteral("\uFEFF\U0001F600")}},
         {QStringLiteral("['a']]"), std::nullopt},
         {QStringLiteral("true"), std::nullopt},
         {QStringLiteral("No such schema “org.gnome.shell”"), std::nullopt},

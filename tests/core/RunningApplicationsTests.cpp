@@ -334,11 +334,6 @@ TEST(RunningOwner, LinuxCacheRoots)
         {"snap/telegram-desktop/common/.cache/x", set({"telegram-desktop"}), QStringLiteral("telegram-desktop")},
         {".var/app/", set({"org.gnome.Epiphany"}), std::nullopt},
         {".cache/example/x", set({"firefox", "example"}), std::nullopt},
-        // The desktop search's caches while their indexers run.
-        {".cache/tracker3", set({"tracker-miner-fs-3"}), QStringLiteral("tracker-miner-fs-3")},
-        {".cache/tracker3/files/meta.db", set({"tracker-miner-fs-3"}), QStringLiteral("tracker-miner-fs-3")},
-        {".cache/tracker3", set({"baloo_file"}), std::nullopt},
-        {".local/share/baloo/index", set({"baloo_file"}), QStringLiteral("baloo_file")},
     };
     for (const auto &c : cases) {
         const QString path = home + QLatin1Char('/') + QString::fromUtf8(c.relative);

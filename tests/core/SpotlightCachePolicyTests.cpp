@@ -1,6 +1,7 @@
 #include "Services/SpotlightCachePolicy.h"
 
 #include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
 #include "support/PolicyFixtures.h"
 
 #include <QDir>
@@ -84,25 +85,85 @@ TEST_F(SpotlightCachePolicyTest, EntriesInDisplayOrder)
 {
     PolicyScopedEnvironment runtimeEnv("XDG_RUNTIME_DIR", runtime);
     PolicyScopedEnvironment cacheEnv("XDG_CACHE_HOME", std::nullopt);
+    PolicyScopedEnvironment dataEnv("XDG_DATA_HOME", std::nullopt);
     const auto entries = SpotlightCachePolicy::entries(home + QStringLiteral("/"));
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0], (SpotlightCachePolicy::Entry{QStringLiteral("Spotlight 缓存"),
                                                        QStringLiteral("~/Library/Caches/com.apple.Spotlight"),
-                                                       home + QStringLiteral("/Library/Caches/com.apple.Spotlight")}));
+                                                       home + QStringLiteral("/Library/Caches/com.apple.Spotlight"),
+                                                       home, QString()}));
     EXPECT_EQ(entries[1].url, home + QStringLiteral("/Library/Spotlight/ExtensionsCache"));
     EXPECT_EQ(entries[1].title, QStringLiteral("扩展缓存"));
-    EXPECT_EQ(entries[2], (SpotlightCachePolicy::Entry{QStringLiteral("用户临时缓存"),
-                                                       QStringLiteral("DARWIN_USER_CACHE_DIR/com.apple.Spotlight"),
-                                                       runtime + QStringLiteral("/C/com.apple.Spotlight")}));
-    EXPECT_EQ(entries[3], (SpotlightCachePolicy::Entry{QStringLiteral("临时数据"),
-                                                       QStringLiteral("DARWIN_USER_TEMP_DIR/../0/com.apple.Spotlight"),
-                                                       runtime + QStringLiteral("/0/com.apple.Spotlight")}));
+    EXPECT_EQ(entries[2],
+              (SpotlightCachePolicy::Entry{QStringLiteral("用户临时缓存"),
+                                           QStringLiteral("DARWIN_USER_CACHE_DIR/com.apple.Spotlight"),
+                                           runtime + QStringLiteral("/C/com.apple.Spotlight"), runtime, QString()}));
+    EXPECT_EQ(entries[3],
+              (SpotlightCachePolicy::Entry{QStringLiteral("临时数据"),
+                                           QStringLiteral("DARWIN_USER_TEMP_DIR/../0/com.apple.Spotlight"),
+                                           runtime + QStringLiteral("/0/com.apple.Spotlight"), runtime, QString()}));
     EXPECT_EQ(entries[4],
               (SpotlightCachePolicy::Entry{QStringLiteral("Tracker 3 缓存"), QStringLiteral("~/.cache/tracker3"),
-                                           home + QStringLiteral("/.cache/tracker3")}));
+                                           home + QStringLiteral("/.cache/tracker3"), home + QStringLiteral("/.cache"),
+                                           QStringLiteral("tracker-miner-fs-3")}));
     EXPECT_EQ(entries[5],
               (SpotlightCachePolicy::Entry{QStringLiteral("Baloo 索引"), QStringLiteral("~/.local/share/baloo"),
-                                           home + QStringLiteral("/.local/share/baloo")}));
+                                           home + QStringLiteral("/.local/share/baloo"),
+                                           home + QStringLiteral("/.local/share"), QStringLiteral("baloo_file")}));
+}
+
+// Tracker 3 and Baloo follow $XDG_CACHE_HOME and $XDG_DATA_HOME: inside the home folder as
+// set, outside it only to a real folder of the user's that nobody else can write into.
+TEST_F(SpotlightCachePolicyTest, DesktopSearchCachesFollowTheXdgFolders)
+{
+    const QString data = policyMakeFolder(dir.path() + QStringLiteral("/xdgdata"));
+    setMode(data, 0700);
+    const QString shared = policyMakeFolder(dir.path() + QStringLiteral("/shared"));
+    setMode(shared, 01777);
+    ASSERT_TRUE(policyMakeLink(cache, dir.path() + QStringLiteral("/cachelink")));
+    const QString inHome = home + QStringLiteral("/xdg/cache");
+
+    const struct
+    {
+        std::optional<QString> cacheHome, dataHome;
+        QString tracker, trackerDetail, baloo;
+    } cases[] = {
+        {cache, data, cache + QStringLiteral("/tracker3"), cache + QStringLiteral("/tracker3"),
+         data + QStringLiteral("/baloo")},
+        {inHome, std::nullopt, inHome + QStringLiteral("/tracker3"), QStringLiteral("~/xdg/cache/tracker3"),
+         home + QStringLiteral("/.local/share/baloo")},
+        {cache + QStringLiteral("/"), data + QStringLiteral("/./"), cache + QStringLiteral("/tracker3"),
+         cache + QStringLiteral("/tracker3"), data + QStringLiteral("/baloo")},
+        // Refused: relative, shared, a link, missing, "/".
+        {QStringLiteral("relative/cache"), QStringLiteral("relative/data"), home + QStringLiteral("/.cache/tracker3"),
+         QStringLiteral("~/.cache/tracker3"), home + QStringLiteral("/.local/share/baloo")},
+        {shared, shared, home + QStringLiteral("/.cache/tracker3"), QStringLiteral("~/.cache/tracker3"),
+         home + QStringLiteral("/.local/share/baloo")},
+        {dir.path() + QStringLiteral("/cachelink"), dir.path() + QStringLiteral("/missing"),
+         home + QStringLiteral("/.cache/tracker3"), QStringLiteral("~/.cache/tracker3"),
+         home + QStringLiteral("/.local/share/baloo")},
+        {QStringLiteral("/"), QStringLiteral("/"), home + QStringLiteral("/.cache/tracker3"),
+         QStringLiteral("~/.cache/tracker3"), home + QStringLiteral("/.local/share/baloo")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cacheHome.value_or(QStringLiteral("(unset)")).toStdString());
+        PolicyScopedEnvironment cacheEnv("XDG_CACHE_HOME", c.cacheHome);
+        PolicyScopedEnvironment dataEnv("XDG_DATA_HOME", c.dataHome);
+        const auto entries = SpotlightCachePolicy::entries(home);
+        ASSERT_EQ(entries.size(), 6);
+        EXPECT_EQ(entries[4].url, c.tracker);
+        EXPECT_EQ(entries[4].detail, c.trackerDetail);
+        EXPECT_EQ(entries[4].root, Paths::parent(c.tracker));
+        EXPECT_EQ(entries[5].url, c.baloo);
+        EXPECT_TRUE(SpotlightCachePolicy::contains(c.tracker + QStringLiteral("/files/meta.db"), home));
+        EXPECT_EQ(SpotlightCachePolicy::entryContaining(c.baloo + QStringLiteral("/index"), home)->indexer,
+                  QStringLiteral("baloo_file"));
+    }
+    // The default places are no desktop search's while its folders are elsewhere.
+    PolicyScopedEnvironment cacheEnv("XDG_CACHE_HOME", cache);
+    PolicyScopedEnvironment dataEnv("XDG_DATA_HOME", data);
+    EXPECT_FALSE(SpotlightCachePolicy::contains(home + QStringLiteral("/.cache/tracker3"), home));
+    EXPECT_FALSE(SpotlightCachePolicy::contains(home + QStringLiteral("/.local/share/baloo"), home));
 }
 
 TEST_F(SpotlightCachePolicyTest, FallsBackToTheHomeCacheWithoutAPrivateRuntimeFolder)
@@ -120,6 +181,8 @@ TEST_F(SpotlightCachePolicyTest, FallsBackToTheHomeCacheWithoutAPrivateRuntimeFo
 TEST_F(SpotlightCachePolicyTest, Containment)
 {
     PolicyScopedEnvironment runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    PolicyScopedEnvironment cacheEnv("XDG_CACHE_HOME", std::nullopt);
+    PolicyScopedEnvironment dataEnv("XDG_DATA_HOME", std::nullopt);
     const struct
     {
         QString path;

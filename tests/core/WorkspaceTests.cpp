@@ -1,3 +1,4 @@
+#include "Foundation/Localization.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -187,6 +190,12 @@ TEST(Workspace, ExecProgramNamesTheApplicationItRuns)
          QStringLiteral("firefox")},
         {"env -u SESSION_MANAGER GDK_BACKEND=x11 slack", QStringLiteral("slack")},
         {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=gnome-maps org.gnome.Maps", std::nullopt},
+        // A D-Bus activated entry names the application id it launches.
+        {"gapplication launch org.gnome.Maps %U", QStringLiteral("org.gnome.Maps")},
+        {"/usr/bin/gapplication launch org.gnome.Weather", QStringLiteral("org.gnome.Weather")},
+        {"gapplication list-apps", std::nullopt},
+        {"gapplication launch", std::nullopt},
+        {"gapplication launch %U", std::nullopt},
         {"sh -c \"exec tool\"", std::nullopt},
         {"python3 /opt/thing/main.py", std::nullopt},
         {"env", std::nullopt},
@@ -225,9 +234,28 @@ TEST(Workspace, ExecProgramNamesTheApplicationItRuns)
 
 TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
 {
+    // Lines of Debian 12's own entries: gnome-maps 43.5-2~deb12u1 (org.gnome.Maps.desktop),
+    // transmission-gtk 3.00-2.1+deb12u1 (transmission-gtk.desktop) and remmina 1.4.29+dfsg-1
+    // (org.remmina.Remmina.desktop, and org.remmina.Remmina-file.desktop, which sorts first).
     ModelsFixtures::writeFile(m_desktop + "/org.gnome.Maps.desktop",
-                              "[Desktop Entry]\nType=Application\nName=Maps\nIcon=org.gnome.Maps\n"
-                              "Exec=gnome-maps %U\n");
+                              "[Desktop Entry]\nName[zh_CN]=地图\nName=Maps\n"
+                              "Exec=gapplication launch org.gnome.Maps %U\nIcon=org.gnome.Maps\n"
+                              "Type=Application\nDBusActivatable=true\n");
+    ModelsFixtures::writeFile(m_desktop + "/transmission-gtk.desktop",
+                              "[Desktop Entry]\nName=Transmission\nExec=transmission-gtk %U\nIcon=transmission\n"
+                              "TryExec=transmission-gtk\nType=Application\nActions=Pause;Minimize;\n\n"
+                              "[Desktop Action Pause]\nName=Start Transmission with All Torrents Paused\n"
+                              "Exec=transmission-gtk --paused\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.remmina.Remmina.desktop",
+                              "[Desktop Entry]\nName=Remmina\nName[zh_CN]=Remmina\n"
+                              "GenericName[zh_CN]=远程桌面客户端\nTryExec=remmina-file-wrapper\n"
+                              "Exec=remmina-file-wrapper %U\nIcon=org.remmina.Remmina\nType=Application\n"
+                              "StartupWMClass=org.remmina.Remmina\nActions=Kiosk;Profile;Tray;Quit;\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.remmina.Remmina-file.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Remmina Connect\nTryExec=/usr/bin/remmina\n"
+                              "Exec=remmina-file-wrapper -c %U\nIcon=org.remmina.Remmina\nActions=Edit;\n"
+                              "NoDisplay=true\n\n[Desktop Action Edit]\nName=Remmina Edit\n"
+                              "Exec=/usr/bin/remmina -e %U\n");
     ModelsFixtures::writeFile(m_desktop + "/code.desktop",
                               "[Desktop Entry]\nType=Application\nName=Visual Studio Code\nStartupWMClass=Code\n"
                               "Exec=/usr/share/code/code --unity-launch %F\n");
@@ -241,12 +269,16 @@ TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
     ModelsFixtures::writeFile(m_desktop + "/gone.desktop",
                               "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
     ageFolder(m_desktop);
+    const LocalizationBundle chinese{QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")}};
+    std::optional<LocalizationBundle::ScopedMainOverride> language{std::in_place, chinese};
     const Workspace workspace(roots());
     const QString home = "/home/u";
     const CacheOwnerApplication code{"Visual Studio Code", m_desktop + "/code.desktop"};
     const CacheOwnerApplication vlc{"VLC", m_desktop + "/org.videolan.VLC.desktop"};
     const CacheOwnerApplication viewer{"Viewer", m_desktop + "/org.example.Viewer.desktop"};
-    const CacheOwnerApplication maps{"Maps", m_desktop + "/org.gnome.Maps.desktop"};
+    const CacheOwnerApplication maps{"地图", m_desktop + "/org.gnome.Maps.desktop"};
+    const CacheOwnerApplication transmission{"Transmission", m_desktop + "/transmission-gtk.desktop"};
+    const CacheOwnerApplication remmina{"Remmina", m_desktop + "/org.remmina.Remmina.desktop"};
 
     const struct
     {
@@ -256,11 +288,17 @@ TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
         {"/home/u/.cache/code/x", code},             // the entry's id
         {"/home/u/.config/Code/Cache/data_0", code}, // its window class, whatever the case
         {"/home/u/.cache/vlc/art", vlc},             // its program
-        {"/home/u/.cache/gnome-maps", maps},
-        {"/home/u/.var/app/org.example.Viewer/cache/x", viewer}, // a Flatpak id
+        {"/home/u/.cache/org.gnome.Maps", maps},     // its Name in the UI language
         {"/home/u/.var/app/org.gnome.Maps/cache", maps},
-        {"/home/u/.cache/flatpak/x", std::nullopt}, // the launcher is no owner
-        {"/home/u/.cache/gone/x", std::nullopt},    // a hidden entry counts for nothing
+        {"/home/u/.cache/gapplication", std::nullopt},                // the launcher of D-Bus activated entries
+        {"/home/u/.config/transmission/settings.json", transmission}, // its Icon
+        {"/home/u/.cache/transmission/favicons", transmission},
+        {"/home/u/.cache/transmission-gtk", transmission},
+        {"/home/u/.config/remmina/remmina.pref", remmina}, // its id's last element, past a wrapper
+        {"/home/u/.cache/remmina", remmina},
+        {"/home/u/.var/app/org.example.Viewer/cache/x", viewer}, // a Flatpak id
+        {"/home/u/.cache/flatpak/x", std::nullopt},              // the launcher is no owner
+        {"/home/u/.cache/gone/x", std::nullopt},                 // a hidden entry counts for nothing
         {"/home/u/.cache/unknown-tool/x", std::nullopt},
         {"/home/u/.cache/", std::nullopt},
         {"/home/u/.cache", std::nullopt},
@@ -280,6 +318,35 @@ TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
     EXPECT_EQ(cacheOwnerApplication("/home/u/.cache/later/x", home, workspace),
               (CacheOwnerApplication{"Later", m_desktop + "/later.desktop"}));
     EXPECT_EQ(cacheOwnerApplication("/home/u/.config/Code/Cache", home, workspace), std::nullopt);
+
+    // In English the entry's plain Name.
+    language.reset();
+    const LocalizationBundle english{QStringLiteral(":/strings"), {QStringLiteral("en")}};
+    LocalizationBundle::ScopedMainOverride inEnglish{english};
+    const Workspace again(roots());
+    EXPECT_EQ(cacheOwnerApplication("/home/u/.cache/org.gnome.Maps", home, again),
+              (CacheOwnerApplication{"Maps", m_desktop + "/org.gnome.Maps.desktop"}));
+    EXPECT_EQ(again.application("org.gnome.Maps")->displayName, "Maps");
+}
+
+// A desktop entry's Name in the UI language, by the entry's locale keys.
+TEST(Workspace, LocalizedNameFollowsTheUiLanguage)
+{
+    const QHash<QString, QString> fields{{"Name", "Maps"},
+                                         {"Name[zh_CN]", "地图"},
+                                         {"Name[zh_TW]", "地圖"},
+                                         {"Name[pt]", "Mapas"}};
+    const struct
+    {
+        const char *language;
+        const char *name;
+    } cases[] = {
+        {"zh-Hans", "地图"}, {"zh-Hant", "地圖"}, {"pt-BR", "Mapas"}, {"en", "Maps"}, {"de", "Maps"}, {"", "Maps"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Workspace::localizedName(fields, QString::fromUtf8(c.language)), QString::fromUtf8(c.name))
+            << c.language;
+    EXPECT_EQ(Workspace::localizedName({{"Name", "Maps"}, {"Name[zh]", "地图"}}, "zh-Hans"), "地图");
 }
 
 TEST(Workspace, DefaultRootsFollowTheRealHomeAndXdgFolders)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 constexpr int waitLimit = 30'000; // ms; a ceiling for a hung test, never a measurement
@@ -102,34 +104,145 @@ TEST_F(TrayDesktopBus, CloseNoticeIsRememberedOnlyOnceTheServiceTookIt)
     EXPECT_EQ(fake.summaries, QStringList({title, title}));
 }
 
-// A StatusNotifierItem watcher that starts later makes a host; its end takes it away again.
-TEST_F(TrayDesktopBus, HostFollowsTheStatusNotifierWatcher)
+namespace {
+
+// A StatusNotifierWatcher that answers as the real ones in Debian 12 do:
+// - xapp-sn-watcher 2.4.2-3 (/usr/libexec/xapps/sn-watcher/xapp-sn-watcher, XDG_CURRENT_DESKTOP=
+//   X-Cinnamon, watched with dbus-monitor): when a status icon monitor appears it sends
+//   PropertiesChanged {IsStatusNotifierHostRegistered: true} and then StatusNotifierHostRegistered;
+//   when the last one leaves, PropertiesChanged {… false} and no signal, its name staying, Get
+//   answering false;
+// - kded5 5.103.0-1 with plasma-workspace 4:5.27.5-2+deb12u2's statusnotifierwatcher module
+//   (gdbus call … Properties.Get org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered):
+//   true from the start, with no host registered;
+// - KDE's watcher source (statusnotifierwatcher.cpp) announces a host by the signals alone,
+//   with no PropertiesChanged, as the StatusNotifierItem specification describes.
+class FakeStatusNotifierWatcher : public QObject
 {
-    QDBusConnection client = connect(QStringLiteral("host.client"));
-    ASSERT_TRUE(client.isConnected());
-    DesktopTrayHost host(client);
-    QSignalSpy changed(&host, &TrayHost::availableChanged);
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    explicit FakeStatusNotifierWatcher(QDBusConnection bus) : m_bus(std::move(bus)) { }
+
+    bool start(bool hostRegistered)
+    {
+        m_host = hostRegistered;
+        return m_bus.registerObject(DesktopTrayHost::watcherPath, this,
+                                    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals)
+               && m_bus.registerService(DesktopTrayHost::watcherService);
+    }
+    bool stop() { return m_bus.unregisterService(DesktopTrayHost::watcherService); }
+
+    enum class Announce {
+        propertyThenSignal, // xapp-sn-watcher: PropertiesChanged, then StatusNotifierHostRegistered
+        propertyOnly,       // xapp-sn-watcher losing its host: PropertiesChanged alone
+        signalOnly,         // KDE's watcher source: the signals alone
+    };
+    void setHost(bool registered, Announce announce)
+    {
+        m_host = registered;
+        if (announce != Announce::signalOnly) {
+            QDBusMessage changed = QDBusMessage::createSignal(DesktopTrayHost::watcherPath,
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("PropertiesChanged"));
+            changed << DesktopTrayHost::watcherInterface
+                    << QVariantMap{{QStringLiteral("IsStatusNotifierHostRegistered"), registered}} << QStringList();
+            m_bus.send(changed);
+        }
+        if (announce == Announce::propertyOnly)
+            return;
+        if (registered)
+            emit StatusNotifierHostRegistered();
+        else
+            emit StatusNotifierHostUnregistered();
+    }
+
+    bool isStatusNotifierHostRegistered() const { return m_host; }
+    int protocolVersion() const { return 0; }
+
+signals:
+    void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
+
+private:
+    QDBusConnection m_bus;
+    bool m_host = false;
+};
+
+using Announce = FakeStatusNotifierWatcher::Announce;
+
+} // namespace
+
+// A bus where nobody owns the watcher's name has no host once it has said so.
+TEST_F(TrayDesktopBus, NoWatcherIsNoHost)
+{
+    DesktopTrayHost host(connect(QStringLiteral("none.client")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.isWaitingForBus(); }, waitLimit));
+    EXPECT_FALSE(host.hasWatcher());
     EXPECT_FALSE(host.isAvailable());
-
-    QDBusConnection watcher = connect(QStringLiteral("host.watcher"));
-    ASSERT_TRUE(watcher.registerService(DesktopTrayHost::watcherService));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.isAvailable(); }, waitLimit));
-    EXPECT_TRUE(host.hasWatcher());
-    EXPECT_EQ(changed.count(), 1);
-
-    ASSERT_TRUE(watcher.unregisterService(DesktopTrayHost::watcherService));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.isAvailable(); }, waitLimit));
-    EXPECT_EQ(changed.count(), 2);
 }
 
-// A watcher that is already there when the host starts looking is found by the first question.
-TEST_F(TrayDesktopBus, HostFindsAWatcherAlreadyRunning)
+// xapp-sn-watcher's life: its name comes with its host, the host leaves (the name stays), comes
+// back, and the name goes. Only a registered host counts, and each change is followed.
+TEST_F(TrayDesktopBus, HostFollowsTheHostsTheWatcherRegisters)
 {
-    QDBusConnection watcher = connect(QStringLiteral("early.watcher"));
-    ASSERT_TRUE(watcher.registerService(DesktopTrayHost::watcherService));
-    DesktopTrayHost host(connect(QStringLiteral("early.client")));
-    EXPECT_FALSE(host.isAvailable()); // the bus answers from the event loop
+    DesktopTrayHost host(connect(QStringLiteral("xapp.client")));
+    QSignalSpy changed(&host, &TrayHost::availableChanged);
+    FakeStatusNotifierWatcher watcher(connect(QStringLiteral("xapp.watcher")));
+    ASSERT_TRUE(watcher.start(false));
+    watcher.setHost(true, Announce::propertyThenSignal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.isAvailable(); }, waitLimit));
+    EXPECT_TRUE(host.hasStatusNotifierHost());
+
+    watcher.setHost(false, Announce::propertyOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.isAvailable(); }, waitLimit));
+    EXPECT_TRUE(host.hasWatcher());
+
+    watcher.setHost(true, Announce::propertyThenSignal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.isAvailable(); }, waitLimit));
+    ASSERT_TRUE(watcher.stop());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.hasWatcher(); }, waitLimit));
+    EXPECT_FALSE(host.isAvailable());
+    EXPECT_EQ(changed.count(), 4);
+}
+
+// A watcher already running when the host starts looking is asked at once: one without a host
+// is no host until it announces one, by whichever of its announcements.
+TEST_F(TrayDesktopBus, WatcherAlreadyRunning)
+{
+    struct Case
+    {
+        const char *name;
+        bool hostAtStart;
+        std::optional<Announce> later; // how a host is announced, then its end
+    };
+    const Case cases[] = {
+        {"kded5 (plasma-workspace 5.27.5): a host from the start", true, std::nullopt},
+        {"xapp-sn-watcher 2.4.2 after its monitor left", false, Announce::propertyThenSignal},
+        {"the signals alone", false, Announce::signalOnly},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString prefix = QStringLiteral("early%1.").arg(++round);
+        FakeStatusNotifierWatcher watcher(connect(prefix + QStringLiteral("watcher")));
+        ASSERT_TRUE(watcher.start(c.hostAtStart));
+        DesktopTrayHost host(connect(prefix + QStringLiteral("client")));
+        EXPECT_FALSE(host.isAvailable()); // the bus answers from the event loop
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.isWaitingForBus(); }, waitLimit));
+        EXPECT_TRUE(host.hasWatcher());
+        EXPECT_EQ(host.isAvailable(), c.hostAtStart);
+        if (c.later) {
+            watcher.setHost(true, *c.later);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return host.isAvailable(); }, waitLimit));
+            watcher.setHost(false, *c.later);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !host.isAvailable(); }, waitLimit));
+        }
+        ASSERT_TRUE(watcher.stop());
+    }
 }
 
 #include "TrayDesktopBusTests.moc"

@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 
 #if QT_CONFIG(xcb)
@@ -64,17 +65,28 @@ void DesktopTrayHost::followBus(QDBusConnection bus)
 {
     if (!bus.isConnected())
         return;
+    m_bus = bus;
     auto *watcher = new QDBusServiceWatcher(watcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &owner) { setWatcher(!owner.isEmpty()); });
+    // Qt follows the name's owner for these; a new owner's signals arrive as well.
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    bus.connect(watcherService, watcherPath, watcherInterface, QStringLiteral("StatusNotifierHostRegistered"), this,
+                SLOT(hostRegistrationChanged()));
+    bus.connect(watcherService, watcherPath, watcherInterface, QStringLiteral("StatusNotifierHostUnregistered"), this,
+                SLOT(hostRegistrationChanged()));
+    bus.connect(watcherService, watcherPath, properties, QStringLiteral("PropertiesChanged"), this,
+                SLOT(watcherPropertiesChanged(QString, QVariantMap, QStringList)));
     // Asked after the watcher is in place, so a change in between is not lost either way.
     QDBusMessage ask =
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << watcherService;
+    ++m_questions;
     auto *call = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
+        --m_questions;
         const QDBusPendingReply<bool> reply = *finished;
         if (!reply.isError() && reply.value())
             setWatcher(true);
@@ -84,7 +96,45 @@ void DesktopTrayHost::followBus(QDBusConnection bus)
 void DesktopTrayHost::setWatcher(bool present)
 {
     m_watcher = present;
+    m_statusNotifierHost = false;
     update();
+    if (present)
+        askHostRegistered();
+}
+
+void DesktopTrayHost::askHostRegistered()
+{
+    if (!m_bus || !m_watcher)
+        return;
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("Get"));
+    ask << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+    ++m_questions;
+    // The answers come from one watcher in the order asked; the last one stands.
+    auto *call = new QDBusPendingCallWatcher(m_bus->asyncCall(ask), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        --m_questions;
+        const QDBusPendingReply<QDBusVariant> reply = *finished;
+        m_statusNotifierHost = !reply.isError() && reply.value().variant().toBool();
+        update();
+    });
+}
+
+void DesktopTrayHost::hostRegistrationChanged()
+{
+    askHostRegistered();
+}
+
+void DesktopTrayHost::watcherPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                               const QStringList &invalidated)
+{
+    if (interface != watcherInterface)
+        return;
+    const QString key = QStringLiteral("IsStatusNotifierHostRegistered");
+    if (changed.contains(key) || invalidated.contains(key))
+        askHostRegistered();
 }
 
 void DesktopTrayHost::readXEmbedOwner()
@@ -150,5 +200,5 @@ bool DesktopTrayHost::nativeEventFilter(const QByteArray &eventType, void *messa
 
 void DesktopTrayHost::update()
 {
-    setAvailable(m_xembed || m_watcher);
+    setAvailable(m_xembed || hasStatusNotifierHost());
 }
