@@ -197,7 +197,7 @@ public:
     // trashed record's files at its original place; with their content.
     QMap<QString, QByteArray> filesByPlace() const
     {
-        QMap<QString, QByteArray> files = filesBelow(home);
+        QMap<QString, QByteArray> files = userFiles();
         const OperationStore store(history);
         const QList<CleanOperation> operations = store.operations();
         for (const CleanOperation &operation : operations) {
@@ -217,7 +217,7 @@ public:
     // Everything below the home and the Trash as it is now.
     QMap<QString, QByteArray> snapshot() const
     {
-        QMap<QString, QByteArray> files = filesBelow(home);
+        QMap<QString, QByteArray> files = userFiles();
         files.insert(filesBelow(trash));
         for (const QString &name : namesIn(trash + QStringLiteral("/info")))
             files.insert(trash + QStringLiteral("/info/") + name, contentOf(trash + QStringLiteral("/info/") + name));
@@ -235,7 +235,18 @@ public:
             ::lchown(entry->path().c_str(), nobody, nobody);
     }
 
+    // The user's files: the home, and the folders beside it that a page cleans (a data folder
+    // of the user's own that the environment names).
+    QMap<QString, QByteArray> userFiles() const
+    {
+        QMap<QString, QByteArray> files = filesBelow(home);
+        for (const QString &folder : userFolders)
+            files.insert(filesBelow(folder));
+        return files;
+    }
+
     QString root, home, data, trash, history, rulesPath;
+    QStringList userFolders;
     CleanerFakeActivity activity;
 
 private:
@@ -360,7 +371,13 @@ OpenPage openPrivacy(KillHome &h)
 OpenPage openLocateCaches(KillHome &h)
 {
     h.write(QStringLiteral(".cache/tracker3/files/meta.db"), QByteArray(8192, 't'));
-    h.write(QStringLiteral(".local/share/baloo/index"), QByteArray(8192, 'b'));
+    // Baloo's index lies in $XDG_DATA_HOME, which is outside the home here.
+    h.userFolders.append(h.data + QStringLiteral("/baloo"));
+    QDir().mkpath(h.data + QStringLiteral("/baloo"));
+    {
+        QFile index(h.data + QStringLiteral("/baloo/index"));
+        EXPECT_TRUE(index.open(QIODevice::WriteOnly) && index.write(QByteArray(8192, 'b')) == 8192);
+    }
     OpenPage page;
     auto history = keep(page, std::make_shared<JunkModels>(h.junk()));
     SpotlightCleanupModel::Environment environment;
