@@ -140,13 +140,12 @@ SpotlightCleanupModel::SpotlightCleanupModel(Environment environment, QObject *p
     if (!m_environment.measure)
         m_environment.measure = measureCacheEntries;
     if (!m_environment.clean) {
-        m_environment.clean = [home =
-                                   m_environment.home](const QList<JunkItem> &items) -> std::optional<CleanOperation> {
+        m_environment.clean = [home = m_environment.home](const QList<JunkItem> &items) -> SpotlightCleanOutcome {
             const CleanerEngine engine(home);
             const CleanPlan plan = engine.makePlan(items, runningApplicationBundleIDs(true));
             if (plan.allowed.isEmpty())
-                return std::nullopt;
-            return engine.execute(plan);
+                return {std::nullopt, plan.skipped};
+            return {engine.execute(plan), plan.skipped};
         };
     }
     using R = SpotlightCacheRow;
@@ -302,6 +301,22 @@ void SpotlightCleanupModel::toggleSelectAll()
     setSelection(std::move(all));
 }
 
+std::optional<QString> SpotlightCleanupModel::skippedText(const QList<CleanPlan::Skip> &skipped) const
+{
+    if (skipped.isEmpty())
+        return std::nullopt;
+    QHash<QString, QString> titles;
+    for (const SpotlightCacheRow &row : entries())
+        titles.insert(Paths::standardize(row.url), row.title);
+    QStringList lines;
+    for (const CleanPlan::Skip &skip : skipped) {
+        const QString title =
+            titles.value(Paths::standardize(skip.item.url), skip.item.displayName.value_or(skip.item.url));
+        lines.append(formatText(localizedText(QStringLiteral("「%@」未移入废纸篓：%@")), {title, skip.reason}));
+    }
+    return lines.join(u'\n');
+}
+
 void SpotlightCleanupModel::cleanSelected(Completion completion)
 {
     if (m_isCleaning || m_selected.isEmpty())
@@ -316,14 +331,16 @@ void SpotlightCleanupModel::cleanSelected(Completion completion)
     publish();
     Background::runInBackground(
         this, [clean = m_environment.clean, items] { return clean(items); },
-        [this, completion = std::move(completion)](const std::optional<CleanOperation> &result) {
+        [this, completion = std::move(completion)](const SpotlightCleanOutcome &outcome) {
             m_isCleaning = false;
-            if (!result) {
-                m_errorMessage = localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"));
+            const std::optional<QString> skipped = skippedText(outcome.skipped);
+            if (!outcome.operation) {
+                m_errorMessage =
+                    skipped ? *skipped : localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"));
                 publish();
                 return;
             }
-            const CleanOperation &operation = *result;
+            const CleanOperation &operation = *outcome.operation;
             if (!operation.records.isEmpty() && completion)
                 completion(operation);
             QSet<QString> trashed;
@@ -343,6 +360,8 @@ void SpotlightCleanupModel::cleanSelected(Completion completion)
                 moved < 1 ? localizedText(QStringLiteral("没有缓存被移入废纸篓，可能已被移除或正在使用。"))
                           : formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
                                        {qint64(moved), formatByteCount(quint64(qMax<qint64>(0, operation.bytes)))});
+            if (skipped)
+                m_lastMessage = *m_lastMessage + u'\n' + *skipped;
             publish();
         },
         Background::userInitiated);

@@ -3,6 +3,7 @@
 #include "Models/CleanRecord.h"
 #include "Models/JunkItem.h"
 #include "Models/SpotlightIndexError.h"
+#include "Services/CleanPlan.h"
 #include "Services/IndrovaAvailability.h"
 #include "Services/SpotlightIndexService.h"
 #include "ViewModels/RecordListModel.h"
@@ -43,6 +44,17 @@ struct SpotlightCacheRow
 using SpotlightCacheRowList = RecordList<SpotlightCacheRow, QString>;
 
 // The model of the Spotlight page, kept by the window for its whole life: the user's
+// A clean of cache folders: no operation when the plan allowed none; what the plan left out
+// (an owner that runs), with its reason, either way.
+struct SpotlightCleanOutcome
+{
+    SpotlightCleanOutcome(std::optional<CleanOperation> operation = std::nullopt, QList<CleanPlan::Skip> skipped = {})
+        : operation(std::move(operation)), skipped(std::move(skipped))
+    { }
+    std::optional<CleanOperation> operation;
+    QList<CleanPlan::Skip> skipped;
+};
+
 // Spotlight cache folders (measured, chosen and moved to the Trash through the clean engine,
 // each clean one operation for the shared history) and the system's file-name index (its
 // size through the index daemon or unprivileged, its status from the locate tools, its
@@ -81,8 +93,8 @@ public:
         std::function<SpotlightIndexService::RebuildOutcome()> rebuild;
         // The cache folders of a home, measured.
         std::function<QList<SpotlightCacheRow>(const QString &home)> measure;
-        // Plans the items' move to the Trash and runs it; nothing when the plan allows none.
-        std::function<std::optional<CleanOperation>(const QList<JunkItem> &items)> clean;
+        // Plans the items' move to the Trash and runs it.
+        std::function<SpotlightCleanOutcome(const QList<JunkItem> &items)> clean;
 
         // The installed daemon, the real tools, the clean engine over the user's home.
         static Environment standard();
@@ -128,6 +140,8 @@ public:
     // Moves the chosen folders to the Trash; `completion` gets the operation when it has
     // records. Nothing while a clean runs or nothing is chosen.
     void cleanSelected(Completion completion);
+    // One line per folder that the plan left out: its title and why ("App 正在运行（…），跳过").
+    std::optional<QString> skippedText(const QList<CleanPlan::Skip> &skipped) const;
 
     // --- The index
 
