@@ -83,9 +83,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the application loads beside its linked libraries: its QML modules, the windowing
 # plugins and polkit's tools.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtmultimedia, qt6-qpa-plugins, polkitd, pkexec")
-# The interface's Chinese text, the file-name index, bundle icons (icns).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, plocate | mlocate, qt6-image-formats-plugins")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qt6-qpa-plugins, polkitd, pkexec")
+# The interface's Chinese text, the file-name index, bundle icons (icns), and the GStreamer
+# elements and common decoders of the audio and video preview (without them it shows the
+# file's facts).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-noto-cjk, plocate | mlocate, qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -77,6 +77,22 @@ bool KeyboardFocus::holdsButton(QQuickItem *item)
            && item->hasActiveFocus();
 }
 
+bool KeyboardFocus::tabBefore(QQuickItem *item, QQuickItem *other)
+{
+    if (!item || !other || item == other || !item->parentItem() || item->parentItem() != other->parentItem())
+        return false;
+    item->stackBefore(other);
+    return true;
+}
+
+bool KeyboardFocus::tabAfter(QQuickItem *item, QQuickItem *other)
+{
+    if (!item || !other || item == other || !item->parentItem() || item->parentItem() != other->parentItem())
+        return false;
+    item->stackAfter(other);
+    return true;
+}
+
 bool KeyboardFocus::isStranded(QQuickItem *item)
 {
     if (!item || !item->isVisible() || !item->isEnabled())

@@ -47,6 +47,11 @@ public:
     // scope that took the focus back when its control was disabled or hidden). A page whose
     // action took its own button away then hands the focus on.
     Q_INVOKABLE static bool isStranded(QQuickItem *item);
+    // Tab follows the order of an item's children; a view adds the items it makes last,
+    // wherever they lie. These put `item` right before or after its sibling `other`; false,
+    // and nothing done, when the two are not siblings.
+    Q_INVOKABLE static bool tabBefore(QQuickItem *item, QQuickItem *other);
+    Q_INVOKABLE static bool tabAfter(QQuickItem *item, QQuickItem *other);
 
 signals:
     void targetChanged();

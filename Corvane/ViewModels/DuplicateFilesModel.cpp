@@ -158,9 +158,15 @@ void DuplicateFilesModel::setLastMessage(std::optional<QString> message)
 
 void DuplicateFilesModel::setSelection(const QSet<QUuid> &selection)
 {
-    if (selection == m_selection)
+    // Only what the clean moves can be chosen: the protected copies go through their own sheet.
+    QSet<QUuid> movable;
+    for (const JunkItem &item : cleanableItems()) {
+        if (selection.contains(item.id))
+            movable.insert(item.id);
+    }
+    if (movable == m_selection)
         return;
-    m_selection = selection;
+    m_selection = movable;
     publishSelection();
 }
 

@@ -158,6 +158,7 @@ public:
     // --- Selection
 
     const QSet<QUuid> &selection() const { return m_selection; }
+    // Keeps the ids of cleanable items only (what cleanSelected moves); the rest is dropped.
     void setSelection(const QSet<QUuid> &selection);
     // The items whose id is selected, in item order.
     QList<JunkItem> selectedItems() const;

@@ -36,6 +36,7 @@ public:
         QSizeF box;
         qreal ratio = 1;
         double budgetSeconds = 5;
+        bool media = false;
     };
     using Deliver = std::function<void(const QuickLookPdfPage::Rendered &)>;
 
@@ -90,8 +91,10 @@ private:
                 stop = m_running.get_token();
             }
             QuickLookPdfPage::Rendered result =
-                QuickLookPdfPage::renderFirstPage(request.program, request.path, request.box, request.ratio,
-                                                  request.budgetSeconds, stop);
+                request.media ? QuickLookPdfPage::renderPoster(request.program, request.path, request.box,
+                                                               request.ratio, request.budgetSeconds, stop)
+                              : QuickLookPdfPage::renderFirstPage(request.program, request.path, request.box,
+                                                                  request.ratio, request.budgetSeconds, stop);
             result.generation = request.generation;
             std::lock_guard lock(m_mutex);
             // The receiver lives while the renderer does; Qt drops the call should it go first.
@@ -147,6 +150,8 @@ void QuickLookPdfPage::setPath(const QString &path)
     m_page = QImage();
     m_renderedBox = QSizeF();
     m_pageCount = 0;
+    m_durationMs = 0;
+    m_hasVideo = false;
     m_gaveUp = false;
     m_gate.begin(); // whatever is still under way is for another file
     m_budgetTimer.stop();
@@ -188,7 +193,8 @@ void QuickLookPdfPage::geometryChange(const QRectF &newGeometry, const QRectF &o
 void QuickLookPdfPage::requestRender()
 {
 #ifdef CORVANE_HAVE_QTPDF
-    if (m_path.isEmpty() || m_gaveUp || m_status == QLatin1String("failed") || width() < 1 || height() < 1)
+    if (m_path.isEmpty() || m_gaveUp || m_status == QLatin1String("failed") || m_status == QLatin1String("unavailable")
+        || width() < 1 || height() < 1)
         return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSizeF box = size() * ratio;
@@ -196,7 +202,7 @@ void QuickLookPdfPage::requestRender()
         return;
     const quint64 generation = m_gate.begin();
     const QString program = m_program.isEmpty() ? PdfPreviewRender::helperPath() : m_program;
-    m_renderer->submit({generation, program, m_path, box, ratio, m_budgetTimer.interval() / 1000.0});
+    m_renderer->submit({generation, program, m_path, box, ratio, m_budgetTimer.interval() / 1000.0, m_media});
     m_budgetTimer.start();
 #endif
 }
@@ -224,11 +230,13 @@ void QuickLookPdfPage::takeResult(const Rendered &result)
     if (!result.loaded) {
         m_page = QImage();
         m_pageCount = 0;
-        setStatus(QStringLiteral("failed"));
+        setStatus(result.unavailable ? QStringLiteral("unavailable") : QStringLiteral("failed"));
         emit statusChanged();
         update();
         return;
     }
+    m_durationMs = result.durationMs;
+    m_hasVideo = result.hasVideo;
     m_page = result.page;
     m_renderedBox = size() * (window() ? window()->effectiveDevicePixelRatio() : 1.0);
     m_pageCount = result.pageCount;
@@ -236,6 +244,28 @@ void QuickLookPdfPage::takeResult(const Rendered &result)
     emit statusChanged();
     update();
 }
+
+namespace {
+
+// The helper read an untrusted file: its picture is checked before it is decoded. A null
+// image when it is no PNG or larger than the box.
+QImage checkedPicture(const QByteArray &png, const QSize &pixels, qreal ratio)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxPageSide || size.height() > maxPageSide
+        || size.width() > std::max(1, pixels.width()) || size.height() > std::max(1, pixels.height()))
+        return {};
+    QImage picture = reader.read();
+    if (!picture.isNull())
+        picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+} // namespace
 
 QuickLookPdfPage::Rendered QuickLookPdfPage::renderFirstPage(const QString &renderer, const QString &path,
                                                              const QSizeF &box, qreal ratio, double budgetSeconds,
@@ -250,25 +280,32 @@ QuickLookPdfPage::Rendered QuickLookPdfPage::renderFirstPage(const QString &rend
     out.pageCount = page->pageCount;
     if (page->png.isEmpty())
         return out;
-    // The helper read an untrusted file: its picture is checked before it is decoded.
-    QBuffer buffer;
-    buffer.setData(page->png);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxPageSide || size.height() > maxPageSide
-        || size.width() > std::max(1, pixels.width()) || size.height() > std::max(1, pixels.height())) {
-        out.loaded = false;
-        out.pageCount = 0;
-        return out;
-    }
-    out.page = reader.read();
+    out.page = checkedPicture(page->png, pixels, ratio);
     if (out.page.isNull()) {
         out.loaded = false;
         out.pageCount = 0;
-        return out;
     }
-    out.page.setDevicePixelRatio(ratio);
+    return out;
+}
+
+QuickLookPdfPage::Rendered QuickLookPdfPage::renderPoster(const QString &renderer, const QString &path,
+                                                          const QSizeF &box, qreal ratio, double budgetSeconds,
+                                                          std::stop_token stop)
+{
+    Rendered out;
+    const QSize pixels = box.toSize();
+    const auto reply = PdfPreviewRender::renderMedia({renderer, path, pixels, budgetSeconds, std::move(stop)});
+    out.unavailable = reply.status == PdfPreviewRender::MediaStatus::Unavailable;
+    if (reply.status != PdfPreviewRender::MediaStatus::Ready)
+        return out;
+    out.durationMs = reply.poster.durationMs;
+    out.hasVideo = reply.poster.hasVideo;
+    if (out.hasVideo) {
+        out.page = checkedPicture(reply.poster.png, pixels, ratio);
+        if (out.page.isNull())
+            return out;
+    }
+    out.loaded = true;
     return out;
 }
 

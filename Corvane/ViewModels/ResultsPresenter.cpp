@@ -431,6 +431,13 @@ QVariant ResultsPresenter::excludeItemValue() const
     return m_excludeItem ? QVariant(ScanListText::itemMap(*m_excludeItem)) : QVariant();
 }
 
+QString ResultsPresenter::excludedNoticeText(const QString &path)
+{
+    return formatText(localizedText(
+                          QStringLiteral("已排除 %@：以后的扫描都会跳过它。可在「扫描规则」的「排除路径」中移除。")),
+                      {path});
+}
+
 void ResultsPresenter::setContextItem(const std::optional<JunkItem> &item)
 {
     if (item == m_contextItem)

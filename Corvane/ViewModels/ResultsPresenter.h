@@ -47,6 +47,8 @@ class ResultsPresenter : public QObject
     Q_PROPERTY(QString contextItemID READ contextItemIDText NOTIFY contextItemChanged)
     Q_PROPERTY(QVariant contextItem READ contextItemValue NOTIFY contextItemChanged)
     Q_PROPERTY(QVariant excludeItem READ excludeItemValue NOTIFY excludeItemChanged)
+    // What "排除此路径" excluded last and where it is undone; empty before any.
+    Q_PROPERTY(QString excludedNotice READ excludedNotice NOTIFY excludeItemChanged)
 
     // The kept state: category ("" for all), search text, filter, order (see ResultsPageState).
     Q_PROPERTY(QString resultCategory READ resultCategoryText WRITE setResultCategoryText NOTIFY resultCategoryChanged)
@@ -141,6 +143,8 @@ public:
     QVariant contextItemValue() const;
     const std::optional<JunkItem> &excludeItem() const { return m_excludeItem; }
     QVariant excludeItemValue() const;
+    QString excludedNotice() const { return m_excludeItem ? excludedNoticeText(m_excludeItem->url) : QString(); }
+    static QString excludedNoticeText(const QString &path);
 
     // --- Derived
 

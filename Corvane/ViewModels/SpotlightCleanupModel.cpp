@@ -164,12 +164,12 @@ SpotlightCleanupModel::SpotlightCleanupModel(Environment environment, QObject *p
         m_environment.measure = measureCacheEntries;
     if (!m_environment.clean) {
         m_environment.clean = [home = m_environment.home](const QList<JunkItem> &items,
-                                                          CleanJournal &journal) -> std::optional<CleanOperation> {
+                                                          CleanJournal &journal) -> SpotlightCleanOutcome {
             const CleanerEngine engine(home);
             const CleanPlan plan = engine.makePlan(items, runningApplicationBundleIDs(true));
             if (plan.allowed.isEmpty())
-                return std::nullopt;
-            return engine.execute(plan, journal);
+                return {std::nullopt, plan.skipped};
+            return {engine.execute(plan, journal), plan.skipped};
         };
     }
     m_rows = newSpotlightCacheRowList(this);
@@ -308,6 +308,22 @@ void SpotlightCleanupModel::toggleSelectAll()
     setSelection(std::move(all));
 }
 
+std::optional<QString> SpotlightCleanupModel::skippedText(const QList<CleanPlan::Skip> &skipped) const
+{
+    if (skipped.isEmpty())
+        return std::nullopt;
+    QHash<QString, QString> titles;
+    for (const SpotlightCacheRow &row : entries())
+        titles.insert(Paths::standardize(row.url), row.title);
+    QStringList lines;
+    for (const CleanPlan::Skip &skip : skipped) {
+        const QString title =
+            titles.value(Paths::standardize(skip.item.url), skip.item.displayName.value_or(skip.item.url));
+        lines.append(formatText(localizedText(QStringLiteral("「%@」未移入废纸篓：%@")), {title, skip.reason}));
+    }
+    return lines.join(u'\n');
+}
+
 void SpotlightCleanupModel::refuse(const QString &message)
 {
     m_errorMessage = message;
@@ -330,18 +346,20 @@ bool SpotlightCleanupModel::cleanSelected(const JournaledMove &move)
         this,
         [clean = m_environment.clean, items, move] {
             // Handed over here, so that the history gets it whether this model lives or not.
-            std::optional<CleanOperation> result = clean(items, move.journal());
-            move.finish(result.value_or(CleanOperation()));
-            return result;
+            SpotlightCleanOutcome outcome = clean(items, move.journal());
+            move.finish(outcome.operation.value_or(CleanOperation()));
+            return outcome;
         },
-        [this](const std::optional<CleanOperation> &result) {
+        [this](const SpotlightCleanOutcome &outcome) {
             m_isCleaning = false;
-            if (!result) {
-                m_errorMessage = localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"));
+            const std::optional<QString> skipped = skippedText(outcome.skipped);
+            if (!outcome.operation) {
+                m_errorMessage =
+                    skipped ? *skipped : localizedText(QStringLiteral("没有可清理的索引缓存，路径可能已被移除。"));
                 publish();
                 return;
             }
-            const CleanOperation &operation = *result;
+            const CleanOperation &operation = *outcome.operation;
             QSet<QString> trashed;
             for (const CleanRecord &record : operation.records) {
                 if (record.state == CleanRecord::State::trashed)
@@ -359,6 +377,8 @@ bool SpotlightCleanupModel::cleanSelected(const JournaledMove &move)
                 moved < 1 ? localizedText(QStringLiteral("没有缓存被移入废纸篓，可能已被移除或正在使用。"))
                           : formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · %@")),
                                        {qint64(moved), formatByteCount(quint64(qMax<qint64>(0, operation.bytes)))});
+            if (skipped)
+                m_lastMessage = *m_lastMessage + u'\n' + *skipped;
             publish();
         },
         Background::userInitiated);

@@ -3,6 +3,7 @@
 #include "Models/CleanRecord.h"
 #include "Models/JunkItem.h"
 #include "Models/SpotlightIndexError.h"
+#include "Services/CleanPlan.h"
 #include "Services/IndrovaAvailability.h"
 #include "Services/SpotlightIndexService.h"
 #include "ViewModels/JournaledMove.h"
@@ -46,6 +47,17 @@ using SpotlightCacheRowList = RecordList<SpotlightCacheRow, QString>;
 SpotlightCacheRowList *newSpotlightCacheRowList(QObject *parent);
 
 // The model of the Spotlight page, kept by the window for its whole life: the user's
+// A clean of cache folders: no operation when the plan allowed none; what the plan left out
+// (an owner that runs), with its reason, either way.
+struct SpotlightCleanOutcome
+{
+    SpotlightCleanOutcome(std::optional<CleanOperation> operation = std::nullopt, QList<CleanPlan::Skip> skipped = {})
+        : operation(std::move(operation)), skipped(std::move(skipped))
+    { }
+    std::optional<CleanOperation> operation;
+    QList<CleanPlan::Skip> skipped;
+};
+
 // Spotlight cache folders (measured, chosen and moved to the Trash through the clean engine,
 // each clean one operation for the shared history) and the system's file-name index (its
 // size through the index daemon or unprivileged, its status from the locate tools, its
@@ -83,9 +95,9 @@ public:
         std::function<SpotlightIndexService::RebuildOutcome()> rebuild;
         // The cache folders of a home, measured.
         std::function<QList<SpotlightCacheRow>(const QString &home)> measure;
-        // Plans the items' move to the Trash and runs it, written ahead in the journal; nothing
-        // when the plan allows none.
-        std::function<std::optional<CleanOperation>(const QList<JunkItem> &items, CleanJournal &journal)> clean;
+        // Plans the items' move to the Trash and runs it, written ahead in the journal: no
+        // operation when the plan allows none; what the plan left out either way.
+        std::function<SpotlightCleanOutcome(const QList<JunkItem> &items, CleanJournal &journal)> clean;
 
         // The installed daemon, the real tools, the clean engine over the user's home.
         static Environment standard();
@@ -133,6 +145,8 @@ public:
     bool cleanSelected(const JournaledMove &move);
     // Shows why a clean may not start (the history cannot take it).
     void refuse(const QString &message);
+    // One line per folder that the plan left out: its title and why ("App 正在运行（…），跳过").
+    std::optional<QString> skippedText(const QList<CleanPlan::Skip> &skipped) const;
 
     // --- The index
 

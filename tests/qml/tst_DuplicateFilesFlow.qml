@@ -159,7 +159,9 @@ TestCase {
         const model = holder.preview.shell.duplicateFiles
         mouseClick(button(view, "duplicateFilesView.selectAll"))
         const selected = model.selectedCount
-        compare(selected, model.itemCount) // protected copies included
+        // What the clean moves: the protected copies are not chosen.
+        compare(selected, model.cleanableCount)
+        verify(selected < model.itemCount)
         tryVerify(() => button(view, "duplicateFilesView.clean").enabled)
         mouseClick(button(view, "duplicateFilesView.clean"))
         tryCompare(view.cleanAlert, "opened", true)

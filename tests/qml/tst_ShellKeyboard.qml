@@ -152,6 +152,28 @@ Item {
             rootView.visible = true
         }
 
+        // 查看清理清单 by keys opens the results with the keyboard on their list, not nowhere.
+        function test_openingTheResultsByKeysFocusesTheirList() {
+            rootView.visible = false
+            const host = createTemporaryObject(shellComponent, root)
+            const view = host.rootView
+            const scan = host.preview.shell.scanController
+            verify(host.preview.scanNow())
+            tryVerify(() => !scan.isScanning, 20000)
+            compare(view.page.shownSection, "overview")
+            const open = findChild(view.page.item, "overviewScanPanel.primary")
+            tryVerify(() => open.visible && open.enabled && open.text === Texts.t("查看清理清单"))
+            open.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(view.navigator, "selection", "clean")
+            tryVerify(() => view.page.shownSection === "clean", 5000)
+            tryVerify(() => {
+                const list = findChild(view.page.item, "resultsList.list")
+                return list !== null && list.activeFocus
+            }, 5000, "the results list has the keys: " + root.Window.activeFocusItem)
+            rootView.visible = true
+        }
+
         // The sidebar's scan button started and stopped by keys keeps the focus, also where the
         // skin swaps the start button for its cancel button while the scan runs.
         function test_sidebarScanButtonKeepsTheFocus_data() {

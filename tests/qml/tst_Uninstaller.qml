@@ -167,11 +167,19 @@ TestCase {
         compare(presenter.showsDetails, true)
         compare(presenter.leftoverCountText, "已选 2 项")
 
-        // Escape closes the sheet and leaves the choice as it was.
+        // Escape closes the sheet and leaves the choice as it was; the keys are back on the apps.
         sheet.forceActiveFocus()
         keyClick(Qt.Key_Escape)
         tryCompare(presenter, "showsDetails", false)
         compare(presenter.appName, "Nimbus Notes")
+        tryVerify(() => grid.activeFocus, 5000, "after Escape: " + testCase.Window.activeFocusItem)
+
+        // The search field is a Tab stop before the apps.
+        keyClick(Qt.Key_Backtab)
+        const search = findChild(host.page, "uninstallerAppList.search")
+        tryVerify(() => search.activeFocus, 2000, "Backtab from the apps: " + testCase.Window.activeFocusItem)
+        keyClick(Qt.Key_Tab)
+        verify(grid.activeFocus)
 
         grid.forceActiveFocus()
         keyClick(Qt.Key_Return)

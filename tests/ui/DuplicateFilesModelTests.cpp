@@ -376,14 +376,22 @@ TEST_F(DuplicateFilesModelTest, CopiesAreCleanableProtectedOrShownNowhere)
     EXPECT_TRUE(model->selection().isEmpty());
     EXPECT_EQ(selection.count(), 2);
 
+    // Only what the clean moves is chosen and counted: a protected copy, one outside the
+    // places shown and an id that matches no item are not.
     model->selectAll();
-    EXPECT_EQ(pathsOf(model->selectedItems()), pathsOf(items));
-    EXPECT_EQ(model->selectedBytes(), total);
-    // Ids that match no item count for nothing.
-    QSet<QUuid> stale = model->selection();
-    stale.insert(QUuid::createUuid());
-    model->setSelection(stale);
-    EXPECT_EQ(model->selectedCount(), 5);
+    EXPECT_EQ(pathsOf(model->selectedItems()), (QStringList{items[0].url, items[4].url}));
+    EXPECT_EQ(model->selectedBytes(), items[0].allocatedSize + items[4].allocatedSize);
+    QSet<QUuid> everything = model->selection();
+    for (const JunkItem &item : items)
+        everything.insert(item.id);
+    everything.insert(QUuid::createUuid());
+    model->setSelection(everything);
+    EXPECT_EQ(model->selectedCount(), 2);
+    model->clearSelection();
+    for (const int unmovable : {1, 2, 3})
+        model->toggle(items[unmovable].id);
+    EXPECT_FALSE(model->hasSelection());
+    model->selectAll();
     model->clearSelection();
     EXPECT_FALSE(model->hasSelection());
 }
@@ -443,9 +451,14 @@ TEST_F(DuplicateFilesModelTest, NormalCleanThatMovesNothing)
         QList<JunkItem> selected;
         QString reason;
     };
+    // A protected copy is never chosen, so the clean has nothing to refuse for it.
+    model->setSelection(idsOf(guarded));
+    EXPECT_FALSE(model->hasSelection());
+    model->cleanSelected(DuplicateFilesModel::Completion());
+    EXPECT_FALSE(model->hasLastMessage());
+
     QFile::remove(*orphan.first().relatedPath);
     const QList<Case> cases{
-        {guarded, cleanerText("受保护路径，已跳过")},
         {orphan, cleanerText("保留文件已不存在，已跳过。")},
     };
     for (const Case &c : cases) {

@@ -784,8 +784,13 @@ TEST_F(ResultsPresenterTest, FocusAndMenuItemFollowTheirOwnRules)
     presenter.contextMenuDismissed(id(second));
     EXPECT_EQ(presenter.contextItemIDText(), QString());
 
+    // "排除此路径" says what left the list and where the exclusion is undone.
+    EXPECT_TRUE(presenter.excludedNotice().isEmpty());
     presenter.setExcludeItem(id(second));
     EXPECT_EQ(presenter.excludeItemValue().toMap().value("path").toString(), second.url);
+    EXPECT_EQ(presenter.excludedNotice(),
+              QStringLiteral("已排除 ") + second.url
+                  + QStringLiteral("：以后的扫描都会跳过它。可在「扫描规则」的「排除路径」中移除。"));
 
     // A new scan never clears the focus; the item it names is simply gone.
     QSignalSpy focusedItemChanges(&presenter, &ResultsPresenter::focusedItemChanged);

@@ -543,6 +543,58 @@ TEST(SpotlightModelCaches, CleanOutcomes)
     }
 }
 
+// A folder whose owner runs stays, chosen, and the page says why: the plan's reason, as
+// CleanPlan words it for a running owner (tracker-miner-fs-3 for Tracker's cache).
+TEST(SpotlightModelCaches, AFolderLeftOutForItsRunningOwnerSaysWhy)
+{
+    const QString running = QStringLiteral("App 正在运行（tracker-miner-fs-3），跳过");
+    CleanOperation moved;
+    moved.records = {record("/c/a", CleanRecord::State::trashed, 2000)};
+    moved.bytes = 2000;
+    const QString leftOut = QStringLiteral("「扩展缓存」未移入废纸篓：") + running;
+    const struct
+    {
+        const char *name;
+        std::optional<CleanOperation> operation;
+        QStringList left;
+        std::optional<QString> lastMessage;
+        std::optional<QString> errorMessage;
+    } cases[] = {
+        {"the other moved",
+         moved,
+         {"/c/b"},
+         QStringLiteral("已移入废纸篓 1 项 · ") + formatByteCount(2000) + u'\n' + leftOut,
+         std::nullopt},
+        {"nothing else chosen", std::nullopt, {"/c/a", "/c/b"}, std::nullopt, leftOut},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        MoveRig moves;
+        Model::Environment environment = world.environment();
+        environment.clean = [&c, running](const QList<JunkItem> &items, CleanJournal &) {
+            QList<CleanPlan::Skip> skipped;
+            for (const JunkItem &item : items) {
+                if (item.url == QLatin1String("/c/b"))
+                    skipped.append({item, running});
+            }
+            return SpotlightCleanOutcome{c.operation, skipped};
+        };
+        Model model(environment);
+        model.scanCaches();
+        ASSERT_TRUE(waitFor([&] { return idle(model) && model.hasScannedCaches(); }));
+        EXPECT_TRUE(model.cleanSelected(moves.begin()));
+        ASSERT_TRUE(waitFor([&] { return idle(model); }));
+        QStringList left;
+        for (const SpotlightCacheRow &row : model.entries())
+            left << row.id;
+        EXPECT_EQ(left, c.left);
+        EXPECT_TRUE(model.selected().contains(QStringLiteral("/c/b"))) << "the folder left out stays chosen";
+        EXPECT_EQ(model.lastMessage(), c.lastMessage);
+        EXPECT_EQ(model.errorMessage(), c.errorMessage);
+    }
+}
+
 // The real folder walk and the real clean engine on a fixture home with its own Trash.
 TEST(SpotlightModelCaches, MeasuresAndMovesTheFixtureCachesToItsTrash)
 {

@@ -2,7 +2,8 @@ import QtQuick
 import Corvane
 
 // The duplicates page: the compare folders and the search, the groups of identical files with
-// the copies that may go, the protected copies, and the selection bar pinned below. The
+// the copies that may go, the protected copies, and the last message and the selection bar
+// pinned below. The
 // result lives in the shared model; the page keeps only which sheet or alert is shown. The
 // list and the bar reach the window's edges; the list sets its column in by the page margin.
 SkinFixedPage {
@@ -36,6 +37,40 @@ SkinFixedPage {
         settings: page.settings
     }
 
+    // An action that takes its own control away hands the keyboard on instead of to no
+    // control: to 取消 while a search runs; after it, after a clean and after 取消全选, to the
+    // control the user wants next (全选 after 取消全选, else the first copy, else the search).
+    readonly property bool scanning: pagePresenter.isScanning
+    readonly property bool cleaning: pagePresenter.isCleaning
+    readonly property bool canClear: pagePresenter.clearSelectionEnabled
+    property bool clearedSelection: false
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onScanningChanged: Qt.callLater(page.keepKeyboardFocus)
+    onCleaningChanged: if (!cleaning) Qt.callLater(page.keepKeyboardFocus)
+    onCanClearChanged: if (!canClear) Qt.callLater(page.keepKeyboardFocus)
+    // qmllint enable type
+    function keepKeyboardFocus() {
+        const cleared = page.clearedSelection
+        page.clearedSelection = false
+        if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
+            return
+        const header = list.headerItem
+        const candidates = page.scanning
+            ? [header ? list.findNamed(header, "duplicateFilesView.cancelScan") : null]
+            : [cleared ? selectionBar.selectAllButton : null, list.firstCopyCheckbox(), selectionBar.selectAllButton,
+               header ? list.findNamed(header, "duplicateFilesView.startScan") : null]
+        for (const item of candidates) {
+            if (item && item.visible && item.enabled) {
+                item.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+    KeyboardFocus {
+        id: keys
+    }
+
     function preview(path) {
         previewSerial += 1
         previewPath = path
@@ -44,7 +79,7 @@ SkinFixedPage {
     DuplicateGroupList {
         id: list
         anchors.top: parent.top
-        anchors.bottom: selectionBar.top
+        anchors.bottom: messageLine.visible ? messageLine.top : selectionBar.top
         width: parent.width
         presenter: pagePresenter
         titleSize: page.titleSize
@@ -62,13 +97,28 @@ SkinFixedPage {
         onScrolling: list.keepsTop = false
     }
 
+    // The last result or refusal, right above the bar whose buttons caused it.
+    DuplicateMessageLine {
+        id: messageLine
+        anchors.bottom: selectionBar.top
+        anchors.bottomMargin: 8
+        x: list.margin
+        width: list.columnWidth
+        visible: pagePresenter.hasMessage
+        text: pagePresenter.message
+        fontFamily: page.pageFont
+    }
+
     DuplicateSelectionBar {
         id: selectionBar
         anchors.bottom: parent.bottom
         width: parent.width
         presenter: pagePresenter
         onSelectAll: pagePresenter.selectAll()
-        onClearSelection: pagePresenter.clearSelection()
+        onClearSelection: {
+            page.clearedSelection = true
+            pagePresenter.clearSelection()
+        }
         onClean: page.confirmClean = true
     }
 

@@ -40,9 +40,28 @@ Dialog {
 
     onAboutToShow: browser.clearChosen()
     onAccepted: chosen(browser.chosen)
+    // Opened, and after each new folder (whose rows replace the focused one), the keyboard is
+    // on the first row, else on 添加.
+    // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+    // qmllint disable type
+    onOpened: Qt.callLater(picker.keepKeyboardFocus)
+    // qmllint enable type
+    function keepKeyboardFocus() {
+        if (!picker.opened || !pickerKeys.isStranded(picker.contentItem.Window.activeFocusItem))
+            return
+        folders.currentIndex = 0
+        const row = folders.count > 0 ? folders.itemAtIndex(0) : null
+        if (row && row.enabled)
+            row.forceActiveFocus(Qt.TabFocusReason)
+        else
+            addButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     DuplicatePageFolderBrowser {
         id: browser
+        // qmllint disable type
+        onFolderChanged: Qt.callLater(picker.keepKeyboardFocus)
+        // qmllint enable type
     }
 
     KeyboardFocus {
@@ -97,7 +116,8 @@ Dialog {
                 enabled: complete
                 Component.onCompleted: complete = true
                 width: folders.width
-                height: 28
+                // Room above and below for the ring of the row's check box.
+                height: 34
                 // Room for the rings of the row's buttons (and the scroll bar) inside the clipped list.
                 leftPadding: 14
                 rightPadding: 18
@@ -170,6 +190,7 @@ Dialog {
             SkinFocusRing {}
         }
         Button {
+            id: addButton
             objectName: "duplicateFolderPicker.add"
             text: Texts.t("添加")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Corvane
 
 // The scrolling body of the duplicates page: the header (title, folders, state), the groups
-// of identical files, then the protected copies and the last message. The list runs to the
+// of identical files, then the protected copies. The list runs to the
 // page's edges and sets its column in by `margin`; what the user asks for goes up as signals.
 ListView {
     id: list
@@ -62,13 +62,66 @@ ListView {
     onMovementStarted: keepsTop = false
     onContentHeightChanged: if (keepsTop) list.showTopLater()
 
+    // Tab follows the page's order: the header, the groups by index, then the footer (the
+    // view adds each item it makes as the content's last child, wherever the item lies).
+    KeyboardFocus {
+        id: tabOrder
+    }
+    function placeInTabOrder(slot) {
+        const children = list.contentItem.children
+        for (let i = 0; i < children.length; ++i) {
+            const other = children[i]
+            if (other !== slot && other.groupIndex !== undefined && other.groupIndex > slot.groupIndex) {
+                tabOrder.tabBefore(slot, other)
+                return
+            }
+        }
+        if (list.footerItem)
+            tabOrder.tabBefore(slot, list.footerItem)
+    }
+    function placeFirst(item) {
+        const children = item.parent ? item.parent.children : []
+        if (children.length > 0)
+            tabOrder.tabBefore(item, children[0])
+    }
+    function placeLast(item) {
+        const children = item.parent ? item.parent.children : []
+        if (children.length > 0)
+            tabOrder.tabAfter(item, children[children.length - 1])
+    }
+
+    // The first copy's check box of the first group, or null.
+    function firstCopyCheckbox() {
+        let first = null
+        const children = list.contentItem.children
+        for (let i = 0; i < children.length; ++i) {
+            const slot = children[i]
+            if (slot.groupIndex !== undefined && (first === null || slot.groupIndex < first.groupIndex))
+                first = slot
+        }
+        return first ? list.findNamed(first, "duplicateGroupCard.checkbox") : null
+    }
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = list.findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     // Qt 6.4's views build their header and footer in a context of their own, as its Loader
     // does, which bound components refuse; so this file stays unbound and the lint cannot
     // follow the list's id inside the header, the rows and the footer.
     // qmllint disable unqualified
     header: Item {
+        id: headerSlot
         width: list.width
         height: headerColumn.height + list.margin + 14
+        Component.onCompleted: list.placeFirst(headerSlot)
+        onParentChanged: list.placeFirst(headerSlot)
         Column {
             id: headerColumn
             x: list.margin
@@ -118,12 +171,17 @@ ListView {
         required property int copyCount
         required property double totalBytes
         required property var copies
+        required property int index
+        readonly property int groupIndex: index
 
         // A row that the list makes in the background (ahead of the scroll) lies at the list's
         // top, unplaced and undrawn, until it is complete; only then may Tab reach its buttons.
         property bool complete: false
         enabled: complete
-        Component.onCompleted: complete = true
+        Component.onCompleted: {
+            complete = true
+            list.placeInTabOrder(groupSlot)
+        }
 
         width: list.width
         height: card.height
@@ -144,8 +202,11 @@ ListView {
     }
 
     footer: Item {
+        id: footerSlot
         width: list.width
         height: footerColumn.height + list.margin + 16
+        Component.onCompleted: list.placeLast(footerSlot)
+        onParentChanged: list.placeLast(footerSlot)
         Column {
             id: footerColumn
             x: list.margin
@@ -160,12 +221,6 @@ ListView {
                 fontFamily: list.fontFamily
                 onUnlock: list.unlock()
                 onPreview: path => list.preview(path)
-            }
-            DuplicateMessageLine {
-                width: parent.width
-                visible: list.presenter.hasMessage
-                text: list.presenter.message
-                fontFamily: list.fontFamily
             }
         }
     }

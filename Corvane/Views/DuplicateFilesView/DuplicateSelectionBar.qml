@@ -8,6 +8,8 @@ Rectangle {
     id: bar
 
     required property DuplicatePagePresenter presenter
+    readonly property alias selectAllButton: selectAllButton
+    readonly property alias cleanButton: cleanButton
 
     signal selectAll()
     signal clearSelection()
@@ -58,6 +60,7 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         SkinButton {
+            id: selectAllButton
             objectName: "duplicateFilesView.selectAll"
             text: Texts.t("全选")
             symbol: "checkmark.square"
@@ -72,6 +75,7 @@ Rectangle {
             onClicked: bar.clearSelection()
         }
         SkinButton {
+            id: cleanButton
             objectName: "duplicateFilesView.clean"
             primary: true
             text: bar.presenter.cleanTitle

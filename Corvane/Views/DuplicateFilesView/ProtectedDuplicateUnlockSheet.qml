@@ -116,8 +116,10 @@ ConsoleSheetChrome {
                     color: SkinKit.fade(Skin.palette.accent, 0.7)
                 }
                 Item { Layout.fillWidth: true }
+                // Pointer only: Escape and 取消 close the sheet, so the first Tab reaches the copies.
                 DuplicateIconButton {
                     objectName: "protectedUnlockSheet.close"
+                    focusPolicy: Qt.NoFocus
                     symbol: "xmark.circle.fill"
                     symbolSize: 15
                     onClicked: sheet.dismiss()

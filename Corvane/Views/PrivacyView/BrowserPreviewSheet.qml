@@ -21,7 +21,24 @@ ConsoleSheetChrome {
 
     Keys.onEscapePressed: sheet.presenter.closePreview()
 
+    // The keyboard starts on the tabs once the browser is read, else on 关闭; a read that ends
+    // while the sheet itself holds the focus moves it there too.
+    function takeFocus() {
+        if (previewTabs.visible)
+            previewTabs.forceActiveFocus(Qt.TabFocusReason)
+        else
+            closeButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    readonly property string previewState: presenter.previewState
+    onPreviewStateChanged: if (sheet.activeFocus && keys.isStranded(sheet.Window.activeFocusItem)) sheet.takeFocus()
+    KeyboardFocus {
+        id: keys
+    }
+
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 12
 
         RowLayout {
@@ -55,6 +72,7 @@ ConsoleSheetChrome {
                 Layout.fillWidth: true
             }
             SkinButton {
+                id: closeButton
                 objectName: "browserPreviewSheet.close"
                 text: Skin.style.console ? Texts.t("[CLOSE] 关闭") : Texts.t("关闭")
                 onClicked: sheet.presenter.closePreview()
@@ -140,6 +158,7 @@ ConsoleSheetChrome {
             Layout.bottomMargin: 16
 
             SkinSegmentedControl {
+                id: previewTabs
                 objectName: "browserPreviewSheet.tabs"
                 label: Texts.t("预览")
                 options: ["sites", "downloads"]

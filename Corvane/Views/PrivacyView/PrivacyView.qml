@@ -297,7 +297,7 @@ Item {
         focus: true
         padding: 0
         visible: presenter.previewOpen
-        onOpened: contentItem.forceActiveFocus()
+        onOpened: (contentItem as BrowserPreviewSheet).takeFocus()
         onClosed: presenter.closePreview()
         background: Item {}
         contentItem: BrowserPreviewSheet {

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import Corvane
 
 // The embedded preview of one file: images (decoded at most at the view's size), the first
-// page of a PDF, the start of a text file, audio and video that start playing by themselves,
-// else the file's symbol and facts. It fills the space its parent gives it and follows a new
-// `url`. File content is only ever decoded or shown, never run.
+// page of a PDF, the start of a text file, a frame and the length of audio and video (both
+// read in a child), else the file's symbol and facts. It fills the space its parent gives it
+// and follows a new `url`. File content is only ever decoded or shown, never run.
 Item {
     id: view
 
@@ -115,15 +115,36 @@ Item {
 
     Component {
         id: mediaPreview
-        Loader {
-            id: media
-            // Kept in its own file so that a system without the multimedia module still
-            // shows the facts.
-            source: "QuickLookMediaPlayer.qml"
-            onLoaded: item.source = Qt.binding(() => lookFile.source)
+        Item {
+            QuickLookMediaPoster {
+                id: poster
+                objectName: "quickLookFileView.media"
+                anchors.fill: parent
+                anchors.margins: 12
+                anchors.bottomMargin: 36
+                path: lookFile.path
+            }
+            SkinSymbol {
+                anchors.centerIn: parent
+                visible: poster.status === "ready" && !poster.hasVideo
+                name: lookFile.symbol
+                size: 56
+                color: Skin.palette.secondaryLabel
+            }
+            Text {
+                objectName: "quickLookFileView.duration"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                visible: poster.status === "ready"
+                text: poster.durationText
+                font.family: Fonts.mono
+                font.pixelSize: Skin.style.size.footnote
+                color: Skin.palette.secondaryLabel
+            }
             QuickLookFacts {
                 anchors.fill: parent
-                visible: media.status !== Loader.Ready
+                visible: poster.status !== "ready"
                 file: lookFile
             }
         }

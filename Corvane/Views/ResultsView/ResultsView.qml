@@ -35,12 +35,15 @@ SkinFixedPage {
         pageState: page.resultsState
     }
 
-    // A clean ends with its button disabled and its confirmation gone: the keyboard goes on to
-    // the list, or to the banner's "撤销" once nothing is left, instead of to no control.
+    // A clean ends with its button disabled and its confirmation gone, and a page that opened
+    // this one (查看清理清单) takes its focused button along: the keyboard goes on to the list,
+    // or to the banner's "撤销" once nothing is left, instead of to no control.
     readonly property bool cleaning: presenter.isCleaning
     // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
     // qmllint disable type
     onCleaningChanged: if (!cleaning) Qt.callLater(page.keepKeyboardFocus)
+    onVisibleChanged: if (visible) Qt.callLater(page.keepKeyboardFocus)
+    Component.onCompleted: Qt.callLater(page.keepKeyboardFocus)
     // qmllint enable type
     function keepKeyboardFocus() {
         if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
@@ -73,6 +76,22 @@ SkinFixedPage {
             Layout.fillWidth: true
             presenter: presenter
             visible: presenter.hasLastOperation
+        }
+        // What "排除此路径" took out of the list, and where to undo it.
+        Text {
+            objectName: "resultsView.excludedNotice"
+            Layout.fillWidth: true
+            Layout.leftMargin: Skin.style.page.margin
+            Layout.rightMargin: Skin.style.page.margin
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            visible: text.length > 0
+            text: presenter.excludedNotice
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            font.family: page.pageFont
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
         }
 
         Item {

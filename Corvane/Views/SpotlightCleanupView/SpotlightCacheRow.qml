@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// One cache folder: the check box, the kind tile, the title and the size; a click toggles it.
+// One cache folder: the check box, the kind tile, the title and the size; a click, Space or
+// Return toggles it. Each row is a Tab stop.
 Item {
     id: row
 
@@ -23,6 +24,11 @@ Item {
     Accessible.role: Accessible.CheckBox
     Accessible.checked: isSelected
     Accessible.name: rowTitle
+    Accessible.onToggleAction: row.toggled()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.toggled()
+    Keys.onReturnPressed: row.toggled()
+    Keys.onEnterPressed: row.toggled()
 
     Rectangle {
         anchors.fill: parent
@@ -86,5 +92,9 @@ Item {
             font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
         }
+    }
+
+    SkinFocusRing {
+        control: row
     }
 }

@@ -88,14 +88,22 @@ Item {
             Layout.rightMargin: 18
             Layout.bottomMargin: 10
             MouseArea {
+                id: selectAll
                 objectName: "spotlightView.selectAll"
                 implicitWidth: selectAllText.implicitWidth
                 implicitHeight: selectAllText.implicitHeight
                 cursorShape: Qt.PointingHandCursor
+                activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: selectAllText.text
                 Accessible.onPressAction: section.presenter.toggleSelectAll()
+                Keys.onSpacePressed: section.presenter.toggleSelectAll()
+                Keys.onReturnPressed: section.presenter.toggleSelectAll()
+                Keys.onEnterPressed: section.presenter.toggleSelectAll()
                 onClicked: section.presenter.toggleSelectAll()
+                SkinFocusRing {
+                    control: selectAll
+                }
                 Text {
                     id: selectAllText
                     text: section.presenter.selectAllTitle

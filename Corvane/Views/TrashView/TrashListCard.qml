@@ -78,8 +78,9 @@ SkinCard {
             model: card.rows
             ScrollBar.vertical: SkinScrollBar { policy: ScrollBar.AsNeeded }
 
-            // One Tab stop: the arrows move between entries, Space ticks the current one,
-            // Return shows it in the file manager, the menu key (or Shift+F10) opens its menu.
+            // One Tab stop: the arrows, Home and End move between entries, Space ticks the
+            // current one, Return shows it in the file manager, the menu key (or Shift+F10) opens
+            // its menu.
             activeFocusOnTab: count > 0
             keyNavigationEnabled: true
             highlightFollowsCurrentItem: true
@@ -90,8 +91,13 @@ SkinCard {
             Keys.onReturnPressed: event => list.actOnCurrent(event, row => card.reveal(row.url))
             Keys.onEnterPressed: event => list.actOnCurrent(event, row => card.reveal(row.url))
             Keys.onPressed: event => {
-                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier))
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
                     list.actOnCurrent(event, row => row.openMenu())
+                } else if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && list.count > 0) {
+                    list.currentIndex = event.key === Qt.Key_Home ? 0 : list.count - 1
+                    list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+                    event.accepted = true
+                }
             }
 
             function actOnCurrent(event, action) {

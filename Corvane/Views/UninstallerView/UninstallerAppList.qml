@@ -51,6 +51,7 @@ Item {
                     color: Skin.palette.label
                     selectionColor: SkinKit.fade(block.accent, 0.4)
                     clip: true
+                    activeFocusOnTab: true
                     KeyNavigation.tab: grid
                     Accessible.role: Accessible.EditableText
                     Accessible.name: Texts.t("搜索应用名称或应用 ID")
@@ -64,6 +65,9 @@ Item {
                         font: search.font
                         color: Skin.palette.tertiaryLabel
                     }
+                }
+                SkinFocusRing {
+                    control: search
                 }
             }
             Item {

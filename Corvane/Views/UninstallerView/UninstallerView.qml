@@ -37,8 +37,8 @@ SkinFixedPage {
 
     Component.onCompleted: if (scansOnAppear) presenter.appear()
 
-    // An uninstall ends with its action bar gone: the keyboard goes on to the apps instead of
-    // to no control.
+    // An uninstall ends with its action bar gone, a closed detail sheet takes its focus along:
+    // the keyboard goes on to the apps instead of to no control.
     readonly property bool working: presenter.isWorking
     // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
     // qmllint disable type
@@ -241,6 +241,10 @@ SkinFixedPage {
             padding: 0
             closePolicy: Popup.NoAutoClose
             visible: presenter.showsDetails
+            // Closed (Escape, 关闭): the keyboard goes back to the apps.
+            // qmllint disable type
+            onClosed: Qt.callLater(page.keepKeyboardFocus)
+            // qmllint enable type
             background: Item {}
             contentItem: Loader {
                 active: detailPopup.visible

@@ -1,0 +1,221 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// Controls a keyboard reaches and the focus after what it did, page by page: the index page's
+// cache rows and 取消全选, Home and End in the Trash list, the privacy preview and the
+// duplicates folder picker opening on a control (the picker's check box ring uncut).
+TestCase {
+    id: testCase
+    name: "KeyboardReach"
+    when: windowShown
+    width: 1000
+    height: 760
+
+    Component {
+        id: spotlightPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            SpotlightPreview { id: spotlight; state: "ready" }
+            SpotlightCleanupView {
+                id: view
+                anchors.fill: parent
+                keptModel: spotlight.model
+                cleanController: null
+                loadsOnAppear: false
+            }
+        }
+    }
+    Component {
+        id: trashPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            TrashPreview { id: trash; state: "live" }
+            TrashView { id: view; anchors.fill: parent; keptModel: trash.model }
+        }
+    }
+    Component {
+        id: privacyPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: shell; content: "junk" }
+            PrivacyPreview { id: privacy; state: "live"; home: shell.home; trashFolder: shell.trashFolder }
+            PrivacyView {
+                id: view
+                anchors.fill: parent
+                pageModel: privacy.models
+                cleanController: shell.shell.cleanController
+                scansOnAppear: true
+            }
+        }
+    }
+    Component {
+        id: duplicatesPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            property alias preview: preview
+            ShellPreview { id: preview; content: "duplicates" }
+            DuplicateFilesView {
+                id: view
+                anchors.fill: parent
+                settings: preview.shell.settings
+                duplicateFiles: preview.shell.duplicateFiles
+            }
+        }
+    }
+
+    function focused() {
+        return testCase.Window.window.activeFocusItem
+    }
+
+    function ringShown(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.isFocusRing === true && child.control === item)
+                return child.visible
+        }
+        return false
+    }
+
+    function checkBoxOf(item) {
+        if (item.symbol === "square" || item.symbol === "checkmark.square.fill")
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = checkBoxOf(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function make(component) {
+        const page = createTemporaryObject(component, testCase.Window.window.contentItem)
+        verify(page)
+        waitForRendering(page)
+        return page
+    }
+
+    // Each cache row and 取消全选 is a Tab stop with its ring; Space on a row ticks that row
+    // alone, so one cache of two can be cleaned.
+    function test_indexPageCachesByKeys() {
+        const view = make(spotlightPage).view
+        const presenter = view.presenter
+        tryVerify(() => presenter.rows.count === 2)
+        const selectAll = findChild(view, "spotlightView.selectAll")
+        selectAll.forceActiveFocus(Qt.TabFocusReason)
+        verify(ringShown(selectAll))
+        const selectedBefore = presenter.selectionText
+        keyClick(Qt.Key_Space)
+        verify(presenter.selectionText !== selectedBefore, "Space on 取消全选 changes the choice")
+        keyClick(Qt.Key_Space)
+        compare(presenter.selectionText, selectedBefore)
+
+        const rows = []
+        for (let i = 0; i < 2; ++i) {
+            keyClick(Qt.Key_Tab)
+            const row = focused()
+            verify(row.rowID !== undefined, "Tab reaches cache row " + i + ": " + row)
+            verify(ringShown(row), "row " + i + " shows its ring")
+            rows.push(row)
+        }
+        verify(rows[0] !== rows[1])
+        verify(rows.every(row => row.isSelected))
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !rows[1].isSelected)
+        verify(rows[0].isSelected, "only the focused row changes")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => rows[1].isSelected)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !rows[1].isSelected)
+        keyClick(Qt.Key_Tab)
+        compare(focused().objectName, "spotlightView.clean")
+        verify(focused().enabled, "one cache chosen: the clean is offered")
+    }
+
+    // Home and End in the Trash list, as in the history and privacy lists.
+    function test_trashListHomeAndEnd() {
+        const view = make(trashPage).view
+        const list = findChild(view, "trashView.list")
+        tryVerify(() => list.count > 2, 10000)
+        list.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_End)
+        compare(list.currentIndex, list.count - 1)
+        keyClick(Qt.Key_Home)
+        compare(list.currentIndex, 0)
+        keyClick(Qt.Key_Down)
+        compare(list.currentIndex, 1)
+        verify(list.activeFocus)
+    }
+
+    // The browser preview opens with a control focused: the tabs once read, Tab goes on inside.
+    function test_privacyPreviewOpensOnAControl() {
+        const page = make(privacyPage)
+        const presenter = page.view.presenter
+        tryVerify(() => findChild(page, "privacyView.preview.chrome") !== null, 10000)
+        const open = findChild(page, "privacyView.preview.chrome")
+        open.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(page.view.previewPopup, "opened", true)
+        tryCompare(presenter, "previewState", "browsing", 10000)
+        const sheet = page.view.previewPopup.contentItem
+        const tabs = findChild(sheet, "browserPreviewSheet.tabs")
+        tryVerify(() => tabs.activeFocus, 5000, "the tabs have the keys: " + focused())
+        keyClick(Qt.Key_Escape)
+        tryCompare(presenter, "previewOpen", false)
+    }
+
+    // The folder picker opens on its first row and keeps a row focused in each folder opened
+    // by Return; the check box's ring lies wholly inside its row.
+    function test_folderPickerOpensOnARow() {
+        const page = make(duplicatesPage)
+        const picker = page.view.folderPicker
+        for (const skin of ["classic", "cyberpunk"]) {
+            testCase.Window.window.Skin.skin = skin
+            picker.browser.folder = page.preview.home
+            picker.open()
+            tryCompare(picker, "opened", true)
+            const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
+            tryVerify(() => list.count > 0)
+            tryVerify(() => focused() && focused().path !== undefined && focused().parent === list.contentItem, 5000,
+                      skin + ": the first row has the keys: " + focused())
+            const row = focused()
+            verify(ringShown(row), skin + ": the row shows its ring")
+            // The check box's ring, shown when the keyboard reaches it, inside the row.
+            const box = checkBoxOf(row)
+            verify(box, "the row's check box")
+            box.forceActiveFocus(Qt.TabFocusReason)
+            let ring = null
+            for (let i = 0; i < box.children.length; ++i) {
+                if (box.children[i].isFocusRing === true)
+                    ring = box.children[i]
+            }
+            verify(ring && ring.visible, skin + ": the check box shows its ring")
+            const area = ring.mapToItem(row, 0, 0, ring.width, ring.height)
+            verify(area.y >= 0 && area.y + area.height <= row.height + 0.5,
+                   skin + ": the ring is cut by its row: " + JSON.stringify(area) + " in " + row.height)
+
+            // Into a folder by Return: its first row has the keys.
+            let folderRow = null
+            for (let i = 0; i < list.count && folderRow === null; ++i) {
+                const item = list.itemAtIndex(i)
+                if (item && item.isFolder)
+                    folderRow = item
+            }
+            verify(folderRow)
+            const path = folderRow.path
+            folderRow.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(picker.browser, "folder", path)
+            tryVerify(() => focused() && (focused().parent === list.contentItem || focused().objectName === "duplicateFolderPicker.add"),
+                      5000, skin + ": a control has the keys in the new folder: " + focused())
+            picker.close()
+            tryCompare(picker, "visible", false)
+        }
+        testCase.Window.window.Skin.skin = "classic"
+    }
+}
