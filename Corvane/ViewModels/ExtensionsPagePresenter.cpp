@@ -134,9 +134,8 @@ void ExtensionsPagePresenter::publish()
         else if (model->isScanning())
             next.listState = QStringLiteral("loading");
         if (model->toolMissing())
-            next.emptyReason =
-                formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，没有可列出的扩展。"),
-                           {model->missing().join(lookup("、"))});
+            next.emptyReason = formatText(lookup("未找到 %@：这台电脑没有 GNOME Shell，没有可列出的扩展。"),
+                                          {model->missing().join(lookup("、"))});
         next.query = model->query();
         next.matchText = QStringLiteral("%1/%2").arg(filtered.size()).arg(items.size());
         next.matchAccessibleText =

@@ -396,10 +396,10 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
                         const auto removed = AppUninstall::removeFlatpak(
                             app, flatpak, move.journal(),
                             [&] {
-                            // The process table said no already; flatpak's own list of instances has the
-                            // last word, and without it nothing is removed.
-                            const auto running = Flatpak::runningApps(flatpak);
-                            return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
+                                // The process table said no already; flatpak's own list of instances has the
+                                // last word, and without it nothing is removed.
+                                const auto running = Flatpak::runningApps(flatpak);
+                                return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
                             },
                             home);
                         if (!removed) {

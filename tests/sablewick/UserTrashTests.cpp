@@ -331,7 +331,6 @@ TEST(TrashRules, ASharedFolderTheUserCannotSearchIsLeft)
     EXPECT_EQ(answer, top + "/.Trash-" + std::to_string(asked));
 }
 
-
 // Where the top is root's and another user holds this user's name in the shared ".Trash",
 // the user's own "<top>/.Trash-<uid>" is made for the move, the user's and private; the
 // user could not make it, and the move was refused.
