@@ -19,6 +19,8 @@
 //              with FLATPAK_ERROR_ABORTED).
 // Exit 0 with the answer, 1 with a failure, 2 for wrong arguments.
 
+#include "Common/WriteAll.h"
+
 #include <flatpak.h>
 
 #include <QByteArray>
@@ -42,19 +44,7 @@ QString text(const char *value)
 int answer(const QJsonObject &object, int status)
 {
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return 3;
-        }
-        data += written;
-        left -= written;
-    }
-    return status;
+    return ::writeAll(STDOUT_FILENO, bytes.constData(), std::size_t(bytes.size())) ? status : 3;
 }
 
 QJsonObject errorObject(const GError *error)

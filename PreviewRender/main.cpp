@@ -14,6 +14,8 @@
 // arguments. Exit 3: the limits could not be set. Exit 4 (--media): GStreamer lacks an
 // element that the preview needs.
 
+#include "Common/WriteAll.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -50,19 +52,7 @@ long number(const char *text, long low, long high)
 
 bool writeAll(const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return ::writeAll(STDOUT_FILENO, bytes.constData(), std::size_t(bytes.size()));
 }
 
 // The PNG of `picture` fitted into the box, appended to `reply`.
