@@ -33,6 +33,9 @@ struct SablewickListenerTest : ::testing::Test
     {
         for (const int fd : clients)
             ::close(fd);
+        // The connections' threads end once their clients are gone; they release their leases
+        // into this fixture's lifetime, so it stays until they have.
+        EXPECT_TRUE(eventually([this] { return counted.lifetime->leaseCount() == 0; }));
     }
 
     // The client's end of a connection the listener took.
