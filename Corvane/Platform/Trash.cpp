@@ -102,6 +102,38 @@ int writeAll(int fd, const QByteArray &data)
     return 0;
 }
 
+// Writes the info file `name` in the folder open as `infoFd`, never replacing one (EEXIST when
+// the name is taken): 0 or the error. It appears whole or not at all: written unnamed, then
+// linked under its name, so that a program cut off while writing leaves no info file without
+// its content. Where the file system has no unnamed files, it is made under its name and
+// written then.
+int writeInfoFile(int infoFd, const QByteArray &name, const QByteArray &content)
+{
+    const int unnamed = ::openat(infoFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        int error = writeAll(unnamed, content);
+        if (!error) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed);
+            if (::linkat(AT_FDCWD, self.constData(), infoFd, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+                error = errno;
+        }
+        ::close(unnamed);
+        if (error != ENOENT) // ENOENT: no /proc to link through
+            return error;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return errno;
+    }
+    const int fd = ::openat(infoFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, content);
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (error)
+        ::unlinkat(infoFd, name.constData(), 0);
+    return error;
+}
+
 QByteArray trashInfoContent(const QString &originalPath)
 {
     const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
@@ -188,20 +220,11 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
         const QString candidate = candidateName(name, attempt, S_ISDIR(st.st_mode));
         const QByteArray candidateBytes = encoded(candidate);
         const QByteArray infoName = candidateBytes + ".trashinfo";
-        const int fd =
-            ::openat(info.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return {{}, errno};
-        }
-        int error = writeAll(fd, content);
-        if (::close(fd) != 0 && !error)
-            error = errno;
-        if (error) {
-            ::unlinkat(info.get(), infoName.constData(), 0);
+        int error = writeInfoFile(info.get(), infoName, content);
+        if (error == EEXIST)
+            continue;
+        if (error)
             return {{}, error};
-        }
         step(Step::infoWritten, candidate);
         if (guard.reserved) {
             if (auto refused = guard.reserved(trashFolder, candidate)) {

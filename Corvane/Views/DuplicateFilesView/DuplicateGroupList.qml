@@ -28,6 +28,9 @@ ListView {
     clip: true
     spacing: 14
     boundsBehavior: Flickable.StopAtBounds
+    // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after the
+    // groups changed by its old place, which is gone ("DelegateModel::cancel").
+    cacheBuffer: 0
     ScrollBar.vertical: SkinScrollBar {
         id: scrollBar
         policy: ScrollBar.AsNeeded
