@@ -358,31 +358,6 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
     return journal;
 }
 
-std::optional<PlatformError> CleanJournal::checkWritable(const QString &historyFileURL)
-{
-    const QString folder = folderFor(historyFileURL);
-    if (auto error = AppSupport::makePath(folder))
-        return error;
-    // Not a journal's name, so recovery never takes a left-over scratch file for one.
-    const QString path = Paths::join(folder, QStringLiteral(".probe-") + uuidText(QUuid::createUuid()));
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const int fd = ::open(encodedPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fileWriteError(errno, folder);
-    int error = 0;
-    ssize_t written;
-    do
-        written = ::write(fd, "\n", 1);
-    while (written < 0 && errno == EINTR);
-    if (written != 1)
-        error = written < 0 ? errno : ENOSPC;
-    ::close(fd);
-    ::unlink(encodedPath.constData());
-    if (error)
-        return fileWriteError(error, folder);
-    return std::nullopt;
-}
-
 std::optional<PlatformError> CleanJournal::writeLine(const QByteArray &text, bool durable)
 {
     if (m_error)
