@@ -107,7 +107,8 @@ void UninstallerPreview::rebuild()
     environment.namesInUse = [](const QString &) { return QSet<QString>(); };
     environment.flatpak = Flatpak::Environment{}; // the machine's own Flatpaks stay out of pictures
     environment.appIsRunning = [](const InstalledApp &) { return std::optional<bool>(false); };
-    environment.privilegedMove = [](const InstalledApp &, const std::function<void(Phase)> &,
+    environment.privilegedMove = [](const InstalledApp &, const CleanRecord &, CleanJournal &,
+                                    const std::function<void(Phase)> &,
                                     std::function<void(const UninstallerModel::MoveResult &)> done) {
         if (done)
             done(Unexpected{PlatformError::taskCancellation()});

@@ -63,6 +63,16 @@ CleanRecord appMoved(const InstalledApp &app, const std::optional<QString> &tras
     return moved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), trashedPath);
 }
 
+CleanRecord appIntent(const InstalledApp &app)
+{
+    return record(app.path, app.bytes, JunkCategory::application, "应用程序");
+}
+
+CleanRecord appMoved(const CleanRecord &intent, const QString &trashedPath)
+{
+    return moved(intent, trashedPath);
+}
+
 CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason)
 {
     return notMoved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), failureReason);
@@ -118,7 +128,7 @@ QList<CleanRecord> moveLeftovers(const QList<AppLeftover> &leftovers, const Move
 
 Expected<CleanRecord, PlatformError> moveApp(const InstalledApp &app, const Move &move, CleanJournal &journal)
 {
-    const CleanRecord intent = record(app.path, app.bytes, JunkCategory::application, "应用程序");
+    const CleanRecord intent = appIntent(app);
     const auto outcome = CleanJournal::moveWrittenAhead(journal, intent, {}, [&](const TrashMoveGuard &hooks) {
         return move(app.path, app.identity, hooks);
     });

@@ -40,6 +40,10 @@ using Move = std::function<Expected<QString, PlatformError>(const QString &path,
 
 // Records (fresh ids, rule "app.uninstall").
 CleanRecord appMoved(const InstalledApp &app, const std::optional<QString> &trashedPath);
+// The bundle's record before it moves, and the same record once it is in the Trash at
+// `trashedPath`.
+CleanRecord appIntent(const InstalledApp &app);
+CleanRecord appMoved(const CleanRecord &intent, const QString &trashedPath);
 CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason);
 // A Flatpak removed by flatpak itself: state removed, nothing in the Trash to put back.
 CleanRecord appRemoved(const InstalledApp &app);

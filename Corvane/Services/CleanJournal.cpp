@@ -84,11 +84,15 @@ int syncFolder(const QString &folder)
     return durably(fd.get(), true);
 }
 
-bool entryExists(const QString &path)
+// `error`, when given, gets why not.
+bool entryExists(const QString &path, int *error = nullptr)
 {
     struct stat st
     { };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (error)
+        *error = exists ? 0 : errno;
+    return exists;
 }
 
 QString infoPath(const QString &trashFolder, const QString &name)
@@ -247,9 +251,10 @@ private:
 
 // The record cut off before its outcome: `trashed` at the reserved place whose item is there
 // and whose info file names the original path; nothing otherwise. Info files of reservations
-// without an item are removed.
+// without an item are removed. Not `known` while a reserved item cannot be looked at (its Trash
+// unreadable) and the item is not at its place either (the daemon may have moved it there).
 std::optional<CleanRecord> completed(CleanRecord record, const QList<Reservation> &reservations,
-                                     RecoveryTrashes &trashes, const QDateTime &begun)
+                                     RecoveryTrashes &trashes, const QDateTime &begun, bool &known)
 {
     const QString original = Paths::standardize(record.originalPath);
     if (reservations.isEmpty()) {
@@ -257,14 +262,17 @@ std::optional<CleanRecord> completed(CleanRecord record, const QList<Reservation
         return std::nullopt;
     }
     std::optional<CleanRecord> found;
+    int missing = 0;
+    bool unreadable = false;
     const Trash trash(trashes.homeTrashFolder());
     for (auto it = reservations.crbegin(); it != reservations.crend(); ++it) {
         const QString item = filesPath(it->trashFolder, it->name);
         const QString info = infoPath(it->trashFolder, it->name);
         const auto entry = trash.infoFor(item);
         const bool namesOurs = entry && entry->originalPath && namesPlace(*entry->originalPath, original);
-        if (!entryExists(item)) {
-            if (namesOurs)
+        if (!entryExists(item, &missing)) {
+            unreadable = unreadable || missing != ENOENT;
+            if (namesOurs && missing == ENOENT)
                 ::unlink(QFile::encodeName(info).constData());
             continue;
         }
@@ -275,6 +283,7 @@ std::optional<CleanRecord> completed(CleanRecord record, const QList<Reservation
             found = record;
         }
     }
+    known = found || !unreadable || entryExists(original);
     return found;
 }
 
@@ -356,31 +365,6 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
         return Unexpected{fileWriteError(error, folder)};
     }
     return journal;
-}
-
-std::optional<PlatformError> CleanJournal::checkWritable(const QString &historyFileURL)
-{
-    const QString folder = folderFor(historyFileURL);
-    if (auto error = AppSupport::makePath(folder))
-        return error;
-    // Not a journal's name, so recovery never takes a left-over scratch file for one.
-    const QString path = Paths::join(folder, QStringLiteral(".probe-") + uuidText(QUuid::createUuid()));
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const int fd = ::open(encodedPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fileWriteError(errno, folder);
-    int error = 0;
-    ssize_t written;
-    do
-        written = ::write(fd, "\n", 1);
-    while (written < 0 && errno == EINTR);
-    if (written != 1)
-        error = written < 0 ? errno : ENOSPC;
-    ::close(fd);
-    ::unlink(encodedPath.constData());
-    if (error)
-        return fileWriteError(error, folder);
-    return std::nullopt;
 }
 
 std::optional<PlatformError> CleanJournal::writeLine(const QByteArray &text, bool durable)
@@ -677,6 +661,7 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
         bool settled = true;
         for (const QUuid &id : order) {
             std::optional<CleanRecord> record;
+            bool known = true;
             if (outcomes.contains(id)) {
                 record = outcomes.value(id);
             } else if (intents.value(id).state == CleanRecord::State::removed) {
@@ -693,7 +678,11 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
                     record->failureReason = answer.reason;
                 }
             } else {
-                record = completed(intents.value(id), reservations.value(id), trashes, begun);
+                record = completed(intents.value(id), reservations.value(id), trashes, begun, known);
+            }
+            if (!known) {
+                settled = false;
+                break;
             }
             if (!record)
                 continue;

@@ -41,10 +41,14 @@ class OperationStore;
 // the Trash. A record with an outcome keeps it; one cut off before its outcome becomes
 // `trashed` when the Trash item it reserved is there and its info file names the recorded
 // original path, and is dropped otherwise; info files that such a move left without an item
-// are removed. A record whose intent is already `removed` (an app removed by its package tool,
-// which runs on when the program is cut off) is settled by asking that tool (RemovalCheck):
-// removed, failed with the reason, or, while it cannot tell yet, the journal stays for the
-// next start. Any cleaner can write one; the junk clean does.
+// are removed. While a reserved Trash item cannot be looked at (its Trash folder cannot be
+// read) and the item is not at its original place either, the journal stays for the next
+// start. A move by the privileged daemon writes its intent and its reservation (the Trash
+// folder and the name the daemon will use) durably before the request goes out. A record whose
+// intent is already `removed` (an app removed by its package tool, which runs on when the
+// program is cut off) is settled by asking that tool (RemovalCheck): removed, failed with the
+// reason, or, while it cannot tell yet, the journal stays for the next start. Any cleaner can
+// write one; the junk clean does.
 //
 // Restores are written ahead the same way, in "restore-<id>.journal" (beginRestore()):
 //   {"kind":"begin","restore":true,"date":D}

@@ -165,7 +165,8 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
 } // namespace
 
 Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString &applicationPath,
-                                                 const std::optional<QString> &bundleID, const Progress &progress,
+                                                 const std::optional<QString> &bundleID, CleanJournal &journal,
+                                                 const CleanRecord &intent, const Progress &progress,
                                                  const CancellationToken *cancel, const Environment &environment)
 {
     (void)lease; // held until this returns
@@ -219,6 +220,13 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     if (!environment.isApplicationRunning || environment.isApplicationRunning(*identifier))
         return Unexpected{changed};
 
+    // Once sent, the daemon may move the bundle whatever becomes of this program: its record
+    // and its place in the Trash are on the disk first.
+    if (auto error = journal.intendIrreversible(intent))
+        return Unexpected{*error};
+    if (auto error =
+            journal.reserved(intent.id, Paths::parent(*files), QString::fromStdString(request.expectedTrashName())))
+        return Unexpected{*error};
     report(UninstallAuthorizationPhase::moving);
     return send(request, (*authorization)->externalForm(), *files, environment);
 }

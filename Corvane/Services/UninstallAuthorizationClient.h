@@ -15,6 +15,7 @@
 #include "Common/SablewickWire.h"
 #include "Foundation/CancellationToken.h"
 #include "Foundation/Expected.h"
+#include "Models/CleanRecord.h"
 #include "Platform/PlatformError.h"
 #include "Services/PolkitAuthorization.h"
 #include "Services/SablewickRegistration.h"
@@ -37,9 +38,13 @@ namespace UninstallAuthorizationClient {
 // Moves the application bundle at `applicationPath` (directly in /Applications, not the
 // system's, not ours) into the user's Trash through the daemon; the bundle's place there. The
 // Trash is the one the daemon picks (the home Trash, or the top-directory Trash of the
-// bundle's file system), readied before the prompt.
+// bundle's file system), readied before the prompt. Right before the request is sent,
+// `intent` (the bundle's record) and the Trash folder and name the daemon will use reach
+// `journal` durably, else nothing is sent and the journal's error is the result; the caller
+// writes the outcome.
 Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString &applicationPath,
-                                                 const std::optional<QString> &bundleID, const Progress &progress,
+                                                 const std::optional<QString> &bundleID, CleanJournal &journal,
+                                                 const CleanRecord &intent, const Progress &progress,
                                                  const CancellationToken *cancel, const Environment &environment);
 
 // Sends the request and judges the outcome (reply, else the file system) against the Trash

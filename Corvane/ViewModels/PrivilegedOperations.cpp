@@ -29,14 +29,16 @@ PrivilegedOperations::~PrivilegedOperations()
 }
 
 bool PrivilegedOperations::moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
+                                           CleanJournal &journal, const CleanRecord &intent,
                                            std::function<void(const MoveResult &)> done)
 {
     return start<MoveResult>(
-        [applicationPath, bundleID](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
-                                    const CancellationToken *cancel,
-                                    const UninstallAuthorizationClient::Environment &environment) {
-            return UninstallAuthorizationClient::moveApplication(std::move(lease), applicationPath, bundleID, progress,
-                                                                 cancel, environment);
+        [applicationPath, bundleID, intent,
+         journal = journal.shared_from_this()](BusyLease lease, const UninstallAuthorizationClient::Progress &progress,
+                                               const CancellationToken *cancel,
+                                               const UninstallAuthorizationClient::Environment &environment) {
+            return UninstallAuthorizationClient::moveApplication(std::move(lease), applicationPath, bundleID, *journal,
+                                                                 intent, progress, cancel, environment);
         },
         std::move(done));
 }

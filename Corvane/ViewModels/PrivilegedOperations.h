@@ -45,8 +45,9 @@ public:
     // the operation's result once, on this object's thread, unless the object went first:
     // then the operation is cancelled at its next check, its result dropped, and the object's
     // destruction does not wait for it (a prompt or a call may stay open a while).
-    bool moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID,
-                         std::function<void(const MoveResult &)> done);
+    // The move is written ahead in `journal` (kept until the result) under `intent`.
+    bool moveApplication(const QString &applicationPath, const std::optional<QString> &bundleID, CleanJournal &journal,
+                         const CleanRecord &intent, std::function<void(const MoveResult &)> done);
     // The deletion is written ahead in `journal` (a deletion journal, kept until the result).
     bool deleteTrash(const QList<UninstallAuthorizationClient::TrashEntry> &entries,
                      const QHash<QString, UninstallIdentity> &expected, CleanJournal &journal,

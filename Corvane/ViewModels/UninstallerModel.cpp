@@ -437,9 +437,10 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
         return true;
     }
 
+    const CleanRecord intent = AppUninstall::appIntent(app);
     m_cancelMove = m_environment.privilegedMove(
-        app, [this](Phase phase) { setPhase(phase); },
-        [this, app, chosen, moveLeftovers, move](const MoveResult &outcome) {
+        app, intent, move.journal(), [this](Phase phase) { setPhase(phase); },
+        [this, app, chosen, moveLeftovers, move, intent](const MoveResult &outcome) {
             m_cancelMove = {};
             if (!outcome) {
                 const BodyResult result{outcome.error(), false, std::nullopt, {}, std::nullopt};
@@ -449,7 +450,7 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
                 return;
             }
             // Moved by the daemon: its record goes to the journal before the leftovers move.
-            const CleanRecord appRecord = AppUninstall::appMoved(app, *outcome);
+            const CleanRecord appRecord = AppUninstall::appMoved(intent, *outcome);
             CleanJournal::finish(move.journal(), appRecord);
             Background::runInBackground(
                 this,
@@ -539,7 +540,8 @@ void UninstallerModel::finishUninstall(const InstalledApp &app, bool authorized,
 
 UninstallerModel::PrivilegedMove UninstallerModel::defaultPrivilegedMove()
 {
-    return [this](const InstalledApp &app, const std::function<void(Phase)> &progress,
+    return [this](const InstalledApp &app, const CleanRecord &intent, CleanJournal &journal,
+                  const std::function<void(Phase)> &progress,
                   std::function<void(const MoveResult &)> done) -> std::function<void()> {
         if (!m_operations) {
             m_operations = m_environment.authorization ? new PrivilegedOperations(*m_environment.authorization, this)
@@ -550,7 +552,7 @@ UninstallerModel::PrivilegedMove UninstallerModel::defaultPrivilegedMove()
             });
         }
         m_phaseSink = progress;
-        m_operations->moveApplication(app.path, app.bundleID,
+        m_operations->moveApplication(app.path, app.bundleID, journal, intent,
                                       [this, done = std::move(done)](const PrivilegedOperations::MoveResult &result) {
                                           m_phaseSink = {};
                                           if (done)

@@ -105,10 +105,12 @@ public:
 
     using Phase = UninstallAuthorizationPhase;
     using MoveResult = Expected<QString, PlatformError>;
-    // The privileged move of a bundle: phases to `progress`, the one result to `done`, both
-    // on the main thread. Returns what cancels it.
+    // The privileged move of a bundle, written ahead in `journal` under `intent` before the
+    // request goes out: phases to `progress`, the one result to `done`, both on the main
+    // thread. Returns what cancels it.
     using PrivilegedMove =
-        std::function<std::function<void()>(const InstalledApp &app, const std::function<void(Phase)> &progress,
+        std::function<std::function<void()>(const InstalledApp &app, const CleanRecord &intent, CleanJournal &journal,
+                                            const std::function<void(Phase)> &progress,
                                             std::function<void(const MoveResult &)> done)>;
     // The move of one item as the user (blocking, runs on the pool).
     using PlainMove = AppUninstall::Move;

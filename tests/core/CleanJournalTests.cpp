@@ -604,3 +604,51 @@ TEST_F(CleanJournalTest, RecoveryNeverClaimsAnotherProgramsEntryAtAReservedName)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "theirs");
 }
+
+// A move by the daemon into a Trash that cannot be looked at (its "files" a link to itself)
+// stays unsettled while the bundle is gone from its place; a bundle still at its place
+// moved nowhere; once the Trash can be read, its item and info file make the record trashed.
+TEST_F(CleanJournalTest, AReservationInATrashThatCannotBeReadKeepsTheJournal)
+{
+    const QString trashFolder = home.trashFolder();
+    const QString bundle = Paths::join(home.home(), QStringLiteral("Applications/Tool.app"));
+    const QString aside = Paths::join(home.home(), QStringLiteral("aside.app"));
+    const QString name = QStringLiteral("Tool-6F1E.app");
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    ASSERT_TRUE(QDir(Paths::join(trashFolder, QStringLiteral("files"))).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(trashFolder));
+    ASSERT_EQ(::symlink("files", QFile::encodeName(Paths::join(trashFolder, QStringLiteral("files"))).constData()), 0);
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.originalPath = bundle;
+    record.size = 4096;
+    record.ruleID = QStringLiteral("app.uninstall");
+    {
+        auto journal = CleanJournal::begin(historyFile);
+        ASSERT_TRUE(journal);
+        ASSERT_FALSE(journal.value()->intendIrreversible(record));
+        ASSERT_FALSE(journal.value()->reserved(record.id, trashFolder, name));
+    }
+    const auto recovered = [&] { return CleanJournal::recover(historyFile, home.trashFolder()); };
+
+    ASSERT_TRUE(QDir().rename(bundle, aside));
+    EXPECT_TRUE(recovered().isEmpty()) << "cannot tell";
+    ASSERT_TRUE(QDir().rename(aside, bundle));
+    ASSERT_EQ(recovered().size(), 1);
+    EXPECT_TRUE(recovered().first().operation.records.isEmpty()) << "nothing moved";
+
+    ASSERT_TRUE(QFile::remove(Paths::join(trashFolder, QStringLiteral("files"))));
+    ASSERT_TRUE(QDir().mkpath(Paths::join(trashFolder, QStringLiteral("files"))));
+    ASSERT_TRUE(QDir().mkpath(Paths::join(trashFolder, QStringLiteral("info"))));
+    ASSERT_TRUE(QDir().rename(bundle, Paths::join(trashFolder, QStringLiteral("files/") + name)));
+    QFile info(Paths::join(trashFolder, QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(bundle, "/") + "\nDeletionDate=2024-05-01T10:00:00\n");
+    info.close();
+    const auto landed = recovered();
+    ASSERT_EQ(landed.size(), 1);
+    ASSERT_EQ(landed.first().operation.records.size(), 1);
+    EXPECT_EQ(landed.first().operation.records[0].state, CleanRecord::State::trashed);
+    EXPECT_EQ(landed.first().operation.records[0].trashedPath,
+              std::optional<QString>(Paths::join(trashFolder, QStringLiteral("files/") + name)));
+}

@@ -32,6 +32,15 @@ struct ScratchDeletionJournal
     operator CleanJournal &() { return *journal; }
 };
 
+// A clean journal for one move, in a folder of its own (gone with it).
+struct ScratchMoveJournal
+{
+    QTemporaryDir folder;
+    std::shared_ptr<CleanJournal> journal =
+        CleanJournal::begin(folder.filePath(QStringLiteral("operations.json"))).value();
+    operator CleanJournal &() { return *journal; }
+};
+
 TEST(SablewickProbe, ClassificationTable)
 {
     using C = SablewickCompatibility;
@@ -164,8 +173,9 @@ TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
     const std::string bundle = rig.bundle("Tool.app");
     auto lease = BusyLease::acquire();
     ASSERT_TRUE(lease);
-    const auto moved = moveApplication(std::move(*lease), QString::fromStdString(bundle),
-                                       QStringLiteral("com.example.tool"), rig.progress(), nullptr, rig.environment);
+    const auto moved =
+        moveApplication(std::move(*lease), QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                        ScratchMoveJournal(), CleanRecord(), rig.progress(), nullptr, rig.environment);
     ASSERT_TRUE(moved) << diagnosticErrorText(moved.error()).toStdString();
     EXPECT_TRUE(moved->startsWith(QString::fromStdString(rig.trash()) + QStringLiteral("/Tool-")));
     EXPECT_TRUE(QFileInfo(*moved).isDir());
@@ -209,15 +219,16 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
         {tool, QStringLiteral(""), target},
     };
     for (const Case &c : cases) {
-        const auto result =
-            moveApplication(*BusyLease::acquire(), QString::fromStdString(c.path), c.id, {}, nullptr, rig.environment);
+        const auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(c.path), c.id,
+                                            ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
         ASSERT_FALSE(result) << c.path;
         EXPECT_EQ(result.error().localizedDescription, QString::fromUtf8(c.message)) << c.path;
     }
     // com.applesauce passes the prefix test; Upper.APP the extension test.
     rig.setExit("pkcheck", 3);
-    const auto cancelledPrompt = moveApplication(*BusyLease::acquire(), QString::fromStdString(upper),
-                                                 QStringLiteral("com.applesauce.viewer"), {}, nullptr, rig.environment);
+    const auto cancelledPrompt =
+        moveApplication(*BusyLease::acquire(), QString::fromStdString(upper), QStringLiteral("com.applesauce.viewer"),
+                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(cancelledPrompt);
     EXPECT_EQ(cancelledPrompt.error().code, -60006);
     EXPECT_TRUE(isUserCancellation(cancelledPrompt.error()));
@@ -226,8 +237,9 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     // Running, or replaced while the prompt was open: nothing is sent.
     rig.setExit("pkcheck", 0);
     rig.environment.isApplicationRunning = [](const QString &) { return true; };
-    const auto running = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
-                                         QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
+    const auto running =
+        moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
+                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(running);
     EXPECT_EQ(running.error().localizedDescription,
               QStringLiteral("应用状态在授权期间发生变化，请重新扫描并确认后再卸载。"));
@@ -237,15 +249,17 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
         ::mkdir(tool.c_str(), 0755);
         return UninstallAdminAuthorization::acquire(rig.environment.authorization);
     };
-    const auto replaced = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
-                                          QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
+    const auto replaced =
+        moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
+                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(replaced);
     EXPECT_EQ(rig.operationsSent(), 0);
 
     // Not trusted: refused first.
     rig.environment.applicationPath = "/elsewhere/Corvane";
-    const auto untrusted = moveApplication(*BusyLease::acquire(), QString::fromStdString(tool),
-                                           QStringLiteral("com.example.tool"), {}, nullptr, rig.environment);
+    const auto untrusted =
+        moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
+                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(untrusted);
     EXPECT_EQ(untrusted.error().localizedDescription,
               QStringLiteral(
@@ -267,7 +281,7 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
     };
     const auto move = [&] {
         return moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
-                               {}, nullptr, rig.environment);
+                               ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     };
     const QString invalidTrash = QStringLiteral("废纸篓位置无效，未执行任何操作。");
 
@@ -358,23 +372,25 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
     rig.standIn.setMoveReplyFilter([](const UninstallReply &reply) {
         return UninstallReply{std::nullopt, std::nullopt, reply.error};
     });
-    auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle),
-                                  QStringLiteral("com.example.lost"), {}, nullptr, rig.environment);
+    auto result =
+        moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.lost"),
+                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_TRUE(result);
 
     // The reply is lost after the move: the bundle at its place with its identity counts.
     rig.standIn.setMoveReplyFilter({});
     rig.standIn.setDropMoveReply(true);
     bundle = rig.bundle("Dropped.app");
-    result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle),
-                             QStringLiteral("com.example.dropped"), {}, nullptr, rig.environment);
+    result =
+        moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.dropped"),
+                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_TRUE(result);
 
     // No reply and nothing moved.
     rig.standIn.setDryRun(true);
     bundle = rig.bundle("Stays.app");
     result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
-                             {}, nullptr, rig.environment);
+                             ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().localizedDescription,
               QStringLiteral("未收到辅助卸载结果，请先检查废纸篓与删除历史后再重试；关联文件未清理。"));
@@ -386,7 +402,7 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
         return reply;
     });
     result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
-                             {}, nullptr, rig.environment);
+                             ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().localizedDescription,
               QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。"));

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -46,6 +47,38 @@ int openTrash(const std::string &home)
         fd = next;
     }
     return fd;
+}
+
+// The info file the daemon writes before it moves an entry in (UserTrash::writeInfoFile):
+// the original path percent-encoded but for unreserved bytes and "/", the local time.
+bool writeInfoFile(int infoFd, const std::string &trashName, const std::string &originalPath)
+{
+    std::string encoded;
+    for (const unsigned char c : originalPath) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    const time_t now = ::time(nullptr);
+    tm local{};
+    ::localtime_r(&now, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string text = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + date + "\n";
+    const std::string info = trashName + ".trashinfo";
+    const int fd = ::openat(infoFd, info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool complete = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!complete)
+        (void)::unlinkat(infoFd, info.c_str(), 0);
+    return complete;
 }
 
 // Removes `name` inside `dirFd` with everything below it, never following a link.
@@ -251,10 +284,21 @@ std::string SablewickStandIn::answerMove(const UninstallRequest &request, uid_t 
     } else if (::lstat(request.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
                || identityOf(info) != request.identity) {
         reply.error = "target changed";
-    } else if (::renameat2(AT_FDCWD, request.path.c_str(), trashFd, name.c_str(), RENAME_NOREPLACE) != 0) {
-        reply.error = std::strerror(errno);
     } else {
-        reply.destination = trash + '/' + name;
+        // "info" beside "files", made when missing, as the daemon does.
+        const std::string infoFolder = trash.substr(0, trash.size() - 5) + "info";
+        (void)::mkdir(infoFolder.c_str(), 0700);
+        const int infoFd = ::open(infoFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (infoFd < 0 || !writeInfoFile(infoFd, name, request.path)) {
+            reply.error = "cannot write the Trash info file; nothing moved";
+        } else if (::renameat2(AT_FDCWD, request.path.c_str(), trashFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+            reply.error = std::strerror(errno);
+            (void)::unlinkat(infoFd, (name + ".trashinfo").c_str(), 0);
+        } else {
+            reply.destination = trash + '/' + name;
+        }
+        if (infoFd >= 0)
+            ::close(infoFd);
     }
     if (trashFd >= 0)
         ::close(trashFd);

@@ -4,8 +4,9 @@
 // folder and answers the move and delete calls as the real daemon must, on the test user's
 // own files. It derives the user from the peer's uid (through `homeOfUid`), refuses names
 // that are empty, ".", "..", or hold "/" or NUL, refuses a Trash folder that is a link,
-// re-checks each identity right before acting, moves with renameat2(RENAME_NOREPLACE) and
-// deletes without following links.
+// re-checks each identity right before acting, writes a moved entry's info file first (its
+// "info" folder made when missing), moves with renameat2(RENAME_NOREPLACE) and deletes
+// without following links.
 
 #include "Common/SablewickWire.h"
 

@@ -30,6 +30,15 @@ struct ScratchDeletionJournal
     operator CleanJournal &() { return *journal; }
 };
 
+// A clean journal for one move, in a folder of its own (gone with it).
+struct ScratchMoveJournal
+{
+    QTemporaryDir folder;
+    std::shared_ptr<CleanJournal> journal =
+        CleanJournal::begin(folder.filePath(QStringLiteral("operations.json"))).value();
+    operator CleanJournal &() { return *journal; }
+};
+
 const QString busyText = QStringLiteral("另一个授权操作正在进行，请等待完成后再试。");
 
 bool onMainThread()
@@ -90,6 +99,7 @@ TEST(PrivilegedOperations, MovePublishesEachPhaseOnTheMainThreadAndOneResult)
     bool leaseHeldAtResult = true;
     bool resultOnMainThread = false;
     ASSERT_TRUE(operations.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                           ScratchMoveJournal(), CleanRecord(),
                                            [&](const PrivilegedOperations::MoveResult &moved) {
                                                ++results;
                                                result = moved;
@@ -151,6 +161,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     };
 
     ASSERT_TRUE(uninstaller.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                            ScratchMoveJournal(), CleanRecord(),
                                             [&](const PrivilegedOperations::MoveResult &moved) {
                                                 ++moveResults;
                                                 EXPECT_TRUE(moved);
@@ -160,7 +171,8 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     ASSERT_TRUE(waitFor([&] { return uninstaller.phase() == Phase::requestingPermission; }));
 
     // The same object, another object and a lease held elsewhere: each refused, nothing disturbed.
-    EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, refused));
+    EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, ScratchMoveJournal(),
+                                             CleanRecord(), refused));
     EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(), refused));
     EXPECT_FALSE(trash.isBusy());
     EXPECT_TRUE(refusals.empty()); // delivered after the call returns
@@ -272,6 +284,7 @@ TEST(PrivilegedOperations, ApprovingTheWaitingHelper)
     const auto start = [&](PrivilegedOperations &operations, std::optional<PrivilegedOperations::MoveResult> &result) {
         EXPECT_TRUE(
             operations.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
+                                       ScratchMoveJournal(), CleanRecord(),
                                        [&result](const PrivilegedOperations::MoveResult &moved) { result = moved; }));
         EXPECT_TRUE(waitFor([&] { return operations.phase() == Phase::waitingForApproval; }));
     };

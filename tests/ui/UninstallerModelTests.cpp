@@ -3,6 +3,7 @@
 #include "Services/CleanFileManager.h"
 #include "Services/CleanerEngine.h"
 #include "Services/ErrorText.h"
+#include "Services/OperationStore.h"
 #include "ViewModels/UninstallerModel.h"
 #include "ViewModels/UninstallerPagePresenter.h"
 
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +33,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -292,6 +298,170 @@ TEST(UninstallerModel, APermissionRefusalLeadsToTheDaemonThenTheLeftoversFollow)
     EXPECT_EQ(phases.back(), UninstallerModel::Phase::idle);
 }
 
+// A bundle that the user may not move, with a model whose next uninstall goes through the
+// stand-in daemon.
+struct DaemonUninstall
+{
+    DaemonUninstall()
+    {
+        EXPECT_TRUE(writeBundle(bundle, "com.example.tool"));
+        rig.environment.trashFolder = QFileInfo(QString::fromStdString(daemon.trash())).path();
+        rig.environment.authorization = daemon.environment;
+        rig.environment.plainMove = [](const QString &path, const FileStat::Identity &,
+                                       const TrashMoveGuard &) -> UninstallerModel::MoveResult {
+            return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
+        };
+        rig.make();
+    }
+    // Refused as the user, so that the next uninstall asks the daemon.
+    void refuseAsUser()
+    {
+        ASSERT_NO_FATAL_FAILURE(rig.scanAndSelect("Tool.app"));
+        ASSERT_TRUE(rig.finishUninstall(false));
+        ASSERT_TRUE(rig.model->requiresSystemTrashRetry());
+    }
+    bool uninstallThroughDaemon(const JournaledMove &move)
+    {
+        QSignalSpy finished(rig.model.get(), &UninstallerModel::uninstallFinished);
+        return rig.model->uninstall(true, move) && waitFor([&] { return finished.count() > 0; });
+    }
+
+    SablewickRig daemon;
+    UninstallerRig rig{QString::fromStdString(daemon.applications), QString::fromStdString(daemon.home)};
+    const QString bundle = rig.system + "/Tool.app";
+};
+
+// Records the size of each journal at each of its syncs (the durable prefix), and fails them
+// while `fail` is set.
+class JournalSyncs
+{
+public:
+    JournalSyncs()
+    {
+        m_previous = CleanJournal::replaceSync([this](int fd, bool folder) {
+            struct stat info
+            { };
+            const std::lock_guard lock(m_mutex);
+            if (!folder && ::fstat(fd, &info) == 0)
+                m_synced[{info.st_dev, info.st_ino}] = info.st_size;
+            return fail ? EIO : 0;
+        });
+    }
+    ~JournalSyncs() { CleanJournal::replaceSync(std::move(m_previous)); }
+    JournalSyncs(const JournalSyncs &) = delete;
+    JournalSyncs &operator=(const JournalSyncs &) = delete;
+
+    // How much of the file at `path` is on the disk.
+    qint64 synced(const QString &path) const
+    {
+        struct stat info
+        { };
+        const std::lock_guard lock(m_mutex);
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return -1;
+        const auto found = m_synced.find({info.st_dev, info.st_ino});
+        return found == m_synced.end() ? 0 : found->second;
+    }
+
+    std::atomic<bool> fail = false;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::pair<dev_t, ino_t>, qint64> m_synced;
+    CleanJournal::Sync m_previous;
+};
+
+QList<QJsonObject> journalLines(const QByteArray &content)
+{
+    QList<QJsonObject> lines;
+    for (const QByteArray &line : content.split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
+// The bundle's record and its place in the Trash are on the disk when the daemon gets the
+// request. Cut off there (the journal as it was then, at the next start): a bundle the daemon
+// moved lands in the history as trashed and goes back; one it did not move leaves nothing.
+TEST(UninstallerModel, ThePrivilegedMoveIsWrittenAheadAndACutOffOneIsSettledAtTheNextStart)
+{
+    for (const bool daemonMoves : {true, false}) {
+        SCOPED_TRACE(daemonMoves ? "moved" : "not moved");
+        DaemonUninstall test;
+        ASSERT_NO_FATAL_FAILURE(test.refuseAsUser());
+        JournalSyncs syncs;
+        QTemporaryDir nextStart;
+        const QString history = nextStart.filePath("operations.json");
+        const JournaledMove move = test.rig.moves.begin();
+        const QString journal = move.journal().path();
+        QByteArray atRequest;
+        qint64 syncedAtRequest = -1;
+        test.daemon.standIn.setDryRun(!daemonMoves);
+        test.daemon.standIn.setMoveReplyFilter([&](const UninstallReply &reply) {
+            QFile file(journal);
+            if (file.open(QIODevice::ReadOnly))
+                atRequest = file.readAll();
+            syncedAtRequest = syncs.synced(journal);
+            QFile::copy(journal, nextStart.filePath(QFileInfo(journal).fileName()));
+            return reply;
+        });
+        ASSERT_TRUE(test.uninstallThroughDaemon(move));
+        ASSERT_EQ(test.rig.recorded().size(), 2) << test.rig.model->lastMessageText().toStdString();
+        ASSERT_TRUE(test.rig.recorded()[1].records[0].trashedPath);
+        const QString trashed = *test.rig.recorded()[1].records[0].trashedPath;
+
+        // Everything written by the time of the request is durable.
+        EXPECT_EQ(syncedAtRequest, atRequest.size());
+        const QList<QJsonObject> lines = journalLines(atRequest);
+        ASSERT_EQ(lines.size(), 3) << atRequest.constData();
+        EXPECT_EQ(lines[1]["kind"].toString(), "intent");
+        EXPECT_EQ(lines[1]["record"]["originalPath"].toString(), test.bundle);
+        EXPECT_EQ(lines[2]["kind"].toString(), "reserved");
+        EXPECT_EQ(lines[2]["record"], lines[1]["record"]["id"]);
+        EXPECT_EQ(lines[2]["trashFolder"].toString(), test.rig.environment.trashFolder);
+        EXPECT_EQ(lines[2]["name"].toString(), Paths::lastComponent(trashed));
+
+        OperationStore store(history);
+        EXPECT_TRUE(CleanJournal::landInHistory(store, test.rig.environment.trashFolder).isEmpty());
+        EXPECT_TRUE(QDir(nextStart.path()).entryList({"*.journal"}, QDir::Files).isEmpty());
+        if (!daemonMoves) {
+            EXPECT_TRUE(store.operations().isEmpty());
+            EXPECT_TRUE(QFileInfo::exists(test.bundle));
+            continue;
+        }
+        ASSERT_EQ(store.operations().size(), 1);
+        const CleanOperation landed = store.operations().first();
+        ASSERT_EQ(landed.records.size(), 1);
+        EXPECT_EQ(landed.records[0].state, CleanRecord::State::trashed);
+        EXPECT_EQ(landed.records[0].originalPath, test.bundle);
+        EXPECT_EQ(landed.records[0].trashedPath, std::optional<QString>(trashed));
+        const CleanerEngine engine(test.rig.home, {},
+                                   std::make_shared<CleanFileManager>(Trash(test.rig.environment.trashFolder)));
+        EXPECT_EQ(engine.restore(landed, std::nullopt, ScratchJournal()).restoredCount(), 1);
+        EXPECT_TRUE(QFile::exists(test.bundle + "/Contents/Info.plist"));
+    }
+}
+
+// A journal that cannot take the bundle's lines sends nothing: the uninstall ends with its
+// error and the bundle stays.
+TEST(UninstallerModel, APrivilegedMoveWhoseJournalFailsSendsNothing)
+{
+    DaemonUninstall test;
+    ASSERT_NO_FATAL_FAILURE(test.refuseAsUser());
+    JournalSyncs syncs;
+    const JournaledMove move = test.rig.moves.begin();
+    const QString journal = move.journal().path();
+    syncs.fail = true;
+    ASSERT_TRUE(test.uninstallThroughDaemon(move));
+    EXPECT_EQ(test.daemon.operationsSent(), 0);
+    EXPECT_TRUE(QFileInfo::exists(test.bundle));
+    EXPECT_TRUE(test.rig.model->lastMessageIsError());
+    EXPECT_TRUE(test.rig.model->lastMessageText().contains(
+        PlatformError::fromErrno(EIO, PlatformError::FileOperation::write, journal).localizedDescription))
+        << test.rig.model->lastMessageText().toStdString();
+}
+
 // The helper's approval is asked for again only while the privileged move waits for it, and
 // the page offers it exactly then.
 TEST(UninstallerModel, ApprovalIsAskedForOnlyWhileTheMoveWaitsForIt)
@@ -307,7 +477,8 @@ TEST(UninstallerModel, ApprovalIsAskedForOnlyWhileTheMoveWaitsForIt)
                                    const TrashMoveGuard &) -> UninstallerModel::MoveResult {
         return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
     };
-    rig.environment.privilegedMove = [&](const InstalledApp &, const std::function<void(Phase)> &progress,
+    rig.environment.privilegedMove = [&](const InstalledApp &, const CleanRecord &, CleanJournal &,
+                                         const std::function<void(Phase)> &progress,
                                          std::function<void(const UninstallerModel::MoveResult &)> done) {
         report = progress;
         finish = std::move(done);
