@@ -79,6 +79,9 @@ ColumnLayout {
     }
 
     ListView {
+        // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+        // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+        cacheBuffer: 0
         id: rows
         objectName: list.active ? "aiToolsView.rows" : "aiToolsView.inactiveRows"
         model: list.presenter.rows

@@ -94,6 +94,9 @@ Dialog {
             }
         }
         ListView {
+            // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+            // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+            cacheBuffer: 0
             id: folders
             objectName: "duplicateFolderPicker.list"
             Layout.fillWidth: true

@@ -199,6 +199,9 @@ SkinCard {
             Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
 
             ListView {
+                // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+                // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+                cacheBuffer: 0
                 id: records
                 objectName: "historyDetail.records"
                 clip: true

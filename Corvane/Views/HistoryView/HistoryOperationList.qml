@@ -31,6 +31,9 @@ Item {
     }
 
     ListView {
+        // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+        // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+        cacheBuffer: 0
         id: view
         objectName: "historyOperationList.view"
         anchors.fill: parent

@@ -11,6 +11,9 @@ Item {
     property string emptyText
 
     ListView {
+        // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+        // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+        cacheBuffer: 0
         id: list
         anchors.fill: parent
         clip: true

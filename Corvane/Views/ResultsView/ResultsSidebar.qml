@@ -32,6 +32,9 @@ Rectangle {
         }
 
         ListView {
+            // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+            // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+            cacheBuffer: 0
             id: list
             objectName: "resultsSidebar.list"
             Layout.fillWidth: true

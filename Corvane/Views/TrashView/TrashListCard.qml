@@ -69,6 +69,9 @@ SkinCard {
         TrashDivider { Layout.fillWidth: true }
 
         ListView {
+            // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+            // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+            cacheBuffer: 0
             id: list
             objectName: "trashView.list"
             Layout.fillWidth: true

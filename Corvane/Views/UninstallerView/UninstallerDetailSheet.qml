@@ -245,6 +245,9 @@ ConsoleSheetChrome {
                 color: sheet.secondary
             }
             ListView {
+                // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
+                // the rows changed by its old place, which is gone ("DelegateModel::cancel").
+                cacheBuffer: 0
                 id: rows
                 objectName: "uninstallerDetailSheet.leftovers"
                 readonly property int rowHeight: 22
