@@ -4,6 +4,7 @@
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/ProcessFixtures.h"
+#include "support/CleanerFixtures.h"
 #include "support/SablewickRig.h"
 #include "support/SablewickStandIn.h"
 
@@ -22,24 +23,6 @@ using Phase = UninstallAuthorizationPhase;
 using Rig = SablewickRig;
 using AuthorizedUninstall::transportErrorCode;
 using AuthorizedUninstall::TransportFailure;
-
-// A deletion journal for one call, in a folder of its own (gone with it).
-struct ScratchDeletionJournal
-{
-    QTemporaryDir folder;
-    std::shared_ptr<CleanJournal> journal =
-        CleanJournal::beginDeletion(folder.filePath(QStringLiteral("operations.json"))).value();
-    operator CleanJournal &() { return *journal; }
-};
-
-// A clean journal for one move, in a folder of its own (gone with it).
-struct ScratchMoveJournal
-{
-    QTemporaryDir folder;
-    std::shared_ptr<CleanJournal> journal =
-        CleanJournal::begin(folder.filePath(QStringLiteral("operations.json"))).value();
-    operator CleanJournal &() { return *journal; }
-};
 
 TEST(SablewickProbe, ClassificationTable)
 {
@@ -175,7 +158,7 @@ TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
     ASSERT_TRUE(lease);
     const auto moved =
         moveApplication(std::move(*lease), QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
-                        ScratchMoveJournal(), CleanRecord(), rig.progress(), nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), rig.progress(), nullptr, rig.environment);
     ASSERT_TRUE(moved) << diagnosticErrorText(moved.error()).toStdString();
     EXPECT_TRUE(moved->startsWith(QString::fromStdString(rig.trash()) + QStringLiteral("/Tool-")));
     EXPECT_TRUE(QFileInfo(*moved).isDir());
@@ -220,7 +203,7 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     };
     for (const Case &c : cases) {
         const auto result = moveApplication(*BusyLease::acquire(), QString::fromStdString(c.path), c.id,
-                                            ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                                            ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
         ASSERT_FALSE(result) << c.path;
         EXPECT_EQ(result.error().localizedDescription, QString::fromUtf8(c.message)) << c.path;
     }
@@ -228,7 +211,7 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     rig.setExit("pkcheck", 3);
     const auto cancelledPrompt =
         moveApplication(*BusyLease::acquire(), QString::fromStdString(upper), QStringLiteral("com.applesauce.viewer"),
-                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(cancelledPrompt);
     EXPECT_EQ(cancelledPrompt.error().code, -60006);
     EXPECT_TRUE(isUserCancellation(cancelledPrompt.error()));
@@ -239,7 +222,7 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     rig.environment.isApplicationRunning = [](const QString &) { return true; };
     const auto running =
         moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
-                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(running);
     EXPECT_EQ(running.error().localizedDescription,
               QStringLiteral("应用状态在授权期间发生变化，请重新扫描并确认后再卸载。"));
@@ -251,7 +234,7 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     };
     const auto replaced =
         moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
-                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(replaced);
     EXPECT_EQ(rig.operationsSent(), 0);
 
@@ -259,7 +242,7 @@ TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
     rig.environment.applicationPath = "/elsewhere/Corvane";
     const auto untrusted =
         moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
-                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(untrusted);
     EXPECT_EQ(untrusted.error().localizedDescription,
               QStringLiteral(
@@ -281,7 +264,7 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
     };
     const auto move = [&] {
         return moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
-                               ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                               ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     };
     const QString invalidTrash = QStringLiteral("废纸篓位置无效，未执行任何操作。");
 
@@ -374,7 +357,7 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
     });
     auto result =
         moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.lost"),
-                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_TRUE(result);
 
     // The reply is lost after the move: the bundle at its place with its identity counts.
@@ -383,14 +366,14 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
     bundle = rig.bundle("Dropped.app");
     result =
         moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.dropped"),
-                        ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                        ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_TRUE(result);
 
     // No reply and nothing moved.
     rig.standIn.setDryRun(true);
     bundle = rig.bundle("Stays.app");
     result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
-                             ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                             ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().localizedDescription,
               QStringLiteral("未收到辅助卸载结果，请先检查废纸篓与删除历史后再重试；关联文件未清理。"));
@@ -402,7 +385,7 @@ TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)
         return reply;
     });
     result = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle), QStringLiteral("com.example.stays"),
-                             ScratchMoveJournal(), CleanRecord(), {}, nullptr, rig.environment);
+                             ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().localizedDescription,
               QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。"));

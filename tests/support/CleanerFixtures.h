@@ -48,6 +48,15 @@ private:
     std::shared_ptr<CleanJournal> m_journal;
 };
 
+// The same for a permanent deletion (CleanJournal::beginDeletion).
+struct ScratchDeletionJournal
+{
+    QTemporaryDir folder;
+    std::shared_ptr<CleanJournal> journal =
+        CleanJournal::beginDeletion(folder.filePath(QStringLiteral("operations.json"))).value();
+    operator CleanJournal &() { return *journal; }
+};
+
 class CleanerFixtureHome
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "Services/ErrorText.h"
 #include "support/EventDrain.h"
+#include "support/CleanerFixtures.h"
 #include "support/SablewickRig.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,6 @@
 using Phase = UninstallAuthorizationPhase;
 
 namespace {
-
-// A deletion journal for one call, in a folder of its own (gone with it).
-struct ScratchDeletionJournal
-{
-    QTemporaryDir folder;
-    std::shared_ptr<CleanJournal> journal =
-        CleanJournal::beginDeletion(folder.filePath(QStringLiteral("operations.json"))).value();
-    operator CleanJournal &() { return *journal; }
-};
-
-// A clean journal for one move, in a folder of its own (gone with it).
-struct ScratchMoveJournal
-{
-    QTemporaryDir folder;
-    std::shared_ptr<CleanJournal> journal =
-        CleanJournal::begin(folder.filePath(QStringLiteral("operations.json"))).value();
-    operator CleanJournal &() { return *journal; }
-};
 
 const QString busyText = QStringLiteral("另一个授权操作正在进行，请等待完成后再试。");
 
@@ -99,7 +82,7 @@ TEST(PrivilegedOperations, MovePublishesEachPhaseOnTheMainThreadAndOneResult)
     bool leaseHeldAtResult = true;
     bool resultOnMainThread = false;
     ASSERT_TRUE(operations.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
-                                           ScratchMoveJournal(), CleanRecord(),
+                                           ScratchJournal(), CleanRecord(),
                                            [&](const PrivilegedOperations::MoveResult &moved) {
                                                ++results;
                                                result = moved;
@@ -161,7 +144,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     };
 
     ASSERT_TRUE(uninstaller.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
-                                            ScratchMoveJournal(), CleanRecord(),
+                                            ScratchJournal(), CleanRecord(),
                                             [&](const PrivilegedOperations::MoveResult &moved) {
                                                 ++moveResults;
                                                 EXPECT_TRUE(moved);
@@ -171,7 +154,7 @@ TEST(PrivilegedOperations, OneOperationAtATimeAcrossObjects)
     ASSERT_TRUE(waitFor([&] { return uninstaller.phase() == Phase::requestingPermission; }));
 
     // The same object, another object and a lease held elsewhere: each refused, nothing disturbed.
-    EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, ScratchMoveJournal(),
+    EXPECT_FALSE(uninstaller.moveApplication(QStringLiteral("/elsewhere.app"), std::nullopt, ScratchJournal(),
                                              CleanRecord(), refused));
     EXPECT_FALSE(trash.deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(), refused));
     EXPECT_FALSE(trash.isBusy());
@@ -284,7 +267,7 @@ TEST(PrivilegedOperations, ApprovingTheWaitingHelper)
     const auto start = [&](PrivilegedOperations &operations, std::optional<PrivilegedOperations::MoveResult> &result) {
         EXPECT_TRUE(
             operations.moveApplication(QString::fromStdString(bundle), QStringLiteral("com.example.tool"),
-                                       ScratchMoveJournal(), CleanRecord(),
+                                       ScratchJournal(), CleanRecord(),
                                        [&result](const PrivilegedOperations::MoveResult &moved) { result = moved; }));
         EXPECT_TRUE(waitFor([&] { return operations.phase() == Phase::waitingForApproval; }));
     };
