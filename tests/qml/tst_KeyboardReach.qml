@@ -218,4 +218,69 @@ TestCase {
         }
         testCase.Window.window.Skin.skin = "classic"
     }
+
+    // Opened again after its 取消 had the keys, the picker is on its first row again; from a
+    // row, Tab reaches 添加 before 取消, as they are laid out.
+    function test_folderPickerOpensOnARowEachTime() {
+        const page = make(duplicatesPage)
+        const picker = page.view.folderPicker
+        picker.browser.folder = page.preview.home
+        picker.open()
+        tryCompare(picker, "opened", true)
+        const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
+        tryVerify(() => focused() && focused().parent === list.contentItem)
+        findChild(picker.footer, "duplicateFolderPicker.cancel").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Escape)
+        tryCompare(picker, "visible", false)
+        picker.open()
+        tryCompare(picker, "opened", true)
+        tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
+                  "reopened, the first row has the keys: " + focused())
+        compare(list.currentIndex, 0)
+        keyClick(Qt.Key_Space)
+        compare(picker.browser.chosen.length, 1)
+        keyClick(Qt.Key_Tab)
+        compare(focused().objectName, "duplicateFolderPicker.add")
+        keyClick(Qt.Key_Tab)
+        compare(focused().objectName, "duplicateFolderPicker.cancel")
+        picker.close()
+        tryCompare(picker, "visible", false)
+    }
+
+    // Removing a compare folder by keys leaves the keys on the row now in its place (the last
+    // row when the last went), then on 添加文件夹… once the list is empty.
+    function test_removedFolderKeepsTheKeysOnThePage() {
+        const page = make(duplicatesPage)
+        const presenter = page.view.presenter
+        tryCompare(presenter, "rootCount", 4)
+        const grid = findChild(page.view, "duplicateFilesView.folderGrid")
+        function removeButtons() {
+            const found = []
+            const collect = item => {
+                if (item.objectName === "duplicateFolderRow.remove")
+                    found.push(item)
+                for (let i = 0; i < item.children.length; ++i)
+                    collect(item.children[i])
+            }
+            collect(grid)
+            return found
+        }
+        const roots = Array.from(presenter.roots)
+        removeButtons()[1].forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(presenter, "rootCount", 3)
+        tryVerify(() => removeButtons().length === 3 && removeButtons()[1].activeFocus, 5000,
+                  "the row now second has the keys: " + focused())
+        compare(presenter.roots[1], roots[2])
+        removeButtons()[2].forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(presenter, "rootCount", 2)
+        tryVerify(() => removeButtons().length === 2 && removeButtons()[1].activeFocus, 5000,
+                  "the last row has the keys: " + focused())
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Space)
+        tryCompare(presenter, "rootCount", 0)
+        tryVerify(() => focused() && focused().objectName === "duplicateFilesView.addFolders", 5000,
+                  "添加文件夹… has the keys: " + focused())
+    }
 }

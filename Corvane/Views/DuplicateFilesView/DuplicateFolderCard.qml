@@ -16,6 +16,22 @@ SkinCard {
     signal cancelScan()
 
     objectName: "duplicateFilesView.folderCard"
+
+    // A removed folder's row is gone with its focused button: the keyboard moves to the row
+    // now in its place (or the last one), else to 添加文件夹….
+    function removeFolderAt(index, path) {
+        card.presenter.removeFolder(path)
+        // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+        // qmllint disable type
+        Qt.callLater(card.focusAfterRemoval, index)
+        // qmllint enable type
+    }
+    function focusAfterRemoval(index) {
+        if (folderRows.count > 0)
+            folderRows.itemAt(Math.min(index, folderRows.count - 1)).focusRemove()
+        else
+            addButton.forceActiveFocus(Qt.TabFocusReason)
+    }
     cornerRadius: 12
     frostedTone: "cool"
 
@@ -61,6 +77,7 @@ SkinCard {
                     }
                     Item { Layout.fillWidth: true }
                     SkinButton {
+                        id: addButton
                         objectName: "duplicateFilesView.addFolders"
                         text: Texts.t("添加文件夹…")
                         onClicked: card.addFolders()
@@ -79,12 +96,14 @@ SkinCard {
                     readonly property real cellWidth: (width - (columns - 1) * 8) / columns
 
                     Repeater {
+                        id: folderRows
                         model: card.presenter.roots
                         delegate: DuplicateFolderRow {
                             required property string modelData
+                            required property int index
                             width: grid.cellWidth
                             path: modelData
-                            onRemove: card.presenter.removeFolder(modelData)
+                            onRemove: card.removeFolderAt(index, modelData)
                         }
                     }
                 }

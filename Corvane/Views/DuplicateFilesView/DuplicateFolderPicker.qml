@@ -40,14 +40,19 @@ Dialog {
 
     onAboutToShow: browser.clearChosen()
     onAccepted: chosen(browser.chosen)
-    // Opened, and after each new folder (whose rows replace the focused one), the keyboard is
-    // on the first row, else on 添加.
+    // Each time it opens (the dialog would give back the button last focused in it), and after
+    // each new folder (whose rows replace the focused one), the keyboard is on the first row,
+    // else on 添加.
     // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
     // qmllint disable type
-    onOpened: Qt.callLater(picker.keepKeyboardFocus)
+    onOpened: Qt.callLater(picker.focusFirstRow)
     // qmllint enable type
     function keepKeyboardFocus() {
-        if (!picker.opened || !pickerKeys.isStranded(picker.contentItem.Window.activeFocusItem))
+        if (picker.opened && pickerKeys.isStranded(picker.contentItem.Window.activeFocusItem))
+            picker.focusFirstRow()
+    }
+    function focusFirstRow() {
+        if (!picker.opened)
             return
         folders.currentIndex = 0
         const row = folders.count > 0 ? folders.itemAtIndex(0) : null
@@ -187,16 +192,18 @@ Dialog {
         // Return and Enter press the focused button, as Space does.
         Keys.onReturnPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
         Keys.onEnterPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
-        Button {
-            text: Texts.t("取消")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            SkinFocusRing {}
-        }
+        // Declared in the order the box lays them out here (accept first), which Tab follows.
         Button {
             id: addButton
             objectName: "duplicateFolderPicker.add"
             text: Texts.t("添加")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            SkinFocusRing {}
+        }
+        Button {
+            objectName: "duplicateFolderPicker.cancel"
+            text: Texts.t("取消")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             SkinFocusRing {}
         }
     }

@@ -11,6 +11,11 @@ Rectangle {
 
     signal remove()
 
+    // Gives the keyboard to this row's remove button.
+    function focusRemove() {
+        removeButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     objectName: "duplicateFolderRow"
     implicitHeight: layout.implicitHeight + 12
     radius: 6
@@ -43,6 +48,7 @@ Rectangle {
             HoverHandler { id: hover }
         }
         DuplicateIconButton {
+            id: removeButton
             objectName: "duplicateFolderRow.remove"
             Layout.leftMargin: 8
             symbol: "xmark.circle.fill"
