@@ -87,13 +87,21 @@ TestCase {
         verify(order.lastIndexOf("duplicateGroupCard.checkbox") < unlock, "the protected copies after the groups")
         verify(order.indexOf("duplicateFilesView.startScan") < order.indexOf("duplicateGroupCard.checkbox"))
 
-        // The unlock sheet by keys: its first Tab reaches a copy, not the close button.
+        // The unlock sheet by keys: it opens on the first copy (Space ticks it), and Tab
+        // goes on to the next copy, not to the close button.
         const unlockButton = control(view.list, "duplicateFilesView.unlock")
         unlockButton.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         tryCompare(view.unlockSheet, "opened", true)
+        tryVerify(() => focused() && focused().objectName === "protectedUnlockSheet.copy", 5000,
+                  "the first copy has the keys: " + focused())
+        const firstCopy = focused()
+        const session = view.unlockSheet.content.session
+        keyClick(Qt.Key_Space)
+        compare(session.selectedIDs.length, 1)
         keyClick(Qt.Key_Tab)
         compare(focused().objectName, "protectedUnlockSheet.copy")
+        verify(focused() !== firstCopy)
         keyClick(Qt.Key_Escape)
         tryCompare(view.unlockSheet, "opened", false)
         tryVerify(() => unlockButton.activeFocus, 5000, "the focus comes back to 解锁高级清理")

@@ -29,6 +29,19 @@ ConsoleSheetChrome {
         id: sheetKeys
     }
 
+    // Shown, the sheet hands the keys to its first stop (the first copy), as Tab would.
+    onActiveFocusChanged: {
+        if (!activeFocus || sheet.Window.activeFocusItem !== sheet)
+            return
+        const first = sheet.nextItemInFocusChain(true)
+        for (let item = first; item; item = item.parent) {
+            if (item === sheet) {
+                first.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     function answerReturn() {
         // A switch keeps to Space: Return on it still asks for the default.
         if (!sheetKeys.pressPushButton(sheet.Window.activeFocusItem))
