@@ -222,6 +222,25 @@ Item {
             list.positionViewAtBeginning()
         }
 
+        // End goes to the last row and shows it, Home back to the first.
+        function test_4c_homeAndEndInTheList() {
+            if (shell.scanController.itemCount === 0)
+                verify(preview.scanNow())
+            const list = findChild(view, "resultsList.list")
+            tryVerify(() => list.count > 200)
+            list.forceActiveFocus(Qt.TabFocusReason)
+            list.currentIndex = 0
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, list.count - 1)
+            tryVerify(() => {
+                const cell = list.itemAtIndex(list.count - 1)
+                return cell && cell.y + cell.height <= list.contentY + list.height + 1
+            }, 2000, "the last row is on screen")
+            keyClick(Qt.Key_Home)
+            compare(list.currentIndex, 0)
+            tryCompare(list, "contentY", list.originY)
+        }
+
         function test_5_consoleSkinsAskInTheSkinnedDialog() {
             if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())

@@ -88,9 +88,9 @@ Item {
                     policy: ScrollBar.AsNeeded
                 }
 
-                // Tab stops on the list; the arrows move between rows, Space ticks the
-                // current row, Return opens a header or shows an item's details and the menu
-                // key (or Shift+F10) opens an item's menu.
+                // Tab stops on the list; the arrows move between rows, Home and End go to the
+                // first and the last, Space ticks the current row, Return opens a header or
+                // shows an item's details and the menu key (or Shift+F10) opens an item's menu.
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: true
@@ -106,6 +106,10 @@ Item {
                                   || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
                     if (menuKey && row && row.rowKind === 2) {
                         column.presenter.openContextMenu(row.itemId)
+                        event.accepted = true
+                    } else if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && list.count > 0) {
+                        list.currentIndex = event.key === Qt.Key_Home ? 0 : list.count - 1
+                        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
                         event.accepted = true
                     }
                 }
