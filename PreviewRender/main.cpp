@@ -29,6 +29,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <malloc.h>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -209,6 +210,10 @@ int main(int argc, char **argv)
     if (width < 0 || height < 0 || memoryMiB < 0)
         return 2;
 
+    // One malloc arena for every thread: each arena of its own reserves 64 MiB of address
+    // space, and a decoder starts a thread per core, which would spend the cap on
+    // reservations alone and fail to start ("failed to create thread").
+    ::mallopt(M_ARENA_MAX, 1);
     // Before the document is opened: whatever it asks for beyond this fails.
     const rlim_t addressSpace = rlim_t(memoryMiB) << 20;
     const rlimit memory{addressSpace, addressSpace};

@@ -484,9 +484,13 @@ TEST(QuickLookMediaPoster, AFrameAndTheLengthComeFromTheHelper)
     {
         const char *file;
         bool hasVideo;
+        const char *length;
     } cases[] = {
-        {"clip.ogv", true},  // Theora, 64 × 48, 2 s
-        {"tone.ogg", false}, // Vorbis, 2 s
+        {"clip.ogv", true, "0:02"},  // Theora, 64 × 48, 2 s
+        {"tone.ogg", false, "0:02"}, // Vorbis, 2 s
+        // H.264 and AAC, 1 s (gstreamer1.0-libav): the decoder starts a thread per core,
+        // each needing room within the helper's memory cap.
+        {"clip.mp4", true, "0:01"},
     };
     for (const auto &c : cases) {
         QuickLookMediaPoster poster;
@@ -495,10 +499,10 @@ TEST(QuickLookMediaPoster, AFrameAndTheLengthComeFromTheHelper)
         poster.setRenderBudget(60'000);
         poster.setPath(QStringLiteral(CORVANE_SOURCE_DIR "/tests/fixtures/media/") + QLatin1String(c.file));
         ASSERT_TRUE(eventually([&] { return poster.status() != QLatin1String("loading"); })) << c.file;
-        // Needs gstreamer1.0-plugins-base (script/bootstrap installs it).
+        // Needs gstreamer1.0-plugins-base and gstreamer1.0-libav (script/bootstrap installs them).
         EXPECT_EQ(poster.status(), QStringLiteral("ready")) << c.file;
         EXPECT_EQ(poster.hasVideo(), c.hasVideo) << c.file;
-        EXPECT_EQ(poster.durationText(), QStringLiteral("0:02")) << c.file;
+        EXPECT_EQ(poster.durationText(), QLatin1String(c.length)) << c.file;
     }
     // The frame is fitted into the box, its shape kept.
     const auto frame =
