@@ -323,7 +323,10 @@ WireResult<UninstallReply> replyFrom(const Json &object, const std::string &pref
     const auto error = r.text("error");
     if (!error)
         return Failure{error.error()};
-    return UninstallReply{id.value(), destination.value(), error.value()};
+    const auto code = r.text("errorCode");
+    if (!code)
+        return Failure{code.error()};
+    return UninstallReply{id.value(), destination.value(), error.value(), code.value()};
 }
 
 WireResult<UninstallIdentity, UninstallPolicyError> lstatIdentity(const std::string &path, bool directory)
@@ -605,7 +608,24 @@ std::string UninstallReply::encoded() const
             w.text("destination", *destination);
         if (error)
             w.text("error", *error);
+        if (errorCode)
+            w.text("errorCode", *errorCode);
     });
+}
+
+UninstallReply UninstallReply::stopping(std::optional<WireId> id)
+{
+    return {id, std::nullopt, "the daemon is stopping; nothing done, call again", sablewickStoppingCode};
+}
+
+bool UninstallReply::isStopping() const
+{
+    return errorCode == sablewickStoppingCode && !destination;
+}
+
+bool UninstallReply::isStoppingList(const std::vector<UninstallReply> &replies)
+{
+    return replies.size() == 1 && !replies.front().id && replies.front().isStopping();
 }
 
 WireResult<UninstallReply> UninstallReply::decode(std::string_view json)

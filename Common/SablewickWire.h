@@ -39,6 +39,9 @@ inline constexpr const char *sablewickPolkitAction = "com.quellmarch.corva.manag
 inline constexpr int64_t sablewickRequestVersion = 2;
 inline constexpr int64_t sablewickProtocolVersion = 2;
 inline constexpr size_t sablewickAuthorizationBytes = 32;
+// The one `UninstallReply::errorCode`: the daemon is stopping and did nothing for the call;
+// the same call on a new connection reaches its next start.
+inline constexpr const char *sablewickStoppingCode = "stopping";
 
 // The first byte of a request payload.
 enum class SablewickCall : unsigned char { move = 1, deleteTrash = 2 };
@@ -153,8 +156,20 @@ struct UninstallReply
     std::optional<WireId> id;
     std::optional<std::string> destination;
     std::optional<std::string> error;
+    // Why the call was refused, for the client to act on ("errorCode", after "error"); only
+    // `sablewickStoppingCode` so far, absent from every other reply.
+    std::optional<std::string> errorCode = std::nullopt;
 
     bool operator==(const UninstallReply &) const = default;
+
+    // The refusal of a stopping daemon: an "error" text for readers that know no code, and
+    // the code. A move's refusal echoes the request's `id` when it could be read; a
+    // deletion's is the batch's refusal (no id).
+    static UninstallReply stopping(std::optional<WireId> id);
+    // A refusal with the stopping code that claims nothing was moved (no destination).
+    bool isStopping() const;
+    // A deletion's answer that is exactly the stopping refusal of the whole batch.
+    static bool isStoppingList(const std::vector<UninstallReply> &replies);
 
     std::string encoded() const;
     static WireResult<UninstallReply> decode(std::string_view json);

@@ -95,6 +95,10 @@ struct SablewickListener::Shared
                 } else {
                     reply = busyReply(payload);
                 }
+            } else {
+                // Winding down or stopping: not taken up, and the client is told so, that it
+                // asks the next start.
+                reply = stoppingReply(payload);
             }
             if (reply)
                 (void)writeFrame(fd, *reply, after(config.replySeconds));

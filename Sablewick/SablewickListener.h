@@ -3,7 +3,9 @@
 // Takes each accepted connection of the privileged daemon: admits only the installed
 // application, at most `perUserConnections` of one user at once (past `maximumConnections`
 // only a user's first), gives it a lease of the shared lifetime and serves its one request
-// and one reply on a thread of its own, one call at a time per user.
+// and one reply on a thread of its own, one call at a time per user. A move or deletion that
+// arrives once the lifetime takes no more requests (winding down, stopping) is answered with
+// the stopping refusal and nothing else; the probe is answered all the same.
 
 #include "SablewickDaemon.h"
 

@@ -225,14 +225,30 @@ bool isProbe(const std::string &payload)
            && request->json == SablewickCapabilities::probeRequest();
 }
 
-std::optional<std::string> busyReply(const std::string &payload)
+namespace {
+
+// The refusal `refusal` of the request in `payload`, with the move's id when it reads.
+std::optional<std::string> refuseRequest(const std::string &payload, UninstallReply refusal)
 {
     const auto request = parse(payload);
     if (!request)
         return std::nullopt;
-    const std::string text = "another call of this user is in progress; nothing done";
     if (request->call == SablewickCall::deleteTrash)
-        return refuseBatch(text);
-    const auto decoded = UninstallRequest::decode(request->json);
-    return UninstallReply{decoded ? std::optional<WireId>(decoded->id) : std::nullopt, std::nullopt, text}.encoded();
+        return UninstallReply::encodeList({refusal});
+    if (const auto decoded = UninstallRequest::decode(request->json))
+        refusal.id = decoded->id;
+    return refusal.encoded();
+}
+
+} // namespace
+
+std::optional<std::string> busyReply(const std::string &payload)
+{
+    return refuseRequest(payload,
+                         {std::nullopt, std::nullopt, "another call of this user is in progress; nothing done"});
+}
+
+std::optional<std::string> stoppingReply(const std::string &payload)
+{
+    return refuseRequest(payload, UninstallReply::stopping(std::nullopt));
 }

@@ -7,8 +7,9 @@
 // logged or kept.
 //
 // Refusals: a move answers one reply echoing the request's id with "error"; a deletion
-// refused as a whole answers one reply without id. A payload that is no request at all gets
-// no reply (the connection is closed).
+// refused as a whole answers one reply without id. A refusal by a stopping daemon carries
+// the stopping code besides. A payload that is no request at all gets no reply (the
+// connection is closed).
 //
 // Blocks on polkit and the file system; one call per thread at a time.
 
@@ -83,3 +84,8 @@ bool isProbe(const std::string &payload);
 // The refusal of a request while the same user has a call in progress (nothing for a
 // payload that is no request).
 std::optional<std::string> busyReply(const std::string &payload);
+
+// The refusal of a request while the daemon is stopping (UninstallReply::stopping): nothing
+// was done for it, and its client sends it again to the daemon's next start. Nothing for a
+// payload that is no request.
+std::optional<std::string> stoppingReply(const std::string &payload);

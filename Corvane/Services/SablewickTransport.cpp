@@ -57,6 +57,27 @@ Expected<std::string, PlatformError> callDaemon(const Environment &environment, 
     return Unexpected{transportFailure(TransportFailure::interrupted, "reply: connection lost")};
 }
 
+// A move or deletion: its reply decoded, sent once more on a new connection while the daemon
+// answers that it is stopping (it did nothing; the next connection reaches its next start).
+// What ends without a reply is never sent again: it may have been done.
+template <typename Reply, typename Decode, typename IsStopping>
+Expected<Reply, PlatformError> callOperation(const Environment &environment, SablewickCall call,
+                                             const std::string &request, const QByteArray &authorization, Decode decode,
+                                             IsStopping isStopping)
+{
+    for (int resends = 0;; ++resends) {
+        const auto bytes = callDaemon(environment, call, request, authorization, environment.operationDeadline);
+        if (!bytes)
+            return Unexpected{bytes.error()};
+        auto reply = decode(*bytes);
+        if (!reply)
+            return Unexpected{unreadableReply(reply.error())};
+        if (resends < stoppingResends && isStopping(*reply))
+            continue;
+        return *reply;
+    }
+}
+
 bool startsWith(const std::string &text, const char *prefix)
 {
     return text.rfind(prefix, 0) == 0;
@@ -69,27 +90,19 @@ bool startsWith(const std::string &text, const char *prefix)
 Expected<UninstallReply, PlatformError> callMoveApplication(const Environment &environment, const std::string &request,
                                                             const QByteArray &authorization)
 {
-    const auto bytes =
-        callDaemon(environment, SablewickCall::move, request, authorization, environment.operationDeadline);
-    if (!bytes)
-        return Unexpected{bytes.error()};
-    const auto reply = UninstallReply::decode(*bytes);
-    if (!reply)
-        return Unexpected{unreadableReply(reply.error())};
-    return *reply;
+    return callOperation<UninstallReply>(
+        environment, SablewickCall::move, request, authorization,
+        [](const std::string &bytes) { return UninstallReply::decode(bytes); },
+        [](const UninstallReply &reply) { return reply.isStopping(); });
 }
 
 Expected<std::vector<UninstallReply>, PlatformError>
 callDeleteTrashItems(const Environment &environment, const std::string &request, const QByteArray &authorization)
 {
-    const auto bytes =
-        callDaemon(environment, SablewickCall::deleteTrash, request, authorization, environment.operationDeadline);
-    if (!bytes)
-        return Unexpected{bytes.error()};
-    const auto replies = UninstallReply::decodeList(*bytes);
-    if (!replies)
-        return Unexpected{unreadableReply(replies.error())};
-    return *replies;
+    return callOperation<std::vector<UninstallReply>>(
+        environment, SablewickCall::deleteTrash, request, authorization,
+        [](const std::string &bytes) { return UninstallReply::decodeList(bytes); },
+        [](const std::vector<UninstallReply> &replies) { return UninstallReply::isStoppingList(replies); });
 }
 
 Expected<std::string, PlatformError> callProbe(const Environment &environment)

@@ -5,8 +5,11 @@
 // written; one request frame, one reply frame; wire in Common/SablewickWire.h).
 //
 // Every call ends with exactly one outcome: the reply, or an
-// `AuthorizedUninstall::TransportFailure`. Nothing here retries a move or a deletion.
-// Blocks: call it from a background task.
+// `AuthorizedUninstall::TransportFailure`. A move or a deletion is sent again only when the
+// daemon answered that it is stopping (UninstallReply::stopping: nothing done), with the same
+// bytes and authorization, on a new connection, at most `stoppingResends` times; the last
+// such answer is the outcome then. A call that ended without a reply is never sent again: it
+// may have been done. Blocks: call it from a background task.
 
 #include "Common/SablewickWire.h"
 #include "Foundation/CancellationToken.h"
@@ -20,6 +23,10 @@
 #include <vector>
 
 namespace UninstallAuthorizationClient {
+
+// A winding-down daemon takes no new connection, so the next one waits for its next start;
+// one resend suffices unless that start stops at once too.
+inline constexpr int stoppingResends = 1;
 
 // ---- calls (one connection each, one outcome each); the authorization is empty or 32 bytes
 

@@ -49,6 +49,10 @@ TEST(SablewickWire, EncodingIsCompactInDeclarationOrder)
     EXPECT_EQ(UninstallReply{}.encoded(), "{}");
     EXPECT_EQ((UninstallReply{someId, "/t", std::nullopt}.encoded()),
               R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","destination":"/t"})");
+    EXPECT_EQ(
+        UninstallReply::stopping(someId).encoded(),
+        R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","error":"the daemon is stopping; nothing done, call again",)"
+        R"("errorCode":"stopping"})");
     EXPECT_EQ((SablewickCapabilities{2, {"moveApplication"}, 30.0}.encoded()),
               R"({"protocolVersion":2,"operations":["moveApplication"],"idleExitSeconds":30})");
     EXPECT_EQ((SablewickCapabilities{2, {}, 0.1}.encoded()),
@@ -270,6 +274,7 @@ TEST(SablewickWire, ReplyAndListDecodingTable)
         {"bad id", R"({"id":"nope"})", false},
         {"number destination", R"({"destination":1})", false},
         {"bool error", R"({"error":false})", false},
+        {"number error code", R"({"error":"x","errorCode":1})", false},
         {"array", "[]", false},
         {"text", "\"x\"", false},
     };
@@ -290,6 +295,45 @@ TEST(SablewickWire, ReplyAndListDecodingTable)
     };
     for (const DecodeCase &c : lists)
         EXPECT_EQ(UninstallReply::decodeList(c.json).hasValue(), c.decodes) << c.name;
+}
+
+// Only the stopping refusal says that nothing was done and the call may go again: not a
+// reply that names a destination, nor another refusal, nor the text without the code; for a
+// deletion, only as the refusal of the whole batch.
+TEST(SablewickWire, TheStoppingRefusalIsToldApart)
+{
+    UninstallReply withDestination = UninstallReply::stopping(someId);
+    withDestination.destination = "/t";
+    UninstallReply otherCode = UninstallReply::stopping(std::nullopt);
+    otherCode.errorCode = "busy";
+    const struct
+    {
+        const char *name;
+        std::vector<UninstallReply> replies;
+        bool stopping;     // the one reply, as a move's answer
+        bool stoppingList; // the list, as a deletion's answer
+    } cases[] = {
+        {"the refusal", {UninstallReply::stopping(std::nullopt)}, true, true},
+        {"the move's refusal, by id", {UninstallReply::stopping(someId)}, true, false},
+        {"the refusal read back",
+         {*UninstallReply::decode(UninstallReply::stopping(std::nullopt).encoded())},
+         true,
+         true},
+        {"with a destination", {withDestination}, false, false},
+        {"another code", {otherCode}, false, false},
+        {"the text alone", {{std::nullopt, std::nullopt, UninstallReply::stopping(std::nullopt).error}}, false, false},
+        {"a plain refusal", {{std::nullopt, std::nullopt, "busy"}}, false, false},
+        {"beside an entry's answer",
+         {UninstallReply::stopping(std::nullopt), {someId, std::nullopt, std::nullopt}},
+         true,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.replies.front().isStopping(), c.stopping);
+        EXPECT_EQ(UninstallReply::isStoppingList(c.replies), c.stoppingList);
+    }
+    EXPECT_FALSE(UninstallReply::isStoppingList({}));
 }
 
 TEST(SablewickWire, BatchAndCapabilitiesDecodingTable)

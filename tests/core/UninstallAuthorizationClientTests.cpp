@@ -566,6 +566,94 @@ TEST(AuthorizedDeletion, ReplyMatchingTable)
     EXPECT_TRUE(interrupted.error().localizedDescription.startsWith(incomplete + QStringLiteral("：")));
 }
 
+// A daemon that answers it is stopping did nothing: the call goes once more, on a new
+// connection (the stand-in, like the daemon, takes one request per connection), with the same
+// request and the right already given (no second prompt), and the next start serves it. One
+// that keeps saying so ends the call after that one resend with its refusal; a call closed
+// without a reply may have been done and is never sent again.
+TEST(AuthorizedCalls, AStoppingDaemonIsAskedOnceMoreAndOnlyIt)
+{
+    enum class Operation { move, deletion };
+    enum class Daemon { stopsOnce, keepsStopping, closesUnanswered };
+    const QString stopping = QString::fromStdString(*UninstallReply::stopping(std::nullopt).error);
+    const QString notMoved = QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。");
+    const QString notDeleted = QStringLiteral("辅助服务拒绝本次删除，尚未执行删除。：") + stopping;
+    const QString noMoveResult =
+        QStringLiteral("未收到辅助卸载结果，请先检查废纸篓与删除历史后再重试；关联文件未清理。");
+    const QString noDeletionResult = QStringLiteral("未收到完整删除结果，请检查废纸篓后重新读取；不要重复提交。：");
+    struct Case
+    {
+        const char *name;
+        Operation operation;
+        Daemon daemon;
+        int sends;
+        QString failure; // the start of the error text; empty: done
+    };
+    const Case cases[] = {
+        {"move, stopping once", Operation::move, Daemon::stopsOnce, 2, {}},
+        {"deletion, stopping once", Operation::deletion, Daemon::stopsOnce, 2, {}},
+        {"move, stopping every time", Operation::move, Daemon::keepsStopping, 1 + stoppingResends, notMoved},
+        {"deletion, stopping every time", Operation::deletion, Daemon::keepsStopping, 1 + stoppingResends, notDeleted},
+        {"move, closed without a reply", Operation::move, Daemon::closesUnanswered, 1, noMoveResult},
+        {"deletion, closed without a reply", Operation::deletion, Daemon::closesUnanswered, 1, noDeletionResult},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.daemon == Daemon::stopsOnce)
+            rig.standIn.setStoppingCalls(1);
+        else if (c.daemon == Daemon::keepsStopping)
+            rig.standIn.setStoppingCalls(1000);
+        else
+            rig.standIn.setMode(SablewickStandIn::Mode::closeUnanswered);
+
+        const std::string bundle = rig.bundle("Tool.app");
+        QStringList entries;
+        const auto expected = rig.trashEntries(entries, {"a", "b"});
+        std::optional<PlatformError> error;
+        if (c.operation == Operation::move) {
+            const auto moved = moveApplication(*BusyLease::acquire(), QString::fromStdString(bundle),
+                                               QStringLiteral("com.example.tool"), ScratchJournal(), CleanRecord(), {},
+                                               nullptr, rig.environment);
+            if (!moved)
+                error = moved.error();
+            EXPECT_EQ(QFileInfo::exists(QString::fromStdString(bundle)), !c.failure.isEmpty());
+        } else {
+            const auto deleted = deleteTrash(*BusyLease::acquire(), trashEntriesOf(entries), expected,
+                                             ScratchDeletionJournal(), {}, nullptr, rig.environment);
+            if (deleted)
+                EXPECT_EQ(deleted->removed, entries);
+            else
+                error = deleted.error();
+            for (const QString &entry : entries)
+                EXPECT_EQ(QFileInfo::exists(entry), !c.failure.isEmpty());
+        }
+        EXPECT_EQ(error.has_value(), !c.failure.isEmpty());
+        if (error) {
+            EXPECT_TRUE(!c.failure.isEmpty() && error->localizedDescription.startsWith(c.failure))
+                << diagnosticErrorText(*error).toStdString();
+        }
+
+        // The same bytes with the same right each time; one prompt in all.
+        std::vector<SablewickStandIn::Received> sent;
+        for (const auto &received : rig.standIn.received()) {
+            if (received.request != SablewickCapabilities::probeRequest())
+                sent.push_back(received);
+        }
+        EXPECT_EQ(int(sent.size()), c.sends);
+        for (const auto &received : sent) {
+            EXPECT_EQ(received.request, sent.front().request);
+            EXPECT_EQ(received.authorizationBytes, 32);
+        }
+        const std::string pkcheck = rig.calls("pkcheck");
+        size_t prompts = 0;
+        for (size_t at = pkcheck.find("--allow-user-interaction"); at != std::string::npos;
+             at = pkcheck.find("--allow-user-interaction", at + 1))
+            ++prompts;
+        EXPECT_EQ(prompts, 1u) << pkcheck;
+    }
+}
+
 TEST(HelperRegistration, RegistersAndWaitsForApproval)
 {
     Rig rig;

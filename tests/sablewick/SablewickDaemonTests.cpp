@@ -146,11 +146,17 @@ struct SablewickProcessTest : ::testing::Test
     // One exchange; nothing when the daemon closed without a reply.
     std::optional<std::string> call(SablewickCall which, const std::string &auth, const std::string &json) const
     {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, socketPath.c_str());
-        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        const int fd = connectSilently();
+        const auto reply = callOn(fd, which, auth, json);
+        ::close(fd);
+        return reply;
+    }
+
+    // One exchange on the connection `fd`, made earlier; nothing when the daemon closed it
+    // without a reply.
+    static std::optional<std::string> callOn(int fd, SablewickCall which, const std::string &auth,
+                                             const std::string &json)
+    {
         const auto deadline = std::chrono::steady_clock::now() + 120s;
         std::optional<std::string> reply;
         if (writeFrame(fd, SablewickWire::requestPayload(which, auth, json), deadline) == FrameStatus::ok) {
@@ -158,7 +164,6 @@ struct SablewickProcessTest : ::testing::Test
             if (readFrame(fd, payload, deadline) == FrameStatus::ok)
                 reply = payload;
         }
-        ::close(fd);
         return reply;
     }
 
@@ -790,6 +795,50 @@ TEST_F(SablewickProcessTest, AStoppingDaemonServesNobodyNew)
     ASSERT_EQ(first.size(), 1u);
     EXPECT_FALSE(first[0].error) << first[0].error.value_or("");
     EXPECT_EQ(daemon->exitStatus(), 0);
+}
+
+// After SIGTERM, while a call still holds the daemon up, connections it took before the
+// signal that now ask for a deletion or a move are told it stops, with nothing done for them
+// (polkit not asked, nothing set aside, deleted or moved): their client asks the next start.
+TEST_F(SablewickProcessTest, CallsOnConnectionsHeldIntoTheStopAreToldItStops)
+{
+    writeAll(files + "/a", "x");
+    writeAll(files + "/b", "x");
+    fs::create_directories(applications + "/Tool.app");
+    writeAll(polkitHold, "");
+    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_FIRST_REQUEST_SECONDS=600"});
+    const int deleting = connectSilently();
+    const int moving = connectSilently();
+    // Taken in order: once this is answered, the two before it are the daemon's.
+    ASSERT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+    std::vector<UninstallReply> first;
+    std::thread running([&] { first = deleteEntries({"a"}); });
+    // That call is inside polkit until the hold goes.
+    ASSERT_TRUE(eventually([&] { return !polkitLog().empty(); }));
+    const std::string asked = polkitLog();
+    const std::string before = snapshot(trash) + snapshot(applications) + snapshot(records);
+    ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
+    ASSERT_TRUE(eventually([&] { return !call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()); }))
+        << "the signal is through";
+
+    TrashDeleteBatch batch;
+    batch.items.push_back({WireId::random(), "b", identityOf(files + "/b")});
+    EXPECT_EQ(callOn(deleting, SablewickCall::deleteTrash, authorization(), batch.encoded()),
+              UninstallReply::encodeList({UninstallReply::stopping(std::nullopt)}));
+    const UninstallRequest move{2, WireId::random(), applications + "/Tool.app", "com.example.tool",
+                                identityOf(applications + "/Tool.app")};
+    EXPECT_EQ(callOn(moving, SablewickCall::move, authorization(), move.encoded()),
+              UninstallReply::stopping(move.id).encoded());
+    EXPECT_EQ(snapshot(trash) + snapshot(applications) + snapshot(records), before);
+    EXPECT_EQ(polkitLog(), asked) << "polkit asked for the running call only";
+
+    fs::remove(polkitHold);
+    running.join();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].error) << first[0].error.value_or("");
+    EXPECT_EQ(daemon->exitStatus(), 0);
+    ::close(deleting);
+    ::close(moving);
 }
 
 // One user's open connections take no other user's place: past its share they are closed,

@@ -138,6 +138,12 @@ void SablewickStandIn::setDropMoveReply(bool drop)
     m_dropMoveReply = drop;
 }
 
+void SablewickStandIn::setStoppingCalls(int count)
+{
+    std::lock_guard guard(m_lock);
+    m_stoppingCalls = count;
+}
+
 void SablewickStandIn::setProbeReply(std::optional<std::string> reply)
 {
     std::lock_guard guard(m_lock);
@@ -225,10 +231,27 @@ void SablewickStandIn::handle(int client)
         m_held.push_back(client);
         return;
     }
+    const bool probe = call == 1 && request == SablewickCapabilities::probeRequest();
+    if (mode == Mode::closeUnanswered && !probe) {
+        ::close(client);
+        return;
+    }
+    bool stopping = false;
+    if (!probe) {
+        std::lock_guard guard(m_lock);
+        stopping = m_stoppingCalls > 0;
+        m_stoppingCalls -= stopping ? 1 : 0;
+    }
     // The user is the peer's, never anything the message says.
     const auto peer = peerIdentity(client);
     std::string reply;
-    if (!peer) {
+    if (stopping && call == 2) {
+        // As the daemon's listener refuses: the batch as a whole, the move by its id.
+        reply = UninstallReply::encodeList({UninstallReply::stopping(std::nullopt)});
+    } else if (stopping) {
+        const auto decoded = UninstallRequest::decode(request);
+        reply = UninstallReply::stopping(decoded ? std::optional<WireId>(decoded->id) : std::nullopt).encoded();
+    } else if (!peer) {
         reply = UninstallReply{std::nullopt, std::nullopt, "peer unknown"}.encoded();
     } else if (call == 1) {
         std::optional<std::string> probeReply;
@@ -236,7 +259,7 @@ void SablewickStandIn::handle(int client)
             std::lock_guard guard(m_lock);
             probeReply = m_probeReply;
         }
-        if (request == SablewickCapabilities::probeRequest() && mode == Mode::serve) {
+        if (probe && mode != Mode::legacy) {
             reply =
                 probeReply.value_or(SablewickCapabilities{2, {"moveApplication", "deleteTrashItems"}, 30.0}.encoded());
         } else if (const auto decoded = UninstallRequest::decode(request)) {

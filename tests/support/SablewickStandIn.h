@@ -27,6 +27,9 @@ public:
         legacy,      // answer the probe like a daemon that predates it
         silent,      // accept, read, never answer
         closeAtOnce, // accept and close without reading
+        // read a move or deletion and close without a reply, as a daemon that ends before it
+        // answers does (probes answered)
+        closeUnanswered,
     };
 
     // `socketPath` must not exist yet. `homeOfUid` maps the peer's uid to its home folder.
@@ -40,6 +43,9 @@ public:
     void setDryRun(bool dryRun);
     // Acts on a move, then closes the connection without a reply.
     void setDropMoveReply(bool drop);
+    // The next `count` moves and deletions get the daemon's stopping refusal
+    // (UninstallReply::stopping, as the daemon's listener sends it) and nothing is done.
+    void setStoppingCalls(int count);
     // Replaces the probe answer (raw bytes) when set.
     void setProbeReply(std::optional<std::string> reply);
     // Rewrites each move reply before it is sent.
@@ -76,6 +82,7 @@ private:
     std::optional<std::string> m_probeReply;
     bool m_dryRun = false;
     bool m_dropMoveReply = false;
+    int m_stoppingCalls = 0;
     std::function<UninstallReply(UninstallReply)> m_moveFilter;
     std::function<std::vector<UninstallReply>(std::vector<UninstallReply>)> m_deleteFilter;
     std::vector<Received> m_received;
