@@ -152,6 +152,43 @@ TestCase {
         verify(list.activeFocus)
     }
 
+    // The focus rings of the Trash page's edge controls (the header's button at its right
+    // edge, the action bar's last button) are whole: no clipping ancestor cuts them, in a
+    // plain and a glowing skin.
+    function test_trashEdgeRingsAreWhole() {
+        const view = make(trashPage).view
+        tryVerify(() => findChild(view, "trashView.list").count > 2, 10000)
+        for (const skin of ["classic", "eva"]) {
+            testCase.Window.window.Skin.skin = skin
+            for (const name of ["trashView.openTrashFolder", "trashView.emptyTrash"]) {
+                const control = findChild(view, name)
+                verify(control, name)
+                control.forceActiveFocus(Qt.TabFocusReason)
+                waitForRendering(view)
+                const findRing = item => {
+                    for (let i = 0; i < item.children.length; ++i) {
+                        const child = item.children[i]
+                        const found = child.isFocusRing === true ? child : findRing(child)
+                        if (found)
+                            return found
+                    }
+                    return null
+                }
+                const ring = findRing(control)
+                verify(ring && ring.visible, skin + " " + name + ": the ring is shown")
+                for (let item = ring.parent; item; item = item.parent) {
+                    if (!item.clip)
+                        continue
+                    const area = ring.mapToItem(item, 0, 0, ring.width, ring.height)
+                    verify(area.x >= 0 && area.y >= 0 && area.x + area.width <= item.width + 0.5
+                           && area.y + area.height <= item.height + 0.5,
+                           skin + " " + name + ": the ring is cut by " + item + ": " + JSON.stringify(area))
+                }
+            }
+        }
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
     // The browser preview opens with a control focused: the tabs once read, Tab goes on inside.
     function test_privacyPreviewOpensOnAControl() {
         const page = make(privacyPage)

@@ -68,77 +68,86 @@ Item {
         showsHazard: true
     }
 
-    ColumnLayout {
-        id: content
-        objectName: "trashView.content"
+    // What overflows the page at its smallest is cut off a little outside the content, so the
+    // focus rings of the controls at its edges stay whole.
+    Item {
+        id: contentClip
+        readonly property real ringRoom: Math.min(8, Skin.style.page.formMargin)
         anchors.fill: parent
-        anchors.margins: Skin.style.page.formMargin
-        spacing: 14
-        enabled: !page.sheetShown
+        anchors.margins: Skin.style.page.formMargin - ringRoom
         clip: true
 
-        TrashPageHeader {
-            id: pageHeader
-            Layout.fillWidth: true
-            showsSubtitle: presenter.showsSubtitle
-            onOpenTrashFolder: presenter.openTrashFolder()
-        }
+        ColumnLayout {
+            id: content
+            objectName: "trashView.content"
+            anchors.fill: parent
+            anchors.margins: contentClip.ringRoom
+            spacing: 14
+            enabled: !page.sheetShown
 
-        TrashStatePanel {
-            visible: presenter.section !== "list"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            kind: presenter.section === "list" ? "empty" : presenter.section
-            onOpenTrashFolder: presenter.openTrashFolder()
-        }
+            TrashPageHeader {
+                id: pageHeader
+                Layout.fillWidth: true
+                showsSubtitle: presenter.showsSubtitle
+                onOpenTrashFolder: presenter.openTrashFolder()
+            }
 
-        TrashSummaryCard {
-            visible: presenter.showsSummary
-            Layout.fillWidth: true
-            totalBytesText: presenter.totalBytesText
-            itemCountText: presenter.itemCountText
-        }
-        TrashCautionNote {
-            visible: presenter.showsSummary
-            Layout.fillWidth: true
-        }
-        TrashListHeader {
-            visible: presenter.section === "list"
-            Layout.fillWidth: true
-            selectAllEnabled: presenter.selectAllEnabled
-            clearEnabled: presenter.clearSelectionEnabled
-            onSelectAll: presenter.selectAll()
-            onClearSelection: presenter.clearSelection()
-        }
-        TrashListCard {
-            id: listCard
-            visible: presenter.section === "list"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumHeight: 0
-            rows: presenter.rows
-            isWide: presenter.isWide
-            busy: presenter.isBusy
-            onToggled: id => presenter.toggle(id)
-            onReveal: path => presenter.reveal(path)
-        }
+            TrashStatePanel {
+                visible: presenter.section !== "list"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                kind: presenter.section === "list" ? "empty" : presenter.section
+                onOpenTrashFolder: presenter.openTrashFolder()
+            }
 
-        TrashMessageSlot {
-            visible: presenter.showsMessageSlot
-            Layout.fillWidth: true
-            presenter: presenter
-            message: presenter.message
-            isError: presenter.messageIsError
-            onReviewAuthorization: presenter.reviewAuthorization()
-            onRevealFailed: presenter.revealFailedDeletions()
-        }
+            TrashSummaryCard {
+                visible: presenter.showsSummary
+                Layout.fillWidth: true
+                totalBytesText: presenter.totalBytesText
+                itemCountText: presenter.itemCountText
+            }
+            TrashCautionNote {
+                visible: presenter.showsSummary
+                Layout.fillWidth: true
+            }
+            TrashListHeader {
+                visible: presenter.section === "list"
+                Layout.fillWidth: true
+                selectAllEnabled: presenter.selectAllEnabled
+                clearEnabled: presenter.clearSelectionEnabled
+                onSelectAll: presenter.selectAll()
+                onClearSelection: presenter.clearSelection()
+            }
+            TrashListCard {
+                id: listCard
+                visible: presenter.section === "list"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+                rows: presenter.rows
+                isWide: presenter.isWide
+                busy: presenter.isBusy
+                onToggled: id => presenter.toggle(id)
+                onReveal: path => presenter.reveal(path)
+            }
 
-        TrashActionBar {
-            Layout.fillWidth: true
-            presenter: presenter
-            onDeleteSelection: presenter.requestDeleteSelection()
-            onEmptyTrash: presenter.requestEmptyTrash()
-            onAuthorize: presenter.reviewAuthorization()
+            TrashMessageSlot {
+                visible: presenter.showsMessageSlot
+                Layout.fillWidth: true
+                presenter: presenter
+                message: presenter.message
+                isError: presenter.messageIsError
+                onReviewAuthorization: presenter.reviewAuthorization()
+                onRevealFailed: presenter.revealFailedDeletions()
+            }
+
+            TrashActionBar {
+                Layout.fillWidth: true
+                presenter: presenter
+                onDeleteSelection: presenter.requestDeleteSelection()
+                onEmptyTrash: presenter.requestEmptyTrash()
+                onAuthorize: presenter.reviewAuthorization()
+            }
         }
     }
 
