@@ -4,8 +4,8 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringList>
 
@@ -469,7 +469,7 @@ bool itemExists(const QString &path)
     if (path.isEmpty())
         return false;
     struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativePath::encode(path).constData(), &info) == 0;
 }
 
 std::optional<QString> revealPath(const CleanRecord &record, const ExistenceProbe &exists)

@@ -1,7 +1,12 @@
 #include "Platform/NativePath.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -121,4 +126,45 @@ TEST(NativePath, DisplayMarksEachEscapedByte)
         EXPECT_EQ(NativePath::display(c.text), c.shown) << c.what;
         EXPECT_EQ(NativePath::hasEscapes(c.text), c.escapes) << c.what;
     }
+}
+
+// Every path the program hands to the file system or takes from it converts here: Qt's own
+// conversion would turn the bytes of a name that is not UTF-8 into U+FFFD.
+TEST(NativePath, NoCodeConvertsPathsThroughQt)
+{
+    const QString root = QStringLiteral(CORVANE_SOURCE_DIR);
+    const QStringList exempt = {
+        QStringLiteral("Corvane/Platform/NativePath."),
+        // Below the platform layer: its string tables are listed by QDir and read by QFile,
+        // which convert alike.
+        QStringLiteral("Corvane/Foundation/"),
+        // The Trash page's listing still names its entries through Qt, and the authorized
+        // deletion compares an entry's bytes with that name; drop both from here once the
+        // listing goes through NativePath.
+        QStringLiteral("Corvane/Services/TrashStore.cpp"),
+        QStringLiteral("Corvane/Services/UninstallAuthorizationClient.cpp"),
+    };
+    const QRegularExpression qtConversion(QStringLiteral(R"(QFile::(encode|decode)Name\b)"));
+    QStringList found;
+    int files = 0;
+    for (const QString &folder : {QStringLiteral("Corvane"), QStringLiteral("testkit"), QStringLiteral("bench")}) {
+        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = path.mid(root.size() + 1);
+            if (std::any_of(exempt.begin(), exempt.end(), [&](const QString &e) { return relative.startsWith(e); }))
+                continue;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+            ++files;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].contains(qtConversion))
+                    found << QStringLiteral("%1:%2").arg(relative).arg(i + 1);
+            }
+        }
+    }
+    EXPECT_GT(files, 100); // the tree was found
+    EXPECT_TRUE(found.isEmpty()) << "use NativePath::encode/decode:\n" << found.join(QLatin1Char('\n')).toStdString();
 }
