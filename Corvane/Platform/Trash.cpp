@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,7 +136,8 @@ int writeInfoFile(int infoFd, const QByteArray &name, const QByteArray &content)
 QByteArray trashInfoContent(const QString &originalPath)
 {
     const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(originalPath, "/")
+    // Path= holds the name's bytes, percent-encoded, whatever their encoding.
+    return QByteArrayLiteral("[Trash Info]\nPath=") + NativePath::encode(originalPath).toPercentEncoding("/")
            + QByteArrayLiteral("\nDeletionDate=") + date.toLatin1() + '\n';
 }
 
