@@ -2,6 +2,7 @@
 
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 
@@ -200,7 +201,7 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
     case ItemIdRole:
         return idText(item->id);
     case PathRole:
-        return item->url;
+        return NativePath::display(item->url); // shown only; actions go by the item's id
     case KindSymbolRole:
         return ResultsLogic::kindSymbol(item->kind, item->category);
     case OwnerAppRole: {
