@@ -165,7 +165,8 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
     case TitleRole:
         if (item)
             return itemTitle(*item);
-        return group ? localizedText(group->title) : title(section.category);
+        // A group named after a folder shows its name as a path is shown.
+        return group ? NativePath::display(localizedText(group->title)) : title(section.category);
     case CountTextRole:
         if (item)
             return QString();

@@ -318,6 +318,18 @@ TEST_F(ResultsLogicTest, RowsShowBytesThatAreNotUtf8Marked)
                         "other.log|/h/.cache/other.log||/h/.cache/other.log",
                     }));
 
+    // A group named after the owning folder shows that name marked too.
+    const QList<JunkItem> owned = {junk(NativePath::decode("/h/Library/Caches/app\xe9"), 4)};
+    model.setContent(ResultsLogic::groupedResults(owned, JunkSorting::size, QStringLiteral("/h")), {}, {},
+                     QStringLiteral("/h"));
+    QStringList groupTitles;
+    for (int row = 0; row < model.count(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (model.data(index, ResultsRowModel::RowKindRole).toInt() == 1)
+            groupTitles << model.data(index, ResultsRowModel::TitleRole).toString();
+    }
+    EXPECT_EQ(groupTitles, QStringList{QStringLiteral("app\\xe9")});
+
     EXPECT_EQ(paths(ResultsLogic::searchMatchedItems(items, QStringLiteral("\\XE9"))), paths(items.mid(0, 2)));
     EXPECT_EQ(paths(ResultsLogic::searchMatchedItems(items, QStringLiteral("xff"))), paths(items.mid(0, 1)));
 
