@@ -32,8 +32,9 @@ LeadInfo leadInfo(unsigned char lead)
     return {};
 }
 
-// The length of the well-formed sequence at `at`, or 0 when it is cut off or broken.
-size_t wellFormedLength(std::string_view bytes, size_t at)
+} // namespace
+
+size_t wellFormedUtf8Length(std::string_view bytes, size_t at)
 {
     const auto lead = static_cast<unsigned char>(bytes[at]);
     if (lead < 0x80)
@@ -52,12 +53,10 @@ size_t wellFormedLength(std::string_view bytes, size_t at)
     return length;
 }
 
-} // namespace
-
 bool isValidUtf8(std::string_view bytes)
 {
     for (size_t i = 0; i < bytes.size();) {
-        const size_t length = wellFormedLength(bytes, i);
+        const size_t length = wellFormedUtf8Length(bytes, i);
         if (length == 0)
             return false;
         i += length;

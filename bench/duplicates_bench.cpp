@@ -16,6 +16,7 @@
 #include "Foundation/Saturating.h"
 #include "Services/DuplicateScanner.h"
 #include "Foundation/Formatting.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,7 +155,7 @@ int runScan(const Arguments &args)
             if (g > 0)
                 out.write("\n");
             for (const QString &path : groups[g])
-                out.write(QFile::encodeName(path) + '\n');
+                out.write(NativePath::encode(path) + '\n');
         }
         if (!out.commit())
             return 1;
@@ -214,7 +215,7 @@ public:
     {
         const QString path = m_root + QLatin1Char('/') + relative;
         QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = ::open(NativePath::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
         m_buffer.resize(1 << 20);
@@ -238,8 +239,8 @@ public:
         const QString path = m_root + QLatin1Char('/') + relative;
         QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
         ++m_files;
-        return ::link(QFile::encodeName(m_root + QLatin1Char('/') + existing).constData(),
-                      QFile::encodeName(path).constData())
+        return ::link(NativePath::encode(m_root + QLatin1Char('/') + existing).constData(),
+                      NativePath::encode(path).constData())
                == 0;
     }
 

@@ -14,11 +14,11 @@
 
 #include "Models/RuleCatalog.h"
 #include "Services/ScanEngine.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -39,7 +39,7 @@ QString defaultRulesPath()
 bool writeSized(const QString &path, qint64 size)
 {
     static const std::vector<char> block(64 * 1024, 'c');
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(NativePath::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool ok = true;
@@ -100,7 +100,7 @@ bool generate(const QString &home, int fileCount)
                 return false;
             if (area.old) {
                 const timespec times[2] = {{oldDate, 0}, {oldDate, 0}};
-                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+                ::utimensat(AT_FDCWD, NativePath::encode(path).constData(), times, 0);
             }
             ++written;
         }
@@ -108,7 +108,7 @@ bool generate(const QString &home, int fileCount)
             for (int b = 0; b < area.buckets; ++b) {
                 const QString folder = home + QLatin1Char('/') + QString::fromUtf8(area.folder).arg(b);
                 const timespec times[2] = {{oldDate, 0}, {oldDate, 0}};
-                ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0);
+                ::utimensat(AT_FDCWD, NativePath::encode(folder).constData(), times, 0);
             }
         }
     }

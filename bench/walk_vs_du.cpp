@@ -14,6 +14,7 @@
 
 #include "Platform/FolderWalker.h"
 #include "Services/FileSize.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,14 +83,14 @@ bool generate(const QString &root, int fileCount)
             sparse = true;
         } else if (i % 33 == 0)
             size = 0;
-        if (!writeSized(QFile::encodeName(folder + "/" + name), size, sparse))
+        if (!writeSized(NativePath::encode(folder + "/" + name), size, sparse))
             return false;
         if (i % 97 == 0)
-            ::symlink(QFile::encodeName(name).constData(),
-                      QFile::encodeName(folder + QString("/link%1").arg(i)).constData());
+            ::symlink(NativePath::encode(name).constData(),
+                      NativePath::encode(folder + QString("/link%1").arg(i)).constData());
         if (i % 1999 == 0)
-            ::symlink(QFile::encodeName(root).constData(),
-                      QFile::encodeName(folder + QString("/top%1").arg(i)).constData());
+            ::symlink(NativePath::encode(root).constData(),
+                      NativePath::encode(folder + QString("/top%1").arg(i)).constData());
     }
     return true;
 }

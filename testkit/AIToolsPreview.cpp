@@ -2,6 +2,7 @@
 
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,7 +39,7 @@ void oldFile(const QString &home, const QString &relative, qint64 bytes)
     file.close();
     const qint64 seconds = QDateTime::currentSecsSinceEpoch() - 60 * 86400;
     const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(AT_FDCWD, NativePath::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void writeFixture(const QString &home)
@@ -108,7 +109,7 @@ bool AIToolsPreview::exists(const QString &relative) const
 {
     struct stat status
     { };
-    return ::lstat(QFile::encodeName(home() + QLatin1Char('/') + relative).constData(), &status) == 0;
+    return ::lstat(NativePath::encode(home() + QLatin1Char('/') + relative).constData(), &status) == 0;
 }
 
 int AIToolsPreview::trashedCount() const

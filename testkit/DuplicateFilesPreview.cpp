@@ -3,6 +3,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/CleanFileManager.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ void writeFile(const QString &path, const QByteArray &content, qint64 modifiedSe
     {
         time_t(modifiedSeconds), time_t(modifiedSeconds)
     };
-    ::utime(QFile::encodeName(path).constData(), &times);
+    ::utime(NativePath::encode(path).constData(), &times);
 }
 
 } // namespace

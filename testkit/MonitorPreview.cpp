@@ -1,4 +1,5 @@
 #include "MonitorPreview.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +27,8 @@ MonitorPreview::MonitorPreview(QObject *parent)
 
     m_settings = std::make_unique<AppSettings>(m_defaults);
     MonitorModel::Environment env;
-    env.sources.procRoot = QFile::encodeName(m_folder.filePath(QStringLiteral("proc")));
-    env.sources.sysRoot = QFile::encodeName(m_folder.filePath(QStringLiteral("sys")));
+    env.sources.procRoot = NativePath::encode(m_folder.filePath(QStringLiteral("proc")));
+    env.sources.sysRoot = NativePath::encode(m_folder.filePath(QStringLiteral("sys")));
     env.sources.homePath = m_folder.path();
     env.sources.nmcliPath = m_folder.filePath(QStringLiteral("no-nmcli")).toStdString();
     env.sources.interfaceAddresses = [] { return std::optional<QList<InterfaceAddress>>(QList<InterfaceAddress>()); };

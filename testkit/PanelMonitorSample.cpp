@@ -1,4 +1,5 @@
 #include "PanelMonitorSample.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,10 @@ QByteArray number(double value)
 PanelMonitorSample::PanelMonitorSample(QObject *parent) : QObject(parent)
 {
     MonitorModel::Environment env;
-    env.sources.procRoot = QFile::encodeName(m_folder.filePath(QStringLiteral("proc")));
-    env.sources.sysRoot = QFile::encodeName(m_folder.filePath(QStringLiteral("sys")));
+    env.sources.procRoot = NativePath::encode(m_folder.filePath(QStringLiteral("proc")));
+    env.sources.sysRoot = NativePath::encode(m_folder.filePath(QStringLiteral("sys")));
     env.sources.homePath = m_folder.path();
-    env.sources.nmcliPath = QFile::encodeName(m_folder.filePath(QStringLiteral("no-nmcli"))).toStdString();
+    env.sources.nmcliPath = NativePath::encode(m_folder.filePath(QStringLiteral("no-nmcli"))).toStdString();
     env.sources.interfaceAddresses = [this]() -> std::optional<QList<InterfaceAddress>> { return m_addresses; };
     env.sources.uptime = [] { return 1000.0; };
     env.monotonic = [this] { return m_clock; };

@@ -3,6 +3,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/CleanFileManager.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ void writeDatabase(const QString &path, const char *sql)
         return;
     QDir().mkpath(QFileInfo(path).path());
     sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK)
+    if (sqlite3_open(NativePath::encode(path).constData(), &db) == SQLITE_OK)
         sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/UuidText.h"
 #include "Services/CleanJournal.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ void TrashPreview::writeTrash(const QString &trashFolder)
         const qint64 seconds =
             QDateTime::fromString(QString::fromLatin1(entry.modified), Qt::ISODate).toSecsSinceEpoch();
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(AT_FDCWD, NativePath::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW);
         QFile info(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
         if (info.open(QIODevice::WriteOnly))
             info.write("[Trash Info]\nPath=/home/me/" + QUrl::toPercentEncoding(name, "/")

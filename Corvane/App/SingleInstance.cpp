@@ -2,10 +2,10 @@
 
 #include "Platform/FileLock.h"
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 
 #include <cerrno>
@@ -33,7 +33,7 @@ bool SingleInstance::isPrivateFolder(const QString &folder)
         return false;
     struct stat st
     { };
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+    if (::lstat(NativePath::encode(folder).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
@@ -44,7 +44,7 @@ QString SingleInstance::runtimeFolder()
     if (runtime.startsWith(QLatin1Char('/')) && isPrivateFolder(runtime))
         return runtime;
     const QString fallback = QDir::tempPath() + QStringLiteral("/corvane-%1").arg(::getuid());
-    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(NativePath::encode(fallback).constData(), 0700) != 0 && errno != EEXIST)
         return {};
     return isPrivateFolder(fallback) ? fallback : QString();
 }
@@ -56,7 +56,7 @@ QString SingleInstance::instanceTag()
     if (fixture.isEmpty())
         return user;
     const QString absolute = QDir::current().absoluteFilePath(QString::fromLocal8Bit(fixture));
-    const QByteArray home = QFile::encodeName(Paths::standardize(absolute));
+    const QByteArray home = NativePath::encode(Paths::standardize(absolute));
     const QByteArray digest = QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16);
     return user + QLatin1Char('-') + QString::fromLatin1(digest);
 }

@@ -7,9 +7,9 @@
 #include "Platform/Paths.h"
 #include "Platform/UserDirs.h"
 #include "Foundation/Localization.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <sys/stat.h>
@@ -268,7 +268,7 @@ bool JunkItem::isRemovableDuplicate() const
     if (!personal.contains(pieces.first().toString()))
         return false;
 
-    const QByteArray native = QFile::encodeName(itemPath);
+    const QByteArray native = NativePath::encode(itemPath);
     struct stat info
     { };
     if (lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode))

@@ -4,8 +4,8 @@
 #include "Platform/FileIO.h"
 #include "Platform/Paths.h"
 #include "Platform/Workspace.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ namespace {
 // lies at the home folder's top), sorted; at most `limit`.
 QStringList folderNames(const QString &folder, int limit)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return {};
     const QStringList names = FileIO::entryNames(fd, limit);
@@ -102,14 +102,14 @@ std::optional<QString> execProgram(const QString &exec)
 QList<DesktopEntry> desktopEntries(const QString &folder, int limit)
 {
     QList<DesktopEntry> entries;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath::encode(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return entries;
     const UniqueFd parent(fd);
     for (const QString &name : folderNames(folder, limit)) {
         if (!name.endsWith(QLatin1String(".desktop")) || name.size() <= 8 || name.startsWith(QLatin1Char('.')))
             continue;
-        const auto info = FileStat::infoAt(parent.get(), QFile::encodeName(name).constData());
+        const auto info = FileStat::infoAt(parent.get(), NativePath::encode(name).constData());
         if (!info || !info->isRegularFile())
             continue;
         const QString path = Paths::join(folder, name);

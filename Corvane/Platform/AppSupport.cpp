@@ -2,8 +2,8 @@
 
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -28,7 +28,7 @@ std::optional<PlatformError> makePath(const QString &path, unsigned mode)
     for (const auto &part : parts) {
         current += QLatin1Char('/');
         current += part;
-        const QByteArray encoded = QFile::encodeName(current);
+        const QByteArray encoded = NativePath::encode(current);
         if (::mkdir(encoded.constData(), mode) == 0)
             continue;
         const int error = errno;

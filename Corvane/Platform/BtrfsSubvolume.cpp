@@ -1,9 +1,9 @@
 #include "Platform/BtrfsSubvolume.h"
 
 #include "Foundation/UniqueFd.h"
+#include "Platform/NativePath.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 
 std::optional<BtrfsSubvolumeInfo> readBtrfsSubvolume(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePath::encode(path);
     const UniqueFd fd(::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isValid())
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "Platform/DetachedProcess.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,7 +21,7 @@ bool start(const QString &executable, const QStringList &arguments)
     if (!executable.startsWith(QLatin1Char('/')))
         return false;
     std::vector<std::string> texts;
-    texts.push_back(QFile::encodeName(executable).toStdString());
+    texts.push_back(NativePath::encode(executable).toStdString());
     for (const QString &argument : arguments)
         texts.push_back(argument.toStdString());
     std::vector<char *> argv;

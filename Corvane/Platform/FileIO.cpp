@@ -1,4 +1,5 @@
 #include "Platform/FileIO.h"
+#include "Platform/NativePath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -84,7 +85,7 @@ Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumS
 {
     if (path.startsWith(QLatin1Char(':')))
         return readResource(path, maximumSize);
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::encode(path);
     if (native.isEmpty() || native.contains('\0'))
         return Unexpected{readError(ENOENT, path)};
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (finalLink == FinalLink::refuse ? O_NOFOLLOW : 0);
@@ -139,7 +140,7 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
     const QString target = replacedFile(path);
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
-    const QByteArray nativeTarget = QFile::encodeName(target);
+    const QByteArray nativeTarget = NativePath::encode(target);
     const auto failure = [&target](int errorNumber) {
         return PlatformError::fromErrno(errorNumber, PlatformError::FileOperation::write, target);
     };
@@ -152,8 +153,8 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
     int fd = -1;
     for (int attempt = 0; attempt < maximumTemporaryAttempts && fd < 0; ++attempt) {
         temporary =
-            QFile::encodeName(folder + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
-                              + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
+            NativePath::encode(folder + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
+                               + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             return failure(errno);
@@ -183,7 +184,7 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
         return failure(error);
     }
     // The rename itself reaches the disk with the folder.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(NativePath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
@@ -206,7 +207,7 @@ int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds)
         const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - 4);
         if (!randomPart.match(middle).hasMatch())
             continue;
-        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        const QByteArray native = NativePath::encode(folder.filePath(name));
         struct stat status
         { };
         if (::lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -221,11 +222,12 @@ int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds)
 
 Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, const QString &stamp)
 {
-    const QByteArray source = QFile::encodeName(path);
+    const QByteArray source = NativePath::encode(path);
     const QString base = path + QStringLiteral(".damaged-") + stamp;
     for (int attempt = 1; attempt <= maximumAsideAttempts; ++attempt) {
         const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE)
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, NativePath::encode(target).constData(),
+                        RENAME_NOREPLACE)
             == 0)
             return std::optional<QString>(target);
         const int error = errno;
@@ -252,7 +254,7 @@ QStringList entryNames(int folderFd, int limit)
         const dirent *entry = ::readdir(dir);
         if (!entry)
             break;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = NativePath::decode(entry->d_name);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             names.append(name);
     }

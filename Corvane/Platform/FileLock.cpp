@@ -1,6 +1,5 @@
 #include "Platform/FileLock.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,7 +8,7 @@
 
 Expected<std::unique_ptr<FileLock>, PlatformError> FileLock::acquire(const QString &lockPath)
 {
-    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(NativePath::encode(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, lockPath)};
     int result;

@@ -1,14 +1,15 @@
 #include "Platform/FileStat.h"
 
 #include "Foundation/Saturating.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <climits>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -90,7 +91,7 @@ std::optional<Info> info(const QString &path)
         errno = ENOENT;
         return std::nullopt;
     }
-    return statAt(AT_FDCWD, QFile::encodeName(path).constData());
+    return statAt(AT_FDCWD, NativePath::encode(path).constData());
 }
 
 std::optional<Info> infoAt(int directoryDescriptor, const char *name)
@@ -102,21 +103,21 @@ bool exists(const QString &path)
 {
     struct stat st
     { };
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return !path.isEmpty() && ::lstat(NativePath::encode(path).constData(), &st) == 0;
 }
 
 bool isSymbolicLink(const QString &path)
 {
     struct stat st
     { };
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return !path.isEmpty() && ::lstat(NativePath::encode(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::optional<Identity> identity(const QString &path)
 {
     struct stat st
     { };
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::lstat(NativePath::encode(path).constData(), &st) != 0)
         return std::nullopt;
     return Identity{quint64(st.st_dev), quint64(st.st_ino)};
 }
@@ -131,6 +132,14 @@ std::optional<QDateTime> creationDate(const QString &path)
 {
     const auto found = info(path);
     return found ? found->creationDate : std::nullopt;
+}
+
+std::optional<QString> canonicalPath(const QString &path)
+{
+    char buffer[PATH_MAX];
+    if (path.isEmpty() || !::realpath(NativePath::encode(path).constData(), buffer))
+        return std::nullopt;
+    return NativePath::decode(buffer);
 }
 
 } // namespace FileStat

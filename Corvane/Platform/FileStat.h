@@ -55,6 +55,10 @@ std::optional<Identity> identity(const QString &path);
 std::optional<QDateTime> modificationDate(const QString &path);
 std::optional<QDateTime> creationDate(const QString &path);
 
+// The path with every link and "." or ".." resolved (realpath); nothing when some part of it
+// cannot be resolved (errno is kept).
+std::optional<QString> canonicalPath(const QString &path);
+
 // Seconds and nanoseconds since the epoch as a UTC date (millisecond precision).
 QDateTime dateFromTimespec(qint64 seconds, qint64 nanoseconds);
 

@@ -2,9 +2,9 @@
 
 #include "Foundation/Localization.h"
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -221,7 +221,7 @@ Environment Environment::installed()
     Environment environment;
     const QString beside = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helperName);
     if (QCoreApplication::instance() && QFileInfo(beside).isExecutable())
-        environment.helperPath = QFile::encodeName(beside).toStdString();
+        environment.helperPath = NativePath::encode(beside).toStdString();
 #ifdef CORVANE_INSTALL_FLATPAK_HELPER
     else
         environment.helperPath = CORVANE_INSTALL_FLATPAK_HELPER;

@@ -3,8 +3,8 @@
 #include "Platform/FileStat.h"
 #include "Platform/FolderWalker.h"
 #include "Foundation/Saturating.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <atomic>
@@ -137,7 +137,7 @@ struct FolderSizePool::Shared
     {
         const int index = int(folders.size());
         Slot &slot = folders.emplace_back();
-        slot.path = QFile::encodeName(path);
+        slot.path = NativePath::encode(path);
         slot.key = key;
         slotOfPath.insert(path, index);
         Task task;
@@ -162,8 +162,7 @@ struct FolderSizePool::Shared
         Task task;
         task.key = worker.key;
         task.slot = worker.slot;
-        bool exact = true;
-        task.fd = FolderWalker::openFolder(entry, task.path, exact);
+        task.fd = FolderWalker::openFolder(entry, task.path);
         if (task.fd < 0)
             return true; // gone or replaced since it was listed: nothing to enter
         std::lock_guard lock(mutex);
@@ -239,7 +238,7 @@ struct FolderSizePool::Shared
         // identity was set under the mutex when its folder was opened, before any part of
         // it was handed out.
         worker.walker->keepToDevice(dev_t(slot.identity.device));
-        worker.walker->restartAt(task.fd, task.path, true, 0);
+        worker.walker->restartAt(task.fd, task.path, 0);
         worker.walker->walk([&](const FolderWalker::Entry &entry) {
             if (stopping.load(std::memory_order_relaxed))
                 return Action::stop;

@@ -1,6 +1,5 @@
 #include "Platform/FolderWalker.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,17 +28,6 @@ constexpr std::size_t maxOpenDirectories = 48;
 
 constexpr std::size_t direntBufferSize = 64 * 1024;
 
-bool roundTrips(const char *name, qsizetype length)
-{
-    bool ascii = true;
-    for (qsizetype i = 0; ascii && i < length; ++i)
-        ascii = static_cast<unsigned char>(name[i]) < 0x80;
-    if (ascii)
-        return true;
-    const QByteArray bytes = QByteArray::fromRawData(name, length);
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
-}
-
 } // namespace
 
 struct FolderWalker::State
@@ -63,10 +51,8 @@ struct FolderWalker::State
         std::string names; // each name followed by a NUL
         std::vector<Listed> entries;
         std::size_t next = 0;
-        // The level's path and whether its names survive conversion to text; built only
-        // when an entry's path is asked for.
+        // The level's path, built only when an entry's path is asked for.
         QByteArray path;
-        bool exact = true;
         bool pathKnown = false;
     };
 
@@ -232,7 +218,6 @@ struct FolderWalker::State
             frame.path.append(QByteArrayView(parent.path));
             frame.path.append('/');
             frame.path.append(frame.name.data(), qsizetype(frame.name.size()));
-            frame.exact = parent.exact && roundTrips(frame.name.data(), qsizetype(frame.name.size()));
             frame.pathKnown = true;
         }
         return frames[depth - 1];
@@ -271,7 +256,7 @@ FolderWalker::FolderWalker(const QString &root, Options options) : m_state(std::
         m_state->rootOpenFlags = directoryOpenFlags & ~O_NOFOLLOW;
     m_state->sortByName = options.sortByName;
     m_state->sameDevice = options.sameDevice;
-    m_state->rootPath = QFile::encodeName(root);
+    m_state->rootPath = NativePath::encode(root);
     QByteArray prefix = m_state->rootPath;
     while (prefix.size() > 1 && prefix.endsWith('/'))
         prefix.chop(1);
@@ -302,7 +287,6 @@ bool FolderWalker::open()
     State::Frame &root = s.frames[0];
     root.fd = fd;
     root.path = s.prefix;
-    root.exact = true;
     root.pathKnown = true;
     s.openCount = 1;
     root.device = s.rootStatus.st_dev;
@@ -354,7 +338,7 @@ FolderWalker::FolderWalker() : m_state(std::make_unique<State>())
     m_state->buffer = std::make_unique_for_overwrite<char[]>(direntBufferSize);
 }
 
-void FolderWalker::restartAt(int fd, const QByteArray &path, bool pathExact, int depth)
+void FolderWalker::restartAt(int fd, const QByteArray &path, int depth)
 {
     State &s = *m_state;
     for (std::size_t i = 0; i < s.depth; ++i)
@@ -365,7 +349,6 @@ void FolderWalker::restartAt(int fd, const QByteArray &path, bool pathExact, int
     root.fd = fd;
     root.name.clear();
     root.path = path;
-    root.exact = pathExact;
     root.pathKnown = true;
     root.identityKnown = false;
     s.openCount = 1;
@@ -376,7 +359,7 @@ void FolderWalker::restartAt(int fd, const QByteArray &path, bool pathExact, int
         s.complete = false;
 }
 
-int FolderWalker::openFolder(const Entry &entry, QByteArray &path, bool &pathExact)
+int FolderWalker::openFolder(const Entry &entry, QByteArray &path)
 {
     State &s = *entry.m_walker->m_state;
     const int fd = ::openat(s.frames[s.depth - 1].fd,
@@ -390,7 +373,6 @@ int FolderWalker::openFolder(const Entry &entry, QByteArray &path, bool &pathExa
     path = parent.path;
     path.append('/');
     path.append(entry.m_name, entry.m_nameLength);
-    pathExact = parent.exact && roundTrips(entry.m_name, entry.m_nameLength);
     return fd;
 }
 
@@ -426,7 +408,7 @@ bool FolderWalker::isComplete() const
 
 QString FolderWalker::Entry::name() const
 {
-    return QFile::decodeName(QByteArray::fromRawData(m_name, m_nameLength));
+    return NativePath::decode(QByteArrayView(m_name, m_nameLength));
 }
 
 QString FolderWalker::Entry::path() const
@@ -436,12 +418,7 @@ QString FolderWalker::Entry::path() const
     s.scratch.append(QByteArrayView(s.currentWithPath().path));
     s.scratch.append('/');
     s.scratch.append(m_name, m_nameLength);
-    return QFile::decodeName(s.scratch);
-}
-
-bool FolderWalker::Entry::pathIsExact() const
-{
-    return m_walker->m_state->currentWithPath().exact && roundTrips(m_name, m_nameLength);
+    return NativePath::decode(s.scratch);
 }
 
 std::optional<FolderWalker::Type> FolderWalker::Entry::type() const
@@ -493,7 +470,6 @@ struct Task
 {
     int fd = -1;
     QByteArray path;
-    bool exact = true;
     int depth = 0;
     std::shared_ptr<void> context;
 };
@@ -589,7 +565,7 @@ struct ParallelFolderWalker::Shared
             return false;
         Task task;
         task.depth = entry.depth();
-        task.fd = FolderWalker::openFolder(entry, task.path, task.exact);
+        task.fd = FolderWalker::openFolder(entry, task.path);
         if (task.fd < 0)
             return true; // gone or replaced since it was listed: nothing to enter
         if (capture && *capture)
@@ -690,7 +666,7 @@ struct ParallelFolderWalker::Shared
             if (restore && *restore)
                 (*restore)(worker.index, task.context);
             task.context.reset();
-            worker.walker->restartAt(task.fd, task.path, task.exact, task.depth);
+            worker.walker->restartAt(task.fd, task.path, task.depth);
             walkWith(worker, *worker.walker);
             reportEntries(worker);
         }

@@ -28,12 +28,10 @@ public:
         // Entries directly in the starting folder have depth 1.
         int depth() const { return m_depth; }
         QByteArray nameBytes() const { return QByteArray(m_name, m_nameLength); }
+        // The name and path as text (NativePath), which encode back to the exact bytes.
         QString name() const;
         // The starting folder (without trailing "/") with the relative path appended.
         QString path() const;
-        // False when a name on the way does not survive conversion to text, so that
-        // `path()` does not name the entry exactly.
-        bool pathIsExact() const;
         // From the entry's own status once that has been read; before that from the folder
         // listing where it says, otherwise from the status. Nothing when the entry cannot
         // be examined.
@@ -125,11 +123,11 @@ private:
     FolderWalker();
     // Restarts the walker on a folder another walker opened (the descriptor is taken over);
     // `depth` is the folder's own depth in the whole walk.
-    void restartAt(int fd, const QByteArray &path, bool pathExact, int depth);
+    void restartAt(int fd, const QByteArray &path, int depth);
     // From now on enters no folder on another device than `device`.
     void keepToDevice(dev_t device);
     // Opens the folder the entry names for another walker; -1 when it cannot be opened.
-    static int openFolder(const Entry &entry, QByteArray &path, bool &pathExact);
+    static int openFolder(const Entry &entry, QByteArray &path);
 
     HandOff *m_handOff = nullptr;
 

@@ -5,6 +5,7 @@
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,12 +74,12 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(QString autostartFolder, QString ex
 
 void XdgAutostartLoginItem::migrateLegacyEntry() const
 {
-    const QByteArray legacy = QFile::encodeName(legacyEntryPath());
+    const QByteArray legacy = NativePath::encode(legacyEntryPath());
     struct stat status
     { };
     if (::lstat(legacy.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return;
-    const QByteArray current = QFile::encodeName(entryPath());
+    const QByteArray current = NativePath::encode(entryPath());
     struct stat existing
     { };
     if (::lstat(current.constData(), &existing) == 0)
@@ -151,7 +152,7 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
 
 std::optional<QString> XdgAutostartLoginItem::unregisterItem()
 {
-    const QByteArray path = QFile::encodeName(entryPath());
+    const QByteArray path = NativePath::encode(entryPath());
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return unregisterFailure(systemReason(errno));
     return std::nullopt;

@@ -5,8 +5,8 @@
 #include "Foundation/Saturating.h"
 
 #include "Common/TextDecoding.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -117,7 +117,7 @@ std::optional<DiskCounters> diskCounters(const Sources &sources)
     const QString home = sources.homePath.isEmpty() ? HomeFolder::real() : sources.homePath;
     struct stat st
     { };
-    if (home.isEmpty() || ::stat(QFile::encodeName(home).constData(), &st) != 0)
+    if (home.isEmpty() || ::stat(NativePath::encode(home).constData(), &st) != 0)
         return std::nullopt;
     const auto diskstats = ProcFiles::read(sources.procRoot + "/diskstats", 1 << 20);
     if (!diskstats)

@@ -2,8 +2,7 @@
 
 #include "Platform/Paths.h"
 #include "Foundation/UniqueFd.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,7 +36,7 @@ QString unescape(QByteArrayView field)
             out.append(c);
         }
     }
-    return QFile::decodeName(out);
+    return NativePath::decode(out);
 }
 
 QStringList parse(const QByteArray &mountinfo)

@@ -3,8 +3,8 @@
 #include "Foundation/UniqueFd.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -43,7 +43,7 @@ int openStart(const QString &path, QString *rest)
     const QString home = Paths::standardize(HomeFolder::real());
     if (home.size() > 1 && home.startsWith(QLatin1Char('/'))
         && (path == home || path.startsWith(home + QLatin1Char('/')))) {
-        const int fd = ::open(QFile::encodeName(home).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(NativePath::encode(home).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             *rest = path.mid(home.size());
             return fd;
@@ -70,7 +70,7 @@ int walk(const QString &absolutePath, bool create, mode_t mode)
         open_how how{};
         how.flags = folderFlags;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const QByteArray encoded = QFile::encodeName(parts.join(QLatin1Char('/')));
+        const QByteArray encoded = NativePath::encode(parts.join(QLatin1Char('/')));
         const long fd = ::syscall(SYS_openat2, start.get(), encoded.constData(), &how, sizeof how);
         if (fd >= 0)
             return int(fd);
@@ -85,7 +85,7 @@ int walk(const QString &absolutePath, bool create, mode_t mode)
         return -1;
     for (const QString &part : parts) {
         UniqueFd parent(current);
-        const QByteArray name = QFile::encodeName(part);
+        const QByteArray name = NativePath::encode(part);
         current = openComponent(parent.get(), name);
         if (current >= 0)
             continue;

@@ -3,8 +3,8 @@
 #include "Platform/Paths.h"
 #include "Platform/ProcFiles.h"
 #include "Foundation/UniqueFd.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QTextBoundaryFinder>
 
 #include <cerrno>
@@ -103,7 +103,7 @@ std::optional<QStringList> argumentsAt(int folder, qsizetype maxArguments, qsize
 
 UniqueFd openProcessFolder(const QString &procRoot, qint32 pid)
 {
-    const QByteArray path = QFile::encodeName(procRoot) + '/' + QByteArray::number(pid);
+    const QByteArray path = NativePath::encode(procRoot) + '/' + QByteArray::number(pid);
     return UniqueFd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
@@ -148,7 +148,7 @@ using Directory = std::unique_ptr<DIR, int (*)(DIR *)>;
 
 Directory openDirectory(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath::encode(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return Directory(nullptr, ::closedir);
     Directory dir(::fdopendir(fd), ::closedir);
@@ -444,7 +444,7 @@ QList<std::optional<bool>> areHeldOpen(const QStringList &paths, const Options &
     for (qsizetype i = 0; i < paths.size(); ++i) {
         struct stat entry
         { };
-        if (::lstat(QFile::encodeName(paths[i]).constData(), &entry) == 0)
+        if (::lstat(NativePath::encode(paths[i]).constData(), &entry) == 0)
             open.push_back({i, entry.st_dev, entry.st_ino});
         else if (!processHasEnded(errno) && errno != ENOTDIR)
             answers[i] = std::nullopt;

@@ -5,8 +5,7 @@
 #include "Foundation/Saturating.h"
 
 #include "Common/ProcessRunner.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,7 +363,7 @@ VolumeInfo volumeInfo(const QString &path)
 {
     struct statvfs vfs
     { };
-    if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &vfs) != 0)
+    if (path.isEmpty() || ::statvfs(NativePath::encode(path).constData(), &vfs) != 0)
         return {};
     const unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     return {saturatingMulUnsigned(vfs.f_blocks, unit), saturatingMulUnsigned(vfs.f_bavail, unit),

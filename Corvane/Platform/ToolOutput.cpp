@@ -1,8 +1,8 @@
 #include "Platform/ToolOutput.h"
 
 #include "Common/ProcessRunner.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <string>
@@ -24,7 +24,7 @@ std::optional<QString> text(const QString &tool, const QStringList &arguments, d
     options.rawOutput = true;
     options.maximumOutputBytes = maximumBytes;
     options.environment = utf8ChildEnvironment();
-    const ProcessRun outcome = runProcess(QFile::encodeName(tool).toStdString(), argv, timeoutSeconds, options);
+    const ProcessRun outcome = runProcess(NativePath::encode(tool).toStdString(), argv, timeoutSeconds, options);
     const auto *result = std::get_if<ProcessRunResult>(&outcome);
     if (!result || result->timedOut || result->status != 0)
         return std::nullopt;

@@ -10,12 +10,11 @@
 #include "Foundation/TextFormat.h"
 
 #include "Common/TrashRules.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,7 +35,7 @@ const QString noTrashFormat = QStringLiteral("“%@”所在的卷没有可用�
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return NativePath::encode(path);
 }
 
 QString absolute(const QString &path)
@@ -56,7 +55,7 @@ std::optional<QString> canonical(const QString &path)
     char buffer[PATH_MAX];
     if (!::realpath(encoded(path).constData(), buffer))
         return std::nullopt;
-    return QFile::decodeName(buffer);
+    return NativePath::decode(buffer);
 }
 
 // Opens (creating when missing) a folder inside a trash folder; a link there is refused.
@@ -137,7 +136,8 @@ int writeInfoFile(int infoFd, const QByteArray &name, const QByteArray &content)
 QByteArray trashInfoContent(const QString &originalPath)
 {
     const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(originalPath, "/")
+    // Path= holds the name's bytes, percent-encoded, whatever their encoding.
+    return QByteArrayLiteral("[Trash Info]\nPath=") + NativePath::encode(originalPath).toPercentEncoding("/")
            + QByteArrayLiteral("\nDeletionDate=") + date.toLatin1() + '\n';
 }
 
@@ -284,7 +284,7 @@ QString unescapeMountField(const QByteArray &field)
         }
         out += field[i];
     }
-    return QFile::decodeName(out);
+    return NativePath::decode(out);
 }
 
 } // namespace
@@ -448,7 +448,7 @@ std::optional<TrashEntry> Trash::infoFor(const QString &trashedPath) const
         const QByteArray key = line.left(equals).trimmed();
         const QByteArray value = line.mid(equals + 1).trimmed();
         if (key == "Path" && !entry.originalPath) {
-            const QString decoded = QFile::decodeName(QByteArray::fromPercentEncoding(value));
+            const QString decoded = NativePath::decode(QByteArray::fromPercentEncoding(value));
             if (decoded.isEmpty())
                 continue;
             if (decoded.startsWith(QLatin1Char('/'))) {
@@ -538,7 +538,7 @@ QList<TrashEntry> Trash::list() const
     while (const dirent *entry = ::readdir(dir)) {
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = NativePath::decode(entry->d_name);
         const QString path = Paths::join(filesFolder, name);
         if (auto found = infoFor(path))
             entries.append(*found);

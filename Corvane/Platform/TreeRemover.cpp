@@ -1,8 +1,7 @@
 #include "Platform/TreeRemover.h"
 
 #include "Common/TreeRemoval.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 namespace TreeRemover {
 
@@ -32,7 +31,7 @@ Result fromPlain(TreeRemoval::Result plain)
             kind = Failure::Kind::changed;
         else if (failure.kind == TreeRemoval::Failure::Kind::cancelled)
             kind = Failure::Kind::cancelled;
-        result.failures.push_back({kind, failure.error, QFile::decodeName(QByteArray::fromStdString(failure.path))});
+        result.failures.push_back({kind, failure.error, NativePath::decode(QByteArray::fromStdString(failure.path))});
     }
     return result;
 }
@@ -41,15 +40,15 @@ Result fromPlain(TreeRemoval::Result plain)
 
 Result removeEntry(int parentFd, const QByteArray &name, const QString &path, const Options &options)
 {
-    return fromPlain(TreeRemoval::removeEntry(parentFd, name.toStdString(), QFile::encodeName(path).toStdString(),
+    return fromPlain(TreeRemoval::removeEntry(parentFd, name.toStdString(), NativePath::encode(path).toStdString(),
                                               plainOptions(options)));
 }
 
 Result removeEntry(int parentFd, const QByteArray &name, const struct stat &seen, const QString &path,
                    const Options &options)
 {
-    return fromPlain(TreeRemoval::removeEntry(parentFd, name.toStdString(), seen, QFile::encodeName(path).toStdString(),
-                                              plainOptions(options)));
+    return fromPlain(TreeRemoval::removeEntry(parentFd, name.toStdString(), seen,
+                                              NativePath::encode(path).toStdString(), plainOptions(options)));
 }
 
 } // namespace TreeRemover

@@ -2,8 +2,7 @@
 
 #include "Foundation/UniqueFd.h"
 #include "Platform/Paths.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,7 +127,7 @@ QMap<QString, QString> parse(QByteArrayView text, const QString &home)
 QMap<QString, QString> read(const QString &home)
 {
     const QString path = Paths::join(Paths::standardize(home), QStringLiteral(".config/user-dirs.dirs"));
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const UniqueFd fd(::open(NativePath::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.isValid())
         return {};
     struct stat info

@@ -5,9 +5,9 @@
 #include "Platform/AppLocations.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ qint64 modificationStamp(const QString &path)
 {
     struct stat info
     { };
-    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (stat(NativePath::encode(path).constData(), &info) != 0)
         return -1;
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }

@@ -9,9 +9,9 @@
 #include "Services/FileSize.h"
 #include "Services/PathPattern.h"
 #include "Services/PathProtector.h"
+#include "Platform/NativePath.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -139,13 +139,13 @@ private:
                 return FolderWalker::Action::stop;
             const QString path = entry.path();
             const auto type = entry.type();
-            if (!type || !entry.pathIsExact()) {
+            if (!type) {
                 warn(path);
                 return FolderWalker::Action::next;
             }
             if (*type == FolderWalker::Type::directory) {
                 // A folder that cannot be listed is named here; the walk would only lose it.
-                if (::access(QFile::encodeName(path).constData(), R_OK | X_OK) != 0) {
+                if (::access(NativePath::encode(path).constData(), R_OK | X_OK) != 0) {
                     warn(path);
                     return FolderWalker::Action::next;
                 }

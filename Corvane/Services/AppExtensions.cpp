@@ -6,8 +6,7 @@
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/ToolOutput.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,7 +76,7 @@ ToolRun run(const Setup &setup, const QStringList &arguments)
     options.rawOutput = true;
     options.maximumOutputBytes = size_t(std::max<qint64>(0, setup.maximumOutputBytes));
     const ProcessRun outcome =
-        runProcess(QFile::encodeName(setup.tool).toStdString(), argv, setup.timeoutSeconds, options);
+        runProcess(NativePath::encode(setup.tool).toStdString(), argv, setup.timeoutSeconds, options);
     if (const auto *error = std::get_if<ProcessRunError>(&outcome)) {
         const bool missing = error->kind == ProcessRunError::Kind::launch
                              && (error->errorNumber == ENOENT || error->errorNumber == ENOTDIR);

@@ -108,7 +108,7 @@ QList<InstalledApp> load(const Folders &folders, const QSet<QString> &running, c
             if (++entries > maximumEntries || apps.size() >= maximumApps || (isCancelled && isCancelled()))
                 return FolderWalker::Action::stop;
             const QString name = entry.name();
-            if (name.startsWith(QLatin1Char('.')) || !entry.pathIsExact())
+            if (name.startsWith(QLatin1Char('.')))
                 return FolderWalker::Action::next;
             if (entry.depth() > maximumDepth || entry.type() != FolderWalker::Type::directory)
                 return FolderWalker::Action::next;

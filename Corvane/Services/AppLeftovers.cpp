@@ -11,8 +11,7 @@
 #include "Platform/Workspace.h"
 #include "Services/FileSize.h"
 #include "Services/PathProtector.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 
@@ -28,12 +27,12 @@ namespace {
 // in any of its components; -1 when that fails. The home folder itself is the system's.
 int openBelowHome(const QString &home, const QString &relative)
 {
-    int folder = ::open(QFile::encodeName(home).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(NativePath::encode(home).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const QString &component : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (folder < 0)
             break;
         const int next =
-            ::openat(folder, QFile::encodeName(component).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::openat(folder, NativePath::encode(component).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(folder);
         folder = next;
     }
@@ -51,7 +50,7 @@ std::optional<AppLeftover> probe(const QString &home, const QString &folder, con
     if (parent.get() < 0)
         return std::nullopt;
     struct stat st;
-    if (::fstatat(parent.get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(parent.get(), NativePath::encode(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     const FileStat::Info info = FileStat::fromStat(st);
     if (info.isSymbolicLink())

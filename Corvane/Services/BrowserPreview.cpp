@@ -6,9 +6,9 @@
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/TreeRemover.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
@@ -61,21 +61,21 @@ bool isRegularFile(const QString &path)
 {
     struct stat status
     { };
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::lstat(NativePath::encode(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool exists(const QString &path)
 {
     struct stat status
     { };
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::lstat(NativePath::encode(path).constData(), &status) == 0;
 }
 
 // Copies a regular file (never a link, a FIFO or a device) into a new file of the folder.
 bool copyFile(const QString &source, int folderFd, const QByteArray &name)
 {
     const UniqueFd in(
-        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        ::open(NativePath::encode(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
         return false;
     struct stat status
@@ -119,10 +119,10 @@ public:
     explicit TemporaryFolder(const QString &root) : m_root(root)
     {
         QByteArray pattern =
-            QFile::encodeName(Paths::join(root, QLatin1String(temporaryPrefix)) + QStringLiteral("XXXXXX"));
+            NativePath::encode(Paths::join(root, QLatin1String(temporaryPrefix)) + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(pattern.data()))
             return;
-        m_path = QFile::decodeName(pattern);
+        m_path = NativePath::decode(pattern);
         m_fd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     ~TemporaryFolder()
@@ -131,9 +131,9 @@ public:
             ::close(m_fd);
         if (m_path.isEmpty())
             return;
-        const UniqueFd parent(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const UniqueFd parent(::open(NativePath::encode(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (parent.get() >= 0)
-            TreeRemover::removeEntry(parent.get(), QFile::encodeName(Paths::lastComponent(m_path)), m_path);
+            TreeRemover::removeEntry(parent.get(), NativePath::encode(Paths::lastComponent(m_path)), m_path);
     }
     TemporaryFolder(const TemporaryFolder &) = delete;
     TemporaryFolder &operator=(const TemporaryFolder &) = delete;
@@ -220,7 +220,7 @@ BrowserPreview preview(BrowserKind kind, const QString &home, const QString &tem
 void sweepStaleCopies(const QString &temporaryRoot)
 {
     const QString root = temporaryRootOr(temporaryRoot);
-    const UniqueFd folder(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(::open(NativePath::encode(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return;
     DIR *listing = ::fdopendir(::dup(folder.get()));
@@ -239,7 +239,7 @@ void sweepStaleCopies(const QString &temporaryRoot)
         if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode)
             || status.st_uid != ::geteuid())
             continue;
-        TreeRemover::removeEntry(folder.get(), name, status, Paths::join(root, QFile::decodeName(name)));
+        TreeRemover::removeEntry(folder.get(), name, status, Paths::join(root, NativePath::decode(name)));
     }
 }
 
@@ -429,7 +429,7 @@ QStringList chromiumProfiles(const QString &root)
         const QString folder = Paths::join(root, name);
         struct stat status
         { };
-        if (::lstat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        if (::lstat(NativePath::encode(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
         if (exists(Paths::join(folder, QStringLiteral("Cookies")))
             || exists(Paths::join(folder, QStringLiteral("Network/Cookies")))
@@ -446,7 +446,7 @@ std::optional<QList<QStringList>> queryCopy(const QString &database, const QStri
     const TemporaryFolder folder(temporaryRootOr(temporaryRoot));
     if (!folder.isValid())
         return std::nullopt;
-    const QByteArray name = QFile::encodeName(Paths::lastComponent(database));
+    const QByteArray name = NativePath::encode(Paths::lastComponent(database));
     if (!copyFile(database, folder.fd(), name))
         return std::nullopt;
     for (const char *suffix : {"-wal", "-shm"}) {

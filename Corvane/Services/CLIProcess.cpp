@@ -7,9 +7,9 @@
 #include "Services/FileSize.h"
 
 #include "Common/ProcessRunner.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -188,7 +188,7 @@ Expected<CLIProcessResult, Failure> run(const QString &executable, const QString
             entries.push_back((it.key() + u'=' + it.value()).toLocal8Bit().toStdString());
         options.environment = std::move(entries);
     }
-    ProcessRun outcome = runProcess(QFile::encodeName(executable).toStdString(), argv, timeout, options);
+    ProcessRun outcome = runProcess(NativePath::encode(executable).toStdString(), argv, timeout, options);
     auto *result = std::get_if<ProcessRunResult>(&outcome);
     if (!result) {
         if (std::get<ProcessRunError>(outcome).kind == ProcessRunError::Kind::outputLimit)
@@ -251,7 +251,7 @@ qint64 allocatedSize(const QString &path, const std::function<bool()> &isCancell
 {
     struct stat status
     { };
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (path.isEmpty() || ::lstat(NativePath::encode(path).constData(), &status) != 0)
         return 0;
     if (S_ISDIR(status.st_mode)) {
         // An empty test means "never stop" here, not the walker's thread default.
@@ -265,7 +265,7 @@ std::optional<QDateTime> modificationDate(const QString &path)
 {
     struct stat status
     { };
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (path.isEmpty() || ::lstat(NativePath::encode(path).constData(), &status) != 0)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
                                           Qt::UTC);
@@ -283,7 +283,7 @@ bool isInside(const QString &path, const QString &folder)
 std::optional<QString> firstExecutable(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        const QByteArray encoded = QFile::encodeName(path);
+        const QByteArray encoded = NativePath::encode(path);
         struct stat status
         { };
         if (!path.startsWith(u'/') || ::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))

@@ -3,8 +3,7 @@
 #include "Foundation/UniqueFd.h"
 #include "Platform/NoFollowPath.h"
 #include "Platform/Paths.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,7 +18,7 @@ bool CleanFileManager::exists(const QString &path) const
 {
     struct stat st
     { };
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return !path.isEmpty() && ::stat(NativePath::encode(path).constData(), &st) == 0;
 }
 
 std::optional<bool> CleanFileManager::isSymbolicLink(const QString &path) const

@@ -9,6 +9,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
 #include "Services/OperationStore.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ int durably(int fd, bool folder)
 
 int syncFolder(const QString &folder)
 {
-    UniqueFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(NativePath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isValid())
         return errno;
     return durably(fd.get(), true);
@@ -89,7 +90,7 @@ bool entryExists(const QString &path, int *error = nullptr)
 {
     struct stat st
     { };
-    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool exists = ::lstat(NativePath::encode(path).constData(), &st) == 0;
     if (error)
         *error = exists ? 0 : errno;
     return exists;
@@ -111,7 +112,7 @@ bool namesPlace(const QString &recorded, const QString &original)
 {
     if (recorded == original)
         return true;
-    const QString parent = QFileInfo(Paths::parent(original)).canonicalFilePath();
+    const QString parent = FileStat::canonicalPath(Paths::parent(original)).value_or(QString());
     return !parent.isEmpty() && recorded == Paths::join(parent, Paths::lastComponent(original));
 }
 
@@ -145,7 +146,7 @@ public:
                 ++it;
                 continue;
             }
-            ::unlink(QFile::encodeName(infoPath(m_trashFolder, it->name)).constData());
+            ::unlink(NativePath::encode(infoPath(m_trashFolder, it->name)).constData());
             it = orphans.erase(it);
         }
     }
@@ -161,14 +162,14 @@ private:
     {
         m_read = true;
         const QString infoFolder = Paths::join(m_trashFolder, QStringLiteral("info"));
-        DIR *dir = ::opendir(QFile::encodeName(infoFolder).constData());
+        DIR *dir = ::opendir(NativePath::encode(infoFolder).constData());
         if (!dir)
             return;
         if (m_work)
             ++m_work->infoFolderListings;
         QStringList names;
         while (const dirent *entry = ::readdir(dir)) {
-            const QString file = QFile::decodeName(entry->d_name);
+            const QString file = NativePath::decode(entry->d_name);
             if (file.endsWith(QStringLiteral(".trashinfo")))
                 names.append(file.chopped(10));
         }
@@ -203,7 +204,7 @@ public:
     RecoveryTrashes(QString homeTrashFolder, CleanJournal::Work *work)
         : m_homeTrashFolder(std::move(homeTrashFolder)), m_work(work), m_mounts(Trash::mountPoints())
     {
-        const QString home = QFileInfo(m_homeTrashFolder).canonicalFilePath();
+        const QString home = FileStat::canonicalPath(m_homeTrashFolder).value_or(QString());
         m_homeMount = home.isEmpty() ? QString() : Trash::mountPointFor(home, m_mounts);
     }
 
@@ -211,7 +212,7 @@ public:
     void removeOrphans(const QString &originalPath, const QDateTime &since)
     {
         orphansOf(m_homeTrashFolder).remove(originalPath, since);
-        const QString parent = QFileInfo(Paths::parent(originalPath)).canonicalFilePath();
+        const QString parent = FileStat::canonicalPath(Paths::parent(originalPath)).value_or(QString());
         if (parent.isEmpty() || m_mounts.isEmpty())
             return;
         const QString top = Trash::mountPointFor(parent, m_mounts);
@@ -273,7 +274,7 @@ std::optional<CleanRecord> completed(CleanRecord record, const QList<Reservation
         if (!entryExists(item, &missing)) {
             unreadable = unreadable || missing != ENOENT;
             if (namesOurs && missing == ENOENT)
-                ::unlink(QFile::encodeName(info).constData());
+                ::unlink(NativePath::encode(info).constData());
             continue;
         }
         if (!found && namesOurs) {
@@ -336,7 +337,7 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
                                 : kind == Kind::deletion ? deletionPrefix
                                                          : prefix;
     const QString path = Paths::join(folder, kindPrefix + uuidText(id) + suffix);
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::open(NativePath::encode(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return Unexpected{fileWriteError(errno, folder)};
@@ -344,7 +345,7 @@ Expected<std::shared_ptr<CleanJournal>, PlatformError> CleanJournal::create(cons
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
+        ::unlink(NativePath::encode(path).constData());
         return Unexpected{fileWriteError(error, folder)};
     }
     std::shared_ptr<CleanJournal> journal(new CleanJournal(id, path, fd));
@@ -509,7 +510,7 @@ void CleanJournal::discard()
 
 void CleanJournal::discardFile(const QString &journalPath)
 {
-    ::unlink(QFile::encodeName(journalPath).constData());
+    ::unlink(NativePath::encode(journalPath).constData());
 }
 
 namespace {
@@ -531,7 +532,7 @@ QFileInfoList journalFiles(const QString &folder, const QString &kindPrefix)
 std::optional<QByteArray> settledContent(const QFileInfo &file, std::optional<UniqueFd> &lock)
 {
     const int fd =
-        ::open(QFile::encodeName(file.absoluteFilePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::open(NativePath::encode(file.absoluteFilePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     lock.emplace(fd);
@@ -558,7 +559,7 @@ QList<CleanRecord> CleanJournal::unsettledRemovals() const
     for (const QFileInfo &file : journalFiles(QFileInfo(m_path).absolutePath(), prefix)) {
         if (file.absoluteFilePath() == own)
             continue;
-        const int fd = ::open(QFile::encodeName(file.absoluteFilePath()).constData(),
+        const int fd = ::open(NativePath::encode(file.absoluteFilePath()).constData(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -765,7 +766,7 @@ QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QStrin
                 if (entry && entry->originalPath
                     && namesPlace(*entry->originalPath, Paths::standardize(found->record.originalPath)))
                     ::unlink(
-                        QFile::encodeName(infoPath(Paths::parent(Paths::parent(trashed)), entry->name)).constData());
+                        NativePath::encode(infoPath(Paths::parent(Paths::parent(trashed)), entry->name)).constData());
             }
             CleanRecord record = found->record;
             record.state = CleanRecord::State::restored;
@@ -799,7 +800,7 @@ void CleanJournal::recoverDeletions(const QString &historyFileURL)
                 || name == ".." || !infoRead)
                 continue;
             const UniqueFd trash(
-                ::open(QFile::encodeName(trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                ::open(NativePath::encode(trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!trash.isValid()) {
                 settled = settled && errno == ENOENT;
                 continue;

@@ -6,8 +6,7 @@
 #include "Foundation/UuidText.h"
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,7 +19,7 @@ std::optional<PlatformError> CleanJournal::checkWritable(const QString &historyF
         return error;
     // Not a journal's name, so recovery never takes a left-over scratch file for one.
     const QString path = Paths::join(folder, QStringLiteral(".probe-") + uuidText(QUuid::createUuid()));
-    const QByteArray encodedPath = QFile::encodeName(path);
+    const QByteArray encodedPath = NativePath::encode(path);
     const int fd = ::open(encodedPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return PlatformError::fromErrno(errno, PlatformError::FileOperation::write, folder);

@@ -8,8 +8,8 @@
 #include "Services/DatabaseCompanions.h"
 #include "Services/OperationStore.h"
 #include "Services/RunningApplications.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -52,9 +52,9 @@ bool isNoSuchEntry(const PlatformError &error)
 // file-name component; nothing when the suffix alone does not fit.
 std::optional<QString> fittedName(QString stem, const QString &suffix)
 {
-    if (QFile::encodeName(suffix).size() >= NAME_MAX)
+    if (NativePath::encode(suffix).size() >= NAME_MAX)
         return std::nullopt;
-    while (!stem.isEmpty() && QFile::encodeName(stem + suffix).size() > NAME_MAX) {
+    while (!stem.isEmpty() && NativePath::encode(stem + suffix).size() > NAME_MAX) {
         stem.chop(1);
         if (!stem.isEmpty() && stem.back().isHighSurrogate())
             stem.chop(1);

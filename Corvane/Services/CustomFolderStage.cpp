@@ -7,8 +7,7 @@
 #include "Foundation/Saturating.h"
 #include "Services/PathProtector.h"
 #include "Services/StageFiles.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,7 +27,7 @@ bool isEarlierThan(const struct timespec &time, qint64 instantMs)
 bool isFolder(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(NativePath::encode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

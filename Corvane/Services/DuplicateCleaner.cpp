@@ -6,8 +6,8 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ std::optional<struct stat> followedStat(const QString &path)
 {
     struct stat info
     { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(NativePath::encode(path).constData(), &info) != 0)
         return std::nullopt;
     return info;
 }

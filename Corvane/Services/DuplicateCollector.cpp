@@ -4,8 +4,8 @@
 #include "Platform/PackageFolders.h"
 #include "Platform/Paths.h"
 #include "Services/StageFiles.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ FolderWalker::Action enterFolder(std::vector<Identity> &ancestors, const FolderW
     const QByteArray name = entry.nameBytes();
     if (name.isEmpty() || name.front() == '.')
         return FolderWalker::Action::next;
-    if (PackageFolders::isPackageName(QFile::decodeName(name)))
+    if (PackageFolders::isPackageName(NativePath::decode(name)))
         return FolderWalker::Action::next;
     const struct stat *st = entry.status();
     if (!st)

@@ -1,6 +1,6 @@
 #include "Services/DuplicateDigest.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QHashFunctions>
 
 #include <openssl/evp.h>
@@ -113,7 +113,7 @@ namespace DuplicateScanner {
 
 FileRef FileRef::of(const FileEntry &entry)
 {
-    return {QFile::encodeName(entry.url), entry.size, entry.identity};
+    return {NativePath::encode(entry.url), entry.size, entry.identity};
 }
 
 Buffer BufferStash::take()

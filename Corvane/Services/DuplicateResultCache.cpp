@@ -5,8 +5,8 @@
 #include "Platform/AppSupport.h"
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,7 +153,7 @@ bool existsFollowingLinks(const QString &path)
 {
     struct stat info
     { };
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return !path.isEmpty() && ::stat(NativePath::encode(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -173,13 +173,13 @@ QString legacyFileURL()
 
 void adoptLegacyFile(const QString &legacyFileURL, const QString &fileURL)
 {
-    const QByteArray legacy = QFile::encodeName(legacyFileURL);
+    const QByteArray legacy = NativePath::encode(legacyFileURL);
     struct stat info = {};
     if (legacyFileURL.isEmpty() || legacyFileURL == fileURL || ::lstat(legacy.constData(), &info) != 0
         || S_ISDIR(info.st_mode))
         return;
     struct stat current = {};
-    if (S_ISREG(info.st_mode) && ::lstat(QFile::encodeName(fileURL).constData(), &current) != 0) {
+    if (S_ISREG(info.st_mode) && ::lstat(NativePath::encode(fileURL).constData(), &current) != 0) {
         if (const auto data = FileIO::readAll(legacyFileURL, maximumFileBytes)) {
             AppSupport::makePath(Paths::parent(fileURL));
             // Not taken over: the old result is only a cache, so it goes all the same.

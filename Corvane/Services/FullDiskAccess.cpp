@@ -3,8 +3,7 @@
 #include "Platform/FileIO.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-
-#include <QFile>
+#include "Platform/NativePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +49,7 @@ FullDiskAccessState FullDiskAccessProbe::state() const
 bool FullDiskAccessProbe::defaultIsReadable(const QString &path)
 {
     // O_NONBLOCK keeps a FIFO from blocking the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(NativePath::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -61,7 +60,7 @@ bool FullDiskAccessProbe::defaultExists(const QString &path)
 {
     struct stat st
     { };
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return !path.isEmpty() && ::stat(NativePath::encode(path).constData(), &st) == 0;
 }
 
 bool FullDiskAccessProbe::flatpakGrantsHome(QByteArrayView flatpakInfo)

@@ -4,8 +4,8 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringList>
 
@@ -469,7 +469,7 @@ bool itemExists(const QString &path)
     if (path.isEmpty())
         return false;
     struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativePath::encode(path).constData(), &info) == 0;
 }
 
 std::optional<QString> revealPath(const CleanRecord &record, const ExistenceProbe &exists)
@@ -499,11 +499,11 @@ QString recordHelpText(const CleanRecord &record)
     QStringList lines;
     if (record.ruleTitle)
         lines << formatText(localizedText(QStringLiteral("来源：%@")), {localizedText(*record.ruleTitle)});
-    lines << formatText(localizedText(QStringLiteral("原位置：%@")), {record.originalPath});
+    lines << formatText(localizedText(QStringLiteral("原位置：%@")), {NativePath::display(record.originalPath)});
     if (record.trashedPath)
-        lines << formatText(localizedText(QStringLiteral("废纸篓：%@")), {*record.trashedPath});
+        lines << formatText(localizedText(QStringLiteral("废纸篓：%@")), {NativePath::display(*record.trashedPath)});
     if (record.restoredPath)
-        lines << formatText(localizedText(QStringLiteral("已恢复到：%@")), {*record.restoredPath});
+        lines << formatText(localizedText(QStringLiteral("已恢复到：%@")), {NativePath::display(*record.restoredPath)});
     if (record.failureReason)
         lines << formatText(localizedText(QStringLiteral("失败原因：%@")), {*record.failureReason});
     return lines.join(QLatin1Char('\n'));

@@ -7,8 +7,8 @@
 #include "Platform/PropertyList.h"
 #include "Services/FileSize.h"
 #include "Services/PathProtector.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -42,7 +42,7 @@ struct Child
 // the root cannot be listed.
 std::optional<QList<Child>> listFolders(const QString &root)
 {
-    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath::encode(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     DIR *dir = ::fdopendir(fd);
@@ -58,7 +58,7 @@ std::optional<QList<Child>> listFolders(const QString &root)
         const auto info = FileStat::infoAt(::dirfd(dir), entry->d_name);
         if (!info || !info->isDirectory())
             continue;
-        children.append({QFile::decodeName(entry->d_name), info->identity});
+        children.append({NativePath::decode(entry->d_name), info->identity});
     }
     const bool failed = errno != 0;
     ::closedir(dir);

@@ -14,8 +14,8 @@
 #include "Foundation/Localization.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -42,7 +42,7 @@ std::optional<QString> bundleIdentifier(const QString &bundlePath)
 {
     const QString plist = bundlePath + QStringLiteral("/Contents/Info.plist");
     struct stat st;
-    if (::stat(QFile::encodeName(plist).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+    if (::stat(NativePath::encode(plist).constData(), &st) != 0 || !S_ISREG(st.st_mode)
         || st.st_size > maximumInfoPlistBytes)
         return std::nullopt;
     return AppLocations::bundleIdentifier(plist);
@@ -110,7 +110,7 @@ ApplicationFolders ApplicationFolders::defaults()
 
     const QByteArray path = qgetenv("PATH");
     for (const QByteArray &folder : (path.isEmpty() ? QByteArray("/usr/local/bin:/usr/bin:/bin") : path).split(':')) {
-        const QString decoded = QFile::decodeName(folder);
+        const QString decoded = NativePath::decode(folder);
         if (decoded.startsWith(QLatin1Char('/')) && !folders.executableFolders.contains(decoded))
             folders.executableFolders << decoded;
     }

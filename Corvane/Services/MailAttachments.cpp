@@ -123,7 +123,7 @@ ScanResult scan(const QList<Source> &sources, int limit, const std::function<boo
             const auto type = entry.type();
             if (type == FolderWalker::Type::directory)
                 return FolderWalker::Action::enter;
-            if (type != FolderWalker::Type::regular || !entry.pathIsExact())
+            if (type != FolderWalker::Type::regular)
                 return FolderWalker::Action::next;
             const struct stat *st = entry.status();
             if (!st)

@@ -7,9 +7,9 @@
 #include "Platform/Trash.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 
@@ -31,9 +31,9 @@ constexpr qint64 maximumFileBytes = 256 * 1024 * 1024;
 std::optional<QString> canonicalFolder(const QString &path)
 {
     char buffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), buffer))
+    if (!::realpath(NativePath::encode(path).constData(), buffer))
         return std::nullopt;
-    return QFile::decodeName(buffer);
+    return NativePath::decode(buffer);
 }
 
 bool isFinal(CleanRecord::State state)
@@ -347,7 +347,7 @@ std::optional<PlatformError> OperationStore::readAttributes(const QString &path)
 {
     struct stat st
     { };
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::lstat(NativePath::encode(path).constData(), &st) == 0)
         return std::nullopt;
     return PlatformError::fromErrno(errno, PlatformError::FileOperation::read, path);
 }

@@ -1,8 +1,8 @@
 #include "Services/PathPattern.h"
 
 #include "Foundation/TextCompare.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -33,24 +33,31 @@ QString appendComponent(const QString &base, const QString &component)
 QStringList listFolder(const QString &folder)
 {
     QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR *dir = ::opendir(NativePath::encode(folder).constData());
     if (!dir)
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        names.append(QFile::decodeName(name));
+        names.append(NativePath::decode(name));
     }
     ::closedir(dir);
     return names;
+}
+
+// A name that is not UTF-8 holds escapes, which a regular expression refuses as invalid
+// text: it is matched in its shown form, where each such byte is "\xNN" and "*" spans it.
+bool nameMatches(const QRegularExpression &expression, const QString &name)
+{
+    return expression.match(NativePath::hasEscapes(name) ? NativePath::display(name) : name).hasMatch();
 }
 
 } // namespace
 
 bool pathPatternComponentMatches(const QString &component, const QString &name)
 {
-    return componentExpression(component).match(name).hasMatch();
+    return nameMatches(componentExpression(component), name);
 }
 
 QStringList expandPathPattern(const QString &pattern, const QString &home)
@@ -77,7 +84,7 @@ QStringList expandPathPattern(const QString &pattern, const QString &home)
                 // Filtering before sorting keeps the order of a sort of the whole listing.
                 QStringList matches;
                 for (const QString &name : listFolder(base)) {
-                    if (expression.match(name).hasMatch())
+                    if (nameMatches(expression, name))
                         matches.append(name);
                 }
                 std::stable_sort(matches.begin(), matches.end(), localizedStandardLess);

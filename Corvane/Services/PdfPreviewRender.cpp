@@ -1,9 +1,9 @@
 #include "Services/PdfPreviewRender.h"
 
 #include "Common/ProcessRunner.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <charconv>
@@ -38,10 +38,10 @@ std::optional<ProcessRunResult> runHelper(const Request &request, bool media)
     if (media)
         arguments.emplace_back("--media");
     arguments.insert(arguments.end(),
-                     {QFile::encodeName(request.path).toStdString(), std::to_string(request.box.width()),
+                     {NativePath::encode(request.path).toStdString(), std::to_string(request.box.width()),
                       std::to_string(request.box.height()), std::to_string(memoryMiB)});
     const ProcessRun run =
-        runProcess(QFile::encodeName(request.helper).toStdString(), arguments, request.budgetSeconds, options);
+        runProcess(NativePath::encode(request.helper).toStdString(), arguments, request.budgetSeconds, options);
     const auto *result = std::get_if<ProcessRunResult>(&run);
     if (!result || result->timedOut)
         return std::nullopt;

@@ -5,8 +5,8 @@
 #include "Foundation/TextFormat.h"
 #include "Services/CLIJson.h"
 #include "Services/FileSize.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -207,7 +207,7 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
                 package.installPath = location;
             struct stat status
             { };
-            if (::lstat(QFile::encodeName(location).constData(), &status) != 0)
+            if (::lstat(NativePath::encode(location).constData(), &status) != 0)
                 continue;
             const auto date = CLIProcess::modificationDate(location);
             if (date && (!package.installedAt || *date > *package.installedAt))

@@ -8,8 +8,8 @@
 #include "Services/FileSize.h"
 #include "Services/PathPattern.h"
 #include "Services/PathProtector.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -29,7 +29,7 @@ std::optional<Measured> measure(const QString &path)
 {
     struct stat status
     { };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(NativePath::encode(path).constData(), &status) != 0)
         return std::nullopt;
     Measured out;
     out.modified =
@@ -58,7 +58,7 @@ QList<JunkItem> unlistedCompanions(const JunkItem &database, const QSet<QString>
             continue;
         struct stat status
         { };
-        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        if (::lstat(NativePath::encode(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
         const auto measured = measure(path);
         if (measured)

@@ -10,8 +10,8 @@
 #include "Services/PathPattern.h"
 #include "Services/SizedFolders.h"
 #include "Services/XcodeArchive.h"
+#include "Platform/NativePath.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -33,7 +33,7 @@ bool existsFollowingLinks(const QString &path)
 {
     struct stat st
     { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::stat(NativePath::encode(path).constData(), &st) == 0;
 }
 
 ItemKind kindOf(const QString &path, const FileStat::Info &info)

@@ -17,7 +17,7 @@ const struct stat *regularFileStatus(const FolderWalker::Entry &entry)
     if (entry.type() != FolderWalker::Type::regular)
         return nullptr;
     const struct stat *st = entry.status();
-    if (!st || !S_ISREG(st->st_mode) || !entry.pathIsExact())
+    if (!st || !S_ISREG(st->st_mode))
         return nullptr;
     return st;
 }

@@ -5,6 +5,7 @@
 #include "Platform/Paths.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/CleanJournal.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ QString cleanPath(const QString &path)
 // A path as the file system takes it.
 std::string bytesOf(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return NativePath::encode(path).toStdString();
 }
 
 } // namespace
@@ -135,7 +136,7 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
                 if (candidate.topDirectory)
                     return invalid;
                 return PlatformError::fromErrno(errno, PlatformError::FileOperation::write,
-                                                QFile::decodeName(path.c_str()));
+                                                NativePath::decode(path.c_str()));
             }
             struct stat info
             { };
@@ -159,7 +160,7 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
     const auto files = UninstallIdentity::capture(leftToDaemon ? folder->base : trash + "/files");
     if (!files || files->device != bundle.device)
         return Unexpected{toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::differentVolume))};
-    return QFile::decodeName((trash + "/files").c_str());
+    return NativePath::decode((trash + "/files").c_str());
 }
 
 } // namespace
@@ -244,7 +245,7 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
     struct stat info
     { };
     const bool sourceGone = ::lstat(request.path.c_str(), &info) != 0 && errno == ENOENT;
-    if (sourceGone && ::lstat(QFile::encodeName(expected).constData(), &info) == 0) {
+    if (sourceGone && ::lstat(NativePath::encode(expected).constData(), &info) == 0) {
         const auto device = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(info.st_dev)));
         if (device == request.identity.device && static_cast<uint64_t>(info.st_ino) == request.identity.inode)
             return expected;
@@ -322,7 +323,7 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
         const UninstallIdentity &identity = requests[size_t(i)].identity;
         struct stat info
         { };
-        const QByteArray infoPath = QFile::encodeName(trashFolder) + "/info/" + entries[i].name + ".trashinfo";
+        const QByteArray infoPath = NativePath::encode(trashFolder) + "/info/" + entries[i].name + ".trashinfo";
         const std::optional<quint64> infoInode =
             ::lstat(infoPath.constData(), &info) == 0 ? std::optional<quint64>(quint64(info.st_ino)) : std::nullopt;
         if (auto error = journal.deleting(trashFolder, entries[i].name, quint64(identity.device),

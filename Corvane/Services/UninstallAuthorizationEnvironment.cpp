@@ -4,9 +4,9 @@
 #include "Foundation/Localization.h"
 #include "Platform/AppLocations.h"
 #include "Services/RunningApplications.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -107,7 +107,7 @@ UninstallAuthorizationClient::Environment UninstallAuthorizationClient::Environm
     // The daemon's rule: the user database's home and this process's $XDG_DATA_HOME.
     const std::string home = TrashRules::homeOfUid(::getuid()).value_or(QDir::homePath().toStdString());
     const std::string dataHome = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
-    environment.trashFolder = QFile::decodeName(TrashRules::homeTrash(home, dataHome).filesPath().c_str());
+    environment.trashFolder = NativePath::decode(TrashRules::homeTrash(home, dataHome).filesPath().c_str());
     environment.trashFolderFor = [home, dataHome](const std::string &bundlePath) {
         return TrashRules::trashFolderFor(bundlePath, home, dataHome, ::getuid());
     };

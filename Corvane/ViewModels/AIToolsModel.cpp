@@ -8,6 +8,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Services/RunningApplications.h"
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 
@@ -345,7 +346,7 @@ QString AIToolsModel::skipSummary(const QList<CleanPlan::Skip> &skips, const QSt
 {
     QStringList lines{headline};
     for (qsizetype i = 0; i < skips.size() && i < limit; ++i)
-        lines << line(Paths::lastComponent(skips[i].item.url), skips[i].reason);
+        lines << line(NativePath::display(Paths::lastComponent(skips[i].item.url)), skips[i].reason);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -529,7 +530,7 @@ void AIToolsModel::finishClean(const ConfirmResult &result)
                             {qint64(failed.size())});
         for (qsizetype i = 0; i < failed.size() && i < 3; ++i) {
             const CleanRecord &record = failed[i];
-            lines << line(record.displayName.value_or(Paths::lastComponent(record.originalPath)),
+            lines << line(NativePath::display(record.displayName.value_or(Paths::lastComponent(record.originalPath))),
                           record.failureReason.value_or(
                               localizedText(QStringLiteral("文件在预检后发生变化，请重新扫描。"))));
         }

@@ -11,6 +11,7 @@
 #include "ViewModels/HistoryModel.h"
 #include "ViewModels/ScanController.h"
 #include "ViewModels/ScanListModels.h"
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -200,7 +201,8 @@ QString CleanController::cleanConfirmationMessage(const CleanPlan &plan)
         const QString itemFormat = localizedText(QStringLiteral("· %@：%@"));
         for (qsizetype i = 0; i < std::min<qsizetype>(shownSkips, plan.skipped.size()); ++i) {
             const CleanPlan::Skip &skip = plan.skipped[i];
-            lines.append(formatText(itemFormat, {Paths::lastComponent(skip.item.url), skip.reason}));
+            lines.append(
+                formatText(itemFormat, {NativePath::display(Paths::lastComponent(skip.item.url)), skip.reason}));
         }
         if (plan.skipped.size() > shownSkips) {
             lines.append(formatText(localizedText(QStringLiteral("· 其余 %lld 项…")),

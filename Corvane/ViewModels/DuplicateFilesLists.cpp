@@ -2,6 +2,7 @@
 
 #include "Platform/Paths.h"
 #include "ViewModels/ScanListModels.h"
+#include "Platform/NativePath.h"
 
 #include <QQmlEngine>
 
@@ -14,8 +15,8 @@ QList<RecordRole<DuplicateCopyRow>> copyRoles()
     return {
         {M::IdRole, "id", [](const R &row) { return ScanListText::idText(row.item.id); }},
         {M::PathRole, "path", [](const R &row) { return row.item.url; }},
-        {M::NameRole, "name", [](const R &row) { return Paths::lastComponent(row.item.url); }},
-        {M::FolderRole, "folder", [](const R &row) { return Paths::parent(row.item.url); }},
+        {M::NameRole, "name", [](const R &row) { return NativePath::display(Paths::lastComponent(row.item.url)); }},
+        {M::FolderRole, "folder", [](const R &row) { return NativePath::display(Paths::parent(row.item.url)); }},
         {M::AllocatedSizeRole, "allocatedSize", [](const R &row) { return row.item.allocatedSize; }},
         {M::LastModifiedRole, "lastModified",
          [](const R &row) { return row.item.lastModified ? QVariant(*row.item.lastModified) : QVariant(); }},
@@ -31,8 +32,10 @@ QList<RecordRole<DuplicateGroupRow>> groupRoles()
     using R = DuplicateGroupRow;
     return {
         {M::KeeperRole, "keeper", [](const R &row) { return row.group.keeper; }},
-        {M::KeeperNameRole, "keeperName", [](const R &row) { return Paths::lastComponent(row.group.keeper); }},
-        {M::KeeperFolderRole, "keeperFolder", [](const R &row) { return Paths::parent(row.group.keeper); }},
+        {M::KeeperNameRole, "keeperName",
+         [](const R &row) { return NativePath::display(Paths::lastComponent(row.group.keeper)); }},
+        {M::KeeperFolderRole, "keeperFolder",
+         [](const R &row) { return NativePath::display(Paths::parent(row.group.keeper)); }},
         {M::CopyCountRole, "copyCount", [](const R &row) { return int(row.group.items.size()); }},
         {M::TotalBytesRole, "totalBytes", [](const R &row) { return row.group.totalBytes(); }},
         {M::CopiesRole, "copies", [](const R &row) { return QVariant::fromValue(row.copies); }},

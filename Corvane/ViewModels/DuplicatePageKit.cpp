@@ -2,6 +2,7 @@
 
 #include "ViewModels/DuplicatePagePresenter.h"
 #include "ViewModels/QuickLookFile.h"
+#include "Platform/NativePath.h"
 
 QString DuplicatePageKit::fileName(const QString &path) const
 {
@@ -11,6 +12,11 @@ QString DuplicatePageKit::fileName(const QString &path) const
 QString DuplicatePageKit::folderOf(const QString &path) const
 {
     return DuplicatePagePresenter::folderOf(path);
+}
+
+QString DuplicatePageKit::shownPath(const QString &path) const
+{
+    return NativePath::display(path);
 }
 
 QString DuplicatePageKit::elideMiddle(const QString &text, const QString &family, int pixelSize, double width,

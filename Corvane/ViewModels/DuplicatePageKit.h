@@ -19,6 +19,8 @@ public:
 
     Q_INVOKABLE QString fileName(const QString &path) const;
     Q_INVOKABLE QString folderOf(const QString &path) const;
+    // A path as shown; the path itself is what reveal and the other hand-offs take.
+    Q_INVOKABLE QString shownPath(const QString &path) const;
     Q_INVOKABLE QString elideMiddle(const QString &text, const QString &family, int pixelSize, double width,
                                     int lines = 1) const;
     Q_INVOKABLE QString groupSubtitle(int copyCount, double totalBytes) const;

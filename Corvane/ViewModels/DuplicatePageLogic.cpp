@@ -4,6 +4,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QSet>
 
@@ -122,12 +123,12 @@ QStringList removingFolder(const QStringList &current, const QString &path)
 
 QString fileName(const QString &path)
 {
-    return Paths::lastComponent(path);
+    return NativePath::display(Paths::lastComponent(path));
 }
 
 QString folderOf(const QString &path)
 {
-    return Paths::parent(path);
+    return NativePath::display(Paths::parent(path));
 }
 
 bool phraseMatches(const QString &phrase)

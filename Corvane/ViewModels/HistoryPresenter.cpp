@@ -8,6 +8,7 @@
 #include "ViewModels/ScanListModels.h"
 #include "ViewModels/CleanController.h"
 #include "ViewModels/HistoryModel.h"
+#include "Platform/NativePath.h"
 
 #include <QGuiApplication>
 #include <QVariantList>
@@ -55,7 +56,7 @@ QVariantMap operationRow(const CleanOperation &operation, bool selected, const Q
 
 QVariantMap recordRow(const CleanRecord &record, bool checked, bool menuOpen)
 {
-    const QString name = HistoryPage::historyDisplayName(record);
+    const QString name = NativePath::display(HistoryPage::historyDisplayName(record));
     const bool failed = record.state == CleanRecord::State::failed;
     // A record still in the Trash shows why its last restore was refused.
     const bool showsFailure =
@@ -64,7 +65,7 @@ QVariantMap recordRow(const CleanRecord &record, bool checked, bool menuOpen)
     return {
         {QStringLiteral("recordId"), idText(record.id)},
         {QStringLiteral("name"), name},
-        {QStringLiteral("path"), record.originalPath},
+        {QStringLiteral("path"), NativePath::display(record.originalPath)}, // shown only
         {QStringLiteral("category"), rawValue(record.category)},
         {QStringLiteral("symbol"), symbolName(record.category)},
         {QStringLiteral("failureShown"), bool(showsFailure)},

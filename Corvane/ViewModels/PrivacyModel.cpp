@@ -8,6 +8,7 @@
 #include "Platform/HomeFolder.h"
 #include "Services/CleanerEngine.h"
 #include "Services/RunningApplications.h"
+#include "Platform/NativePath.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ PrivacyGroupRowList *newPrivacyGroupRowList(QObject *parent)
              [](const R &r) {
                  QStringList names;
                  for (const JunkItem &item : r.group.items.mid(0, 3))
-                     names.append(item.displayName.value_or(item.url));
+                     names.append(NativePath::display(item.displayName.value_or(item.url)));
                  return QVariant(names);
              }},
             {R::FileSizesRole, "fileSizes",
@@ -269,8 +270,9 @@ void PrivacyModel::finishClean(const CleanOperation &operation)
         if (one.state == CleanRecord::State::trashed)
             moved.insert(one.originalPath);
         else if (one.state == CleanRecord::State::failed && one.failureReason)
-            failures.append(formatText(localizedText(QStringLiteral("%@：%@")),
-                                       {one.displayName.value_or(one.originalPath), *one.failureReason}));
+            failures.append(
+                formatText(localizedText(QStringLiteral("%@：%@")),
+                           {NativePath::display(one.displayName.value_or(one.originalPath)), *one.failureReason}));
     }
     QList<PrivacyGroup> kept;
     for (PrivacyGroup group : groups()) {

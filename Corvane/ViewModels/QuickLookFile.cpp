@@ -4,9 +4,9 @@
 #include "Platform/Paths.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
+#include "Platform/NativePath.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStringDecoder>
@@ -119,7 +119,7 @@ bool startsAnImage(const QByteArray &head)
 
 std::optional<Head> readHead(const QString &path, qsizetype limit)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::encode(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
@@ -186,7 +186,7 @@ void QuickLookFile::reload()
 
     struct stat info
     { };
-    const QByteArray native = QFile::encodeName(m_path);
+    const QByteArray native = NativePath::encode(m_path);
     if (!m_path.isEmpty() && ::stat(native.constData(), &info) == 0) {
         m_modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
         if (S_ISDIR(info.st_mode)) {

@@ -495,7 +495,7 @@ void ResultPartsItem::copyPath(const QString &path)
 {
     const QString target = path.isEmpty() ? this->path() : path;
     if (!target.isEmpty())
-        DesktopActions::copyText(target);
+        DesktopActions::copyText(NativePath::display(target));
 }
 
 bool ResultPartsItem::exclude(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppSettings.h"
+#include "Platform/NativePath.h"
 #include "ViewModels/CleanController.h"
 #include "ViewModels/ResultsPresenter.h"
 #include "ViewModels/ScanController.h"
@@ -213,6 +214,8 @@ class ResultPartsItem : public QObject
     Q_PROPERTY(bool hasItem READ hasItem NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString path READ path NOTIFY changed)
+    // The path as shown (NativePath::display); never handed back to a file operation.
+    Q_PROPERTY(QString shownPath READ shownPath NOTIFY changed)
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QString risk READ risk NOTIFY changed)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
@@ -244,6 +247,7 @@ public:
     const std::optional<JunkItem> &item() const { return m_item; }
     QString title() const;
     QString path() const { return m_item ? m_item->url : QString(); }
+    QString shownPath() const { return NativePath::display(path()); }
     QString kind() const;
     QString risk() const;
     QString sizeText() const;

@@ -4,6 +4,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -99,7 +100,7 @@ QString bannerFailureText(qint64 failed)
 
 QString itemTitle(const QString &path, const std::optional<QString> &displayName)
 {
-    return displayName ? *displayName : Paths::lastComponent(path);
+    return NativePath::display(displayName ? *displayName : Paths::lastComponent(path));
 }
 
 QString inspectorIconSymbol(ItemKind kind)
@@ -131,7 +132,8 @@ QString keptCopyText(const std::optional<QString> &relatedPath)
 {
     if (!relatedPath)
         return {};
-    return formatText(localizedText(QStringLiteral("保留：%@")), {Paths::lastComponent(*relatedPath)});
+    return formatText(localizedText(QStringLiteral("保留：%@")),
+                      {NativePath::display(Paths::lastComponent(*relatedPath))});
 }
 
 QString menuSelectTitle(bool selected)

@@ -5,6 +5,7 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QHash>
 
@@ -20,8 +21,8 @@ QList<JunkItem> searchMatchedItems(const QList<JunkItem> &items, const QString &
         return items;
     QList<JunkItem> out;
     for (const JunkItem &item : items) {
-        if (Paths::lastComponent(item.url).contains(needle, Qt::CaseInsensitive)
-            || item.url.contains(needle, Qt::CaseInsensitive))
+        // As shown: a byte that is not UTF-8 is found by its "\xNN".
+        if (NativePath::display(item.url).contains(needle, Qt::CaseInsensitive))
             out.append(item);
     }
     return out;
@@ -210,7 +211,7 @@ QString kindSymbol(ItemKind kind, JunkCategory category)
 
 QString itemName(const JunkItem &item)
 {
-    return item.displayName.value_or(Paths::lastComponent(item.url));
+    return NativePath::display(item.displayName.value_or(Paths::lastComponent(item.url)));
 }
 
 QStringList distinguishingParents(const QStringList &titles, const QStringList &paths)
@@ -258,7 +259,7 @@ QStringList distinguishingParents(const QStringList &titles, const QStringList &
                 shown.prepend(QStringLiteral("…/"));
             else
                 shown.prepend(QLatin1Char('/'));
-            result[members.at(m)] = shown;
+            result[members.at(m)] = NativePath::display(shown);
         }
     }
     return result;
@@ -266,7 +267,7 @@ QStringList distinguishingParents(const QStringList &titles, const QStringList &
 
 QString helpText(const JunkItem &item)
 {
-    QStringList lines{item.url, localizedText(item.reason)};
+    QStringList lines{NativePath::display(item.url), localizedText(item.reason)};
     if (item.consequence)
         lines.append(localizedText(*item.consequence));
     return lines.join(QLatin1Char('\n'));
@@ -277,14 +278,15 @@ QString keptCopyText(const JunkItem &item)
     if (!item.relatedPath)
         return {};
     return formatText(localizedText(QStringLiteral("保留：%@（共 %lld 份相同内容）")),
-                      {Paths::lastComponent(*item.relatedPath), saturatingAdd(item.relatedCount, 1)});
+                      {NativePath::display(Paths::lastComponent(*item.relatedPath)),
+                       saturatingAdd(item.relatedCount, 1)});
 }
 
 QString keptCopyTooltip(const JunkItem &item)
 {
     if (!item.relatedPath)
         return {};
-    return formatText(localizedText(QStringLiteral("这份不会被删除：\n%@")), {*item.relatedPath});
+    return formatText(localizedText(QStringLiteral("这份不会被删除：\n%@")), {NativePath::display(*item.relatedPath)});
 }
 
 } // namespace ResultsLogic

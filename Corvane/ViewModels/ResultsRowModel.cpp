@@ -2,6 +2,7 @@
 
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
+#include "Platform/NativePath.h"
 
 #include <algorithm>
 
@@ -164,7 +165,8 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
     case TitleRole:
         if (item)
             return itemTitle(*item);
-        return group ? localizedText(group->title) : title(section.category);
+        // A group named after a folder shows its name as a path is shown.
+        return group ? NativePath::display(localizedText(group->title)) : title(section.category);
     case CountTextRole:
         if (item)
             return QString();
@@ -200,7 +202,7 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
     case ItemIdRole:
         return idText(item->id);
     case PathRole:
-        return item->url;
+        return NativePath::display(item->url); // shown only; actions go by the item's id
     case KindSymbolRole:
         return ResultsLogic::kindSymbol(item->kind, item->category);
     case OwnerAppRole: {

@@ -1,6 +1,7 @@
 #include "ViewModels/ScanListModels.h"
 
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
 #include <QVariantList>
 
@@ -28,7 +29,8 @@ QVariantMap itemMap(const JunkItem &item)
     return {
         {QStringLiteral("id"), idText(item.id)},
         {QStringLiteral("path"), item.url},
-        {QStringLiteral("name"), item.displayName.value_or(Paths::lastComponent(item.url))},
+        {QStringLiteral("shownPath"), NativePath::display(item.url)},
+        {QStringLiteral("name"), NativePath::display(item.displayName.value_or(Paths::lastComponent(item.url)))},
         {QStringLiteral("category"), rawValue(item.category)},
         {QStringLiteral("categoryTitle"), title(item.category)},
         {QStringLiteral("ruleId"), item.ruleID},
@@ -52,7 +54,8 @@ QVariantMap recordMap(const CleanRecord &record)
     return {
         {QStringLiteral("id"), idText(record.id)},
         {QStringLiteral("originalPath"), record.originalPath},
-        {QStringLiteral("name"), record.displayName.value_or(Paths::lastComponent(record.originalPath))},
+        {QStringLiteral("name"),
+         NativePath::display(record.displayName.value_or(Paths::lastComponent(record.originalPath)))},
         {QStringLiteral("trashedPath"), optionalText(record.trashedPath)},
         {QStringLiteral("size"), record.size},
         {QStringLiteral("ruleId"), record.ruleID},
@@ -116,7 +119,9 @@ QList<RecordRole<JunkItemRow>> junkItemRoles()
         {M::IdRole, "itemId", [](const R &row) { return idText(row.item.id); }},
         {M::PathRole, "path", [](const R &row) { return row.item.url; }},
         {M::NameRole, "name",
-         [](const R &row) { return row.item.displayName.value_or(Paths::lastComponent(row.item.url)); }},
+         [](const R &row) {
+             return NativePath::display(row.item.displayName.value_or(Paths::lastComponent(row.item.url)));
+         }},
         {M::CategoryRole, "category", [](const R &row) { return rawValue(row.item.category); }},
         {M::CategoryTitleRole, "categoryTitle", [](const R &row) { return title(row.item.category); }},
         {M::RuleIdRole, "ruleId", [](const R &row) { return row.item.ruleID; }},

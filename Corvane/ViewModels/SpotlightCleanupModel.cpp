@@ -11,6 +11,7 @@
 #include "Services/FileSize.h"
 #include "Services/RunningApplications.h"
 #include "Services/SpotlightCachePolicy.h"
+#include "Platform/NativePath.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -38,7 +39,7 @@ bool somethingAt(const QString &path)
 {
     struct stat status
     { };
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::lstat(NativePath::encode(path).constData(), &status) == 0;
 }
 
 QList<SpotlightCacheRow> measureCacheEntries(const QString &home)

@@ -1,5 +1,6 @@
 #include "Models/AppSettings.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
 #include "Platform/SystemAdapters.h"
 #include "Platform/UserDefaults.h"
 
@@ -177,6 +178,30 @@ TEST(AppSettings, StoredSetsAreSortedAndRoundTrip)
     AppSettings reread(store);
     EXPECT_EQ(reread.scanExclusions(), QList<ScanExclusion>{exclusion});
     EXPECT_EQ(reread.menuBarMonitorModules(), (QSet<MonitorModule>{MonitorModule::vpn, MonitorModule::battery}));
+}
+
+// Folders whose names are not UTF-8 come back from the settings file as the same text, so
+// that they name the same bytes.
+TEST(AppSettings, FoldersWhoseNamesAreNotUtf8SurviveTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("defaults.json");
+    const QString odd = NativePath::decode("/home/u/caf\xe9/\xff\xfe");
+    ASSERT_TRUE(NativePath::hasEscapes(odd));
+    const ScanExclusion exclusion{QUuid::createUuid(), odd, true};
+    const CustomScanRule rule{QUuid::createUuid(), odd, 3, true};
+    {
+        UserDefaults store(file);
+        AppSettings settings(store);
+        settings.setScanExclusions({exclusion});
+        settings.setCustomScanRules({rule});
+        settings.setDuplicateRoots({odd});
+    }
+    UserDefaults store(file);
+    AppSettings reread(store);
+    EXPECT_EQ(reread.scanExclusions(), QList<ScanExclusion>{exclusion});
+    EXPECT_EQ(reread.customScanRules(), QList<CustomScanRule>{rule});
+    EXPECT_EQ(reread.duplicateRoots(), QStringList{odd});
 }
 
 TEST(AppSettings, ScanSettingsLeaveOutMissingLargeFileFolders)

@@ -1,4 +1,5 @@
 #include "Platform/FolderWalker.h"
+#include "Platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +28,6 @@ struct Seen
 {
     int depth = 0;
     std::optional<FolderWalker::Type> type;
-    bool exact = true;
 };
 
 // Every entry of a walk that enters every folder, by path.
@@ -34,7 +36,7 @@ QHash<QString, Seen> walkAll(FolderWalker &walker)
     QHash<QString, Seen> seen;
     walker.walk([&](const FolderWalker::Entry &entry) {
         EXPECT_FALSE(seen.contains(entry.path())) << entry.path().toStdString();
-        seen.insert(entry.path(), {entry.depth(), entry.type(), entry.pathIsExact()});
+        seen.insert(entry.path(), {entry.depth(), entry.type()});
         return FolderWalker::Action::enter;
     });
     return seen;
@@ -106,7 +108,9 @@ TEST(FolderWalker, LinksAreListedButNeverEntered)
     EXPECT_FALSE(FolderWalker(QString()).open());
 }
 
-TEST(FolderWalker, NamesThatAreNotTextMakeTheirPathsInexact)
+// Names that are not UTF-8 come out as text that encodes back to their exact bytes, below
+// such a folder too, whether one walker lists them or several share the tree.
+TEST(FolderWalker, NamesThatAreNotTextKeepTheirBytes)
 {
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path());
@@ -114,23 +118,36 @@ TEST(FolderWalker, NamesThatAreNotTextMakeTheirPathsInexact)
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(base + "/plain")));
     ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
     touch(odd + "/inside");
+    touch(odd + "/caf\xe9.log");
     touch(base + "/plain/caf\xc3\xa9");
+    const QSet<QByteArray> expected = {base + "/plain", base + "/plain/caf\xc3\xa9", odd, odd + "/inside",
+                                       odd + "/caf\xe9.log"};
 
     FolderWalker walker(dir.path());
     ASSERT_TRUE(walker.open());
-    QHash<QByteArray, bool> exact;
+    QSet<QByteArray> paths;
     walker.walk([&](const FolderWalker::Entry &entry) {
-        const QByteArray key = entry.depth() == 1 ? entry.nameBytes() : "…/" + entry.nameBytes();
-        exact.insert(key, entry.pathIsExact());
+        EXPECT_EQ(NativePath::encode(entry.name()), entry.nameBytes());
+        paths.insert(NativePath::encode(entry.path()));
         return FolderWalker::Action::enter;
     });
-    EXPECT_TRUE(exact.value("plain"));
-    EXPECT_TRUE(exact.value("…/caf\xc3\xa9"));
-    EXPECT_FALSE(exact.value("odd\xff", true));
-    EXPECT_FALSE(exact.value("…/inside", true)); // below an inexact folder
+    EXPECT_EQ(paths, expected);
+
+    // Handed to another worker at once, the odd folder's path travels as bytes.
+    ParallelFolderWalker parallel(dir.path(), {.threads = 2, .spreadAfterEntries = 0});
+    ASSERT_TRUE(parallel.open());
+    std::mutex lock;
+    QSet<QByteArray> parallelPaths;
+    parallel.walk([&](int, const FolderWalker::Entry &entry) {
+        const std::lock_guard guard(lock);
+        parallelPaths.insert(NativePath::encode(entry.path()));
+        return FolderWalker::Action::enter;
+    });
+    EXPECT_EQ(parallelPaths, expected);
 
     // QTemporaryDir cannot name what is not text.
     ::unlink((odd + "/inside").constData());
+    ::unlink((odd + "/caf\xe9.log").constData());
     ::rmdir(odd.constData());
 }
 

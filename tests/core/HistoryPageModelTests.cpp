@@ -2,6 +2,7 @@
 
 #include "Foundation/Localization.h"
 #include "support/HistoryPageFixtures.h"
+#include "Platform/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -437,4 +438,9 @@ TEST_F(HistoryPageModelTest, HelpTextListsKnownFieldsInOrder)
     bare.restoredPath = QStringLiteral("/a/b 2");
     bare.failureReason = QStringLiteral("原位置已有文件");
     EXPECT_EQ(HistoryPage::recordHelpText(bare), "原位置：/a/b\n已恢复到：/a/b 2\n失败原因：原位置已有文件");
+    // Bytes that are not UTF-8 are shown marked.
+    CleanRecord odd = record(State::trashed, NativePath::decode("/home/u/.cache/caf\xe9.log"));
+    odd.trashedPath = NativePath::decode("/home/u/.local/share/Trash/files/caf\xe9.log");
+    EXPECT_EQ(HistoryPage::recordHelpText(odd), "原位置：/home/u/.cache/caf\\xe9.log\n"
+                                                "废纸篓：/home/u/.local/share/Trash/files/caf\\xe9.log");
 }

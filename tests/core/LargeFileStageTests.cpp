@@ -1,11 +1,13 @@
 #include "Services/LargeFileStage.h"
 #include "Foundation/Localization.h"
 #include "Services/StageFiles.h"
+#include "Platform/NativePath.h"
 
 #include "support/Unprivileged.h"
 #include "support/StagesFixtures.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,12 +197,12 @@ TEST_F(LargeFileStageTest, SkipsPackagesHiddenFoldersNodeModulesAndLinks)
               stagesSorted({hiddenFile, plain, downloads + "/project/Node_Modules/kept.bin"}));
 }
 
-TEST_F(LargeFileStageTest, LeavesOutFilesWhosePathCannotBeWrittenAsText)
+TEST_F(LargeFileStageTest, OffersFilesWhoseNamesAreNotUtf8ByTheirBytes)
 {
-    // A name that is not valid UTF-8 would turn into a path that names nothing.
     const QByteArray folder = QFile::encodeName(downloads) + "/bad-\xff";
     ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
-    for (const QByteArray &path : {QByteArray(folder + "/inside.bin"), QFile::encodeName(downloads) + "/\xfe.bin"}) {
+    const QList<QByteArray> odd = {folder + "/inside.bin", QFile::encodeName(downloads) + "/\xfe.bin"};
+    for (const QByteArray &path : odd) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
         const QByteArray data(fileBytes, 'x');
@@ -211,11 +213,14 @@ TEST_F(LargeFileStageTest, LeavesOutFilesWhosePathCannotBeWrittenAsText)
 
     const ScanOutcome outcome = scanLargeFiles(settings(fileBytes), {});
 
-    EXPECT_EQ(stagesItemPaths(outcome), stagesSorted({good}));
+    QSet<QByteArray> found;
+    for (const JunkItem &item : outcome.items)
+        found.insert(NativePath::encode(item.url));
+    EXPECT_EQ(found, (QSet<QByteArray>{QFile::encodeName(good), odd[0], odd[1]}));
     // Removed by their bytes: the temporary folder's own removal goes by decoded names.
-    ::unlink((folder + "/inside.bin").constData());
+    ::unlink(odd[0].constData());
     ::rmdir(folder.constData());
-    ::unlink((QFile::encodeName(downloads) + "/\xfe.bin").constData());
+    ::unlink(odd[1].constData());
 }
 
 TEST_F(LargeFileStageTest, RootsThatAreNotFoldersContributeNothing)

@@ -5,6 +5,7 @@
 #include "ViewModels/DuplicatePagePresenter.h"
 #include "Foundation/UuidText.h"
 #include "ViewModels/DuplicatePageUnlock.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -188,10 +189,11 @@ TEST(DuplicatePageTexts, GroupSubtitleAndPathParts)
         {"/Users/me/Documents/a.mov", "a.mov", "/Users/me/Documents"},
         {"/a.txt", "a.txt", "/"},
         {"/Users/me/文稿/照片 1.jpg", "照片 1.jpg", "/Users/me/文稿"},
+        {"/Users/me/\xff\xfe/caf\xe9.mov", "caf\\xe9.mov", "/Users/me/\\xff\\xfe"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(fileName(QString::fromUtf8(c.path)), QString::fromUtf8(c.name));
-        EXPECT_EQ(folderOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.folder));
+        EXPECT_EQ(fileName(NativePath::decode(c.path)), QString::fromUtf8(c.name));
+        EXPECT_EQ(folderOf(NativePath::decode(c.path)), QString::fromUtf8(c.folder));
     }
 }
 

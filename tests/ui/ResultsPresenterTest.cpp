@@ -4,6 +4,8 @@
 #include "ViewModels/ResultsRowModel.h"
 
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
+#include "ViewModels/ScanListModels.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "support/EngineFixtures.h"
@@ -284,6 +286,58 @@ TEST_F(ResultsLogicTest, RowModelTellsRepeatedTitlesApartWithinTheirGroupOnly)
     EXPECT_EQ(shown.value(items[1].url), QStringLiteral("…/index"));
     // The same title in another group is not a repeat.
     EXPECT_EQ(shown.value(items[2].url), QString());
+}
+
+// Names whose bytes are not UTF-8: the rows, their help and the item's map show each such
+// byte as "\xNN", the search finds it so, and the map still carries the path itself.
+TEST_F(ResultsLogicTest, RowsShowBytesThatAreNotUtf8Marked)
+{
+    const QList<JunkItem> items = {
+        junk(NativePath::decode("/h/.cache/\xff\xfe/caf\xe9.log"), 3),
+        junk(NativePath::decode("/h/.cache/plain/caf\xe9.log"), 2),
+        junk(QStringLiteral("/h/.cache/other.log"), 1),
+    };
+    const auto sections = ResultsLogic::groupedResults(items, JunkSorting::size, QStringLiteral("/h"));
+    ResultsRowModel model;
+    model.setContent(sections, {}, {}, QStringLiteral("/h"));
+    QStringList rows;
+    for (int row = 0; row < model.count(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (model.data(index, ResultsRowModel::RowKindRole).toInt() != 2)
+            continue;
+        rows
+            << QStringList{model.data(index, ResultsRowModel::TitleRole).toString(),
+                           model.data(index, ResultsRowModel::PathRole).toString(),
+                           model.data(index, ResultsRowModel::DistinctionRole).toString(),
+                           model.data(index, ResultsRowModel::HelpTextRole).toString().section(QLatin1Char('\n'), 0, 0)}
+                   .join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows, (QStringList{
+                        "caf\\xe9.log|/h/.cache/\\xff\\xfe/caf\\xe9.log|…/\\xff\\xfe|/h/.cache/\\xff\\xfe/caf\\xe9.log",
+                        "caf\\xe9.log|/h/.cache/plain/caf\\xe9.log|…/plain|/h/.cache/plain/caf\\xe9.log",
+                        "other.log|/h/.cache/other.log||/h/.cache/other.log",
+                    }));
+
+    // A group named after the owning folder shows that name marked too.
+    const QList<JunkItem> owned = {junk(NativePath::decode("/h/Library/Caches/app\xe9"), 4)};
+    model.setContent(ResultsLogic::groupedResults(owned, JunkSorting::size, QStringLiteral("/h")), {}, {},
+                     QStringLiteral("/h"));
+    QStringList groupTitles;
+    for (int row = 0; row < model.count(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (model.data(index, ResultsRowModel::RowKindRole).toInt() == 1)
+            groupTitles << model.data(index, ResultsRowModel::TitleRole).toString();
+    }
+    EXPECT_EQ(groupTitles, QStringList{QStringLiteral("app\\xe9")});
+
+    EXPECT_EQ(paths(ResultsLogic::searchMatchedItems(items, QStringLiteral("\\XE9"))), paths(items.mid(0, 2)));
+    EXPECT_EQ(paths(ResultsLogic::searchMatchedItems(items, QStringLiteral("xff"))), paths(items.mid(0, 1)));
+
+    const QVariantMap map = ScanListText::itemMap(items[0]);
+    EXPECT_EQ(map.value("path").toString(), items[0].url);
+    EXPECT_EQ(NativePath::encode(map.value("path").toString()), QByteArray("/h/.cache/\xff\xfe/caf\xe9.log"));
+    EXPECT_EQ(map.value("shownPath").toString(), QStringLiteral("/h/.cache/\\xff\\xfe/caf\\xe9.log"));
+    EXPECT_EQ(map.value("name").toString(), QStringLiteral("caf\\xe9.log"));
 }
 
 TEST_F(ResultsLogicTest, ResetShowsForAnyFilterAndAnUntrimmedSpace)

@@ -1,5 +1,8 @@
 #include "Platform/Gui/FileReveal.h"
 
+#include "Platform/NativePath.h"
+#include "Platform/Paths.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -20,9 +23,18 @@ FileReveal::Handler &handlerSlot()
     return handler;
 }
 
+// A file URL of the path's bytes: a name that is not UTF-8 is percent-encoded byte by byte,
+// where Qt's own conversion would name U+FFFD instead.
+QUrl fileUrl(const QString &path)
+{
+    if (!NativePath::hasEscapes(path))
+        return QUrl::fromLocalFile(path);
+    return QUrl::fromEncoded("file://" + NativePath::encode(path).toPercentEncoding("/"));
+}
+
 bool openParentFolder(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(fileUrl(Paths::parent(QFileInfo(path).absoluteFilePath())));
 }
 
 bool fileManagerAvailable(const QDBusConnection &bus)
@@ -65,7 +77,7 @@ void reveal(const QString &path, Done done)
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    call << QStringList{fileUrl(path).toString()} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, finish](QDBusPendingCallWatcher *finished) {
         finish(!finished->isError() || openParentFolder(path));

@@ -3,11 +3,11 @@
 #include "Platform/AppSupport.h"
 #include "Platform/FileIO.h"
 #include "Platform/Paths.h"
+#include "Platform/NativePath.h"
 
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QJSValue>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -116,7 +116,8 @@ QImage PaintingStore::find(const QString &key, const QSize &size) const
     if (size.isEmpty() || keyBytes.size() > headerBytes - qsizetype(sizeof(Header)))
         return {};
     // Without blocking: a pipe under the name must not stall the frame.
-    const int fd = ::open(QFile::encodeName(fileName(key)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd =
+        ::open(NativePath::encode(fileName(key)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return {};
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
@@ -172,7 +173,7 @@ void PaintingStore::write(const QString &key, const QImage &image) const
     // a file of the store's own stays as it is.
     const QString path = fileName(key);
     struct stat existing = {};
-    if (::lstat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    if (::lstat(NativePath::encode(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return;
     const QByteArray keyBytes = key.toUtf8();
     const qsizetype bytesPerLine = qsizetype(image.width()) * 4;
@@ -206,12 +207,12 @@ void PaintingStore::trim() const
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
         const QString path = folder.filePath(name);
         struct stat info = {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (::lstat(NativePath::encode(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         // What a write that never finished left behind, once it can no longer be running.
         if (name.contains(suffix + QLatin1Char('.')) && name.endsWith(QLatin1String(".tmp"))) {
             if (now - qint64(info.st_mtim.tv_sec) > 600)
-                ::unlink(QFile::encodeName(path).constData());
+                ::unlink(NativePath::encode(path).constData());
             continue;
         }
         if (!name.endsWith(suffix))
@@ -224,7 +225,7 @@ void PaintingStore::trim() const
     for (const Entry &entry : entries) {
         if (total <= m_capacity)
             break;
-        if (::unlink(QFile::encodeName(entry.path).constData()) == 0)
+        if (::unlink(NativePath::encode(entry.path).constData()) == 0)
             total -= entry.bytes;
     }
 }

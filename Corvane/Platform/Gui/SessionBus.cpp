@@ -1,4 +1,5 @@
 #include "Platform/Gui/SessionBus.h"
+#include "Platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -81,7 +82,7 @@ Surroundings Surroundings::current()
     surroundings.runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
     surroundings.display = qgetenv("DISPLAY");
     if (!surroundings.runtimeFolder.isEmpty())
-        surroundings.runtimeBusExists = QFileInfo::exists(QFile::decodeName(surroundings.runtimeFolder + "/bus"));
+        surroundings.runtimeBusExists = QFileInfo::exists(NativePath::decode(surroundings.runtimeFolder + "/bus"));
     // libdbus runs its own build's /usr/bin/dbus-launch, then any on the PATH.
     surroundings.dbusLaunchInstalled = QFileInfo(QStringLiteral("/usr/bin/dbus-launch")).isExecutable()
                                        || !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();

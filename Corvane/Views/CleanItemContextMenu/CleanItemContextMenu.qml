@@ -23,6 +23,8 @@ Item {
     property AppSettings settings
 
     readonly property string itemPath: item && item.path ? item.path : ""
+    // What the menu shows; itemPath is what its actions take.
+    readonly property string shownPath: item && item.shownPath ? item.shownPath : itemPath
     readonly property string itemTitle: item ? (item.displayName ? item.displayName
                                                 : item.name ? item.name
                                                 : itemPath.substring(itemPath.lastIndexOf("/") + 1)) : ""
@@ -135,7 +137,7 @@ Item {
             width: parent.width
             // One line, shortened in the middle by its measured width; the whole path in the
             // tooltip.
-            text: menu.itemPath
+            text: menu.shownPath
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
@@ -149,7 +151,7 @@ Item {
             SkinToolTip {
                 visible: pathHover.hovered && pathText.truncated
                 delay: 500
-                text: menu.itemPath
+                text: menu.shownPath
             }
         }
         Row {

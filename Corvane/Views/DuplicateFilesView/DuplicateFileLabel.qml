@@ -36,7 +36,7 @@ Column {
         color: Skin.palette.secondaryLabel
         SkinToolTip {
             visible: hover.hovered
-            text: label.path
+            text: DuplicatePageKit.shownPath(label.path)
         }
         HoverHandler { id: hover }
     }

@@ -135,7 +135,7 @@ SkinCard {
                             tint: copy.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                             enabled: !card.isCleaning
                             Accessible.name: copy.selected ? Texts.t("取消选择") : Texts.t("加入清理")
-                            Accessible.description: copy.path
+                            Accessible.description: DuplicatePageKit.shownPath(copy.path)
                             onClicked: card.toggle(copy.model.id)
                         }
                         DuplicateFileLabel {

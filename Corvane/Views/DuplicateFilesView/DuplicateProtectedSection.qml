@@ -122,7 +122,7 @@ SkinCard {
                                     Text {
                                         Layout.fillWidth: true
                                         Layout.minimumWidth: 0
-                                        text: copy.path
+                                        text: DuplicatePageKit.shownPath(copy.path)
                                         textFormat: Text.PlainText
                                         elide: Text.ElideMiddle
                                         font.family: Fonts.mono

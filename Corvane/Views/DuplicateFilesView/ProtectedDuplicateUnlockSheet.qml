@@ -204,7 +204,7 @@ ConsoleSheetChrome {
                                             Text {
                                                 Layout.fillWidth: true
                                                 Layout.minimumWidth: 0
-                                                text: copyRow.modelData.path
+                                                text: DuplicatePageKit.shownPath(copyRow.modelData.path)
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideMiddle
                                                 font.family: Fonts.mono; font.pixelSize: Skin.style.size.tag

@@ -160,7 +160,7 @@ Item {
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.WrapAnywhere
-                        text: facts.path
+                        text: facts.shownPath
                         font.family: Fonts.mono
                         font.pixelSize: Skin.style.size.footnote
                         color: inspector.colors.secondaryLabel

@@ -1,0 +1,170 @@
+#include "Platform/NativePath.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// Text made of these UTF-16 code units, lone surrogates included.
+QString units(std::initializer_list<char16_t> codes)
+{
+    QString out;
+    for (const char16_t code : codes)
+        out.append(QChar(code));
+    return out;
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+struct DecodeCase
+{
+    const char *what;
+    QByteArray bytes;
+    QString text;
+};
+
+} // namespace
+
+// Each case decodes to the text given and encodes back to exactly its bytes.
+TEST(NativePath, DecodesEachNameAndEncodesItsBytesBack)
+{
+    const QList<DecodeCase> cases = {
+        {"empty", "", QString()},
+        {"ASCII", "cache.log", QStringLiteral("cache.log")},
+        {"two-byte UTF-8", "caf\xc3\xa9.log", QStringLiteral(u"café.log")},
+        {"three-byte UTF-8", "\xe4\xb8\xad\xe6\x96\x87", QStringLiteral(u"中文")},
+        {"four-byte UTF-8", "\xf0\x9f\x98\x80", units({0xD83D, 0xDE00})},
+        // The low half of this pair lies in the escape range: it is a character, not a byte.
+        {"four-byte UTF-8 whose low half looks like an escape", "\xf0\x90\x82\x80", units({0xD800, 0xDC80})},
+        {"highest code point", "\xf4\x8f\xbf\xbf", units({0xDBFF, 0xDFFF})},
+        {"Latin-1 byte", "caf\xe9.log", units({'c', 'a', 'f', 0xDCE9, '.', 'l', 'o', 'g'})},
+        {"bytes FF FE", "\xff\xfe", units({0xDCFF, 0xDCFE})},
+        {"bytes F5 to F7", "\xf5\xf6\xf7", units({0xDCF5, 0xDCF6, 0xDCF7})},
+        {"lone continuation byte", "a\x80z", units({'a', 0xDC80, 'z'})},
+        {"overlong slash", "\xc0\xaf", units({0xDCC0, 0xDCAF})},
+        {"overlong three-byte", "\xe0\x80\xaf", units({0xDCE0, 0xDC80, 0xDCAF})},
+        {"overlong four-byte", "\xf0\x80\x80\xaf", units({0xDCF0, 0xDC80, 0xDC80, 0xDCAF})},
+        {"truncated at the end", "x\xe4\xb8", units({'x', 0xDCE4, 0xDCB8})},
+        {"truncated before ASCII", "\xe4\xb8.txt", units({0xDCE4, 0xDCB8, '.', 't', 'x', 't'})},
+        {"truncated before a valid character", "\xe4\xc3\xa9", units({0xDCE4, 0xE9})},
+        {"encoded high surrogate", "\xed\xa0\x80", units({0xDCED, 0xDCA0, 0xDC80})},
+        // The surrogate U+DC80 written as UTF-8 is no UTF-8; read as such it would turn
+        // into the escape of byte 80 and come back as one byte instead of three.
+        {"encoded escape-range surrogate", "\xed\xb2\x80", units({0xDCED, 0xDCB2, 0xDC80})},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
+        {"valid after invalid", "\xff\xc3\xa9", units({0xDCFF, 0xE9})},
+    };
+    for (const DecodeCase &c : cases) {
+        const QString text = NativePath::decode(c.bytes);
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_EQ(hex(NativePath::encode(text)), hex(c.bytes)) << c.what;
+    }
+}
+
+// Every name of one or two bytes comes back byte for byte.
+TEST(NativePath, EveryShortByteStringRoundTrips)
+{
+    for (int first = 1; first < 256; ++first) {
+        const QByteArray one(1, char(first));
+        ASSERT_EQ(NativePath::encode(NativePath::decode(one)), one) << first;
+        for (int second = 1; second < 256; ++second) {
+            QByteArray two = one;
+            two.append(char(second));
+            ASSERT_EQ(NativePath::encode(NativePath::decode(two)), two) << first << ' ' << second;
+        }
+    }
+}
+
+// Text that came from no decode: lone surrogates outside the escape range are written as
+// U+FFFD, never as one byte.
+TEST(NativePath, EncodesSurrogatesNoDecodeMakesAsReplacementCharacter)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"lone high surrogate", units({'a', 0xD800, 'b'}),
+         "a\xef\xbf\xbd"
+         "b"},
+        {"escape of an ASCII value", units({0xDC41}), "\xef\xbf\xbd"},
+        {"lone low surrogate above the escapes", units({0xDD00}), "\xef\xbf\xbd"},
+        {"high surrogate before an escape", units({0xD800, 0xDCE9}), "\xf0\x90\x83\xa9"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hex(NativePath::encode(c.text)), hex(c.bytes)) << c.what;
+}
+
+TEST(NativePath, DisplayMarksEachEscapedByte)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+        QString shown;
+        bool escapes;
+    } cases[] = {
+        {"ASCII", QStringLiteral("cache.log"), QStringLiteral("cache.log"), false},
+        {"valid UTF-8", QStringLiteral(u"中文/café"), QStringLiteral(u"中文/café"), false},
+        {"pair with an escape-range low half", units({0xD800, 0xDC80}), units({0xD800, 0xDC80}), false},
+        {"one byte", NativePath::decode("/home/u/caf\xe9.log"), QStringLiteral("/home/u/caf\\xe9.log"), true},
+        {"two bytes", NativePath::decode("\xff\xfe"), QStringLiteral("\\xff\\xfe"), true},
+        {"a byte after a pair", NativePath::decode("\xf0\x9f\x98\x80\x80"), QStringLiteral(u"😀\\x80"), true},
+        {"lone high surrogate", units({'a', 0xD800}), QStringLiteral(u"a\uFFFD"), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NativePath::display(c.text), c.shown) << c.what;
+        EXPECT_EQ(NativePath::hasEscapes(c.text), c.escapes) << c.what;
+    }
+}
+
+// Every path the program hands to the file system or takes from it converts here: Qt's own
+// conversion would turn the bytes of a name that is not UTF-8 into U+FFFD.
+TEST(NativePath, NoCodeConvertsPathsThroughQt)
+{
+    const QString root = QStringLiteral(CORVANE_SOURCE_DIR);
+    const QStringList exempt = {
+        QStringLiteral("Corvane/Platform/NativePath."),
+        // Below the platform layer: its string tables are listed by QDir and read by QFile,
+        // which convert alike.
+        QStringLiteral("Corvane/Foundation/"),
+        // The Trash page's listing still names its entries through Qt, and the authorized
+        // deletion compares an entry's bytes with that name; drop both from here once the
+        // listing goes through NativePath.
+        QStringLiteral("Corvane/Services/TrashStore.cpp"),
+        QStringLiteral("Corvane/Services/UninstallAuthorizationClient.cpp"),
+    };
+    const QRegularExpression qtConversion(QStringLiteral(R"(QFile::(encode|decode)Name\b)"));
+    QStringList found;
+    int files = 0;
+    for (const QString &folder : {QStringLiteral("Corvane"), QStringLiteral("testkit"), QStringLiteral("bench")}) {
+        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = path.mid(root.size() + 1);
+            if (std::any_of(exempt.begin(), exempt.end(), [&](const QString &e) { return relative.startsWith(e); }))
+                continue;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+            ++files;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].contains(qtConversion))
+                    found << QStringLiteral("%1:%2").arg(relative).arg(i + 1);
+            }
+        }
+    }
+    EXPECT_GT(files, 100); // the tree was found
+    EXPECT_TRUE(found.isEmpty()) << "use NativePath::encode/decode:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
