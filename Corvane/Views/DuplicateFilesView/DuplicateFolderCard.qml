@@ -28,7 +28,7 @@ SkinCard {
     }
     function focusAfterRemoval(index) {
         if (folderRows.count > 0)
-            folderRows.itemAt(Math.min(index, folderRows.count - 1)).focusRemove()
+            (folderRows.itemAt(Math.min(index, folderRows.count - 1)) as DuplicateFolderRow).focusRemove()
         else
             addButton.forceActiveFocus(Qt.TabFocusReason)
     }
