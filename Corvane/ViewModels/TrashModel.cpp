@@ -517,6 +517,16 @@ void TrashModel::cancelAuthorization()
         m_cancelRun();
 }
 
+void TrashModel::approveHelper()
+{
+    if (!m_isWorking || !m_cancelRun || m_phase != Phase::waitingForApproval)
+        return;
+    if (m_environment.approveHelper)
+        m_environment.approveHelper();
+    else if (m_operations)
+        m_operations->approveHelper();
+}
+
 void TrashModel::finishAuthorizedDeletion(const QList<Item> &runItems, const DeletionResult &outcome)
 {
     const TrashAuthorization::Report report = TrashAuthorization::report(runItems, outcome, m_phase);

@@ -149,6 +149,8 @@ public:
         // installed system's.
         std::optional<UninstallAuthorizationClient::Environment> authorization;
         AuthorizedDelete authorizedDelete; // empty: PrivilegedOperations::deleteTrash
+        // Asks the administrator to let the waiting daemon run; empty: PrivilegedOperations::approveHelper.
+        std::function<void()> approveHelper;
         // Whether the privileged path is there (runs off the main thread); empty: the daemon's
         // trust check for the default path, always for a replaced `authorizedDelete`.
         std::function<bool()> privilegedDeletionAvailable;
@@ -269,6 +271,10 @@ public:
     Q_INVOKABLE void startAuthorizedDeletion();
     // Asks the running privileged run to stop; it then ends as cancelled.
     Q_INVOKABLE void cancelAuthorization();
+    // While the running privileged run waits for the daemon's approval: asks the administrator,
+    // through the system's prompt, to let the daemon run. The run goes on once it runs; a refused
+    // approval ends the run with its reason; a dismissed prompt leaves it waiting.
+    Q_INVOKABLE void approveHelper();
     // Closes the session unless a run is in progress.
     Q_INVOKABLE void dismissAuthorizationSession();
 

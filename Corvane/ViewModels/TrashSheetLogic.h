@@ -72,7 +72,8 @@ QString runningText(Stage stage, Phase phase);
 struct Parts
 {
     bool runningPanel = false;
-    bool openSettings = false; // "打开系统设置" in the running panel
+    // "批准辅助服务" in the running panel: the daemon waits for the administrator to let it run.
+    bool approveHelper = false;
     bool summary = false;
     bool reviewWarning = false;
     bool completionNote = false;

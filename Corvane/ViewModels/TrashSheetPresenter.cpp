@@ -212,6 +212,12 @@ void TrashSheetPresenter::cancelRunning()
         m_model->cancelAuthorization();
 }
 
+void TrashSheetPresenter::approveHelper()
+{
+    if (m_model && showsApproveHelper())
+        m_model->approveHelper();
+}
+
 void TrashSheetPresenter::handleExit()
 {
     if (!m_isWorking)

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using Phase = UninstallAuthorizationPhase;
@@ -824,4 +827,132 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     EXPECT_TRUE(second.lastMessage().value_or("").contains(QStringLiteral("辅助服务拒绝本次删除，尚未执行删除。")))
         << second.lastMessage().value_or("").toStdString();
     EXPECT_EQ(second.items().size(), 1);
+}
+
+// The sheet's "批准辅助服务" against the stand-in daemon whose socket unit is enabled but not
+// running, so the run waits for approval. The fake pkexec replays polkit 122's pkexec: a
+// dismissed prompt prints "Request dismissed" and exits 126, a refusal prints "Not authorized"
+// and exits 127, and a granted `pkexec systemctl enable --now UNIT` leaves the socket unit
+// active.
+TEST(TrashModelAuthorization, ApprovingTheWaitingDaemonFromTheSheet)
+{
+    enum Answer { dismiss, refuse, grant };
+    struct Case
+    {
+        const char *name;
+        std::vector<Answer> prompts; // one per press of the button, in order
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"granted", {grant}, true},
+        {"dismissed, then granted", {dismiss, grant}, true},
+        {"refused", {refuse}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SablewickRig rig;
+        QStringList entries;
+        rig.trashEntries(entries, {"a", "b"});
+        rig.setStatus("enabled", "inactive");
+        std::string answers = "case $(wc -l < " + rig.state + "/pkexec-calls) in\n";
+        for (size_t i = 0; i < c.prompts.size(); ++i) {
+            answers += std::to_string(i + 1) + ") ";
+            switch (c.prompts[i]) {
+            case dismiss:
+                answers += "echo 'Error executing command as another user: Request dismissed' >&2; exit 126;;\n";
+                break;
+            case refuse:
+                answers += "echo 'Error executing command as another user: Not authorized' >&2; "
+                           "printf '\\nThis incident has been reported.\\n' >&2; exit 127;;\n";
+                break;
+            case grant:
+                answers += "printf 'active\\n' > " + rig.state + "/active; exit 0;;\n";
+                break;
+            }
+        }
+        writeWholeFile(rig.state + "/pkexec-effect", answers + "esac\n");
+        rig.environment.approvalMaxPolls = 1 << 30;
+        // Each pause lasts until the unit runs or the run is stopped.
+        rig.environment.sleep = [active = rig.state + "/active"](std::chrono::milliseconds,
+                                                                 const CancellationToken *cancel) {
+            while (!(cancel && cancel->isCancelled())
+                   && readWholeFile(active) != std::optional<std::string>("active\n"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return !(cancel && cancel->isCancelled());
+        };
+        const auto prompts = [&rig] {
+            const std::string calls = rig.calls("pkexec");
+            return size_t(std::count(calls.begin(), calls.end(), '\n'));
+        };
+        TrashModel::Environment environment;
+        environment.trashRoot = QString::fromStdString(rig.trash());
+        environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
+        environment.authorization = rig.environment;
+        TrashModel model(environment);
+        TrashSheetPresenter sheet;
+        sheet.setModel(&model);
+        std::vector<Phase> phases;
+        QObject::connect(&model, &TrashModel::authorizationPhaseChanged,
+                         [&] { phases.push_back(model.authorizationPhase()); });
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return settled(model); }));
+        model.setAuthorizationItems(model.items());
+        model.reviewAuthorization();
+        ASSERT_TRUE(waitFor([&] { return sheet.stage() == QLatin1String("review"); }));
+
+        // Nothing waits for approval in review: no prompt.
+        EXPECT_FALSE(sheet.showsApproveHelper());
+        sheet.approveHelper();
+        model.approveHelper();
+        EXPECT_EQ(prompts(), 0u);
+
+        sheet.start();
+        ASSERT_TRUE(waitFor([&] { return sheet.showsApproveHelper(); }));
+        EXPECT_EQ(model.authorizationPhase(), Phase::waitingForApproval);
+        EXPECT_EQ(sheet.headline(), QStringLiteral("先批准后台服务"));
+        EXPECT_EQ(sheet.explanation(), QStringLiteral("首次使用需批准辅助服务。"));
+        EXPECT_EQ(sheet.runningText(),
+                  QStringLiteral("请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。"));
+
+        // Pressed until each prompt has been answered: a press while a prompt is open is
+        // ignored, and a dismissed one leaves the run waiting for the next press.
+        ASSERT_TRUE(waitFor([&] {
+            if (settled(model))
+                return true;
+            if (prompts() < c.prompts.size())
+                sheet.approveHelper();
+            return false;
+        }));
+        EXPECT_EQ(prompts(), c.prompts.size());
+        EXPECT_NE(rig.calls("pkexec").find("enable --now com.quellmarch.corva.sablewick.socket"), std::string::npos);
+        ASSERT_TRUE(model.authorizationSession());
+        ASSERT_TRUE(waitFor([&] { return !sheet.isWorking(); }));
+        EXPECT_FALSE(sheet.showsApproveHelper());
+        if (c.deleted) {
+            EXPECT_EQ(model.authorizationSession()->stage, Stage::completed)
+                << model.lastMessage().value_or("").toStdString();
+            EXPECT_FALSE(model.lastMessageIsError());
+            EXPECT_EQ(rig.operationsSent(), 1);
+            EXPECT_TRUE(model.items().isEmpty());
+            for (const QString &entry : entries)
+                EXPECT_FALSE(QFileInfo::exists(entry)) << entry.toStdString();
+            ASSERT_GE(phases.size(), 4u);
+            EXPECT_EQ(std::vector<Phase>(phases.begin(), phases.begin() + 4),
+                      (std::vector<Phase>{Phase::preparing, Phase::waitingForApproval, Phase::requestingPermission,
+                                          Phase::moving}));
+        } else {
+            // Refused: said plainly, nothing sent, nothing deleted.
+            EXPECT_EQ(model.authorizationSession()->stage, Stage::failed);
+            EXPECT_FALSE(model.authorizationSession()->outcomeUnknown);
+            EXPECT_TRUE(model.lastMessageIsError());
+            EXPECT_EQ(model.lastMessage(), QStringLiteral("辅助服务注册失败。"));
+            EXPECT_EQ(sheet.headline(), QStringLiteral("未能继续删除"));
+            EXPECT_EQ(sheet.diagnosticsText(), QStringLiteral("辅助服务注册失败。"));
+            EXPECT_EQ(rig.operationsSent(), 0);
+            EXPECT_EQ(model.items().size(), 2);
+            for (const QString &entry : entries)
+                EXPECT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
+        }
+        EXPECT_FALSE(BusyLease::isBusy());
+    }
 }

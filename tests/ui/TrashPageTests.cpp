@@ -354,11 +354,19 @@ TEST(TrashSheet, StepHeadlineAndButtonsByStageAndPhase)
         EXPECT_EQ(TrashSheet::footnote(c.stage, c.phase), QString::fromUtf8(c.footnote)) << c.headline;
     }
 
-    // Parts by stage; the approval text and its panel only while running.
+    // Parts by stage; the approval text, its panel and its button only while running and
+    // waiting for approval.
     const TrashSheet::Parts waiting = TrashSheet::parts(Stage::running, Phase::waitingForApproval);
     EXPECT_TRUE(waiting.runningPanel);
+    EXPECT_TRUE(waiting.approveHelper);
+    for (Phase other : {Phase::idle, Phase::preparing, Phase::requestingPermission, Phase::moving})
+        EXPECT_FALSE(TrashSheet::parts(Stage::running, other).approveHelper) << int(other);
+    for (Stage other : {Stage::review, Stage::completed, Stage::partial, Stage::failed, Stage::cancelled})
+        EXPECT_FALSE(TrashSheet::parts(other, Phase::waitingForApproval).approveHelper) << int(other);
     EXPECT_EQ(TrashSheet::runningText(Stage::running, Phase::waitingForApproval),
-              QStringLiteral("在系统设置中批准后，会自动继续本次操作。"));
+              QStringLiteral("请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。"));
+    EXPECT_EQ(TrashSheet::heading(sessionOf(3, Stage::running), Phase::waitingForApproval).explanation,
+              QStringLiteral("首次使用需批准辅助服务。"));
     EXPECT_TRUE(TrashSheet::parts(Stage::review, Phase::idle).reviewWarning);
     EXPECT_TRUE(TrashSheet::parts(Stage::completed, Phase::idle).completionNote);
     EXPECT_TRUE(TrashSheet::parts(Stage::partial, Phase::idle).summary);
