@@ -219,6 +219,11 @@ QString TrashItem::name() const
     return Paths::lastComponent(url);
 }
 
+QString TrashItem::displayName() const
+{
+    return originalName.isEmpty() ? name() : originalName;
+}
+
 QByteArray TrashItem::nameBytes() const
 {
     return fileName.isEmpty() ? encoded(name()) : fileName;
@@ -278,11 +283,18 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
         }
     }
 
+    const Trash trash(Paths::parent(folder));
     for (const Found &entry : found) {
         TrashItem item;
         item.id = QUuid::createUuid();
         item.url = Paths::join(folder, QFile::decodeName(entry.name));
         item.fileName = entry.name;
+        // A name trashed twice is stored under another one; the info file keeps the first.
+        if (const auto info = trash.infoFor(item.url)) {
+            if (info->originalPath)
+                item.originalName = Paths::lastComponent(*info->originalPath);
+            item.deletionDate = info->deletionDate;
+        }
         struct stat info
         { };
         if (::fstatat(fd.get(), entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {

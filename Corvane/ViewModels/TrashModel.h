@@ -29,13 +29,14 @@ struct TrashRow
     TrashItem item;
     bool selected = false;
     bool failed = false; // among failedDeletionURLs
+    QString nameDetail;  // what tells it apart from entries of the same name (TrashPage::nameDetails)
 
     bool operator==(const TrashRow &) const = default;
 
     enum Role {
         IdRole = Qt::UserRole + 1, // text form of the id
-        UrlRole,                   // absolute path
-        NameRole,                  // last path component
+        UrlRole,                   // absolute path, with the stored name
+        NameRole,                  // the name the user knows it by (its original one)
         BytesRole,
         ModifiedRole, // QDateTime; invalid when unknown
         IsDirectoryRole,
@@ -43,6 +44,7 @@ struct TrashRow
         SelectedRole,
         FailedRole,
         SizeTextRole, // the size as shown; "无法读取" for a folder that cannot be read
+        NameDetailRole,
     };
 };
 using TrashRowList = RecordList<TrashRow, QString>;

@@ -26,6 +26,11 @@ bool early(Phase phase)
 
 } // namespace
 
+QString Entry::shownName() const
+{
+    return name.isEmpty() ? TrashPage::entryName(path) : name;
+}
+
 QSizeF preferredSize(QSizeF viewport, const Session *session)
 {
     const double width = std::clamp(viewport.width() - 32, 280.0, 490.0);
@@ -124,9 +129,9 @@ ItemResult itemResult(const Session &session, const QString &path)
     return {t("仅本次确认的项目"), QStringLiteral("secondary")};
 }
 
-QString entrySymbol(const QString &path, bool isDirectory)
+QString entrySymbol(const QString &name, bool isDirectory)
 {
-    if (QFileInfo(TrashPage::entryName(path)).suffix().toLower() == QLatin1String("app"))
+    if (QFileInfo(TrashPage::entryName(name)).suffix().toLower() == QLatin1String("app"))
         return QStringLiteral("shippingbox");
     return isDirectory ? QStringLiteral("folder") : QStringLiteral("doc");
 }
@@ -139,7 +144,7 @@ QString diagnosticsText(const Session &session)
     for (const Entry &entry : session.items) {
         const auto failure = session.failures.constFind(entry.path);
         if (failure != session.failures.constEnd())
-            lines << formatText(t("%@：%@"), {TrashPage::entryName(entry.path), *failure});
+            lines << formatText(t("%@：%@"), {entry.shownName(), *failure});
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -627,6 +627,47 @@ TEST_F(TrashModelTest, APrivilegedRunSendsTheNamesAsListedBytes)
 }
 
 // What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.
+// Rows show the name the info file records, told apart where two share it; every action
+// still goes by the stored name: deleting the chosen "dup.txt" removes dup.2.txt only.
+TEST_F(TrashModelTest, RowsShowTheOriginalNameAndActionsTheStoredOne)
+{
+    for (const char *stored : {"dup.txt", "dup.2.txt"}) {
+        entry(QString::fromUtf8(stored));
+        ASSERT_TRUE(platformWriteFile(trash + "/info/" + QString::fromUtf8(stored) + ".trashinfo",
+                                      "[Trash Info]\nPath=/home/tester/dup.txt\nDeletionDate=2026-12-25T00:36:46\n"));
+    }
+    auto model = makeModel();
+    scanned(*model);
+    QAbstractItemModelTester tester(model->itemModel());
+    ASSERT_EQ(model->itemModel()->rowCount(), 2);
+    QStringList names;
+    QStringList urls;
+    QStringList details;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = model->itemModel()->index(row, 0);
+        names << index.data(TrashRow::NameRole).toString();
+        urls << index.data(TrashRow::UrlRole).toString();
+        details << index.data(TrashRow::NameDetailRole).toString();
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QStringLiteral("dup.txt"));
+    }
+    EXPECT_EQ(names, (QStringList{"dup.txt", "dup.txt"}));
+    urls.sort();
+    EXPECT_EQ(urls, (QStringList{files + "/dup.2.txt", files + "/dup.txt"}));
+    EXPECT_NE(details[0], details[1]);
+    for (const QString &detail : details)
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("删除于 "))) << detail.toStdString();
+
+    const TrashItem *second = find(*model, QStringLiteral("dup.2.txt"));
+    ASSERT_TRUE(second);
+    model->permanentlyDelete(QList<TrashItem>{*second});
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->items().size() == 1; }));
+    EXPECT_FALSE(QFileInfo::exists(files + "/dup.2.txt"));
+    EXPECT_TRUE(QFileInfo::exists(files + "/dup.txt"));
+    EXPECT_TRUE(model->lastMessage().value_or("").startsWith(QStringLiteral("已彻底删除 1 项")));
+    // The one left has its name to itself again.
+    EXPECT_EQ(model->itemModel()->index(0, 0).data(TrashRow::NameDetailRole).toString(), QString());
+}
+
 TEST_F(TrashModelTest, QmlSurface)
 {
     entry("big.bin", QByteArray(50000, 'b'));
