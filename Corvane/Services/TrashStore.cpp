@@ -7,13 +7,13 @@
 #include "Foundation/UniqueFd.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
+#include "Platform/TrashDirectorySizes.h"
 #include "Platform/TreeRemover.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/CleanJournal.h"
 #include "Services/FileSize.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr qint64 maximumDirectorySizesBytes = 16 * 1024 * 1024;
 constexpr qint64 progressEvery = 256; // removals between progress reports
 
 QByteArray encoded(const QString &path)
@@ -134,72 +133,6 @@ std::optional<PlatformError> removeEntry(int filesFd, const QByteArray &name, co
         break;
     }
     return PlatformError::fromErrno(first.error, PlatformError::FileOperation::remove, first.path);
-}
-
-// Drops the lines of removed folders from the Trash's "directorysizes" cache, when it exists
-// (a regular file, not a link). Written to a new file and renamed over the old one relative to
-// the Trash folder, so a link there is replaced rather than followed.
-void forgetDirectorySizes(int trashFd, const QList<QByteArray> &names)
-{
-    if (names.isEmpty())
-        return;
-    UniqueFd fd(::openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isValid())
-        return;
-    struct stat info
-    { };
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumDirectorySizesBytes)
-        return;
-    QByteArray content;
-    content.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, n);
-        if (content.size() > maximumDirectorySizesBytes)
-            return;
-    }
-
-    QByteArray kept;
-    bool changed = false;
-    for (const QByteArray &line : content.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 3 && names.contains(QByteArray::fromPercentEncoding(fields[2]))) {
-            changed = true;
-            continue;
-        }
-        kept += line + '\n';
-    }
-    if (!changed)
-        return;
-
-    const QByteArray temporary = ".directorysizes." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    UniqueFd out(::openat(trashFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          info.st_mode & 0666));
-    if (!out.isValid())
-        return;
-    qsizetype done = 0;
-    while (done < kept.size()) {
-        const ssize_t n = ::write(out.get(), kept.constData() + done, size_t(kept.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::unlinkat(trashFd, temporary.constData(), 0);
-            return;
-        }
-        done += n;
-    }
-    if (::fsync(out.get()) != 0 || ::renameat(trashFd, temporary.constData(), trashFd, "directorysizes") != 0)
-        ::unlinkat(trashFd, temporary.constData(), 0);
 }
 
 // The inode of the entry's info file, when it has one.
@@ -344,7 +277,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
     const UniqueFd files(filesRaw);
     const UniqueFd info(trash.isValid() ? ::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                         : -1);
-    QList<QByteArray> removedFolders;
+    QList<QByteArray> removedNames;
 
     for (const TrashItem &item : items) {
         Removal removal{item, false, std::nullopt, std::nullopt};
@@ -383,8 +316,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
                     removal.removed = true;
                     if (info.isValid())
                         ::unlinkat(info.get(), (bytes + ".trashinfo").constData(), 0);
-                    if (S_ISDIR(seen.st_mode))
-                        removedFolders.append(bytes);
+                    removedNames.append(bytes);
                 }
             }
         }
@@ -406,7 +338,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
         ++run.progress.entriesDone;
     }
     if (trash.isValid())
-        forgetDirectorySizes(trash.get(), removedFolders);
+        TrashDirectorySizes::forget(trash.get(), removedNames);
     run.progress.current.clear();
     run.report();
     return removals;

@@ -749,9 +749,14 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     });
     model.setAuthorizationItems(model.items());
     const QList<TrashItem> offered = model.authorizationItems();
+    // The entries the daemon reports deleted take their size lines with them.
+    const QString sizes = QString::fromStdString(rig.trash()) + QStringLiteral("/../directorysizes");
+    ASSERT_TRUE(platformWriteFile(sizes, "1 1 a\n1 1 b\n1 1 c\n4 4 other\n"));
     model.reviewAuthorization();
     model.startAuthorizedDeletion();
     ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    // The second entry is reported as not deleted: its line stays.
+    EXPECT_EQ(platformReadFile(sizes), "1 1 " + offered[1].name().toUtf8() + "\n4 4 other\n");
     ASSERT_TRUE(model.authorizationSession());
     EXPECT_EQ(model.authorizationSession()->stage, Stage::partial);
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission, Phase::moving, Phase::idle}));
