@@ -62,6 +62,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"trash-notice", "qrc:/qt/qml/CorvaneGallery/pages/TrashPageNotice.qml", 880, 760},
     {"trash-error", "qrc:/qt/qml/CorvaneGallery/pages/TrashPageError.qml", 880, 760},
     {"trash-sheet-review", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetReview.qml", 560, 0},
+    {"trash-sheet-approval", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetApproval.qml", 560, 0},
     {"trash-sheet-running", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetRunning.qml", 560, 0},
     {"trash-sheet-moving", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetMoving.qml", 560, 0},
     {"trash-sheet-completed", "qrc:/qt/qml/CorvaneGallery/pages/TrashSheetCompleted.qml", 560, 0},

@@ -1,6 +1,7 @@
 #include "TrashPreview.h"
 
 #include "Foundation/UuidText.h"
+#include "Foundation/Localization.h"
 #include "Services/CleanJournal.h"
 #include "Platform/NativePath.h"
 
@@ -128,6 +129,34 @@ void TrashPreview::setPhase(int phase)
     rebuild();
 }
 
+void TrashPreview::approve()
+{
+    if (!m_waiting->done)
+        return;
+    const auto done = std::exchange(m_waiting->done, {});
+    if (m_state == QLatin1String("approvalRefused")) {
+        // pkexec's "not authorized" (exit 127) as the registration reports it.
+        PlatformError refused(QStringLiteral("Corvane.HelperRegistration"), 2,
+                              localizedText(QStringLiteral("辅助服务注册失败。")));
+        QTimer::singleShot(0, [done, refused] { done(Unexpected{refused}); });
+        return;
+    }
+    const auto progress = m_waiting->progress;
+    UninstallAuthorizationClient::TrashDeletionResult result;
+    const QDir trash(m_home.filePath(QStringLiteral(".local/share/Trash")));
+    for (const TrashModel::TrashEntry &entry : std::as_const(m_waiting->entries)) {
+        const QString name = NativePath::decode(entry.name);
+        QFile::remove(trash.filePath(QStringLiteral("files/") + name));
+        QFile::remove(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
+        result.removed << entry.path;
+    }
+    QTimer::singleShot(0, [progress, done, result] {
+        progress(TrashModel::Phase::requestingPermission);
+        progress(TrashModel::Phase::moving);
+        done(result);
+    });
+}
+
 void TrashPreview::rebuild()
 {
     delete m_model;
@@ -155,6 +184,28 @@ void TrashPreview::rebuild()
             QTimer::singleShot(0, [done, result] { done(result); });
             return std::function<void()>([] {});
         };
+
+    const bool approval = m_state == QLatin1String("approval") || m_state == QLatin1String("approvalRefused");
+    if (approval) {
+        // Waits for the daemon's approval, as the privileged path does with a socket unit that
+        // is enabled but not running.
+        *m_waiting = {};
+        environment.authorizedDelete = [waiting = m_waiting](const QList<TrashModel::TrashEntry> &entries,
+                                                             const QHash<QString, UninstallIdentity> &, CleanJournal &,
+                                                             const std::function<void(TrashModel::Phase)> &progress,
+                                                             TrashModel::AuthorizedDeleteDone done) {
+            *waiting = {entries, progress, std::move(done)};
+            QTimer::singleShot(0, [waiting] {
+                if (waiting->progress)
+                    waiting->progress(TrashModel::Phase::waitingForApproval);
+            });
+            return std::function<void()>([waiting] {
+                if (const auto done = std::exchange(waiting->done, {}))
+                    QTimer::singleShot(0, [done] { done(Unexpected{PlatformError::taskCancellation()}); });
+            });
+        };
+        environment.approveHelper = [this] { approve(); };
+    }
 
     TrashModel::InitialState initial;
     using Stage = TrashModel::AuthorizationSession::Stage;
@@ -201,6 +252,9 @@ void TrashPreview::rebuild()
         m_model->scan();
     } else if (m_state == QLatin1String("list")) {
         m_model->setSelectionIDs({uuidText(items[1].id), uuidText(items[3].id)});
+    } else if (approval) {
+        m_model->setAuthorizationItems(items.mid(1, 2));
+        m_model->reviewAuthorization();
     } else if (m_state == QLatin1String("notice") || m_state == QLatin1String("error")) {
         m_model->setAuthorizationItems(items.mid(1, 2));
         m_model->setSelectionIDs({uuidText(items[0].id)});

@@ -22,6 +22,10 @@
 //   "error"       after a privileged run that failed for one entry
 //   "review", "running", "completed", "partial", "failed", "cancelled"
 //                 the authorization session in that stage (`phase` for running)
+//   "approval", "approvalRefused"
+//                 two entries in review whose run, once started, waits for the daemon's
+//                 approval: approving deletes them from the fixture Trash, or is refused as
+//                 the administrator prompt refuses it
 //
 //   TrashPreview { id: preview; state: "list" }
 //   TrashView { keptModel: preview.model; scansOnAppear: false }
@@ -61,7 +65,17 @@ signals:
 private:
     void rebuild();
 
+    // The run waiting for approval, answered by the model's approveHelper().
+    struct WaitingRun
+    {
+        QList<TrashModel::TrashEntry> entries;
+        std::function<void(TrashModel::Phase)> progress;
+        TrashModel::AuthorizedDeleteDone done;
+    };
+    void approve();
+
     QTemporaryDir m_home;
+    std::shared_ptr<WaitingRun> m_waiting = std::make_shared<WaitingRun>();
     QString m_state = QStringLiteral("live");
     int m_phase = 0;
     QPointer<TrashModel> m_model;

@@ -4,6 +4,7 @@
 #include "Platform/FileIO.h"
 #include "Platform/NoFollowPath.h"
 #include "Platform/Paths.h"
+#include "Platform/TrashDirectorySizes.h"
 #include "Platform/TreeRemover.h"
 #include "Foundation/UniqueFd.h"
 #include "Foundation/Localization.h"
@@ -501,6 +502,7 @@ std::optional<PlatformError> Trash::restore(const QString &trashedPath, const QS
     UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);
+    TrashDirectorySizes::forget(trash.get(), {name});
     return std::nullopt;
 }
 
@@ -525,6 +527,7 @@ std::optional<PlatformError> Trash::permanentlyDelete(const QString &trashedPath
     UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);
+    TrashDirectorySizes::forget(trash.get(), {name});
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/FileStat.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
+#include "Platform/TrashDirectorySizes.h"
 #include "Services/OperationStore.h"
 #include "Platform/NativePath.h"
 
@@ -764,9 +765,11 @@ QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QStrin
             if (trash.isInsideTrashFiles(trashed)) {
                 const auto entry = trash.infoFor(trashed);
                 if (entry && entry->originalPath
-                    && namesPlace(*entry->originalPath, Paths::standardize(found->record.originalPath)))
-                    ::unlink(
-                        NativePath::encode(infoPath(Paths::parent(Paths::parent(trashed)), entry->name)).constData());
+                    && namesPlace(*entry->originalPath, Paths::standardize(found->record.originalPath))) {
+                    const QString trashFolder = Paths::parent(Paths::parent(trashed));
+                    ::unlink(NativePath::encode(infoPath(trashFolder, entry->name)).constData());
+                    TrashDirectorySizes::forget(trashFolder, {NativePath::encode(entry->name)});
+                }
             }
             CleanRecord record = found->record;
             record.state = CleanRecord::State::restored;
@@ -814,11 +817,12 @@ void CleanJournal::recoverDeletions(const QString &historyFileURL)
                 settled = false;
                 continue;
             }
-            // Gone: the info file recorded for it goes too, and no other.
+            // Gone: the info file recorded for it goes too, and no other; and its size line.
             const QByteArray info = "info/" + name + ".trashinfo";
             if (::fstatat(trash.get(), info.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
                 && quint64(st.st_ino) == infoInode)
                 ::unlinkat(trash.get(), info.constData(), 0);
+            TrashDirectorySizes::forget(trash.get(), {name});
         }
         if (settled)
             discardFile(file.absoluteFilePath());

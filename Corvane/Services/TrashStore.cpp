@@ -5,15 +5,16 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
 #include "Foundation/UniqueFd.h"
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 #include "Platform/Trash.h"
+#include "Platform/TrashDirectorySizes.h"
 #include "Platform/TreeRemover.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/CleanJournal.h"
 #include "Services/FileSize.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,12 +26,11 @@
 
 namespace {
 
-constexpr qint64 maximumDirectorySizesBytes = 16 * 1024 * 1024;
 constexpr qint64 progressEvery = 256; // removals between progress reports
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return NativePath::encode(path);
 }
 
 UninstallIdentity identityOf(const struct stat &info)
@@ -136,72 +136,6 @@ std::optional<PlatformError> removeEntry(int filesFd, const QByteArray &name, co
     return PlatformError::fromErrno(first.error, PlatformError::FileOperation::remove, first.path);
 }
 
-// Drops the lines of removed folders from the Trash's "directorysizes" cache, when it exists
-// (a regular file, not a link). Written to a new file and renamed over the old one relative to
-// the Trash folder, so a link there is replaced rather than followed.
-void forgetDirectorySizes(int trashFd, const QList<QByteArray> &names)
-{
-    if (names.isEmpty())
-        return;
-    UniqueFd fd(::openat(trashFd, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isValid())
-        return;
-    struct stat info
-    { };
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumDirectorySizesBytes)
-        return;
-    QByteArray content;
-    content.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, n);
-        if (content.size() > maximumDirectorySizesBytes)
-            return;
-    }
-
-    QByteArray kept;
-    bool changed = false;
-    for (const QByteArray &line : content.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 3 && names.contains(QByteArray::fromPercentEncoding(fields[2]))) {
-            changed = true;
-            continue;
-        }
-        kept += line + '\n';
-    }
-    if (!changed)
-        return;
-
-    const QByteArray temporary = ".directorysizes." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    UniqueFd out(::openat(trashFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          info.st_mode & 0666));
-    if (!out.isValid())
-        return;
-    qsizetype done = 0;
-    while (done < kept.size()) {
-        const ssize_t n = ::write(out.get(), kept.constData() + done, size_t(kept.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::unlinkat(trashFd, temporary.constData(), 0);
-            return;
-        }
-        done += n;
-    }
-    if (::fsync(out.get()) != 0 || ::renameat(trashFd, temporary.constData(), trashFd, "directorysizes") != 0)
-        ::unlinkat(trashFd, temporary.constData(), 0);
-}
-
 // The inode of the entry's info file, when it has one.
 std::optional<quint64> infoInode(int infoFd, const QByteArray &name)
 {
@@ -217,6 +151,11 @@ std::optional<quint64> infoInode(int infoFd, const QByteArray &name)
 QString TrashItem::name() const
 {
     return Paths::lastComponent(url);
+}
+
+QString TrashItem::displayName() const
+{
+    return originalName.isEmpty() ? name() : originalName;
 }
 
 QByteArray TrashItem::nameBytes() const
@@ -278,11 +217,18 @@ TrashStore::Listing TrashStore::list(const QString &filesFolder, int limit)
         }
     }
 
+    const Trash trash(Paths::parent(folder));
     for (const Found &entry : found) {
         TrashItem item;
         item.id = QUuid::createUuid();
-        item.url = Paths::join(folder, QFile::decodeName(entry.name));
+        item.url = Paths::join(folder, NativePath::decode(entry.name));
         item.fileName = entry.name;
+        // A name trashed twice is stored under another one; the info file keeps the first.
+        if (const auto info = trash.infoFor(item.url)) {
+            if (info->originalPath)
+                item.originalName = Paths::lastComponent(*info->originalPath);
+            item.deletionDate = info->deletionDate;
+        }
         struct stat info
         { };
         if (::fstatat(fd.get(), entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -332,7 +278,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
     const UniqueFd files(filesRaw);
     const UniqueFd info(trash.isValid() ? ::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                         : -1);
-    QList<QByteArray> removedFolders;
+    QList<QByteArray> removedNames;
 
     for (const TrashItem &item : items) {
         Removal removal{item, false, std::nullopt, std::nullopt};
@@ -343,7 +289,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
         run.progress.current = name;
         run.report();
         const bool inside =
-            isDirectlyInside(item.url, filesFolder) && !bytes.contains('/') && QFile::decodeName(bytes) == name;
+            isDirectlyInside(item.url, filesFolder) && !bytes.contains('/') && NativePath::decode(bytes) == name;
 
         if (!inside) {
             removal.error = outsideError(item.url);
@@ -371,8 +317,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
                     removal.removed = true;
                     if (info.isValid())
                         ::unlinkat(info.get(), (bytes + ".trashinfo").constData(), 0);
-                    if (S_ISDIR(seen.st_mode))
-                        removedFolders.append(bytes);
+                    removedNames.append(bytes);
                 }
             }
         }
@@ -394,7 +339,7 @@ QList<TrashStore::Removal> TrashStore::remove(const QList<TrashItem> &items, con
         ++run.progress.entriesDone;
     }
     if (trash.isValid())
-        forgetDirectorySizes(trash.get(), removedFolders);
+        TrashDirectorySizes::forget(trash.get(), removedNames);
     run.progress.current.clear();
     run.report();
     return removals;

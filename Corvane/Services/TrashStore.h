@@ -37,10 +37,17 @@ struct TrashItem
     bool isPartial = false;                    // a folder with a part that could not be read: bytes too low
     std::optional<UninstallIdentity> identity; // none when its status could not be read
     QByteArray fileName;                       // the name as the folder holds it (bytes, maybe not UTF-8)
+    // From its info file (files/NAME beside info/NAME.trashinfo): the last component of the
+    // place it was trashed from, empty when no readable info file names one; and when.
+    QString originalName;
+    std::optional<QDateTime> deletionDate;
 
     bool operator==(const TrashItem &) const = default;
 
+    // The stored name, the one every action uses.
     QString name() const;
+    // The name the user knows it by: `originalName`, else the stored name.
+    QString displayName() const;
     // `fileName`, else (an item made without it) the encoded form of `name()`.
     QByteArray nameBytes() const;
 };
@@ -62,9 +69,9 @@ struct Listing
 };
 
 // Lists the first `limit` entries of `filesFolder` (hidden and staging entries included),
-// each with its own content modification date. An entry that is a folder this process cannot
-// open for reading is marked unreadable (its size is not known). An unreadable Trash folder
-// gives no items and `permissionLimited`; a missing one (no Trash yet) is an empty Trash.
+// each with its own content modification date and what its info file records. An entry that is a folder this process
+// cannot open for reading is marked unreadable (its size is not known). An unreadable Trash folder gives no items and
+// `permissionLimited`; a missing one (no Trash yet) is an empty Trash.
 Listing list(const QString &filesFolder, int limit = listingLimit);
 
 // The standardized folder of a path equals the standardized `filesFolder`.

@@ -3,6 +3,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/Paths.h"
+#include "Platform/TrashDirectorySizes.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/CleanJournal.h"
 #include "Platform/NativePath.h"
@@ -283,7 +284,7 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
     std::vector<std::string> bytePaths;
     for (const TrashEntry &entry : entries) {
         const QString shown = entry.path.mid(entry.path.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!plainEntryName(entry.name) || QFile::decodeName(entry.name) != shown
+        if (!plainEntryName(entry.name) || NativePath::decode(entry.name) != shown
             || cleanPath(QFileInfo(entry.path).path()) != trash)
             return Unexpected{invalid};
         paths.insert(entry.path);
@@ -336,8 +337,15 @@ Expected<TrashDeletionResult, PlatformError> deleteTrash(BusyLease lease, const 
     const auto outcome = callDeleteTrashItems(environment, batch.encoded(), (*authorization)->externalForm());
     auto result = trashDeletionResult(outcome, requests, entryPaths);
     if (result) {
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            journal.deleted(trashFolder, entries[i].name, result->removed.contains(entries[i].path));
+        QList<QByteArray> removed;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const bool gone = result->removed.contains(entries[i].path);
+            journal.deleted(trashFolder, entries[i].name, gone);
+            if (gone)
+                removed.append(entries[i].name);
+        }
+        // The daemon removes entries and their info files; their size lines are the user's to drop.
+        TrashDirectorySizes::forget(trashFolder, removed);
     }
     return result;
 }

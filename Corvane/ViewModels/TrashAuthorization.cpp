@@ -53,7 +53,7 @@ Report report(const QList<TrashItem> &runItems, const Outcome &outcome, Uninstal
         const auto failure = result.failures.constFind(item.url);
         if (failure != result.failures.cend()) {
             report.failedURLs.append(item.url);
-            failureLines.append(TrashStore::failureLine(item.name(), failure.value()));
+            failureLines.append(TrashStore::failureLine(item.displayName(), failure.value()));
         }
     }
     report.message = TrashStore::summaryMessage(qint64(report.removedURLs.size()), removedBytes, {});

@@ -38,10 +38,10 @@ TrashRowList *newTrashRowList(QObject *parent)
     return new TrashRowList(
         [](const R &row) { return row.item.url; },
         {
-            {Qt::DisplayRole, "display", [](const R &row) { return row.item.name(); }},
+            {Qt::DisplayRole, "display", [](const R &row) { return row.item.displayName(); }},
             {R::IdRole, "id", [](const R &row) { return uuidText(row.item.id); }},
             {R::UrlRole, "url", [](const R &row) { return row.item.url; }},
-            {R::NameRole, "name", [](const R &row) { return row.item.name(); }},
+            {R::NameRole, "name", [](const R &row) { return row.item.displayName(); }},
             {R::BytesRole, "bytes", [](const R &row) { return row.item.bytes; }},
             {R::ModifiedRole, "modified",
              [](const R &row) { return row.item.modified ? QVariant(*row.item.modified) : QVariant(QDateTime()); }},
@@ -53,6 +53,7 @@ TrashRowList *newTrashRowList(QObject *parent)
              [](const R &row) {
                  return TrashPage::sizeText(row.item.bytes, row.item.isUnreadable, row.item.isPartial);
              }},
+            {R::NameDetailRole, "nameDetail", [](const R &row) { return row.nameDetail; }},
         },
         parent);
 }
@@ -120,8 +121,11 @@ void TrashModel::publishRows()
 {
     QList<TrashRow> rows;
     rows.reserve(m_entries.size());
-    for (const Item &item : std::as_const(m_entries))
-        rows.append({item, m_selection.contains(item.id), m_failedDeletionURLs.contains(item.url)});
+    const QStringList details = TrashPage::nameDetails(m_entries);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Item &item = m_entries[i];
+        rows.append({item, m_selection.contains(item.id), m_failedDeletionURLs.contains(item.url), details[i]});
+    }
     m_rows->setRecords(std::move(rows));
 }
 
@@ -342,7 +346,7 @@ void TrashModel::finishDeletion(const QList<TrashStore::Removal> &removals)
         failedURLs.append(removal.item.url);
         if (removal.offer)
             offers.append(*removal.offer);
-        failureLines.append(TrashStore::failureLine(removal.item.name(),
+        failureLines.append(TrashStore::failureLine(removal.item.displayName(),
                                                     removal.error ? removal.error->localizedDescription : QString()));
     }
 
@@ -515,6 +519,16 @@ void TrashModel::cancelAuthorization()
 {
     if (m_cancelRun)
         m_cancelRun();
+}
+
+void TrashModel::approveHelper()
+{
+    if (!m_isWorking || !m_cancelRun || m_phase != Phase::waitingForApproval)
+        return;
+    if (m_environment.approveHelper)
+        m_environment.approveHelper();
+    else if (m_operations)
+        m_operations->approveHelper();
 }
 
 void TrashModel::finishAuthorizedDeletion(const QList<Item> &runItems, const DeletionResult &outcome)

@@ -29,13 +29,14 @@ struct TrashRow
     TrashItem item;
     bool selected = false;
     bool failed = false; // among failedDeletionURLs
+    QString nameDetail;  // what tells it apart from entries of the same name (TrashPage::nameDetails)
 
     bool operator==(const TrashRow &) const = default;
 
     enum Role {
         IdRole = Qt::UserRole + 1, // text form of the id
-        UrlRole,                   // absolute path
-        NameRole,                  // last path component
+        UrlRole,                   // absolute path, with the stored name
+        NameRole,                  // the name the user knows it by (its original one)
         BytesRole,
         ModifiedRole, // QDateTime; invalid when unknown
         IsDirectoryRole,
@@ -43,6 +44,7 @@ struct TrashRow
         SelectedRole,
         FailedRole,
         SizeTextRole, // the size as shown; "无法读取" for a folder that cannot be read
+        NameDetailRole,
     };
 };
 using TrashRowList = RecordList<TrashRow, QString>;
@@ -149,6 +151,8 @@ public:
         // installed system's.
         std::optional<UninstallAuthorizationClient::Environment> authorization;
         AuthorizedDelete authorizedDelete; // empty: PrivilegedOperations::deleteTrash
+        // Asks the administrator to let the waiting daemon run; empty: PrivilegedOperations::approveHelper.
+        std::function<void()> approveHelper;
         // Whether the privileged path is there (runs off the main thread); empty: the daemon's
         // trust check for the default path, always for a replaced `authorizedDelete`.
         std::function<bool()> privilegedDeletionAvailable;
@@ -269,6 +273,10 @@ public:
     Q_INVOKABLE void startAuthorizedDeletion();
     // Asks the running privileged run to stop; it then ends as cancelled.
     Q_INVOKABLE void cancelAuthorization();
+    // While the running privileged run waits for the daemon's approval: asks the administrator,
+    // through the system's prompt, to let the daemon run. The run goes on once it runs; a refused
+    // approval ends the run with its reason; a dismissed prompt leaves it waiting.
+    Q_INVOKABLE void approveHelper();
     // Closes the session unless a run is in progress.
     Q_INVOKABLE void dismissAuthorizationSession();
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace TrashPage {
@@ -192,6 +193,31 @@ QString entryName(const QString &path)
         clean.chop(1);
     const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? clean : clean.mid(slash + 1);
+}
+
+QStringList nameDetails(const QList<TrashItem> &items, const QTimeZone &zone, const std::optional<QString> &language,
+                        const QDateTime &now)
+{
+    QHash<QString, int> named;
+    for (const TrashItem &item : items)
+        ++named[item.displayName()];
+    QStringList details;
+    QHash<QString, int> seen; // display name and date text → how many items have both
+    for (const TrashItem &item : items) {
+        QString detail;
+        if (named.value(item.displayName()) > 1 && item.deletionDate)
+            detail = formatText(t("删除于 %@"), {longModifiedText(*item.deletionDate, zone, language, now)});
+        details.append(detail);
+        if (named.value(item.displayName()) > 1)
+            ++seen[item.displayName() + QLatin1Char('\n') + detail];
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TrashItem &item = items[i];
+        if (named.value(item.displayName()) < 2 || seen.value(item.displayName() + QLatin1Char('\n') + details[i]) < 2)
+            continue;
+        details[i] = details[i].isEmpty() ? item.name() : details[i] + QStringLiteral(" · ") + item.name();
+    }
+    return details;
 }
 
 } // namespace TrashPage

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/TrashStore.h"
 #include "Services/UninstallAuthorizationClient.h"
 
 #include <QDateTime>
@@ -102,6 +103,12 @@ QString longModifiedText(const QDateTime &modified, const QTimeZone &zone = QTim
                          const QDateTime &now = QDateTime::currentDateTimeUtc());
 // The last path component.
 QString entryName(const QString &path);
+// Per item, what tells it apart from the other items the user knows by the same name (a name
+// trashed twice): "删除于 …" with when it was trashed, and, where that is the same for two of
+// them or unknown, the stored name, which the folder holds once. Empty for a name of its own.
+QStringList nameDetails(const QList<TrashItem> &items, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                        const std::optional<QString> &language = std::nullopt,
+                        const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // The wide list layout from this page width on.
 inline constexpr double wideLayoutWidth = 700;

@@ -26,6 +26,11 @@ bool early(Phase phase)
 
 } // namespace
 
+QString Entry::shownName() const
+{
+    return name.isEmpty() ? TrashPage::entryName(path) : name;
+}
+
 QSizeF preferredSize(QSizeF viewport, const Session *session)
 {
     const double width = std::clamp(viewport.width() - 32, 280.0, 490.0);
@@ -80,7 +85,7 @@ Heading heading(const Session &session, Phase phase)
         const QString tint = QStringLiteral("accent");
         switch (phase) {
         case Phase::waitingForApproval:
-            return {t("先批准后台服务"), t("首次使用或辅助服务更新时需要批准。"), symbol, tint};
+            return {t("先批准后台服务"), t("首次使用需批准辅助服务。"), symbol, tint};
         case Phase::requestingPermission:
             return {t("等待系统授权"), t("请在系统的授权窗口中确认管理员授权。"), symbol, tint};
         case Phase::moving:
@@ -124,9 +129,9 @@ ItemResult itemResult(const Session &session, const QString &path)
     return {t("仅本次确认的项目"), QStringLiteral("secondary")};
 }
 
-QString entrySymbol(const QString &path, bool isDirectory)
+QString entrySymbol(const QString &name, bool isDirectory)
 {
-    if (QFileInfo(TrashPage::entryName(path)).suffix().toLower() == QLatin1String("app"))
+    if (QFileInfo(TrashPage::entryName(name)).suffix().toLower() == QLatin1String("app"))
         return QStringLiteral("shippingbox");
     return isDirectory ? QStringLiteral("folder") : QStringLiteral("doc");
 }
@@ -139,7 +144,7 @@ QString diagnosticsText(const Session &session)
     for (const Entry &entry : session.items) {
         const auto failure = session.failures.constFind(entry.path);
         if (failure != session.failures.constEnd())
-            lines << formatText(t("%@：%@"), {TrashPage::entryName(entry.path), *failure});
+            lines << formatText(t("%@：%@"), {entry.shownName(), *failure});
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -166,7 +171,7 @@ QString runningText(Stage stage, Phase phase)
     case Phase::moving:
         return t("删除已开始，请等待真实结果。");
     case Phase::waitingForApproval:
-        return t("在系统设置中批准后，会自动继续本次操作。");
+        return t("请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。");
     case Phase::requestingPermission:
         return t("管理员密码仅由系统授权服务处理，Corvane 不读取或保存密码。");
     case Phase::idle:
@@ -180,7 +185,7 @@ Parts parts(Stage stage, Phase phase)
 {
     Parts p;
     p.runningPanel = stage == Stage::running;
-    p.openSettings = p.runningPanel && phase == Phase::waitingForApproval;
+    p.approveHelper = p.runningPanel && phase == Phase::waitingForApproval;
     p.summary = stage == Stage::completed || stage == Stage::partial;
     p.reviewWarning = stage == Stage::review;
     p.completionNote = stage == Stage::completed;

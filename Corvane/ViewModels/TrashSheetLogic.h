@@ -23,6 +23,9 @@ struct Entry
     QString path;
     qint64 bytes = 0;
     bool isDirectory = false;
+    QString name; // as the user knows it; empty: the path's last component
+
+    QString shownName() const;
 
     bool operator==(const Entry &) const = default;
 };
@@ -59,7 +62,8 @@ struct ItemResult
     QString tint; // "green", "orange" or "secondary"
 };
 ItemResult itemResult(const Session &session, const QString &path);
-QString entrySymbol(const QString &path, bool isDirectory);
+// By the name's last extension ("shippingbox" for an application bundle).
+QString entrySymbol(const QString &name, bool isDirectory);
 
 QString diagnosticsText(const Session &session);
 bool showsDiagnostics(const Session &session);
@@ -72,7 +76,8 @@ QString runningText(Stage stage, Phase phase);
 struct Parts
 {
     bool runningPanel = false;
-    bool openSettings = false; // "打开系统设置" in the running panel
+    // "批准辅助服务" in the running panel: the daemon waits for the administrator to let it run.
+    bool approveHelper = false;
     bool summary = false;
     bool reviewWarning = false;
     bool completionNote = false;

@@ -83,7 +83,7 @@ TrashSheet::Session TrashSheetPresenter::sessionFrom(const TrashModel::Authoriza
     TrashSheet::Session session;
     session.stage = TrashSheet::Stage(std::clamp(int(from.stage), 0, int(TrashSheet::Stage::cancelled)));
     for (const TrashItem &item : from.items) {
-        session.items.append({item.url, item.bytes, item.isDirectory});
+        session.items.append({item.url, item.bytes, item.isDirectory, item.displayName()});
         if (from.removedURLs.contains(item.url))
             session.removedPaths.insert(item.url);
     }
@@ -184,10 +184,10 @@ QVariantList TrashSheetPresenter::entries() const
         return list;
     for (const TrashSheet::Entry &entry : m_session->items) {
         const TrashSheet::ItemResult result = TrashSheet::itemResult(*m_session, entry.path);
-        list << QVariantMap{{QStringLiteral("name"), TrashPage::entryName(entry.path)},
+        list << QVariantMap{{QStringLiteral("name"), entry.shownName()},
                             {QStringLiteral("path"), entry.path},
                             {QStringLiteral("bytesText"), formatByteCount(quint64(std::max<qint64>(entry.bytes, 0)))},
-                            {QStringLiteral("symbol"), TrashSheet::entrySymbol(entry.path, entry.isDirectory)},
+                            {QStringLiteral("symbol"), TrashSheet::entrySymbol(entry.shownName(), entry.isDirectory)},
                             {QStringLiteral("resultText"), result.text},
                             {QStringLiteral("resultTint"), result.tint}};
     }
@@ -210,6 +210,12 @@ void TrashSheetPresenter::cancelRunning()
 {
     if (m_model && TrashSheet::cancellablePhase(m_phase))
         m_model->cancelAuthorization();
+}
+
+void TrashSheetPresenter::approveHelper()
+{
+    if (m_model && showsApproveHelper())
+        m_model->approveHelper();
 }
 
 void TrashSheetPresenter::handleExit()

@@ -40,6 +40,8 @@ class TrashSheetPresenter : public QObject
     Q_PROPERTY(QString footnote READ footnote NOTIFY changed)
     Q_PROPERTY(QString runningText READ runningText NOTIFY changed)
     Q_PROPERTY(bool showsRunningPanel READ showsRunningPanel NOTIFY changed)
+    // "批准辅助服务" in the running panel, while the daemon waits for approval.
+    Q_PROPERTY(bool showsApproveHelper READ showsApproveHelper NOTIFY changed)
     Q_PROPERTY(bool showsSummary READ showsSummary NOTIFY changed)
     Q_PROPERTY(bool showsReviewWarning READ showsReviewWarning NOTIFY changed)
     Q_PROPERTY(bool showsCompletionNote READ showsCompletionNote NOTIFY changed)
@@ -77,6 +79,7 @@ public:
     QString footnote() const;
     QString runningText() const;
     bool showsRunningPanel() const { return m_session && m_parts.runningPanel; }
+    bool showsApproveHelper() const { return m_session && m_parts.approveHelper && m_isWorking; }
     bool showsSummary() const { return m_session && m_parts.summary; }
     bool showsReviewWarning() const { return m_session && m_parts.reviewWarning; }
     bool showsCompletionNote() const { return m_session && m_parts.completionNote; }
@@ -95,6 +98,8 @@ public:
     Q_INVOKABLE void dismiss();
     // Asks a run that has not been sent yet to stop.
     Q_INVOKABLE void cancelRunning();
+    // "批准辅助服务": asks the administrator to let the waiting daemon run.
+    Q_INVOKABLE void approveHelper();
     // Escape: dismisses when nothing runs, else cancels in the early phases.
     Q_INVOKABLE void handleExit();
     // Shows the entries that were not removed in the file manager.

@@ -5,12 +5,14 @@
 #include "Foundation/TextFormat.h"
 #include "Platform/Paths.h"
 #include "support/CleanerFixtures.h"
+#include "support/PlatformFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -329,8 +331,17 @@ TEST_F(CleanerEngineTest, RestorePutsItemsBackAndRemovesTheirInfoFiles)
     ASSERT_EQ(home.trashInfos().size(), 3);
     // A folder emptied by the clean may vanish meanwhile: it is created again.
     ASSERT_TRUE(QDir(home.path(QStringLiteral("Library/Logs"))).removeRecursively());
+    // The size cache has a line for the trashed folder, which goes with it.
+    const QString sizes = home.trashFolder() + QStringLiteral("/directorysizes");
+    const QByteArray other = "4096 1700000000 someone%20else\n";
+    ASSERT_TRUE(cleaned.records[1].trashedPath);
+    ASSERT_TRUE(
+        platformWriteFile(sizes, "4096 1700000001 "
+                                     + QUrl::toPercentEncoding(QFileInfo(*cleaned.records[1].trashedPath).fileName())
+                                     + "\n" + other));
 
     const CleanOperation restored = cleaner.restore(cleaned, std::nullopt, ScratchJournal());
+    EXPECT_EQ(platformReadFile(sizes), other);
     EXPECT_EQ(restored.id, cleaned.id);
     EXPECT_EQ(restored.date, cleaned.date);
     EXPECT_EQ(restored.bytes, cleaned.bytes);

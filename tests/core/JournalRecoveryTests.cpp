@@ -7,6 +7,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"
 #include "support/CleanerFixtures.h"
+#include "support/PlatformFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,6 +150,16 @@ TEST(RestoreJournal, AnInterruptedRestoreIsReconciledAtTheNextStart)
         manager->moment = c.moment;
         manager->killOn = c.n;
         const CleanerEngine engine = fixture.home.engine(fixture.activity, manager);
+        // A size line per trashed item (as if each were a folder), and one of another entry.
+        const QString sizes = fixture.home.trashFolder() + QStringLiteral("/directorysizes");
+        const auto sizeLine = [](const CleanRecord &record) {
+            return "4096 1700000000 " + QUrl::toPercentEncoding(QFileInfo(*record.trashedPath).fileName()) + "\n";
+        };
+        const QByteArray other = "4096 1700000000 another\n";
+        QByteArray lines;
+        for (const CleanRecord &record : cleaned.records)
+            lines += sizeLine(record);
+        ASSERT_TRUE(platformWriteFile(sizes, lines + other));
 
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -180,6 +191,13 @@ TEST(RestoreJournal, AnInterruptedRestoreIsReconciledAtTheNextStart)
         const CleanOperation landed = store.operations().first();
         EXPECT_EQ(landed.restoredCount(), c.back);
         EXPECT_EQ(landed.trashedCount(), 4 - c.back);
+        // What is back has no size line left; what is still trashed keeps its own.
+        QByteArray stillTrashed;
+        for (const CleanRecord &record : landed.records) {
+            if (record.state == CleanRecord::State::trashed)
+                stillTrashed += sizeLine(record);
+        }
+        EXPECT_EQ(platformReadFile(sizes), stillTrashed + other);
         for (const CleanRecord &record : landed.records) {
             if (record.state == CleanRecord::State::restored) {
                 ASSERT_TRUE(record.restoredPath);
@@ -196,6 +214,7 @@ TEST(RestoreJournal, AnInterruptedRestoreIsReconciledAtTheNextStart)
         const CleanOperation rest = fixture.home.engine(fixture.activity)
                                         .restore(reopened.operations().first(), std::nullopt, ScratchJournal());
         EXPECT_EQ(rest.restoredCount(), 4);
+        EXPECT_EQ(platformReadFile(sizes), other);
         EXPECT_EQ(fixture.itemsAtHome(), 4);
         EXPECT_TRUE(fixture.home.trashFiles().isEmpty());
         EXPECT_TRUE(fixture.home.trashInfos().isEmpty());

@@ -138,11 +138,6 @@ TEST(NativePath, NoCodeConvertsPathsThroughQt)
         // Below the platform layer: its string tables are listed by QDir and read by QFile,
         // which convert alike.
         QStringLiteral("Corvane/Foundation/"),
-        // The Trash page's listing still names its entries through Qt, and the authorized
-        // deletion compares an entry's bytes with that name; drop both from here once the
-        // listing goes through NativePath.
-        QStringLiteral("Corvane/Services/TrashStore.cpp"),
-        QStringLiteral("Corvane/Services/UninstallAuthorizationClient.cpp"),
     };
     const QRegularExpression qtConversion(QStringLiteral(R"(QFile::(encode|decode)Name\b)"));
     QStringList found;

@@ -579,3 +579,92 @@ TEST_F(TrashStoreTest, NamesThatAreNotUtf8AreListedAndDeleted)
         EXPECT_TRUE(removal.removed) << (removal.error ? diagnosticErrorText(*removal.error).toStdString() : "");
     EXPECT_TRUE(readdirOrder(files).isEmpty());
 }
+
+// An entry is shown by the name its info file records: a name trashed twice is stored under
+// another one. What GLib 2.74 does here, from `gio trash dup.txt` twice as a user:
+//   $ gio trash --list
+//   trash:///dup.txt	/home/tester/dup.txt
+//   trash:///dup.2.txt	/home/tester/dup.txt
+//   $ gio list -a standard::display-name trash:///
+//   dup.txt    ... standard::display-name=dup.txt
+//   dup.2.txt  ... standard::display-name=dup.txt
+// Without a readable info file that names a place, the stored name stays.
+TEST_F(TrashStoreTest, EntriesGoByTheOriginalNameTheirInfoFileRecords)
+{
+    struct Case
+    {
+        const char *stored;
+        QByteArray info; // the info file's content; empty: none
+        const char *shown;
+        const char *deleted; // DeletionDate as read; empty: none
+    };
+    const Case cases[] = {
+        {"dup.txt", "[Trash Info]\nPath=/home/tester/dup.txt\nDeletionDate=2026-12-25T00:36:46\n", "dup.txt",
+         "2026-12-25T00:36:46"},
+        {"dup.2.txt", "[Trash Info]\nPath=/home/tester/dup.txt\nDeletionDate=2026-12-25T00:36:46\n", "dup.txt",
+         "2026-12-25T00:36:46"},
+        {"dup.txt_1", "[Trash Info]\nPath=/home/tester/docs/dup.txt\nDeletionDate=2026-12-26T08:00:00\n", "dup.txt",
+         "2026-12-26T08:00:00"},
+        // Percent-encoded, as gio wrote it for "a b/Déjà vu.txt".
+        {"Deja", "[Trash Info]\nPath=/tmp/home/a%20b/D%C3%A9j%C3%A0%20vu.txt\nDeletionDate=2026-12-25T00:36:46\n",
+         "Déjà vu.txt", "2026-12-25T00:36:46"},
+        {"relative", "[Trash Info]\nPath=Documents/plan.odt\n", "plan.odt", ""},
+        {"no-group", "Path=/home/tester/elsewhere.txt\n", "no-group", ""},
+        {"no-path", "[Trash Info]\nDeletionDate=2026-12-25T00:36:46\n", "no-path", "2026-12-25T00:36:46"},
+        {"root", "[Trash Info]\nPath=/\n", "root", ""},
+        {"climbs", "[Trash Info]\nPath=../../etc/passwd\n", "climbs", ""},
+        {"no-info", "", "no-info", ""},
+    };
+    for (const Case &c : cases) {
+        entry(QString::fromUtf8(c.stored));
+        if (!c.info.isEmpty()) {
+            ASSERT_TRUE(platformWriteFile(trash + "/info/" + QString::fromUtf8(c.stored) + ".trashinfo", c.info));
+        }
+    }
+    // An info file that is a link, or a folder, is not read.
+    entry("linked");
+    platformWriteFile(outside + "/linked.trashinfo", "[Trash Info]\nPath=/home/tester/bait.txt\n");
+    ASSERT_TRUE(QFile::link(outside + "/linked.trashinfo", trash + "/info/linked.trashinfo"));
+    entry("folder-info");
+    QDir().mkpath(trash + "/info/folder-info.trashinfo");
+
+    const TrashStore::Listing listing = TrashStore::list(files);
+    ASSERT_EQ(listing.items.size(), std::size(cases) + 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const TrashItem item = listed(QString::fromUtf8(c.stored));
+        EXPECT_EQ(item.name(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(item.url, files + "/" + QString::fromUtf8(c.stored));
+        EXPECT_EQ(item.displayName(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(item.deletionDate ? item.deletionDate->toString(Qt::ISODate) : QString(),
+                  QString::fromUtf8(c.deleted));
+    }
+    EXPECT_EQ(listed("linked").displayName(), QStringLiteral("linked"));
+    EXPECT_EQ(listed("folder-info").displayName(), QStringLiteral("folder-info"));
+
+    // Deleting one of two entries of the same name takes the one chosen, by its stored name.
+    const auto removals = TrashStore::remove({listed("dup.2.txt")}, files, *journal);
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_TRUE(removals[0].removed);
+    EXPECT_FALSE(exists(files + "/dup.2.txt"));
+    EXPECT_FALSE(exists(trash + "/info/dup.2.txt.trashinfo"));
+    EXPECT_TRUE(exists(files + "/dup.txt"));
+    EXPECT_TRUE(exists(trash + "/info/dup.txt.trashinfo"));
+}
+
+// An unreadable info file is no name: the stored one stays. Run as nobody when root, whom the
+// mode does not bind.
+TEST_F(TrashStoreTest, AnUnreadableInfoFileLeavesTheStoredName)
+{
+    entry("locked");
+    const QString info = trash + "/info/locked.trashinfo";
+    ASSERT_TRUE(platformWriteFile(info, "[Trash Info]\nPath=/home/tester/secret.txt\n"));
+    openTreeForEveryone(root.path());
+    ASSERT_EQ(::chmod(encoded(info).constData(), 0), 0);
+    const auto answer = runAsNobody([&] {
+        const TrashStore::Listing listing = TrashStore::list(files);
+        return listing.items.size() == 1 ? listing.items[0].displayName().toUtf8() : QByteArray("?");
+    });
+    ASSERT_TRUE(answer) << "cannot run as an unprivileged user";
+    EXPECT_EQ(*answer, "locked");
+}

@@ -279,6 +279,24 @@ TEST_F(TrashTest, RestoreMovesBackAndNeverReplaces)
     EXPECT_TRUE(trash.restore(trashFolder + "/files/absent", root.filePath("home/absent")));
 }
 
+// A folder that leaves the Trash, put back or deleted, takes its line of the size cache with
+// it; the other lines stay as they were.
+TEST_F(TrashTest, RestoreAndDeletionDropTheSizeLineOfTheirFolder)
+{
+    item("Photos/2026/a.jpg");
+    item("Old stuff/b.txt");
+    const QString photos = trash.moveToTrash(root.filePath("home/Photos")).value();
+    const QString old = trash.moveToTrash(root.filePath("home/Old stuff")).value();
+    const QString cache = trashFolder + "/directorysizes";
+    ASSERT_TRUE(
+        platformWriteFile(cache, "4096 1700000000 Photos\n8192 1700000001 Old%20stuff\n2048 1700000002 Other\n"));
+
+    EXPECT_EQ(trash.restore(photos, root.filePath("home/Photos")), std::nullopt);
+    EXPECT_EQ(platformReadFile(cache), QByteArray("8192 1700000001 Old%20stuff\n2048 1700000002 Other\n"));
+    EXPECT_EQ(trash.permanentlyDelete(old), std::nullopt);
+    EXPECT_EQ(platformReadFile(cache), QByteArray("2048 1700000002 Other\n"));
+}
+
 TEST_F(TrashTest, PermanentDeletionStaysInsideTheItem)
 {
     const QString target = item("outside/target.txt", "keep me");

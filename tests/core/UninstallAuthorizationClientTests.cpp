@@ -3,6 +3,7 @@
 
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
+#include "Platform/NativePath.h"
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
 #include "support/SablewickRig.h"
@@ -481,18 +482,18 @@ TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
     Rig rig;
     const QByteArray trash = QByteArray::fromStdString(rig.trash());
     const QString shownTrash = QString::fromStdString(rig.trash());
-    // Two names that decode to the same text, and one that is plain UTF-8.
+    // Two names that differ only in a byte that is not UTF-8, and one that is plain UTF-8.
     const QList<QByteArray> names{QByteArray("caf\xe9"), QByteArray("caf\xff"), QByteArray("ok")};
     QList<UninstallAuthorizationClient::TrashEntry> entries;
     QHash<QString, UninstallIdentity> expected;
     for (const QByteArray &name : names) {
         writeWholeFile((trash + '/' + name).toStdString(), "x");
-        entries.append({shownTrash + QLatin1Char('/') + QFile::decodeName(name), name});
+        entries.append({shownTrash + QLatin1Char('/') + NativePath::decode(name), name});
         // The look-alike comes second and is never confirmed.
-        if (!expected.contains(entries.back().path))
+        if (name != names[1])
             expected.insert(entries.back().path, *UninstallIdentity::capture((trash + '/' + name).toStdString()));
     }
-    ASSERT_EQ(entries[0].path, entries[1].path);
+    ASSERT_NE(entries[0].path, entries[1].path);
 
     // Bytes the path does not show, bytes no entry name may have, or two entries under one
     // shown path: nothing is sent.
@@ -503,9 +504,9 @@ TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
         {"a slash", {{shown, QByteArray("\xff/x")}}},
         {"NUL", {{shown, QByteArray("caf\xe9\0", 5)}}},
         {"no bytes", {{shown, QByteArray()}}},
-        {"one shown path twice", {entries[0], entries[1]}},
+        {"one entry twice", {entries[0], entries[0]}},
         {"the same bytes twice",
-         {entries[0], {shownTrash + QStringLiteral("/folder/../") + QFile::decodeName(names[0]), names[0]}}},
+         {entries[0], {shownTrash + QStringLiteral("/folder/../") + NativePath::decode(names[0]), names[0]}}},
     };
     for (const auto &[name, list] : refused) {
         SCOPED_TRACE(name);
@@ -514,6 +515,10 @@ TEST(AuthorizedDeletion, NamesThatAreNotUtf8ReachTheDaemonAsTheirBytes)
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().domain, QStringLiteral("Corvane.UninstallPolicyError"));
     }
+    EXPECT_EQ(rig.operationsSent(), 0);
+    // The look-alike was never confirmed: refused too.
+    EXPECT_FALSE(deleteTrash(*BusyLease::acquire(), {entries[1]}, expected, ScratchDeletionJournal(), {}, nullptr,
+                             rig.environment));
     EXPECT_EQ(rig.operationsSent(), 0);
 
     const auto result = deleteTrash(*BusyLease::acquire(), {entries[0], entries[2]}, expected, ScratchDeletionJournal(),

@@ -203,4 +203,94 @@ TestCase {
         tryCompare(presenter, "hasSession", false)
         compare(holder.preview.model.isWorking, false, "nothing was deleted")
     }
+
+    Component {
+        id: approvalComponent
+        Item {
+            id: approvalHolder
+            anchors.fill: parent
+            property string previewState: "approval"
+            property alias preview: approvalPreview
+            property alias view: approvalView
+            TrashPreview {
+                id: approvalPreview
+                state: approvalHolder.previewState
+            }
+            TrashView {
+                id: approvalView
+                anchors.fill: parent
+                keptModel: approvalPreview.model
+            }
+        }
+    }
+
+    function test_sheetApprovesTheWaitingHelperFromTheKeyboard_data() {
+        return [
+            { tag: "granted, classic", state: "approval", skin: "classic", key: Qt.Key_Space },
+            { tag: "granted, eva", state: "approval", skin: "eva", key: Qt.Key_Return },
+            { tag: "refused", state: "approvalRefused", skin: "classic", key: Qt.Key_Space },
+        ]
+    }
+
+    // The run of the sheet waits for the daemon's approval: the keyboard lands on "批准辅助服务"
+    // (Tab leaves it and comes back), a key press approves, and the run goes on to the deletion,
+    // or the refusal is said and nothing is deleted.
+    function test_sheetApprovesTheWaitingHelperFromTheKeyboard(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const holder = createTemporaryObject(approvalComponent, testCase.Window.window.contentItem,
+                                             { previewState: data.state })
+        const view = holder.view
+        const model = holder.preview.model
+        tryCompare(view, "sheetShown", true)
+        tryCompare(model, "isScanning", false, 20000)
+        tryVerify(() => view.sheetPopup.contentItem.item !== null)
+        const sheet = view.sheetPopup.contentItem.item
+        const presenter = sheet.presenter
+        compare(sheet.model, model, "the page hands the sheet its model")
+        tryCompare(presenter, "buttonRow", "review")
+        const start = control(sheet, "trashSheet.start")
+        start.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+
+        tryCompare(model, "authorizationPhase", TrashModel.WaitingForApproval)
+        const approve = control(sheet, "trashSheet.approveHelper")
+        tryVerify(() => approve.visible && approve.activeFocus)
+        compare(approve.text, "批准辅助服务")
+        compare(control(sheet, "trashSheet.headline").text, "先批准后台服务")
+        compare(control(sheet, "trashSheet.explanation").text, "首次使用需批准辅助服务。")
+        compare(control(sheet, "trashSheet.runningText").text,
+                "请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。")
+        verify(findChild(approve, "skinFocusRing").shown, "the keyboard's ring shows")
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => control(sheet, "trashSheet.cancelRun").activeFocus)
+        keyClick(Qt.Key_Backtab)
+        tryVerify(() => approve.activeFocus)
+        compare(holder.preview.entryCount(), 5, "nothing deleted before the approval")
+
+        keyClick(data.key)
+        tryCompare(model, "isWorking", false, 20000)
+        if (data.state === "approval") {
+            compare(model.authorizationStage, TrashModel.Completed)
+            tryCompare(presenter, "headline", "已完成本次删除")
+            verify(!holder.preview.contains("holiday-2025.mp4"))
+            verify(!holder.preview.contains("installer.iso"))
+            compare(holder.preview.entryCount(), 3)
+            tryCompare(model, "itemCount", 3, 20000)
+            verify(!model.lastMessageIsError)
+        } else {
+            compare(model.authorizationStage, TrashModel.Failed)
+            tryCompare(presenter, "headline", "未能继续删除")
+            compare(model.lastMessage, "辅助服务注册失败。")
+            verify(model.lastMessageIsError)
+            compare(presenter.diagnosticsText, "辅助服务注册失败。")
+            compare(holder.preview.entryCount(), 5)
+            verify(holder.preview.contains("holiday-2025.mp4"))
+        }
+        verify(!approve.visible)
+        // Done with the keyboard too.
+        const done = control(sheet, "trashSheet.done")
+        tryVerify(() => done.visible)
+        keyClick(Qt.Key_Return)
+        tryCompare(view, "sheetShown", false)
+    }
 }

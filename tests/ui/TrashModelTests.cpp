@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using Phase = UninstallAuthorizationPhase;
@@ -624,6 +627,47 @@ TEST_F(TrashModelTest, APrivilegedRunSendsTheNamesAsListedBytes)
 }
 
 // What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.
+// Rows show the name the info file records, told apart where two share it; every action
+// still goes by the stored name: deleting the chosen "dup.txt" removes dup.2.txt only.
+TEST_F(TrashModelTest, RowsShowTheOriginalNameAndActionsTheStoredOne)
+{
+    for (const char *stored : {"dup.txt", "dup.2.txt"}) {
+        entry(QString::fromUtf8(stored));
+        ASSERT_TRUE(platformWriteFile(trash + "/info/" + QString::fromUtf8(stored) + ".trashinfo",
+                                      "[Trash Info]\nPath=/home/tester/dup.txt\nDeletionDate=2026-12-25T00:36:46\n"));
+    }
+    auto model = makeModel();
+    scanned(*model);
+    QAbstractItemModelTester tester(model->itemModel());
+    ASSERT_EQ(model->itemModel()->rowCount(), 2);
+    QStringList names;
+    QStringList urls;
+    QStringList details;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = model->itemModel()->index(row, 0);
+        names << index.data(TrashRow::NameRole).toString();
+        urls << index.data(TrashRow::UrlRole).toString();
+        details << index.data(TrashRow::NameDetailRole).toString();
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QStringLiteral("dup.txt"));
+    }
+    EXPECT_EQ(names, (QStringList{"dup.txt", "dup.txt"}));
+    urls.sort();
+    EXPECT_EQ(urls, (QStringList{files + "/dup.2.txt", files + "/dup.txt"}));
+    EXPECT_NE(details[0], details[1]);
+    for (const QString &detail : details)
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("删除于 "))) << detail.toStdString();
+
+    const TrashItem *second = find(*model, QStringLiteral("dup.2.txt"));
+    ASSERT_TRUE(second);
+    model->permanentlyDelete(QList<TrashItem>{*second});
+    ASSERT_TRUE(waitFor([&] { return settled(*model) && model->items().size() == 1; }));
+    EXPECT_FALSE(QFileInfo::exists(files + "/dup.2.txt"));
+    EXPECT_TRUE(QFileInfo::exists(files + "/dup.txt"));
+    EXPECT_TRUE(model->lastMessage().value_or("").startsWith(QStringLiteral("已彻底删除 1 项")));
+    // The one left has its name to itself again.
+    EXPECT_EQ(model->itemModel()->index(0, 0).data(TrashRow::NameDetailRole).toString(), QString());
+}
+
 TEST_F(TrashModelTest, QmlSurface)
 {
     entry("big.bin", QByteArray(50000, 'b'));
@@ -705,9 +749,14 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     });
     model.setAuthorizationItems(model.items());
     const QList<TrashItem> offered = model.authorizationItems();
+    // The entries the daemon reports deleted take their size lines with them.
+    const QString sizes = QString::fromStdString(rig.trash()) + QStringLiteral("/../directorysizes");
+    ASSERT_TRUE(platformWriteFile(sizes, "1 1 a\n1 1 b\n1 1 c\n4 4 other\n"));
     model.reviewAuthorization();
     model.startAuthorizedDeletion();
     ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    // The second entry is reported as not deleted: its line stays.
+    EXPECT_EQ(platformReadFile(sizes), "1 1 " + offered[1].name().toUtf8() + "\n4 4 other\n");
     ASSERT_TRUE(model.authorizationSession());
     EXPECT_EQ(model.authorizationSession()->stage, Stage::partial);
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::preparing, Phase::requestingPermission, Phase::moving, Phase::idle}));
@@ -824,4 +873,132 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     EXPECT_TRUE(second.lastMessage().value_or("").contains(QStringLiteral("辅助服务拒绝本次删除，尚未执行删除。")))
         << second.lastMessage().value_or("").toStdString();
     EXPECT_EQ(second.items().size(), 1);
+}
+
+// The sheet's "批准辅助服务" against the stand-in daemon whose socket unit is enabled but not
+// running, so the run waits for approval. The fake pkexec replays polkit 122's pkexec: a
+// dismissed prompt prints "Request dismissed" and exits 126, a refusal prints "Not authorized"
+// and exits 127, and a granted `pkexec systemctl enable --now UNIT` leaves the socket unit
+// active.
+TEST(TrashModelAuthorization, ApprovingTheWaitingDaemonFromTheSheet)
+{
+    enum Answer { dismiss, refuse, grant };
+    struct Case
+    {
+        const char *name;
+        std::vector<Answer> prompts; // one per press of the button, in order
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"granted", {grant}, true},
+        {"dismissed, then granted", {dismiss, grant}, true},
+        {"refused", {refuse}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SablewickRig rig;
+        QStringList entries;
+        rig.trashEntries(entries, {"a", "b"});
+        rig.setStatus("enabled", "inactive");
+        std::string answers = "case $(wc -l < " + rig.state + "/pkexec-calls) in\n";
+        for (size_t i = 0; i < c.prompts.size(); ++i) {
+            answers += std::to_string(i + 1) + ") ";
+            switch (c.prompts[i]) {
+            case dismiss:
+                answers += "echo 'Error executing command as another user: Request dismissed' >&2; exit 126;;\n";
+                break;
+            case refuse:
+                answers += "echo 'Error executing command as another user: Not authorized' >&2; "
+                           "printf '\\nThis incident has been reported.\\n' >&2; exit 127;;\n";
+                break;
+            case grant:
+                answers += "printf 'active\\n' > " + rig.state + "/active; exit 0;;\n";
+                break;
+            }
+        }
+        writeWholeFile(rig.state + "/pkexec-effect", answers + "esac\n");
+        rig.environment.approvalMaxPolls = 1 << 30;
+        // Each pause lasts until the unit runs or the run is stopped.
+        rig.environment.sleep = [active = rig.state + "/active"](std::chrono::milliseconds,
+                                                                 const CancellationToken *cancel) {
+            while (!(cancel && cancel->isCancelled())
+                   && readWholeFile(active) != std::optional<std::string>("active\n"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return !(cancel && cancel->isCancelled());
+        };
+        const auto prompts = [&rig] {
+            const std::string calls = rig.calls("pkexec");
+            return size_t(std::count(calls.begin(), calls.end(), '\n'));
+        };
+        TrashModel::Environment environment;
+        environment.trashRoot = QString::fromStdString(rig.trash());
+        environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
+        environment.authorization = rig.environment;
+        TrashModel model(environment);
+        TrashSheetPresenter sheet;
+        sheet.setModel(&model);
+        std::vector<Phase> phases;
+        QObject::connect(&model, &TrashModel::authorizationPhaseChanged,
+                         [&] { phases.push_back(model.authorizationPhase()); });
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return settled(model); }));
+        model.setAuthorizationItems(model.items());
+        model.reviewAuthorization();
+        ASSERT_TRUE(waitFor([&] { return sheet.stage() == QLatin1String("review"); }));
+
+        // Nothing waits for approval in review: no prompt.
+        EXPECT_FALSE(sheet.showsApproveHelper());
+        sheet.approveHelper();
+        model.approveHelper();
+        EXPECT_EQ(prompts(), 0u);
+
+        sheet.start();
+        ASSERT_TRUE(waitFor([&] { return sheet.showsApproveHelper(); }));
+        EXPECT_EQ(model.authorizationPhase(), Phase::waitingForApproval);
+        EXPECT_EQ(sheet.headline(), QStringLiteral("先批准后台服务"));
+        EXPECT_EQ(sheet.explanation(), QStringLiteral("首次使用需批准辅助服务。"));
+        EXPECT_EQ(sheet.runningText(),
+                  QStringLiteral("请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。"));
+
+        // Pressed until each prompt has been answered: a press while a prompt is open is
+        // ignored, and a dismissed one leaves the run waiting for the next press.
+        ASSERT_TRUE(waitFor([&] {
+            if (settled(model))
+                return true;
+            if (prompts() < c.prompts.size())
+                sheet.approveHelper();
+            return false;
+        }));
+        EXPECT_EQ(prompts(), c.prompts.size());
+        EXPECT_NE(rig.calls("pkexec").find("enable --now com.quellmarch.corva.sablewick.socket"), std::string::npos);
+        ASSERT_TRUE(model.authorizationSession());
+        ASSERT_TRUE(waitFor([&] { return !sheet.isWorking(); }));
+        EXPECT_FALSE(sheet.showsApproveHelper());
+        if (c.deleted) {
+            EXPECT_EQ(model.authorizationSession()->stage, Stage::completed)
+                << model.lastMessage().value_or("").toStdString();
+            EXPECT_FALSE(model.lastMessageIsError());
+            EXPECT_EQ(rig.operationsSent(), 1);
+            EXPECT_TRUE(model.items().isEmpty());
+            for (const QString &entry : entries)
+                EXPECT_FALSE(QFileInfo::exists(entry)) << entry.toStdString();
+            ASSERT_GE(phases.size(), 4u);
+            EXPECT_EQ(std::vector<Phase>(phases.begin(), phases.begin() + 4),
+                      (std::vector<Phase>{Phase::preparing, Phase::waitingForApproval, Phase::requestingPermission,
+                                          Phase::moving}));
+        } else {
+            // Refused: said plainly, nothing sent, nothing deleted.
+            EXPECT_EQ(model.authorizationSession()->stage, Stage::failed);
+            EXPECT_FALSE(model.authorizationSession()->outcomeUnknown);
+            EXPECT_TRUE(model.lastMessageIsError());
+            EXPECT_EQ(model.lastMessage(), QStringLiteral("辅助服务注册失败。"));
+            EXPECT_EQ(sheet.headline(), QStringLiteral("未能继续删除"));
+            EXPECT_EQ(sheet.diagnosticsText(), QStringLiteral("辅助服务注册失败。"));
+            EXPECT_EQ(rig.operationsSent(), 0);
+            EXPECT_EQ(model.items().size(), 2);
+            for (const QString &entry : entries)
+                EXPECT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
+        }
+        EXPECT_FALSE(BusyLease::isBusy());
+    }
 }

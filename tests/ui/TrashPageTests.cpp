@@ -280,12 +280,52 @@ TrashSheet::Session sessionOf(int count, TrashSheet::Stage stage)
 {
     TrashSheet::Session session;
     for (int i = 0; i < count; ++i)
-        session.items.append({QStringLiteral("/t/files/item%1").arg(i), 1000 * (i + 1), false});
+        session.items.append({QStringLiteral("/t/files/item%1").arg(i), 1000 * (i + 1), false, {}});
     session.stage = stage;
     return session;
 }
 
 } // namespace
+
+// Entries known by one name are told apart by when they were trashed, and where that is the
+// same (gio trashed both copies of dup.txt in one second) or unknown, by their stored names.
+TEST(TrashPageRows, EntriesOfOneNameAreToldApart)
+{
+    const QTimeZone zone(8 * 3600);
+    const QString chinese = QStringLiteral("zh-Hans");
+    const QDateTime now(QDate(2026, 12, 30), QTime(9, 0), QTimeZone(0));
+    const QDateTime first(QDate(2026, 12, 24), QTime(16, 36, 46), QTimeZone(0)); // 12月25日 00:36 in zone
+    const QDateTime later(QDate(2026, 12, 26), QTime(0, 0), QTimeZone(0));
+    struct Row
+    {
+        const char *stored;
+        const char *original; // empty: no info file
+        QDateTime deleted;    // invalid: not recorded
+        const char *detail;
+    };
+    const Row rows[] = {
+        {"dup.txt", "dup.txt", first, "删除于 12月25日 00:36 · dup.txt"},
+        {"report.pdf", "report.pdf", first, ""},
+        {"dup.2.txt", "dup.txt", first, "删除于 12月25日 00:36 · dup.2.txt"},
+        {"dup.txt_1", "dup.txt", later, "删除于 12月26日 08:00"},
+        {"notes", "", {}, "notes"},
+        {"notes.2", "notes", {}, "notes.2"},
+        {"Notes", "", {}, ""}, // names differ in case: told apart already
+    };
+    QList<TrashItem> items;
+    for (const Row &row : rows) {
+        TrashItem item = trashItem(QStringLiteral("/t/files/") + QString::fromUtf8(row.stored), 1000);
+        item.originalName = QString::fromUtf8(row.original);
+        if (row.deleted.isValid())
+            item.deletionDate = row.deleted;
+        items.append(item);
+    }
+    const QStringList details = TrashPage::nameDetails(items, zone, chinese, now);
+    ASSERT_EQ(details.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_EQ(details[i], QString::fromUtf8(rows[i].detail)) << rows[i].stored;
+    EXPECT_TRUE(TrashPage::nameDetails({}).isEmpty());
+}
 
 TEST(TrashSheet, PreferredSizeFromTheViewport)
 {
@@ -354,11 +394,19 @@ TEST(TrashSheet, StepHeadlineAndButtonsByStageAndPhase)
         EXPECT_EQ(TrashSheet::footnote(c.stage, c.phase), QString::fromUtf8(c.footnote)) << c.headline;
     }
 
-    // Parts by stage; the approval text and its panel only while running.
+    // Parts by stage; the approval text, its panel and its button only while running and
+    // waiting for approval.
     const TrashSheet::Parts waiting = TrashSheet::parts(Stage::running, Phase::waitingForApproval);
     EXPECT_TRUE(waiting.runningPanel);
+    EXPECT_TRUE(waiting.approveHelper);
+    for (Phase other : {Phase::idle, Phase::preparing, Phase::requestingPermission, Phase::moving})
+        EXPECT_FALSE(TrashSheet::parts(Stage::running, other).approveHelper) << int(other);
+    for (Stage other : {Stage::review, Stage::completed, Stage::partial, Stage::failed, Stage::cancelled})
+        EXPECT_FALSE(TrashSheet::parts(other, Phase::waitingForApproval).approveHelper) << int(other);
     EXPECT_EQ(TrashSheet::runningText(Stage::running, Phase::waitingForApproval),
-              QStringLiteral("在系统设置中批准后，会自动继续本次操作。"));
+              QStringLiteral("请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。"));
+    EXPECT_EQ(TrashSheet::heading(sessionOf(3, Stage::running), Phase::waitingForApproval).explanation,
+              QStringLiteral("首次使用需批准辅助服务。"));
     EXPECT_TRUE(TrashSheet::parts(Stage::review, Phase::idle).reviewWarning);
     EXPECT_TRUE(TrashSheet::parts(Stage::completed, Phase::idle).completionNote);
     EXPECT_TRUE(TrashSheet::parts(Stage::partial, Phase::idle).summary);

@@ -112,6 +112,7 @@ ConsoleSheetChrome {
                 presenter: sheet.presenter
                 dress: sheet.dress
                 showsDiagnostics: sheet.showsDiagnostics
+                sheetFocused: sheet.activeFocus
                 tintOf: sheet.tint
                 onDiagnosticsToggled: sheet.showsDiagnostics = !sheet.showsDiagnostics
             }

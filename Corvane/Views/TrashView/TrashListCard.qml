@@ -122,6 +122,7 @@ SkinCard {
                     entryId: slot.model.id
                     url: slot.model.url
                     name: slot.model.name
+                    nameDetail: slot.model.nameDetail
                     bytes: slot.model.bytes
                     sizeText: slot.model.sizeText
                     modified: slot.model.modified

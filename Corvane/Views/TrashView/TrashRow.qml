@@ -11,6 +11,8 @@ Item {
     property string entryId
     property string url
     property string name
+    // What tells it apart from entries of the same name; empty when none shares it.
+    property string nameDetail
     property double bytes
     property string sizeText
     property var modified
@@ -80,7 +82,7 @@ Item {
                 TrashIconTile {
                     implicitWidth: 29
                     implicitHeight: 34
-                    symbol: TrashPageKit.fileSymbol(row.url, row.isDirectory)
+                    symbol: TrashPageKit.fileSymbol(row.name, row.isDirectory)
                     symbolSize: 17
                     tint: row.isDirectory ? Skin.palette.accent : Skin.palette.secondaryLabel
                     washOpacity: row.isDirectory ? 0.07 : 0.025
@@ -112,6 +114,7 @@ Item {
                         readonly property string date: row.isWide ? "" : TrashPageKit.shortModified(row.modified)
                         text: TrashPageKit.kindText(row.isDirectory)
                               + (date.length > 0 ? "  ·  " + Texts.t("修改时间") + "  " + date : "")
+                              + (row.nameDetail.length > 0 ? "  ·  " + row.nameDetail : "")
                         font.family: Skin.style.fonts.page
                         font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel

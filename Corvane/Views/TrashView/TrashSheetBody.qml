@@ -17,7 +17,21 @@ ScrollView {
     // The sheet's colour for a tint name (accent, green, orange, secondary).
     required property var tintOf
 
+    // Whether the sheet itself holds the keyboard (as when it is presented).
+    required property bool sheetFocused
+
     signal diagnosticsToggled()
+
+    // While the daemon waits for approval the keyboard is on "批准辅助服务": once the run gets
+    // there (the start button that held it is hidden, and would keep it) and whenever the
+    // sheet takes the keyboard then.
+    readonly property bool waitsForApproval: presenter.showsApproveHelper
+    onWaitsForApprovalChanged: focusApproval()
+    onSheetFocusedChanged: if (sheetFocused) focusApproval()
+    function focusApproval() {
+        if (waitsForApproval)
+            approveHelper.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     readonly property SkinPalette colors: Skin.palette
 
@@ -53,6 +67,15 @@ ScrollView {
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.body
                 color: body.colors.secondaryLabel
+            }
+            TrashUtilityButton {
+                id: approveHelper
+                objectName: "trashSheet.approveHelper"
+                Layout.alignment: Qt.AlignHCenter
+                visible: body.presenter.showsApproveHelper
+                text: Texts.t("批准辅助服务")
+                symbol: "checkmark.shield"
+                onClicked: body.presenter.approveHelper()
             }
         }
 

@@ -193,7 +193,8 @@ Item {
             // cannot follow the page's id.
             // qmllint disable unqualified
             sourceComponent: TrashAuthorizationSheet {
-                model: presenter.model
+                // Qualified: the sheet's own `presenter` would answer a bare name.
+                model: page.presenter.model
                 viewport: Qt.size(page.width, page.height)
                 Component.onCompleted: forceActiveFocus()
             }
