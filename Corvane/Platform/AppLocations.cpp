@@ -23,6 +23,20 @@ QStringList xdgDataFolders(const QString &home)
     return folders;
 }
 
+QStringList desktopDataFolders(const QString &home)
+{
+    QStringList candidates = xdgDataFolders(home);
+    candidates << Paths::join(home, QStringLiteral(".local/share/flatpak/exports/share"))
+               << QStringLiteral("/var/lib/flatpak/exports/share");
+    QStringList folders;
+    for (const QString &folder : candidates) {
+        const QString standardized = Paths::standardize(folder);
+        if (!folders.contains(standardized))
+            folders << standardized;
+    }
+    return folders;
+}
+
 std::optional<QString> bundleIdentifier(const QString &infoPlistPath)
 {
     const auto info = PropertyList::loadDictionary(infoPlistPath);

@@ -14,6 +14,11 @@ namespace AppLocations {
 // /usr/local/share and /usr/share).
 QStringList xdgDataFolders(const QString &home);
 
+// The data folders whose applications and icons the desktop shows: the XDG data folders, then
+// the Flatpak exports (`home`'s, the system's) that they leave out, which a session started
+// without Flatpak's profile script still has. Standardised, each once, in search order.
+QStringList desktopDataFolders(const QString &home);
+
 // The non-empty CFBundleIdentifier string of an information property list; nothing when
 // the file cannot be read as a dictionary or the key is missing, empty or not a string.
 std::optional<QString> bundleIdentifier(const QString &infoPlistPath);

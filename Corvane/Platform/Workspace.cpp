@@ -181,15 +181,8 @@ Workspace::Roots Workspace::defaultRoots()
     Roots roots;
     roots.applicationFolders << QStringLiteral("/Applications")
                              << Paths::join(HomeFolder::real(), QStringLiteral("Applications"));
-    QStringList dataFolders = AppLocations::xdgDataFolders(HomeFolder::real());
-    // A session started without Flatpak's profile script still has its exports.
-    dataFolders << Paths::join(HomeFolder::real(), QStringLiteral(".local/share/flatpak/exports/share"))
-                << QStringLiteral("/var/lib/flatpak/exports/share");
-    for (const QString &folder : dataFolders) {
-        const QString applications = Paths::join(Paths::standardize(folder), QStringLiteral("applications"));
-        if (!roots.desktopEntryFolders.contains(applications))
-            roots.desktopEntryFolders << applications;
-    }
+    for (const QString &folder : AppLocations::desktopDataFolders(HomeFolder::real()))
+        roots.desktopEntryFolders << Paths::join(folder, QStringLiteral("applications"));
     return roots;
 }
 

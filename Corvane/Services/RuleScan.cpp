@@ -49,6 +49,19 @@ qint64 sizingKey(qsizetype rule, qsizetype candidate)
     return (qint64(rule) << 24) + qint64(candidate);
 }
 
+// A candidate place, and whether its pattern named it as a whole folder (a pattern ending in
+// "/"): such a place that is missing or is no folder is no finding.
+struct Place
+{
+    QString url;
+    bool wholeFolder = false;
+};
+
+bool namesWholeFolder(const QString &pattern)
+{
+    return pattern.size() > 1 && pattern.endsWith(QLatin1Char('/'));
+}
+
 // One candidate after the checks that need no hook.
 struct Step
 {
@@ -64,16 +77,17 @@ using ActivityFor = std::function<const DeveloperCachePolicy::Activity *()>;
 
 // Checks every candidate without the hooks. Without an activity (looking ahead) the
 // developer tools veto nothing.
-std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candidates, const PathProtector &protector,
+std::vector<Step> checkCandidates(const ScanRule &rule, const QList<Place> &candidates, const PathProtector &protector,
                                   const QString &home, const QDateTime &start,
                                   const std::optional<DeveloperCachePolicy::Tool> &ownTool, const ActivityFor &activity,
                                   const std::atomic<bool> *stop = nullptr)
 {
     std::vector<Step> steps;
     steps.reserve(std::size_t(candidates.size()));
-    for (const QString &candidate : candidates) {
+    for (const Place &place : candidates) {
         if (stop && stop->load(std::memory_order_relaxed))
             break;
+        const QString &candidate = place.url;
         Step &step = steps.emplace_back();
         step.candidate = candidate;
         if (!protector.isCleanable(candidate) || protector.containsSymbolicLink(candidate))
@@ -103,13 +117,15 @@ std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candi
         const std::optional<FileStat::Info> info = FileStat::info(candidate);
         if (!info) {
             const int error = errno;
+            if (place.wholeFolder && (error == ENOENT || error == ENOTDIR))
+                continue;
             step.warning =
                 ScanWarning::make(candidate,
                                   PlatformError::fromErrno(error, PlatformError::FileOperation::read, candidate)
                                       .localizedDescription);
             continue;
         }
-        if (info->isSymbolicLink())
+        if (info->isSymbolicLink() || (place.wholeFolder && !info->isDirectory()))
             continue;
 
         const std::optional<QDateTime> modified =
@@ -125,6 +141,23 @@ std::vector<Step> checkCandidates(const ScanRule &rule, const QStringList &candi
         step.isFolder = info->isDirectory();
     }
     return steps;
+}
+
+QList<Place> includedPlaces(const ScanRule &rule, const QString &home)
+{
+    QList<Place> out;
+    QSet<QString> seen;
+    for (const QString &pattern : includedPatterns(rule, home)) {
+        const bool wholeFolder = namesWholeFolder(pattern);
+        for (const QString &url : expandPathPattern(pattern, home)) {
+            const QString standardized = Paths::standardize(url);
+            if (seen.contains(standardized))
+                continue;
+            seen.insert(standardized);
+            out.append({url, wholeFolder});
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -160,7 +193,7 @@ void Sizing::lookAhead(const QList<ScanRule> &rules, const PathProtector &protec
                 continue; // that rule measures its own folders
             const ScanRule &rule = rules[r];
             const std::vector<Step> steps =
-                checkCandidates(rule, includedURLs(rule, home), protector, home, start,
+                checkCandidates(rule, includedPlaces(rule, home), protector, home, start,
                                 DeveloperCachePolicy::toolForRuleID(rule.id), noActivity, &s.stop);
             for (std::size_t i = 0; i < steps.size(); ++i) {
                 if (steps[i].isFolder)
@@ -209,16 +242,8 @@ QStringList includedPatterns(const ScanRule &rule, const QString &home)
 QStringList includedURLs(const ScanRule &rule, const QString &home)
 {
     QStringList out;
-    QSet<QString> seen;
-    for (const QString &pattern : includedPatterns(rule, home)) {
-        for (const QString &url : expandPathPattern(pattern, home)) {
-            const QString standardized = Paths::standardize(url);
-            if (seen.contains(standardized))
-                continue;
-            seen.insert(standardized);
-            out.append(url);
-        }
-    }
+    for (const Place &place : includedPlaces(rule, home))
+        out.append(place.url);
     return out;
 }
 
@@ -228,7 +253,7 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
 {
     const QDateTime start = startTime.value_or(QDateTime::currentDateTimeUtc());
     const std::optional<DeveloperCachePolicy::Tool> ownTool = DeveloperCachePolicy::toolForRuleID(rule.id);
-    const QStringList candidates = includedURLs(rule, home);
+    const QList<Place> candidates = includedPlaces(rule, home);
 
     std::optional<DeveloperCachePolicy::Activity> heldActivity = activity;
     const auto developerActivity = [&heldActivity]() -> const DeveloperCachePolicy::Activity & {
@@ -243,7 +268,8 @@ ScanOutcome scanRule(const ScanRule &rule, const PathProtector &protector, const
     if (ownTool) {
         if (hooks.cancelled())
             return {};
-        if (std::none_of(candidates.begin(), candidates.end(), existsFollowingLinks))
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [](const Place &place) { return existsFollowingLinks(place.url); }))
             return {};
         const DeveloperCachePolicy::Activity &now = developerActivity();
         if (const std::optional<QString> reason = DeveloperCachePolicy::blockedReason(*ownTool, now.bundleIDs, now)) {

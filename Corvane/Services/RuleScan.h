@@ -17,6 +17,10 @@ class FolderSizePool;
 // One rule of the rule table turned into junk items: the rule's patterns are expanded, every
 // place passes the safety and ownership checks, and what survives is measured by allocated
 // size. Reached as ScanEngine::scanRule and ScanEngine::includedURLs.
+//
+// An include pattern ending in "/" ("~/.config/chromium/*/GPUCache/") names folders that are
+// rebuilt as a whole: each is one item, and a place it reaches that is missing or is no folder
+// is passed over without a warning, where any other literal place that is missing warns.
 namespace RuleScan {
 
 // The folder sizing of one scan's rule scans: a pool of threads of its own, kept from rule

@@ -216,17 +216,20 @@ QString itemName(const JunkItem &item)
 
 QStringList distinguishingParents(const QStringList &titles, const QStringList &paths)
 {
+    QStringList parents;
+    parents.reserve(paths.size());
+    for (const QString &path : paths)
+        parents.append(path.section(QLatin1Char('/'), 0, -2, QString::SectionSkipEmpty));
+    return distinguishingFolders(titles, parents);
+}
+
+QStringList distinguishingFolders(const QStringList &titles, const QStringList &folderPaths)
+{
     QStringList result(titles.size());
     QHash<QString, QList<qsizetype>> byTitle;
-    for (qsizetype i = 0; i < titles.size() && i < paths.size(); ++i)
+    for (qsizetype i = 0; i < titles.size() && i < folderPaths.size(); ++i)
         byTitle[titles.at(i)].append(i);
 
-    const auto foldersOf = [&](qsizetype i) {
-        QStringList pieces = paths.at(i).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (!pieces.isEmpty())
-            pieces.removeLast();
-        return pieces;
-    };
     // The last `count` folders of a path, joined; the whole folder once count reaches it.
     const auto tail = [](const QStringList &folders, qsizetype count) {
         return folders.mid(std::max<qsizetype>(0, folders.size() - count)).join(QLatin1Char('/'));
@@ -238,7 +241,7 @@ QStringList distinguishingParents(const QStringList &titles, const QStringList &
         QList<QStringList> folders;
         folders.reserve(members.size());
         for (qsizetype i : members)
-            folders.append(foldersOf(i));
+            folders.append(folderPaths.at(i).split(QLatin1Char('/'), Qt::SkipEmptyParts));
         for (qsizetype m = 0; m < members.size(); ++m) {
             const QStringList &own = folders.at(m);
             QString shown;

@@ -100,6 +100,9 @@ QString itemName(const JunkItem &item);
 // ("cache" and "index" for ~/.cargo/registry/cache/x and ~/.cargo/registry/index/x); the
 // whole folder when no shorter run will do. Both lists run in parallel.
 QStringList distinguishingParents(const QStringList &titles, const QStringList &paths);
+// The same over the folders given, which end each run: for rows whose title is not their own
+// name (an owning application's), the item's own path, so its name takes part.
+QStringList distinguishingFolders(const QStringList &titles, const QStringList &folders);
 // Path, reason and (when set) consequence, looked up, one per line.
 QString helpText(const JunkItem &item);
 // "保留：%@（共 %lld 份相同内容）" for a duplicate copy; empty without a kept copy.

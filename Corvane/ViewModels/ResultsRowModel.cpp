@@ -3,6 +3,7 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/Localization.h"
 #include "Platform/NativePath.h"
+#include "Platform/Gui/AppIconProvider.h"
 
 #include <algorithm>
 
@@ -124,14 +125,15 @@ QString ResultsRowModel::distinctionOf(const Row &row) const
     auto found = m_distinctions.find(group.id);
     if (found == m_distinctions.end()) {
         QStringList titles;
-        QStringList paths;
+        QStringList folders;
         titles.reserve(group.items.size());
-        paths.reserve(group.items.size());
+        folders.reserve(group.items.size());
         for (const JunkItem &item : group.items) {
             titles.append(itemTitle(item));
-            paths.append(item.url);
+            // A row titled by its owner does not show its own name: the name tells it apart.
+            folders.append(ownerOf(item) ? item.url : item.url.section(QLatin1Char('/'), 0, -2));
         }
-        const QStringList shown = ResultsLogic::distinguishingParents(titles, paths);
+        const QStringList shown = ResultsLogic::distinguishingFolders(titles, folders);
         QHash<QUuid, QString> byItem;
         for (qsizetype i = 0; i < group.items.size(); ++i) {
             if (!shown.at(i).isEmpty())
@@ -206,8 +208,14 @@ QVariant ResultsRowModel::recordValue(int rowIndex, int role) const
     case KindSymbolRole:
         return ResultsLogic::kindSymbol(item->kind, item->category);
     case OwnerAppRole: {
+        // Only an owner whose icon can be drawn is asked for one; the others keep the symbol.
         const auto &owner = ownerOf(*item);
-        return owner ? owner->appPath : QString();
+        if (!owner)
+            return QString();
+        auto icon = m_ownerIcons.find(owner->appPath);
+        if (icon == m_ownerIcons.end())
+            icon = m_ownerIcons.insert(owner->appPath, AppIconProvider::hasIcon(owner->appPath));
+        return *icon ? owner->appPath : QString();
     }
     case IndexRole:
         return qint64(row.item);
@@ -309,8 +317,10 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
         m_sectionTotals = sectionTotals;
         m_groupTotals = groupTotals;
         m_distinctions.clear();
-        if (m_home != home)
+        if (m_home != home) {
             m_owners.clear();
+            m_ownerIcons.clear();
+        }
         m_home = home;
         m_rowOfKey.clear();
         m_rowOfKey.reserve(m_keys.size());

@@ -40,7 +40,7 @@ public:
         ItemIdRole,
         PathRole,
         KindSymbolRole,
-        OwnerAppRole,  // path of the owning application of a cache item, or empty
+        OwnerAppRole,  // path of the owning application of a cache item when it has an icon, or empty
         IndexRole,     // position of the item in its group
         IndexTextRole, // "[%03d]"
         RiskRole,
@@ -106,6 +106,8 @@ private:
     QList<Totals> m_sectionTotals;
     QList<QList<Totals>> m_groupTotals;
     mutable QHash<QUuid, std::optional<CacheOwnerApplication>> m_owners;
+    // Per application path: whether its icon can be drawn.
+    mutable QHash<QString, bool> m_ownerIcons;
     // Per group id, worked out when a row of the group is first asked for.
     mutable QHash<QString, QHash<QUuid, QString>> m_distinctions;
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/PlatformError.h"
 #include "support/EngineFixtures.h"
+#include "support/PlatformFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace EngineFixtures;
 
@@ -173,6 +175,40 @@ TEST_F(RuleScanTests, AMissingLiteralPlaceGivesOneWarningWithThePlatformDescript
     EXPECT_EQ(outcome.warnings.at(0).message,
               PlatformError::fromErrno(ENOENT, PlatformError::FileOperation::read, missing).localizedDescription);
     EXPECT_FALSE(outcome.warnings.at(0).message.isEmpty());
+}
+
+// A pattern ending in "/" offers each folder it reaches as one item; where a place is missing,
+// lies below a file or is no folder, it is passed over without a warning. A folder that cannot
+// be looked into still warns.
+TEST_F(RuleScanTests, WholeFolderPatternsOfferFoldersAndPassOverTheRest)
+{
+    const QString gpu = at(QStringLiteral("app/Default/GPUCache"));
+    writeFile(gpu + QStringLiteral("/data_0"), 8192);
+    writeFile(gpu + QStringLiteral("/index"), 4096);
+    makeFolder(at(QStringLiteral("app/Crashpad")));           // no GPUCache
+    writeFile(at(QStringLiteral("app/Local State")), 100);    // a file: its GPUCache lies below it
+    writeFile(at(QStringLiteral("app/Odd/GPUCache")), 100);   // a file of that name
+    makeLink(gpu, at(QStringLiteral("app/Linked/GPUCache"))); // a link to a folder
+    const ScanOutcome outcome =
+        scan(rule(QStringLiteral("t"), {QStringLiteral("~/app/*/GPUCache/"), QStringLiteral("~/gone/GPUCache/")}));
+    EXPECT_EQ(urls(outcome.items), QStringList{gpu});
+    EXPECT_EQ(outcome.items.value(0).kind, ItemKind::directory);
+    EXPECT_EQ(outcome.items.value(0).allocatedSize,
+              allocatedSize(gpu + QStringLiteral("/data_0")) + allocatedSize(gpu + QStringLiteral("/index")));
+    EXPECT_TRUE(outcome.warnings.isEmpty()) << outcome.warnings.value(0).path.toStdString();
+    // The places are those of the pattern without its "/".
+    EXPECT_EQ(RuleScan::includedURLs(rule(QStringLiteral("t"), {QStringLiteral("~/gone/GPUCache/")}), home),
+              QStringList{at(QStringLiteral("gone/GPUCache"))});
+
+    if (platformBypassesPermissions())
+        return; // root looks into every folder
+    const QString shut = makeFolder(at(QStringLiteral("shut/Default")));
+    ASSERT_EQ(::chmod(QFile::encodeName(at(QStringLiteral("shut"))).constData(), 0), 0);
+    const ScanOutcome denied = scan(rule(QStringLiteral("t"), {QStringLiteral("~/shut/Default/GPUCache/")}));
+    ::chmod(QFile::encodeName(at(QStringLiteral("shut"))).constData(), 0700);
+    EXPECT_TRUE(denied.items.isEmpty());
+    ASSERT_EQ(denied.warnings.size(), 1);
+    EXPECT_EQ(denied.warnings.at(0).path, shut + QStringLiteral("/GPUCache"));
 }
 
 TEST_F(RuleScanTests, ProtectedLinkedExcludedAndAIToolPlacesAreSkippedSilently)

@@ -2,12 +2,16 @@
 // engine refers to, is fully translated, and never reaches personal data, the AI-tool folders
 // or places another rule already scans.
 
+#include "Foundation/TextFormat.h"
 #include "Models/RuleCatalog.h"
+#include "Platform/CacheOwner.h"
 #include "Services/AIToolRule.h"
 #include "Services/DeveloperCachePolicy.h"
 #include "Services/LeftoverScanner.h"
 #include "Services/PathProtector.h"
 #include "Services/RuleScan.h"
+#include "Services/RunningApplications.h"
+#include "support/CleanerFixtures.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -153,11 +157,27 @@ TEST(ShippedRuleTable, PatternsAreHomeRelativeAndQuietWhenNothingIsInstalled)
                 << id << ": " << pattern.toStdString();
         }
         // A literal last component names a place that may not exist, and the scan warns about
-        // every missing literal place; a wildcard yields nothing instead.
+        // every missing literal place; a wildcard yields nothing instead, and so does a pattern
+        // of whole folders (ending in "/").
         for (const QString &pattern : rule.includes) {
             const QString last = pattern.section(QLatin1Char('/'), -1);
-            EXPECT_TRUE(last.contains(QLatin1Char('*'))) << id << ": " << pattern.toStdString();
+            EXPECT_TRUE(last.contains(QLatin1Char('*')) || (last.isEmpty() && pattern.size() > 2))
+                << id << ": " << pattern.toStdString();
         }
+    }
+
+    // An empty home: no rule finds anything, and none warns.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const PathProtector protector(dir.path());
+    const DeveloperCachePolicy::Activity idle{{}, QSet<QString>{}};
+    for (const ScanRule &rule : shippedCatalog().rules) {
+        if (rule.requirement == RuleRequirement::root)
+            continue;
+        const ScanOutcome outcome = RuleScan::scanRule(rule, protector, dir.path(), {}, idle);
+        EXPECT_TRUE(outcome.items.isEmpty()) << rule.id.toStdString();
+        EXPECT_TRUE(outcome.warnings.isEmpty())
+            << rule.id.toStdString() << ": " << outcome.warnings.value(0).path.toStdString();
     }
 }
 
@@ -452,20 +472,27 @@ TEST(ShippedRuleTable, LinuxHomeFindsProfileCachesAndSessionLeftovers)
     // Far enough ahead that every age limit of the table has passed.
     const QDateTime later = QDateTime::currentDateTimeUtc().addDays(400);
     QStringList found;
+    QStringList warned;
     for (const ScanRule &rule : shippedCatalog().rules) {
-        for (const JunkItem &item : RuleScan::scanRule(rule, protector, home, {}, idle, later).items)
+        const ScanOutcome outcome = RuleScan::scanRule(rule, protector, home, {}, idle, later);
+        for (const JunkItem &item : outcome.items)
             found << rule.id + QLatin1Char(' ') + item.url.mid(home.size() + 1);
+        for (const ScanWarning &warning : outcome.warnings)
+            warned << rule.id + QLatin1Char(' ') + warning.path;
     }
+    // The profiles' cache folders are looked for beside every profile ("Local State"
+    // included) without a word about those that have none.
+    EXPECT_TRUE(warned.isEmpty()) << warned.join(QLatin1Char('\n')).toStdString();
     found.sort();
     EXPECT_EQ(found, (QStringList{
-                         "cache.brave .config/BraveSoftware/Brave-Browser/ShaderCache/data_0",
-                         "cache.browser-offline .config/google-chrome/Default/Service Worker/CacheStorage/abc",
-                         "cache.chrome .config/google-chrome/Default/Cache/Cache_Data",
-                         "cache.chrome .config/google-chrome/Default/Service Worker/ScriptCache/f",
-                         "cache.chrome .config/google-chrome/GrShaderCache/data_0",
-                         "cache.chrome .config/google-chrome/Profile 1/Code Cache/js",
-                         "cache.chromium .config/chromium/Default/GPUCache/data_1",
-                         "cache.edge .config/microsoft-edge/Default/Cache/Cache_Data",
+                         "cache.brave .config/BraveSoftware/Brave-Browser/ShaderCache",
+                         "cache.browser-offline .config/google-chrome/Default/Service Worker/CacheStorage",
+                         "cache.chrome .config/google-chrome/Default/Cache",
+                         "cache.chrome .config/google-chrome/Default/Service Worker/ScriptCache",
+                         "cache.chrome .config/google-chrome/GrShaderCache",
+                         "cache.chrome .config/google-chrome/Profile 1/Code Cache",
+                         "cache.chromium .config/chromium/Default/GPUCache",
+                         "cache.edge .config/microsoft-edge/Default/Cache",
                          "cache.java-deployment .java/deployment/cache/6.0",
                          "dev.cargo.index .cargo/registry/index/index.crates.io-1f",
                          "dev.vscode.vsix.xdg .config/Code/CachedExtensionVSIXs/ms-python.python-2026.1.0",
@@ -507,4 +534,50 @@ TEST(ShippedRuleTable, LeftoverStageKeepsWhatTheCacheRuleKeepsOut)
                 << exclude.toStdString();
         }
     }
+}
+
+// Chromium rebuilds its GPU cache as a whole: the folder is one item, titled by the browser
+// that owns it, rather than a row per file of the same title; a profile that has none and the
+// files beside the profiles give nothing and no warning. While Chromium runs, the folder stays.
+TEST(ShippedRuleTable, AChromiumGPUCacheIsOneItemOfItsOwner)
+{
+    CleanerFixtureHome home;
+    for (const char *file : {"data_0", "data_1", "data_2", "data_3", "index"})
+        home.writeFile(QStringLiteral(".config/chromium/Default/GPUCache/") + QLatin1String(file),
+                       QByteArray(8192, 'g'));
+    home.writeFile(QStringLiteral(".config/chromium/Default/History"));
+    home.writeFile(QStringLiteral(".config/chromium/Local State"));
+    home.writeFile(QStringLiteral(".config/chromium/Crashpad/settings.dat"));
+    home.writeFile(QStringLiteral(".config/chromium/Profile 1/Preferences"));
+    // Debian 12's chromium 120 entry, cut to its keys.
+    home.writeFile(QStringLiteral("share/applications/chromium.desktop"),
+                   "[Desktop Entry]\nVersion=1.0\nName=Chromium\nExec=/usr/bin/chromium %U\n"
+                   "Type=Application\nIcon=chromium\nStartupWMClass=chromium\n");
+
+    const auto chromium = std::find_if(shippedCatalog().rules.cbegin(), shippedCatalog().rules.cend(),
+                                       [](const ScanRule &rule) { return rule.id == QLatin1String("cache.chromium"); });
+    ASSERT_NE(chromium, shippedCatalog().rules.cend());
+    const PathProtector protector(home.home());
+    const ScanOutcome outcome =
+        RuleScan::scanRule(*chromium, protector, home.home(), {}, DeveloperCachePolicy::Activity{{}, QSet<QString>{}});
+    EXPECT_TRUE(outcome.warnings.isEmpty()) << outcome.warnings.value(0).path.toStdString();
+    ASSERT_EQ(outcome.items.size(), 1);
+    const JunkItem &item = outcome.items.first();
+    EXPECT_EQ(item.url, home.path(QStringLiteral(".config/chromium/Default/GPUCache")));
+    EXPECT_EQ(item.kind, ItemKind::directory);
+    EXPECT_GE(item.allocatedSize, 5 * 8192);
+
+    const Workspace workspace({{}, {home.path(QStringLiteral("share/applications"))}});
+    const auto owner = cacheOwnerApplication(item.url, home.home(), workspace);
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->displayName, QStringLiteral("Chromium"));
+
+    CleanerFakeActivity activity;
+    const CleanerEngine engine = home.engine(activity);
+    const CleanPlan running = engine.makePlan(outcome.items, {QStringLiteral("chromium")});
+    EXPECT_TRUE(running.allowed.isEmpty());
+    ASSERT_EQ(running.skipped.size(), 1);
+    EXPECT_EQ(running.skipped.first().reason,
+              formatText(cleanerText("App 正在运行（%@），跳过"), {QStringLiteral("chromium")}));
+    EXPECT_EQ(engine.makePlan(outcome.items, {}).allowed, outcome.items);
 }

@@ -60,4 +60,32 @@ TestCase {
         if (data.titleCut || data.tagCut)
             verify(Math.abs(tag.x + tag.width - line.width) < 1, "line used: " + (tag.x + tag.width) + " of " + line.width)
     }
+
+    // The fixture's desktop entry, whose icon the test's icon theme holds.
+    function fixtureEntry(name) {
+        return decodeURIComponent(Qt.resolvedUrl("../fixtures/icon-data/applications/" + name).toString().replace(/^file:\/\//, ""))
+    }
+
+    function test_ownerIconOrKindSymbol_data() {
+        return [
+            { tag: "owner with an icon", ownerApp: fixtureEntry("org.example.Owner.desktop"), image: true },
+            { tag: "no owner", ownerApp: "", image: false },
+        ]
+    }
+
+    // An owner's icon replaces the kind symbol; without one the symbol shows and nothing is
+    // asked of the icon provider (the runner fails on its warning).
+    function test_ownerIconOrKindSymbol(data) {
+        const row = createTemporaryObject(rowComponent, testCase.Window.window.contentItem,
+                                          { width: 500, title: "Owner", kindSymbol: "folder", ownerApp: data.ownerApp })
+        const icon = child(row, "resultItemRow.ownerIcon")
+        const symbol = child(row, "resultItemRow.kindSymbol")
+        waitForRendering(row)
+        if (data.image)
+            tryCompare(icon, "status", Image.Ready)
+        else
+            compare(icon.status, Image.Null)
+        compare(icon.visible, data.image)
+        compare(symbol.visible, !data.image)
+    }
 }

@@ -38,3 +38,11 @@ bool platformBypassesPermissions()
 {
     return ::geteuid() == 0;
 }
+
+QByteArray platformHicolorIndex()
+{
+    return "[Icon Theme]\nName=Hicolor\nComment=Fallback icon theme\nHidden=true\n"
+           "Directories=48x48/apps,scalable/apps\n\n"
+           "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n\n"
+           "[scalable/apps]\nMinSize=1\nSize=128\nMaxSize=256\nContext=Applications\nType=Scalable\n";
+}

@@ -1,3 +1,4 @@
+#include "Platform/Gui/AppIconProvider.h"
 #include "Platform/SystemAdapters.h"
 #include "support/TestRuntimeFolder.h"
 
@@ -120,6 +121,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Application icons as the application's engine draws them.
+        engine->addImageProvider(QLatin1String(AppIconProvider::providerID), new AppIconProvider);
         // The test file's window is shown before its test cases start: each case's result
         // object then tells when a test function starts.
         qApp->installEventFilter(this);

@@ -3,12 +3,15 @@
 #include "ViewModels/ResultsPresenter.h"
 #include "ViewModels/ResultsRowModel.h"
 
+#include "Platform/Gui/AppIconProvider.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/NativePath.h"
 #include "ViewModels/ScanListModels.h"
+#include "Platform/Workspace.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "support/EngineFixtures.h"
+#include "support/PlatformFixtures.h"
 #include "support/PublishedUpdates.h"
 #include "support/ResultPartsFixtures.h"
 #include "ViewModels/ResultPartsModels.h"
@@ -16,7 +19,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -338,6 +343,68 @@ TEST_F(ResultsLogicTest, RowsShowBytesThatAreNotUtf8Marked)
     EXPECT_EQ(NativePath::encode(map.value("path").toString()), QByteArray("/h/.cache/\xff\xfe/caf\xe9.log"));
     EXPECT_EQ(map.value("shownPath").toString(), QStringLiteral("/h/.cache/\\xff\\xfe/caf\\xe9.log"));
     EXPECT_EQ(map.value("name").toString(), QStringLiteral("caf\\xe9.log"));
+}
+
+// Cache rows of an installed application take its name as their title; its icon is asked for
+// only when the theme can draw it (the Flatpak below ships none: it keeps the symbol, and no
+// request fails). Rows titled by one owner are told apart by their own folder names.
+TEST_F(ResultsLogicTest, RowModelTitlesCacheRowsByTheirOwner)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString system = root.filePath(QStringLiteral("usr/share"));
+    PlatformScopedEnvironment dataHome("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    PlatformScopedEnvironment dataDirs("XDG_DATA_DIRS", system);
+    HomeFolder::ScopedOverride homeOverride(home);
+    // Debian 12's chromium 120 entry, cut to its keys; the Flatpak's export as installed here.
+    ASSERT_TRUE(platformWriteFile(system + QStringLiteral("/applications/chromium.desktop"),
+                                  "[Desktop Entry]\nVersion=1.0\nName=Chromium\nExec=/usr/bin/chromium %U\n"
+                                  "Terminal=false\nX-MultipleArgs=false\nType=Application\nIcon=chromium\n"
+                                  "Categories=Network;WebBrowser;\nStartupWMClass=chromium\nStartupNotify=true\n"));
+    const QString exports = home + QStringLiteral("/.local/share/flatpak/exports/share/applications");
+    ASSERT_TRUE(platformWriteFile(exports + QStringLiteral("/org.example.Hello.desktop"),
+                                  "[Desktop Entry]\nType=Application\nName=Hello\n"
+                                  "Exec=/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=hello "
+                                  "org.example.Hello\nIcon=org.example.Hello\nX-Flatpak=org.example.Hello\n"));
+    ASSERT_TRUE(platformWriteFile(system + QStringLiteral("/icons/hicolor/index.theme"), platformHicolorIndex()));
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/icons/hicolor/48x48/apps")));
+    ASSERT_TRUE(icon.save(system + QStringLiteral("/icons/hicolor/48x48/apps/chromium.png")));
+    AppIconProvider::prepareIconTheme();
+    const Workspace workspace({{}, {system + QStringLiteral("/applications"), exports}});
+    Workspace::setShared(&workspace);
+
+    const QString profile = home + QStringLiteral("/.config/chromium/Default/");
+    const QList<JunkItem> items = {
+        junk(profile + QStringLiteral("GPUCache"), 4),
+        junk(profile + QStringLiteral("Code Cache"), 3),
+        junk(home + QStringLiteral("/.var/app/org.example.Hello/cache/fontconfig"), 2),
+        junk(home + QStringLiteral("/.cache/unknown-tool/GPUCache"), 1),
+    };
+    const auto sections = ResultsLogic::groupedResults(items, JunkSorting::size, home);
+    ResultsRowModel model;
+    model.setContent(sections, {}, {}, home);
+    // Per path: title, owner's application and the tag, as one line.
+    QHash<QString, std::string> shown;
+    for (int row = 0; row < model.count(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (model.data(index, ResultsRowModel::RowKindRole).toInt() == 2)
+            shown.insert(model.data(index, ResultsRowModel::PathRole).toString(),
+                         QStringList{model.data(index, ResultsRowModel::TitleRole).toString(),
+                                     model.data(index, ResultsRowModel::OwnerAppRole).toString(),
+                                     model.data(index, ResultsRowModel::DistinctionRole).toString()}
+                             .join(QStringLiteral(" | "))
+                             .toStdString());
+    }
+    Workspace::setShared(nullptr);
+
+    const std::string chromium = (system + QStringLiteral("/applications/chromium.desktop")).toStdString();
+    EXPECT_EQ(shown.value(items[0].url), "Chromium | " + chromium + " | …/GPUCache");
+    EXPECT_EQ(shown.value(items[1].url), "Chromium | " + chromium + " | …/Code Cache");
+    EXPECT_EQ(shown.value(items[2].url), "Hello |  | ");
+    EXPECT_EQ(shown.value(items[3].url), "GPUCache |  | ");
 }
 
 TEST_F(ResultsLogicTest, ResetShowsForAnyFilterAndAnUntrimmedSpace)

@@ -1,11 +1,15 @@
 #include "Platform/Gui/AppIconProvider.h"
 
+#include "Platform/AppLocations.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
 
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QMutex>
 #include <QUrl>
 
 namespace {
@@ -17,6 +21,18 @@ bool isReadableIconFile(const QString &path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0 && info.size() <= iconFileLimit;
+}
+
+// Qt's icon loader keeps its caches without a lock; every use here takes this one.
+QMutex &iconLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+bool isScalable(const QByteArray &format)
+{
+    return format == "svg" || format == "svgz";
 }
 
 QImage readImage(const QString &path, int side)
@@ -43,6 +59,9 @@ QImage readImage(const QString &path, int side)
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    // A drawing is drawn at the size asked, not scaled from its own.
+    if (isScalable(reader.format()) && best.isValid())
+        reader.setScaledSize(best.scaled(side, side, Qt::KeepAspectRatio));
     if (chosen > 0 && !reader.jumpToImage(chosen))
         return {};
     const QImage image = reader.read();
@@ -51,41 +70,140 @@ QImage readImage(const QString &path, int side)
     return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage bundleIcon(const QString &bundle, int side)
+bool canReadImage(const QString &path)
+{
+    return isReadableIconFile(path) && QImageReader(path).canRead();
+}
+
+std::optional<QString> bundleIconPath(const QString &bundle)
 {
     const auto info = PropertyList::loadDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
     if (!info)
-        return {};
-    const auto file = Workspace::bundleIconFile(bundle, *info);
-    return file ? readImage(*file, side) : QImage();
+        return std::nullopt;
+    return Workspace::bundleIconFile(bundle, *info);
 }
 
-QImage desktopEntryIcon(const QString &entry, int side)
+// What a desktop entry's Icon names: an absolute file, else an icon name. A name written with
+// an image extension loses it, as GLib reads it; a relative path names nothing.
+struct EntryIcon
+{
+    QString file;
+    QString name;
+};
+
+std::optional<EntryIcon> entryIcon(const QString &entry)
 {
     const auto icon = Workspace::desktopEntryIcon(entry);
     if (!icon)
-        return {};
+        return std::nullopt;
     if (icon->startsWith(QLatin1Char('/')))
-        return readImage(*icon, side);
-    const QIcon themed = QIcon::fromTheme(*icon);
+        return EntryIcon{*icon, {}};
+    if (icon->contains(QLatin1Char('/')))
+        return std::nullopt;
+    QString name = *icon;
+    for (const char *extension : {".png", ".svg", ".xpm"}) {
+        if (name.endsWith(QLatin1String(extension))) {
+            name.chop(4);
+            break;
+        }
+    }
+    if (name.isEmpty())
+        return std::nullopt;
+    return EntryIcon{{}, name};
+}
+
+QImage desktopEntryImage(const QString &entry, int side)
+{
+    const auto icon = entryIcon(entry);
+    if (!icon)
+        return {};
+    if (!icon->file.isEmpty())
+        return readImage(icon->file, side);
+    QMutexLocker locker(&iconLock());
+    const QIcon themed = QIcon::fromTheme(icon->name);
     if (themed.isNull())
         return {};
-    return themed.pixmap(side, side).toImage();
+    // The icon loader never draws a fixed-size image larger than it is.
+    const QImage image = themed.pixmap(QSize(side, side), 1.0).toImage();
+    if (image.isNull() || image.width() == side || image.height() == side)
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
 
-AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image)
+{
+    prepareIconTheme();
+}
+
+void AppIconProvider::prepareIconTheme()
+{
+    QMutexLocker locker(&iconLock());
+    // What the platform theme gave, taken before the first change.
+    static const QStringList platformPaths = QIcon::themeSearchPaths();
+    static const QStringList platformFallbackPaths = QIcon::fallbackSearchPaths();
+    static const bool platformNamesTheme = !QIcon::themeName().isEmpty();
+    static const bool platformNamesFallback = !QIcon::fallbackThemeName().isEmpty();
+
+    const QString home = HomeFolder::real();
+    const QStringList dataFolders = AppLocations::desktopDataFolders(home);
+    QStringList paths;
+    QStringList fallbackPaths;
+    const auto add = [](QStringList &list, const QString &folder) {
+        if (!list.contains(folder))
+            list << folder;
+    };
+    add(paths, Paths::join(home, QStringLiteral(".icons")));
+    for (const QString &folder : dataFolders) {
+        add(paths, Paths::join(folder, QStringLiteral("icons")));
+        add(fallbackPaths, Paths::join(folder, QStringLiteral("pixmaps")));
+    }
+    for (const QString &folder : platformPaths)
+        add(paths, folder);
+    for (const QString &folder : platformFallbackPaths)
+        add(fallbackPaths, folder);
+
+    if (QIcon::themeSearchPaths() != paths)
+        QIcon::setThemeSearchPaths(paths);
+    if (QIcon::fallbackSearchPaths() != fallbackPaths)
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+    // The theme every other theme falls back to.
+    const QString hicolor = QStringLiteral("hicolor");
+    if (!platformNamesFallback && QIcon::fallbackThemeName() != hicolor)
+        QIcon::setFallbackThemeName(hicolor);
+    if (!platformNamesTheme && QIcon::themeName() != hicolor)
+        QIcon::setThemeName(hicolor);
+}
 
 QImage AppIconProvider::icon(const QString &applicationPath, int side)
 {
     if (side <= 0 || side > 1024)
         return {};
-    if (applicationPath.endsWith(QLatin1String(".app")))
-        return bundleIcon(applicationPath, side);
+    if (applicationPath.endsWith(QLatin1String(".app"))) {
+        const auto file = bundleIconPath(applicationPath);
+        return file ? readImage(*file, side) : QImage();
+    }
     if (applicationPath.endsWith(QLatin1String(".desktop")))
-        return desktopEntryIcon(applicationPath, side);
+        return desktopEntryImage(applicationPath, side);
     return {};
+}
+
+bool AppIconProvider::hasIcon(const QString &applicationPath)
+{
+    if (applicationPath.endsWith(QLatin1String(".app"))) {
+        const auto file = bundleIconPath(applicationPath);
+        return file && canReadImage(*file);
+    }
+    if (!applicationPath.endsWith(QLatin1String(".desktop")))
+        return false;
+    const auto icon = entryIcon(applicationPath);
+    if (!icon)
+        return false;
+    if (!icon->file.isEmpty())
+        return canReadImage(icon->file);
+    QMutexLocker locker(&iconLock());
+    return !QIcon::fromTheme(icon->name).isNull();
 }
 
 QImage AppIconProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)

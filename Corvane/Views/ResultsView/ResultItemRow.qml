@@ -14,7 +14,8 @@ Item {
     property string title
     property string path
     property string kindSymbol: "doc"
-    // The owning application (bundle or desktop entry) of a cache item; its icon replaces the symbol.
+    // The owning application (bundle or desktop entry) of a cache item, set only when it has an
+    // icon that can be drawn; its icon replaces the symbol.
     property string ownerApp
     property string indexText
     property string risk: "safe"
@@ -144,6 +145,7 @@ Item {
                         smooth: true
                     }
                     SkinSymbol {
+                        objectName: "resultItemRow.kindSymbol"
                         anchors.centerIn: parent
                         visible: !ownerIcon.visible
                         name: row.kindSymbol
