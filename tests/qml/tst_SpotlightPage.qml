@@ -174,6 +174,35 @@ TestCase {
                    Texts.f("已移入废纸篓 %lld 项 · %@", [1, Texts.bytes(48300000)]))
     }
 
+    // Cleaned by keys, the page keeps the keys: on the cache left after the first clean, on
+    // the read button once none is left; never on the clean button it disabled.
+    function test_keysStayOnThePageAfterAClean() {
+        const holder = page("ready")
+        const view = holder.view
+        const focused = () => testCase.Window.window.activeFocusItem
+        const clean = control(view, "spotlightView.clean")
+        mouseClick(control(view, "spotlightView.row.Tracker 3 缓存"))
+        tryCompare(control(view, "spotlightView.selection"), "text", Texts.f("已选 %lld / %lld 项", [1, 2]))
+        for (const left of [1, 0]) {
+            clean.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(view.cleanAlert, "presented", true)
+            view.cleanAlert.confirmButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(view.presenter.rows, "count", left)
+            if (left > 0) {
+                tryVerify(() => focused() && focused().rowID !== undefined, 5000,
+                          "the cache left has the keys: " + focused())
+                compare(focused().rowTitle, "Tracker 3 缓存")
+                keyClick(Qt.Key_Space)
+                tryCompare(control(view, "spotlightView.selection"), "text", Texts.f("已选 %lld / %lld 项", [1, 1]))
+            } else {
+                tryVerify(() => focused() && focused().objectName === "spotlightView.readCaches", 5000,
+                          "the read button has the keys: " + focused())
+            }
+        }
+    }
+
     function test_consoleSkinsConfirmInTheirDialog() {
         testCase.Window.window.Skin.skin = "cyberpunk"
         const holder = page("ready")

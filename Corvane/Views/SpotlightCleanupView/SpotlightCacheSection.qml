@@ -16,6 +16,40 @@ Item {
     objectName: "spotlightView.cacheSection"
     implicitHeight: body.implicitHeight
 
+    // A clean asked for by 清理选中缓存 takes its rows and disables the button: once it has
+    // run, the keys go to the first cache left, else to the read button.
+    property bool cleanAsked: false
+    KeyboardFocus {
+        id: keys
+    }
+    Connections {
+        target: section.presenter
+        function onChanged() {
+            // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
+            // qmllint disable type
+            Qt.callLater(section.keepKeyboardFocus)
+            // qmllint enable type
+        }
+    }
+    function keepKeyboardFocus() {
+        // While the clean (or a read) runs, the read button is off: wait for its end.
+        if (!section.cleanAsked || !section.visible || !readButton.enabled)
+            return
+        const focused = section.Window.activeFocusItem
+        if (focused === cleanButton && cleanButton.enabled) {
+            section.cleanAsked = false
+            return
+        }
+        if (focused !== cleanButton && !keys.isStranded(focused))
+            return
+        section.cleanAsked = false
+        const first = cacheRows.count > 0 ? cacheRows.itemAt(0) : null
+        if (first && first.visible)
+            first.forceActiveFocus(Qt.TabFocusReason)
+        else if (readButton.enabled)
+            readButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: 13
@@ -60,6 +94,7 @@ Item {
                 }
             }
             SkinButton {
+                id: readButton
                 objectName: "spotlightView.readCaches"
                 text: section.presenter.readButtonTitle
                 enabled: section.presenter.readEnabled
@@ -133,6 +168,7 @@ Item {
             columnSpacing: 12
             rowSpacing: 8
             Repeater {
+                id: cacheRows
                 model: section.presenter.rows
                 delegate: SpotlightCacheRow {
                     required property string entryID
@@ -198,12 +234,16 @@ Item {
                 }
                 Item { visible: footer.fits; Layout.fillWidth: true; Layout.minimumWidth: 16 }
                 SkinButton {
+                    id: cleanButton
                     objectName: "spotlightView.clean"
                     Layout.fillWidth: !footer.fits
                     primary: true
                     text: section.presenter.cleanTitle
                     enabled: section.presenter.cleanEnabled
-                    onClicked: section.presenter.requestClean()
+                    onClicked: {
+                        section.cleanAsked = true
+                        section.presenter.requestClean()
+                    }
                 }
             }
         }
