@@ -123,7 +123,8 @@ sample_loop() {
 sample_loop &
 sampler=$!
 pids+=("$sampler")
-step() { echo "$1" >"$folder/step"; }
+# Replaced whole, so that the sampler never reads it half written.
+step() { echo "$1" >"$folder/step.new" && mv "$folder/step.new" "$folder/step"; }
 
 focus_main() { xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true; }
 # A click on a row of the sidebar's list (系统状态 under classic, 邮件附件 under the console
