@@ -2,15 +2,23 @@
 # Memory of the running application over a session: starts build/bin/Corvane on its own X
 # server (Xvfb :52 with openbox) on a fixture home it creates under its own folder, reads the
 # resident size (/proc/PID/status VmRSS) after start, starts a junk scan, visits the overview,
-# results, duplicates and history pages, then walks through every page of the sidebar and back
+# results, duplicates and history pages, shows the scan rules page and scrolls it to its end,
+# cleans the scan's safe items (confirmed by Return) and restores them all from the history
+# page (confirmed by Return), then walks through every page of the sidebar and back
 # to the overview, then stays idle on the monitor page, the overview and the menu-bar panel's
 # page (its live preview samples too) for a while each,
 # then switches through all seven skins in the settings window for a number of rounds,
 # visiting the pages in each skin, and prints the start size and the growth of every step,
 # with the goals beside them (under 120 MiB after start, under 150 MiB after a scan and after
-# every page, within 2 MiB over 10 minutes on an idle page, no growth over the session; a
-# round takes about a minute, so --rounds 30 is a half-hour session).
-#   bench/session_memory.sh [--rounds N] [--idle SECONDS] [--pages] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
+# every page, under 150 MiB at every moment, within 2 MiB over 10 minutes on an idle page, no
+# growth over the session; a round takes about a minute, so --rounds 30 is a half-hour session).
+#   bench/session_memory.sh [--rounds N] [--idle SECONDS] [--pages] [--skin NAME] [--folder DIR] [--binary PATH] [--display :N] [--heaptrack]
+# --skin starts the session in that skin (classic, the default, or one of the console skins:
+# cyberpunk, eva, …); the clean and the restore run in it.
+# "Every moment": a sampler reads VmRSS and RssAnon five times a second through the whole
+# session, each sample marked with the step that was running; the peak sample is printed with
+# its step and its time since start, beside the kernel's own peak (VmHWM), which also counts
+# what rose and fell between two samples.
 # --idle sets how long each idle page is watched (default 120 s; 600 for the full goal); the
 # growth is also given as the rate over 10 minutes.
 # --pages prints the size while each page of the first walk is shown.
@@ -29,6 +37,7 @@ rounds=2
 idle=120
 heaptrack=0
 pages=0
+skin=classic
 display=:52
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -39,6 +48,7 @@ while [ $# -gt 0 ]; do
     --display) display="$2"; shift 2 ;;
     --heaptrack) heaptrack=1; shift ;;
     --pages) pages=1; shift ;;
+    --skin) skin="$2"; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -59,6 +69,9 @@ for i in $(seq 1 150); do
   head -c 8000 /dev/urandom > "$home/Library/Caches/com.example.Editor/c$i"
 done
 for i in $(seq 1 20); do head -c 3000 /dev/urandom > "$home/Library/Logs/Editor/log$i.log"; done
+# The first-run guide counts as done, so the session starts on the overview, in the chosen skin.
+mkdir -p "$home/config/Corvane"
+echo "{\"onboarding.completed\": true, \"settings.appSkin\": \"$skin\"}" >"$home/config/Corvane/defaults.json"
 
 start_x_session
 
@@ -92,7 +105,42 @@ parts() {
 }
 settle() { sleep "${1:-1}"; }
 
+# The sampler: one line per fifth of a second (seconds since start, step, VmRSS, RssAnon in
+# kB), the step being what `step` last wrote.
+echo start >"$folder/step"
+: >"$folder/samples"
+sample_loop() {
+  local began now
+  began=$(cut -d' ' -f1 /proc/uptime)
+  while [ -r "/proc/$app/status" ]; do
+    now=$(cut -d' ' -f1 /proc/uptime)
+    awk -v t="$(awk -v a="$began" -v b="$now" 'BEGIN { printf "%.1f", b - a }')" -v s="$(cat "$folder/step")" \
+      '/^VmRSS:/ { r = $2 } /^RssAnon:/ { a = $2 } END { if (r) print t, s, r, a }' "/proc/$app/status" \
+      >>"$folder/samples" 2>/dev/null || true
+    sleep 0.2
+  done
+}
+sample_loop &
+sampler=$!
+pids+=("$sampler")
+# Replaced whole, so that the sampler never reads it half written.
+step() { echo "$1" >"$folder/step.new" && mv "$folder/step.new" "$folder/step"; }
+
 focus_main() { xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true; }
+# A click on a row of the sidebar's list (系统状态 under classic, 邮件附件 under the console
+# skins) gives the list the keys; then up to the overview.
+focus_sidebar() {
+  focus_main
+  xdotool mousemove --window "$main" 60 272 click 1
+  settle 0.3
+  for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
+  settle 0.5
+}
+# The page `downs` rows below the overview.
+show_page() {
+  focus_sidebar
+  for _ in $(seq "$1"); do xdotool key --clearmodifiers Down; done
+}
 # Overview, results, duplicates and history through the sidebar's arrow keys, then back.
 visit_pages() {
   focus_main
@@ -107,33 +155,76 @@ visit_pages() {
 }
 
 settle 4
+step start
 start=$(rss)
 goal() { [ "$1" -lt $(($2 * 1024)) ] && echo "goal < $2 MiB met" || echo "goal < $2 MiB not met"; }
 echo "start:             $(mib "$start") $(parts)  $(goal "$start" 120)"
 
 # The scan: the scan control at the foot of the sidebar.
+step scan
 focus_main
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" 100 $((HEIGHT - 40)) click 1
 settle 6
+step "scan pages"
 visit_pages
 after_scan=$(rss)
 echo "after scan, pages: $(mib "$after_scan") $(parts)  $(goal "$after_scan" 150)"
+
+# The scan rules page (the twelfth row below the overview), shown and then scrolled to its
+# end by the wheel over the page.
+step "rules page"
+show_page 12
+settle 3
+now=$(rss)
+echo "rules page shown:  $(mib "$now") $(parts)  $(goal "$now" 150)"
+step "rules scrolled"
+xdotool mousemove --window "$main" 700 400
+for _ in $(seq 60); do xdotool click 5; sleep 0.05; done
+settle 2
+now=$(rss)
+echo "rules scrolled:    $(mib "$now") $(parts)  $(goal "$now" 150)"
+
+# The clean: the results page, 只选安全项 and the clean button along its foot, confirmed by
+# Return; the action bar lies alike under every skin.
+step clean
+show_page 1
+settle 2
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" 280 $((HEIGHT - 34)) click 1
+settle 1
+xdotool mousemove --window "$main" $((WIDTH - 50)) $((HEIGHT - 34)) click 1
+settle 2
+xdotool key --clearmodifiers Return
+settle 4
+now=$(rss)
+trashed=$(find "$home/share/Trash/files" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+echo "after clean:       $(mib "$now") $(parts)  $(goal "$now" 150)  ($trashed items in the Trash)"
+
+# The restore: 恢复全部 at the history page's top right (below the status bar under the
+# console skins), confirmed by Return.
+step restore
+show_page 3
+settle 2
+header_y=60
+[ "$skin" = classic ] || header_y=97
+xdotool mousemove --window "$main" $((WIDTH - 73)) "$header_y" click 1
+settle 1.5
+xdotool key --clearmodifiers Return
+settle 4
+now=$(rss)
+trashed=$(find "$home/share/Trash/files" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+echo "after restore:     $(mib "$now") $(parts)  $(goal "$now" 150)  ($trashed items left in the Trash)"
 
 # Every page once, in sidebar order, then back to the overview: what a page keeps after it is
 # left shows here.
 # The sidebar's rows, top to bottom.
 page_names=(overview clean duplicates history mailAttachments trash monitor uninstaller updates extensions
             privacy skin rules spotlight timeMachine aiTools iphoneBackups menuBarPanel)
-# A click on the second row (清理清单 in the first skin) gives the sidebar's list the keys;
-# with an argument other than 0 the size is printed while each page is shown.
+# With an argument other than 0 the size is printed while each page is shown.
 walk_pages() {
   local show=${1:-0} row
-  focus_main
-  xdotool mousemove --window "$main" 60 110 click 1
-  settle 0.3
-  for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
-  settle 0.5
+  focus_sidebar
   for row in $(seq 17); do
     xdotool key --clearmodifiers Down
     settle 1.5
@@ -144,9 +235,11 @@ walk_pages() {
   # still being handled when xdotool returns.
   settle 5
 }
+step "walk"
 walk_pages "$pages"
 after_walk=$(rss)
 echo "after every page:  $(mib "$after_walk") $(parts)  $(goal "$after_walk" 150)"
+step "second walk"
 walk_pages
 after_second_walk=$(rss)
 echo "second walk:       $(mib "$after_second_walk") $(parts)  growth $(mib $((after_second_walk - after_walk)))"
@@ -155,10 +248,8 @@ echo "second walk:       $(mib "$after_second_walk") $(parts)  growth $(mib $((a
 # pointer away from the window's controls.
 idle_on() {
   local name=$1 downs=$2 first last
-  focus_main
-  xdotool mousemove --window "$main" 60 110 click 1
-  settle 0.3
-  for _ in $(seq 20); do xdotool key --clearmodifiers Up; done
+  step "idle $name"
+  focus_sidebar
   for _ in $(seq "$downs"); do xdotool key --clearmodifiers Down; settle 0.3; done
   xdotool mousemove 1400 880
   settle 20
@@ -174,6 +265,7 @@ idle_on monitor 6
 idle_on overview 0
 idle_on panel 17
 
+step settings
 focus_main
 xdotool key --clearmodifiers ctrl+comma
 for _ in $(seq 300); do
@@ -187,9 +279,10 @@ previous=$(rss)
 echo "settings open:     $(mib "$previous") $(parts)"
 # Skin rows of the settings window: classic first, 63 px apart.
 for round in $(seq "$rounds"); do
-  for skin in 1 2 3 4 5 6 0; do
+  step "round $round"
+  for row in 1 2 3 4 5 6 0; do
     xdotool windowactivate --sync "$settings" >/dev/null 2>&1 || true
-    xdotool mousemove --window "$settings" 120 $((65 + 63 * skin)) click 1
+    xdotool mousemove --window "$settings" 120 $((65 + 63 * row)) click 1
     settle 1
     visit_pages
   done
@@ -206,6 +299,23 @@ if [ "$rounds" -ge 2 ]; then
   growth=$((previous - first_round))
   echo "growth after round 1: $(mib "$growth")  goal: none ($([ "$growth" -le 4096 ] && echo met || echo "not met"))"
 fi
+
+# Every moment: the sampler's peak and the kernel's.
+kill "$sampler" 2>/dev/null || true
+wait "$sampler" 2>/dev/null || true
+hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$app/status")
+awk '$(NF - 1) > peak { peak = $(NF - 1); anon = $NF; at = $1; $1 = ""; $NF = ""; $(NF - 1) = ""; where = $0 }
+     END { sub(/^ +/, "", where); sub(/ +$/, "", where)
+           printf "peak sampled:      %.1f MiB (anon %.1f) during \"%s\", %.0f s after start (%d samples)\n",
+                  peak / 1024, anon / 1024, where, at, NR }' "$folder/samples"
+# The highest sample of every step, in the order the steps ran.
+awk '{ r = $(NF - 1); $1 = ""; $NF = ""; $(NF - 1) = ""; s = $0; sub(/^ +/, "", s); sub(/ +$/, "", s)
+       if (!(s in top)) order[++n] = s; if (r > top[s]) top[s] = r }
+     END { for (i = 1; i <= n; i++) printf "  peak of %-16s %.1f MiB\n", order[i], top[order[i]] / 1024 }' "$folder/samples"
+peak=$(awk '$(NF - 1) > p { p = $(NF - 1) } END { print p + 0 }' "$folder/samples")
+echo "peak (VmHWM):      $(mib "$hwm")"
+worst=$(( peak > hwm ? peak : hwm ))
+echo "every moment:      $(mib "$worst")  $(goal "$worst" 150) at every moment"
 
 if [ "$heaptrack" = 1 ]; then
   kill "$app" 2>/dev/null || true

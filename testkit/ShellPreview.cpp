@@ -196,6 +196,13 @@ void ShellPreview::build()
     catalog.version = 1;
     if (junk) {
         catalog.rules = junkRules();
+    } else if (m_content == QLatin1String("manyRules")) {
+        for (int i = 0; i < 80; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            catalog.rules.append(
+                previewRule(QStringLiteral("preview.rule%1").arg(number), QStringLiteral("规则 %1").arg(number),
+                            QStringLiteral("~/.cache/corvane-preview/%1/*").arg(number), JunkCategory::cache));
+        }
     } else {
         catalog.rules = {
             previewRule(QStringLiteral("preview.cache"), QStringLiteral("应用缓存"),

@@ -24,6 +24,8 @@ class UserDefaults;
 // into a Trash folder there too.
 // With `content: "duplicates"` the fixture home holds sets of identical files, ordinary
 // and protected, and the compare folders list them; `scanDuplicatesNow()` searches them.
+// With `content: "manyRules"` the rule table holds 80 cache rules (preview.rule00 …, titled
+// 规则 00 …), far more than a page shows.
 // The duplicate model always works on the fixture home, its Trash and a cache file in the
 // temporary folder. `content` is read when the shell is first asked for, so set
 // it as a plain value in QML. `holdsScans` keeps a junk scan in its last stage (app

@@ -7,6 +7,8 @@ Item {
     id: card
 
     property real cornerRadius: 12
+    // The part to paint, in the card's units; empty for all of it.
+    property rect shownArea
     // "cool", "white" or "blue".
     property string tone: "cool"
 
@@ -29,6 +31,7 @@ Item {
         anchors.fill: parent
         anchors.margins: -card.overflow
         inset: card.overflow
+        shownArea: SkinKit.grownArea(card.shownArea, card.overflow)
         shape: SkinSurface.RoundedRect
         radius: card.cornerRadius
         fills: [

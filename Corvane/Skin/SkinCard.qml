@@ -12,6 +12,9 @@ T.Control {
     property real cornerRadius: 12
     // Tint of the classic frosted card: "cool", "white" or "blue".
     property string frostedTone: "cool"
+    // The part of the card whose surface is painted, in the card's units (its shadows around
+    // it); empty for all of it. For cards far taller than their page's view.
+    property rect shownArea
 
     objectName: "skinCard"
     padding: 0
@@ -23,6 +26,7 @@ T.Control {
     background: SkinCardSurface {
         cornerRadius: card.cornerRadius
         frostedTone: card.frostedTone
+        shownArea: card.shownArea
     }
 
     SkinCardMarks {

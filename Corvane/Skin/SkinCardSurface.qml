@@ -8,6 +8,8 @@ Item {
 
     property real cornerRadius: 12
     property string frostedTone: "cool"
+    // The part to paint, in the surface's units; empty for all of it.
+    property rect shownArea
 
     readonly property SkinPalette colors: Skin.palette
     // Room for the resonance outline and shadow outside the card.
@@ -36,6 +38,7 @@ Item {
         FrostedClassicCardBackground {
             cornerRadius: surface.cornerRadius
             tone: surface.frostedTone
+            shownArea: surface.shownArea
         }
     }
 
@@ -43,6 +46,7 @@ Item {
         id: darkBlue
         FrostedDarkBlueCardBackground {
             cornerRadius: surface.cornerRadius
+            shownArea: surface.shownArea
         }
     }
 
@@ -52,6 +56,7 @@ Item {
             shape: SkinSurface.RoundedRect
             radius: surface.cornerRadius
             fills: [surface.colors.regularMaterial]
+            shownArea: surface.shownArea
         }
     }
 
@@ -62,6 +67,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: -surface.overflow
                 inset: surface.overflow
+                shownArea: SkinKit.grownArea(surface.shownArea, surface.overflow)
                 shape: SkinSurface.ResonanceCut
                 cut: 12
                 fills: [SkinKit.fade(surface.colors.panelBackground, 0.72)]
@@ -81,6 +87,7 @@ Item {
             stroke: surface.colors.glow
             strokeWidth: 0.8
             strokeInside: true
+            shownArea: surface.shownArea
         }
     }
     // qmllint enable unqualified

@@ -169,6 +169,17 @@ Gear steamGear(const QSizeF &size)
     return g;
 }
 
+Stretch shownStretch(qreal top, qreal length, qreal viewTop, qreal viewLength)
+{
+    if (!(length > 1) || !std::isfinite(top) || !std::isfinite(viewTop) || !(viewLength > 0))
+        return {0, std::max<qreal>(0, length)};
+    const qreal step = std::max<qreal>(viewLength / 2, 32);
+    const qreal shownFrom = viewTop - top;
+    const qreal from = std::clamp(std::floor(shownFrom / step) * step - step, 0.0, length - 1);
+    const qreal to = std::clamp(from + viewLength + 3 * step, from + 1, length);
+    return {from, to - from};
+}
+
 double progressFraction(double value, double total)
 {
     if (!(total > 0) || !std::isfinite(value))

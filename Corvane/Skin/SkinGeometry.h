@@ -115,6 +115,19 @@ Gear steamGear(const QSizeF &size);
 // anchor. Always kept `margin` inside the area where the area is big enough.
 QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds, qreal gap, qreal margin);
 
+// The stretch of an item `length` long (from `top` in a scrolling view's content) worth
+// building or painting while the view shows `viewLength` from `viewTop`: the shown part and at
+// least half a view more on each side, its ends on multiples of half a view, so that it moves
+// only every half view of scrolling. Given as start and length inside the item; at least one
+// unit long (the item's nearest end when none of it shows); the whole item when that is all
+// it spans.
+struct Stretch
+{
+    qreal start = 0;
+    qreal length = 0;
+};
+Stretch shownStretch(qreal top, qreal length, qreal viewTop, qreal viewLength);
+
 // Fill of a progress bar: value ÷ total limited to 0…1 when total > 0 and the value is
 // finite, else 0.
 double progressFraction(double value, double total);

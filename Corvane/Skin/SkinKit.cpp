@@ -11,6 +11,8 @@
 
 #include <QTextLayout>
 
+#include <algorithm>
+
 QColor SkinKit::opaque(const QColor &color)
 {
     QColor c = color;
@@ -97,6 +99,36 @@ QVariantMap SkinKit::scopeBadge()
 QPointF SkinKit::popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds)
 {
     return SkinGeometry::popoverPosition(anchor, size, bounds, 8, 8);
+}
+
+QRectF SkinKit::shownPart(qreal top, const QSizeF &size, qreal viewTop, qreal viewHeight)
+{
+    const SkinGeometry::Stretch part = SkinGeometry::shownStretch(top, size.height(), viewTop, viewHeight);
+    if (part.start <= 0 && part.length >= size.height())
+        return {};
+    return QRectF(0, part.start, size.width(), part.length);
+}
+
+QRectF SkinKit::grownArea(const QRectF &area, qreal by)
+{
+    if (area.isEmpty())
+        return {};
+    return QRectF(area.x(), area.y(), area.width() + 2 * by, area.height() + 2 * by);
+}
+
+void SkinKit::stackByPlace(QQuickItem *parent)
+{
+    if (!parent)
+        return;
+    QList<QQuickItem *> sorted = parent->childItems();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QQuickItem *a, const QQuickItem *b) {
+        return a->y() < b->y() || (a->y() == b->y() && a->x() < b->x());
+    });
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+        const QList<QQuickItem *> now = parent->childItems();
+        if (now.indexOf(sorted[i]) != now.indexOf(sorted[i - 1]) + 1)
+            sorted[i]->stackAfter(sorted[i - 1]);
+    }
 }
 
 double SkinKit::progressFraction(double value, double total)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QQuickItem>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -53,6 +54,17 @@ public:
     Q_INVOKABLE static QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds);
 
     Q_INVOKABLE static double progressFraction(double value, double total);
+    // The part of an item inside a scrolling view worth building or painting: the item's
+    // `size` from `top` in the view's content, the view's `viewHeight` from `viewTop`, as a
+    // rectangle in the item's units across its width (SkinGeometry::shownStretch); an empty
+    // rectangle when that is the whole item.
+    Q_INVOKABLE static QRectF shownPart(qreal top, const QSizeF &size, qreal viewTop, qreal viewHeight);
+    // A surface's part for a card's: grown by `by` on every side as the surface's own margins
+    // of `by` outside the card shift it; empty stays empty (the whole surface).
+    Q_INVOKABLE static QRectF grownArea(const QRectF &area, qreal by);
+    // Stacks the children of `parent` top to bottom (then leading to trailing), the order in
+    // which Tab walks them; a child already in its place does not move.
+    Q_INVOKABLE static void stackByPlace(QQuickItem *parent);
     Q_INVOKABLE static int litSegments(double fraction, int count);
 
     // Short byte text; negative counts read as 0.

@@ -67,4 +67,18 @@ Item {
     function reveal(item) {
         follower.reveal(item)
     }
+
+    // The part of an item of the column worth building or painting while the view moves (see
+    // SkinKit.shownPart), in the item's units; empty for all of it. A binding that reads it
+    // follows the view.
+    function shownPart(item: Item): rect {
+        const flick = page.flickable
+        if (!flick || !item)
+            return Qt.rect(0, 0, 0, 0)
+        // Read for the binding: the item's place in the content changes as the column grows.
+        flick.contentHeight
+        item.y
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        return SkinKit.shownPart(top, Qt.size(item.width, item.height), flick.contentY, flick.height)
+    }
 }

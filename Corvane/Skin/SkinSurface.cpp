@@ -552,8 +552,12 @@ void SkinSurface::paint(QPainter *painter)
     const QPainterPath path = outline(m_shape, rect, m_radius, m_cut);
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    // Drawn in pieces where item units are device pixels; otherwise whole, as the painter scales it.
-    const bool devicePixels = painter->transform().type() == QTransform::TxNone && ratio == 1;
+    // Drawn in pieces where item units are device pixels (a part of the item is painted moved
+    // by whole pixels); otherwise whole, as the painter scales it.
+    const QTransform transform = painter->transform();
+    const bool devicePixels = transform.type() <= QTransform::TxTranslate && ratio == 1
+                              && transform.dx() == std::round(transform.dx())
+                              && transform.dy() == std::round(transform.dy());
     for (const QVariant &entry : m_shadows) {
         const QVariantMap s = plain(entry).toMap();
         const QColor color = plain(s.value(QStringLiteral("color"))).value<QColor>();
@@ -601,6 +605,20 @@ bool SkinSurface::contains(const QPointF &point) const
 {
     const QRectF rect = QRectF(0, 0, width(), height()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
     return outline(m_shape, rect, m_radius, m_cut).contains(point);
+}
+
+QRectF SkinSurface::paintedArea() const
+{
+    const QRectF whole(0, 0, width(), height());
+    return m_shownArea.isEmpty() ? whole : m_shownArea & whole;
+}
+
+void SkinSurface::setShownArea(const QRectF &area)
+{
+    if (m_shownArea != area) {
+        m_shownArea = area;
+        touch();
+    }
 }
 
 void SkinSurface::touch()

@@ -32,6 +32,9 @@ class SkinSurface : public ImagePaintedItem
     Q_PROPERTY(bool strokeInside READ strokeInside WRITE setStrokeInside NOTIFY changed)
     // Each entry {color, radius, x, y}.
     Q_PROPERTY(QVariantList shadows READ shadows WRITE setShadows NOTIFY changed)
+    // The part of the item to paint, in its own units; empty (the default) for all of it. For
+    // surfaces far taller than their view: what lies outside shows nothing.
+    Q_PROPERTY(QRectF shownArea READ shownArea WRITE setShownArea NOTIFY changed)
 
 public:
     // SegmentCut: a chamfer whose cut is limited to half the shorter side; CyberpunkPanel and
@@ -111,12 +114,15 @@ public:
     void setStrokeInside(bool inside);
     QVariantList shadows() const { return m_shadows; }
     void setShadows(const QVariantList &shadows);
+    QRectF shownArea() const { return m_shownArea; }
+    void setShownArea(const QRectF &area);
 
 signals:
     void changed();
 
 protected:
     QString paintingKey() const override;
+    QRectF paintedArea() const override;
 
 private:
     void touch();
@@ -130,6 +136,7 @@ private:
     qreal m_strokeWidth = 1;
     bool m_strokeInside = false;
     QVariantList m_shadows;
+    QRectF m_shownArea;
 };
 
 // A brush for a colour or a gradient description ({stops, direction}) over a rectangle.

@@ -60,8 +60,93 @@ TestCase {
         }
     }
 
+    Component {
+        id: manyRulesComponent
+        Item {
+            width: 900
+            height: 600
+            property alias view: view
+            ShellPreview {
+                id: preview
+                content: "manyRules"
+            }
+            ScanRulesView {
+                id: view
+                anchors.fill: parent
+                settings: preview.shell.settings
+                scanController: preview.shell.scanController
+            }
+        }
+    }
+
     function cleanup() {
         useSkin("classic")
+    }
+
+    // The rows of the rule table that exist, by rule id.
+    function builtRuleRows(view) {
+        const list = findChild(findChild(view, "scanRules.builtinRows"), "pageRows.list")
+        const ids = []
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const row = list.contentItem.children[i]
+            if (row.objectName.indexOf("builtinRuleRow.") === 0 && row.visible)
+                ids.push(row.rule.id)
+        }
+        return ids
+    }
+
+    // A rule table far longer than the page: only the rows near the view exist and only that
+    // part of its card is painted, wherever the page is scrolled; Tab still reaches every
+    // switch, in the table's order.
+    function test_longRuleTableBuildsTheRowsNearTheView_data() {
+        return [
+            { tag: "classic", skin: "classic" },
+            { tag: "eva", skin: "eva" },
+        ]
+    }
+
+    function test_longRuleTableBuildsTheRowsNearTheView(data) {
+        useSkin(data.skin)
+        const host = createTemporaryObject(manyRulesComponent, testCase.Window.window.contentItem)
+        const view = host.view
+        const rules = view.editor.builtinRules
+        compare(rules.length, 80)
+        const section = findChild(view, "scanRules.builtin")
+        tryVerify(() => builtRuleRows(view).length > 0)
+        let built = builtRuleRows(view)
+        verify(built.length < 40, built.length)
+        verify(built.indexOf("preview.rule00") < 0 || built.indexOf("preview.rule79") < 0, built.join(","))
+        verify(section.shownArea.height > 0 && section.shownArea.height < section.height,
+               section.shownArea.height + " of " + section.height)
+
+        // Scrolled to its end, the last rows exist and the first are gone.
+        const flick = view.flickable
+        flick.contentY = flick.contentHeight - flick.height
+        tryVerify(() => builtRuleRows(view).indexOf("preview.rule79") >= 0)
+        built = builtRuleRows(view)
+        verify(built.length < 40, built.length)
+        verify(built.indexOf("preview.rule00") < 0, built.join(","))
+        verify(section.shownArea.y + section.shownArea.height >= section.height - 1)
+
+        // Back up by small steps, each building the rows above the others, then from the first
+        // switch by Tab through all of them.
+        for (let y = flick.contentY; y > 0; y -= 100) {
+            flick.contentY = Math.max(0, y - 100)
+            wait(0)
+        }
+        tryVerify(() => builtRuleRows(view).indexOf("preview.rule00") >= 0)
+        const first = findChild(findChild(view, "builtinRuleRow.preview.rule00"), "builtinRuleRow.switch")
+        first.forceActiveFocus(Qt.TabFocusReason)
+        const reached = []
+        for (let i = 0; i < 80; ++i) {
+            const item = testCase.Window.activeFocusItem
+            if (!item || item.objectName !== "builtinRuleRow.switch")
+                break
+            reached.push(item.Accessible.name)
+            keyClick(Qt.Key_Tab)
+        }
+        compare(reached, rules.map(rule => rule.title))
+        verify(flick.contentY > 0)
     }
 
     function test_consoleStepperFromStoredValues_data() {
@@ -208,9 +293,10 @@ TestCase {
         const rules = preview.shell.settings
         const installers = preview.home + "/Library/Application Support/Installers"
 
-        // Leave the built-in installer rule out, then scan the folder as the user's own rule.
+        // Leave the built-in installer rule out, then scan the folder as the user's own rule. The
+        // rule rows are built once the page has laid out.
+        tryVerify(() => findChild(host.view, "builtinRuleRow.preview.installers") !== null)
         const builtin = findChild(host.view, "builtinRuleRow.preview.installers")
-        verify(builtin)
         const builtinSwitch = findChild(builtin, "builtinRuleRow.switch")
         builtinSwitch.toggle()
         builtinSwitch.toggled()

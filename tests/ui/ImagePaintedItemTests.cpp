@@ -22,9 +22,17 @@ public:
         deviceSize = QSize(painter->device()->width(), painter->device()->height());
         antialiased = painter->testRenderHint(QPainter::Antialiasing);
         painter->fillRect(QRectF(0, 0, paintedWidth < 0 ? width() : paintedWidth, height()), colour);
+        // A mark in item units, where the item's top quarter ends.
+        if (marked)
+            painter->fillRect(QRectF(0, height() / 4, width(), 1), Qt::black);
     }
 
+    QRectF paintedArea() const override { return area.isNull() ? ImagePaintedItem::paintedArea() : area; }
+
     QColor colour = Qt::red;
+    // The part it paints; all of it when null.
+    QRectF area;
+    bool marked = false;
     // How much of its width it paints; all of it when negative.
     qreal paintedWidth = -1;
     int paints = 0;
@@ -119,6 +127,44 @@ TEST(ImagePaintedItem, ImagesOfEverySizeStartTransparent)
             EXPECT_EQ(frame.pixelColor(10 + size.width() - 1, 10 + size.height() / 2), QColor(Qt::white));
         }
         EXPECT_EQ(item->deviceSize, size);
+    }
+}
+
+TEST(ImagePaintedItem, APartOfTheItemIsPaintedAloneInItemUnits)
+{
+    // A tall item (400 x 2400, from 10, 10 of the window) painting a part of itself; small and
+    // large images alike.
+    const struct
+    {
+        const char *name;
+        QRectF area;
+        QSize image;
+    } cases[] = {
+        {"top", {0, 0, 400, 700}, {400, 700}},
+        {"around the mark", {0, 500, 400, 300}, {400, 300}},
+        {"small", {0, 590, 400, 20}, {400, 20}},
+        {"past the end", {0, 2200, 400, 700}, {400, 200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickWindow window;
+        window.resize(420, 2420);
+        window.setColor(Qt::white);
+        auto *item = new FilledItem(window.contentItem());
+        item->setPosition(QPointF(10, 10));
+        item->setSize(QSizeF(400, 2400));
+        item->area = c.area;
+        item->marked = true;
+        const QImage frame = window.grabWindow();
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_EQ(item->deviceSize, c.image);
+        const QRect painted = c.area.toRect() & QRect(0, 0, 400, 2400);
+        for (const int y : {0, 599, 600, 601, 799, 800, 1200, 2199, 2399}) {
+            const QColor expected = !painted.contains(QPoint(5, y)) ? QColor(Qt::white)
+                                    : y == 600                      ? QColor(Qt::black)
+                                                                    : QColor(Qt::red);
+            EXPECT_EQ(frame.pixelColor(15, 10 + y), expected) << y;
+        }
     }
 }
 

@@ -151,6 +151,44 @@ TEST(SkinGeometry, SteamGear)
     EXPECT_TRUE(near(gear.teeth[4].p1(), {800, 664})); // a quarter turn points down
 }
 
+TEST(SkinGeometry, ShownStretchCoversTheViewAndHalfAViewAroundItInSteps)
+{
+    // An item 5000 long from 200 in the content, under a view 600 long (steps of 300).
+    const struct
+    {
+        const char *name;
+        qreal top;
+        qreal length;
+        qreal viewTop;
+        qreal start;
+        qreal stretch;
+    } cases[] = {
+        {"view at the top", 200, 5000, 0, 0, 1500},
+        {"view in the middle", 200, 5000, 2000, 1500, 1500},
+        {"a little further stays", 200, 5000, 2090, 1500, 1500},
+        {"a step further moves", 200, 5000, 2300, 1800, 1500},
+        {"view at the end", 200, 5000, 4600, 3900, 1100},
+        {"item below the view", 2000, 5000, 0, 0, 1500},
+        {"item above the view", 200, 5000, 9000, 4999, 1},
+        {"item shorter than the stretch", 200, 900, 0, 0, 900},
+        {"empty item", 200, 0, 0, 0, 0},
+        {"no view", 200, 5000, 0, 0, 5000},
+    };
+    for (const auto &c : cases) {
+        const qreal viewLength = QByteArray(c.name) == "no view" ? 0 : 600;
+        const SkinGeometry::Stretch s = SkinGeometry::shownStretch(c.top, c.length, c.viewTop, viewLength);
+        EXPECT_DOUBLE_EQ(s.start, c.start) << c.name;
+        EXPECT_DOUBLE_EQ(s.length, c.stretch) << c.name;
+        // Whatever of the item the view shows lies inside.
+        const qreal shownFrom = std::max<qreal>(0, c.viewTop - c.top);
+        const qreal shownTo = std::min<qreal>(c.length, c.viewTop + viewLength - c.top);
+        if (shownTo > shownFrom) {
+            EXPECT_LE(s.start, shownFrom) << c.name;
+            EXPECT_GE(s.start + s.length, shownTo) << c.name;
+        }
+    }
+}
+
 TEST(SkinGeometry, ProgressFractionAndSegments)
 {
     const struct

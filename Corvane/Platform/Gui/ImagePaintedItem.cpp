@@ -26,10 +26,12 @@ public:
     QSGTexture *texture = nullptr;
 };
 
-// Images from this size on take whole huge pages; the rest of the last one goes unused, so
-// smaller images stay on the heap.
+// Images from this size on are mapped on their own at a huge page boundary; the kernel backs
+// each whole 2 MiB of them by a huge page and the rest by small pages, so no image holds more
+// than its own pages.
 constexpr size_t hugeImageBytes = 512 * 1024;
 constexpr size_t hugePage = 2 * 1024 * 1024;
+constexpr size_t smallPage = 4096;
 
 struct Mapping
 {
@@ -39,10 +41,11 @@ struct Mapping
 
 // Fresh zero pages, mapped at a huge page boundary and offered to the kernel as huge pages: a
 // painting then faults once per 2 MiB instead of once per 4 KiB, and faults are dear on virtual
-// machines. Null if nothing could be mapped.
+// machines. The mapping ends with the image's last small page: rounded up to a whole huge
+// page, an image of 0.6 MiB held 2 MiB, one of 2.1 MiB 4 MiB. Null if nothing could be mapped.
 Mapping hugeMapping(size_t bytes)
 {
-    const size_t length = (bytes + hugePage - 1) / hugePage * hugePage;
+    const size_t length = (bytes + smallPage - 1) / smallPage * smallPage;
     void *reserved = mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reserved == MAP_FAILED)
         return {nullptr, 0};
@@ -95,19 +98,22 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     }
     m_paintPending = false;
     const QSize itemSize(qRound(width()), qRound(height()));
+    // The painted part, on whole item units inside the item.
+    const QRect area = paintedArea().toAlignedRect() & QRect(QPoint(0, 0), itemSize);
     QQuickWindow *shownIn = window();
-    if (itemSize.isEmpty() || !shownIn) {
+    if (itemSize.isEmpty() || area.isEmpty() || !shownIn) {
         delete oldNode;
         return nullptr;
     }
-    const QSize imageSize = itemSize * shownIn->effectiveDevicePixelRatio();
+    const QSize imageSize = area.size() * shownIn->effectiveDevicePixelRatio();
     if (imageSize.isEmpty()) {
         delete oldNode;
         return nullptr;
     }
     const qsizetype bytesPerLine = qsizetype(imageSize.width()) * 4;
-    const qreal scaleX = qreal(imageSize.width()) / itemSize.width();
-    const qreal scaleY = qreal(imageSize.height()) / itemSize.height();
+    const qreal scaleX = qreal(imageSize.width()) / area.width();
+    const qreal scaleY = qreal(imageSize.height()) / area.height();
+    const bool whole = area.size() == itemSize;
 
     // A painting worth a file, fixed by its key, comes from the start-up store when it has it.
     PaintingStore *const store = PaintingStore::startup();
@@ -124,6 +130,9 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
                       .arg(antialiasing() ? 1 : 0)
                       .arg(imageSize.width())
                       .arg(key);
+        if (!key.isEmpty() && !whole)
+            key +=
+                QStringLiteral("\npart %1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
     }
     QImage image = key.isEmpty() ? QImage() : store->find(key, imageSize);
     if (image.isNull()) {
@@ -136,6 +145,8 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
                 painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                                        | QPainter::SmoothPixmapTransform);
             painter.scale(scaleX, scaleY);
+            if (!whole)
+                painter.translate(-area.topLeft());
             paint(&painter);
         }
         if (!key.isEmpty())
@@ -150,7 +161,7 @@ QSGNode *ImagePaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     node->texture = shownIn->createTextureFromImage(image);
     node->image->setTexture(node->texture);
     node->image->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
-    node->image->setRect(QRectF(QPointF(0, 0), itemSize));
+    node->image->setRect(QRectF(area));
     node->image->setSourceRect(QRectF(QPointF(0, 0), imageSize));
     return node;
 }

@@ -14,7 +14,8 @@ class QPainter;
 // to another screen paints the whole item again on the scene graph's thread, while the GUI
 // thread waits. An item that is hidden (itself or through a parent) or fully transparent
 // (itself) is not painted: it keeps its last painting and paints once it shows again, if
-// anything asked for a paint meanwhile. Antialiasing sets the painter's smoothing hints as
+// anything asked for a paint meanwhile. An item may paint only a part of itself
+// (paintedArea), at the same scale. Antialiasing sets the painter's smoothing hints as
 // QQuickPaintedItem does; `smooth` picks linear filtering. An item whose painting is fixed by
 // `paintingKey` takes it from the start-up painting store when that holds it, and leaves it
 // there when it had to paint.
@@ -32,6 +33,10 @@ protected:
     // What fixes the painting at the item's size, for items whose paint() depends on nothing
     // else (not on time, files or other items); empty, the default, for the rest.
     virtual QString paintingKey() const { return {}; }
+    // The part of the item that the image covers, in item units; the rest shows nothing. The
+    // whole item by default; an item far taller than what can show of it paints a part. Call
+    // update() when it changes.
+    virtual QRectF paintedArea() const { return QRectF(0, 0, width(), height()); }
 
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;

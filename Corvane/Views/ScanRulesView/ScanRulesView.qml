@@ -107,27 +107,35 @@ SkinPage {
         }
     }
 
+    // The rule table's rows reach far below the view: only those near it are built, and only
+    // that part of the card is painted.
     ScanRulesSection {
+        id: builtinSection
         objectName: "scanRules.builtin"
         number: "[03]"
         title: "内置规则"
         symbol: "list.bullet"
         itemSpacing: 8
+        shownArea: page.shownPart(builtinSection)
         Layout.fillWidth: true
 
         ScanRulesNote {
             key: "停用后下次扫描不再执行该规则。"
             Layout.fillWidth: true
         }
-        Repeater {
+        PageRows {
+            id: builtinRows
+            objectName: "scanRules.builtinRows"
+            part: page.shownPart(builtinRows)
             model: rulesEditor.builtinRules
             delegate: BuiltinRuleRow {
                 required property var modelData
+                width: builtinRows.width
                 rule: modelData
                 editor: rulesEditor
                 enabledIds: rulesEditor.enabledBuiltinRules
-                Layout.fillWidth: true
             }
+            Layout.fillWidth: true
         }
     }
 
