@@ -187,6 +187,13 @@ echo "rules scrolled:    $(mib "$now") $(parts)  $(goal "$now" 150)"
 
 # The clean: the results page, 只选安全项 and the clean button along its foot, confirmed by
 # Return; the action bar lies alike under every skin.
+# The size after a clean or restore, with how many items the Trash holds then.
+trash_step() {
+  now=$(rss)
+  trashed=$(find "$home/share/Trash/files" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+  echo "$1 $(mib "$now") $(parts)  $(goal "$now" 150)  ($trashed items $2)"
+}
+
 step clean
 show_page 1
 settle 2
@@ -197,9 +204,7 @@ xdotool mousemove --window "$main" $((WIDTH - 50)) $((HEIGHT - 34)) click 1
 settle 2
 xdotool key --clearmodifiers Return
 settle 4
-now=$(rss)
-trashed=$(find "$home/share/Trash/files" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
-echo "after clean:       $(mib "$now") $(parts)  $(goal "$now" 150)  ($trashed items in the Trash)"
+trash_step "after clean:      " "in the Trash"
 
 # The restore: 恢复全部 at the history page's top right (below the status bar under the
 # console skins), confirmed by Return.
@@ -212,9 +217,7 @@ xdotool mousemove --window "$main" $((WIDTH - 73)) "$header_y" click 1
 settle 1.5
 xdotool key --clearmodifiers Return
 settle 4
-now=$(rss)
-trashed=$(find "$home/share/Trash/files" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
-echo "after restore:     $(mib "$now") $(parts)  $(goal "$now" 150)  ($trashed items left in the Trash)"
+trash_step "after restore:    " "left in the Trash"
 
 # Every page once, in sidebar order, then back to the overview: what a page keeps after it is
 # left shows here.

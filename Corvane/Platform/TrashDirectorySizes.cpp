@@ -1,5 +1,6 @@
 #include "Platform/TrashDirectorySizes.h"
 
+#include "Common/WriteAll.h"
 #include "Foundation/UniqueFd.h"
 #include "Platform/NativePath.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 // Far beyond any real cache (a line per trashed folder).
 constexpr qint64 maximumBytes = 16 * 1024 * 1024;
-
-bool writeAll(int fd, const QByteArray &data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -86,7 +73,8 @@ void forget(int trashFd, const QList<QByteArray> &names)
         ::openat(trashFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.isValid())
         return;
-    if (!writeAll(out.get(), kept) || ::fchmod(out.get(), info.st_mode & 07777) != 0 || ::fsync(out.get()) != 0
+    if (!writeAll(out.get(), kept.constData(), std::size_t(kept.size()))
+        || ::fchmod(out.get(), info.st_mode & 07777) != 0 || ::fsync(out.get()) != 0
         || ::renameat(trashFd, temporary.constData(), trashFd, "directorysizes") != 0)
         ::unlinkat(trashFd, temporary.constData(), 0);
 }
