@@ -17,6 +17,9 @@ configure_file(Resources/systemd/com.quellmarch.corva.sablewick.service.in
 
 install(TARGETS Corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Indrova Sablewick RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
+if(CORVANE_UI_FONTS)
+  install(FILES ${CORVANE_UI_FONTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane/fonts)
+endif()
 install(FILES
   Resources/systemd/com.quellmarch.corva.indrova.socket
   ${CMAKE_BINARY_DIR}/systemd/com.quellmarch.corva.indrova.service

@@ -1,5 +1,7 @@
 #include "Skin/Fonts.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -29,18 +31,65 @@ QString firstInstalled(std::initializer_list<const char *> families, const char 
     }
     return QString::fromLatin1(generic);
 }
+
+// The interface's own faces, cut at build time from the Noto CJK collections to the
+// characters of the interface's texts; each stands for the full face, which draws what it
+// lacks. A full CJK face touched here and there keeps most of its 20 MB resident.
+struct InterfaceFace
+{
+    const char *family;
+    const char *fullFamily;
+};
+constexpr InterfaceFace interfaceFaces[] = {{"Corvane Sans", "Noto Sans CJK SC"},
+                                            {"Corvane Sans Mono", "Noto Sans Mono CJK SC"}};
+constexpr const char *interfaceFaceFiles[] = {"CorvaneSans-Regular.otf", "CorvaneSans-Bold.otf",
+                                              "CorvaneSansMono-Regular.otf", "CorvaneSansMono-Bold.otf"};
+
+QString interfaceFontFolder()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+    if (QFileInfo(beside + u'/' + QLatin1String(interfaceFaceFiles[0])).isFile())
+        return beside;
+#ifdef CORVANE_INSTALL_FONTS
+    return QStringLiteral(CORVANE_INSTALL_FONTS);
+#else
+    return {};
+#endif
+}
 } // namespace
+
+bool Fonts::registerInterfaceFaces(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // A face stands in only where the full one is installed to draw what it lacks.
+    const QStringList installed = QFontDatabase::families();
+    bool registered = false;
+    for (const char *file : interfaceFaceFiles) {
+        const QString path = folder + u'/' + QLatin1String(file);
+        if (QFileInfo(path).isFile() && QFontDatabase::addApplicationFont(path) >= 0)
+            registered = true;
+    }
+    for (const InterfaceFace &face : interfaceFaces) {
+        const QString full = QString::fromLatin1(face.fullFamily);
+        if (installed.contains(full))
+            QFont::insertSubstitution(QString::fromLatin1(face.family), full);
+    }
+    return registered;
+}
 
 QString Fonts::sans()
 {
-    static const QString family = firstInstalled({"Noto Sans CJK SC", "Noto Sans SC", "Noto Sans"}, "sans-serif");
+    static const QString family =
+        firstInstalled({"Corvane Sans", "Noto Sans CJK SC", "Noto Sans SC", "Noto Sans"}, "sans-serif");
     return family;
 }
 
 QString Fonts::mono()
 {
     static const QString family =
-        firstInstalled({"Noto Sans Mono CJK SC", "Noto Sans Mono", "DejaVu Sans Mono"}, "monospace");
+        firstInstalled({"Corvane Sans Mono", "Noto Sans Mono CJK SC", "Noto Sans Mono", "DejaVu Sans Mono"},
+                       "monospace");
     return family;
 }
 
@@ -71,6 +120,7 @@ void Fonts::readConfigurationAhead()
 
 void Fonts::installApplicationFont()
 {
+    registerInterfaceFaces(interfaceFontFolder());
     QFont font = QGuiApplication::font();
     font.setFamily(sans());
     QGuiApplication::setFont(font);

@@ -5,7 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // Font families of the four type designs, from the Noto CJK fonts (Chinese texts need
-// them), with the desktop's generic families as fallback.
+// them), cut to the interface's characters where the build could, with the desktop's generic
+// families as fallback.
 class Fonts : public QObject
 {
     Q_OBJECT
@@ -28,8 +29,13 @@ public:
     // "default", "monospaced", "serif" or "rounded".
     Q_INVOKABLE static QString family(const QString &design);
 
-    // Makes the sans face the application's default font.
+    // Makes the sans face the application's default font, after registering the interface's
+    // own faces (see registerInterfaceFaces) from beside the program or where they are installed.
     static void installApplicationFont();
+    // Registers the cut faces "Corvane Sans" and "Corvane Sans Mono" found in `folder`, each
+    // falling back to its full Noto CJK face for the characters it lacks. Before the first
+    // sans() or mono(), which prefer them. False when none was found.
+    static bool registerInterfaceFaces(const QString &folder);
     // Starts reading the font configuration on a thread of its own; the first look at the
     // installed families waits for it. For the start of main, before anything uses fonts.
     static void readConfigurationAhead();
