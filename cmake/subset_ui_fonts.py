@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Writes the interface's own faces: Noto Sans CJK SC and its mono face, regular and bold,
-cut down to the characters of the interface's texts and renamed to families of their own.
+"""Writes the interface's own faces: Noto Sans CJK SC, its mono face and Noto Serif CJK SC,
+regular and bold, cut down to the characters of the interface's texts and renamed to families
+of their own.
 
 A CJK face is about 20 MB; the few hundred characters the interface draws lie all over it, so
 the pages a process touches add up to most of the file. The cut faces hold the same glyphs
 in half a megabyte; characters they lack (a file's name, say) come from the full faces.
 
-  subset_ui_fonts.py --regular TTC --bold TTC --output DIR SOURCE...
+  subset_ui_fonts.py --sans-regular TTC --sans-bold TTC [--serif-regular TTC --serif-bold TTC]
+                     --output DIR SOURCE...
 SOURCE is a file or a folder of .json, .qml, .js, .cpp and .h files whose characters the
 faces keep, besides the fixed ranges below.
 """
@@ -17,10 +19,11 @@ import sys
 from fontTools import subset
 from fontTools.ttLib import TTCollection
 
-# Source family in the collections, and the family it becomes.
+# The collection, the source family in it, and the family it becomes.
 FACES = [
-    ("Noto Sans CJK SC", "Corvane Sans"),
-    ("Noto Sans Mono CJK SC", "Corvane Sans Mono"),
+    ("sans", "Noto Sans CJK SC", "Corvane Sans"),
+    ("sans", "Noto Sans Mono CJK SC", "Corvane Sans Mono"),
+    ("serif", "Noto Serif CJK SC", "Corvane Serif"),
 ]
 # Latin with its accents, punctuation, figures, arrows and the symbols that sizes, paths and
 # file names written in Latin letters need; CJK punctuation and the full-width forms.
@@ -73,8 +76,11 @@ def rename(font, family, style):
             record.string = postscript
 
 
-def write(collection_path, style, codepoints, output):
-    for source_family, family in FACES:
+def write(collections, style, codepoints, output):
+    for design, source_family, family in FACES:
+        collection_path = collections.get(design)
+        if not collection_path:
+            continue
         # Each cut needs the face whole, read afresh.
         font = face_named(TTCollection(collection_path), source_family)
         options = subset.Options()
@@ -94,15 +100,18 @@ def write(collection_path, style, codepoints, output):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--regular", required=True)
-    parser.add_argument("--bold", required=True)
+    parser.add_argument("--sans-regular", required=True)
+    parser.add_argument("--sans-bold", required=True)
+    parser.add_argument("--serif-regular")
+    parser.add_argument("--serif-bold")
     parser.add_argument("--output", required=True)
     parser.add_argument("sources", nargs="+")
     arguments = parser.parse_args()
     os.makedirs(arguments.output, exist_ok=True)
     codepoints = characters(arguments.sources)
-    write(arguments.regular, "Regular", codepoints, arguments.output)
-    write(arguments.bold, "Bold", codepoints, arguments.output)
+    write({"sans": arguments.sans_regular, "serif": arguments.serif_regular}, "Regular", codepoints,
+          arguments.output)
+    write({"sans": arguments.sans_bold, "serif": arguments.serif_bold}, "Bold", codepoints, arguments.output)
     return 0
 
 

@@ -41,9 +41,11 @@ struct InterfaceFace
     const char *fullFamily;
 };
 constexpr InterfaceFace interfaceFaces[] = {{"Corvane Sans", "Noto Sans CJK SC"},
-                                            {"Corvane Sans Mono", "Noto Sans Mono CJK SC"}};
-constexpr const char *interfaceFaceFiles[] = {"CorvaneSans-Regular.otf", "CorvaneSans-Bold.otf",
-                                              "CorvaneSansMono-Regular.otf", "CorvaneSansMono-Bold.otf"};
+                                            {"Corvane Sans Mono", "Noto Sans Mono CJK SC"},
+                                            {"Corvane Serif", "Noto Serif CJK SC"}};
+constexpr const char *interfaceFaceFiles[] = {"CorvaneSans-Regular.otf",     "CorvaneSans-Bold.otf",
+                                              "CorvaneSansMono-Regular.otf", "CorvaneSansMono-Bold.otf",
+                                              "CorvaneSerif-Regular.otf",    "CorvaneSerif-Bold.otf"};
 
 QString interfaceFontFolder()
 {
@@ -95,7 +97,8 @@ QString Fonts::mono()
 
 QString Fonts::serif()
 {
-    static const QString family = firstInstalled({"Noto Serif CJK SC", "Noto Serif SC", "Noto Serif"}, "serif");
+    static const QString family =
+        firstInstalled({"Corvane Serif", "Noto Serif CJK SC", "Noto Serif SC", "Noto Serif"}, "serif");
     return family;
 }
 

@@ -32,9 +32,9 @@ public:
     // Makes the sans face the application's default font, after registering the interface's
     // own faces (see registerInterfaceFaces) from beside the program or where they are installed.
     static void installApplicationFont();
-    // Registers the cut faces "Corvane Sans" and "Corvane Sans Mono" found in `folder`, each
-    // falling back to its full Noto CJK face for the characters it lacks. Before the first
-    // sans() or mono(), which prefer them. False when none was found.
+    // Registers the cut faces "Corvane Sans", "Corvane Sans Mono" and "Corvane Serif" found in
+    // `folder`, each falling back to its full Noto CJK face for the characters it lacks. Before
+    // the first sans(), mono() or serif(), which prefer them. False when none was found.
     static bool registerInterfaceFaces(const QString &folder);
     // Starts reading the font configuration on a thread of its own; the first look at the
     // installed families waits for it. For the start of main, before anything uses fonts.

@@ -65,6 +65,7 @@ TEST(InterfaceFaces, TheyDrawTheTextsAndTheFullFacesTheRest)
     ASSERT_TRUE(Fonts::registerInterfaceFaces(QStringLiteral(CORVANE_UI_FONT_DIR)));
     EXPECT_EQ(Fonts::sans(), QStringLiteral("Corvane Sans"));
     EXPECT_EQ(Fonts::mono(), QStringLiteral("Corvane Sans Mono"));
+    EXPECT_EQ(Fonts::serif(), QStringLiteral("Corvane Serif"));
 
     const QSet<char32_t> characters = textCharacters();
     ASSERT_GT(characters.size(), 500);
@@ -79,6 +80,8 @@ TEST(InterfaceFaces, TheyDrawTheTextsAndTheFullFacesTheRest)
         {"Corvane Sans", QFont::Bold, "Corvane Sans Bold", "Noto Sans CJK SC Bold"},
         {"Corvane Sans Mono", QFont::Normal, "Corvane Sans Mono Regular", "Noto Sans Mono CJK SC Regular"},
         {"Corvane Sans Mono", QFont::Bold, "Corvane Sans Mono Bold", "Noto Sans Mono CJK SC Bold"},
+        {"Corvane Serif", QFont::Normal, "Corvane Serif Regular", "Noto Serif CJK SC Regular"},
+        {"Corvane Serif", QFont::Bold, "Corvane Serif Bold", "Noto Serif CJK SC Bold"},
     };
     for (const auto &c : cases) {
         const QFont font = face(c.family, c.weight);
