@@ -18,12 +18,18 @@ std::future<void> &configurationAhead()
     return reading;
 }
 
-QString firstInstalled(std::initializer_list<const char *> families, const char *generic)
+// The installed families, once the configuration read ahead is there: populating the font
+// database would otherwise read the configuration a second time.
+QStringList installedFamilies()
 {
-    // Populating the font database would otherwise read the configuration a second time.
     if (configurationAhead().valid())
         configurationAhead().wait();
-    const QStringList installed = QFontDatabase::families();
+    return QFontDatabase::families();
+}
+
+QString firstInstalled(std::initializer_list<const char *> families, const char *generic)
+{
+    const QStringList installed = installedFamilies();
     for (const char *f : families) {
         const QString name = QString::fromLatin1(f);
         if (installed.contains(name))
@@ -64,8 +70,8 @@ bool Fonts::registerInterfaceFaces(const QString &folder)
 {
     if (folder.isEmpty())
         return false;
-    // A face stands in only where the full one is installed to draw what it lacks.
-    const QStringList installed = QFontDatabase::families();
+    // Each hands what it lacks to its full face, where that one is installed.
+    const QStringList installed = installedFamilies();
     bool registered = false;
     for (const char *file : interfaceFaceFiles) {
         const QString path = folder + u'/' + QLatin1String(file);
