@@ -1,13 +1,18 @@
 #include "Platform/Flatpak.h"
 
+#include "support/PrivateDBus.h"
 #include "support/ProcessFixtures.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,16 @@ done
         const std::string command = "sh '" + scriptFile + "' '" + root + "' > '" + root + "/make.log' 2>&1";
         tool.emplace("FLATPAK", flatpak);
         user.emplace("FLATPAK_USER_DIR", root + "/user");
+        // Before it installs an app for a user other than root, flatpak asks the system bus
+        // for the user's parental controls, and without a system bus it fails ("Could not
+        // connect: No such file or directory"). A bus of the test's own, with no accounts
+        // service on it, is a machine without parental controls.
+        if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS")
+            && !QFileInfo::exists(QStringLiteral("/var/run/dbus/system_bus_socket"))) {
+            systemBus = std::make_unique<PrivateDBus>();
+            ASSERT_FALSE(systemBus->address().isEmpty()) << "dbus-daemon did not start";
+            systemBusAddress.emplace("DBUS_SYSTEM_BUS_ADDRESS", systemBus->address().toStdString());
+        }
         system.emplace("FLATPAK_SYSTEM_DIR", root + "/system");
         ASSERT_EQ(std::system(command.c_str()), 0)
             << "the scratch installation could not be made: " << readWholeFile(root + "/make.log").value_or("");
@@ -63,6 +78,8 @@ done
     std::optional<ScopedEnvironmentVariable> tool;
     std::optional<ScopedEnvironmentVariable> user;
     std::optional<ScopedEnvironmentVariable> system;
+    std::unique_ptr<PrivateDBus> systemBus;
+    std::optional<ScopedEnvironmentVariable> systemBusAddress;
     Flatpak::Environment environment;
 };
 

@@ -48,6 +48,11 @@ Layout expectedLayout()
     layout.emplace(libexec + "/corvane-preview-render", 0755);
     layout.emplace(man + "/man1/corvane-preview-render.1.gz", 0644);
 #endif
+#if CORVANE_UI_FONTS
+    for (const char *face : {"CorvaneSans-Regular", "CorvaneSans-Bold", "CorvaneSansMono-Regular",
+                             "CorvaneSansMono-Bold", "CorvaneSerif-Regular", "CorvaneSerif-Bold"})
+        layout.emplace(data + "/corvane/fonts/" + QLatin1String(face) + ".otf", 0644);
+#endif
 #if CORVANE_PNG_ICONS
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         layout.emplace(data + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + id + ".png", 0644);
