@@ -38,6 +38,7 @@ Navigator::Navigator(QObject *parent) : QObject(parent)
 void Navigator::releaseLeftPages()
 {
     m_release.stop();
+    m_leftPages = 0;
     if (QQmlEngine *engine = qmlEngine(this)) {
         engine->collectGarbage();
         engine->trimComponentCache();
@@ -83,7 +84,11 @@ void Navigator::setSelection(const std::optional<SidebarSection> &section)
     if (m_selection == section)
         return;
     m_selection = section;
-    // The page shown goes; what it built is released once the pages rest.
+    // The page shown goes; what it built is released once the pages rest. Keys held on the
+    // sidebar build every page they pass: the garbage of a few is released on the way, so that
+    // it never adds up to that of every page.
+    if (++m_leftPages >= releaseBurst)
+        releaseLeftPages();
     m_release.start();
     emit selectionChanged();
 }

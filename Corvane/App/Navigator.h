@@ -113,9 +113,11 @@ public:
     // What the pages left behind built, released once the selection has rested for
     // releaseDelay: the script heap's garbage, the engine's compiled types that no living
     // object uses, and the allocator's free pages. A page shown again is compiled anew from
-    // the module's cached code. Runs on its own after every page change; tests call it.
+    // the module's cached code. Runs on its own after every page change, and at once when
+    // keys run through releaseBurst pages without a rest; tests call it.
     void releaseLeftPages();
     static constexpr std::chrono::milliseconds releaseDelay{1000};
+    static constexpr int releaseBurst = 4;
 
 signals:
     void selectionChanged();
@@ -131,4 +133,6 @@ private:
     QHash<int, QPointer<QObject>> m_keptModels;
     QPointer<QObject> m_pageModel;
     QTimer m_release;
+    // Pages left since the last release.
+    int m_leftPages = 0;
 };

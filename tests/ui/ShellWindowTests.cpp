@@ -279,9 +279,15 @@ TEST_F(ShellWindowTest, LeftPagesAreReleasedAndBuiltAgain)
     launch();
     Navigator *nav = navigator();
     ASSERT_TRUE(nav);
+    nav->releaseLeftPages();
     QSignalSpy released(nav, &Navigator::leftPagesReleased);
-    for (const SidebarSection section : allCases<SidebarSection>())
+    const auto sections = allCases<SidebarSection>();
+    ASSERT_EQ(nav->section(), sections.front());
+    for (const SidebarSection section : sections)
         nav->setSelection(section);
+    // Pages run through without a rest are released on the way, a few at a time (the first
+    // section is the one shown).
+    EXPECT_EQ(released.count(), qsizetype(sections.size() - 1) / Navigator::releaseBurst);
     // The release follows the last change on its own.
     ASSERT_TRUE(released.wait(30'000));
 
