@@ -2,7 +2,7 @@
 
 #include "Common/WriteAll.h"
 #include "Foundation/UniqueFd.h"
-#include "Platform/NativePath.h"
+#include "Platform/NoFollowPath.h"
 
 #include <QRandomGenerator>
 
@@ -83,7 +83,8 @@ void forget(const QString &trashFolder, const QList<QByteArray> &names)
 {
     if (names.isEmpty())
         return;
-    const UniqueFd trash(::open(NativePath::encode(trashFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // No link on the way to the folder either, as for the entries it holds.
+    const UniqueFd trash(NoFollowPath::openFolder(trashFolder));
     forget(trash.get(), names);
 }
 

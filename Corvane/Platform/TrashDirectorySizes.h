@@ -16,7 +16,8 @@ namespace TrashDirectorySizes {
 // missing cache, one that is not a regular file or is oversized, or one without such a line is
 // left alone. Blocks on the file system.
 void forget(int trashFd, const QList<QByteArray> &names);
-// The same for the Trash folder at `trashFolder` (the folder holding files/ and info/).
+// The same for the Trash folder at the absolute path `trashFolder` (the folder holding files/
+// and info/), reached without following a link in any component.
 void forget(const QString &trashFolder, const QList<QByteArray> &names);
 
 // `content` without the lines of `names`, every other byte kept.

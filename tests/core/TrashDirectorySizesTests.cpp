@@ -89,4 +89,12 @@ TEST(TrashDirectorySizes, RewritesTheCacheWholeAndLeavesOddOnesAlone)
     TrashDirectorySizes::forget(trash, {"b"});
     EXPECT_EQ(platformReadFile(elsewhere), QByteArray("2 2 b\n"));
     EXPECT_TRUE(QFileInfo(cache).isSymLink());
+
+    // Nor is a link on the way to the Trash folder.
+    const QString real = root.filePath("real");
+    QDir().mkpath(real);
+    ASSERT_TRUE(platformWriteFile(real + "/directorysizes", "1 1 a\n"));
+    ASSERT_TRUE(QFile::link(real, root.filePath("linked")));
+    TrashDirectorySizes::forget(root.filePath("linked"), {"a"});
+    EXPECT_EQ(platformReadFile(real + "/directorysizes"), QByteArray("1 1 a\n"));
 }
