@@ -8,8 +8,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,72 @@ TEST_F(FlatpakHelperTest, ListsEachRefTypedAndRemovesTheChosenOne)
                   "flatpak-error-quark 1: org.corvtest.Hello/x86_64/beta not installed"),
               -1)
         << "libflatpak's words in the diagnostics";
+}
+
+// A removal from the system installation, as a user other than root (nobody, when the test runs
+// as root): libflatpak hands it to flatpak's system helper on the system bus, here a stand-in on
+// a bus of the test's own. Only a call that leaves polkit free to ask the user's agent can remove
+// the app (the real helper refuses any other with "Flatpak system operation Uninstall not allowed
+// for user", FlatpakFixtures.h); the stand-in, playing the agent that got the password, removes it.
+TEST_F(FlatpakHelperTest, ASystemRemovalLeavesPolkitFreeToAsk)
+{
+    if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "running as root without setpriv to drop privileges";
+    // The installation made per user serves as the system one: both have the same layout.
+    const QString system = dir.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QDir(system).removeRecursively());
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("user")), system));
+    PrivateDBus bus(true);
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const QString log = dir.filePath(QStringLiteral("system-helper.log"));
+    QProcess standIn;
+    standIn.start(QStringLiteral(FLATPAK_SYSTEM_HELPER_STAND_IN),
+                  {bus.address(), log, system, QString::fromStdString(flatpak)});
+    const auto stopStandIn = qScopeGuard([&] {
+        standIn.kill();
+        standIn.waitForFinished();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readWholeFile(log.toStdString()).value_or("") == "ready\n"; }, 20000))
+        << standIn.readAllStandardError().constData();
+
+    const bool root = ::geteuid() == 0;
+    NobodysTemporaryFolder nobodysFolder;
+    QTemporaryDir ownFolder;
+    const std::string home = root ? nobodysFolder.path() : ownFolder.path().toStdString();
+    ASSERT_FALSE(home.empty());
+    openTreeForEveryone(dir.path());
+    const Flatpak::Runner run = environment.run;
+    environment.run = [&](const std::string &executable, const std::vector<std::string> &arguments,
+                          double timeoutSeconds, const ProcessRunOptions &options) {
+        ProcessRunOptions asUser = options;
+        std::vector<std::string> entries;
+        for (const std::string &entry : asUser.environment.value_or(utf8ChildEnvironment())) {
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("DBUS_", 0) != 0)
+                entries.push_back(entry);
+        }
+        entries.push_back("HOME=" + home);
+        entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus.address().toStdString());
+        asUser.environment = entries;
+        if (!root)
+            return run(executable, arguments, timeoutSeconds, asUser);
+        std::vector<std::string> argv{"--reuid=65534", "--regid=65534", "--clear-groups", executable};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run("/usr/bin/setpriv", argv, timeoutSeconds, asUser);
+    };
+
+    const auto listed = Flatpak::listApps(environment);
+    ASSERT_TRUE(listed.hasValue()) << listed.error().debugDescription.value_or("").toStdString();
+    ASSERT_EQ(listed->size(), 2);
+    Flatpak::App beta = listed->at(0).branch == "beta" ? listed->at(0) : listed->at(1);
+    ASSERT_EQ(beta.installation, Flatpak::Installation::system);
+    const Flatpak::RemovalResult removed = Flatpak::uninstall(environment, beta);
+    EXPECT_EQ(removed.outcome, Flatpak::Removal::removed)
+        << (removed.error ? removed.error->debugDescription.value_or("").toStdString() : "");
+    const std::string calls = readWholeFile(log.toStdString()).value_or("");
+    EXPECT_NE(calls.find("\nUninstall flags=0 "), std::string::npos) << "no NO_INTERACTION: " << calls;
+    EXPECT_FALSE(Flatpak::isInstalled(environment, {beta.id, beta.installation, beta.arch, beta.branch}).value());
+    EXPECT_TRUE(Flatpak::isInstalled(environment, {beta.id, beta.installation, {}, {}}).value())
+        << "the stable branch stays";
 }
 
 // Every entry below `root` and `root` itself, byte for byte: name, type and mode, owner, size,
