@@ -17,7 +17,8 @@
 //   failure    {"error":{"domain":S,"code":N,"message":S,"operation":{"domain":S,"code":N,"message":S}}}
 //              "operation" is the error flatpak reported for the ref itself (the run then ends
 //              with FLATPAK_ERROR_ABORTED).
-// Exit 0 with the answer, 1 with a failure, 2 for wrong arguments.
+// Exit 0 with the answer, 1 with a failure, 2 for wrong arguments. An installation without its
+// repository is not opened (libflatpak would make one): it lists nothing.
 
 #include "Common/WriteAll.h"
 
@@ -32,6 +33,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <ftw.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +66,71 @@ int failure(const GError *error, const QJsonObject &operation = {})
     return answer({{QStringLiteral("error"), object}}, 1);
 }
 
+// The folder libflatpak keeps the installation in, as it finds it: FLATPAK_USER_DIR when not
+// empty, else GLib's user data folder (XDG_DATA_HOME, else ~/.local/share) with "flatpak";
+// FLATPAK_SYSTEM_DIR when set, else the system folder of Debian's build.
+std::string installationFolder(const char *name)
+{
+    if (std::strcmp(name, "user") == 0) {
+        const char *folder = g_getenv("FLATPAK_USER_DIR");
+        if (folder && *folder)
+            return folder;
+        return std::string(g_get_user_data_dir()) + "/flatpak";
+    }
+    const char *folder = g_getenv("FLATPAK_SYSTEM_DIR");
+    return folder ? folder : "/var/lib/flatpak";
+}
+
+// Opening an installation whose repository is missing makes it (for the user's, with the folders
+// above it and ".changed"; for the system's through the system helper): such an installation
+// holds nothing, and a read never writes, so it is not opened.
+bool exists(const char *name)
+{
+    return g_file_test((installationFolder(name) + "/repo").c_str(), G_FILE_TEST_EXISTS);
+}
+
+// GLib's user cache folder, worked out as GLib does it, without fixing GLib's own answer.
+std::string userCacheFolder()
+{
+    const char *folder = g_getenv("XDG_CACHE_HOME");
+    if (folder && *folder)
+        return folder;
+    return std::string(g_get_home_dir()) + "/.cache";
+}
+
+// For a user other than root, libflatpak gives the system installation a cache in the user's
+// cache folder ("flatpak/system-cache") and makes it. A read that would make it gets a scratch
+// cache folder instead (XDG_CACHE_HOME), removed at the end; an existing one is used.
+class ReadCache
+{
+public:
+    ReadCache()
+    {
+        if (::getuid() == 0 || !exists("system")
+            || g_file_test((userCacheFolder() + "/flatpak/system-cache").c_str(), G_FILE_TEST_EXISTS))
+            return;
+        char *scratch = g_dir_make_tmp("corvane-flatpak-XXXXXX", nullptr);
+        if (!scratch)
+            return;
+        m_scratch = scratch;
+        g_free(scratch);
+        g_setenv("XDG_CACHE_HOME", m_scratch.c_str(), TRUE);
+    }
+    ~ReadCache()
+    {
+        if (!m_scratch.empty())
+            ::nftw(
+                m_scratch.c_str(),
+                [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }, 16,
+                FTW_DEPTH | FTW_PHYS);
+    }
+    ReadCache(const ReadCache &) = delete;
+    ReadCache &operator=(const ReadCache &) = delete;
+
+private:
+    std::string m_scratch;
+};
+
 FlatpakInstallation *installation(const char *name, GError **error)
 {
     if (std::strcmp(name, "user") == 0)
@@ -73,9 +142,12 @@ FlatpakInstallation *installation(const char *name, GError **error)
 
 int list()
 {
+    const ReadCache cache;
     QJsonArray apps;
     QJsonArray unreadable;
     for (const char *name : {"user", "system"}) {
+        if (!exists(name))
+            continue;
         GError *error = nullptr;
         FlatpakInstallation *found = installation(name, &error);
         GPtrArray *refs =
@@ -111,9 +183,12 @@ int list()
 // Asks the remotes (network): what flatpak_installation_list_installed_refs_for_update finds.
 int updates()
 {
+    const ReadCache cache;
     QJsonArray refs;
     QJsonArray unreadable;
     for (const char *name : {"user", "system"}) {
+        if (!exists(name))
+            continue;
         GError *error = nullptr;
         FlatpakInstallation *found = installation(name, &error);
         GPtrArray *waiting =
@@ -143,6 +218,11 @@ int updates()
 int running()
 {
     QJsonArray ids;
+    // Without XDG_RUNTIME_DIR GLib takes the user cache folder for it and makes that: where it
+    // is missing, no instance runs.
+    const char *runtime = g_getenv("XDG_RUNTIME_DIR");
+    if ((!runtime || !*runtime) && !g_file_test(userCacheFolder().c_str(), G_FILE_TEST_EXISTS))
+        return answer({{QStringLiteral("running"), ids}}, 0);
     GPtrArray *instances = flatpak_instance_get_all();
     for (guint i = 0; instances && i < instances->len; ++i) {
         auto *instance = FLATPAK_INSTANCE(g_ptr_array_index(instances, i));
@@ -167,6 +247,14 @@ gboolean keepOperationError(FlatpakTransaction *, FlatpakTransactionOperation *,
 int uninstall(const char *name, const char *ref)
 {
     GError *error = nullptr;
+    if (!exists(name)) {
+        // What libflatpak says of a ref its installation lacks.
+        g_set_error(&error, FLATPAK_ERROR, FLATPAK_ERROR_NOT_INSTALLED, "%s not installed",
+                    std::strncmp(ref, "app/", 4) == 0 ? ref + 4 : ref);
+        const int status = failure(error);
+        g_error_free(error);
+        return status;
+    }
     FlatpakInstallation *target = installation(name, &error);
     if (!target)
         return error ? failure(error) : 2;

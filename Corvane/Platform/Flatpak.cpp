@@ -50,9 +50,42 @@ QString commandLabel(const std::vector<std::string> &arguments)
 PlatformError toolError(int code, const QString &message, const QString &diagnostics)
 {
     PlatformError error = PlatformError::posix(code);
-    if (!message.isEmpty())
-        error.localizedDescription = message;
+    error.localizedDescription = message;
     return error.withDebugDescription(diagnostics);
+}
+
+// What went wrong, in the user's words; libflatpak's own words go to the diagnostics only.
+QString endedWithoutAnswerText()
+{
+    return localizedText(QStringLiteral("Flatpak 辅助程序意外结束，没有给出结果。"));
+}
+
+QString unreadableAnswerText()
+{
+    return localizedText(QStringLiteral("Flatpak 辅助程序的回答无法识别。"));
+}
+
+QString timedOutText()
+{
+    return localizedText(QStringLiteral("Flatpak 辅助程序在限定时间内没有结束，已被停止。"));
+}
+
+QString listFailedText()
+{
+    return localizedText(QStringLiteral("flatpak 无法读取已安装的应用。"));
+}
+
+// A failure libflatpak reported for the helper's command.
+QString failedText(const std::vector<std::string> &arguments)
+{
+    const std::string command = arguments.empty() ? std::string() : arguments.front();
+    if (command == "list")
+        return listFailedText();
+    if (command == "running")
+        return localizedText(QStringLiteral("flatpak 无法读取正在运行的应用。"));
+    if (command == "updates")
+        return localizedText(QStringLiteral("flatpak 无法检查更新。"));
+    return localizedText(QStringLiteral("flatpak 未能完成卸载。"));
 }
 
 QString installationRoot(const QString &home, Installation installation)
@@ -72,7 +105,7 @@ std::optional<QJsonObject> jsonObject(const QByteArray &answer)
 
 PlatformError unreadableAnswer(const QByteArray &answer)
 {
-    return toolError(EIO, QString(),
+    return toolError(EIO, unreadableAnswerText(),
                      QLatin1String(helperName) + QStringLiteral(": not an answer: ")
                          + QString::fromUtf8(answer.left(512)));
 }
@@ -167,7 +200,7 @@ Expected<QList<App>, PlatformError> parseList(const QByteArray &answer)
         for (const QJsonValue &value : unreadable)
             words << value.toObject().value(QStringLiteral("installation")).toString() + QStringLiteral(": ")
                          + value.toObject().value(QStringLiteral("message")).toString();
-        return Unexpected{toolError(EIO, plainLine(words.first()),
+        return Unexpected{toolError(EIO, listFailedText(),
                                     commandLabel({"list"}) + QLatin1Char('\n') + words.join(QLatin1Char('\n')))};
     }
     return apps;
@@ -255,20 +288,23 @@ Ran runHelper(const Environment &environment, const std::vector<std::string> &ar
     if (const auto *error = std::get_if<ProcessRunError>(&ran)) {
         const bool missing = error->kind == ProcessRunError::Kind::launch
                              && (error->errorNumber == ENOENT || error->errorNumber == ENOTDIR);
-        return {Unexpected{toolError(missing ? ENOENT : EIO, missing ? missingText : QString(),
+        return {Unexpected{toolError(missing ? ENOENT : EIO, missing ? missingText : endedWithoutAnswerText(),
                                      command + QLatin1Char('\n') + QString::fromStdString(error->description))},
                 {}};
     }
     const auto &result = std::get<ProcessRunResult>(ran);
     const QString diagnostics = QString::fromStdString(processDiagnosticsText(command.toStdString(), result));
     if (result.timedOut)
-        return {Unexpected{toolError(ETIMEDOUT, QString(), diagnostics)}, {}};
+        return {Unexpected{toolError(ETIMEDOUT, timedOutText(), diagnostics)}, {}};
     if (result.status != 0) {
         QJsonObject failure;
         if (const auto object = jsonObject(QByteArray::fromStdString(result.stdoutText)))
             failure = object->value(QStringLiteral("error")).toObject();
-        const QString message = plainLine(failure.value(QStringLiteral("message")).toString());
-        return {Unexpected{toolError(EIO, message, diagnostics)}, failure};
+        if (failure.isEmpty())
+            return {Unexpected{toolError(EIO, endedWithoutAnswerText(), diagnostics)}, {}};
+        return {Unexpected{
+                    toolError(EIO, failedText(arguments), diagnostics + QLatin1Char('\n') + errorWords(failure))},
+                failure};
     }
     return {QByteArray::fromStdString(result.stdoutText), {}};
 }
@@ -357,8 +393,10 @@ RemovalResult uninstall(const Environment &environment, const App &app)
         return {Removal::notAuthorized, refused.withDebugDescription(error.debugDescription.value_or(QString()))};
     }
     // FLATPAK_ERROR_NOT_INSTALLED
-    if (domain == QLatin1String("flatpak-error-quark") && code == 1)
+    if (domain == QLatin1String("flatpak-error-quark") && code == 1) {
+        error.localizedDescription = localizedText(QStringLiteral("flatpak 在该安装中找不到这个应用。"));
         return {Removal::notInstalled, error};
+    }
     return {Removal::failed, error};
 }
 

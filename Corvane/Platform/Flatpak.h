@@ -64,8 +64,8 @@ QString refText(const App &app);
 // The refs of a `corvane-flatpak list` answer, in its order; refs with an invalid id, arch or
 // branch, or of an installation other than user or system, are left out; control characters in
 // names and versions become spaces. An installation libflatpak could not read is an error (EIO,
-// libflatpak's words as its description) when no ref was read, else its refs are missing; an
-// answer that is no such object is EIO too.
+// libflatpak's words in its debug description) when no ref was read, else its refs are missing;
+// an answer that is no such object is EIO too.
 Expected<QList<App>, PlatformError> parseList(const QByteArray &answer);
 // The valid app ids of a `corvane-flatpak running` answer.
 Expected<QSet<QString>, PlatformError> parseRunning(const QByteArray &answer);
@@ -110,8 +110,9 @@ struct Environment
 
 // One run of the helper: its answer when it ended with status 0. Otherwise an error in the
 // POSIX domain: ENOENT when the helper is missing, ETIMEDOUT, EIO for any other end (a signal
-// included); its description is libflatpak's message when the helper sent one, its debug
-// description the command, the outputs and libflatpak's error domain and code.
+// included); its description says in the user's words what happened (the helper missing, cut
+// off, ended without an answer, or libflatpak's failure of that command), its debug
+// description holds the command, the outputs and libflatpak's error domain, code and message.
 Expected<QByteArray, PlatformError> run(const Environment &environment, const std::vector<std::string> &arguments,
                                         double timeoutSeconds);
 

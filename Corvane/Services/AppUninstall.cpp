@@ -75,7 +75,11 @@ CleanRecord appMoved(const CleanRecord &intent, const QString &trashedPath)
 
 CleanRecord appNotMoved(const InstalledApp &app, const QString &failureReason)
 {
-    return notMoved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), failureReason);
+    CleanRecord r = notMoved(record(app.path, app.bytes, JunkCategory::application, "应用程序"), failureReason);
+    // A Flatpak's deploy folder ends in its branch: named after the app, as its removal is.
+    if (app.kind == InstalledApp::Kind::flatpak)
+        r.displayName = app.name;
+    return r;
 }
 
 CleanRecord appRemoved(const InstalledApp &app)

@@ -2,16 +2,24 @@
 
 #include "support/PrivateDBus.h"
 #include "support/ProcessFixtures.h"
+#include "support/Unprivileged.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -113,7 +121,200 @@ TEST_F(FlatpakHelperTest, ListsEachRefTypedAndRemovesTheChosenOne)
     const Flatpak::RemovalResult again = Flatpak::uninstall(environment, beta);
     EXPECT_EQ(again.outcome, Flatpak::Removal::notInstalled);
     ASSERT_TRUE(again.error);
-    EXPECT_EQ(again.error->localizedDescription, "org.corvtest.Hello/x86_64/beta not installed");
+    EXPECT_EQ(again.error->localizedDescription, "flatpak 在该安装中找不到这个应用。");
+    EXPECT_NE(again.error->debugDescription.value_or("").indexOf(
+                  "flatpak-error-quark 1: org.corvtest.Hello/x86_64/beta not installed"),
+              -1)
+        << "libflatpak's words in the diagnostics";
+}
+
+// A removal from the system installation, as a user other than root (nobody, when the test runs
+// as root): libflatpak hands it to flatpak's system helper on the system bus, here a stand-in on
+// a bus of the test's own. Only a call that leaves polkit free to ask the user's agent can remove
+// the app (the real helper refuses any other with "Flatpak system operation Uninstall not allowed
+// for user", FlatpakFixtures.h); the stand-in, playing the agent that got the password, removes it.
+TEST_F(FlatpakHelperTest, ASystemRemovalLeavesPolkitFreeToAsk)
+{
+    if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "running as root without setpriv to drop privileges";
+    // The installation made per user serves as the system one: both have the same layout.
+    const QString system = dir.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QDir(system).removeRecursively());
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("user")), system));
+    PrivateDBus bus(true);
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const QString log = dir.filePath(QStringLiteral("system-helper.log"));
+    QProcess standIn;
+    standIn.start(QStringLiteral(FLATPAK_SYSTEM_HELPER_STAND_IN),
+                  {bus.address(), log, system, QString::fromStdString(flatpak)});
+    const auto stopStandIn = qScopeGuard([&] {
+        standIn.kill();
+        standIn.waitForFinished();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readWholeFile(log.toStdString()).value_or("") == "ready\n"; }, 20000))
+        << standIn.readAllStandardError().constData();
+
+    const bool root = ::geteuid() == 0;
+    NobodysTemporaryFolder nobodysFolder;
+    QTemporaryDir ownFolder;
+    const std::string home = root ? nobodysFolder.path() : ownFolder.path().toStdString();
+    ASSERT_FALSE(home.empty());
+    openTreeForEveryone(dir.path());
+    const Flatpak::Runner run = environment.run;
+    environment.run = [&](const std::string &executable, const std::vector<std::string> &arguments,
+                          double timeoutSeconds, const ProcessRunOptions &options) {
+        ProcessRunOptions asUser = options;
+        std::vector<std::string> entries;
+        for (const std::string &entry : asUser.environment.value_or(utf8ChildEnvironment())) {
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("DBUS_", 0) != 0)
+                entries.push_back(entry);
+        }
+        entries.push_back("HOME=" + home);
+        entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus.address().toStdString());
+        asUser.environment = entries;
+        if (!root)
+            return run(executable, arguments, timeoutSeconds, asUser);
+        std::vector<std::string> argv{"--reuid=65534", "--regid=65534", "--clear-groups", executable};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run("/usr/bin/setpriv", argv, timeoutSeconds, asUser);
+    };
+
+    const auto listed = Flatpak::listApps(environment);
+    ASSERT_TRUE(listed.hasValue()) << listed.error().debugDescription.value_or("").toStdString();
+    ASSERT_EQ(listed->size(), 2);
+    Flatpak::App beta = listed->at(0).branch == "beta" ? listed->at(0) : listed->at(1);
+    ASSERT_EQ(beta.installation, Flatpak::Installation::system);
+    const Flatpak::RemovalResult removed = Flatpak::uninstall(environment, beta);
+    EXPECT_EQ(removed.outcome, Flatpak::Removal::removed)
+        << (removed.error ? removed.error->debugDescription.value_or("").toStdString() : "");
+    const std::string calls = readWholeFile(log.toStdString()).value_or("");
+    EXPECT_NE(calls.find("\nUninstall flags=0 "), std::string::npos) << "no NO_INTERACTION: " << calls;
+    EXPECT_FALSE(Flatpak::isInstalled(environment, {beta.id, beta.installation, beta.arch, beta.branch}).value());
+    EXPECT_TRUE(Flatpak::isInstalled(environment, {beta.id, beta.installation, {}, {}}).value())
+        << "the stable branch stays";
+}
+
+// Every entry below `root` and `root` itself, byte for byte: name, type and mode, owner, size,
+// modification time and, for a file, a digest of its bytes; one line each.
+std::string treeListing(const QString &root)
+{
+    QStringList lines;
+    const auto line = [&](const QString &path) {
+        struct stat info
+        { };
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return;
+        QString entry = QStringLiteral("%1 %2 %3 %4 %5.%6")
+                            .arg(path.mid(root.size()))
+                            .arg(info.st_mode, 0, 8)
+                            .arg(info.st_uid)
+                            .arg(info.st_size)
+                            .arg(info.st_mtim.tv_sec)
+                            .arg(info.st_mtim.tv_nsec);
+        QFile file(path);
+        if (S_ISREG(info.st_mode) && file.open(QIODevice::ReadOnly))
+            entry += u' ' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        lines << entry;
+    };
+    line(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        line(it.next());
+    lines.sort();
+    return lines.join(u'\n').toStdString();
+}
+
+// The helper's reads of a home where Flatpak was never used leave it as it was: no user
+// installation is opened where it has no repository (libflatpak 1.16.6 would make
+// ~/.local/share/flatpak/repo and .changed), wherever FLATPAK_USER_DIR or XDG_DATA_HOME place it;
+// a system installation read by a user other than root leaves no ~/.cache/flatpak/system-cache;
+// without XDG_RUNTIME_DIR no ~/.cache is made for the instances. Run as this user and, for root,
+// also as nobody.
+TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
+{
+    const std::string flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak")).toStdString();
+    struct Case
+    {
+        const char *name;
+        QStringList folders;     // made in the home first
+        const char *userDir;     // FLATPAK_USER_DIR below the home, when set
+        const char *dataHome;    // XDG_DATA_HOME below the home, when set
+        bool runtimeDir;         // XDG_RUNTIME_DIR set, as in a session
+        bool systemInstallation; // the system folder holds a repository
+    };
+    const Case cases[] = {
+        {"an empty home", {}, nullptr, nullptr, true, true},
+        {"the XDG folders there", {".local/share", ".cache", ".config"}, nullptr, nullptr, true, true},
+        {"FLATPAK_USER_DIR", {".local/share"}, "apps/flatpak", nullptr, true, true},
+        {"XDG_DATA_HOME", {"data"}, nullptr, "data", true, false},
+        {"no runtime folder", {}, nullptr, nullptr, false, false},
+    };
+    std::vector<bool> asNobody{false};
+    if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        asNobody.push_back(true);
+    for (const bool nobody : asNobody) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nobody ? ", as nobody" : ""));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString home = dir.filePath(QStringLiteral("home"));
+            const QString system = dir.filePath(QStringLiteral("system"));
+            const QString runtime = dir.filePath(QStringLiteral("run"));
+            for (const QString &folder : QStringList{home, system, runtime})
+                ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(writeWholeFile((home + "/.profile").toStdString(), "PATH=$PATH\n"));
+            for (const QString &folder : c.folders)
+                ASSERT_TRUE(QDir().mkpath(home + u'/' + folder));
+            if (c.systemInstallation) {
+                if (flatpak.empty())
+                    continue;
+                // flatpak 1.16.6 makes an installation's repository on its first command.
+                const std::string make =
+                    "FLATPAK_USER_DIR='" + system.toStdString() + "' '" + flatpak + "' --user remotes >/dev/null 2>&1";
+                ASSERT_EQ(std::system(make.c_str()), 0);
+                ASSERT_TRUE(QFileInfo::exists(system + "/repo"));
+            }
+            openTreeForEveryone(dir.path());
+            std::vector<std::string> command;
+            if (nobody) {
+                for (const QString &folder : QStringList{home, runtime})
+                    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + folder.toStdString() + "'").c_str()), 0);
+                command = {"--reuid=65534", "--regid=65534", "--clear-groups", CORVANE_FLATPAK_HELPER};
+            }
+            std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "HOME=" + home.toStdString(),
+                                                 "FLATPAK_SYSTEM_DIR=" + system.toStdString()};
+            if (c.userDir)
+                environment.push_back("FLATPAK_USER_DIR=" + (home + u'/' + QLatin1String(c.userDir)).toStdString());
+            if (c.dataHome)
+                environment.push_back("XDG_DATA_HOME=" + (home + u'/' + QLatin1String(c.dataHome)).toStdString());
+            if (c.runtimeDir)
+                environment.push_back("XDG_RUNTIME_DIR=" + runtime.toStdString());
+            ProcessRunOptions options;
+            options.environment = environment;
+            const std::string homeBefore = treeListing(home);
+            const std::string systemBefore = treeListing(system);
+            const std::pair<std::vector<std::string>, std::string> runs[] = {
+                {{"list"}, R"j({"apps":[],"unreadable":[]})j"},
+                {{"running"}, R"j({"running":[]})j"},
+                {{"updates"}, R"j({"unreadable":[],"updates":[]})j"},
+                // Not a read, but there is nothing to remove either: libflatpak's own answer.
+                {{"uninstall", "user", "app/org.example.Hello/x86_64/stable"},
+                 R"j({"error":{"code":1,"domain":"flatpak-error-quark","message":"org.example.Hello/x86_64/stable not installed"}})j"},
+            };
+            for (const auto &[arguments, expected] : runs) {
+                std::vector<std::string> argv = command;
+                argv.insert(argv.end(), arguments.begin(), arguments.end());
+                const ProcessRun ran =
+                    runProcess(nobody ? "/usr/bin/setpriv" : CORVANE_FLATPAK_HELPER, argv, 60, options);
+                ASSERT_TRUE(std::holds_alternative<ProcessRunResult>(ran));
+                const auto &result = std::get<ProcessRunResult>(ran);
+                EXPECT_EQ(result.stdoutText, expected + "\n") << arguments[0] << ": " << result.stderrText;
+                EXPECT_EQ(treeListing(home), homeBefore) << arguments[0];
+                EXPECT_EQ(treeListing(system), systemBefore) << arguments[0];
+            }
+        }
+    }
 }
 
 } // namespace

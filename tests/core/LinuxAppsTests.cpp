@@ -184,10 +184,17 @@ TEST(FlatpakAdapter, RemovalsEndAsLibflatpakEndedThem)
                   Flatpak::Removal::notAuthorized, "未获授权（授权请求被取消或被拒绝），应用未卸载，关联文件未清理。",
                   "g-dbus-error-quark 9: Flatpak system operation Uninstall not allowed for user"},
              Case{"no such ref", FakeFlatpakHelper::answer(FlatpakAnswers::notInstalled, 1),
-                  Flatpak::Removal::notInstalled, "org.example.Hello/x86_64/beta not installed",
+                  Flatpak::Removal::notInstalled, "flatpak 在该安装中找不到这个应用。",
                   "flatpak-error-quark 1: org.example.Hello/x86_64/beta not installed"},
-             Case{"the helper killed", "kill -9 $$", Flatpak::Removal::failed, nullptr, "corvane-flatpak uninstall"},
-             Case{"the helper hangs", "exec sleep 30", Flatpak::Removal::failed, nullptr, nullptr},
+             // GIO's permission-denied is no refusal of polkit's: a failed removal, not a cancellation.
+             Case{"the files could not be removed", FakeFlatpakHelper::answer(FlatpakAnswers::permissionDenied, 1),
+                  Flatpak::Removal::failed, "flatpak 未能完成卸载。", "g-io-error-quark 14: Permission denied"},
+             Case{"the helper killed", "kill -9 $$", Flatpak::Removal::failed,
+                  "Flatpak 辅助程序意外结束，没有给出结果。", "corvane-flatpak uninstall"},
+             Case{"the helper ends without an answer", "exit 1", Flatpak::Removal::failed,
+                  "Flatpak 辅助程序意外结束，没有给出结果。", nullptr},
+             Case{"the helper hangs", "exec sleep 30", Flatpak::Removal::failed,
+                  "Flatpak 辅助程序在限定时间内没有结束，已被停止。", nullptr},
          }) {
         FakeFlatpakHelper helper;
         helper.setUninstall(c.uninstall);
@@ -200,9 +207,7 @@ TEST(FlatpakAdapter, RemovalsEndAsLibflatpakEndedThem)
             continue;
         }
         ASSERT_TRUE(result.error) << c.name;
-        if (c.outcome == Flatpak::Removal::notAuthorized) {
-            EXPECT_TRUE(isUserCancellation(*result.error)) << c.name;
-        }
+        EXPECT_EQ(isUserCancellation(*result.error), c.outcome == Flatpak::Removal::notAuthorized) << c.name;
         if (c.message) {
             EXPECT_EQ(result.error->localizedDescription, c.message) << c.name;
         }
@@ -565,7 +570,12 @@ TEST(LinuxAppUninstall, AFailedRemovalAsksWhetherTheRefIsStillInstalled)
                   "kill -9 $$",
                   {},
                   Ends::failed,
-                  "未能卸载「Hello 你好」，已停止关联文件清理。"},
+                  "未能卸载「Hello 你好」，已停止关联文件清理。Flatpak 辅助程序意外结束，没有给出结果。"},
+             Case{"the files could not be removed",
+                  FakeFlatpakHelper::answer(FlatpakAnswers::permissionDenied, 1),
+                  {},
+                  Ends::failed,
+                  "未能卸载「Hello 你好」，已停止关联文件清理。flatpak 未能完成卸载。"},
              Case{"polkit refused",
                   FakeFlatpakHelper::answer(FlatpakAnswers::notAllowed, 1),
                   {},
@@ -576,7 +586,7 @@ TEST(LinuxAppUninstall, AFailedRemovalAsksWhetherTheRefIsStillInstalled)
                   withoutBeta + FakeFlatpakHelper::answer(FlatpakAnswers::notInstalled, 1),
                   {},
                   Ends::failed,
-                  "未能卸载「Hello 你好」，已停止关联文件清理。org.example.Hello/x86_64/beta not installed"},
+                  "未能卸载「Hello 你好」，已停止关联文件清理。flatpak 在该安装中找不到这个应用。"},
              Case{"killed, and the list fails after", "kill -9 $$", "echo 'oops' >&2; exit 1", Ends::unsettled,
                   "无法确认该应用是否已卸载，将在下次启动时核对并记入删除历史。"},
              Case{"killed, and the list hangs after", "kill -9 $$", "exec sleep 30", Ends::unsettled, nullptr},
@@ -618,7 +628,16 @@ TEST(LinuxAppUninstall, AFailedRemovalAsksWhetherTheRefIsStillInstalled)
         EXPECT_EQ(failure.cancelled, c.ends == Ends::cancelled) << c.name;
         EXPECT_EQ(failure.record.has_value(), c.ends == Ends::failed) << c.name << ": nothing recorded for a refusal";
         if (c.message) {
-            EXPECT_TRUE(failure.message.startsWith(c.message)) << c.name << ": " << failure.message.toStdString();
+            EXPECT_EQ(failure.message, c.message) << c.name;
+        }
+        if (failure.record) {
+            // Named after the app like its removed record; the page's reason first, then the diagnostics.
+            EXPECT_EQ(failure.record->displayName, std::optional<QString>("Hello 你好")) << c.name;
+            const QString reason = failure.record->failureReason.value_or("");
+            EXPECT_TRUE(failure.message.endsWith(result.error().localizedDescription)) << c.name;
+            EXPECT_TRUE(reason.startsWith(result.error().localizedDescription + u'\n'))
+                << c.name << ": " << reason.toStdString();
+            EXPECT_EQ(reason.indexOf("Input/output error"), -1) << c.name << ": " << reason.toStdString();
         }
     }
 }

@@ -13,6 +13,8 @@ const char *const notAllowed =
     R"j({"error":{"code":4,"domain":"flatpak-error-quark","message":"Aborted due to failure (Flatpak system operation Uninstall not allowed for user)","operation":{"code":9,"domain":"g-dbus-error-quark","message":"Flatpak system operation Uninstall not allowed for user"}}})j";
 const char *const notInstalled =
     R"j({"error":{"code":1,"domain":"flatpak-error-quark","message":"org.example.Hello/x86_64/beta not installed"}})j";
+const char *const permissionDenied =
+    R"j({"error":{"code":4,"domain":"flatpak-error-quark","message":"Aborted due to failure (Permission denied)","operation":{"code":14,"domain":"g-io-error-quark","message":"Permission denied"}}})j";
 
 const char *const updatesStable =
     R"j({"unreadable":[],"updates":[{"arch":"x86_64","branch":"stable","id":"org.example.Hello","installation":"user"},{"arch":"x86_64","branch":"stable","id":"org.example.Hello","installation":"system"}]})j";

@@ -24,6 +24,9 @@ extern const char *const removed;
 extern const char *const notAllowed;
 // The same again once the ref is gone, exit 1; and for the user installation, which has no beta.
 extern const char *const notInstalled;
+// `corvane-flatpak uninstall user app/org.corvtest.Hello/x86_64/beta`, exit 1, run as nobody on a
+// user installation (FLATPAK_USER_DIR) that root made: GIO's permission-denied, no refusal.
+extern const char *const permissionDenied;
 
 // `corvane-flatpak updates` as tester once the repository's stable branch has a new commit
 // (AppStream version 2.6.0); and what flatpak 1.16.6 printed then for

@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QStandardPaths>
 
-PrivateDBus::PrivateDBus()
+PrivateDBus::PrivateDBus(bool everyone)
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty() || !m_folder.isValid())
         return;
+    if (everyone)
+        QFile::setPermissions(m_folder.path(), QFile::permissions(m_folder.path()) | QFile::ExeOther | QFile::ExeGroup);
     // No <servicedir>: nothing is started by activation, so an absent service stays absent.
     const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
     QFile file(config);
@@ -22,11 +24,11 @@ PrivateDBus::PrivateDBus()
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
-    <allow own="*"/>
+    <allow own="*"/>%2
   </policy>
 </busconfig>
 )")
-                   .arg(m_folder.path())
+                   .arg(m_folder.path(), everyone ? QStringLiteral("\n    <allow user=\"*\"/>") : QString())
                    .toUtf8());
     file.close();
     m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),

@@ -9,7 +9,8 @@
 class PrivateDBus
 {
 public:
-    PrivateDBus();
+    // `everyone`: users other than this one may connect too (a child that dropped its rights).
+    explicit PrivateDBus(bool everyone = false);
     ~PrivateDBus();
 
     // Empty when dbus-daemon is missing or did not start.

@@ -853,6 +853,103 @@ TEST(UninstallerModel, AnUnsettledFlatpakRemovalKeepsItsJournalAndRefusesASecond
     EXPECT_EQ(log.find("uninstall|"), log.rfind("uninstall|")) << "the second never ran: " << log;
 }
 
+// The removal's intent (the ref's record, already "removed") is on the disk when the helper starts
+// its transaction, which cannot be taken back; a journal that cannot make it durable runs no
+// removal at all.
+TEST(UninstallerModel, AFlatpakRemovalIsDurableBeforeTheHelperStarts)
+{
+    for (const bool syncFails : {false, true}) {
+        SCOPED_TRACE(syncFails ? "the sync fails" : "the sync succeeds");
+        UninstallerRig rig;
+        rig.fakeFlatpak(userHelloOnly);
+        JournalSyncs syncs;
+        QString journal;
+        QByteArray atStart;
+        qint64 syncedAtStart = -1;
+        const Flatpak::Runner run = rig.environment.flatpak->run;
+        rig.environment.flatpak->run = [&](const std::string &executable, const std::vector<std::string> &arguments,
+                                           double timeoutSeconds, const ProcessRunOptions &options) {
+            if (!arguments.empty() && arguments.front() == "uninstall") {
+                QFile file(journal);
+                if (file.open(QIODevice::ReadOnly))
+                    atStart = file.readAll();
+                syncedAtStart = syncs.synced(journal);
+            }
+            return run(executable, arguments, timeoutSeconds, options);
+        };
+        UninstallerModel &model = rig.make();
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+        const QString id = appIDNamed(model, "Hello 你好");
+        model.select(id);
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+
+        const JournaledMove move = rig.moves.begin();
+        journal = move.journal().path();
+        syncs.fail = syncFails;
+        QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
+        ASSERT_TRUE(model.uninstall(false, move));
+        ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+        syncs.fail = false;
+
+        if (syncFails) {
+            EXPECT_EQ(rig.flatpakLog().find("uninstall|"), std::string::npos) << rig.flatpakLog();
+            EXPECT_TRUE(model.lastMessageIsError());
+            for (const CleanOperation &operation : rig.recorded()) {
+                for (const CleanRecord &record : operation.records)
+                    EXPECT_NE(record.state, CleanRecord::State::removed);
+            }
+            EXPECT_EQ(model.installedApps().size(), 1) << "still listed";
+            continue;
+        }
+        ASSERT_EQ(rig.recorded().size(), 1) << model.lastMessageText().toStdString();
+        EXPECT_EQ(syncedAtStart, atStart.size()) << "everything written by the start is durable";
+        const QList<QJsonObject> lines = journalLines(atStart);
+        ASSERT_EQ(lines.size(), 2) << atStart.constData();
+        EXPECT_EQ(lines[1]["kind"].toString(), "intent");
+        EXPECT_EQ(lines[1]["record"]["originalPath"].toString(), id);
+        EXPECT_EQ(lines[1]["record"]["state"].toString(), "removed");
+    }
+}
+
+// Two branches of an id in one installation and none in the other: the branch removed is not
+// the last copy, so its sandbox home is not offered, whichever installation holds them.
+TEST(UninstallerModel, TwoBranchesInOneInstallationOfferNoSandboxHome)
+{
+    // The real answer (FlatpakFixtures.h) cut to its system refs, and the same refs per user.
+    const std::string systemOnly =
+        R"j({"apps":[{"arch":"x86_64","branch":"beta","bytes":2502656,"id":"org.example.Hello","installation":"system","name":"Hello 你好","version":"2.5.1"},)j"
+        R"j({"arch":"x86_64","branch":"stable","bytes":2502656,"id":"org.example.Hello","installation":"system","name":"Hello 你好","version":"2.5.1"}],"unreadable":[]})j";
+    std::string userOnly = systemOnly;
+    for (std::size_t at; (at = userOnly.find("\"system\"")) != std::string::npos;)
+        userOnly.replace(at, 8, "\"user\"");
+    for (const auto &[name, list] : {std::pair{"system", systemOnly}, std::pair{"user", userOnly}}) {
+        SCOPED_TRACE(name);
+        UninstallerRig rig;
+        rig.fakeFlatpak(list);
+        ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.example.Hello/config/settings", 8192));
+        UninstallerModel &model = rig.make();
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+        ASSERT_EQ(model.installedApps().size(), 2);
+        const QString root =
+            std::string(name) == "system" ? QStringLiteral("/var/lib/flatpak") : rig.home + "/.local/share/flatpak";
+        for (const char *branch : {"beta", "stable"}) {
+            model.select(root + "/app/org.example.Hello/x86_64/" + branch);
+            ASSERT_TRUE(model.selected()) << branch;
+            ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+            EXPECT_TRUE(model.leftovers().isEmpty()) << branch;
+        }
+        model.select(root + "/app/org.example.Hello/x86_64/beta");
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+        ASSERT_TRUE(rig.finishUninstall(false));
+        EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.example.Hello/config/settings"));
+        model.select(root + "/app/org.example.Hello/x86_64/stable");
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+        EXPECT_EQ(leftoverPaths(model), QStringList{rig.home + "/.var/app/org.example.Hello"}) << "now the last ref";
+    }
+}
+
 // A failing list leaves the other apps listed and says that the Flatpak ones are missing.
 TEST(UninstallerModel, AnUnreadableFlatpakListIsShownAsSuch)
 {
