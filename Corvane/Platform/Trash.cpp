@@ -107,9 +107,11 @@ int writeAll(int fd, const QByteArray &data)
 // linked under its name, so that a program cut off while writing leaves no info file without
 // its content. Where the file system has no unnamed files, it is made under its name and
 // written then.
-int writeInfoFile(int infoFd, const QByteArray &name, const QByteArray &content)
+int writeInfoFile(int infoFd, const QByteArray &name, const QByteArray &content,
+                  const std::function<int(int)> &openUnnamed)
 {
-    const int unnamed = ::openat(infoFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    const int unnamed =
+        openUnnamed ? openUnnamed(infoFd) : ::openat(infoFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
         int error = writeAll(unnamed, content);
         if (!error) {
@@ -221,7 +223,7 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
         const QString candidate = candidateName(name, attempt, S_ISDIR(st.st_mode));
         const QByteArray candidateBytes = encoded(candidate);
         const QByteArray infoName = candidateBytes + ".trashinfo";
-        int error = writeInfoFile(info.get(), infoName, content);
+        int error = writeInfoFile(info.get(), infoName, content, guard.openUnnamed);
         if (error == EEXIST)
             continue;
         if (error)

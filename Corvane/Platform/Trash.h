@@ -45,6 +45,10 @@ struct TrashMoveGuard
     std::function<std::optional<PlatformError>(const QString &trashFolder, const QString &name)> reserved;
     // Observes each step (tests stop or disturb a move here).
     std::function<void(Step step, const QString &detail)> step;
+    // Opens the unnamed file (O_TMPFILE) in the info folder open as `infoFolder` that the info
+    // file is written in before it takes its name: a descriptor, or -1 with errno. Empty: the
+    // file system's own answer (tests answer as vfat and exfat, which have no unnamed files).
+    std::function<int(int infoFolder)> openUnnamed;
 };
 
 // The freedesktop.org Trash. Items on the home trash's file system go to the home trash

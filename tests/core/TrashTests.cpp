@@ -149,6 +149,63 @@ TEST_F(TrashTest, ItemsWithoutInfoAreNeverReplaced)
     EXPECT_EQ(infoNames(), QStringList{"notes 2.txt.trashinfo"});
 }
 
+// An info file already there (another program's record whose item is gone, or a link) is never
+// written over or through, whether the info folder's file system makes unnamed files or, like
+// vfat and exfat, does not: O_TMPFILE there fails with EOPNOTSUPP (seen through Debian 12's
+// fusefat 0.1a-3 and exfat-fuse 1.3.0) or, on kernels older than unnamed files, EISDIR. The
+// move takes the next name instead.
+TEST_F(TrashTest, AnInfoFileThatIsThereIsNeverReplaced)
+{
+    const struct
+    {
+        const char *name;
+        int unnamedError; // 0: the file system's own answer
+    } fileSystems[] = {
+        {"this file system", 0},
+        {"no unnamed files (EOPNOTSUPP)", EOPNOTSUPP},
+        {"no unnamed files (EISDIR)", EISDIR},
+    };
+    int round = 0;
+    for (const auto &fs : fileSystems) {
+        SCOPED_TRACE(fs.name);
+        const QString folder = QStringLiteral("round%1").arg(++round);
+        const QString outside = root.filePath(folder + "/outside");
+        ASSERT_TRUE(QDir().mkpath(outside));
+        const QByteArray older = "[Trash Info]\nPath=/elsewhere/notes.txt\nDeletionDate=2026-12-01T08:00:00\n";
+        ASSERT_TRUE(platformWriteFile(infoPath("notes.txt"), older));
+        ASSERT_TRUE(QFile::link(outside + "/target", infoPath("link.txt")));
+
+        int unnamedOpens = 0;
+        TrashMoveGuard guard;
+        if (fs.unnamedError) {
+            guard.openUnnamed = [&](int) {
+                ++unnamedOpens;
+                errno = fs.unnamedError;
+                return -1;
+            };
+        }
+        for (const char *name : {"notes.txt", "link.txt"}) {
+            const QString source = item(folder + "/" + QString::fromUtf8(name));
+            const auto moved = trash.moveToTrash(source, guard);
+            ASSERT_TRUE(moved.hasValue()) << name << ": " << diagnosticErrorText(moved.error()).toStdString();
+            EXPECT_EQ(QFileInfo(moved.value()).fileName().toStdString(),
+                      QString::fromUtf8(name).replace(".txt", " 2.txt").toStdString());
+            EXPECT_EQ(trash.infoFor(moved.value())->originalPath, source);
+            EXPECT_FALSE(QFileInfo::exists(source));
+        }
+        EXPECT_EQ(platformReadFile(infoPath("notes.txt")), older);
+        EXPECT_EQ(QFileInfo(infoPath("link.txt")).symLinkTarget(), outside + "/target");
+        EXPECT_FALSE(QFileInfo::exists(outside + "/target"));
+        // Each candidate name asked for an unnamed file first: two names for each item.
+        EXPECT_EQ(unnamedOpens, fs.unnamedError ? 4 : 0);
+        EXPECT_EQ(QDir(trashFolder + "/info").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{"link 2.txt.trashinfo", "link.txt.trashinfo", "notes 2.txt.trashinfo",
+                               "notes.txt.trashinfo"}));
+
+        QDir(trashFolder).removeRecursively();
+    }
+}
+
 TEST_F(TrashTest, LongNamesAreShortenedToFitTheInfoFile)
 {
     const QString name = QString(80, QChar(0x4E2D)) + ".log"; // 244 bytes in UTF-8

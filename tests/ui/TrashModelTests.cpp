@@ -879,6 +879,54 @@ TEST(TrashModelAuthorization, AgainstTheStandInDaemon)
     EXPECT_EQ(second.items().size(), 1);
 }
 
+// A name trashed twice is stored as "dup.2.txt" under an info file that records "dup.txt": its
+// privileged deletion asks the daemon for the stored name's bytes and identity, never for the
+// name the row shows, and the entry really named dup.txt keeps its size line.
+TEST(TrashModelAuthorization, TheDaemonIsAskedForTheStoredNameNotTheRecordedOne)
+{
+    SablewickRig rig;
+    QStringList entries;
+    rig.trashEntries(entries, {"dup.txt", "dup.2.txt"});
+    const QString files = QString::fromStdString(rig.trash());
+    const QString trashFolder = QString::fromStdString(rig.home) + QStringLiteral("/.local/share/Trash");
+    ASSERT_EQ(files, trashFolder + QStringLiteral("/files"));
+    for (const QString &stored : {QStringLiteral("dup.txt"), QStringLiteral("dup.2.txt")})
+        ASSERT_TRUE(platformWriteFile(trashFolder + "/info/" + stored + ".trashinfo",
+                                      "[Trash Info]\nPath=/home/tester/dup.txt\nDeletionDate=2026-12-25T00:36:46\n"));
+    const QString sizes = trashFolder + QStringLiteral("/directorysizes");
+    ASSERT_TRUE(platformWriteFile(sizes, "1 1 dup.txt\n1 1 dup.2.txt\n"));
+    TrashModel::Environment environment;
+    environment.trashRoot = files;
+    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
+    environment.authorization = rig.environment;
+    TrashModel model(environment);
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    const QList<TrashItem> listed = model.items();
+    const auto stored = std::find_if(listed.begin(), listed.end(),
+                                     [](const TrashItem &item) { return item.name() == QStringLiteral("dup.2.txt"); });
+    ASSERT_NE(stored, listed.end());
+    ASSERT_EQ(stored->displayName(), QStringLiteral("dup.txt"));
+    ASSERT_TRUE(stored->identity);
+
+    model.setAuthorizationItems({*stored});
+    model.startAuthorizedDeletion();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    ASSERT_EQ(rig.operationsSent(), 1);
+    const auto batch = TrashDeleteBatch::decode(rig.standIn.received().back().request);
+    ASSERT_TRUE(batch) << batch.error();
+    ASSERT_EQ(batch->items.size(), 1u);
+    EXPECT_EQ(batch->items[0].name, "dup.2.txt");
+    EXPECT_EQ(batch->items[0].identity, *stored->identity);
+    ASSERT_TRUE(model.authorizationSession());
+    EXPECT_EQ(model.authorizationSession()->stage, Stage::completed);
+    EXPECT_FALSE(QFileInfo::exists(files + QStringLiteral("/dup.2.txt")));
+    EXPECT_TRUE(QFileInfo::exists(files + QStringLiteral("/dup.txt")));
+    EXPECT_EQ(platformReadFile(sizes), "1 1 dup.txt\n");
+    ASSERT_EQ(model.items().size(), 1);
+    EXPECT_EQ(model.items()[0].name(), QStringLiteral("dup.txt"));
+}
+
 // The same road against the real daemon's test build: the client's checks, the prompt, the
 // daemon's own polkit question about this process, the deletion confined to the Trash, and
 // the right's own temporary authorization revoked at the end.

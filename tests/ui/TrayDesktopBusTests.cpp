@@ -9,6 +9,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVirtualObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -243,6 +247,110 @@ TEST_F(TrayDesktopBus, WatcherAlreadyRunning)
         }
         ASSERT_TRUE(watcher.stop());
     }
+}
+
+namespace {
+
+// A watcher that holds every question about IsStatusNotifierHostRegistered until the test
+// answers it, with what the watchers above say (false, as xapp-sn-watcher 2.4.2-3 without a
+// monitor; true once a host came), only late, as a watcher busy at its start is: the time
+// between its name's arrival and its answer stays open for as long as the test looks.
+class SlowStatusNotifierWatcher : public QDBusVirtualObject
+{
+public:
+    explicit SlowStatusNotifierWatcher(QDBusConnection bus) : m_bus(std::move(bus)) { }
+
+    // Takes the watcher's name; `replacing` takes it from the watcher that holds it, without a
+    // moment with no owner. Either way a later one may take it over.
+    bool start(bool replacing = false)
+    {
+        if (!m_bus.registerVirtualObject(DesktopTrayHost::watcherPath, this))
+            return false;
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            m_bus.interface()->registerService(DesktopTrayHost::watcherService,
+                                               replacing ? QDBusConnectionInterface::ReplaceExistingService
+                                                         : QDBusConnectionInterface::DontQueueService,
+                                               QDBusConnectionInterface::AllowReplacement);
+        return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    }
+    bool stop() { return m_bus.unregisterService(DesktopTrayHost::watcherService); }
+
+    qsizetype waiting() const { return m_questions.size(); }
+    void answer(bool hostRegistered)
+    {
+        for (const QDBusMessage &question : std::exchange(m_questions, {}))
+            m_bus.send(question.createReply(QVariant::fromValue(QDBusVariant(hostRegistered))));
+    }
+    // StatusNotifierHostRegistered, as KDE's watcher announces a host.
+    void announceHost()
+    {
+        m_bus.send(QDBusMessage::createSignal(DesktopTrayHost::watcherPath, DesktopTrayHost::watcherInterface,
+                                              QStringLiteral("StatusNotifierHostRegistered")));
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties")
+            || message.member() != QStringLiteral("Get"))
+            return false;
+        message.setDelayedReply(true);
+        m_questions << message;
+        return true;
+    }
+
+private:
+    QDBusConnection m_bus;
+    QList<QDBusMessage> m_questions;
+};
+
+} // namespace
+
+// Every change of availability, not only where it settles: a watcher whose answer has not come
+// yet is no host, nor is a new watcher after one that had a host, whether the name was free in
+// between or passed straight from one to the other.
+TEST_F(TrayDesktopBus, AWatcherIsNoHostBeforeItSaysItHasOne)
+{
+    DesktopTrayHost host(connect(QStringLiteral("slow.client")));
+    std::vector<bool> seen;
+    QObject::connect(&host, &TrayHost::availableChanged, [&] { seen.push_back(host.isAvailable()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.isWaitingForBus(); }, waitLimit));
+    const auto answeredWith = [&](SlowStatusNotifierWatcher &watcher, bool hostRegistered) {
+        // The host has taken in the watcher's arrival and asked: its state is published.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.waiting() > 0; }, waitLimit));
+        EXPECT_TRUE(host.hasWatcher());
+        EXPECT_FALSE(host.isAvailable());
+        watcher.answer(hostRegistered);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !host.isWaitingForBus(); }, waitLimit));
+        EXPECT_EQ(host.isAvailable(), hostRegistered);
+    };
+
+    SlowStatusNotifierWatcher first(connect(QStringLiteral("slow.first")));
+    ASSERT_TRUE(first.start());
+    answeredWith(first, false);
+    EXPECT_EQ(seen, std::vector<bool>{});
+    first.announceHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.waiting() > 0; }, waitLimit));
+    first.answer(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.isAvailable(); }, waitLimit));
+    ASSERT_TRUE(first.stop());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.hasWatcher(); }, waitLimit));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+
+    SlowStatusNotifierWatcher second(connect(QStringLiteral("slow.second")));
+    ASSERT_TRUE(second.start());
+    answeredWith(second, false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    second.announceHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.waiting() > 0; }, waitLimit));
+    second.answer(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.isAvailable(); }, waitLimit));
+
+    // Taken over with no moment between the two owners.
+    SlowStatusNotifierWatcher third(connect(QStringLiteral("slow.third")));
+    ASSERT_TRUE(third.start(true));
+    answeredWith(third, false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 #include "TrayDesktopBusTests.moc"
