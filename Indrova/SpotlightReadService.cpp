@@ -10,13 +10,13 @@ std::string kernelVersionString()
     utsname names{};
     if (::uname(&names) != 0)
         return "unknown";
-    return std::string(names.sysname) + " " + names.release;
+    return names.release;
 }
 
 std::string readDiagnosticsHeader(uid_t euid, const std::string &systemVersion)
 {
     return "helper protocol=" + std::to_string(indrovaProtocolVersion) + "; euid=" + std::to_string(euid)
-           + "; macOS=" + systemVersion;
+           + "; Linux=" + systemVersion;
 }
 
 std::string protocolMismatchText(int64_t clientVersion)

@@ -21,7 +21,7 @@
 #include <sys/types.h>
 
 inline constexpr const char *indrovaStoppingText = "helper stopping; no read started";
-inline constexpr const char *indrovaNotRootText = "\nHelper must run as a system LaunchDaemon.";
+inline constexpr const char *indrovaNotRootText = "\nHelper must run as root, as its systemd service runs it.";
 
 // What a read needs from the system; tests replace any of it.
 struct ReadServiceEnvironment
@@ -40,10 +40,10 @@ struct ReadServiceEnvironment
     static ReadServiceEnvironment system(std::function<IndexSizeReading(const ProcessLeaseAcquirer &)> reader);
 };
 
-// "Linux 6.1.0-28-amd64" from uname; "unknown" when uname fails.
+// The kernel's release from uname ("6.1.0-28-amd64"); "unknown" when uname fails.
 std::string kernelVersionString();
 
-// "helper protocol=3; euid=N; macOS=VERSION". The key keeps the wire's established text.
+// "helper protocol=3; euid=N; Linux=RELEASE".
 std::string readDiagnosticsHeader(uid_t euid, const std::string &systemVersion);
 // "helper protocol=3; client protocol=N".
 std::string protocolMismatchText(int64_t clientVersion);

@@ -31,6 +31,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -106,15 +107,23 @@ AppShell::AppShell(QQmlEngine *engine, Options options, QObject *parent)
                                [](QObject *parent) -> QObject * { return new UpdatesModel(parent); });
     Navigator::setModelFactory(SidebarSection::privacy,
                                [](QObject *parent) -> QObject * { return new PrivacyPageModels(parent); });
-    // A deletion from the Trash frees space: the overview's disk figures follow.
-    Navigator::setModelFactory(SidebarSection::trash,
-                               [scan = QPointer<ScanController>(m_scanController.get())](QObject *parent) -> QObject * {
-                                   auto *model = new TrashModel(parent);
-                                   if (scan)
-                                       QObject::connect(model, &TrashModel::deletionFinished, scan,
-                                                        &ScanController::refreshVolume);
-                                   return model;
-                               });
+    // A deletion from the Trash frees space: the overview's disk figures follow. It runs to
+    // its end as a clean does, the window closed or not: the clean controller waits for it.
+    Navigator::setModelFactory(
+        SidebarSection::trash,
+        [scan = QPointer<ScanController>(m_scanController.get()),
+         clean = QPointer<CleanController>(m_cleanController.get())](QObject *parent) -> QObject * {
+            TrashModel::Environment environment;
+            environment.beginDeletion = [clean]() -> Expected<JournaledMove, PlatformError> {
+                if (!clean)
+                    return Unexpected{PlatformError::fromErrno(ENOENT, PlatformError::FileOperation::write, QString())};
+                return clean->beginJournaledDeletion();
+            };
+            auto *model = new TrashModel(std::move(environment), parent);
+            if (scan)
+                QObject::connect(model, &TrashModel::deletionFinished, scan, &ScanController::refreshVolume);
+            return model;
+        });
     // One access state for the guide, the card and the settings window: the guide's.
     m_onboarding->recheck();
     connect(m_onboarding.get(), &OnboardingModel::fdaStateChanged, this, &AppShell::fullDiskAccessStateChanged);

@@ -131,6 +131,8 @@ private:
 // - Destroying the task detaches it, cancels the work and waits for it to end, so nothing
 //   the work uses outlives the task's owner. Owners that must still act on a result at
 //   tear-down (record a clean) take it from future() before the task goes.
+// - release() lets the work run to its end alone instead: for work that holds everything it
+//   uses and that something outliving the owner waits for (a journaled move).
 template <typename Result, typename Progress = int>
 class CancellableTask
 {
@@ -144,6 +146,8 @@ public:
     ~CancellableTask()
     {
         detach();
+        if (m_released)
+            return;
         cancel();
         wait();
     }
@@ -187,6 +191,13 @@ public:
         relay.receiver = nullptr;
     }
 
+    // Nothing more is delivered; the work is neither cancelled nor waited for when the task goes.
+    void release()
+    {
+        detach();
+        m_released = true;
+    }
+
     bool isStarted() const { return m_started; }
     bool isRunning() const { return m_started && !m_future.isFinished(); }
     bool isFinished() const { return m_finished; }
@@ -204,4 +215,5 @@ private:
     QFuture<Result> m_future;
     bool m_started = false;
     bool m_finished = false;
+    bool m_released = false;
 };

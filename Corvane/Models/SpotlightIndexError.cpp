@@ -22,7 +22,8 @@ constexpr StatusRow statusRows[] = {
     {K::permissionDenied, "索引文件访问被拒绝。请检查管理员授权。"},
     {K::missingIndex, "未找到 locate 索引数据库（/var/lib/plocate/plocate.db 或 /var/lib/mlocate/mlocate.db）。"},
     {K::timedOut, "读取索引占用超时，请稍后重试。"},
-    {K::helperConnection, "辅助读取连接失败，请检查后台项目批准状态。"},
+    {K::helperConnection,
+     "辅助读取连接失败，请在终端运行 systemctl status com.quellmarch.corva.indrova.socket 查看辅助服务的状态。"},
 };
 
 } // namespace

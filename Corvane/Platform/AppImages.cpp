@@ -74,31 +74,6 @@ QString nameFromFileName(const QString &fileName)
     return name.isEmpty() ? fileName : name;
 }
 
-std::optional<QString> execProgram(const QString &exec)
-{
-    const QString text = exec.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    QString program;
-    if (text.startsWith(QLatin1Char('"'))) {
-        // Quoted: backslash escapes the next character.
-        for (qsizetype i = 1; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-                program += text.at(++i);
-                continue;
-            }
-            if (c == QLatin1Char('"'))
-                return program.isEmpty() ? std::nullopt : std::optional<QString>(program);
-            program += c;
-        }
-        return std::nullopt; // unterminated
-    }
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    program = space < 0 ? text : text.left(space);
-    return program;
-}
-
 QList<DesktopEntry> desktopEntries(const QString &folder, int limit)
 {
     QList<DesktopEntry> entries;
@@ -124,12 +99,14 @@ QList<DesktopEntry> desktopEntries(const QString &folder, int limit)
 std::optional<DesktopEntry> entryFor(const QList<DesktopEntry> &entries, const QString &path)
 {
     const QString standard = Paths::standardize(path);
+    const auto names = [&](const QString &program) {
+        return !program.isEmpty() && (program == path || Paths::standardize(program) == standard);
+    };
     for (const DesktopEntry &entry : entries) {
-        for (const char *key : {"Exec", "TryExec"}) {
-            const auto program = execProgram(entry.fields.value(QLatin1String(key)));
-            if (program && (*program == path || Paths::standardize(*program) == standard))
-                return entry;
-        }
+        // TryExec is a plain path, Exec a command line; GLib reads them so.
+        if (names(entry.fields.value(QStringLiteral("TryExec")))
+            || names(Workspace::execProgramPath(entry.fields.value(QStringLiteral("Exec"))).value_or(QString())))
+            return entry;
     }
     return std::nullopt;
 }
@@ -199,7 +176,7 @@ QSet<QString> claimedNames(const QList<DesktopEntry> &entries, const QString &ow
         const QString icon = entry.fields.value(QStringLiteral("Icon"));
         if (!icon.startsWith(QLatin1Char('/')))
             addName(names, icon);
-        if (const auto program = execProgram(entry.fields.value(QStringLiteral("Exec"))))
+        if (const auto program = Workspace::execProgramPath(entry.fields.value(QStringLiteral("Exec"))))
             addName(names, Paths::lastComponent(*program));
     }
     return names;

@@ -58,16 +58,12 @@ bool isAppImageFileName(QStringView fileName);
 // follows (the version), and before a trailing architecture ("-x86_64", "-aarch64").
 QString nameFromFileName(const QString &fileName);
 
-// The program of an Exec (or TryExec) value: its first word, with the desktop-entry quoting
-// removed; nothing for an empty value.
-std::optional<QString> execProgram(const QString &exec);
-
 // The application desktop entries directly in `folder` (regular files, links not followed),
 // by file name; at most `limit`.
 QList<DesktopEntry> desktopEntries(const QString &folder, int limit = 5000);
 
-// The entry whose Exec or TryExec program is `path` (compared as written, and with "." and
-// ".." resolved); nothing when none is.
+// The entry whose Exec program (Workspace::execProgramPath) or TryExec path is `path`
+// (compared as written, and with "." and ".." resolved); nothing when none is.
 std::optional<DesktopEntry> entryFor(const QList<DesktopEntry> &entries, const QString &path);
 
 // Every AppImage in the folders, in folder order, then by file name; a file reached through two

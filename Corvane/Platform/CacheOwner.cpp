@@ -30,7 +30,7 @@ std::optional<CacheOwnerApplication> cacheOwnerApplication(const QString &path, 
         return CacheOwnerApplication{application->displayName, application->path};
     }
     // The Linux folders named after their application: a Flatpak's own, and the XDG roots.
-    for (const char *root : {"/.var/app/", "/.cache/", "/.config/"}) {
+    for (const char *root : {"/.var/app/", "/.cache/", "/.config/", "/.local/share/"}) {
         const auto name = firstPieceBelow(path, homePath + QLatin1String(root));
         if (!name)
             continue;

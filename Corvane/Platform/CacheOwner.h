@@ -17,8 +17,8 @@ struct CacheOwnerApplication
 };
 
 // Folders under Library/Caches named like bundle identifiers ("com.apple.Safari") by the
-// bundle or desktop entry of that identifier; folders under ~/.var/app, ~/.cache and
-// ~/.config by the desktop entry their name stands for (Workspace::desktopApplication). The
+// bundle or desktop entry of that identifier; folders under ~/.var/app, ~/.cache, ~/.config
+// and ~/.local/share by the desktop entry their name stands for (Workspace::desktopApplication). The
 // prefix tests are plain text, without standardising. Absent for anything it cannot resolve.
 std::optional<CacheOwnerApplication> cacheOwnerApplication(const QString &path, const QString &home,
                                                            const Workspace &workspace = Workspace::shared());

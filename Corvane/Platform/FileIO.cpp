@@ -156,8 +156,9 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
             NativePath::encode(folder + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
                                + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // The folder refused the new file.
         if (fd < 0 && errno != EEXIST)
-            return failure(errno);
+            return PlatformError::fromErrno(errno, PlatformError::FileOperation::write, folder);
     }
     if (fd < 0)
         return failure(EEXIST);

@@ -31,7 +31,8 @@ Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumS
 // flushed to disk and renamed over the file, and the folder is flushed. An existing file
 // keeps its mode; a new one gets 0666 less the umask. A final symbolic link is followed: its
 // target is replaced. On failure the old file is left as it was and the temporary file is
-// removed. The folder is not created.
+// removed. The folder is not created; one that takes no new file (missing, not writable)
+// is what the error names.
 std::optional<PlatformError> writeAtomically(const QString &path, const QByteArray &content);
 
 // Removes what writes of `path` that never finished left behind (a process killed between

@@ -1,16 +1,26 @@
 #include "Platform/FileLock.h"
 #include "Platform/NativePath.h"
+#include "Platform/Paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Expected<std::unique_ptr<FileLock>, PlatformError> FileLock::acquire(const QString &lockPath)
 {
-    const int fd = ::open(NativePath::encode(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, lockPath)};
+    const QByteArray nativePath = NativePath::encode(lockPath);
+    const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        // Without a lock file it is the folder that refused to take one.
+        struct stat existing
+        { };
+        const bool absent = ::lstat(nativePath.constData(), &existing) != 0 && errno == ENOENT;
+        return Unexpected{PlatformError::fromErrno(error, PlatformError::FileOperation::write,
+                                                   absent ? Paths::parent(lockPath) : lockPath)};
+    }
     int result;
     do
         result = ::flock(fd, LOCK_EX);

@@ -14,7 +14,8 @@
 class FileLock
 {
 public:
-    // Creates the lock file (0600, a final link is not followed) and waits for the lock.
+    // Creates the lock file (0600, a final link is not followed) and waits for the lock. A lock
+    // file that cannot be made is the folder's failure and names the folder.
     static Expected<std::unique_ptr<FileLock>, PlatformError> acquire(const QString &lockPath);
     // "<dataPath>.lock".
     static QString lockPathFor(const QString &dataPath);

@@ -249,15 +249,7 @@ bool Workspace::isCurrent(const Index &index, const QStringList &folders)
     return true;
 }
 
-namespace {
-
-// The words of a command line as GLib reads an Exec value (g_shell_parse_argv): split at
-// unquoted spaces, tabs and line feeds; '…' taken literally; "…" with \" \\ \` \$ and
-// \<line feed> escaped, any other backslash kept; an unquoted backslash escaping the next
-// character (a line feed: both dropped); an unquoted "#" first or after a space or line feed
-// starting a comment to the end of its line. Nothing when a quote is not closed, the text ends
-// in a backslash, or no word is left.
-std::optional<QStringList> shellWords(const QString &line)
+std::optional<QStringList> Workspace::execArguments(const QString &line)
 {
     QStringList words;
     QString word;
@@ -304,6 +296,9 @@ std::optional<QStringList> shellWords(const QString &line)
             break;
         case u'#':
             if (i == 0 || line.at(i - 1) == u' ' || line.at(i - 1) == u'\n') {
+                // GLib takes a comment that the text ends right after as never closed.
+                if (i + 1 == size)
+                    return std::nullopt;
                 // The line feed that ends the comment goes with it, as in GLib.
                 const qsizetype end = line.indexOf(u'\n', i);
                 i = end < 0 ? size : end;
@@ -322,15 +317,11 @@ std::optional<QStringList> shellWords(const QString &line)
     return words;
 }
 
-} // namespace
+namespace {
 
-std::optional<QString> Workspace::execProgram(const QString &exec)
+// Where the program of an Exec value's words is: past "env", its options and assignments.
+qsizetype programIndex(const QStringList &words)
 {
-    const std::optional<QStringList> parsed = shellWords(exec);
-    if (!parsed)
-        return std::nullopt;
-    const QStringList &words = *parsed;
-
     qsizetype at = 0;
     if (at < words.size() && Paths::lastComponent(words.at(at)) == QLatin1String("env")) {
         ++at;
@@ -342,6 +333,29 @@ std::optional<QString> Workspace::execProgram(const QString &exec)
             ++at;
         }
     }
+    return at;
+}
+
+} // namespace
+
+std::optional<QString> Workspace::execProgramPath(const QString &exec)
+{
+    const std::optional<QStringList> words = execArguments(exec);
+    if (!words)
+        return std::nullopt;
+    const qsizetype at = programIndex(*words);
+    if (at >= words->size() || words->at(at).isEmpty())
+        return std::nullopt;
+    return words->at(at);
+}
+
+std::optional<QString> Workspace::execProgram(const QString &exec)
+{
+    const std::optional<QStringList> parsed = execArguments(exec);
+    if (!parsed)
+        return std::nullopt;
+    const QStringList &words = *parsed;
+    const qsizetype at = programIndex(words);
     if (at >= words.size())
         return std::nullopt;
     // A D-Bus activated GApplication: the application id it launches.
@@ -377,13 +391,32 @@ std::optional<Workspace::Application> Workspace::desktopApplication(const QStrin
     const QString key = name.toCaseFolded();
     for (const QHash<QString, Application> *table :
          {&m_desktopIndex->byId, &m_desktopIndex->byWindowClass, &m_desktopIndex->byProgram,
-          &m_desktopIndex->byIdElement, &m_desktopIndex->byIcon}) {
+          &m_desktopIndex->byIdElement, &m_desktopIndex->byIdName, &m_desktopIndex->byIcon, &m_desktopIndex->byName}) {
         const auto found = table->constFind(key);
         if (found != table->cend())
             return *found;
     }
     return std::nullopt;
 }
+
+namespace {
+
+// "TextEditor" → "text-editor": a hyphen before each capital that follows a small letter or
+// a digit, every letter small.
+QString hyphenatedWords(const QString &word)
+{
+    QString out;
+    out.reserve(word.size() + 4);
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word.at(i);
+        if (c.isUpper() && i > 0 && (word.at(i - 1).isLower() || word.at(i - 1).isDigit()))
+            out += QLatin1Char('-');
+        out += c.toLower();
+    }
+    return out;
+}
+
+} // namespace
 
 Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
 {
@@ -409,6 +442,15 @@ Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
             keep(index.byId, id, application);
             if (id.contains(QLatin1Char('.')))
                 keep(index.byIdElement, id.section(QLatin1Char('.'), -1), application);
+            // "org.gnome.TextEditor" is "gnome-text-editor" in the folders it keeps.
+            if (id.count(QLatin1Char('.')) >= 2)
+                keep(index.byIdName,
+                     id.section(QLatin1Char('.'), -2, -2) + QLatin1Char('-')
+                         + hyphenatedWords(id.section(QLatin1Char('.'), -1)),
+                     application);
+            const QString name = fields->value(QStringLiteral("Name")).trimmed();
+            keep(index.byName, name, application);
+            keep(index.byName, QString(name).replace(QLatin1Char(' '), QLatin1Char('-')), application);
             keep(index.byWindowClass, fields->value(QStringLiteral("StartupWMClass")), application);
             if (const auto program = execProgram(fields->value(QStringLiteral("Exec"))))
                 keep(index.byProgram, *program, application);

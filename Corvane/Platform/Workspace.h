@@ -55,14 +55,27 @@ public:
     // StartupWMClass is, else one whose Exec program's file name is (launchers such as env,
     // flatpak or a shell are looked through or not counted), else one whose dotted id ends in
     // the name (a wrapper script's entry, "org.remmina.Remmina" running remmina-file-wrapper),
-    // else one whose Icon is the name. In root order, files by name; the first entry keeps a
-    // name. Its display name is its Name in the UI language (localizedName).
+    // else one whose id's last two elements are the name with a hyphen between and between
+    // the words of the last ("org.gnome.Maps": "gnome-maps"), else one whose Icon is the
+    // name, else one whose Name is, as it is or with hyphens for its spaces. In root order,
+    // files by name; the first entry keeps a name. Its display name is its Name in the UI
+    // language (localizedName).
     std::optional<Application> desktopApplication(const QString &name) const;
 
-    // The file name of the program an Exec value runs: its first word as GLib splits and
-    // unquotes it (g_shell_parse_argv: blanks are spaces, tabs and line feeds only), past "env"
-    // and its assignments; for "gapplication launch ID" the ID; nothing for broken quoting, or
-    // for a launcher or interpreter that says nothing of the application.
+    // The arguments of an Exec value, split and unquoted as GLib does before it accepts the
+    // entry (g_shell_parse_argv): split at unquoted spaces, tabs and line feeds; '…' taken
+    // literally; "…" with \" \\ \` \$ and \<line feed> escaped, any other backslash kept; an
+    // unquoted backslash escaping the next character (a line feed: both dropped); an unquoted
+    // "#" first or after a space or line feed starting a comment to the end of its line.
+    // Nothing where GLib refuses the value: a quote not closed, a backslash or a comment's "#"
+    // that the text ends with, no word left.
+    static std::optional<QStringList> execArguments(const QString &exec);
+    // The program an Exec value runs as written there (a path or a name): its first argument,
+    // past "env", its options and assignments; nothing when there is none or it is empty.
+    static std::optional<QString> execProgramPath(const QString &exec);
+    // The file name of the program an Exec value runs (execProgramPath); for "gapplication
+    // launch ID" the ID; nothing for broken quoting, or for a launcher or interpreter that
+    // says nothing of the application.
     static std::optional<QString> execProgram(const QString &exec);
 
     // An entry's Name in one of our UI languages ("zh-Hans": Name[zh_CN], then Name[zh]), else
@@ -102,7 +115,9 @@ private:
         QHash<QString, Application> byWindowClass;
         QHash<QString, Application> byProgram;
         QHash<QString, Application> byIdElement;
+        QHash<QString, Application> byIdName;
         QHash<QString, Application> byIcon;
+        QHash<QString, Application> byName;
         QList<FolderStamp> stamps;
         QElapsedTimer age;
     };

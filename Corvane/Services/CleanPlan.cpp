@@ -29,6 +29,7 @@ const char *const removedText = "已被移除";
 const char *const symbolicLinkText = "符号链接，已跳过";
 const char *const heldOpenText = "仍被运行中的程序打开，已跳过";
 const char *const appRunningText = "App 正在运行（%@），跳过";
+const char *const indexerRunningText = "索引程序正在运行（%@），跳过";
 const char *const mountPointText = "包含挂载点，已跳过";
 
 } // namespace
@@ -232,7 +233,7 @@ std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet
     // The desktop search's caches belong to their indexers, wherever their XDG folders are.
     if (const auto entry = SpotlightCachePolicy::entryContaining(path, home);
         entry && !entry->indexer.isEmpty() && running.contains(entry->indexer))
-        return formatText(tr(appRunningText), {entry->indexer});
+        return formatText(tr(indexerRunningText), {entry->indexer});
     if (const auto owner = runningOwnerBundleID(path, running))
         return formatText(tr(appRunningText), {*owner});
     return std::nullopt;

@@ -12,19 +12,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using K = SpotlightIndexError::Kind;
 
-const char *const connectionFailedKey = "辅助读取连接失败，请检查后台项目批准状态。";
+const char *const connectionFailedKey =
+    "辅助读取连接失败，请在终端运行 systemctl status com.quellmarch.corva.indrova.socket 查看辅助服务的状态。";
+
+// "socket /run/…/indrova.sock: WHAT", then the daemon's installation as the client sees it.
+QString socketLine(const IndrovaClientOptions &options, const std::string &what)
+{
+    return QStringLiteral("socket ") + QString::fromStdString(options.socketPath) + QStringLiteral(": ")
+           + QString::fromStdString(what);
+}
 
 SpotlightIndexError connectionFailure(const IndrovaClientOptions &options, const std::string &what)
 {
-    const QString diagnostics = QStringLiteral("XPC: ") + QString::fromStdString(what) + QLatin1Char('\n')
-                                + (options.diagnostics ? options.diagnostics() : QString());
+    const QString diagnostics =
+        socketLine(options, what) + QLatin1Char('\n') + (options.diagnostics ? options.diagnostics() : QString());
     return SpotlightIndexError::make(K::helperConnection, connectionFailedKey, diagnostics);
 }
 
-SpotlightIndexError timeoutFailure()
+SpotlightIndexError timeoutFailure(const IndrovaClientOptions &options)
 {
     return SpotlightIndexError::make(K::timedOut, "读取索引占用超时，请稍后重试。",
-                                     QStringLiteral("XPC reply timeout (65s)"));
+                                     socketLine(options,
+                                                "no reply within " + std::to_string(options.deadline.count()) + " ms"));
 }
 
 const char *frameProblem(FrameStatus status)
@@ -83,7 +92,7 @@ SpotlightIndexReadResult sendIndrovaRequest(const IndrovaClientOptions &options)
         RootSocket::exchange(target, encodeIndrovaRequest({indrovaProtocolVersion}), Clock::now() + options.deadline);
     if (const auto &failure = exchange.failure) {
         if (failure->status == FrameStatus::timedOut)
-            return Unexpected{timeoutFailure()};
+            return Unexpected{timeoutFailure(options)};
         switch (failure->stage) {
         case Stage::connect:
             return Unexpected{connectionFailure(options, failure->what)};

@@ -526,6 +526,16 @@ Expected<JournaledMove, QString> CleanController::beginJournaledMove()
     return m_moves->open(journal.value());
 }
 
+Expected<JournaledMove, PlatformError> CleanController::beginJournaledDeletion()
+{
+    if (!m_history)
+        return Unexpected{PlatformError::fromErrno(ENOENT, PlatformError::FileOperation::write, QString())};
+    auto journal = CleanJournal::beginDeletion(m_history->store().fileURL());
+    if (!journal)
+        return Unexpected{journal.error()};
+    return m_moves->open(journal.value());
+}
+
 bool CleanController::startJournaledMove(CleanController *controller,
                                          const std::function<void(const QString &)> &refuse,
                                          const std::function<bool(const JournaledMove &)> &start)

@@ -147,6 +147,10 @@ public:
     // gets why. A move that did not start is abandoned.
     static bool startJournaledMove(CleanController *controller, const std::function<void(const QString &)> &refuse,
                                    const std::function<bool(const JournaledMove &)> &start);
+    // A permanent deletion from the Trash, journaled beside the history like a move
+    // (CleanJournal::beginDeletion) and recorded nowhere: it finishes without an operation,
+    // and one still running when the controller goes is waited for, as a move is.
+    Expected<JournaledMove, PlatformError> beginJournaledDeletion();
 
     const CleanerEngine &cleaner() const { return *m_cleaner; }
 

@@ -91,14 +91,16 @@ QString debugDescription(const IndrovaSetupError &error)
     return std::get<IndrovaRegistrationError>(error).debugDescription();
 }
 
-JunkItem junkItem(const SpotlightCacheRow &row)
+JunkItem junkItem(const SpotlightCacheRow &row, const QString &home)
 {
     JunkItem item;
     item.id = QUuid::createUuid();
     item.url = row.url;
     item.category = JunkCategory::cache;
     item.ruleID = QStringLiteral("spotlight.cache");
-    item.ruleTitle = QStringLiteral("Spotlight 缓存");
+    // A desktop search's cache goes into the history under its own name ("Tracker 3 缓存").
+    const auto entry = SpotlightCachePolicy::entryContaining(row.url, home);
+    item.ruleTitle = entry && !entry->indexer.isEmpty() ? entry->title : QStringLiteral("Spotlight 缓存");
     item.kind = ItemKind::directory;
     item.allocatedSize = row.bytes;
     item.risk = Risk::safe;
@@ -337,7 +339,7 @@ bool SpotlightCleanupModel::cleanSelected(const JournaledMove &move)
         return false;
     QList<JunkItem> items;
     for (const SpotlightCacheRow &row : selectedEntries())
-        items.append(junkItem(row));
+        items.append(junkItem(row, m_environment.home));
     if (items.isEmpty())
         return false;
     m_isCleaning = true;

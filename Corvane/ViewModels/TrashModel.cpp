@@ -10,7 +10,6 @@
 #include "Services/OperationStore.h"
 #include "Services/SablewickRegistration.h"
 #include "Services/SystemdUnits.h"
-#include "ViewModels/HistoryModel.h"
 #include "ViewModels/PrivilegedOperations.h"
 #include "ViewModels/TrashPageLogic.h"
 
@@ -74,6 +73,10 @@ TrashModel::TrashModel(Environment environment, InitialState initial, QObject *p
     m_historyFileURL =
         m_environment.historyFileURL.isEmpty() ? OperationStore::defaultFileURL() : m_environment.historyFileURL;
     m_authorizedDelete = m_environment.authorizedDelete;
+    // Deletions record nothing: a finished one only lets its journal go.
+    if (!m_environment.beginDeletion)
+        m_ownMoves = std::make_shared<JournaledMoves>(this, [](const CleanOperation &,
+                                                               const std::shared_ptr<CleanJournal> &, bool) {});
     if (!m_environment.privilegedDeletionAvailable && !m_environment.authorizedDelete) {
         m_environment.privilegedDeletionAvailable = [authorization = m_environment.authorization] {
             return UninstallAuthorizationClient::isHelperTrusted(
@@ -94,11 +97,15 @@ TrashModel::TrashModel(Environment environment, InitialState initial, QObject *p
     m_isWorking = m_session && m_session->stage == AuthorizationSession::Stage::running;
 }
 
-// A deletion still running is cancelled between entries and waited for; a privileged run
-// is cancelled with its operations object.
+// A deletion still running goes on to its end: the moves that hold its journal wait for it
+// (the model's own, here). A privileged run is cancelled with its operations object.
 TrashModel::~TrashModel()
 {
+    if (m_deletion)
+        m_deletion->release();
     m_deletion.reset();
+    if (m_ownMoves)
+        m_ownMoves->close();
 }
 
 void TrashModel::setTrashFolder(const QString &folder)
@@ -277,8 +284,8 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
 {
     if (chosen.isEmpty() || m_isWorking || m_session)
         return;
-    const std::shared_ptr<CleanJournal> journal = beginDeletionJournal();
-    if (!journal)
+    const std::optional<JournaledMove> move = beginDeletionMove();
+    if (!move)
         return;
     setWorking(true);
     TrashStore::RemovalProgress start;
@@ -297,14 +304,16 @@ void TrashModel::permanentlyDelete(const QList<Item> &chosen)
         setPrivilegedDeletionAvailable(available->load());
         finishDeletion(removals);
     });
+    // The work holds what it uses: it may outlive this model.
     task->start([chosen, root = m_trashRoot, available, check = m_environment.privilegedDeletionAvailable,
-                 journal](const TaskReporter<TrashStore::RemovalProgress> &reporter) {
+                 move = *move](const TaskReporter<TrashStore::RemovalProgress> &reporter) {
         auto removals = TrashStore::remove(
-            chosen, root, *journal,
+            chosen, root, move.journal(),
             [&reporter](const TrashStore::RemovalProgress &progress) { reporter.report(progress); },
             reporter.token().get());
         // Each entry is gone with its info file or still there: nothing is left to complete.
-        journal->discard();
+        move.journal().discard();
+        move.abandon();
         const bool offers = std::any_of(removals.begin(), removals.end(),
                                         [](const TrashStore::Removal &removal) { return removal.offer.has_value(); });
         if (offers && check)
@@ -577,10 +586,34 @@ std::shared_ptr<CleanJournal> TrashModel::beginDeletionJournal()
     auto journal = CleanJournal::beginDeletion(m_historyFileURL);
     if (journal)
         return journal.value();
-    setLastMessageIsError(true);
-    setLastMessage(HistoryModel::notRecordedMessage(journal.error().localizedDescription));
-    emit deletionFinished();
+    refuseDeletion(journal.error());
     return nullptr;
+}
+
+std::optional<JournaledMove> TrashModel::beginDeletionMove()
+{
+    const auto begin = [this]() -> Expected<JournaledMove, PlatformError> {
+        if (m_environment.beginDeletion)
+            return m_environment.beginDeletion();
+        auto journal = CleanJournal::beginDeletion(m_historyFileURL);
+        if (!journal)
+            return Unexpected{journal.error()};
+        return m_ownMoves->open(journal.value());
+    };
+    const Expected<JournaledMove, PlatformError> move = begin();
+    if (move)
+        return move.value();
+    refuseDeletion(move.error());
+    return std::nullopt;
+}
+
+void TrashModel::refuseDeletion(const PlatformError &error)
+{
+    setLastMessageIsError(true);
+    // A deletion moves nothing: the refusal says that nothing was deleted.
+    setLastMessage(formatText(localizedText(QStringLiteral("清理历史无法写入，未删除任何文件：%@")),
+                              {error.localizedDescription}));
+    emit deletionFinished();
 }
 
 TrashModel::AuthorizedDelete TrashModel::defaultAuthorizedDelete()

@@ -3,6 +3,7 @@
 #include "Foundation/Background.h"
 #include "Services/TrashStore.h"
 #include "Services/UninstallAuthorizationClient.h"
+#include "ViewModels/JournaledMove.h"
 #include "ViewModels/RecordListModel.h"
 #include "ViewModels/RecordSelection.h"
 #include "ViewModels/TrashAuthorization.h"
@@ -57,7 +58,9 @@ TrashRowList *newTrashRowList(QObject *parent);
 // session. Lives on the main thread; listings and deletions run on the pool and publish here.
 // Nothing is recorded in the operation history, but every deletion is written ahead in a
 // deletion journal beside it (CleanJournal::beginDeletion): one that cannot be begun refuses
-// the deletion before anything goes.
+// the deletion before anything goes. A permanent deletion, once begun, runs to its end
+// whatever becomes of the model (a left page, a closed window), as a clean does: its journal
+// is a journaled move of the clean controller, which waits for it when it goes.
 //
 // One thing at a time changes the Trash: a listing, a deletion and a privileged run never
 // overlap (`isScanning`, `isWorking`), and at most one confirmation is pending
@@ -151,6 +154,11 @@ public:
         // installed system's.
         std::optional<UninstallAuthorizationClient::Environment> authorization;
         AuthorizedDelete authorizedDelete; // empty: PrivilegedOperations::deleteTrash
+        // Where a permanent deletion's journal comes from: the clean controller's moves
+        // (CleanController::beginJournaledDeletion), which wait for a deletion that outlives
+        // this model; empty: moves of the model's own, the deletion then waited for when the
+        // model goes.
+        std::function<Expected<JournaledMove, PlatformError>()> beginDeletion;
         // Asks the administrator to let the waiting daemon run; empty: PrivilegedOperations::approveHelper.
         std::function<void()> approveHelper;
         // Whether the privileged path is there (runs off the main thread); empty: the daemon's
@@ -321,6 +329,9 @@ private:
     AuthorizedDelete defaultAuthorizedDelete();
     // A deletion journal, or the refusal published (nothing may go).
     std::shared_ptr<CleanJournal> beginDeletionJournal();
+    // The same as a journaled move, for a permanent deletion.
+    std::optional<JournaledMove> beginDeletionMove();
+    void refuseDeletion(const PlatformError &error);
 
     Environment m_environment;
     QString m_trashRoot;
@@ -350,4 +361,5 @@ private:
     AuthorizedDelete m_authorizedDelete;
     PrivilegedOperations *m_operations = nullptr; // made for the default privileged deletion
     std::shared_ptr<CancellableTask<QList<TrashStore::Removal>, TrashStore::RemovalProgress>> m_deletion;
+    std::shared_ptr<JournaledMoves> m_ownMoves; // without `beginDeletion`
 };

@@ -70,6 +70,10 @@ QString appRunning(const QString &identifier)
 {
     return formatText(cleanerText("App 正在运行（%@），跳过"), {identifier});
 }
+QString indexerRunning(const QString &indexer)
+{
+    return formatText(cleanerText("索引程序正在运行（%@），跳过"), {indexer});
+}
 QString processRunning(const QString &name)
 {
     return formatText(cleanerText("相关进程正在运行（%@），请退出后重新扫描或清理。"), {name});
@@ -274,7 +278,7 @@ QList<PreflightCase> preflightCases()
                            QSet<QString>{},
                            QList<AIToolCachePolicy::ProcessSignature>{},
                            false,
-                           reason([] { return appRunning(QStringLiteral("tracker-miner-fs-3")); })};
+                           reason([] { return indexerRunning(QStringLiteral("tracker-miner-fs-3")); })};
     cases << PreflightCase{"11 the desktop search's indexer stopped",
                            QStringLiteral(".local/share/baloo"),
                            QStringLiteral("spotlight.cache"),
@@ -450,10 +454,10 @@ TEST(CleanPlanPreflight, DesktopSearchCachesFollowTheirXdgFolders)
          0700,
          "tracker3/files/meta.db",
          {QStringLiteral("tracker-miner-fs-3")},
-         reason([] { return appRunning(QStringLiteral("tracker-miner-fs-3")); })},
+         reason([] { return indexerRunning(QStringLiteral("tracker-miner-fs-3")); })},
         {"XDG_CACHE_HOME", "xdg/cache", 0700, "tracker3/files/meta.db", {QStringLiteral("baloo_file")}, allowed},
         {"XDG_DATA_HOME", "xdg/data", 0755, "baloo/index", {QStringLiteral("baloo_file")}, reason([] {
-             return appRunning(QStringLiteral("baloo_file"));
+             return indexerRunning(QStringLiteral("baloo_file"));
          })},
         {"XDG_DATA_HOME", "xdg/data", 0755, "baloo/index", {}, allowed},
         {"XDG_CACHE_HOME", "shared", 01777, "tracker3/meta.db", {}, reason(protectedText)},

@@ -1,4 +1,5 @@
 #include "Platform/FileIO.h"
+#include "Platform/FileLock.h"
 
 #include "support/PlatformFixtures.h"
 #include "support/Unprivileged.h"
@@ -303,6 +304,19 @@ TEST(FileIO, PermissionsAreReportedAndNothingIsLost)
     ASSERT_TRUE(write);
     EXPECT_EQ(write->code, CocoaError::fileWriteNoPermission);
     EXPECT_EQ(platformReadFile(file), QByteArray("old"));
+    // The folder refused the new file, and the error says so.
+    EXPECT_EQ(write->filePath, folder);
+    EXPECT_TRUE(write->localizedDescription.contains(QStringLiteral("“locked”")))
+        << write->localizedDescription.toStdString();
+
+    // A lock file the folder cannot take names the folder; one that is there but refused, itself.
+    const auto lock = FileLock::acquire(FileLock::lockPathFor(file));
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().filePath, folder);
+    EXPECT_TRUE(lock.error().localizedDescription.contains(QStringLiteral("“locked”")));
+    const auto refused = FileLock::acquire(secret);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().filePath, secret);
 
     const auto aside = FileIO::moveAside(file, QStringLiteral("stamp"));
     ASSERT_FALSE(aside);

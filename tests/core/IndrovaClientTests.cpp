@@ -3,6 +3,7 @@
 #include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,9 +170,14 @@ void expectConnectionFailure(const SpotlightIndexReadResult &result)
 {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, Kind::helperConnection);
-    EXPECT_EQ(result.error().message, QStringLiteral("辅助读取连接失败，请检查后台项目批准状态。"));
+    EXPECT_EQ(result.error().message, QStringLiteral("辅助读取连接失败，请在终端运行 systemctl status "
+                                                     "com.quellmarch.corva.indrova.socket 查看辅助服务的状态。"));
+    EXPECT_TRUE(result.error().errorDescription().contains(QLatin1String(indrovaSocketUnit)))
+        << "the unit that is installed";
     ASSERT_TRUE(result.error().diagnostics);
-    EXPECT_TRUE(result.error().diagnostics->startsWith(QStringLiteral("XPC: ")))
+    // The socket it tried, by its path.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^socket /\\S+\\.sock: ")).match(*result.error().diagnostics).hasMatch())
         << result.error().diagnostics->toStdString();
     EXPECT_TRUE(result.error().diagnostics->endsWith(QStringLiteral("\nhelper smStatus=1 (enabled)\n…")));
 }
@@ -419,7 +425,8 @@ TEST(IndrovaClient, SilentDaemonTimesOutWithoutRetry)
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, Kind::timedOut);
     EXPECT_EQ(result.error().message, QStringLiteral("读取索引占用超时，请稍后重试。"));
-    EXPECT_EQ(result.error().diagnostics, QStringLiteral("XPC reply timeout (65s)"));
+    EXPECT_EQ(result.error().diagnostics, QStringLiteral("socket ") + QString::fromStdString(f.socketPath)
+                                              + QStringLiteral(": no reply within 300 ms"));
     EXPECT_EQ(daemon.connections(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "Foundation/Localization.h"
 #include "Platform/AppImages.h"
 #include "Platform/Flatpak.h"
+#include "Platform/Workspace.h"
 #include "Services/AppInventory.h"
 #include "Services/AppLeftovers.h"
 #include "Services/AppUninstall.h"
@@ -287,16 +288,21 @@ TEST(AppImageInventory, NamesComeFromTheIntegratorsEntryElseTheFileName)
                           Name{"my-app-aarch64.AppImage", "my-app"}, Name{"1.0.AppImage", "1"}})
         EXPECT_EQ(AppImages::nameFromFileName(QString::fromUtf8(c.file)), c.name) << c.file;
 
+    // The Exec program as GLib reads the command line (the one reader of Workspace), so a
+    // quoting that GLib takes is the file, and one it refuses names none.
     struct Exec
     {
         const char *value;
         std::optional<QString> program;
     };
-    for (const Exec &c : {Exec{"/a/Tool.AppImage %U", "/a/Tool.AppImage"},
-                          Exec{"\"/a/My Tool.AppImage\" --no-sandbox %U", "/a/My Tool.AppImage"},
-                          Exec{"\"/a/q\\\"t.AppImage\"", "/a/q\"t.AppImage"}, Exec{"  ", std::nullopt},
-                          Exec{"\"/a/open", std::nullopt}})
-        EXPECT_EQ(AppImages::execProgram(QString::fromUtf8(c.value)), c.program) << c.value;
+    for (const Exec &c :
+         {Exec{"/a/Tool.AppImage %U", "/a/Tool.AppImage"},
+          Exec{"\"/a/My Tool.AppImage\" --no-sandbox %U", "/a/My Tool.AppImage"},
+          Exec{"\"/a/q\\\"t.AppImage\"", "/a/q\"t.AppImage"}, Exec{"  ", std::nullopt},
+          Exec{"'/a/My Tool.AppImage' %U", "/a/My Tool.AppImage"}, Exec{"/a/My\\ Tool.AppImage", "/a/My Tool.AppImage"},
+          Exec{"env DESKTOPINTEGRATION=1 /a/Tool.AppImage", "/a/Tool.AppImage"},
+          Exec{"/a/Tool.AppImage #", std::nullopt}, Exec{"\"/a/open", std::nullopt}})
+        EXPECT_EQ(Workspace::execProgramPath(QString::fromUtf8(c.value)), c.program) << c.value;
 
     QTemporaryDir dir;
     const QString home = dir.path();
@@ -315,6 +321,31 @@ TEST(AppImageInventory, NamesComeFromTheIntegratorsEntryElseTheFileName)
                                  "X-AppImage-Version=5.2.2\nExec=\""
                                      + (apps + "/Krita-5.2.2-x86_64.AppImage").toUtf8()
                                      + "\" %F\nIcon=appimagekit_1f2e_krita\n"));
+
+    // An entry quoting the path in single quotes, one naming it only by its TryExec path (taken
+    // as it is, spaces and all), and one whose Exec GLib refuses.
+    ASSERT_TRUE(writeText(apps + "/My Tool.AppImage", "ELF", executable));
+    ASSERT_TRUE(writeText(apps + "/Other Tool.AppImage", "ELF", executable));
+    ASSERT_TRUE(writeText(apps + "/Refused.AppImage", "ELF", executable));
+    const QString quoted = home + "/.local/share/applications/quoted.desktop";
+    ASSERT_TRUE(writeText(quoted, "[Desktop Entry]\nType=Application\nName=Quoted\nExec='"
+                                      + (apps + "/My Tool.AppImage").toUtf8() + "' %U\n"));
+    const QString tried = home + "/.local/share/applications/tried.desktop";
+    ASSERT_TRUE(writeText(tried, "[Desktop Entry]\nType=Application\nName=Tried\nTryExec="
+                                     + (apps + "/Other Tool.AppImage").toUtf8() + "\nExec=launch-other\n"));
+    ASSERT_TRUE(writeText(home + "/.local/share/applications/refused.desktop",
+                          "[Desktop Entry]\nType=Application\nName=Refused\nExec="
+                              + (apps + "/Refused.AppImage").toUtf8() + " #\n"));
+    const QList<AppImages::DesktopEntry> entries = AppImages::desktopEntries(home + "/.local/share/applications");
+    const auto entryPath = [&](const char *name) {
+        const auto found = AppImages::entryFor(entries, apps + "/" + name);
+        return found ? found->path : QString();
+    };
+    EXPECT_EQ(entryPath("My Tool.AppImage"), quoted);
+    EXPECT_EQ(entryPath("Other Tool.AppImage"), tried);
+    EXPECT_EQ(entryPath("Refused.AppImage"), QString());
+    for (const char *name : {"My Tool.AppImage", "Other Tool.AppImage", "Refused.AppImage"})
+        ASSERT_TRUE(QFile::remove(apps + "/" + name));
 
     const QList<InstalledApp> listed =
         AppInventory::loadAppImages(AppImages::Folders::defaults(home), {}, {apps + "/Plain-1.0.AppImage"});

@@ -38,7 +38,8 @@ TEST(SpotlightIndexError, EveryStatusCodeKeepsTheDiagnostics)
         {6, Kind::missingIndex,
          "未找到 locate 索引数据库（/var/lib/plocate/plocate.db 或 /var/lib/mlocate/mlocate.db）。"},
         {7, Kind::timedOut, "读取索引占用超时，请稍后重试。"},
-        {8, Kind::helperConnection, "辅助读取连接失败，请检查后台项目批准状态。"},
+        {8, Kind::helperConnection,
+         "辅助读取连接失败，请在终端运行 systemctl status com.quellmarch.corva.indrova.socket 查看辅助服务的状态。"},
     };
     const QString diagnostics = QStringLiteral("helper protocol=3; euid=0\n\n/usr/bin/du -sk x\nexit=1, timeout=false");
     for (const Row &row : rows) {

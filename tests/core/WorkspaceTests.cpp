@@ -227,9 +227,54 @@ TEST(Workspace, ExecProgramNamesTheApplicationItRuns)
         {"\"tool", std::nullopt},
         {"tool \"arg", std::nullopt},
         {"tool \\", std::nullopt},
+        // A comment's "#" that the text ends with is a quote never closed to GLib.
+        {"tool #", std::nullopt},
+        {"tool\n#", std::nullopt},
+        {"tool #x", QStringLiteral("tool")},
+        {"tool\t#", QStringLiteral("tool")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Workspace::execProgram(QString::fromUtf8(c.exec)), c.program) << c.exec;
+}
+
+// Each line as GLib 2.74.6 (Debian 12's libglib2.0-0 2.74.6-2+deb12u9) reads it: g_shell_parse_argv,
+// and g_desktop_app_info_new_from_filename over an entry "Exec=<value>" (which refuses every
+// value that the first refuses).
+TEST(Workspace, ExecArgumentsAreWhatGLibParses)
+{
+    const struct
+    {
+        const char *exec;
+        std::optional<QStringList> arguments;
+    } cases[] = {
+        {"foo #bar", QStringList{"foo"}},
+        {"foo # x", QStringList{"foo"}},
+        {"foo # ", QStringList{"foo"}},
+        {"foo#", QStringList{"foo#"}},
+        {"foo #\nbar", QStringList{"foo", "bar"}},
+        {"true\t#", QStringList{"true", "#"}},
+        {"foo \"a b\"", QStringList{"foo", "a b"}},
+        {"foo 'a b'", QStringList{"foo", "a b"}},
+        {"foo\\ bar", QStringList{"foo bar"}},
+        {"foo \"a\\\"b\"", QStringList{"foo", "a\"b"}},
+        {"foo 'a\\b'", QStringList{"foo", "a\\b"}},
+        {"foo \"a\\qb\"", QStringList{"foo", "a\\qb"}},
+        {"true a\\qb", QStringList{"true", "aqb"}},
+        {"foo ;bar", QStringList{"foo", ";bar"}},
+        {"\"/opt/My App/run\" %U", QStringList{"/opt/My App/run", "%U"}},
+        // Refused: "Text ended before matching quote was found for #.", "… for \".", "Text ended
+        // just after a “\” character.", "Text was empty (or contained only whitespace)".
+        {"foo #", std::nullopt},
+        {"true\n#", std::nullopt},
+        {"#", std::nullopt},
+        {"foo \"a", std::nullopt},
+        {"foo a\\", std::nullopt},
+        {"#foo", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Workspace::execArguments(QString::fromUtf8(c.exec)), c.arguments) << c.exec;
 }
 
 TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
@@ -266,6 +311,9 @@ TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
     ModelsFixtures::writeFile(m_desktop + "/org.example.Viewer.desktop",
                               "[Desktop Entry]\nType=Application\nName=Viewer\n"
                               "Exec=/usr/bin/flatpak run --branch=stable org.example.Viewer\n");
+    ModelsFixtures::writeFile(m_desktop + "/org.example.TextTool.desktop",
+                              "[Desktop Entry]\nName=Text Tool\nExec=gapplication launch org.example.TextTool\n"
+                              "Type=Application\nDBusActivatable=true\n");
     ModelsFixtures::writeFile(m_desktop + "/gone.desktop",
                               "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
     ageFolder(m_desktop);
@@ -279,6 +327,7 @@ TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
     const CacheOwnerApplication maps{"地图", m_desktop + "/org.gnome.Maps.desktop"};
     const CacheOwnerApplication transmission{"Transmission", m_desktop + "/transmission-gtk.desktop"};
     const CacheOwnerApplication remmina{"Remmina", m_desktop + "/org.remmina.Remmina.desktop"};
+    const CacheOwnerApplication textTool{"Text Tool", m_desktop + "/org.example.TextTool.desktop"};
 
     const struct
     {
@@ -302,8 +351,19 @@ TEST_F(WorkspaceLookup, LinuxCacheFoldersTakeTheirOwnerFromDesktopEntries)
         {"/home/u/.cache/unknown-tool/x", std::nullopt},
         {"/home/u/.cache/", std::nullopt},
         {"/home/u/.cache", std::nullopt},
-        {"/home/u/.local/share/vlc", std::nullopt}, // not a folder named after its owner
-        {"/home/v/.cache/vlc/art", std::nullopt},   // another user's home
+        {"/home/u/.local/share/vlc/ml.xspf", vlc},
+        {"/home/u/.local/share/remmina/x.remmina", remmina}, // Remmina's profiles
+        {"/home/u/.cache/gnome-maps/tiles", maps},           // the id's last two elements
+        {"/home/u/.local/share/gnome-maps", maps},
+        {"/home/u/.cache/maps", maps},                  // its Name
+        {"/home/u/.cache/example-text-tool", textTool}, // with the words of the last
+        {"/home/u/.cache/text-tool", textTool},
+        {"/home/u/.config/visual-studio-code", code}, // its Name with hyphens
+        {"/home/u/.config/Visual Studio Code", code},
+        {"/home/u/.local/share/org.gnome", std::nullopt},
+        {"/home/u/.local/share/", std::nullopt},
+        {"/home/u/.local/sharex/vlc", std::nullopt},
+        {"/home/v/.cache/vlc/art", std::nullopt}, // another user's home
         {"/home/u/.var/app/", std::nullopt},
     };
     for (const auto &c : cases)

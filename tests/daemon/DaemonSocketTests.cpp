@@ -166,7 +166,7 @@ struct HelperListenerTest : ::testing::Test
             return IndexSizeReading{0, 2048, readerDiagnostics};
         });
         made.effectiveUserId = [] { return uid_t(0); };
-        made.systemVersion = "Linux test";
+        made.systemVersion = "6.1.0-test";
         return std::make_shared<const ReadServiceEnvironment>(std::move(made));
     }
 
@@ -215,7 +215,7 @@ TEST_F(HelperListenerTest, OneConnectionCarriesSeveralRequestsInSequence)
     EXPECT_EQ(reply->code, 0);
     EXPECT_EQ(reply->bytes, 2048);
     EXPECT_EQ(reply->diagnostics,
-              "helper protocol=3; euid=0; macOS=Linux test\n\n/usr/bin/du -sk /index\nexit=0, timeout=false");
+              "helper protocol=3; euid=0; Linux=6.1.0-test\n\n/usr/bin/du -sk /index\nexit=0, timeout=false");
 
     sendRequest(client.get(), 3); // within 2 s of the first admission: that read's result
     const auto shared = receiveReply(client.get());
@@ -784,7 +784,7 @@ TEST_F(IndrovaProcessTest, AnswersTheClientRefusesBadFramesAndExitsWhenIdle)
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->code, 0) << reply->diagnostics;
         EXPECT_EQ(reply->bytes, 123456 * int64_t(1024));
-        EXPECT_EQ(reply->diagnostics.rfind("helper protocol=3; euid=0; macOS=" + kernelVersionString() + "\n\n", 0), 0u)
+        EXPECT_EQ(reply->diagnostics.rfind("helper protocol=3; euid=0; Linux=" + kernelVersionString() + "\n\n", 0), 0u)
             << reply->diagnostics;
         EXPECT_NE(reply->diagnostics.find("\n\n" + du + " -sk " + indexA + "\nexit=0"), std::string::npos)
             << reply->diagnostics;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string systemVersion = "Linux 6.1.0-test";
+const std::string systemVersion = "6.1.0-test";
 
 struct SpotlightReadServiceTest : ::testing::Test
 {
@@ -71,7 +71,7 @@ struct SpotlightReadServiceTest : ::testing::Test
 
     std::string header() const
     {
-        return "helper protocol=3; euid=" + std::to_string(euid) + "; macOS=" + systemVersion;
+        return "helper protocol=3; euid=" + std::to_string(euid) + "; Linux=" + systemVersion;
     }
 };
 
@@ -209,8 +209,8 @@ TEST_F(SpotlightReadServiceTest, NotRootAnswersCodeEightAndRunsNothing)
     runReads();
     EXPECT_EQ(connection.last().code, 8);
     EXPECT_EQ(connection.last().bytes, 0);
-    EXPECT_EQ(connection.last().diagnostics,
-              "helper protocol=3; euid=1000; macOS=" + systemVersion + "\nHelper must run as a system LaunchDaemon.");
+    EXPECT_EQ(connection.last().diagnostics, "helper protocol=3; euid=1000; Linux=" + systemVersion
+                                                 + "\nHelper must run as root, as its systemd service runs it.");
     EXPECT_EQ(readerCalls, 0);
 }
 

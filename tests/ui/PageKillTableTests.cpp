@@ -589,6 +589,8 @@ struct PageRow
     OpenPage (*open)(KillHome &);
     // The page keeps no history today, so there is nothing for it to refuse without one.
     bool keepsNoHistory = false;
+    // How it refuses without a history: nothing moved, or (a deletion) nothing deleted.
+    const char *refusal = "清理历史无法写入，未移动任何文件：%@";
 };
 
 const PageRow pageRows[] = {
@@ -600,7 +602,7 @@ const PageRow pageRows[] = {
     {"mailAttachments", openMailAttachments},
     {"deviceBackups", openDeviceBackups},
     {"uninstaller", openUninstaller},
-    {"trashDeletion", openTrashDeletion},
+    {"trashDeletion", openTrashDeletion, false, "清理历史无法写入，未删除任何文件：%@"},
     {"restore", openRestore},
 };
 
@@ -790,8 +792,7 @@ TEST_P(PageKillTable, AnUnwritableHistoryRefusesBeforeAnythingMoves)
     });
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     ASSERT_TRUE(shown) << "the child could not run as nobody";
-    EXPECT_TRUE(QString::fromUtf8(*shown).startsWith(
-        localizedText(QStringLiteral("清理历史无法写入，未移动任何文件：%@")).chopped(2)))
+    EXPECT_TRUE(QString::fromUtf8(*shown).startsWith(localizedText(QString::fromUtf8(row.refusal)).chopped(2)))
         << shown->toStdString();
     EXPECT_EQ(described(h.snapshot()), described(before));
     EXPECT_EQ(namesIn(folder), historyBefore);

@@ -547,7 +547,7 @@ TEST(SpotlightModelCaches, CleanOutcomes)
 // CleanPlan words it for a running owner (tracker-miner-fs-3 for Tracker's cache).
 TEST(SpotlightModelCaches, AFolderLeftOutForItsRunningOwnerSaysWhy)
 {
-    const QString running = QStringLiteral("App 正在运行（tracker-miner-fs-3），跳过");
+    const QString running = QStringLiteral("索引程序正在运行（tracker-miner-fs-3），跳过");
     CleanOperation moved;
     moved.records = {record("/c/a", CleanRecord::State::trashed, 2000)};
     moved.bytes = 2000;
@@ -655,6 +655,42 @@ TEST(SpotlightModelCaches, ListsTheDesktopSearchCachesThatExist)
     EXPECT_EQ(row.url, tracker);
     EXPECT_GE(row.bytes, 8192);
     EXPECT_TRUE(model.allSelected());
+}
+
+// What a clean hands on is named for the history after the cache it is: the desktop search's
+// by their own names, the macOS folders as Spotlight's.
+TEST(SpotlightModelCaches, EachCacheGoesIntoTheHistoryUnderItsOwnName)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    ScopedEnvironmentVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
+    ScopedEnvironmentVariable cacheHome("XDG_CACHE_HOME", (home.path() + "/.cache").toStdString());
+    ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", (home.path() + "/.local/share").toStdString());
+    for (const char *folder : {"/Library/Caches/com.apple.Spotlight", "/.cache/tracker3", "/.local/share/baloo"}) {
+        ASSERT_TRUE(QDir().mkpath(home.path() + folder));
+        ASSERT_TRUE(writeWholeFile((home.path() + folder + "/data").toStdString(), std::string(4096, 'x')));
+    }
+
+    MoveRig moves;
+    Model::Environment environment;
+    environment.home = home.path();
+    QList<JunkItem> handed;
+    environment.clean = [&handed](const QList<JunkItem> &items, CleanJournal &) -> std::optional<CleanOperation> {
+        handed = items;
+        return std::nullopt;
+    };
+    Model model(environment);
+    model.scanCaches();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanning() && model.hasScannedCaches(); }));
+    ASSERT_EQ(model.entries().size(), 3);
+    ASSERT_TRUE(model.allSelected());
+    ASSERT_TRUE(model.cleanSelected(moves.begin()));
+    ASSERT_TRUE(waitFor([&] { return !model.isCleaning(); }));
+    QStringList titles;
+    for (const JunkItem &item : std::as_const(handed))
+        titles << item.ruleTitle;
+    EXPECT_EQ(titles, QStringList({"Spotlight 缓存", "Tracker 3 缓存", "Baloo 索引"}));
 }
 
 } // namespace

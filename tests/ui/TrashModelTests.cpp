@@ -5,6 +5,7 @@
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/EventDrain.h"
+#include "support/MoveRig.h"
 #include "support/PlatformFixtures.h"
 #include "support/ProtectedTest.h"
 #include "support/SablewickProcess.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -627,6 +630,86 @@ TEST_F(TrashModelTest, APrivilegedRunSendsTheNamesAsListedBytes)
 }
 
 // What QML reads: a model made in QML over a fixture folder, the rows' roles, the session map.
+// Holds the deletion's journal at one of its syncs (an entry half way) until released, and
+// says when it is held there. The hold is bounded, so that a run cut off instead (the old
+// behaviour) ends and fails the test rather than hanging it.
+class HeldSync
+{
+public:
+    explicit HeldSync(int holdAt)
+    {
+        m_previous = CleanJournal::replaceSync([this, holdAt](int, bool) {
+            if (m_syncs.fetch_add(1) + 1 == holdAt) {
+                m_reached.release();
+                m_gate.tryAcquire(1, 30000);
+            }
+            return 0;
+        });
+    }
+    ~HeldSync() { CleanJournal::replaceSync(std::move(m_previous)); }
+    HeldSync(const HeldSync &) = delete;
+    HeldSync &operator=(const HeldSync &) = delete;
+
+    bool reached() { return m_reached.tryAcquire(1, 30000); }
+    void release() { m_gate.release(); }
+
+private:
+    CleanJournal::Sync m_previous;
+    std::atomic<int> m_syncs{0};
+    QSemaphore m_reached;
+    QSemaphore m_gate;
+};
+
+// A permanent deletion that its model leaves (the page left, the window closed: 7 of 59 gone
+// before) runs to its end as a clean does: the model goes at once, every entry goes with its
+// info file, nothing is left for the recovery, and the clean controller waits for the
+// deletion when it goes itself (the application quits).
+TEST_F(TrashModelTest, ADeletionRunsToItsEndWhenItsModelGoes)
+{
+    constexpr int entries = 59;
+    for (const bool quits : {false, true}) {
+        SCOPED_TRACE(quits ? "the application quits" : "the application runs on");
+        MoveRig rig;
+        for (int i = 0; i < entries; ++i) {
+            const QString name = QStringLiteral("entry-%1").arg(i);
+            entry(name + "/inside", "data");
+            ASSERT_TRUE(platformWriteFile(trash + "/info/" + name + ".trashinfo",
+                                          "[Trash Info]\nPath=/home/tester/" + name.toUtf8()
+                                              + "\nDeletionDate=2026-12-25T00:36:46\n"));
+        }
+        TrashModel::Environment environment;
+        environment.trashRoot = files;
+        environment.authorizedDelete = scripted.operation();
+        environment.beginDeletion = [&rig] { return rig.models->clean.beginJournaledDeletion(); };
+        auto model = std::make_unique<TrashModel>(environment);
+        scanned(*model);
+        ASSERT_EQ(model->itemCount(), entries);
+        const QStringList historyBefore = QDir(rig.folder.path()).entryList(QDir::Files);
+
+        HeldSync held(10);
+        model->permanentlyDelete(model->items());
+        ASSERT_TRUE(held.reached());
+        EXPECT_EQ(rig.journals().size(), 1) << "written ahead beside the history";
+        model.reset();
+        held.release();
+        if (quits) {
+            rig.models.reset();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return rig.journals().isEmpty(); }));
+        }
+        const auto left = [](const QString &folder) {
+            return QDir(folder)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .join(u' ')
+                .toStdString();
+        };
+        EXPECT_EQ(left(files), "");
+        EXPECT_EQ(left(trash + "/info"), "");
+        EXPECT_TRUE(rig.journals().isEmpty()) << "nothing for the recovery at the next start";
+        EXPECT_EQ(QDir(rig.folder.path()).entryList(QDir::Files), historyBefore) << "recorded nowhere";
+    }
+}
+
 // Rows show the name the info file records, told apart where two share it; every action
 // still goes by the stored name: deleting the chosen "dup.txt" removes dup.2.txt only.
 TEST_F(TrashModelTest, RowsShowTheOriginalNameAndActionsTheStoredOne)

@@ -35,7 +35,7 @@ SkinPage {
             color: Skin.palette.label
         }
         Text {
-            text: Texts.t("检查支持 Sparkle 更新的第三方应用与 Flatpak 应用。")
+            text: Texts.t("检查 Flatpak 应用的更新，以及声明了 appcast 更新源的第三方应用。")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.subheadline
