@@ -9,8 +9,9 @@
 // is refused so that its client asks the next start), and exits when the last connection
 // has closed, or `windDownSeconds` later at the latest. No request runs during a wind-down,
 // so it never lasts longer; open connections alone never keep the daemon up for long.
-// After SIGTERM new leases are refused and the process exits as soon as no `request`
-// lease remains; open connections alone do not hold it back.
+// After SIGTERM new leases are refused (the daemon stops accepting, as in a wind-down) and
+// the process exits as soon as no `request` lease remains; open connections alone do not hold
+// it back.
 //
 // Thread-safe: one lock guards every field. `protect`, `unprotect` and a timer's cancel
 // operation run with that lock held and must not call back into the lifetime; `onExit`

@@ -65,6 +65,8 @@ public:
 
     bool isClosed() const;
     size_t pendingRequests() const;
+    // The daemon has begun to stop (SIGTERM).
+    bool daemonStopping() const { return m_lifetime->isStopping(); }
 
 private:
     HelperPeerLifetime(std::shared_ptr<HelperLifetime> lifetime, LeaseId connectionLease);

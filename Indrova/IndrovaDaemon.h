@@ -8,6 +8,7 @@
 
 #include "Common/IndexSizeReader.h"
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -20,6 +21,8 @@ struct DaemonConfig
     IndexSizeReaderConfig reader;
     // Stands in for the real effective user id (test build only).
     std::optional<uid_t> effectiveUserId;
+    // Runs once the daemon has begun to stop, on the loop's thread (the test build marks it).
+    std::function<void()> stopping;
 };
 
 // Serves `listenFd` until the lifetime ends the process (status 0). Returns 1 only when

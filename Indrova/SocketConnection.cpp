@@ -17,6 +17,8 @@ namespace {
 
 // A request is 8 bytes; anything far larger is not one.
 constexpr uint32_t maxRequestBytes = 64;
+// How often a reply the socket does not take looks whether the daemon stops.
+constexpr int stopCheckMilliseconds = 100;
 
 std::chrono::steady_clock::time_point after(double seconds)
 {
@@ -90,10 +92,14 @@ void SocketConnection::serve(SpotlightReadService &service, HelperPeerLifetime &
         }
         // A request in flight or a reply the socket has not taken yet: the next request waits,
         // and so does the client, which is not idle meanwhile. A reply not taken in time, or a
-        // peer that has gone, ends the conversation.
+        // peer that has gone, ends the conversation; so does a reply the socket does not take
+        // once the daemon stops (its client reads nothing: it must not hold the stop up).
         const bool writing = flushed == Flush::waiting;
+        if (writing && peer.daemonStopping())
+            break;
         pollfd watched[2] = {{m_fd, static_cast<short>(POLLRDHUP | (writing ? POLLOUT : 0)), 0}, {m_wake, POLLIN, 0}};
-        if (::poll(watched, 2, writing ? millisecondsUntil(replyDue) : -1) < 0 && errno != EINTR)
+        const int timeout = writing ? std::min(millisecondsUntil(replyDue), stopCheckMilliseconds) : -1;
+        if (::poll(watched, 2, timeout) < 0 && errno != EINTR)
             break;
         if (watched[0].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))
             break;

@@ -2,9 +2,11 @@
 
 // One accepted connection: reads request frames in sequence and writes the replies, all on
 // the serving thread. `send` only queues a reply, from any thread, and never waits for the
-// socket, so a client that leaves its replies unread holds up no one but itself. At most one
-// request is in flight: the next is read once the reply of the last has been written. The
-// socket closes when the last holder (the serving thread or a read in flight) lets go.
+// socket, so a client that leaves its replies unread holds up no one but itself, and not the
+// daemon's stop: once the daemon stops, a reply the socket does not take ends the
+// conversation. At most one request is in flight: the next is read once the reply of the last
+// has been written. The socket closes when the last holder (the serving thread or a read in
+// flight) lets go.
 
 #include "HelperPeerLifetime.h"
 

@@ -6,6 +6,7 @@
 #include "Common/SocketActivation.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -16,8 +17,9 @@
 #ifdef INDROVA_TEST_HOOKS
 namespace {
 
-// The test build takes its client, identity, idle time, tools and its peers' users from the
-// environment.
+// The test build takes its client, identity, idle time, connection times, tools and its peers'
+// users from the environment, and makes the file its stopping mark names once it begins to
+// stop.
 void applyTestHooks(DaemonConfig &config)
 {
     if (const char *client = std::getenv("INDROVA_TEST_CLIENT_PATH")) {
@@ -31,6 +33,15 @@ void applyTestHooks(DaemonConfig &config)
     if (const char *seconds = std::getenv("INDROVA_TEST_REQUEST_SECONDS")) {
         config.timing.firstRequestSeconds = std::strtod(seconds, nullptr);
         config.timing.laterRequestSeconds = config.timing.firstRequestSeconds;
+    }
+    if (const char *seconds = std::getenv("INDROVA_TEST_REPLY_SECONDS"))
+        config.timing.replySeconds = std::strtod(seconds, nullptr);
+    if (const char *mark = std::getenv("INDROVA_TEST_STOPPING_MARK")) {
+        config.stopping = [path = std::string(mark)] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        };
     }
     if (const char *idle = std::getenv("INDROVA_TEST_IDLE_SECONDS")) {
         const double seconds = std::strtod(idle, nullptr);

@@ -20,19 +20,23 @@ int runSablewick(const SablewickConfig &config, ServiceEnvironment environment, 
     SablewickListener listener(config, std::move(environment), lifetime);
 
     for (;;) {
-        // Winding down: what arrives now waits in the socket for the next start.
-        const bool accepting = !lifetime->isWindingDown();
+        // Winding down or stopping: what arrives now waits in the socket for the next start
+        // (systemd keeps the socket and starts the daemon again for it).
+        const bool accepting = !lifetime->isWindingDown() && !lifetime->isStopping();
         pollfd watched[2] = {{terminationFd, POLLIN, 0}, {accepting ? listenFd : -1, POLLIN, 0}};
         if (::poll(watched, 2, accepting ? -1 : 100) < 0) {
             if (errno == EINTR)
                 continue;
             return 1;
         }
-        if ((watched[0].revents & POLLIN) && drainTerminationPipe(terminationFd))
+        if ((watched[0].revents & POLLIN) && drainTerminationPipe(terminationFd)) {
             lifetime->handleTerminationSignal();
+            if (config.stopping)
+                config.stopping();
+        }
         if (watched[1].revents & (POLLERR | POLLNVAL))
             return 1;
-        if (!(watched[1].revents & POLLIN) || lifetime->isWindingDown())
+        if (!(watched[1].revents & POLLIN) || lifetime->isWindingDown() || lifetime->isStopping())
             continue;
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);

@@ -7,6 +7,8 @@
 
 #include "Common/PeerAdmission.h"
 
+#include <functional>
+
 struct SablewickConfig
 {
     PeerPolicy peerPolicy;
@@ -19,6 +21,8 @@ struct SablewickConfig
     double requestSeconds = 10.0;     // from the accept until the request has arrived
     double replySeconds = 10.0;
     uint32_t maximumRequestBytes = 1u << 20;
+    // Runs once the daemon has begun to stop, on the loop's thread (the test build marks it).
+    std::function<void()> stopping;
 };
 
 // Serves `listenFd` until the lifetime ends the process (status 0). Returns 1 only when the

@@ -162,9 +162,9 @@ std::vector<std::string> polkitArguments(const PeerProcess &peer)
 ServiceEnvironment ServiceEnvironment::system(const ServiceConfig &config)
 {
     ServiceEnvironment environment;
-    environment.isAuthorized = [pkcheck = config.pkcheckPath](const PeerProcess &peer) {
+    environment.isAuthorized = [pkcheck = config.pkcheckPath, seconds = config.polkitSeconds](const PeerProcess &peer) {
         // No interaction: the client asked with its prompt before it called.
-        const ProcessRun run = runProcess(pkcheck, polkitArguments(peer), 30.0);
+        const ProcessRun run = runProcess(pkcheck, polkitArguments(peer), seconds);
         const auto *result = std::get_if<ProcessRunResult>(&run);
         return result && !result->timedOut && result->status == 0;
     };

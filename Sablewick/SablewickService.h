@@ -28,6 +28,8 @@
 struct ServiceConfig
 {
     double idleSeconds = 30.0;
+    // Time polkit may take to answer (no interaction: the client asked with its prompt).
+    double polkitSeconds = 30.0;
     // Time one call may work; what is left after it stays undeleted (and says so).
     double callSeconds = 240.0;
     size_t maximumBatchItems = 1000;

@@ -11,7 +11,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <linux/capability.h>
 #include <sys/fsuid.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,26 +71,45 @@ int openOwnedFolder(int dirFd, const std::string &name, uid_t uid)
     return fd;
 }
 
+// Raises `capability` in this thread's effective set where its permitted set holds it; false
+// otherwise. Setting the file-system uid from 0 to another takes the file-system capabilities
+// out of the effective set (setting it back restores them); capset acts on this thread only.
+bool raiseEffective(unsigned capability)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const uint32_t bit = uint32_t(1) << (capability % 32);
+    if (!(data[capability / 32].permitted & bit))
+        return false;
+    data[capability / 32].effective |= bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 // Makes the folder `name` directly in `dirFd` for `account` where the user could not (a top
-// of root's): made by this process with mode 0700, opened without following links, and given
-// to the user only while it is still the empty folder just made. -1 with errno otherwise; one
-// that appeared meanwhile is opened as any other (the user's own, or refused).
+// of root's): made with the user's file-system ids, so that it is the user's from the start
+// (nothing is given away: the unit keeps no CAP_CHOWN), with root's DAC override raised again
+// for that one mkdir. Then opened as any folder of the Trash: the user's own real folder, or
+// refused. -1 with errno otherwise.
 int makeOwnedFolder(int dirFd, const std::string &name, const UserAccount &account)
 {
-    if (::mkdirat(dirFd, name.c_str(), 0700) != 0)
-        return errno == EEXIST ? openOwnedFolder(dirFd, name, account.uid) : -1;
-    const int fd = TreeRemoval::openFolderBeneath(dirFd, name, true);
-    if (fd < 0)
-        return -1;
-    struct stat info
-    { };
-    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 2
-        || (info.st_mode & 07777) != 0700 || ::fchown(fd, account.uid, account.gid) != 0) {
-        ::close(fd);
-        errno = EPERM;
+    int error = EPERM;
+    {
+        const UserFileIds asUser(account);
+        if (asUser.active()) {
+            (void)raiseEffective(CAP_DAC_OVERRIDE);
+            if (::mkdirat(dirFd, name.c_str(), 0700) == 0)
+                error = 0;
+            else
+                error = errno;
+        }
+    }
+    if (error != 0 && error != EEXIST) {
+        errno = error;
         return -1;
     }
-    return fd;
+    return openOwnedFolder(dirFd, name, account.uid);
 }
 
 // The folder `name` in the Trash open as `trashFd`, made as the user when missing.

@@ -67,8 +67,8 @@ public:
     // Opens the Trash `folder` of `account`; the error text when it cannot be found or is not
     // the user's. The home Trash's "files" folder must exist; a top-directory Trash's is made
     // when missing, and so is "info" (as the user). The user's own "<top>/.Trash-<uid>" is
-    // made when missing: by root with mode 0700, then given to the user while it is still the
-    // empty folder just made (no link, checked by its descriptor). Staging
+    // made when missing, with mode 0700 and the user's file-system ids (root's DAC override
+    // raised for it, as the top is usually root's), so it is the user's from the start. Staging
     // records are kept in `recordFolder` (the daemon's, which must belong to this process
     // and be writable by no one else); without it nothing is deleted.
     static std::variant<UserTrash, std::string> open(const UserAccount &account, const TrashRules::TrashFolder &folder,

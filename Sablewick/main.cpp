@@ -7,6 +7,8 @@
 #include "Common/SocketActivation.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #ifndef SABLEWICK_CLIENT_PATH
@@ -17,7 +19,8 @@
 namespace {
 
 // The test build takes its client, idle time, home folder, applications folder, polkit, record
-// folder, its peers' users and their first request's time from the environment.
+// folder, its peers' users and their first request's time from the environment, and makes the
+// file its stopping mark names once it begins to stop.
 void applyTestHooks(SablewickConfig &config)
 {
     if (const char *client = std::getenv("SABLEWICK_TEST_CLIENT_PATH")) {
@@ -43,6 +46,13 @@ void applyTestHooks(SablewickConfig &config)
         config.service.pkcheckPath = pkcheck;
     if (const char *records = std::getenv("SABLEWICK_TEST_RECORDS"))
         config.service.recordFolder = records;
+    if (const char *mark = std::getenv("SABLEWICK_TEST_STOPPING_MARK")) {
+        config.stopping = [path = std::string(mark)] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        };
+    }
 }
 
 } // namespace

@@ -439,6 +439,103 @@ TEST_F(HelperListenerTest, AConnectionHasOneRequestInFlight)
     EXPECT_EQ(readerCalls, 1);
 }
 
+// What a client whose socket takes no more has received when the daemon's end closes: part of
+// its reply, then the end (at most 20 s).
+std::string receivedUntilClosed(int fd)
+{
+    std::string received;
+    char buffer[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20000) != 1)
+            return received;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return received;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// A reply the client's socket does not take within the reply time ends its connection and
+// gives back its leases and its slot: a client that reads nothing holds neither the daemon
+// nor a place of its user.
+TEST_F(HelperListenerTest, AReplyNotTakenWithinTheReplyTimeClosesItsConnection)
+{
+    timing.replySeconds = 0.2;
+    timing.firstRequestSeconds = 600;
+    timing.laterRequestSeconds = 600;
+    readerDiagnostics = std::string(256 * 1024, 'd'); // far more than the unread socket takes
+    auto [unread, taken] = connect(asUser(4242), 1);
+    ASSERT_TRUE(taken);
+    sendRequest(unread.get(), 3);
+    EXPECT_TRUE(leasesGone()) << counted.lifetime->leaseCount() << " leases still held";
+    EXPECT_TRUE(eventually([this] { return slots->heldBy(4242) == 0; }));
+    const std::string received = receivedUntilClosed(unread.get());
+    EXPECT_GT(received.size(), 0u);
+    EXPECT_LT(received.size(), readerDiagnostics.size()) << "cut off and closed, not delivered";
+    EXPECT_EQ(readerCalls, 1);
+}
+
+// While a reply waits for its socket, no further request of that connection is read: a client
+// that sends many requests, reads nothing and gets large replies holds one reply at most.
+TEST_F(HelperListenerTest, WhileAReplyWaitsUnsentNoFurtherRequestIsRead)
+{
+    timing.replySeconds = 600;
+    timing.firstRequestSeconds = 600;
+    timing.laterRequestSeconds = 600;
+    readerDiagnostics = std::string(256 * 1024, 'd');
+    auto [many, taken] = connect(asUser(4242), 1);
+    ASSERT_TRUE(taken);
+    std::string requests;
+    for (int i = 0; i < 5; ++i) {
+        const std::string payload = encodeIndrovaRequest({3});
+        appendBigEndian(requests, payload.size(), 4);
+        requests += payload;
+    }
+    ASSERT_EQ(::send(many.get(), requests.data(), requests.size(), MSG_NOSIGNAL), ssize_t(requests.size()));
+    // The first reply fills the socket and waits; its request holds the daemon until it is taken.
+    ASSERT_TRUE(eventually([this] { return readerCalls == 1 && counted.lifetime->leaseCount() == 2; }));
+    pollfd p{many.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "part of the reply has arrived";
+    // Had the next requests been read, each would hold a reply (and a request lease) at once.
+    for (int look = 0; look < 50; ++look) {
+        EXPECT_EQ(counted.lifetime->leaseCount(), 2u) << "one reply held, look " << look;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(unreadByPeer(many.get())) << "the later requests wait in the socket";
+
+    for (int i = 0; i < 5; ++i) {
+        const auto reply = receiveReply(many.get());
+        ASSERT_TRUE(reply) << i;
+        EXPECT_TRUE(reply->diagnostics.ends_with(readerDiagnostics)) << i;
+    }
+    EXPECT_EQ(readerCalls, 1) << "the read's result, then the recent one";
+}
+
+// Once the daemon stops, a reply its client leaves unread does not hold the stop up for the
+// reply time: four such connections of one user once kept every stop of the daemon going for
+// 10 s, while the callers that came meanwhile were closed unanswered.
+TEST_F(HelperListenerTest, AStoppingDaemonDoesNotWaitForRepliesItsClientsLeaveUnread)
+{
+    timing.replySeconds = 600;
+    timing.firstRequestSeconds = 600;
+    timing.laterRequestSeconds = 600;
+    readerDiagnostics = std::string(256 * 1024, 'd');
+    std::vector<Fd> unread;
+    for (size_t i = 0; i < HelperListener::perUserConnections; ++i) {
+        auto [client, taken] = connect(asUser(4242), 1);
+        ASSERT_TRUE(taken);
+        sendRequest(client.get(), 3);
+        unread.push_back(std::move(client));
+    }
+    // Each connection's reply waits, holding its request.
+    ASSERT_TRUE(
+        eventually([this] { return counted.lifetime->leaseCount() == 2 * HelperListener::perUserConnections; }));
+    counted.lifetime->handleTerminationSignal();
+    EXPECT_TRUE(eventually([this] { return counted.exits == 1; })) << counted.lifetime->leaseCount() << " leases";
+    EXPECT_TRUE(leasesGone());
+}
+
 TEST(ConnectionSlots, EachUserHasItsShareAndOneWithoutAnyIsAlwaysTaken)
 {
     ConnectionSlots slots(2, 3);
@@ -730,6 +827,8 @@ struct IndrovaProcessTest : ::testing::Test
     std::string du = folder.path() + "/du";
     std::string indexA = folder.path() + "/index-a";
     std::string indexB = folder.path() + "/index-b";
+    // Made by the daemon once it has begun to stop.
+    std::string stoppingMark = folder.path() + "/stopping";
     Fd listening;
 
     void SetUp() override
@@ -757,7 +856,8 @@ struct IndrovaProcessTest : ::testing::Test
                                      "INDROVA_TEST_EUID=0",
                                      "INDROVA_TEST_IDLE_SECONDS=" + std::to_string(idleSeconds),
                                      "INDROVA_TEST_DU=" + du,
-                                     "INDROVA_TEST_INDEX_FOLDERS=" + indexA + ":" + indexB};
+                                     "INDROVA_TEST_INDEX_FOLDERS=" + indexA + ":" + indexB,
+                                     "INDROVA_TEST_STOPPING_MARK=" + stoppingMark};
         all.insert(all.end(), more.begin(), more.end());
         return all;
     }
@@ -890,16 +990,21 @@ TEST_F(IndrovaProcessTest, TerminationWhileOnlyConnectedExitsAtOnce)
     EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
 }
 
-TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
+// After SIGTERM the daemon finishes the read in progress and takes no new connection: what
+// arrives waits in the socket, as systemd keeps it, and the daemon's next start answers it
+// (the test plays systemd: it keeps the listening socket and hands it to a second daemon). A
+// stopping daemon once took such connections and closed them unanswered.
+TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReplyAndTheNextStartAnswersNewCallers)
 {
     // This du says it has started, then waits to be let go.
     const std::string started = folder.path() + "/started";
     const std::string release = folder.path() + "/release";
     std::ofstream(du) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << release
                       << "' ]; do sleep 0.02; done\nprintf '42\\t%s\\n' \"$2\"\n";
-    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(),
-                       environment(selfExecutable(), 600.0, {"INDROVA_TEST_REQUEST_SECONDS=600"}));
-    ASSERT_GT(daemon.pid(), 0);
+    auto daemon =
+        std::make_unique<ChildDaemon>(INDROVA_TESTABLE, listening.get(),
+                                      environment(selfExecutable(), 600.0, {"INDROVA_TEST_REQUEST_SECONDS=600"}));
+    ASSERT_GT(daemon->pid(), 0);
     const Fd reading = connectClient();
     sendRequest(reading.get(), 3);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
@@ -910,27 +1015,59 @@ TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReply)
     ASSERT_TRUE(mismatch);
     EXPECT_EQ(mismatch->code, 3);
 
-    ASSERT_EQ(::kill(daemon.pid(), SIGTERM), 0);
-    // Once the signal is through, new connections are closed without a word (before, they
-    // would hear "busy").
-    EXPECT_TRUE(eventually([&] {
-        const Fd late = connectClient();
-        (void)writeFrame(late.get(), encodeIndrovaRequest({3}), soon()); // may find it closed already
-        return closedWithoutReply(late.get());
-    }));
+    ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(stoppingMark); })) << "the signal is through";
     // A request on a connection that was open before is refused.
     sendRequest(open.get(), 3);
     const auto refused = receiveReply(open.get());
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, 2);
     EXPECT_EQ(refused->diagnostics, "helper stopping; no read started");
+    // A new caller waits, neither answered nor closed.
+    const Fd late = connectClient();
+    sendRequest(late.get(), 3);
+    pollfd p{late.get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0);
 
     std::ofstream{release};
     const auto reply = receiveReply(reading.get());
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->code, 0) << reply->diagnostics;
     EXPECT_EQ(reply->bytes, 42 * 1024);
-    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
+    EXPECT_EQ(daemon->exitStatus(), std::optional<int>(0));
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "left in the socket for the next start";
+
+    daemon = std::make_unique<ChildDaemon>(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 600.0));
+    ASSERT_GT(daemon->pid(), 0);
+    const auto answered = receiveReply(late.get());
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->code, 0) << answered->diagnostics;
+    EXPECT_EQ(answered->bytes, 42 * 1024);
+}
+
+// The daemon runs here as its unit runs it: root's capabilities only as far as the unit's
+// bounding set lets them, and no new privileges.
+TEST_F(IndrovaProcessTest, RunsUnderItsUnitsConfinement)
+{
+    const auto unit = UnitConfinement::read(ChildDaemon::unitOf(INDROVA_TESTABLE));
+    ASSERT_EQ(unit.problem, "");
+    EXPECT_TRUE(unit.noNewPrivileges);
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 600.0));
+    ASSERT_GT(daemon.pid(), 0);
+    ASSERT_TRUE(eventually([&] { return daemon.runs(INDROVA_TESTABLE); }));
+    EXPECT_EQ(processStatusField(daemon.pid(), "NoNewPrivs"), "1");
+    char bounded[32];
+    std::snprintf(bounded, sizeof bounded, "%016llx",
+                  static_cast<unsigned long long>(::geteuid() == 0 ? unit.boundingMask() : 0));
+    EXPECT_EQ(processStatusField(daemon.pid(), "CapEff"), bounded);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(processStatusField(daemon.pid(), "CapBnd"), bounded);
+    }
+    const Fd client = connectClient();
+    sendRequest(client.get(), 3);
+    const auto reply = receiveReply(client.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
 }
 
 TEST_F(IndrovaProcessTest, WithoutAListeningSocketAtFdThreeItRefusesToStart)

@@ -8,6 +8,7 @@
 
 #include "Common/Frames.h"
 #include "Common/SablewickWire.h"
+#include "Sablewick/SablewickDaemon.h"
 #include "Sablewick/SablewickService.h"
 #include "Sablewick/UserTrash.h"
 
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <fstream>
@@ -68,6 +70,45 @@ bool stillOpen(int fd)
     return ::poll(&p, 1, 0) == 0;
 }
 
+// A tmpfs of root's (mode 0755) mounted on `folder` in a mount namespace this test process
+// takes for itself (the daemon it starts afterwards shares it): a disk of its own, such as
+// "/media/disk", whose top the user cannot write.
+class PrivateDisk
+{
+public:
+    explicit PrivateDisk(std::string folder) : m_folder(std::move(folder))
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            m_failure = std::string("no private mount namespace: ") + std::strerror(errno);
+        else if (::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=4m,mode=0755,uid=0,gid=0") != 0)
+            m_failure = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ~PrivateDisk()
+    {
+        if (m_failure.empty())
+            (void)::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    PrivateDisk(const PrivateDisk &) = delete;
+    PrivateDisk &operator=(const PrivateDisk &) = delete;
+    const std::string &failure() const { return m_failure; }
+
+private:
+    std::string m_folder;
+    std::string m_failure;
+};
+
+// The values of `key` in the unit file at `path`, in order.
+std::vector<std::string> unitValues(const std::string &path, const std::string &key)
+{
+    std::vector<std::string> values;
+    std::ifstream unit(path);
+    for (std::string line; std::getline(unit, line);) {
+        if (line.starts_with(key + "="))
+            values.push_back(line.substr(key.size() + 1));
+    }
+    return values;
+}
+
 struct SablewickProcessTest : ::testing::Test
 {
     TemporaryFolder folder;
@@ -83,6 +124,8 @@ struct SablewickProcessTest : ::testing::Test
     std::string polkitHold = folder.path() + "/polkit-hold";
     std::string socketPath = folder.path() + "/sablewick.sock";
     std::string records = folder.path() + "/records";
+    // Made by the daemon once it has begun to stop.
+    std::string stoppingMark = folder.path() + "/stopping";
     int listening = -1;
     std::unique_ptr<ChildDaemon> daemon;
 
@@ -127,7 +170,8 @@ struct SablewickProcessTest : ::testing::Test
                                              "SABLEWICK_TEST_HOME=" + home,
                                              "SABLEWICK_TEST_APPLICATIONS=" + applications,
                                              "SABLEWICK_TEST_PKCHECK=" + pkcheck,
-                                             "SABLEWICK_TEST_RECORDS=" + records};
+                                             "SABLEWICK_TEST_RECORDS=" + records,
+                                             "SABLEWICK_TEST_STOPPING_MARK=" + stoppingMark};
         environment.insert(environment.end(), more.begin(), more.end());
         daemon = std::make_unique<ChildDaemon>(SABLEWICK_TESTABLE, listening, environment);
     }
@@ -773,28 +817,60 @@ TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
     EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
 }
 
-// After SIGTERM, while a call still holds the daemon up, it serves nobody new: a connection
-// made now is closed without a word, a probe included; the call is answered, then it exits.
-TEST_F(SablewickProcessTest, AStoppingDaemonServesNobodyNew)
+// After SIGTERM, while a call still holds the daemon up, it takes no new connection: what
+// arrives waits in the socket, as systemd keeps it, and the daemon's next start serves it (the
+// test plays systemd: it keeps the listening socket and hands it to a second daemon). A
+// stopping daemon once took such connections and closed them unanswered.
+TEST_F(SablewickProcessTest, AStoppingDaemonLeavesNewCallersToItsNextStart)
 {
     writeAll(files + "/a", "x");
     writeAll(files + "/b", "x");
     writeAll(polkitHold, "");
     start();
     std::vector<UninstallReply> first;
-    std::thread held([&] { first = deleteEntries({"a"}); });
+    std::thread running([&] { first = deleteEntries({"a"}); });
     // The call is inside polkit until the hold goes.
     ASSERT_TRUE(eventually([&] { return !polkitLog().empty(); }));
     ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
-    EXPECT_TRUE(eventually([&] { return !call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()); }))
-        << "probes are answered no more once the signal is through";
-    EXPECT_TRUE(deleteEntries({"b"}).empty()) << "closed without a reply";
-    EXPECT_TRUE(exists(files + "/b"));
+    ASSERT_TRUE(eventually([&] { return exists(stoppingMark); })) << "the signal is through";
+
+    // A new caller now: its deletion and a probe wait, unanswered and not closed.
+    const int waiting = connectSilently();
+    TrashDeleteBatch batch;
+    batch.items.push_back({WireId::random(), "b", identityOf(files + "/b")});
+    ASSERT_EQ(writeFrame(waiting,
+                         SablewickWire::requestPayload(SablewickCall::deleteTrash, authorization(), batch.encoded()),
+                         std::chrono::steady_clock::now() + 20s),
+              FrameStatus::ok);
+    const int probing = connectSilently();
+    ASSERT_EQ(writeFrame(probing,
+                         SablewickWire::requestPayload(SablewickCall::move, {}, SablewickCapabilities::probeRequest()),
+                         std::chrono::steady_clock::now() + 20s),
+              FrameStatus::ok);
+    EXPECT_TRUE(stillOpen(waiting));
+    EXPECT_TRUE(stillOpen(probing));
+
     fs::remove(polkitHold);
-    held.join();
+    running.join();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_FALSE(first[0].error) << first[0].error.value_or("");
     EXPECT_EQ(daemon->exitStatus(), 0);
+    EXPECT_TRUE(stillOpen(waiting)) << "left in the socket for the next start";
+    EXPECT_TRUE(exists(files + "/b"));
+
+    start();
+    std::string reply;
+    ASSERT_EQ(readFrame(probing, reply, std::chrono::steady_clock::now() + 20s), FrameStatus::ok);
+    EXPECT_TRUE(SablewickCapabilities::decode(reply)) << reply;
+    ASSERT_EQ(readFrame(waiting, reply, std::chrono::steady_clock::now() + 60s), FrameStatus::ok);
+    const auto replies = UninstallReply::decodeList(reply);
+    ASSERT_TRUE(replies) << reply;
+    ASSERT_EQ(replies->size(), 1u);
+    EXPECT_EQ((*replies)[0].id, batch.items[0].id);
+    EXPECT_FALSE((*replies)[0].error) << (*replies)[0].error.value_or("");
+    EXPECT_FALSE(exists(files + "/b")) << "deleted by the next start";
+    ::close(waiting);
+    ::close(probing);
 }
 
 // After SIGTERM, while a call still holds the daemon up, connections it took before the
@@ -818,8 +894,7 @@ TEST_F(SablewickProcessTest, CallsOnConnectionsHeldIntoTheStopAreToldItStops)
     const std::string asked = polkitLog();
     const std::string before = snapshot(trash) + snapshot(applications) + snapshot(records);
     ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
-    ASSERT_TRUE(eventually([&] { return !call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()); }))
-        << "the signal is through";
+    ASSERT_TRUE(eventually([&] { return exists(stoppingMark); })) << "the signal is through";
 
     TrashDeleteBatch batch;
     batch.items.push_back({WireId::random(), "b", identityOf(files + "/b")});
@@ -916,6 +991,86 @@ TEST_F(SablewickProcessTest, ALinkOnTheWayToTheTrashIsRefusedEvenWithinTheHome)
     EXPECT_FALSE(replies[0].id);
     EXPECT_TRUE(replies[0].error);
     EXPECT_TRUE(exists(real + "/share/Trash/files/entry"));
+}
+
+// The daemon runs here as its unit runs it: root's capabilities only as far as the unit's
+// bounding set lets them, and no new privileges.
+TEST_F(SablewickProcessTest, RunsUnderItsUnitsConfinement)
+{
+    const auto unit = UnitConfinement::read(ChildDaemon::unitOf(SABLEWICK_TESTABLE));
+    ASSERT_EQ(unit.problem, "");
+    EXPECT_TRUE(unit.noNewPrivileges);
+    EXPECT_EQ(std::find(unit.capabilities.begin(), unit.capabilities.end(), "CAP_CHOWN"), unit.capabilities.end())
+        << "the daemon gives nothing away: it makes as the user what the user is to own";
+    start();
+    ASSERT_GT(daemon->pid(), 0);
+    ASSERT_TRUE(eventually([&] { return daemon->runs(SABLEWICK_TESTABLE); }));
+    EXPECT_EQ(processStatusField(daemon->pid(), "NoNewPrivs"), "1");
+    char bounded[32];
+    std::snprintf(bounded, sizeof bounded, "%016llx",
+                  static_cast<unsigned long long>(::geteuid() == 0 ? unit.boundingMask() : 0));
+    EXPECT_EQ(processStatusField(daemon->pid(), "CapEff"), bounded);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(processStatusField(daemon->pid(), "CapBnd"), bounded);
+    }
+    EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+}
+
+// systemd waits for a stopping daemon only so long before it kills it: long enough for the
+// longest call (polkit's answer, the call's own time and its reply), or a stop during a long
+// deletion ends in SIGKILL.
+TEST(SablewickUnit, TheStopTimeOutCoversTheLongestCall)
+{
+    const auto values = unitValues(ChildDaemon::unitOf(SABLEWICK_TESTABLE), "TimeoutStopSec");
+    ASSERT_EQ(values.size(), 1u);
+    const double stopSeconds = std::stod(values[0]);
+    const ServiceConfig service;
+    const SablewickConfig daemonConfig;
+    EXPECT_GE(stopSeconds, service.polkitSeconds + service.callSeconds + daemonConfig.replySeconds + 10)
+        << "with a margin for the runner's grace and the exit";
+}
+
+// An application on a disk of its own whose top is root's goes to the user's own
+// "<top>/.Trash-<uid>", made for the move by the daemon under its unit: made as root and given
+// to the user, it was refused (the unit keeps no CAP_CHOWN) after the administrator's password,
+// and the root-owned folder it left refused every later move of that user on that disk.
+TEST_F(SablewickProcessTest, AnApplicationOnADiskOfItsOwnGoesToTheUsersTrashAtItsTop)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of root's and another user need root";
+    const PrivateDisk disk(applications);
+    if (!disk.failure().empty())
+        GTEST_SKIP() << disk.failure();
+    const std::string own = applications + "/.Trash-65534";
+    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_USER_BY_NAME=1"});
+    // The second move finds the folder the first one made and takes it as the user's.
+    for (const char *bundle : {"Tool.app", "Other.app"}) {
+        SCOPED_TRACE(bundle);
+        fs::create_directories(applications + "/" + bundle + "/Contents");
+        writeAll(applications + "/" + bundle + "/Contents/Info.plist", "plist");
+        const UninstallRequest request{2, WireId::random(), applications + "/" + bundle, "com.example.tool",
+                                       identityOf(applications + "/" + bundle)};
+        std::optional<std::string> reply;
+        {
+            const ProcessName asNobody("uid-65534");
+            reply = call(SablewickCall::move, authorization(), request.encoded());
+        }
+        ASSERT_TRUE(reply);
+        const auto decoded = UninstallReply::decode(*reply);
+        ASSERT_TRUE(decoded) << *reply;
+        ASSERT_FALSE(decoded->error) << *decoded->error;
+        EXPECT_EQ(decoded->destination, own + "/files/" + request.expectedTrashName());
+        EXPECT_EQ(readAll(own + "/files/" + request.expectedTrashName() + "/Contents/Info.plist"), "plist");
+        EXPECT_FALSE(exists(applications + "/" + bundle));
+        for (const std::string &made :
+             {own, own + "/files", own + "/info", own + "/info/" + request.expectedTrashName() + ".trashinfo"}) {
+            struct stat info
+            { };
+            ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+            EXPECT_EQ(info.st_uid, 65534u) << made;
+            EXPECT_EQ(info.st_mode & 0777, made.ends_with(".trashinfo") ? 0600u : 0700u) << made;
+        }
+    }
 }
 
 TEST(SablewickTrashRules, DataFolderAndInfoText)
