@@ -62,6 +62,15 @@ TEST(NativePath, DecodesEachNameAndEncodesItsBytesBack)
         {"encoded escape-range surrogate", "\xed\xb2\x80", units({0xDCED, 0xDCB2, 0xDC80})},
         {"past U+10FFFF", "\xf4\x90\x80\x80", units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
         {"valid after invalid", "\xff\xc3\xa9", units({0xDCFF, 0xE9})},
+        // EF BB BF is the character U+FEFF wherever it stands in a name, never a byte-order
+        // mark to drop.
+        {"U+FEFF alone", "\xef\xbb\xbf", units({0xFEFF})},
+        {"leading U+FEFF", "\xef\xbb\xbf keep.txt", units({0xFEFF, ' ', 'k', 'e', 'e', 'p', '.', 't', 'x', 't'})},
+        {"leading U+FEFF twice", "\xef\xbb\xbf\xef\xbb\xbf", units({0xFEFF, 0xFEFF})},
+        {"U+FEFF inside", "a\xef\xbb\xbf.log", units({'a', 0xFEFF, '.', 'l', 'o', 'g'})},
+        {"U+FEFF after an undecodable byte", "\xe9\xef\xbb\xbf", units({0xDCE9, 0xFEFF})},
+        {"U+FEFF after a truncated sequence", "\xe4\xb8\xef\xbb\xbfx", units({0xDCE4, 0xDCB8, 0xFEFF, 'x'})},
+        {"U+FEFF cut short", "\xef\xbb", units({0xDCEF, 0xDCBB})},
     };
     for (const DecodeCase &c : cases) {
         const QString text = NativePath::decode(c.bytes);
@@ -80,6 +89,19 @@ TEST(NativePath, EveryShortByteStringRoundTrips)
             QByteArray two = one;
             two.append(char(second));
             ASSERT_EQ(NativePath::encode(NativePath::decode(two)), two) << first << ' ' << second;
+        }
+    }
+}
+
+// U+FEFF's bytes before and after every byte, and after each undecodable one.
+TEST(NativePath, ByteOrderMarkBytesRoundTripBesideEveryByte)
+{
+    const QByteArray mark = "\xef\xbb\xbf";
+    for (int byte = 1; byte < 256; ++byte) {
+        for (const QByteArray &name : {mark + char(byte), char(byte) + mark, char(byte) + mark + mark}) {
+            const QString text = NativePath::decode(name);
+            ASSERT_EQ(hex(NativePath::encode(text)), hex(name));
+            ASSERT_TRUE(text.contains(QChar(0xFEFF))) << hex(name).toStdString();
         }
     }
 }
@@ -121,6 +143,7 @@ TEST(NativePath, DisplayMarksEachEscapedByte)
         {"two bytes", NativePath::decode("\xff\xfe"), QStringLiteral("\\xff\\xfe"), true},
         {"a byte after a pair", NativePath::decode("\xf0\x9f\x98\x80\x80"), QStringLiteral(u"😀\\x80"), true},
         {"lone high surrogate", units({'a', 0xD800}), QStringLiteral(u"a\uFFFD"), false},
+        {"U+FEFF after a byte", NativePath::decode("\xe9\xef\xbb\xbf"), QStringLiteral(u"\\xe9\uFEFF"), true},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(NativePath::display(c.text), c.shown) << c.what;
