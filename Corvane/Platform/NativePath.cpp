@@ -25,9 +25,8 @@ bool isEscape(char16_t unit)
     return unit >= firstEscape && unit <= lastEscape;
 }
 
-// Well-formed UTF-8 as text, a leading EF BB BF included: QString::fromUtf8
-// would skip it as a byte-order mark, where in a name it is the character
-// U+FEFF.
+// Well-formed UTF-8 as text, a leading EF BB BF included: QString::fromUtf8 would skip it as
+// a byte-order mark, where in a name it is the character U+FEFF.
 QString fromUtf8Run(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -132,6 +131,22 @@ QString display(QStringView text)
         }
     }
     return out;
+}
+
+QUrl fileUrl(QStringView path)
+{
+    if (path.isEmpty())
+        return QUrl();
+    if (!hasEscapes(path))
+        return QUrl::fromLocalFile(path.toString());
+    return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString localPath(const QUrl &url)
+{
+    if (!url.isLocalFile() || (!url.host().isEmpty() && url.host() != QLatin1String("localhost")))
+        return QString();
+    return decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace NativePath
