@@ -108,7 +108,27 @@ TestCase {
         picker.browser.folder = names.path
         tryCompare(list, "count", 2)
         verify(rowNamed(list, names.nameOf(cafeText)) !== null, "the file caf\\xe9.txt is listed")
-        picker.close()
+
+        // 添加 hands the folder to the compare list, which shows it with \xNN.
+        const add = findChild(picker.footer, "duplicateFolderPicker.add")
+        add.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => add.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(picker, "visible", false)
+        // Every compare folder row's path text (the preview's own folders come first).
+        const shownFolders = () => {
+            const found = []
+            const walk = (node, inRow) => {
+                const row = inRow || node.objectName === "duplicateFolderRow"
+                if (row && node.text !== undefined && String(node.text).length > 0)
+                    found.push(String(node.text))
+                for (let i = 0; i < node.children.length; ++i)
+                    walk(node.children[i], row)
+            }
+            walk(page.view, false)
+            return found
+        }
+        tryVerify(() => shownFolders().indexOf(names.path + "/caf\\xe9") >= 0)
     }
 
     function test_previewDrawsThePictureAndThePdfPage() {

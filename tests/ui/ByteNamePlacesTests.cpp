@@ -9,6 +9,7 @@
 #include "ViewModels/QuickLookFile.h"
 #include "ViewModels/QuickLookPdfPage.h"
 #include "ViewModels/SettingsEditor.h"
+#include "ViewModels/TrashSheetLogic.h"
 #include "support/ByteNames.h"
 #include "support/ResultPartsFixtures.h"
 
@@ -185,3 +186,12 @@ TEST_F(ByteNamePlaces, ThePdfPreviewRendersSuchAFile)
     EXPECT_FALSE(refused.loaded);
 }
 #endif
+
+// The Trash sheet names such an entry with \xNN, by its own name or by its path's.
+TEST(ByteNameShown, TheTrashSheetShowsTheByte)
+{
+    const QString path = NativePath::decode("/home/u/.local/share/Trash/files/caf\xe9.txt");
+    EXPECT_EQ((TrashSheet::Entry{path, 1, false, {}}).shownName(), QStringLiteral("caf\\xe9.txt"));
+    EXPECT_EQ((TrashSheet::Entry{path, 1, false, NativePath::decode("menu\xe9")}).shownName(),
+              QStringLiteral("menu\\xe9"));
+}
