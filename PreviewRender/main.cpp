@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 #include <QSizeF>
@@ -29,9 +30,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <malloc.h>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,8 +69,21 @@ bool appendPng(QByteArray &reply, const QImage &picture)
 
 int renderPdf(const char *file, long width, long height)
 {
+    // Opened by the name's bytes: a QString path would be re-encoded, and a name that is not
+    // UTF-8 would name another file.
+    QFile source;
+    struct stat info
+    { };
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return 1;
+    }
     QPdfDocument document;
-    if (document.load(QString::fromLocal8Bit(file)) != QPdfDocument::Error::None || document.pageCount() < 1)
+    document.load(&source);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         return 1;
     QByteArray reply = "pages " + QByteArray::number(document.pageCount()) + '\n';
     const QSizeF pageSize = document.pagePointSize(0);

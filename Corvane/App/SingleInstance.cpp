@@ -55,7 +55,7 @@ QString SingleInstance::instanceTag()
     const QByteArray fixture = qgetenv("CORVANE_FIXTURE_HOME");
     if (fixture.isEmpty())
         return user;
-    const QString absolute = QDir::current().absoluteFilePath(QString::fromLocal8Bit(fixture));
+    const QString absolute = QDir::current().absoluteFilePath(NativePath::decode(fixture));
     const QByteArray home = NativePath::encode(Paths::standardize(absolute));
     const QByteArray digest = QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16);
     return user + QLatin1Char('-') + QString::fromLatin1(digest);

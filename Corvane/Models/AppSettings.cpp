@@ -1,5 +1,6 @@
 #include "Models/AppSettings.h"
 
+#include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Foundation/Saturating.h"
@@ -7,7 +8,6 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDirs.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -392,7 +392,7 @@ ScanSettings AppSettings::scanSettings() const
     settings.largeFileMinAgeDays = m_largeFileMinAgeDays;
     for (const QString &path : largeFileRootURLs(m_largeFileRoots)) {
         // An existing entry of any kind, following links; a missing folder is left out silently.
-        if (QFileInfo::exists(path))
+        if (FileStat::targetInfo(path))
             settings.largeFileRoots << path;
     }
     for (const QString &path : m_duplicateRoots)

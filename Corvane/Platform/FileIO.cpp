@@ -1,15 +1,17 @@
 #include "Platform/FileIO.h"
 #include "Platform/NativePath.h"
 
+#include "Platform/Paths.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <limits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,11 +74,17 @@ bool writeFully(int fd, const QByteArray &content)
     return true;
 }
 
-// The file a write replaces: the target of a final symbolic link, else the path itself.
+// The file a write replaces: the target of a final symbolic link (one level, relative to the
+// link's folder), else the path itself.
 QString replacedFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : path;
+    const QByteArray native = NativePath::encode(path);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(native.constData(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target))
+        return path;
+    const QString text = NativePath::decode(QByteArrayView(target, length));
+    return Paths::standardize(text.startsWith(QLatin1Char('/')) ? text : Paths::join(Paths::parent(path), text));
 }
 
 } // namespace
@@ -138,8 +146,7 @@ Expected<QByteArray, PlatformError> readAll(const QString &path, qint64 maximumS
 std::optional<PlatformError> writeAtomically(const QString &path, const QByteArray &content)
 {
     const QString target = replacedFile(path);
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
+    const QString folder = Paths::parent(target);
     const QByteArray nativeTarget = NativePath::encode(target);
     const auto failure = [&target](int errorNumber) {
         return PlatformError::fromErrno(errorNumber, PlatformError::FileOperation::write, target);
@@ -153,7 +160,7 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
     int fd = -1;
     for (int attempt = 0; attempt < maximumTemporaryAttempts && fd < 0; ++attempt) {
         temporary =
-            NativePath::encode(folder + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
+            NativePath::encode(Paths::join(folder, Paths::lastComponent(target)) + QLatin1Char('.')
                                + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         // The folder refused the new file.
@@ -195,20 +202,19 @@ std::optional<PlatformError> writeAtomically(const QString &path, const QByteArr
 
 int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds)
 {
-    const QFileInfo info(path);
-    const QString prefix = info.fileName() + QLatin1Char('.');
-    QDir folder(info.absolutePath());
+    const QString prefix = Paths::lastComponent(path) + QLatin1Char('.');
+    const QString folder = Paths::parent(path);
     // The random part is a 32-bit number in base 36: one to seven digits or lower-case letters.
     static const QRegularExpression randomPart(QStringLiteral("^[0-9a-z]{1,7}$"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int removed = 0;
-    const QStringList names = folder.entryList({prefix + QStringLiteral("*.tmp")},
-                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString &name : names) {
+    for (const QString &name : entryNames(folder, std::numeric_limits<int>::max())) {
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp")) || name.size() < prefix.size() + 4)
+            continue;
         const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - 4);
         if (!randomPart.match(middle).hasMatch())
             continue;
-        const QByteArray native = NativePath::encode(folder.filePath(name));
+        const QByteArray native = NativePath::encode(Paths::join(folder, name));
         struct stat status
         { };
         if (::lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -262,6 +268,34 @@ QStringList entryNames(int folderFd, int limit)
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+QStringList entryNames(const QString &folder, int limit)
+{
+    const int fd = ::open(NativePath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QStringList names = entryNames(fd, limit);
+    ::close(fd);
+    return names;
+}
+
+bool openForReading(const QString &path, QFile &file)
+{
+    const QByteArray native = NativePath::encode(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return false;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st
+    { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 } // namespace FileIO

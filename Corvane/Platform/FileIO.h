@@ -4,6 +4,7 @@
 #include "Platform/PlatformError.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -47,8 +48,16 @@ int sweepAtomicTemporaries(const QString &path, qint64 minimumAgeSeconds = 600);
 // replaced. The new path; nothing when the file was already gone.
 Expected<std::optional<QString>, PlatformError> moveAside(const QString &path, const QString &stamp);
 
+// Opens a regular file (a final link followed) by its path's bytes for reading through Qt's
+// readers (images), without blocking on a FIFO or device; false when it is none or cannot be
+// opened. Qt's own QFile(path) would re-encode the name and miss one that is not UTF-8.
+bool openForReading(const QString &path, QFile &file);
+
 // The names in the open folder `folderFd` (without "." and ".."), sorted; at most `limit`,
 // taken in the folder's own order. The descriptor stays the caller's.
 QStringList entryNames(int folderFd, int limit);
+// The same for the folder at `path` (a final link followed); empty when it cannot be listed.
+// Unlike QDir's listings, names that are not UTF-8 are listed (NativePath).
+QStringList entryNames(const QString &folder, int limit);
 
 } // namespace FileIO

@@ -41,18 +41,19 @@ std::optional<FileStat::Info> fromStatx(const struct statx &sx)
     return out;
 }
 
-std::optional<FileStat::Info> statAt(int directoryDescriptor, const char *name)
+std::optional<FileStat::Info> statAt(int directoryDescriptor, const char *name, bool followLink = false)
 {
     struct statx sx
     { };
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (::statx(directoryDescriptor, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) == 0)
+    const int noFollow = followLink ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::statx(directoryDescriptor, name, noFollow | AT_NO_AUTOMOUNT, mask, &sx) == 0)
         return fromStatx(sx);
     if (errno != ENOSYS)
         return std::nullopt;
     struct stat st
     { };
-    if (::fstatat(directoryDescriptor, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(directoryDescriptor, name, &st, noFollow) != 0)
         return std::nullopt;
     return FileStat::fromStat(st);
 }
@@ -92,6 +93,27 @@ std::optional<Info> info(const QString &path)
         return std::nullopt;
     }
     return statAt(AT_FDCWD, NativePath::encode(path).constData());
+}
+
+std::optional<Info> targetInfo(const QString &path)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    return statAt(AT_FDCWD, NativePath::encode(path).constData(), true);
+}
+
+bool leadsToFolder(const QString &path)
+{
+    const std::optional<Info> target = targetInfo(path);
+    return target && target->isDirectory();
+}
+
+bool leadsToFile(const QString &path)
+{
+    const std::optional<Info> target = targetInfo(path);
+    return target && target->isRegularFile();
 }
 
 std::optional<Info> infoAt(int directoryDescriptor, const char *name)

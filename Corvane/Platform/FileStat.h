@@ -40,7 +40,14 @@ struct Info
 // The path's attributes, or nothing when the entry cannot be examined (errno is kept).
 std::optional<Info> info(const QString &path);
 
-// The same, for `name` relative to an open directory descriptor.
+// The attributes of what the path leads to, following symbolic links (a dangling one gives
+// nothing); for reads that treat a link as what it names (a folder picker, an exclusion).
+std::optional<Info> targetInfo(const QString &path);
+// Whether the path leads to a folder, or to a regular file, following links.
+bool leadsToFolder(const QString &path);
+bool leadsToFile(const QString &path);
+
+// The same as `info`, for `name` relative to an open directory descriptor.
 std::optional<Info> infoAt(int directoryDescriptor, const char *name);
 
 // From a stat record the caller already has (no creation date).

@@ -1,5 +1,6 @@
 #include "Platform/HomeFolder.h"
 
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QString passwordDatabaseHome()
         return {};
     if (!result->pw_dir || !*result->pw_dir)
         return {};
-    return QString::fromLocal8Bit(result->pw_dir);
+    return NativePath::decode(result->pw_dir);
 }
 } // namespace
 
@@ -39,7 +40,7 @@ QString real()
     }
     const QByteArray fixture = qgetenv("CORVANE_FIXTURE_HOME");
     if (!fixture.isEmpty())
-        return Paths::standardize(QString::fromLocal8Bit(fixture));
+        return Paths::standardize(NativePath::decode(fixture));
     // The account's entry does not change while the program runs: the database is read once.
     static const QString fromDatabase = passwordDatabaseHome();
     if (!fromDatabase.isEmpty())

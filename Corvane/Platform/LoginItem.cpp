@@ -8,10 +8,10 @@
 #include "Platform/NativePath.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,7 +98,10 @@ QString XdgAutostartLoginItem::runningExecutablePath()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+    return length > 0 && length < ssize_t(sizeof target) ? NativePath::decode(QByteArrayView(target, length))
+                                                         : QString();
 }
 
 QString XdgAutostartLoginItem::entryPath() const

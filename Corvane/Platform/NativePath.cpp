@@ -2,6 +2,8 @@
 
 #include "Common/TextDecoding.h"
 
+#include <QStringDecoder>
+
 #include <string_view>
 
 namespace {
@@ -21,6 +23,15 @@ bool isAscii(QByteArrayView bytes)
 bool isEscape(char16_t unit)
 {
     return unit >= firstEscape && unit <= lastEscape;
+}
+
+// Well-formed UTF-8 as text, a leading EF BB BF included: QString::fromUtf8 would skip it as
+// a byte-order mark, where in a name it is the character U+FEFF.
+QString fromUtf8Run(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 } // namespace
@@ -43,11 +54,11 @@ QString decode(QByteArrayView bytes)
             continue;
         }
         // Only bytes from 0x80 up start no sequence.
-        out.append(QString::fromUtf8(bytes.sliced(runStart, i - runStart)));
+        out.append(fromUtf8Run(bytes.sliced(runStart, i - runStart)));
         out.append(QChar(char16_t(escapeBase + static_cast<unsigned char>(bytes[i]))));
         runStart = ++i;
     }
-    out.append(QString::fromUtf8(bytes.sliced(runStart)));
+    out.append(fromUtf8Run(bytes.sliced(runStart)));
     return out;
 }
 
@@ -120,6 +131,22 @@ QString display(QStringView text)
         }
     }
     return out;
+}
+
+QUrl fileUrl(QStringView path)
+{
+    if (path.isEmpty())
+        return QUrl();
+    if (!hasEscapes(path))
+        return QUrl::fromLocalFile(path.toString());
+    return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString localPath(const QUrl &url)
+{
+    if (!url.isLocalFile() || (!url.host().isEmpty() && url.host() != QLatin1String("localhost")))
+        return QString();
+    return decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace NativePath

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 // The one conversion between the bytes the file system names things by and the text the
 // program holds them in. Linux names are bytes, mostly but not always UTF-8: valid UTF-8
@@ -32,5 +33,14 @@ bool hasEscapes(QStringView text);
 // digits), so that names which differ only in such bytes look different and the exact
 // bytes can be told; other lone surrogates as U+FFFD. Valid text comes back unchanged.
 QString display(QStringView text);
+
+// The file URL of a path's bytes: each byte that is not UTF-8 percent-encoded as itself
+// ("%E9"), where QUrl::fromLocalFile would write the UTF-8 of its escape ("%ED%B3%A9"), which
+// names another file. Empty for an empty path.
+QUrl fileUrl(QStringView path);
+
+// The path a file URL names, its percent-encoded bytes decoded as above (so fileUrl's URLs
+// come back as the path they were made of); empty for a URL that is not a local file.
+QString localPath(const QUrl &url);
 
 } // namespace NativePath

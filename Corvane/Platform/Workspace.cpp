@@ -2,17 +2,18 @@
 
 #include "Foundation/Localization.h"
 #include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
 #include "Platform/AppLocations.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Platform/NativePath.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -167,7 +168,8 @@ std::optional<QString> Workspace::bundleIconFile(const QString &bundlePath, cons
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".icns");
     const QString path = Paths::join(bundlePath, QStringLiteral("Contents/Resources/") + name);
-    if (!QFileInfo(path).isFile())
+    const auto file = FileStat::targetInfo(path);
+    if (!file || !file->isRegularFile())
         return std::nullopt;
     return path;
 }
@@ -430,15 +432,18 @@ Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
     const QString language = LocalizationBundle::main().preferredLanguage();
     for (const QString &folder : folders) {
         index.stamps.append({folder, modificationStamp(folder)});
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            const QString path = entry.absoluteFilePath();
+        for (const QString &name : FileIO::entryNames(folder, std::numeric_limits<int>::max())) {
+            if (!name.endsWith(QLatin1String(".desktop")))
+                continue;
+            const QString path = Paths::join(folder, name);
+            const auto file = FileStat::targetInfo(path);
+            if (!file || !file->isRegularFile())
+                continue;
             const auto fields = desktopEntryFields(path);
             if (!fields || fields->value(QStringLiteral("Name")).isEmpty())
                 continue;
             const Application application{path, localizedName(*fields, language)};
-            const QString id = entry.completeBaseName();
+            const QString id = name.section(QLatin1Char('.'), 0, -2);
             keep(index.byId, id, application);
             if (id.contains(QLatin1Char('.')))
                 keep(index.byIdElement, id.section(QLatin1Char('.'), -1), application);
@@ -470,16 +475,17 @@ Workspace::BundleIndex Workspace::buildIndex(const QStringList &folders)
 
     const auto addBundles = [&index](const QString &folder, bool descend, const auto &self) -> void {
         index.stamps.append({folder, modificationStamp(folder)});
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            const QString path = entry.absoluteFilePath();
-            if (entry.fileName().endsWith(QLatin1String(".app"))) {
+        for (const QString &name : FileIO::entryNames(folder, std::numeric_limits<int>::max())) {
+            const QString path = Paths::join(folder, name);
+            const auto target = FileStat::targetInfo(path);
+            if (!target || !target->isDirectory())
+                continue;
+            if (name.endsWith(QLatin1String(".app"))) {
                 // The first bundle found for an identifier keeps it.
                 const auto identifier = AppLocations::bundleIdentifier(path + QStringLiteral("/Contents/Info.plist"));
                 if (identifier && !index.pathByIdentifier.contains(identifier->toCaseFolded()))
                     index.pathByIdentifier.insert(identifier->toCaseFolded(), path);
-            } else if (descend && !entry.isSymLink()) {
+            } else if (descend && !FileStat::isSymbolicLink(path)) {
                 self(path, false, self);
             }
         }

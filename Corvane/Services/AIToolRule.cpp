@@ -1,11 +1,11 @@
 #include "Services/AIToolRule.h"
 
 #include "Platform/Paths.h"
+#include "Platform/FileStat.h"
 #include "Foundation/Localization.h"
 #include "Services/PathPattern.h"
 #include "Foundation/TextFormat.h"
 
-#include <QFileInfo>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -162,8 +162,9 @@ QStringList installMarkers(AITool tool)
 bool isInstalled(AITool tool, const QString &home)
 {
     const QStringList markers = installMarkers(tool);
-    return std::any_of(markers.begin(), markers.end(),
-                       [&](const QString &marker) { return QFileInfo::exists(Paths::join(home, marker)); });
+    return std::any_of(markers.begin(), markers.end(), [&](const QString &marker) {
+        return FileStat::targetInfo(Paths::join(home, marker)).has_value();
+    });
 }
 
 Source Source::directory(const QString &path)

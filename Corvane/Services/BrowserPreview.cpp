@@ -3,13 +3,13 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/UniqueFd.h"
 #include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/TreeRemover.h"
 #include "Platform/NativePath.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
@@ -179,14 +179,14 @@ bool hasData(BrowserKind kind, const QString &home)
         return true;
 #else
         for (const char *folder : {"Library/Safari", "Library/Containers/com.apple.Safari"}) {
-            if (QFileInfo(Paths::join(home, QLatin1String(folder))).isDir())
+            if (FileStat::leadsToFolder(Paths::join(home, QLatin1String(folder))))
                 return true;
         }
         return false;
 #endif
     }
     const QStringList roots = chromiumRoots(kind, home);
-    return std::any_of(roots.cbegin(), roots.cend(), [](const QString &root) { return QFileInfo(root).isDir(); });
+    return std::any_of(roots.cbegin(), roots.cend(), [](const QString &root) { return FileStat::leadsToFolder(root); });
 }
 
 QString profileTitle(BrowserKind kind, const QString &home)
@@ -194,9 +194,9 @@ QString profileTitle(BrowserKind kind, const QString &home)
     if (kind != BrowserKind::chrome)
         return title(kind);
     const QStringList roots = chromiumRoots(kind, home);
-    const bool chromium = QFileInfo(roots.last()).isDir();
-    const bool chrome =
-        std::any_of(roots.cbegin(), roots.cend() - 1, [](const QString &root) { return QFileInfo(root).isDir(); });
+    const bool chromium = FileStat::leadsToFolder(roots.last());
+    const bool chrome = std::any_of(roots.cbegin(), roots.cend() - 1,
+                                    [](const QString &root) { return FileStat::leadsToFolder(root); });
     if (!chromium)
         return title(kind);
     return chrome ? QStringLiteral("Chrome / Chromium") : QStringLiteral("Chromium");
@@ -251,8 +251,7 @@ BrowserPreview readSafari(const QString &home)
     const QString downloads = Paths::join(home, QStringLiteral("Library/Safari/Downloads.plist"));
     const QString history = Paths::join(home, QStringLiteral("Library/Safari/History.db"));
     const auto readable = [](const QString &path) {
-        const QFileInfo info(path);
-        return info.isFile() && info.isReadable();
+        return FileStat::leadsToFile(path) && ::access(NativePath::encode(path).constData(), R_OK) == 0;
     };
     BrowserPreview out;
     if (!readable(cookies) && !readable(downloads) && !readable(history)) {
@@ -424,8 +423,9 @@ std::optional<BrowserDownloadItem> downloadItem(const QVariantMap &entry)
 QStringList chromiumProfiles(const QString &root)
 {
     QStringList profiles;
-    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names) {
+    for (const QString &name : FileIO::entryNames(root, std::numeric_limits<int>::max())) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
         const QString folder = Paths::join(root, name);
         struct stat status
         { };

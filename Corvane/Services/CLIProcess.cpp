@@ -38,7 +38,7 @@ CLIProcess::Environment inheritedEnvironment()
 {
     CLIProcess::Environment environment;
     for (char **entry = environ; entry && *entry; ++entry) {
-        const QString text = QString::fromLocal8Bit(*entry);
+        const QString text = NativePath::decode(*entry);
         const qsizetype equals = text.indexOf(u'=');
         if (equals > 0)
             environment.insert(text.left(equals), text.mid(equals + 1));
@@ -185,7 +185,7 @@ Expected<CLIProcessResult, Failure> run(const QString &executable, const QString
         std::vector<std::string> entries;
         entries.reserve(size_t(environment->size()));
         for (auto it = environment->cbegin(); it != environment->cend(); ++it)
-            entries.push_back((it.key() + u'=' + it.value()).toLocal8Bit().toStdString());
+            entries.push_back(NativePath::encode(QString(it.key() + u'=' + it.value())).toStdString());
         options.environment = std::move(entries);
     }
     ProcessRun outcome = runProcess(NativePath::encode(executable).toStdString(), argv, timeout, options);

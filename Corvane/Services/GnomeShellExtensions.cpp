@@ -4,16 +4,17 @@
 
 #include "Common/ProcessRunner.h"
 #include "Platform/AppLocations.h"
+#include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 
 namespace GnomeShellExtensions {
 
@@ -204,13 +205,10 @@ std::optional<AppExtension> readExtension(const QString &folder, const QString &
     if (!validUuid(name))
         return std::nullopt;
     const QString path = Paths::join(folder, name);
-    QFile file(Paths::join(path, QStringLiteral("metadata.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = FileIO::readAll(Paths::join(path, QStringLiteral("metadata.json")), maximumMetadataBytes);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(maximumMetadataBytes + 1);
-    if (bytes.size() > maximumMetadataBytes)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.value());
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject metadata = document.object();
@@ -241,8 +239,9 @@ QList<AppExtension> scanFolders(const QStringList &folders, const ShellState &st
     QList<AppExtension> items;
     QStringList seen;
     for (const QString &folder : folders) {
-        const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-        for (const QString &name : names) {
+        for (const QString &name : FileIO::entryNames(folder, std::numeric_limits<int>::max())) {
+            if (!FileStat::leadsToFolder(Paths::join(folder, name)))
+                continue;
             if (seen.contains(name))
                 continue;
             auto item = readExtension(folder, name);

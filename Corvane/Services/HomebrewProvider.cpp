@@ -5,6 +5,8 @@
 #include "Foundation/TextFormat.h"
 #include "Services/CLIJson.h"
 
+#include "Platform/FileStat.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -90,7 +92,7 @@ QHash<QString, qint64> parseDuOutput(const QString &text)
 QHash<QString, qint64> cellarSizes(const HomebrewInstallation &installation, const CLIPackageSetup &setup)
 {
     const QString cellar = joined(installation.prefix, QStringLiteral("Cellar"));
-    if (!QFileInfo::exists(cellar))
+    if (!FileStat::targetInfo(cellar))
         return {};
     const auto du =
         CLIProcess::run(setup.duPath, {QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("-k"), cellar},

@@ -5,11 +5,14 @@
 #include "Foundation/TextFormat.h"
 #include "Services/CLIJson.h"
 #include "Services/FileSize.h"
+#include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
+#include "Platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace NpmProvider {
 
@@ -35,13 +38,18 @@ std::optional<QString> locateExecutable(const CLIPackageSetup &setup)
 {
     if (auto fixed = CLIProcess::firstExecutable(setup.npmPaths()))
         return fixed;
-    const QDir nvm(setup.homeFolder() + QStringLiteral("/.nvm/versions/node"));
-    QStringList versions = nvm.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    const QString nvm = setup.homeFolder() + QStringLiteral("/.nvm/versions/node");
+    QStringList versions;
+    for (const QString &name : FileIO::entryNames(nvm, std::numeric_limits<int>::max())) {
+        if (!name.startsWith(QLatin1Char('.')) && FileStat::targetInfo(Paths::join(nvm, name)))
+            versions << name;
+    }
     if (!versions.isEmpty()) {
         // Newest first, digits by value; only the newest is tried.
         std::stable_sort(versions.begin(), versions.end(),
                          [](const QString &a, const QString &b) { return localizedStandardCompare(a, b) > 0; });
-        if (auto newest = CLIProcess::firstExecutable({nvm.filePath(versions.first()) + QStringLiteral("/bin/npm")}))
+        if (auto newest =
+                CLIProcess::firstExecutable({Paths::join(nvm, versions.first()) + QStringLiteral("/bin/npm")}))
             return newest;
     }
     QStringList fromPath;
@@ -54,10 +62,10 @@ Metadata readMetadata(const QString &packageJsonPath)
 {
     Metadata metadata;
     metadata.installedAt = CLIProcess::modificationDate(packageJsonPath);
-    QFile file(packageJsonPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumPackageJsonBytes)
+    const auto bytes = FileIO::readAll(packageJsonPath, maximumPackageJsonBytes);
+    if (!bytes)
         return metadata;
-    const std::optional<QJsonObject> object = CLIJson::parseObject(file.read(maximumPackageJsonBytes));
+    const std::optional<QJsonObject> object = CLIJson::parseObject(bytes.value());
     if (!object)
         return metadata;
     const QJsonValue version = object->value(QLatin1String("version"));

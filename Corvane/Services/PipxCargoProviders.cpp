@@ -6,8 +6,7 @@
 #include "Services/CLIJson.h"
 #include "Services/FileSize.h"
 #include "Platform/NativePath.h"
-
-#include <QFileInfo>
+#include "Platform/FileStat.h"
 
 #include <sys/stat.h>
 
@@ -61,9 +60,9 @@ QString venvFolder(const QString &name, const QString &home)
 {
     const QString first = home + QStringLiteral("/.local/share/pipx/venvs/") + name;
     const QString second = home + QStringLiteral("/.local/pipx/venvs/") + name;
-    if (QFileInfo::exists(first))
+    if (FileStat::targetInfo(first))
         return first;
-    if (QFileInfo::exists(second))
+    if (FileStat::targetInfo(second))
         return second;
     return first;
 }
@@ -114,7 +113,7 @@ CLIPackageService::ProviderResult load(const CLIPackageSetup &setup)
         package.commandPath = *pipx;
         package.uninstallArguments = {QStringLiteral("uninstall"), name};
         package.installedAt = CLIProcess::modificationDate(folder);
-        package.bytes = QFileInfo::exists(folder) ? FileSize::directoryStats(folder, cancelTest).bytes : 0;
+        package.bytes = FileStat::targetInfo(folder) ? FileSize::directoryStats(folder, cancelTest).bytes : 0;
         result.packages.append(package);
     }
     if (!result.packages.isEmpty())

@@ -4,13 +4,13 @@
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/Paths.h"
+#include "Platform/FileStat.h"
 #include "Services/DatabaseCompanions.h"
 #include "Services/FileSize.h"
 #include "Services/PathPattern.h"
 #include "Services/PathProtector.h"
 #include "Platform/NativePath.h"
 
-#include <QFileInfo>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -97,10 +97,9 @@ QList<PrivacyGroup> collectGroups(const QString &home, const QSet<QString> &allR
         QList<JunkItem> items;
         for (const QString &pattern : trace.patterns) {
             for (const QString &path : expandPathPattern(pattern, home)) {
-                const QFileInfo info(path);
-                if (info.isSymLink())
+                if (FileStat::isSymbolicLink(path))
                     continue;
-                const QString canonical = info.canonicalFilePath();
+                const QString canonical = FileStat::canonicalPath(path).value_or(QString());
                 if (canonical.isEmpty() || seen.contains(canonical))
                     continue;
                 seen.insert(canonical);

@@ -1,14 +1,17 @@
 #include "Services/SoftwareCentreApp.h"
 
 #include "Platform/AppLocations.h"
+#include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
 #include "Platform/Flatpak.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 #include "Services/SystemMonitorApp.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace SoftwareCentreApp {
 
@@ -22,11 +25,12 @@ std::optional<QString> find(const QStringList &applicationFolders,
                             const std::function<QString(const QString &name)> &findExecutable)
 {
     for (const QString &folder : applicationFolders) {
-        QFile file(Paths::join(folder, QStringLiteral("org.gnome.Software.desktop")));
-        if (!file.open(QIODevice::ReadOnly))
+        const auto entry =
+            FileIO::readAll(Paths::join(folder, QStringLiteral("org.gnome.Software.desktop")), maximumEntryBytes);
+        if (!entry)
             continue;
         // The first folder that has the entry decides, also when it hides it.
-        const QMap<QString, QString> keys = SystemMonitorApp::desktopEntryKeys(file.read(maximumEntryBytes));
+        const QMap<QString, QString> keys = SystemMonitorApp::desktopEntryKeys(entry.value());
         if (keys.value(QStringLiteral("Type")) != QLatin1String("Application")
             || keys.value(QStringLiteral("Hidden")).trimmed() == QLatin1String("true"))
             return std::nullopt;
@@ -37,8 +41,8 @@ std::optional<QString> find(const QStringList &applicationFolders,
             return std::nullopt;
         if (!program.startsWith(u'/'))
             program = findExecutable ? findExecutable(program) : QString();
-        const QFileInfo info(program);
-        if (program.isEmpty() || !info.isFile() || !info.isExecutable())
+        if (program.isEmpty() || !FileStat::leadsToFile(program)
+            || ::access(NativePath::encode(program).constData(), X_OK) != 0)
             return std::nullopt;
         return program;
     }

@@ -1,12 +1,10 @@
 #include "Services/SystemMonitorApp.h"
 
 #include "Platform/AppLocations.h"
+#include "Platform/FileIO.h"
 #include "Platform/FolderWalker.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -95,10 +93,10 @@ std::optional<Entry> find(const QStringList &applicationFolders, const QStringLi
             if (seen.contains(entry.id))
                 continue;
             seen << entry.id;
-            QFile file(entry.path);
-            if (QFileInfo(entry.path).size() > maximumEntryBytes || !file.open(QIODevice::ReadOnly))
+            const auto bytes = FileIO::readAll(entry.path, maximumEntryBytes);
+            if (!bytes)
                 continue;
-            const QMap<QString, QString> keys = desktopEntryKeys(file.read(maximumEntryBytes));
+            const QMap<QString, QString> keys = desktopEntryKeys(bytes.value());
             if (keys.value(QStringLiteral("Type")) != QLatin1String("Application")
                 || isTrue(keys.value(QStringLiteral("Hidden"))) || isTrue(keys.value(QStringLiteral("NoDisplay"))))
                 continue;

@@ -155,7 +155,7 @@ QString TrashItem::name() const
 
 QString TrashItem::displayName() const
 {
-    return originalName.isEmpty() ? name() : originalName;
+    return NativePath::display(originalName.isEmpty() ? name() : originalName);
 }
 
 QByteArray TrashItem::nameBytes() const

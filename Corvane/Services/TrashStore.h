@@ -46,7 +46,8 @@ struct TrashItem
 
     // The stored name, the one every action uses.
     QString name() const;
-    // The name the user knows it by: `originalName`, else the stored name.
+    // The name the user knows it by, as shown (NativePath::display: a byte that is not UTF-8 as
+    // "\xNN"): `originalName`, else the stored name. Never a name for a file operation.
     QString displayName() const;
     // `fileName`, else (an item made without it) the encoded form of `name()`.
     QByteArray nameBytes() const;

@@ -114,8 +114,9 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
     if (environment.trashFolderFor) {
         folder = environment.trashFolderFor(bytesOf(bundlePath));
     } else {
-        const QFileInfo trash(QFileInfo(environment.trashFolder).path());
-        folder = TrashRules::TrashFolder{bytesOf(trash.path()), bytesOf(trash.fileName()), false, false};
+        const QString trash = Paths::parent(environment.trashFolder);
+        folder =
+            TrashRules::TrashFolder{bytesOf(Paths::parent(trash)), bytesOf(Paths::lastComponent(trash)), false, false};
     }
     if (!folder)
         return Unexpected{invalid};

@@ -3,9 +3,10 @@
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
 #include "Platform/Gui/DesktopActions.h"
+#include "Platform/NativePath.h"
+#include "Platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -13,8 +14,8 @@ namespace {
 
 QString shownName(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
+    const QString name = Paths::lastComponent(path);
+    return NativePath::display(name.isEmpty() ? path : name);
 }
 
 } // namespace

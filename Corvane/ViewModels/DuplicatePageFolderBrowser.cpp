@@ -1,12 +1,14 @@
 #include "ViewModels/DuplicatePageFolderBrowser.h"
 
+#include "Platform/FileStat.h"
+#include "Platform/FolderWalker.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
+
+#include <unistd.h>
 
 DuplicatePageFolderBrowser::DuplicatePageFolderBrowser(QObject *parent) : QObject(parent)
 {
@@ -20,8 +22,7 @@ void DuplicatePageFolderBrowser::setFolder(const QString &folder)
     if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')))
         return;
     const QString clean = Paths::standardize(folder);
-    const QFileInfo info(clean);
-    if (!info.isDir() || !info.isReadable())
+    if (!FileStat::leadsToFolder(clean) || ::access(NativePath::encode(clean).constData(), R_OK) != 0)
         return;
     m_folder = clean;
     list();
@@ -48,26 +49,38 @@ void DuplicatePageFolderBrowser::setIncludesFiles(bool includes)
 
 bool DuplicatePageFolderBrowser::isFolder(const QString &name) const
 {
-    return QFileInfo(pathOf(name)).isDir();
+    return FileStat::leadsToFolder(pathOf(name));
 }
 
 void DuplicatePageFolderBrowser::list()
 {
-    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
-    if (m_showsHidden)
-        filters |= QDir::Hidden;
+    // Listed by the names' bytes (QDir leaves out names that are not UTF-8); links are
+    // followed to tell folders from files.
+    QStringList folders;
+    QStringList files;
+    FolderWalker walker(m_folder, {.followRootLink = true});
+    if (walker.open()) {
+        walker.walk([&](const FolderWalker::Entry &entry) {
+            const QString name = entry.name();
+            if (!m_showsHidden && name.startsWith(QLatin1Char('.')))
+                return FolderWalker::Action::next;
+            const bool folder =
+                entry.type() == FolderWalker::Type::directory
+                || (entry.type() == FolderWalker::Type::symbolicLink && FileStat::leadsToFolder(entry.path()));
+            if (folder)
+                folders << name;
+            else if (m_includesFiles)
+                files << name;
+            return FolderWalker::Action::next;
+        });
+    }
     const auto byName = [](const QString &a, const QString &b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
     };
-    m_entries = QDir(m_folder).entryList(filters, QDir::NoSort);
-    std::stable_sort(m_entries.begin(), m_entries.end(), byName);
-    if (m_includesFiles) {
-        QStringList files =
-            QDir(m_folder).entryList((filters & ~QDir::Dirs) | QDir::Files | QDir::System, QDir::NoSort);
-        std::stable_sort(files.begin(), files.end(), byName);
-        m_entries << files;
-    }
+    std::stable_sort(folders.begin(), folders.end(), byName);
+    std::stable_sort(files.begin(), files.end(), byName);
+    m_entries = folders + files;
 }
 
 void DuplicatePageFolderBrowser::goUp()

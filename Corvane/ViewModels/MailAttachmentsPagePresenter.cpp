@@ -4,6 +4,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 #include "ViewModels/CleanController.h"
 #include "ViewModels/QuickLookFile.h"
@@ -122,8 +123,8 @@ void MailAttachmentsPagePresenter::update()
         Row row;
         row.id = item.id;
         row.path = item.path;
-        row.name = Paths::lastComponent(item.path);
-        row.folder = folderOf(item.path);
+        row.name = NativePath::display(Paths::lastComponent(item.path));
+        row.folder = NativePath::display(folderOf(item.path));
         row.source = localizedText(item.source);
         row.kindTitle = MailAttachments::title(MailAttachments::kindOf(item.path));
         if (item.modified)
@@ -167,8 +168,8 @@ QVariantMap MailAttachmentsPagePresenter::preview() const
         return {};
     return {
         {QStringLiteral("path"), m_preview->path},
-        {QStringLiteral("name"), Paths::lastComponent(m_preview->path)},
-        {QStringLiteral("folder"), folderOf(m_preview->path)},
+        {QStringLiteral("name"), NativePath::display(Paths::lastComponent(m_preview->path))},
+        {QStringLiteral("folder"), NativePath::display(folderOf(m_preview->path))},
         {QStringLiteral("kindTitle"), MailAttachments::title(MailAttachments::kindOf(m_preview->path))},
         {QStringLiteral("sizeText"), formatByteCount(quint64(m_preview->bytes))},
     };

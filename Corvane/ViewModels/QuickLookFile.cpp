@@ -4,11 +4,13 @@
 #include "Platform/Paths.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
+#include "Platform/Gui/FileImageProvider.h"
 #include "Platform/NativePath.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QQmlEngine>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -165,8 +167,11 @@ QuickLookFile::QuickLookFile(QObject *parent) : QObject(parent) { }
 
 void QuickLookFile::setPath(const QString &pathOrUrl)
 {
-    // A file URL is taken as its local path.
-    const QString path = pathOrUrl.startsWith(QLatin1String("file:")) ? QUrl(pathOrUrl).toLocalFile() : pathOrUrl;
+    // A file URL is taken as the path of its bytes.
+    const QString path =
+        pathOrUrl.startsWith(QLatin1String("file:")) ? NativePath::localPath(QUrl(pathOrUrl)) : pathOrUrl;
+    // The picture is drawn by the bytes of its name, through the engine that made this object.
+    FileImageProvider::install(qmlEngine(this));
     if (m_path == path)
         return;
     m_path = path;
@@ -215,17 +220,17 @@ void QuickLookFile::reload()
 
 QUrl QuickLookFile::source() const
 {
-    return m_path.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_path);
+    return FileImageProvider::urlFor(m_path);
 }
 
 QString QuickLookFile::name() const
 {
-    return Paths::lastComponent(m_path);
+    return NativePath::display(Paths::lastComponent(m_path));
 }
 
 QString QuickLookFile::folder() const
 {
-    return Paths::parent(m_path);
+    return NativePath::display(Paths::parent(m_path));
 }
 
 QString QuickLookFile::sizeText() const

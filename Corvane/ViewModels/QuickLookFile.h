@@ -51,11 +51,13 @@ class QuickLookFile : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    // The picture's source for an Image: the file by its bytes (FileImageProvider).
     Q_PROPERTY(QUrl source READ source NOTIFY changed)
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QString kindTitle READ kindTitle NOTIFY changed)
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
+    // The file's name and folder as shown (a byte that is not UTF-8 as "\xNN").
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)
     Q_PROPERTY(QString mimeName READ mimeName NOTIFY changed)

@@ -8,13 +8,14 @@
 #include "Models/PersonalFolderNames.h"
 #include "Models/RuleCatalog.h"
 #include "Models/RuleDisplayOrder.h"
+#include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDirs.h"
 #include "Services/PathProtector.h"
 #include "ViewModels/ScanController.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -181,7 +182,7 @@ void SettingsEditor::addExclusions(const QStringList &paths)
         return;
     QList<ScanExclusion> exclusions = m_settings->scanExclusions();
     for (const QString &path : paths)
-        exclusions << ScanExclusion{QUuid::createUuid(), path, QFileInfo(path).isDir()};
+        exclusions << ScanExclusion{QUuid::createUuid(), path, FileStat::leadsToFolder(path)};
     m_settings->setScanExclusions(exclusions);
 }
 
@@ -238,9 +239,9 @@ bool SettingsEditor::hasContainersFolder(const QString &home)
 {
     if (home.isEmpty())
         return false;
-    const QFileInfo library(Paths::join(home, QStringLiteral("Library")));
-    const QFileInfo containers(Paths::join(home, QStringLiteral("Library/Containers")));
-    return !library.isSymLink() && !containers.isSymLink() && containers.isDir();
+    const auto library = FileStat::info(Paths::join(home, QStringLiteral("Library")));
+    const auto containers = FileStat::info(Paths::join(home, QStringLiteral("Library/Containers")));
+    return library && library->isDirectory() && containers && containers->isDirectory();
 }
 
 bool SettingsEditor::hasContainersFolder() const
@@ -365,7 +366,12 @@ QStringList SettingsKit::localPaths(const QVariantList &urls)
     for (const QVariant &value : urls) {
         const QUrl url = value.toUrl();
         if (url.isLocalFile())
-            out << url.toLocalFile();
+            out << NativePath::localPath(url);
     }
     return out;
+}
+
+QString SettingsKit::shownPath(const QString &path)
+{
+    return NativePath::display(path);
 }

@@ -133,4 +133,7 @@ public:
     Q_INVOKABLE static QVariantList menuBarMetricChoices();
     // Local paths of file URLs from a folder or file dialog; other URLs are dropped.
     Q_INVOKABLE static QStringList localPaths(const QVariantList &urls);
+    // A path as shown (a byte that is not UTF-8 as "\xNN"); the path itself is what the
+    // settings keep.
+    Q_INVOKABLE static QString shownPath(const QString &path);
 };

@@ -4,6 +4,7 @@
 #include "Foundation/Localization.h"
 #include "Foundation/Saturating.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 #include "ViewModels/TrashPageLogic.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ bool early(Phase phase)
 
 QString Entry::shownName() const
 {
-    return name.isEmpty() ? TrashPage::entryName(path) : name;
+    return NativePath::display(name.isEmpty() ? TrashPage::entryName(path) : name);
 }
 
 QSizeF preferredSize(QSizeF viewport, const Session *session)

@@ -1,5 +1,6 @@
 #include "ViewModels/TrashSheetPresenter.h"
 
+#include "Platform/NativePath.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
@@ -185,7 +186,7 @@ QVariantList TrashSheetPresenter::entries() const
     for (const TrashSheet::Entry &entry : m_session->items) {
         const TrashSheet::ItemResult result = TrashSheet::itemResult(*m_session, entry.path);
         list << QVariantMap{{QStringLiteral("name"), entry.shownName()},
-                            {QStringLiteral("path"), entry.path},
+                            {QStringLiteral("path"), NativePath::display(entry.path)}, // shown only
                             {QStringLiteral("bytesText"), formatByteCount(quint64(std::max<qint64>(entry.bytes, 0)))},
                             {QStringLiteral("symbol"), TrashSheet::entrySymbol(entry.shownName(), entry.isDirectory)},
                             {QStringLiteral("resultText"), result.text},

@@ -4,12 +4,12 @@
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/FileStat.h"
 #include "Platform/Workspace.h"
 #include "Services/FileSize.h"
 #include "Services/RunningApplications.h"
 #include "ViewModels/PrivilegedOperations.h"
 
-#include <QFileInfo>
 #include <QIcon>
 
 #include <cerrno>
@@ -258,7 +258,7 @@ void UninstallerModel::scan()
                 const auto icon = Workspace::desktopEntryIcon(app.iconPath);
                 if (icon && !icon->startsWith(QLatin1Char('/')))
                     inventory.themeIcons.insert(app.id, *icon);
-                else if (!icon || !QFileInfo(*icon).isFile())
+                else if (!icon || !FileStat::leadsToFile(*icon))
                     app.iconPath.clear();
             }
             return inventory;

@@ -1,6 +1,9 @@
 #include "Platform/FileIO.h"
 #include "Platform/FileLock.h"
 
+#include "Platform/FileStat.h"
+#include "Platform/NativePath.h"
+#include "support/ByteNames.h"
 #include "support/PlatformFixtures.h"
 #include "support/Unprivileged.h"
 
@@ -18,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +217,48 @@ TEST(FileIO, SweepRemovesOnlyStaleTemporariesOfTheFile)
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(FileIO::sweepAtomicTemporaries(dir.filePath("missing/operations.json")), 0);
+}
+
+// In a folder whose name is not UTF-8 ("caf\xe9"), as the bytes name it: a write through a
+// relative link replaces the file it names, the sweep finds the stale temporaries, the
+// listing names each entry, and a picture file opens for Qt's readers (a FIFO does not).
+TEST(FileIO, WorksInAFolderWhoseNameIsNotUtf8)
+{
+    QTemporaryDir dir;
+    const QByteArray folderBytes = NativePath::encode(dir.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folderBytes.constData(), 0700), 0);
+    const QString folder = NativePath::decode(folderBytes);
+    const QString target = NativePath::decode(folderBytes + "/caf\xe9.json");
+    ASSERT_EQ(FileIO::writeAtomically(target, "[]"), std::nullopt);
+    ASSERT_EQ(::symlink("caf\xe9.json", (folderBytes + "/link").constData()), 0);
+    ASSERT_EQ(FileIO::writeAtomically(folder + QStringLiteral("/link"), "[1]"), std::nullopt);
+    const auto written = FileIO::readAll(target, 100);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written.value(), QByteArray("[1]"));
+    EXPECT_TRUE(FileStat::isSymbolicLink(folder + QStringLiteral("/link")));
+
+    const QByteArray stale = folderBytes + "/caf\xe9.json.1a2b.tmp";
+    const int fd = ::open(stale.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const struct timespec old[2] = {{0, UTIME_OMIT}, {QDateTime::currentSecsSinceEpoch() - 3600, 0}};
+    ASSERT_EQ(::futimens(fd, old), 0);
+    ::close(fd);
+    ASSERT_EQ(::mkfifo((folderBytes + "/pipe").constData(), 0600), 0);
+    EXPECT_EQ(FileIO::entryNames(folder, 100),
+              (QStringList{NativePath::decode("caf\xe9.json"), NativePath::decode("caf\xe9.json.1a2b.tmp"),
+                           QStringLiteral("link"), QStringLiteral("pipe")}));
+    EXPECT_EQ(FileIO::sweepAtomicTemporaries(target), 1);
+    EXPECT_EQ(FileIO::entryNames(folder, 100).size(), 3);
+    EXPECT_TRUE(FileIO::entryNames(folder + QStringLiteral("/missing"), 100).isEmpty());
+
+    QFile file;
+    EXPECT_TRUE(FileIO::openForReading(target, file));
+    EXPECT_EQ(file.readAll(), QByteArray("[1]"));
+    QFile pipe;
+    EXPECT_FALSE(FileIO::openForReading(folder + QStringLiteral("/pipe"), pipe));
+    QFile none;
+    EXPECT_FALSE(FileIO::openForReading(folder, none));
+    ByteNames::removeTree(folder);
 }
 
 TEST(FileIO, DamagedFilesMoveAsideUnderAFreeName)

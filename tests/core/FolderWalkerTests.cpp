@@ -1,5 +1,6 @@
 #include "Platform/FolderWalker.h"
 #include "Platform/NativePath.h"
+#include "support/ByteNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,6 +150,33 @@ TEST(FolderWalker, NamesThatAreNotTextKeepTheirBytes)
     ::unlink((odd + "/inside").constData());
     ::unlink((odd + "/caf\xe9.log").constData());
     ::rmdir(odd.constData());
+}
+
+// A folder and a file of every name that holds U+FEFF's bytes: each entry's text encodes back
+// to its own bytes, so no two of them meet under one path.
+TEST(FolderWalker, NamesWithAByteOrderMarkKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/tree");
+    const QByteArray base = NativePath::encode(root);
+    ASSERT_EQ(::mkdir(base.constData(), 0700), 0);
+    QSet<QByteArray> expected;
+    for (const QByteArray &name : ByteNames::byteOrderMarkNames()) {
+        ASSERT_EQ(::mkdir((base + '/' + name).constData(), 0700), 0) << name.toHex().constData();
+        touch(base + '/' + name + '/' + name);
+        expected << base + '/' + name << base + '/' + name + '/' + name;
+    }
+
+    FolderWalker walker(root);
+    ASSERT_TRUE(walker.open());
+    QSet<QByteArray> paths;
+    walker.walk([&](const FolderWalker::Entry &entry) {
+        EXPECT_EQ(NativePath::encode(entry.name()).toHex(), entry.nameBytes().toHex());
+        paths.insert(NativePath::encode(entry.path()));
+        return FolderWalker::Action::enter;
+    });
+    EXPECT_EQ(ByteNames::hexList(paths), ByteNames::hexList(expected));
+    ByteNames::removeTree(root);
 }
 
 TEST(FolderWalker, NextSkipsAFolderAndStopEndsTheWalk)

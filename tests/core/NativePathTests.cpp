@@ -62,6 +62,15 @@ TEST(NativePath, DecodesEachNameAndEncodesItsBytesBack)
         {"encoded escape-range surrogate", "\xed\xb2\x80", units({0xDCED, 0xDCB2, 0xDC80})},
         {"past U+10FFFF", "\xf4\x90\x80\x80", units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
         {"valid after invalid", "\xff\xc3\xa9", units({0xDCFF, 0xE9})},
+        // EF BB BF is the character U+FEFF wherever it stands in a name, never a byte-order
+        // mark to drop.
+        {"U+FEFF alone", "\xef\xbb\xbf", units({0xFEFF})},
+        {"leading U+FEFF", "\xef\xbb\xbf keep.txt", units({0xFEFF, ' ', 'k', 'e', 'e', 'p', '.', 't', 'x', 't'})},
+        {"leading U+FEFF twice", "\xef\xbb\xbf\xef\xbb\xbf", units({0xFEFF, 0xFEFF})},
+        {"U+FEFF inside", "a\xef\xbb\xbf.log", units({'a', 0xFEFF, '.', 'l', 'o', 'g'})},
+        {"U+FEFF after an undecodable byte", "\xe9\xef\xbb\xbf", units({0xDCE9, 0xFEFF})},
+        {"U+FEFF after a truncated sequence", "\xe4\xb8\xef\xbb\xbfx", units({0xDCE4, 0xDCB8, 0xFEFF, 'x'})},
+        {"U+FEFF cut short", "\xef\xbb", units({0xDCEF, 0xDCBB})},
     };
     for (const DecodeCase &c : cases) {
         const QString text = NativePath::decode(c.bytes);
@@ -80,6 +89,19 @@ TEST(NativePath, EveryShortByteStringRoundTrips)
             QByteArray two = one;
             two.append(char(second));
             ASSERT_EQ(NativePath::encode(NativePath::decode(two)), two) << first << ' ' << second;
+        }
+    }
+}
+
+// U+FEFF's bytes before and after every byte, and after each undecodable one.
+TEST(NativePath, ByteOrderMarkBytesRoundTripBesideEveryByte)
+{
+    const QByteArray mark = "\xef\xbb\xbf";
+    for (int byte = 1; byte < 256; ++byte) {
+        for (const QByteArray &name : {mark + char(byte), char(byte) + mark, char(byte) + mark + mark}) {
+            const QString text = NativePath::decode(name);
+            ASSERT_EQ(hex(NativePath::encode(text)), hex(name));
+            ASSERT_TRUE(text.contains(QChar(0xFEFF))) << hex(name).toStdString();
         }
     }
 }
@@ -121,6 +143,7 @@ TEST(NativePath, DisplayMarksEachEscapedByte)
         {"two bytes", NativePath::decode("\xff\xfe"), QStringLiteral("\\xff\\xfe"), true},
         {"a byte after a pair", NativePath::decode("\xf0\x9f\x98\x80\x80"), QStringLiteral(u"😀\\x80"), true},
         {"lone high surrogate", units({'a', 0xD800}), QStringLiteral(u"a\uFFFD"), false},
+        {"U+FEFF after a byte", NativePath::decode("\xe9\xef\xbb\xbf"), QStringLiteral(u"\\xe9\uFEFF"), true},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(NativePath::display(c.text), c.shown) << c.what;
@@ -128,38 +151,189 @@ TEST(NativePath, DisplayMarksEachEscapedByte)
     }
 }
 
-// Every path the program hands to the file system or takes from it converts here: Qt's own
-// conversion would turn the bytes of a name that is not UTF-8 into U+FFFD.
-TEST(NativePath, NoCodeConvertsPathsThroughQt)
+// A file URL carries the path's bytes: each byte that is not UTF-8 as itself ("%E9"), and
+// comes back as the same path.
+TEST(NativePath, FileUrlsCarryThePathsBytes)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray path;
+        QByteArray encoded;
+    } cases[] = {
+        {"plain", "/tmp/a", "file:///tmp/a"},
+        {"UTF-8, a space and a hash", "/tmp/a b/\xe6\x8a\xa5 #1.txt", "file:///tmp/a%20b/%E6%8A%A5%20%231.txt"},
+        {"a byte that is not UTF-8", "/tmp/caf\xe9.txt", "file:///tmp/caf%E9.txt"},
+        {"a percent sign beside such a byte", "/tmp/%E9\xe9", "file:///tmp/%25E9%E9"},
+        {"a leading U+FEFF", "/tmp/\xef\xbb\xbf.txt", "file:///tmp/%EF%BB%BF.txt"},
+    };
+    for (const auto &c : cases) {
+        const QString path = NativePath::decode(c.path);
+        const QUrl url = NativePath::fileUrl(path);
+        EXPECT_EQ(url.toEncoded(), c.encoded) << c.what;
+        EXPECT_EQ(hex(NativePath::encode(NativePath::localPath(url))), hex(c.path)) << c.what;
+        EXPECT_EQ(hex(NativePath::encode(NativePath::localPath(QUrl::fromEncoded(c.encoded)))), hex(c.path)) << c.what;
+    }
+    // Qt's own URL of such a name holds the UTF-8 of the escape, which names another file.
+    EXPECT_TRUE(QUrl::fromLocalFile(NativePath::decode("/tmp/caf\xe9")).toEncoded().contains("%ED%B3%A9"));
+    EXPECT_TRUE(NativePath::fileUrl(QString()).isEmpty());
+    EXPECT_TRUE(NativePath::localPath(QUrl(QStringLiteral("https://example.org/a"))).isEmpty());
+    EXPECT_TRUE(NativePath::localPath(QUrl(QStringLiteral("file://elsewhere/a"))).isEmpty());
+}
+
+namespace {
+
+// One way a path could reach or leave the file system as Qt's text, past NativePath, and the
+// places allowed to take it, each for a reason that keeps names of other people's files away.
+struct PathRoute
+{
+    const char *what;
+    QRegularExpression pattern;
+    QStringList exempt; // path prefixes below the source folder
+};
+
+const QList<PathRoute> &pathRoutes()
+{
+    // Files the program itself names and writes in its own folders (history, journals,
+    // caches), fixed system paths under /proc, and the test kit's and benchmarks' fixtures.
+    static const QStringList ownFiles = {
+        QStringLiteral("Corvane/Foundation/"),           // string tables, from the resources
+        QStringLiteral("Corvane/App/PreviewCopies.cpp"), // /proc/PID
+        QStringLiteral("Corvane/Services/CleanJournal.cpp"),
+        QStringLiteral("Corvane/Services/OperationStore.cpp"),
+        QStringLiteral("Corvane/Platform/Gui/PaintingStore.cpp"),
+        QStringLiteral("testkit/"),
+        QStringLiteral("bench/"),
+    };
+    static const QStringList qtFileClasses =
+        ownFiles
+        + QStringList{
+            QStringLiteral("Corvane/Platform/FileIO.cpp"),              // Qt resources (":" paths)
+            QStringLiteral("Corvane/App/Navigator.cpp"),                // page files in the resources
+            QStringLiteral("Corvane/Skin/SkinSymbol.cpp"),              // icons in the resources
+            QStringLiteral("Corvane/Skin/Fonts.cpp"),                   // the installed faces
+            QStringLiteral("Corvane/Platform/Flatpak.cpp"),             // the helper beside the program
+            QStringLiteral("Corvane/Services/PdfPreviewRender.cpp"),    // likewise
+            QStringLiteral("Corvane/Services/PolkitAuthorization.cpp"), // /proc/PID/stat
+            QStringLiteral("Corvane/Platform/Gui/StartupFile.cpp"),     // the program's own files
+            QStringLiteral("Corvane/Platform/UserDefaults.cpp"),        // likewise
+        };
+    static const QList<PathRoute> routes = {
+        {"Qt's name conversion",
+         QRegularExpression(QStringLiteral(R"(QFile::(encode|decode)Name\b)")),
+         {QStringLiteral("Corvane/Foundation/")}},
+        {"file URLs", QRegularExpression(QStringLiteral(R"(QUrl::fromLocalFile\b|\btoLocalFile\s*\()")), {}},
+        {"local 8-bit text", QRegularExpression(QStringLiteral(R"(\b(from|to)Local8Bit\b)")), {}},
+        {"Qt's folder listings", QRegularExpression(QStringLiteral(R"(\bentry(Info)?List\s*\(|\bQDirIterator\b)")),
+         ownFiles},
+        {"Qt's file classes on a path",
+         QRegularExpression(QStringLiteral(
+             R"(\bQFileInfo\b|\bQDir\s*(\w+\s*)?[({]|\bQFile\s*(\w+\s*)?[({]\s*[^)}\s])"
+             R"(|\bQFile::(exists|remove|rename|copy|link|symLinkTarget|permissions|setPermissions|resize)\b)"
+             R"(|\b(QSaveFile|QLockFile|QFileSystemWatcher|QTemporaryFile|QTemporaryDir)\b)"
+             R"(|\bQStorageInfo\s*(\w+\s*)?\(|\.setFileName\s*\(|\bQImage(Reader|Writer)\s*(\w+\s*)?\(\s*[^&)\s])")),
+         qtFileClasses},
+    };
+    return routes;
+}
+
+// The routes a line of code takes. Uses of Qt's file classes that are text only and reach no
+// file are taken out first, and so are comments.
+QList<const PathRoute *> routesIn(const QString &line)
+{
+    static const QRegularExpression textOnly(QStringLiteral(
+        R"(QDir::(cleanPath|separator|homePath|tempPath|currentPath)\s*\(\)?|QDir::current\(\)\.absoluteFilePath\()"
+        R"(|QDir::(Filters?|Dirs|Files|NoDotAndDotDot|Hidden|System|NoSymLinks|Name|NoSort|AllEntries)\b)"
+        R"(|QStorageInfo::root\(\)|QFileDevice::\w+)"
+        R"(|QFileInfo\((?:[^()]|\([^()]*\))*\)\.(?:fileName|suffix|completeSuffix|baseName|completeBaseName|path)\(\))"));
+    QList<const PathRoute *> taken;
+    if (line.trimmed().startsWith(QLatin1String("#include")))
+        return taken;
+    QString code = line.section(QLatin1String("//"), 0, 0);
+    code.remove(textOnly);
+    for (const PathRoute &route : pathRoutes()) {
+        if (code.contains(route.pattern))
+            taken << &route;
+    }
+    return taken;
+}
+
+} // namespace
+
+// Every path the program hands to the file system or takes from it converts through NativePath:
+// Qt's own conversions turn the bytes of a name that is not UTF-8 into U+FFFD or into the UTF-8
+// of its escape, which names another file or none. A route is allowed only in the places named
+// in its table.
+TEST(NativePath, EveryPathReachesTheFileSystemThroughNativePath)
 {
     const QString root = QStringLiteral(CORVANE_SOURCE_DIR);
-    const QStringList exempt = {
-        QStringLiteral("Corvane/Platform/NativePath."),
-        // Below the platform layer: its string tables are listed by QDir and read by QFile,
-        // which convert alike.
-        QStringLiteral("Corvane/Foundation/"),
+    const auto exempted = [](const PathRoute &route, const QString &relative) {
+        return relative.startsWith(QLatin1String("Corvane/Platform/NativePath."))
+               || std::any_of(route.exempt.begin(), route.exempt.end(),
+                              [&](const QString &e) { return relative.startsWith(e); });
     };
-    const QRegularExpression qtConversion(QStringLiteral(R"(QFile::(encode|decode)Name\b)"));
     QStringList found;
     int files = 0;
-    for (const QString &folder : {QStringLiteral("Corvane"), QStringLiteral("testkit"), QStringLiteral("bench")}) {
+    for (const QString &folder :
+         {QStringLiteral("Corvane"), QStringLiteral("PreviewRender"), QStringLiteral("FlatpakHelper"),
+          QStringLiteral("testkit"), QStringLiteral("bench")}) {
         QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(root.size() + 1);
-            if (std::any_of(exempt.begin(), exempt.end(), [&](const QString &e) { return relative.startsWith(e); }))
-                continue;
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
             ++files;
             const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (lines[i].contains(qtConversion))
-                    found << QStringLiteral("%1:%2").arg(relative).arg(i + 1);
+                for (const PathRoute *route : routesIn(lines[i])) {
+                    if (!exempted(*route, relative))
+                        found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(QLatin1String(route->what));
+                }
             }
         }
     }
     EXPECT_GT(files, 100); // the tree was found
-    EXPECT_TRUE(found.isEmpty()) << "use NativePath::encode/decode:\n" << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found.isEmpty()) << "take the path's bytes through NativePath (or FileIO, FileStat):\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The check sees each route the tree once took, and lets text-only uses by.
+TEST(NativePath, TheSourceCheckTellsRoutesFromTextOnlyUses)
+{
+    const struct
+    {
+        QString line;
+        const char *route; // nothing for none
+    } cases[] = {
+        {QStringLiteral("return QUrl::fromLocalFile(path);"), "file URLs"},
+        {QStringLiteral("out << url.toLocalFile();"), "file URLs"},
+        {QStringLiteral("document.load(QString::fromLocal8Bit(file));"), "local 8-bit text"},
+        {QStringLiteral("entries.push_back(text.toLocal8Bit().toStdString());"), "local 8-bit text"},
+        {QStringLiteral("m_entries = QDir(m_folder).entryList(filters, QDir::NoSort);"), "Qt's folder listings"},
+        {QStringLiteral("exclusions << ScanExclusion{id, path, QFileInfo(path).isDir()};"),
+         "Qt's file classes on a path"},
+        {QStringLiteral("    const QFileInfo info(clean);"), "Qt's file classes on a path"},
+        {QStringLiteral("    QFile file(entry.path);"), "Qt's file classes on a path"},
+        {QStringLiteral("        if (QFile::exists(path))"), "Qt's file classes on a path"},
+        {QStringLiteral("    QImageReader reader(path);"), "Qt's file classes on a path"},
+        {QStringLiteral("    QDir().mkpath(folder);"), "Qt's file classes on a path"},
+        {QStringLiteral("    QImageReader reader(&file);"), nullptr},
+        {QStringLiteral("    QFile file;"), nullptr},
+        {QStringLiteral("    const QString key = QFileInfo(line.mid(tab + 1)).fileName();"), nullptr},
+        {QStringLiteral("        set.insert(QDir::cleanPath(path));"), nullptr},
+        {QStringLiteral("    return Paths::standardize(QDir::homePath());"), nullptr},
+        {QStringLiteral("// QUrl::fromLocalFile would name another file"), nullptr},
+        {QStringLiteral("#include <QFileInfo>"), nullptr},
+    };
+    for (const auto &c : cases) {
+        const QList<const PathRoute *> taken = routesIn(c.line);
+        EXPECT_EQ(taken.isEmpty(), c.route == nullptr) << c.line.toStdString();
+        if (c.route) {
+            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const PathRoute *route) {
+                return qstrcmp(route->what, c.route) == 0;
+            })) << c.line.toStdString();
+        }
+    }
 }

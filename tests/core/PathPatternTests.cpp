@@ -1,10 +1,16 @@
 #include "Services/PathPattern.h"
 
+#include "support/ByteNames.h"
 #include "support/EngineFixtures.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using EngineFixtures::makeFolder;
 using EngineFixtures::writeFile;
@@ -139,4 +145,31 @@ TEST(PathPatternTests, ResultsAreDepthFirstAndLiteralTailsNeedNotExist)
     const QStringList nested = expandPathPattern(home + QStringLiteral("/*/x*"), QStringLiteral("/unused"));
     EXPECT_EQ(nested, (QStringList{home + QStringLiteral("/a/x3"), home + QStringLiteral("/b/x1"),
                                    home + QStringLiteral("/b/x2")}));
+}
+
+// Each name that holds U+FEFF's bytes comes back as its own item: none turns into the folder
+// itself ("\xef\xbb\xbf" read as "") or into the plain name beside it.
+TEST(PathPatternTests, WildcardKeepsNamesThatHoldAByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home");
+    const QByteArray app = NativePath::encode(home) + "/.cache/app";
+    makeFolder(NativePath::decode(app));
+    QSet<QByteArray> expected;
+    for (const QByteArray &name : ByteNames::byteOrderMarkNames()) {
+        const int fd = ::open((app + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name.toHex().constData();
+        ::close(fd);
+        expected << app + '/' + name;
+    }
+
+    const QStringList found = expandPathPattern(QStringLiteral("~/.cache/app/*"), home);
+    QSet<QByteArray> bytes;
+    for (const QString &path : found)
+        bytes << NativePath::encode(path);
+    EXPECT_EQ(found.size(), expected.size()) << joined(found);
+    EXPECT_EQ(ByteNames::hexList(bytes), ByteNames::hexList(expected));
+    EXPECT_FALSE(bytes.contains(app));
+    EXPECT_EQ(expandPathPattern(QStringLiteral("~/.cache/app/*keep.txt"), home).size(), 3);
+    ByteNames::removeTree(home);
 }

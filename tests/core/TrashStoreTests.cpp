@@ -609,6 +609,8 @@ TEST_F(TrashStoreTest, EntriesGoByTheOriginalNameTheirInfoFileRecords)
         {"Deja", "[Trash Info]\nPath=/tmp/home/a%20b/D%C3%A9j%C3%A0%20vu.txt\nDeletionDate=2026-12-25T00:36:46\n",
          "Déjà vu.txt", "2026-12-25T00:36:46"},
         {"relative", "[Trash Info]\nPath=Documents/plan.odt\n", "plan.odt", ""},
+        // A byte that is not UTF-8 is shown as \xNN, never as U+FFFD.
+        {"cafe", "[Trash Info]\nPath=/home/tester/caf%E9.txt\n", "caf\\xe9.txt", ""},
         {"no-group", "Path=/home/tester/elsewhere.txt\n", "no-group", ""},
         {"no-path", "[Trash Info]\nDeletionDate=2026-12-25T00:36:46\n", "no-path", "2026-12-25T00:36:46"},
         {"root", "[Trash Info]\nPath=/\n", "root", ""},

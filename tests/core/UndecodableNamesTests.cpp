@@ -9,6 +9,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"
 #include "Services/ScanEngine.h"
+#include "support/ByteNames.h"
 #include "support/CleanerFixtures.h"
 
 #include <QDir>
@@ -286,4 +287,88 @@ TEST_F(UndecodableNamesTest, ACleanCutOffAfterTheMoveIsRecoveredByTheBytes)
     const QByteArray name = NativePath::encode(Paths::lastComponent(odd.first().url));
     EXPECT_EQ(NativePath::encode(*record.trashedPath), trashBytes("files/") + name);
     EXPECT_EQ(namesIn(trashBytes("info")), QSet<QByteArray>{name + ".trashinfo"});
+}
+
+// Beside those, ~/.cache holds a folder of every name with U+FEFF's bytes (each holding a file
+// of its own name) and a file of each name in "\xff\xfe": the scan offers each by its bytes,
+// the clean moves exactly those entries and the restore puts each back under its own name.
+class ByteOrderMarkNamesTest : public UndecodableNamesTest
+{
+protected:
+    void SetUp() override
+    {
+        UndecodableNamesTest::SetUp();
+        for (const QByteArray &name : ByteNames::byteOrderMarkNames()) {
+            ASSERT_EQ(::mkdir((cache + "/d" + name).constData(), 0700), 0);
+            write(cache + "/d" + name + '/' + name, name, 0600);
+            write(cache + '/' + name, "top " + name, 0600);
+            write(oddFolder + '/' + name, "odd " + name, 0600);
+        }
+    }
+
+    QSet<QByteArray> cacheNames() const
+    {
+        QSet<QByteArray> names{"caf\xe9.log", "\xff\xfe", "plain"};
+        for (const QByteArray &name : ByteNames::byteOrderMarkNames())
+            names << name << "d" + name;
+        return names;
+    }
+};
+
+TEST_F(ByteOrderMarkNamesTest, ScanCleanAndRestoreKeepEveryByte)
+{
+    const ScanReport report = scan();
+    EXPECT_TRUE(report.warnings.isEmpty());
+    QSet<QByteArray> offered;
+    for (const JunkItem &item : report.items)
+        offered << NativePath::encode(item.url);
+    QSet<QByteArray> expected;
+    for (const QByteArray &name : cacheNames())
+        expected << cache + '/' + name;
+    EXPECT_EQ(ByteNames::hexList(offered), ByteNames::hexList(expected));
+    ASSERT_EQ(report.items.size(), expected.size());
+
+    const CleanerEngine cleaner = home.engine(activity);
+    const CleanPlan plan = cleaner.makePlan(report.items, {});
+    ASSERT_EQ(plan.allowed.size(), report.items.size());
+    auto journal = CleanJournal::begin(NativePath::decode(historyFile));
+    ASSERT_TRUE(journal);
+    const CleanOperation cleaned = cleaner.execute(plan, *journal.value());
+    for (const CleanRecord &record : cleaned.records)
+        ASSERT_EQ(record.state, CleanRecord::State::trashed) << record.failureReason.value_or(QString()).toStdString();
+    EXPECT_EQ(ByteNames::hexList(namesIn(trashBytes("files"))), ByteNames::hexList(cacheNames()));
+    EXPECT_TRUE(namesIn(cache).isEmpty());
+    for (const QByteArray &name : ByteNames::byteOrderMarkNames()) {
+        EXPECT_EQ(contentOf(trashBytes("files/") + name), "top " + name) << name.toHex().constData();
+        EXPECT_EQ(contentOf(trashBytes("files/d") + name + '/' + name), name) << name.toHex().constData();
+        EXPECT_TRUE(
+            contentOf(trashBytes("info/") + name + ".trashinfo").contains("/.cache/" + name.toPercentEncoding() + '\n'))
+            << name.toHex().constData();
+    }
+
+    {
+        OperationStore store(NativePath::decode(historyFile));
+        store.append(cleaned);
+        ASSERT_FALSE(store.hasUnsavedChanges());
+        journal.value()->discard();
+    }
+    const OperationStore reloaded(NativePath::decode(historyFile));
+    ASSERT_EQ(reloaded.operations().size(), 1);
+    EXPECT_EQ(reloaded.operations().first().records, cleaned.records);
+    auto restoreJournal = CleanJournal::beginRestore(NativePath::decode(historyFile));
+    ASSERT_TRUE(restoreJournal);
+    const CleanOperation restored =
+        cleaner.restore(reloaded.operations().first(), std::nullopt, *restoreJournal.value());
+    for (const CleanRecord &record : restored.records) {
+        EXPECT_EQ(record.state, CleanRecord::State::restored) << record.failureReason.value_or(QString()).toStdString();
+        EXPECT_EQ(NativePath::encode(record.restoredPath.value_or(QString())), NativePath::encode(record.originalPath));
+    }
+    EXPECT_EQ(ByteNames::hexList(namesIn(cache)), ByteNames::hexList(cacheNames()));
+    for (const QByteArray &name : ByteNames::byteOrderMarkNames()) {
+        EXPECT_EQ(contentOf(cache + '/' + name), "top " + name) << name.toHex().constData();
+        EXPECT_EQ(contentOf(cache + "/d" + name + '/' + name), name) << name.toHex().constData();
+        EXPECT_EQ(contentOf(oddFolder + '/' + name), "odd " + name) << name.toHex().constData();
+    }
+    EXPECT_TRUE(namesIn(trashBytes("files")).isEmpty());
+    EXPECT_TRUE(namesIn(trashBytes("info")).isEmpty());
 }

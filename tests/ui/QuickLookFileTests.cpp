@@ -1,4 +1,5 @@
 #include "ViewModels/QuickLookFile.h"
+#include "Platform/Gui/FileImageProvider.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +146,7 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
     EXPECT_EQ(file.textExcerpt().size(), QuickLook::excerptLimit);
     EXPECT_TRUE(file.textTruncated());
     EXPECT_TRUE(file.factsText().contains(QStringLiteral(" · ")));
-    EXPECT_EQ(file.source(), QUrl::fromLocalFile(text));
+    EXPECT_EQ(file.source(), FileImageProvider::urlFor(text));
 
     file.setPath(script);
     EXPECT_EQ(file.kind(), QStringLiteral("text"));

@@ -1,12 +1,13 @@
 #include "Platform/Gui/AppIconProvider.h"
 
 #include "Platform/AppLocations.h"
+#include "Platform/FileIO.h"
+#include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Workspace.h"
 
-#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QMutex>
@@ -19,8 +20,8 @@ constexpr qint64 iconFileLimit = 8 << 20;
 // A regular file of bounded size (links to one are followed: icons are only read).
 bool isReadableIconFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0 && info.size() <= iconFileLimit;
+    const std::optional<FileStat::Info> info = FileStat::targetInfo(path);
+    return info && info->isRegularFile() && info->size > 0 && info->size <= iconFileLimit;
 }
 
 // Qt's icon loader keeps its caches without a lock; every use here takes this one.
@@ -42,7 +43,10 @@ QImage readImage(const QString &path, int side)
     // Formats holding several sizes (icns, ico): pick the smallest not below `side`, else the
     // largest, by their headers, and decode only that one.
     int chosen = 0;
-    QImageReader probe(path);
+    QFile probeFile;
+    if (!FileIO::openForReading(path, probeFile))
+        return {};
+    QImageReader probe(&probeFile);
     QSize best;
     for (int i = 0; i < probe.imageCount(); ++i) {
         if (!probe.jumpToImage(i))
@@ -57,7 +61,10 @@ QImage readImage(const QString &path, int side)
             chosen = i;
         }
     }
-    QImageReader reader(path);
+    QFile file;
+    if (!FileIO::openForReading(path, file))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     // A drawing is drawn at the size asked, not scaled from its own.
     if (isScalable(reader.format()) && best.isValid())
@@ -72,7 +79,8 @@ QImage readImage(const QString &path, int side)
 
 bool canReadImage(const QString &path)
 {
-    return isReadableIconFile(path) && QImageReader(path).canRead();
+    QFile file;
+    return isReadableIconFile(path) && FileIO::openForReading(path, file) && QImageReader(&file).canRead();
 }
 
 std::optional<QString> bundleIconPath(const QString &bundle)

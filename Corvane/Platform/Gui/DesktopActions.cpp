@@ -1,6 +1,7 @@
 #include "Platform/Gui/DesktopActions.h"
 
 #include "Platform/Gui/FileReveal.h"
+#include "Platform/NativePath.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -30,7 +31,7 @@ void revealItems(const QStringList &paths, FileViewerAdapter::RevealDone done)
 
 bool openFile(const QString &path)
 {
-    return path.isEmpty() || fileViewer().openUrl(QUrl::fromLocalFile(path));
+    return path.isEmpty() || fileViewer().openUrl(NativePath::fileUrl(path));
 }
 
 bool openUrl(const QUrl &url)

@@ -10,7 +10,6 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -23,18 +22,9 @@ FileReveal::Handler &handlerSlot()
     return handler;
 }
 
-// A file URL of the path's bytes: a name that is not UTF-8 is percent-encoded byte by byte,
-// where Qt's own conversion would name U+FFFD instead.
-QUrl fileUrl(const QString &path)
-{
-    if (!NativePath::hasEscapes(path))
-        return QUrl::fromLocalFile(path);
-    return QUrl::fromEncoded("file://" + NativePath::encode(path).toPercentEncoding("/"));
-}
-
 bool openParentFolder(const QString &path)
 {
-    return QDesktopServices::openUrl(fileUrl(Paths::parent(QFileInfo(path).absoluteFilePath())));
+    return QDesktopServices::openUrl(NativePath::fileUrl(Paths::parent(path)));
 }
 
 bool fileManagerAvailable(const QDBusConnection &bus)
@@ -77,7 +67,7 @@ void reveal(const QString &path, Done done)
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
-    call << QStringList{fileUrl(path).toString()} << QString();
+    call << QStringList{NativePath::fileUrl(path).toString(QUrl::FullyEncoded)} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, finish](QDBusPendingCallWatcher *finished) {
         finish(!finished->isError() || openParentFolder(path));

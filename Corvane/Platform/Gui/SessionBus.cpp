@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
 #include <QStandardPaths>
@@ -13,6 +12,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,9 +83,9 @@ Surroundings Surroundings::current()
     surroundings.runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
     surroundings.display = qgetenv("DISPLAY");
     if (!surroundings.runtimeFolder.isEmpty())
-        surroundings.runtimeBusExists = QFileInfo::exists(NativePath::decode(surroundings.runtimeFolder + "/bus"));
+        surroundings.runtimeBusExists = ::access((surroundings.runtimeFolder + "/bus").constData(), F_OK) == 0;
     // libdbus runs its own build's /usr/bin/dbus-launch, then any on the PATH.
-    surroundings.dbusLaunchInstalled = QFileInfo(QStringLiteral("/usr/bin/dbus-launch")).isExecutable()
+    surroundings.dbusLaunchInstalled = ::access("/usr/bin/dbus-launch", X_OK) == 0
                                        || !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
     return surroundings;
 }

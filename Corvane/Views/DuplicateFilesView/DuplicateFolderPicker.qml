@@ -90,7 +90,7 @@ Dialog {
             }
             Text {
                 Layout.fillWidth: true
-                text: browser.folder
+                text: DuplicatePageKit.shownPath(browser.folder)
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: Fonts.mono
@@ -149,7 +149,7 @@ Dialog {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: entry.modelData
+                        text: DuplicatePageKit.shownPath(entry.modelData)
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font.family: Fonts.sans
@@ -174,7 +174,7 @@ Dialog {
             Layout.fillWidth: true
             // Qt 6.4's qmllint knows no array methods on string lists.
             // qmllint disable type
-            text: browser.chosen.join("\n")
+            text: DuplicatePageKit.shownPath(browser.chosen.join("\n"))
             // qmllint enable type
             textFormat: Text.PlainText
             visible: browser.chosen.length > 0

@@ -35,7 +35,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            text: row.path
+            text: DuplicatePageKit.shownPath(row.path)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: Fonts.mono
@@ -43,7 +43,7 @@ Rectangle {
             color: Skin.palette.label
             SkinToolTip {
                 visible: hover.hovered
-                text: row.path
+                text: DuplicatePageKit.shownPath(row.path)
             }
             HoverHandler { id: hover }
         }

@@ -19,7 +19,7 @@ ScanRuleRowFrame {
     }
     Text {
         objectName: "exclusionRow.path"
-        text: row.exclusion.path
+        text: SettingsKit.shownPath(row.exclusion.path)
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
         maximumLineCount: 1

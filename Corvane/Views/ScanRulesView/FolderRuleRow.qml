@@ -19,7 +19,7 @@ ScanRuleRowFrame {
     }
     Text {
         objectName: "folderRuleRow.path"
-        text: row.rule.path
+        text: SettingsKit.shownPath(row.rule.path)
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
         maximumLineCount: 1
@@ -56,7 +56,7 @@ ScanRuleRowFrame {
     SkinSwitch {
         objectName: "folderRuleRow.enabled"
         checked: row.rule.enabled
-        Accessible.name: row.rule.path
+        Accessible.name: SettingsKit.shownPath(row.rule.path)
         onToggled: row.editor.setFolderRuleEnabled(row.rule.id, checked)
     }
     RemoveRowButton {

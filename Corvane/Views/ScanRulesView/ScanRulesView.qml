@@ -66,7 +66,7 @@ SkinPage {
             key: "受保护的个人文件夹（文档、图片、音乐、桌面、视频）中的文件不会被清理，这些目录的规则找不到任何内容："
             // Qt 6.4's qmllint knows no array methods on string lists.
             // qmllint disable type
-            text: Texts.t(key) + rulesEditor.protectedFolderRulePaths.join("、")
+            text: Texts.t(key) + SettingsKit.shownPath(rulesEditor.protectedFolderRulePaths.join("、"))
             // qmllint enable type
             textFormat: Text.PlainText
             color: Skin.palette.orange

@@ -43,7 +43,7 @@ SettingsSection {
                     color: SkinKit.fade(Skin.palette.accent, 0.6)
                 }
                 Text {
-                    text: row.modelData
+                    text: SettingsKit.shownPath(row.modelData)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
