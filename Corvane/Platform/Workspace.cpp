@@ -432,10 +432,10 @@ Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
     const QString language = LocalizationBundle::main().preferredLanguage();
     for (const QString &folder : folders) {
         index.stamps.append({folder, modificationStamp(folder)});
-        for (const QString &name : FileIO::entryNames(folder, std::numeric_limits<int>::max())) {
-            if (!name.endsWith(QLatin1String(".desktop")))
+        for (const QString &entry : FileIO::entryNames(folder, std::numeric_limits<int>::max())) {
+            if (!entry.endsWith(QLatin1String(".desktop")))
                 continue;
-            const QString path = Paths::join(folder, name);
+            const QString path = Paths::join(folder, entry);
             const auto file = FileStat::targetInfo(path);
             if (!file || !file->isRegularFile())
                 continue;
@@ -443,7 +443,7 @@ Workspace::DesktopIndex Workspace::buildDesktopIndex(const QStringList &folders)
             if (!fields || fields->value(QStringLiteral("Name")).isEmpty())
                 continue;
             const Application application{path, localizedName(*fields, language)};
-            const QString id = name.section(QLatin1Char('.'), 0, -2);
+            const QString id = entry.section(QLatin1Char('.'), 0, -2);
             keep(index.byId, id, application);
             if (id.contains(QLatin1Char('.')))
                 keep(index.byIdElement, id.section(QLatin1Char('.'), -1), application);
