@@ -303,5 +303,8 @@ KeysTestCase {
         done.forceActiveFocus(Qt.TabFocusReason)
         pressOn(done, Qt.Key_Return)
         tryCompare(view, "sheetShown", false)
+        // Closed, the sheet gives the keys back to the page's list.
+        const list = control(view, "trashView.list")
+        tryVerify(() => list.activeFocus, 5000, "the keys on the list: " + testCase.Window.window.activeFocusItem)
     }
 }
