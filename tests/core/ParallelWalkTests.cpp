@@ -34,6 +34,9 @@ namespace {
 constexpr qint64 MiB = 1024 * 1024;
 constexpr int threadCounts[] = {1, 2, 4, 8};
 
+// Written to the disk before it returns: with delayed allocation the file system picks a
+// file's blocks only when it writes the data out, and a file that lands in several pieces
+// then gains a block of extents, so its st_blocks would grow between one walk and the next.
 bool writeContent(const QString &path, qint64 size, char seed)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
@@ -42,9 +45,11 @@ bool writeContent(const QString &path, qint64 size, char seed)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QByteArray block(64 * 1024, seed);
-    for (qint64 left = size; left > 0; left -= block.size())
-        file.write(block.constData(), std::min<qint64>(left, block.size()));
-    return true;
+    for (qint64 left = size; left > 0; left -= block.size()) {
+        if (file.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
+            return false;
+    }
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 struct Tree

@@ -5,7 +5,7 @@ import CorvaneTestKit
 
 // The AI-tools page over a fixture home: its states, a scan, ticking and the clean with a
 // tool that starts before the move, the filter, the keyboard and the scope sheet.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "AIToolsPage"
     when: windowShown
@@ -169,10 +169,10 @@ TestCase {
         // The list copy on screen (side by side at this width) takes the keyboard.
         rows.forceActiveFocus()
         compare(rows.currentIndex, 1)
-        keyClick(Qt.Key_Down)
-        keyClick(Qt.Key_Space)
+        pressOn(rows, Qt.Key_Down)
+        pressOn(rows, Qt.Key_Space)
         compare(view.presenter.selectionSummary.indexOf(Texts.f("已选 %lld 项 · %@", [1, ""])), 0)
-        keyClick(Qt.Key_Return)
+        pressOn(rows, Qt.Key_Return)
         compare(view.presenter.detailID, "ai.claude.cache")
         verify(view.presenter.detailTicked)
     }
@@ -199,7 +199,7 @@ TestCase {
 
         view.presenter.showsScope = true
         tryVerify(() => view.scopeSheet.opened)
-        keyClick(Qt.Key_Escape)
+        pressOn(view.scopeSheet, Qt.Key_Escape)
         tryVerify(() => !view.presenter.showsScope)
     }
 

@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The duplicates page from search to restore over the preview's fixture home: search, tick a
 // copy, confirm the clean, find it in the history and put it back; the alert's cancel keeps
 // the selection; protected copies go only through the unlock sheet.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "DuplicateFilesFlow"
     when: windowShown
@@ -246,18 +246,15 @@ TestCase {
         const clean = button(view, "duplicateFilesView.clean")
         tryVerify(() => clean.enabled)
         clean.forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        pressOn(clean, Qt.Key_Space)
         tryCompare(view.cleanAlert, "opened", true)
-        tryVerify(() => view.cleanAlert.confirmButton.activeFocus)
-        keyClick(Qt.Key_Escape)
+        pressOn(view.cleanAlert.confirmButton, Qt.Key_Escape)
         tryCompare(view.cleanAlert, "opened", false)
         verify(!view.confirmClean)
         compare(model.selectedCount, 1)
-        tryVerify(() => clean.activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(clean, Qt.Key_Space)
         tryCompare(view.cleanAlert, "opened", true)
-        tryVerify(() => view.cleanAlert.confirmButton.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(view.cleanAlert.confirmButton, Qt.Key_Return)
         tryCompare(view.cleanAlert, "opened", false)
         tryCompare(holder.preview.shell.historyModel.operations, "count", 1, 10000)
 
@@ -267,14 +264,14 @@ TestCase {
         view.preview(model.groups.get(0).keeper)
         tryCompare(view.previewSheet, "opened", true)
         tryVerify(() => !selectAll.activeFocus)
-        keyClick(Qt.Key_Escape)
+        pressOn(view.previewSheet, Qt.Key_Escape)
         tryCompare(view.previewSheet, "opened", false)
         compare(view.previewPath, "")
         tryVerify(() => selectAll.activeFocus)
         // Return presses "关闭".
         view.preview(model.groups.get(0).keeper)
         tryCompare(view.previewSheet, "opened", true)
-        keyClick(Qt.Key_Return)
+        pressOn(view.previewSheet, Qt.Key_Return)
         tryCompare(view.previewSheet, "opened", false)
 
         // The unlock sheet: skinned switches; Escape cancels; Return confirms once ready.
@@ -283,7 +280,7 @@ TestCase {
         let sheet = view.unlockSheet.content
         for (const name of ["protectedUnlockSheet.keeperSwitch", "protectedUnlockSheet.duplicateSwitch"])
             verify(findChild(findChild(sheet, name), "skinSwitch.track"), name)
-        keyClick(Qt.Key_Escape)
+        pressOn(view.unlockSheet, Qt.Key_Escape)
         tryCompare(view.unlockSheet, "opened", false)
         verify(!view.showProtectedUnlock)
 
@@ -294,16 +291,17 @@ TestCase {
         sheet.session.toggle(protectedCopy.id)
         const keeper = findChild(sheet, "protectedUnlockSheet.keeperSwitch")
         keeper.forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        pressOn(keeper, Qt.Key_Space)
         verify(sheet.session.keeperConfirmed)
         sheet.session.duplicateConfirmed = true
-        keyClick(Qt.Key_Return) // not ready yet: nothing happens
+        pressOn(keeper, Qt.Key_Return) // not ready yet: nothing happens
         verify(view.unlockSheet.opened)
         const phrase = findChild(sheet, "protectedUnlockSheet.phrase")
         phrase.forceActiveFocus()
-        keyClick("c"); keyClick("l"); keyClick("e"); keyClick("a"); keyClick("n")
+        for (const letter of "clean")
+            pressOn(phrase, letter)
         verify(sheet.session.canConfirm)
-        keyClick(Qt.Key_Return)
+        pressOn(phrase, Qt.Key_Return)
         tryCompare(view.unlockSheet, "opened", false)
         tryVerify(() => !exists(protectedCopy.path), 10000)
     }

@@ -7,7 +7,7 @@ import CorvaneTestKit
 // protected copies, then the bar; every action that takes its own button away hands the
 // focus to the control wanted next; 全选 chooses only what the clean moves; the outcome of a
 // clean shows right above the bar.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "DuplicatesKeyboard"
     when: windowShown
@@ -65,7 +65,7 @@ TestCase {
         const start = control(view.list, "duplicateFilesView.startScan")
         tryVerify(() => start.enabled)
         start.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Return)
+        pressOn(start, Qt.Key_Return)
         tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
         tryCompare(view.presenter, "resultArea", "groupList")
         verify(model.groupCount > 0 && model.protectedCount > 0)
@@ -78,7 +78,7 @@ TestCase {
         control(view.list, "duplicateFilesView.addFolders").forceActiveFocus(Qt.TabFocusReason)
         const order = []
         for (let i = 0; i < 200 && focused() !== view.selectionBar.selectAllButton; ++i) {
-            keyClick(Qt.Key_Tab)
+            pressOn(focused(), Qt.Key_Tab)
             order.push(focused().objectName)
         }
         compare(focused(), view.selectionBar.selectAllButton, "Tab reaches the bar")
@@ -91,18 +91,18 @@ TestCase {
         // goes on to the next copy, not to the close button.
         const unlockButton = control(view.list, "duplicateFilesView.unlock")
         unlockButton.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(unlockButton, Qt.Key_Space)
         tryCompare(view.unlockSheet, "opened", true)
         tryVerify(() => focused() && focused().objectName === "protectedUnlockSheet.copy", 5000,
                   "the first copy has the keys: " + focused())
         const firstCopy = focused()
         const session = view.unlockSheet.content.session
-        keyClick(Qt.Key_Space)
+        pressOn(firstCopy, Qt.Key_Space)
         compare(session.selectedIDs.length, 1)
-        keyClick(Qt.Key_Tab)
+        pressOn(firstCopy, Qt.Key_Tab)
         compare(focused().objectName, "protectedUnlockSheet.copy")
         verify(focused() !== firstCopy)
-        keyClick(Qt.Key_Escape)
+        pressOn(view.unlockSheet, Qt.Key_Escape)
         tryCompare(view.unlockSheet, "opened", false)
         tryVerify(() => unlockButton.activeFocus, 5000, "the focus comes back to 解锁高级清理")
     }
@@ -121,32 +121,32 @@ TestCase {
         const rescan = control(view.list, "duplicateFilesView.startScan")
         compare(rescan.text, view.presenter.scanButtonTitle)
         rescan.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Return)
+        pressOn(rescan, Qt.Key_Return)
         tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
         tryVerify(() => focused() && focused().objectName === "duplicateGroupCard.checkbox", 5000,
                   "after 重新扫描: " + focused())
         verify(inside(focused(), view))
 
         // Space ticks; 取消全选 hands the keys to 全选.
-        keyClick(Qt.Key_Space)
+        pressOn(focused(), Qt.Key_Space)
         compare(model.selectedCount, 1)
         const clear = control(bar, "duplicateFilesView.clearSelection")
         clear.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(clear, Qt.Key_Space)
         compare(model.selectedCount, 0)
         tryVerify(() => bar.selectAllButton.activeFocus, 5000, "after 取消全选: " + focused())
 
         // 全选 chooses and counts what the clean moves, never the protected copies.
-        keyClick(Qt.Key_Space)
+        pressOn(bar.selectAllButton, Qt.Key_Space)
         compare(model.selectedCount, model.cleanableCount)
         compare(control(bar, "duplicateFilesView.selectionBytes").text, view.presenter.selectionBytes)
 
         // The clean by keys: afterwards the keys go on to what is left, and its outcome shows
         // right above the bar, not below the list's fold.
         bar.cleanButton.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(bar.cleanButton, Qt.Key_Space)
         tryCompare(view.cleanAlert, "opened", true)
-        keyClick(Qt.Key_Return)
+        pressOn(view.cleanAlert.confirmButton, Qt.Key_Return)
         tryCompare(holder.preview.shell.historyModel.operations, "count", 1, 10000)
         tryCompare(view.presenter, "isCleaning", false)
         tryVerify(() => focused() && !keys.isStranded(focused()) && inside(focused(), view), 5000,

@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The history page over a prepared history whose files really lie in the preview's Trash:
 // restoring one ticked record from the table, clearing a record through its menu and the
 // confirmation, and a search that matches nothing.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "HistoryView"
     when: windowShown
@@ -140,9 +140,9 @@ TestCase {
         const input = findChild(host.view, "historySearchBar.input")
         verify(input)
         input.forceActiveFocus()
-        keyClick("q")
-        keyClick("z")
-        keyClick("x")
+        pressOn(input, "q")
+        pressOn(input, "z")
+        pressOn(input, "x")
         compare(presenter.query, "qzx")
         verify(findChild(host.view, "historySearchBar.clear").visible)
         verify(findChild(host.view, "historyOperationList.empty").visible)
@@ -215,7 +215,7 @@ TestCase {
                "beside the row: " + menuAt.x + ".." + menuRight + " row " + rowAt.x + ".." + (rowAt.x + row.width))
         verify(menuAt.y >= 0 && menuAt.y + row.menu.height <= testCase.height)
 
-        keyClick(Qt.Key_Escape)
+        pressOn(row.menu, Qt.Key_Escape)
         tryVerify(() => !row.menu.opened)
         compare(presenter.contextRecordId, "")
         tryVerify(() => input.activeFocus)
@@ -233,25 +233,25 @@ TestCase {
 
             presenter.requestHistoryRemoval(record.recordId)
             tryVerify(() => presenter.removalPending)
-            const dialog = findChild(host.view, "historyView.clearDialog")
-            tryVerify(() => findChild(dialog, "confirmCard").activeFocus)
-            keyClick(Qt.Key_Escape)
+            const card = findChild(findChild(host.view, "historyView.clearDialog"), "confirmCard")
+            pressOn(card, Qt.Key_Escape)
             verify(!presenter.removalPending, skin)
             compare(presenter.records.count, countBefore)
 
             presenter.requestHistoryRemoval(record.recordId)
             tryVerify(() => presenter.removalPending)
-            keyClick(Qt.Key_Return)
+            pressOn(card, Qt.Key_Return)
             verify(!presenter.removalPending, skin)
             compare(presenter.records.count, countBefore - 1, skin)
 
             presenter.askRestoreAll()
             verify(presenter.restoreAllConfirmShown)
-            keyClick(Qt.Key_Escape)
+            const restoreCard = findChild(findChild(host.view, "historyView.restoreAllDialog"), "confirmCard")
+            pressOn(restoreCard, Qt.Key_Escape)
             verify(!presenter.restoreAllConfirmShown, skin)
             verify(!host.preview.shell.cleanController.isCleaning)
             presenter.askRestoreAll()
-            keyClick(Qt.Key_Return)
+            pressOn(restoreCard, Qt.Key_Return)
             verify(!presenter.restoreAllConfirmShown, skin)
             tryVerify(() => !host.preview.shell.cleanController.isCleaning, 10000)
             verify(firstRecord(host, "trashed") === null, skin)

@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The device backups page over scripted calls: which cards each state shows, the filter and
 // its empty state, choosing a backup by a click, by the keyboard and through the bar, and
 // the move to the Trash after its confirmation.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "IPhoneBackupPage"
     when: windowShown
@@ -136,10 +136,10 @@ TestCase {
 
         const list = control(view, "iphoneBackupView.listCard")
         list.forceActiveFocus()
-        keyClick(Qt.Key_Down)
+        pressOn(list, Qt.Key_Down)
         compare(view.presenter.selectedID, "a1b2c3d4e5f60718293a4b5c6d7e8f9012345678")
-        keyClick(Qt.Key_Up)
-        keyClick(Qt.Key_Up)
+        pressOn(list, Qt.Key_Up)
+        pressOn(list, Qt.Key_Up)
         compare(view.presenter.selectedID, "00008030-000E1D2C3B4A5968")
         verify(control(view, "iphoneBackupView.staleWarning").visible)
 

@@ -205,7 +205,7 @@ Item {
         }
     }
 
-    TestCase {
+    KeysTestCase {
         name: "KeyboardAccess"
         when: windowShown
 
@@ -372,45 +372,45 @@ Item {
             // Tab from the stop before the row enters it at its chosen chip, the next Tab leaves it.
             const before = row.nextItemInFocusChain(false)
             before.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Tab)
+            pressOn(before, Qt.Key_Tab)
             let chip = focusedChip(data)
             verify(chip, "Tab enters the row at a chip")
             verify(inside(chip, row))
             verify(ringOn(chip, row), "the ring sits on the focused chip")
             if (!data.toggles)
                 verify(data.chosen(chip), "Tab enters at the chosen chip")
-            keyClick(Qt.Key_Tab)
+            pressOn(chip, Qt.Key_Tab)
             verify(!inside(root.Window.activeFocusItem, row), "one Tab leaves the row")
-            keyClick(Qt.Key_Backtab)
+            pressOn(root.Window.activeFocusItem, Qt.Key_Backtab)
             verify(inside(root.Window.activeFocusItem, row), "Shift+Tab comes back")
 
-            keyClick(Qt.Key_Home)
+            pressOn(focusedChip(data), Qt.Key_Home)
             const seen = [focusedChip(data).objectName]
             for (let i = 1; i < row.count; ++i) {
-                keyClick(Qt.Key_Right)
+                pressOn(focusedChip(data), Qt.Key_Right)
                 chip = focusedChip(data)
                 verify(chip && ringOn(chip, row), "Right " + i)
                 seen.push(chip.objectName)
             }
             compare(new Set(seen).size, row.count, seen.join(","))
-            keyClick(Qt.Key_Right)
+            pressOn(focusedChip(data), Qt.Key_Right)
             compare(focusedChip(data).objectName, seen[seen.length - 1], "Right stops at the last chip")
-            keyClick(Qt.Key_Home)
+            pressOn(focusedChip(data), Qt.Key_Home)
             compare(focusedChip(data).objectName, seen[0])
-            keyClick(Qt.Key_End)
+            pressOn(focusedChip(data), Qt.Key_End)
             compare(focusedChip(data).objectName, seen[seen.length - 1])
-            keyClick(Qt.Key_Left)
+            pressOn(focusedChip(data), Qt.Key_Left)
             compare(focusedChip(data).objectName, seen[seen.length - 2])
 
             // Space on a chip not chosen yet (any chip where Space toggles).
-            keyClick(Qt.Key_Home)
+            pressOn(focusedChip(data), Qt.Key_Home)
             chip = focusedChip(data)
             while (!data.toggles && data.chosen(chip)) {
-                keyClick(Qt.Key_Right)
+                pressOn(chip, Qt.Key_Right)
                 chip = focusedChip(data)
             }
             const wasChosen = data.chosen(chip)
-            keyClick(Qt.Key_Space)
+            pressOn(chip, Qt.Key_Space)
             tryVerify(() => data.chosen(chip) === !wasChosen, 2000, "Space chooses (or toggles) the focused chip")
             compare(focusedChip(data), chip, "the focus stays on the chip")
         }
@@ -449,7 +449,7 @@ Item {
             const seen = new Set()
             const problems = []
             for (let i = 0; i < limit; ++i) {
-                keyClick(Qt.Key_Tab)
+                pressOn(root.Window.activeFocusItem || start, Qt.Key_Tab)
                 const item = root.Window.activeFocusItem
                 if (!item || !focusedWithin(within) || seen.has(item))
                     break
@@ -494,7 +494,7 @@ Item {
                 list.positionViewAtBeginning()
                 const from = list.nextItemInFocusChain(key === Qt.Key_Backtab)
                 from.forceActiveFocus(Qt.TabFocusReason)
-                keyClick(key)
+                pressOn(from, key)
                 verify(list.activeFocus, "the sidebar takes the focus")
                 tryVerify(() => list.currentItem && onScreen(list.currentItem), 2000,
                           "the current sidebar row in view after " + (key === Qt.Key_Tab ? "Tab" : "Shift+Tab"))
@@ -515,17 +515,17 @@ Item {
             const diagnostics = findChild(spotlight, "spotlightView.showDiagnostics")
             verify(more && menu && diagnostics)
             more.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(more, Qt.Key_Space)
             tryCompare(menu, "opened", true)
             tryVerify(() => focusedWithin(menu.contentItem), 2000, "the menu takes the focus")
-            keyClick(Qt.Key_Escape)
+            pressOn(menu, Qt.Key_Escape)
             tryCompare(menu, "visible", false)
             verify(more.activeFocus, "Escape gives the focus back to …")
-            keyClick(Qt.Key_Down)
+            pressOn(more, Qt.Key_Down)
             tryCompare(menu, "opened", true)
-            keyClick(Qt.Key_Down)
+            pressOn(menu, Qt.Key_Down)
             tryVerify(() => diagnostics.activeFocus, 2000, "Down reaches 读取诊断")
-            keyClick(Qt.Key_Return)
+            pressOn(diagnostics, Qt.Key_Return)
             const sheets = [{ sheet: index.diagnosticsSheet, close: "spotlightView.closeDiagnostics", owner: spotlight }]
 
             const snapshots = createTemporaryObject(failedSnapshotsPage, root)
@@ -537,17 +537,17 @@ Item {
             for (const one of sheets) {
                 if (one.opener) {
                     one.opener.forceActiveFocus(Qt.TabFocusReason)
-                    keyClick(Qt.Key_Space)
+                    pressOn(one.opener, Qt.Key_Space)
                 }
                 tryCompare(one.sheet, "opened", true)
                 const close = findChild(one.sheet.contentItem, one.close)
                 tryVerify(() => close.activeFocus, 2000, one.close + " takes the focus")
                 verify(one.sheet.background && one.sheet.background.color.a === 1, "the sheet is opaque")
                 for (let i = 0; i < 4; ++i) {
-                    keyClick(Qt.Key_Tab)
+                    pressOn(one.sheet, Qt.Key_Tab)
                     verify(focusedWithin(one.sheet.contentItem), "Tab stays in the sheet")
                 }
-                keyClick(Qt.Key_Escape)
+                pressOn(one.sheet, Qt.Key_Escape)
                 tryCompare(one.sheet, "visible", false)
                 verify(!focusedWithin(one.sheet.contentItem))
             }
@@ -614,7 +614,7 @@ Item {
             verify(row, "a folder row")
             const path = row.path
             row.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(row, Qt.Key_Space)
             verify(picker.browser.chosen.indexOf(path) >= 0, "Space ticks the focused row")
             let rowRing = null
             for (let i = 0; i < row.children.length; ++i) {
@@ -624,7 +624,7 @@ Item {
             verify(rowRing && rowRing.visible, "the row shows its ring")
             const box = rowRing.mapToItem(list, 0, 0, rowRing.width, rowRing.height)
             verify(box.x >= 0 && box.x + box.width <= list.width + 0.5, "the row's ring is cut by the list: " + JSON.stringify(box))
-            keyClick(Qt.Key_Return)
+            pressOn(row, Qt.Key_Return)
             tryCompare(picker.browser, "folder", path)
             verify(picker.visible, "Return on a row opens the folder, not the choice")
             picker.close()
@@ -634,7 +634,7 @@ Item {
             tryCompare(picker, "opened", true)
             const add = findChild(picker.footer, "duplicateFolderPicker.add")
             add.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Return)
+            pressOn(add, Qt.Key_Return)
             tryCompare(picker, "visible", false)
             compare(pickerChosen.count, 1, "Return on 添加 hands the folders over")
         }
@@ -652,65 +652,66 @@ Item {
             verify(list, "the traces form one list")
             verify(list.count >= 4)
 
-            list.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Tab)
+            const beforeList = list.nextItemInFocusChain(false)
+            beforeList.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(beforeList, Qt.Key_Tab)
             verify(list.activeFocus, "Tab reaches the traces")
             verify(ringOn(list.currentCard, list), "the ring sits on the current card")
-            keyClick(Qt.Key_Tab)
+            pressOn(list, Qt.Key_Tab)
             verify(!list.activeFocus, "one Tab leaves the list")
-            keyClick(Qt.Key_Backtab)
+            pressOn(root.Window.activeFocusItem, Qt.Key_Backtab)
             verify(list.activeFocus)
 
-            keyClick(Qt.Key_Home)
+            pressOn(list, Qt.Key_Home)
             const seen = []
             for (let i = 0; i < list.count; ++i) {
                 if (i > 0)
-                    keyClick(Qt.Key_Down)
+                    pressOn(list, Qt.Key_Down)
                 compare(list.currentIndex, i)
                 const card = list.currentCard
                 tryVerify(() => onScreen(card), 2000, "card " + i + " scrolled into view")
                 verify(ringOn(card, list), "ring on card " + i)
                 seen.push(card.traceID)
             }
-            keyClick(Qt.Key_Down)
+            pressOn(list, Qt.Key_Down)
             compare(list.currentIndex, list.count - 1, "Down stops at the last card")
 
             // The recent-files card (ticked in the sample) unticks with Space, ticks with Return.
-            keyClick(Qt.Key_Home)
+            pressOn(list, Qt.Key_Home)
             while (list.currentCard.traceID !== "privacy.recent.items")
-                keyClick(Qt.Key_Down)
+                pressOn(list, Qt.Key_Down)
             verify(list.currentCard.selected)
-            keyClick(Qt.Key_Space)
+            pressOn(list, Qt.Key_Space)
             tryCompare(presenter, "cleanEnabled", false)
-            keyClick(Qt.Key_Return)
+            pressOn(list, Qt.Key_Return)
             tryCompare(presenter, "cleanEnabled", true)
             verify(list.activeFocus, "ticking keeps the focus on the list")
 
             // A running application's card and a protected one do not tick.
             for (const id of ["privacy.browser.chrome", "privacy.cookies.safari"]) {
-                keyClick(Qt.Key_Home)
+                pressOn(list, Qt.Key_Home)
                 while (list.currentCard.traceID !== id)
-                    keyClick(Qt.Key_Down)
-                keyClick(Qt.Key_Space)
+                    pressOn(list, Qt.Key_Down)
+                pressOn(list, Qt.Key_Space)
                 wait(0)
                 verify(!list.currentCard.selected, id)
             }
 
-            keyClick(Qt.Key_Tab)
+            pressOn(list, Qt.Key_Tab)
             const clean = findChild(page, "privacyView.clean")
             verify(clean.activeFocus, "Tab goes on to the clean button")
-            keyClick(Qt.Key_Space)
+            pressOn(clean, Qt.Key_Space)
             tryCompare(presenter, "confirming", true)
             tryVerify(() => view.confirmAlert.opened)
-            keyClick(Qt.Key_Escape)
+            pressOn(view.confirmAlert, Qt.Key_Escape)
             tryCompare(presenter, "confirming", false)
 
             // Confirmed, the clean disables its button: the traces have the keyboard again.
             clean.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(clean, Qt.Key_Space)
             tryVerify(() => view.confirmAlert.opened)
             view.confirmAlert.confirmButton.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Return)
+            pressOn(view.confirmAlert.confirmButton, Qt.Key_Return)
             tryCompare(presenter, "cleanEnabled", false, 20000)
             tryVerify(() => list.activeFocus, 5000, "the traces have the focus after the clean: " + root.Window.activeFocusItem)
         }
@@ -718,7 +719,7 @@ Item {
 
         function tabUntil(target, limit) {
             for (let i = 0; i < limit; ++i) {
-                keyClick(Qt.Key_Tab)
+                pressOn(root.Window.activeFocusItem, Qt.Key_Tab)
                 if (focusedWithin(target))
                     return true
             }
@@ -748,16 +749,17 @@ Item {
 
             // The search field: typing filters, its clear button is the next stop and gives
             // the focus back to the field.
-            search.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Tab)
+            const beforeSearch = search.nextItemInFocusChain(false)
+            beforeSearch.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(beforeSearch, Qt.Key_Tab)
             verify(search.activeFocus, "Tab reaches the search field")
             verify(ringOn(search, search), "the ring on the search field")
-            keyClick("z")
+            pressOn(search, "z")
             compare(presenter.query, "z")
-            keyClick(Qt.Key_Tab)
+            pressOn(search, Qt.Key_Tab)
             const clear = findChild(page, "historySearchBar.clear")
             verify(clear.activeFocus, "Tab reaches the clear button")
-            keyClick(Qt.Key_Space)
+            pressOn(clear, Qt.Key_Space)
             compare(presenter.query, "")
             verify(search.activeFocus, "the field has the focus again")
 
@@ -765,24 +767,24 @@ Item {
             verify(tabUntil(operations, 6), "Tab reaches the operation list")
             compare(operations.currentIndex, presenter.operations.indexOf(presenter.selectedOperationId))
             verify(ringOn(operations.currentItem, operations), "the ring on the chosen operation")
-            keyClick(Qt.Key_Tab)
+            pressOn(operations, Qt.Key_Tab)
             verify(!focusedWithin(operations), "one Tab leaves the list")
-            keyClick(Qt.Key_Backtab)
+            pressOn(root.Window.activeFocusItem, Qt.Key_Backtab)
             verify(operations.activeFocus)
 
             const chosen = presenter.selectedOperationId
-            keyClick(Qt.Key_End)
+            pressOn(operations, Qt.Key_End)
             compare(operations.currentIndex, operations.count - 1)
             tryVerify(() => onScreen(operations.currentItem), 2000, "the last operation in view")
             verify(ringOn(operations.currentItem, operations))
             compare(presenter.selectedOperationId, chosen, "the arrows move the ring only")
-            keyClick(Qt.Key_Return)
+            pressOn(operations, Qt.Key_Return)
             compare(presenter.selectedOperationId, presenter.operations.get(operations.count - 1).operationId)
-            keyClick(Qt.Key_Home)
-            keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Up)
+            pressOn(operations, Qt.Key_Home)
+            pressOn(operations, Qt.Key_Down)
+            pressOn(operations, Qt.Key_Up)
             compare(operations.currentIndex, 0)
-            keyClick(Qt.Key_Space)
+            pressOn(operations, Qt.Key_Space)
             compare(presenter.selectedOperationId, presenter.operations.get(0).operationId,
                     "Space chooses the operation under the ring")
             // The newest operation: four records in the Trash and one that failed.
@@ -792,65 +794,65 @@ Item {
             // unticks them again.
             verify(tabUntil(selectAll, 3), "Tab reaches 选择全部可恢复项")
             verify(ringOn(selectAll, selectAll))
-            keyClick(Qt.Key_Space)
+            pressOn(selectAll, Qt.Key_Space)
             compare(presenter.selectedRecordCount, 4)
-            keyClick(Qt.Key_Space)
+            pressOn(selectAll, Qt.Key_Space)
             compare(presenter.selectedRecordCount, 0)
 
             // The record table: the ring on the current row, which Space ticks; Right and
             // Left move between the row and its buttons.
-            keyClick(Qt.Key_Tab)
+            pressOn(selectAll, Qt.Key_Tab)
             verify(records.activeFocus, "Tab reaches the record table")
             let row = findChild(records.currentItem, "historyRecordRow")
             verify(shownRing(row, "historyRecordRow.focusRing"), "the ring on the current record")
-            keyClick(Qt.Key_End)
+            pressOn(records, Qt.Key_End)
             compare(records.currentIndex, records.count - 1)
             tryVerify(() => onScreen(records.currentItem), 2000, "the last record in view")
-            keyClick(Qt.Key_Home)
+            pressOn(records, Qt.Key_Home)
             tryVerify(() => onScreen(records.currentItem), 2000, "the first record in view")
             row = findChild(records.currentItem, "historyRecordRow")
             verify(row.selectable)
-            keyClick(Qt.Key_Space)
+            pressOn(records, Qt.Key_Space)
             compare(presenter.selectedRecordCount, 1)
             verify(records.activeFocus, "ticking keeps the focus on the table")
 
             const reveal = findChild(row, "historyRecordRow.reveal")
             const actions = findChild(row, "historyRecordRow.actions")
-            keyClick(Qt.Key_Right)
+            pressOn(records, Qt.Key_Right)
             verify(reveal.activeFocus, "Right reaches the reveal button")
             verify(shownRing(reveal, "historyRecordRow.revealRing"))
             verify(!shownRing(row, "historyRecordRow.focusRing"), "the row's own ring gives way")
-            keyClick(Qt.Key_Right)
+            pressOn(reveal, Qt.Key_Right)
             verify(actions.activeFocus, "Right reaches the actions button")
-            keyClick(Qt.Key_Right)
+            pressOn(actions, Qt.Key_Right)
             verify(actions.activeFocus, "Right stops at the last button")
-            keyClick(Qt.Key_Down)
-            verify(findChild(records.currentItem, "historyRecordRow.actions").activeFocus,
-                   "Down keeps the column")
-            keyClick(Qt.Key_Up)
+            pressOn(actions, Qt.Key_Down)
+            const actionsBelow = findChild(records.currentItem, "historyRecordRow.actions")
+            verify(actionsBelow.activeFocus, "Down keeps the column")
+            pressOn(actionsBelow, Qt.Key_Up)
             verify(actions.activeFocus)
 
             // The actions button opens the menu; Escape closes it and the focus comes back.
-            keyClick(Qt.Key_Return)
+            pressOn(actions, Qt.Key_Return)
             tryCompare(presenter, "contextRecordId", row.recordId)
             tryCompare(row.menu, "opened", true)
-            keyClick(Qt.Key_Escape)
+            pressOn(row.menu, Qt.Key_Escape)
             tryCompare(row.menu, "visible", false)
             tryVerify(() => actions.activeFocus, 2000, "the focus back on the actions button")
-            keyClick(Qt.Key_Left)
-            keyClick(Qt.Key_Left)
+            pressOn(actions, Qt.Key_Left)
+            pressOn(reveal, Qt.Key_Left)
             verify(records.currentItem.activeFocus && !reveal.activeFocus && !actions.activeFocus)
-            keyClick(Qt.Key_Menu)
+            pressOn(records.currentItem, Qt.Key_Menu)
             tryCompare(presenter, "contextRecordId", row.recordId)
-            keyClick(Qt.Key_Escape)
+            pressOn(row.menu, Qt.Key_Escape)
             tryVerify(() => presenter.contextRecordId === "")
 
             // 恢复所选 follows the table and restores the ticked record.
-            keyClick(Qt.Key_Tab)
+            pressOn(records, Qt.Key_Tab)
             const restore = findChild(page, "historyDetail.restoreSelected")
             verify(restore.activeFocus, "Tab reaches 恢复所选")
             verify(shownRing(restore, "skinFocusRing"), "the ring on 恢复所选")
-            keyClick(Qt.Key_Space)
+            pressOn(restore, Qt.Key_Space)
             compare(presenter.selectedRecordCount, 0)
             verify(records.activeFocus, "the focus goes back to the table")
             tryVerify(() => !presenter.isCleaning, 10000)
@@ -873,30 +875,31 @@ Item {
                 return item && item.objectName.startsWith("skinCard.") ? item : null
             }
 
-            cards.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Tab)
+            const beforeCards = cards.nextItemInFocusChain(false)
+            beforeCards.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(beforeCards, Qt.Key_Tab)
             compare(focusedCard().objectName, "skinCard." + before, "Tab enters at the current skin")
             verify(ringOn(focusedCard(), cards))
-            keyClick(Qt.Key_Tab)
+            pressOn(focusedCard(), Qt.Key_Tab)
             verify(!inside(root.Window.activeFocusItem, cards), "one Tab leaves the cards")
-            keyClick(Qt.Key_Backtab)
+            pressOn(root.Window.activeFocusItem, Qt.Key_Backtab)
 
-            keyClick(Qt.Key_Home)
+            pressOn(focusedCard(), Qt.Key_Home)
             const first = focusedCard()
-            keyClick(Qt.Key_Down)
+            pressOn(first, Qt.Key_Down)
             const below = focusedCard()
             compare(cards.currentIndex, 3, "Down moves a row")
             tryVerify(() => onScreen(below), 2000, "the card below in view")
             verify(ringOn(below, cards))
-            keyClick(Qt.Key_Up)
+            pressOn(below, Qt.Key_Up)
             compare(focusedCard(), first)
-            keyClick(Qt.Key_End)
+            pressOn(first, Qt.Key_End)
             tryVerify(() => onScreen(focusedCard()), 2000, "the last card in view")
             compare(cards.currentIndex, 6)
-            keyClick(Qt.Key_Left)
+            pressOn(focusedCard(), Qt.Key_Left)
             const chosen = focusedCard()
             verify(!chosen.selected)
-            keyClick(Qt.Key_Space)
+            pressOn(chosen, Qt.Key_Space)
             tryVerify(() => settings.appSkin === chosen.skin, 2000, "Space chooses the focused skin")
             settings.appSkin = before
         }

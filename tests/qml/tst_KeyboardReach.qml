@@ -6,7 +6,7 @@ import CorvaneTestKit
 // Controls a keyboard reaches and the focus after what it did, page by page: the index page's
 // cache rows and 取消全选, Home and End in the Trash list, the privacy preview and the
 // duplicates folder picker opening on a control (the picker's check box ring uncut).
-TestCase {
+KeysTestCase {
     id: testCase
     name: "KeyboardReach"
     when: windowShown
@@ -110,14 +110,14 @@ TestCase {
         selectAll.forceActiveFocus(Qt.TabFocusReason)
         verify(ringShown(selectAll))
         const selectedBefore = presenter.selectionText
-        keyClick(Qt.Key_Space)
+        pressOn(selectAll, Qt.Key_Space)
         verify(presenter.selectionText !== selectedBefore, "Space on 取消全选 changes the choice")
-        keyClick(Qt.Key_Space)
+        pressOn(selectAll, Qt.Key_Space)
         compare(presenter.selectionText, selectedBefore)
 
         const rows = []
         for (let i = 0; i < 2; ++i) {
-            keyClick(Qt.Key_Tab)
+            pressOn(focused(), Qt.Key_Tab)
             const row = focused()
             verify(row.rowID !== undefined, "Tab reaches cache row " + i + ": " + row)
             verify(ringShown(row), "row " + i + " shows its ring")
@@ -125,14 +125,14 @@ TestCase {
         }
         verify(rows[0] !== rows[1])
         verify(rows.every(row => row.isSelected))
-        keyClick(Qt.Key_Space)
+        pressOn(rows[1], Qt.Key_Space)
         tryVerify(() => !rows[1].isSelected)
         verify(rows[0].isSelected, "only the focused row changes")
-        keyClick(Qt.Key_Return)
+        pressOn(rows[1], Qt.Key_Return)
         tryVerify(() => rows[1].isSelected)
-        keyClick(Qt.Key_Space)
+        pressOn(rows[1], Qt.Key_Space)
         tryVerify(() => !rows[1].isSelected)
-        keyClick(Qt.Key_Tab)
+        pressOn(rows[1], Qt.Key_Tab)
         compare(focused().objectName, "spotlightView.clean")
         verify(focused().enabled, "one cache chosen: the clean is offered")
     }
@@ -143,11 +143,11 @@ TestCase {
         const list = findChild(view, "trashView.list")
         tryVerify(() => list.count > 2, 10000)
         list.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_End)
+        pressOn(list, Qt.Key_End)
         compare(list.currentIndex, list.count - 1)
-        keyClick(Qt.Key_Home)
+        pressOn(list, Qt.Key_Home)
         compare(list.currentIndex, 0)
-        keyClick(Qt.Key_Down)
+        pressOn(list, Qt.Key_Down)
         compare(list.currentIndex, 1)
         verify(list.activeFocus)
     }
@@ -196,13 +196,12 @@ TestCase {
         tryVerify(() => findChild(page, "privacyView.preview.chrome") !== null, 10000)
         const open = findChild(page, "privacyView.preview.chrome")
         open.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(open, Qt.Key_Space)
         tryCompare(page.view.previewPopup, "opened", true)
         tryCompare(presenter, "previewState", "browsing", 10000)
         const sheet = page.view.previewPopup.contentItem
         const tabs = findChild(sheet, "browserPreviewSheet.tabs")
-        tryVerify(() => tabs.activeFocus, 5000, "the tabs have the keys: " + focused())
-        keyClick(Qt.Key_Escape)
+        pressOn(tabs, Qt.Key_Escape, Qt.NoModifier, "the tabs have the keys")
         tryCompare(presenter, "previewOpen", false)
     }
 
@@ -246,7 +245,7 @@ TestCase {
             verify(folderRow)
             const path = folderRow.path
             folderRow.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Return)
+            pressOn(folderRow, Qt.Key_Return)
             tryCompare(picker.browser, "folder", path)
             tryVerify(() => focused() && (focused().parent === list.contentItem || focused().objectName === "duplicateFolderPicker.add"),
                       5000, skin + ": a control has the keys in the new folder: " + focused())
@@ -266,19 +265,21 @@ TestCase {
         tryCompare(picker, "opened", true)
         const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
         tryVerify(() => focused() && focused().parent === list.contentItem)
-        findChild(picker.footer, "duplicateFolderPicker.cancel").forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Escape)
+        const cancel = findChild(picker.footer, "duplicateFolderPicker.cancel")
+        cancel.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(cancel, Qt.Key_Escape)
         tryCompare(picker, "visible", false)
         picker.open()
         tryCompare(picker, "opened", true)
         tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
                   "reopened, the first row has the keys: " + focused())
         compare(list.currentIndex, 0)
-        keyClick(Qt.Key_Space)
+        const firstRow = focused()
+        pressOn(firstRow, Qt.Key_Space)
         compare(picker.browser.chosen.length, 1)
-        keyClick(Qt.Key_Tab)
+        pressOn(firstRow, Qt.Key_Tab)
         compare(focused().objectName, "duplicateFolderPicker.add")
-        keyClick(Qt.Key_Tab)
+        pressOn(focused(), Qt.Key_Tab)
         compare(focused().objectName, "duplicateFolderPicker.cancel")
         picker.close()
         tryCompare(picker, "visible", false)
@@ -304,18 +305,19 @@ TestCase {
         }
         const roots = Array.from(presenter.roots)
         removeButtons()[1].forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(removeButtons()[1], Qt.Key_Space)
         tryCompare(presenter, "rootCount", 3)
         tryVerify(() => removeButtons().length === 3 && removeButtons()[1].activeFocus, 5000,
                   "the row now second has the keys: " + focused())
         compare(presenter.roots[1], roots[2])
         removeButtons()[2].forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(removeButtons()[2], Qt.Key_Space)
         tryCompare(presenter, "rootCount", 2)
         tryVerify(() => removeButtons().length === 2 && removeButtons()[1].activeFocus, 5000,
                   "the last row has the keys: " + focused())
-        keyClick(Qt.Key_Space)
-        keyClick(Qt.Key_Space)
+        pressOn(removeButtons()[1], Qt.Key_Space)
+        tryCompare(presenter, "rootCount", 1)
+        pressOn(removeButtons()[0], Qt.Key_Space)
         tryCompare(presenter, "rootCount", 0)
         tryVerify(() => focused() && focused().objectName === "duplicateFilesView.addFolders", 5000,
                   "添加文件夹… has the keys: " + focused())

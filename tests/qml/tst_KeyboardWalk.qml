@@ -6,7 +6,7 @@ import CorvaneTestKit
 // Three tasks done with the keyboard alone: a junk clean from the results list, a Trash
 // deletion, and the uninstall of a command-line package. Tab moves between stops, the arrows
 // inside a list, Space ticks or presses, Return answers the confirmation.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "KeyboardWalk"
     when: windowShown
@@ -92,7 +92,7 @@ TestCase {
     // focus to its current row).
     function tabTo(name) {
         for (let i = 0; i < 80; ++i) {
-            keyClick(Qt.Key_Tab)
+            pressOn(focused() || testCase.Window.window, Qt.Key_Tab)
             for (let item = focused(); item; item = item.parent) {
                 if (item.objectName === name)
                     return item
@@ -136,27 +136,26 @@ TestCase {
             const row = list.currentItem
             if (row.rowKind === 2 && !row.reviewOnly && !row.selected)
                 break
-            keyClick(Qt.Key_Down)
+            pressOn(list, Qt.Key_Down)
         }
         const row = list.currentItem
         compare(row.rowKind, 2)
         verify(!row.selected)
         const itemId = row.itemId
-        keyClick(Qt.Key_Space)
+        pressOn(list, Qt.Key_Space)
         tryVerify(() => list.currentItem.selected, 2000, "Space ticks the item")
-        keyClick(Qt.Key_Return)
+        pressOn(list, Qt.Key_Return)
         tryCompare(page.presenter, "focusedItemID", itemId)
 
         const clean = tabTo("resultsActionBar.clean")
         verify(clean.enabled)
         verify(ringShown(clean))
-        keyClick(Qt.Key_Space)
+        pressOn(clean, Qt.Key_Space)
         tryVerify(() => page.presenter.hasPendingPlan)
         tryVerify(() => page.presenter.pendingPlanAllowsItems)
         // The confirmation opens on its default button; Return presses it.
         const confirm = findChild(page, data.skin === "classic" ? "resultsView.cleanAlert.confirm" : "confirmConfirm")
-        tryVerify(() => confirm.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(confirm, Qt.Key_Return)
         tryVerify(() => host.preview.shell.cleanController.hasLastOperation, 20000)
         tryVerify(() => !page.presenter.isCleaning, 20000)
         // The clean disabled its own button: the list has the keyboard again.
@@ -175,26 +174,26 @@ TestCase {
         const list = tabTo("trashView.list")
         verify(ringShown(list))
         compare(list.currentIndex, 0)
-        keyClick(Qt.Key_Down)
+        pressOn(list, Qt.Key_Down)
         compare(list.currentIndex, 1)
-        keyClick(Qt.Key_Space)
-        keyClick(Qt.Key_Up)
-        keyClick(Qt.Key_Space)
+        pressOn(list, Qt.Key_Space)
+        pressOn(list, Qt.Key_Up)
+        pressOn(list, Qt.Key_Space)
         compare(model.selectedCount, 2)
-        keyClick(Qt.Key_Space)
+        pressOn(list, Qt.Key_Space)
         compare(model.selectedCount, 1)
         verify(list.activeFocus, "ticking keeps the focus on the list")
 
         const remove = tabTo("trashView.deleteSelection")
         verify(ringShown(remove))
-        keyClick(Qt.Key_Space)
+        pressOn(remove, Qt.Key_Space)
         const alert = holder.view.confirmAlert
         tryCompare(alert, "opened", true)
         tryVerify(() => alert.cancelButton.activeFocus, 2000, "a deletion opens on 取消")
-        keyClick(Qt.Key_Tab)
+        pressOn(alert.cancelButton, Qt.Key_Tab)
         tryVerify(() => alert.confirmButton.activeFocus)
         verify(ringShown(alert.confirmButton))
-        keyClick(Qt.Key_Return)
+        pressOn(alert.confirmButton, Qt.Key_Return)
         tryCompare(alert, "opened", false)
         tryCompare(model, "itemCount", 4, 20000)
         compare(holder.preview.entryCount(), 4)
@@ -216,14 +215,13 @@ TestCase {
                 target = "black"
                 break
             }
-            keyClick(Qt.Key_Down)
+            pressOn(list, Qt.Key_Down)
         }
         compare(target, "black")
-        keyClick(Qt.Key_Return)
+        pressOn(list, Qt.Key_Return)
         tryCompare(presenter.detail, "name", "black")
 
-        tabTo("cliPackageDetail.uninstall")
-        keyClick(Qt.Key_Space)
+        pressOn(tabTo("cliPackageDetail.uninstall"), Qt.Key_Space)
         tryVerify(() => presenter.confirming)
         verify(presenter.confirmationMessage.indexOf("pipx uninstall black") >= 0)
         // Under classic the question is the desktop alert, as the app's is: it opens on Cancel,
@@ -231,9 +229,9 @@ TestCase {
         const alert = findChild(host.page, "uninstallerView.packageAlert")
         verify(alert.presented)
         tryCompare(alert, "opened", true)
-        keyClick(Qt.Key_Tab)
+        pressOn(alert.cancelButton, Qt.Key_Tab)
         verify(alert.confirmButton.activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(alert.confirmButton, Qt.Key_Space)
         tryCompare(host.packages, "uninstallCount", 1, 20000)
     }
 }

@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The drop-down panel in its own window over a preview shell with the junk fixture home:
 // opening and closing, a quick scan started, followed and cancelled from the panel, and the
 // header and sections following the style and skin settings.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "MenuBarPanel"
     when: windowShown
@@ -61,8 +61,7 @@ TestCase {
         wait(350)
         shell.togglePanel()
         verify(shell.panelWindow !== null)
-        tryVerify(() => shell.panelWindow.active)
-        keyClick(Qt.Key_Escape)
+        pressOn(shell.panelWindow, Qt.Key_Escape)
         tryVerify(() => shell.panelWindow === null)
     }
 

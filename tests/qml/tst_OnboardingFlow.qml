@@ -22,7 +22,7 @@ Item {
         shell: preview.shell
     }
 
-    TestCase {
+    KeysTestCase {
         id: testCase
         name: "OnboardingFlow"
         when: windowShown
@@ -68,7 +68,7 @@ Item {
             compare(rootView.page.item.objectName, "overviewView")
             verify(!rootView.page.item.showsPermissionCard)
             // Escape does not close it.
-            keyClick(Qt.Key_Escape)
+            pressOn(sheet, Qt.Key_Escape)
             verify(sheet.opened)
             // The step's default button holds the focus.
             tryVerify(() => part("onboardingWelcome.start").activeFocus)
@@ -76,7 +76,7 @@ Item {
 
         function test_2_permissionStepShowsTheLinuxAnswer() {
             // Return moves on from each step's default button.
-            keyClick(Qt.Key_Return)
+            pressOn(part("onboardingWelcome.start"), Qt.Key_Return)
             compare(model.step, OnboardingModel.Permission)
             tryVerify(() => part("onboardingPermission.continue") !== null
                       && part("onboardingPermission.continue").activeFocus)
@@ -104,15 +104,15 @@ Item {
             verify(model.quickScan)
             // One group of radio choices: the arrows move the focus to the other and choose it.
             part("onboardingScan.quick").forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Down)
+            pressOn(part("onboardingScan.quick"), Qt.Key_Down)
             verify(part("onboardingScan.full").activeFocus)
             verify(!model.quickScan)
-            keyClick(Qt.Key_Up)
+            pressOn(part("onboardingScan.full"), Qt.Key_Up)
             verify(part("onboardingScan.quick").activeFocus)
             verify(model.quickScan)
-            keyClick(Qt.Key_Right)
+            pressOn(part("onboardingScan.quick"), Qt.Key_Right)
             verify(!model.quickScan)
-            keyClick(Qt.Key_Left)
+            pressOn(part("onboardingScan.full"), Qt.Key_Left)
             verify(model.quickScan)
             press("onboardingScan.continue")
             compare(model.step, OnboardingModel.Complete)

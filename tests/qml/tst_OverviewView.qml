@@ -5,7 +5,7 @@ import CorvaneTestKit
 
 // The overview page over a preview shell with the junk fixture home: the Return key, the
 // ways out to the results and the history, and what a finished scan shows.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "OverviewView"
     when: windowShown
@@ -110,7 +110,8 @@ TestCase {
         compare(host.view.presenter.buttons, "start")
         finishedSpy.target = shell.scanController
         finishedSpy.clear()
-        keyClick(Qt.Key_Return)
+        // Return belongs to the window's shortcut.
+        pressOn(testCase.Window.window, Qt.Key_Return)
         finishedSpy.wait(20000)
         compare(shell.scanController.phase, ScanController.Finished)
         verify(shell.scanController.itemCount > 0)
@@ -123,8 +124,8 @@ TestCase {
         host.preview.shell.settings.disabledBuiltinRules = testCase.junkRules
         compare(host.view.presenter.canStartScan, false)
         compare(byName(host, "overviewScanPanel.primary").enabled, false)
-        keyClick(Qt.Key_Return)
-        keyClick(Qt.Key_Enter)
+        pressOn(testCase.Window.window, Qt.Key_Return)
+        pressOn(testCase.Window.window, Qt.Key_Enter)
         wait(50)
         compare(shell.scanController.phase, ScanController.Idle)
         compare(shell.scanController.isScanning, false)
@@ -143,7 +144,7 @@ TestCase {
         shell.resultsState.resultCategory = "log"
         shell.resultsState.query = "Notes"
         shell.resultsState.filter = "safe"
-        keyClick(Qt.Key_Return)
+        pressOn(testCase.Window.window, Qt.Key_Return)
         compare(host.navigator.selection, "clean")
         compare(shell.resultsState.resultCategory, "")
         compare(shell.resultsState.query, "")
@@ -276,13 +277,13 @@ TestCase {
         const loaded = byName(host, data.start)
         const start = loaded.item !== undefined ? loaded.item : loaded
         start.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
+        pressOn(start, Qt.Key_Space)
         compare(shell.scanController.phase, ScanController.Scanning)
         const cancel = byName(host, "overviewScanPanel.cancel")
         tryVerify(() => cancel.item !== null && holder() === cancel.item, 5000, "取消扫描 has the focus")
 
         if (data.cancels)
-            keyClick(Qt.Key_Space)
+            pressOn(cancel.item, Qt.Key_Space)
         else
             host.preview.holdsScans = false
         finishedSpy.wait(20000)

@@ -7,7 +7,7 @@ import CorvaneTestKit
 // the preview reads the profile's copies, a running Chromium holds its traces back, the
 // chosen traces go to the Trash after the confirmation and the clean is restored from the
 // history page. Also the sample states of the cards and the sheet.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "PrivacyPage"
     when: windowShown
@@ -109,7 +109,7 @@ TestCase {
         mouseClick(findChild(host.page, "privacyView.preview.chrome"))
         tryCompare(presenter, "previewOpen", true)
         tryCompare(host.page.previewPopup, "opened", true)
-        keyClick(Qt.Key_Escape)
+        pressOn(host.page.previewPopup, Qt.Key_Escape)
         tryCompare(presenter, "previewOpen", false)
 
         // Chromium runs: its cards do not tick.

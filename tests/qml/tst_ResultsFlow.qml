@@ -24,7 +24,7 @@ Item {
         settings: preview.shell.settings
     }
 
-    TestCase {
+    KeysTestCase {
         name: "ResultsFlow"
         when: windowShown
 
@@ -134,8 +134,7 @@ Item {
             // From the keyboard: the move button has the focus, Escape cancels.
             shell.cleanController.prepareClean()
             tryVerify(() => alert.opened)
-            tryVerify(() => alert.confirmButton.activeFocus)
-            keyClick(Qt.Key_Escape)
+            pressOn(alert.confirmButton, Qt.Key_Escape)
             tryVerify(() => !alert.opened)
             verify(!shell.cleanController.hasPendingPlan)
             compare(shell.scanController.itemCount, found)
@@ -144,8 +143,7 @@ Item {
             const selected = shell.scanController.selectedCount
             shell.cleanController.prepareClean()
             tryVerify(() => alert.opened)
-            tryVerify(() => alert.confirmButton.activeFocus)
-            keyClick(Qt.Key_Return)
+            pressOn(alert.confirmButton, Qt.Key_Return)
             tryVerify(() => !alert.opened)
             tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
             compare(shell.scanController.itemCount, found - selected)
@@ -230,13 +228,13 @@ Item {
             tryVerify(() => list.count > 200)
             list.forceActiveFocus(Qt.TabFocusReason)
             list.currentIndex = 0
-            keyClick(Qt.Key_End)
+            pressOn(list, Qt.Key_End)
             compare(list.currentIndex, list.count - 1)
             tryVerify(() => {
                 const cell = list.itemAtIndex(list.count - 1)
                 return cell && cell.y + cell.height <= list.contentY + list.height + 1
             }, 2000, "the last row is on screen")
-            keyClick(Qt.Key_Home)
+            pressOn(list, Qt.Key_Home)
             compare(list.currentIndex, 0)
             tryCompare(list, "contentY", list.originY)
         }
@@ -274,7 +272,7 @@ Item {
             const popup = findChild(view, "resultsList.menuPopup")
             tryVerify(() => popup.opened)
             compare(cell.focused, true)
-            keyClick(Qt.Key_Escape)
+            pressOn(popup, Qt.Key_Escape)
             tryVerify(() => !popup.opened)
             compare(view.presenter.contextItemID, "")
             compare(view.presenter.focusedItemID, cell.itemId)

@@ -5,7 +5,7 @@ import Corvane
 
 // Return and Enter that no item took press the focused button as Space does (what the main
 // window's root view does with them); items that take Return themselves keep it.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "ReturnPressesButtons"
     when: windowShown
@@ -72,19 +72,19 @@ TestCase {
     function test_returnAndEnter(data) {
         const host = createTemporaryObject(hostComponent, testCase.Window.window.contentItem)
         host.button.forceActiveFocus()
-        keyClick(data.key)
+        pressOn(host.button, data.key)
         compare(host.clicks, 1, "a focused button is pressed")
 
         host.check.forceActiveFocus()
-        keyClick(data.key)
+        pressOn(host.check, data.key)
         verify(host.check.checked, "a focused check box toggles")
 
         host.own.forceActiveFocus()
-        keyClick(data.key)
+        pressOn(host.own, data.key)
         compare(host.ownClicks, 1, "a button that takes Return itself is not pressed twice")
 
         host.field.forceActiveFocus()
-        keyClick(data.key)
+        pressOn(host.field, data.key)
         compare(host.accepted, 1)
         compare(host.clicks, 1, "Return in a text field presses no button")
     }

@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The settings window and the scan rules page over a preview shell: the console stepper's
 // bounds and steps from stored values, and a threshold and a folder rule changed on the pages
 // that the next scan then uses.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "SettingsPages"
     when: windowShown
@@ -143,7 +143,7 @@ TestCase {
             if (!item || item.objectName !== "builtinRuleRow.switch")
                 break
             reached.push(item.Accessible.name)
-            keyClick(Qt.Key_Tab)
+            pressOn(item, Qt.Key_Tab)
         }
         compare(reached, rules.map(rule => rule.title))
         verify(flick.contentY > 0)
@@ -217,18 +217,19 @@ TestCase {
                 break
             seen.push(item)
             verify(ringShown(item), data.skin + " " + (item.objectName || item))
-            keyClick(Qt.Key_Tab)
+            pressOn(item, Qt.Key_Tab)
         }
         verify(seen.length > 10, seen.length)
         const names = seen.map(item => item.objectName)
         verify(names.indexOf("settings.largeFileThresholdMB.plus") >= 0, names.join(","))
 
         const days = settings.largeFileMinAgeDays
-        findChild(host.view, "settings.largeFileMinAgeDays.plus").forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Return)
+        const plus = findChild(host.view, "settings.largeFileMinAgeDays.plus")
+        plus.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(plus, Qt.Key_Return)
         verify(settings.largeFileMinAgeDays > days)
         const stepped = settings.largeFileMinAgeDays
-        keyClick(Qt.Key_Space)
+        pressOn(plus, Qt.Key_Space)
         verify(settings.largeFileMinAgeDays > stepped)
     }
 

@@ -21,7 +21,7 @@ Item {
         shell: preview.shell
     }
 
-    TestCase {
+    KeysTestCase {
         name: "ShellFocusRing"
         when: windowShown
 
@@ -39,18 +39,20 @@ Item {
                 root.Window.window.Skin.skin = skin
                 rootView.sidebar.list.forceActiveFocus()
                 const seen = []
+                let holder = rootView.sidebar.list
                 for (let i = 0; i < 4; ++i) {
-                    keyClick(Qt.Key_Tab)
+                    pressOn(holder, Qt.Key_Tab)
                     const item = root.Window.activeFocusItem
                     verify(item, skin)
                     seen.push(item.objectName)
+                    holder = item
                     verify(item.visualFocus === true, skin + " " + item.objectName)
                     const ring = ringOf(item)
                     if (ring)
                         verify(ring.visible, skin + " " + item.objectName)
                 }
                 verify(seen.indexOf("open-settings") >= 0, seen.join(","))
-                keyClick(Qt.Key_Tab)
+                pressOn(holder, Qt.Key_Tab)
             }
             root.Window.window.Skin.skin = "classic"
         }

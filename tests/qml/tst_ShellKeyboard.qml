@@ -21,7 +21,7 @@ Item {
         shell: preview.shell
     }
 
-    TestCase {
+    KeysTestCase {
         name: "ShellKeyboard"
         when: windowShown
 
@@ -50,12 +50,12 @@ Item {
                 showPage(sections[0])
                 rootView.sidebar.list.forceActiveFocus(Qt.TabFocusReason)
                 for (let step = 1; step < sections.length; ++step) {
-                    keyClick(Qt.Key_Down)
+                    pressOn(rootView.sidebar.list, Qt.Key_Down)
                     tryVerify(() => rootView.page.shownSection === sections[step], 5000, sections[step])
                     wait(20)
                     verify(sidebarHoldsTheFocus(), skin + " " + sections[step] + " took the focus: " + root.Window.activeFocusItem)
                 }
-                keyClick(Qt.Key_Up)
+                pressOn(rootView.sidebar.list, Qt.Key_Up)
                 tryVerify(() => rootView.page.shownSection === sections[sections.length - 2], 5000)
                 wait(20)
                 verify(sidebarHoldsTheFocus(), skin)
@@ -87,10 +87,11 @@ Item {
             const host = createTemporaryObject(alertHost, root)
             dismissed.target = host.alert
             host.alert.isPresented = true
-            keyClick(Qt.Key_Return)
+            // The alert answers through a shortcut of the window.
+            pressOn(root.Window.window, Qt.Key_Return)
             compare(dismissed.count, 1)
             host.visible = false
-            keyClick(Qt.Key_Return)
+            pressOn(root.Window.window, Qt.Key_Return)
             compare(dismissed.count, 1, "hidden")
         }
 
@@ -100,12 +101,12 @@ Item {
             const list = rootView.sidebar.list
             showPage("history")
             list.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_End)
+            pressOn(list, Qt.Key_End)
             const last = rootView.sidebar.model.sectionAt(list.count - 1)
             tryVerify(() => rootView.page.shownSection === last, 5000)
             verify(sidebarHoldsTheFocus())
             tryVerify(() => list.currentItem && list.currentIndex === list.count - 1)
-            keyClick(Qt.Key_Home)
+            pressOn(list, Qt.Key_Home)
             tryVerify(() => rootView.page.shownSection === rootView.sidebar.model.sectionAt(0), 5000)
             verify(sidebarHoldsTheFocus())
             compare(list.currentIndex, 0)
@@ -140,13 +141,13 @@ Item {
             // The fixture's scan can end within the key's own turn: count its start.
             scanStarted.target = scan
             scanStarted.clear()
-            keyClick(Qt.Key_Return)
+            pressOn(button, Qt.Key_Return)
             tryCompare(scanStarted, "count", 1, 5000, "Return on the focused button scans")
             compare(view.navigator.selection, "overview", "Return did not open the results")
             tryVerify(() => !scan.isScanning, 20000)
 
             view.sidebar.list.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Return)
+            pressOn(view.sidebar.list, Qt.Key_Return)
             tryCompare(view.navigator, "selection", "clean")
             root.Window.window.Skin.skin = "classic"
             rootView.visible = true
@@ -164,7 +165,7 @@ Item {
             const open = findChild(view.page.item, "overviewScanPanel.primary")
             tryVerify(() => open.visible && open.enabled && open.text === Texts.t("查看清理清单"))
             open.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(open, Qt.Key_Space)
             tryCompare(view.navigator, "selection", "clean")
             tryVerify(() => view.page.shownSection === "clean", 5000)
             tryVerify(() => {
@@ -199,10 +200,10 @@ Item {
             tryVerify(() => button.visible && button.enabled)
             host.preview.holdsScans = true
             button.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(button, Qt.Key_Space)
             tryVerify(() => scan.isScanning, 5000)
             tryVerify(() => focused() !== null, 5000, "the cancel button has the focus")
-            keyClick(Qt.Key_Space)
+            pressOn(focused(), Qt.Key_Space)
             tryVerify(() => !scan.isScanning, 20000, "Space on the focused button cancels")
             verify(scan.lastScanCancelled)
             tryVerify(() => focused() !== null, 5000, "the start button has the focus back")
@@ -260,7 +261,7 @@ Item {
             verify(shortcut)
             overviewReturn.target = shortcut
             view.sidebar.list.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Return)
+            pressOn(view.sidebar.list, Qt.Key_Return)
             compare(overviewReturn.count, 1, "Return on the overview")
             tryVerify(() => !host.preview.shell.scanController.isScanning, 20000)
 
@@ -268,7 +269,7 @@ Item {
             view.navigator.selection = "trash"
             verify(view.page.shownSection !== "overview")
             verify(!shortcut.enabled, "the overview left behind keeps its shortcut")
-            keyClick(Qt.Key_Return)
+            pressOn(root.Window.window, Qt.Key_Return)
             compare(overviewReturn.count, 0, "the overview left behind answered Return")
             rootView.visible = true
         }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Corvane
 
-TestCase {
+KeysTestCase {
     id: testCase
     name: "SkinButton"
     when: windowShown
@@ -114,9 +114,9 @@ TestCase {
         compare(clicks.count, 1)
 
         button.forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        pressOn(button, Qt.Key_Space)
         compare(clicks.count, 2)
-        keyClick(Qt.Key_Return)
+        pressOn(button, Qt.Key_Return)
         compare(clicks.count, 3)
     }
 

@@ -4,7 +4,7 @@ import Corvane
 
 // The desktop alert the pages share: which button is the default, what Return, Escape and
 // the buttons answer, and where the focus goes afterwards.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "SkinConfirmAlert"
     when: windowShown
@@ -48,7 +48,7 @@ TestCase {
         mouseClick(page.field)
         page.field.forceActiveFocus()
         if (byKey)
-            keyClick(Qt.Key_Shift)
+            pressOn(page.field, Qt.Key_Shift)
         page.alert.presented = true
         tryCompare(page.alert, "opened", true)
         return page
@@ -76,7 +76,8 @@ TestCase {
         const page = opened(data.settings, data.byKey === true)
         if (data.tab) {
             tryVerify(() => page.alert.cancelButton.activeFocus || page.alert.confirmButton.activeFocus)
-            keyClick(Qt.Key_Tab)
+            pressOn(page.alert.cancelButton.activeFocus ? page.alert.cancelButton : page.alert.confirmButton,
+                    Qt.Key_Tab)
         }
         const focused = findChild(page.alert, data.focused)
         tryVerify(() => focused.activeFocus, 5000, data.focused)
@@ -85,7 +86,7 @@ TestCase {
         compare(ring.visible, data.tab === true || data.byKey === true, "the ring shows when a key opened the alert or moved the focus")
         compare(findChild(page.alert, "alert.message").text, "将彻底删除所选 1 项。")
         compare(page.alert.confirmButton.visible, data.settings.showsConfirm !== false)
-        keyClick(Qt.Key_Return)
+        pressOn(focused, Qt.Key_Return)
         tryCompare(page.alert, "opened", false)
         compare(page.confirms, data.returnAnswers === "confirm" ? 1 : 0)
         compare(page.cancels, data.returnAnswers === "cancel" ? 1 : 0)
@@ -103,7 +104,7 @@ TestCase {
     function test_buttonsAndEscapeAnswerOnce(data) {
         const page = opened({ destructive: data.destructive })
         if (data.press === "escape")
-            keyClick(Qt.Key_Escape)
+            pressOn(page.alert, Qt.Key_Escape)
         else
             mouseClick(data.press === "confirm" ? page.alert.confirmButton : page.alert.cancelButton)
         tryCompare(page.alert, "opened", false)
@@ -148,7 +149,7 @@ TestCase {
         verify(Math.min(confirm.x, cancel.x) > box.width / 3, "the buttons keep to the right")
         compare(alert.cancelButton.highlighted, data.marked === "cancel")
         compare(alert.confirmButton.highlighted, data.marked === "confirm")
-        keyClick(Qt.Key_Escape)
+        pressOn(alert, Qt.Key_Escape)
         tryCompare(alert, "opened", false)
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Corvane
 
-TestCase {
+KeysTestCase {
     id: testCase
     name: "SkinConfirmDialog"
     when: windowShown
@@ -81,12 +81,12 @@ TestCase {
         if (data.focus !== "card")
             findChild(page.dialog, data.focus).forceActiveFocus()
         verify(page.dialog.card.activeFocus)
-        keyClick(Qt.Key_Escape)
+        pressOn(page.dialog.card, Qt.Key_Escape)
         compare(page.cancels, 1)
         compare(page.confirms, 0)
         verify(!page.dialog.isPresented)
         // Dismissed: a second Escape reaches nothing.
-        keyClick(Qt.Key_Escape)
+        pressOn(testCase.Window.window, Qt.Key_Escape)
         compare(page.cancels, 1)
     }
 
@@ -95,10 +95,10 @@ TestCase {
         useSkin("industrial")
         const page = makePage()
         page.dialog.cancel.connect(() => page.confirming = true)
-        keyClick(Qt.Key_Escape)
+        pressOn(page.dialog.card, Qt.Key_Escape)
         compare(page.cancels, 1)
         verify(page.dialog.isPresented)
-        keyClick(Qt.Key_Escape)
+        pressOn(page.dialog.card, Qt.Key_Escape)
         compare(page.cancels, 2)
     }
 
@@ -122,13 +122,13 @@ TestCase {
         verify(byDefault.activeFocus)
         verify(!byDefault.visualFocus, "no ring before a key")
         for (let i = 0; i < data.tabs; ++i)
-            keyClick(Qt.Key_Tab)
+            pressOn(page.dialog.card, Qt.Key_Tab)
         if (data.tabs > 0) {
             const focused = findChild(page.dialog, data.tabs % 2 ? "confirmCancel" : "confirmConfirm")
             verify(focused.activeFocus)
             verify(findChild(focused, "skinFocusRing").visible)
         }
-        keyClick(data.key)
+        pressOn(page.dialog.card, data.key)
         compare(page.confirms, data.confirms)
         compare(page.cancels, data.cancels)
     }
@@ -170,8 +170,9 @@ TestCase {
         tryCompare(page.dialog, "visible", false)
         mouseClick(page.behind)
         compare(page.behindClicks, 1)
-        keyClick(Qt.Key_Escape)
-        keyClick(Qt.Key_Return)
+        // Keys the window gets while the hidden dialog is out of the way.
+        pressOn(testCase.Window.window, Qt.Key_Escape)
+        pressOn(testCase.Window.window, Qt.Key_Return)
         compare(page.cancels, 0)
         compare(page.confirms, 0)
     }
@@ -182,7 +183,7 @@ TestCase {
         page.behind.forceActiveFocus()
         page.confirming = true
         verify(page.dialog.card.activeFocus)
-        keyClick(Qt.Key_Escape)
+        pressOn(page.dialog.card, Qt.Key_Escape)
         verify(page.behind.activeFocus)
     }
 

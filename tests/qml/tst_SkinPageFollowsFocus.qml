@@ -44,7 +44,7 @@ Item {
         }
     }
 
-    TestCase {
+    KeysTestCase {
         name: "SkinPageFollowsFocus"
         when: windowShown
 
@@ -60,21 +60,21 @@ Item {
 
         function test_tabRevealsTheControlBelowTheFold() {
             verify(!shownInView(middle))
-            keyClick(Qt.Key_Tab)
+            pressOn(top, Qt.Key_Tab)
             compare(root.Window.activeFocusItem, middle)
             tryVerify(() => shownInView(middle), 1000)
             // Just enough: the control sits near the bottom edge, with the margin below it.
             const area = middle.mapToItem(page, 0, 0, middle.width, middle.height)
             fuzzyCompare(page.height - (area.y + area.height), page.revealMargin, 1)
 
-            keyClick(Qt.Key_Tab)
+            pressOn(middle, Qt.Key_Tab)
             compare(root.Window.activeFocusItem, bottom)
             tryVerify(() => shownInView(bottom), 1000)
             verify(page.flickable.contentY <= page.flickable.contentHeight - page.flickable.height + 0.5,
                    "never beyond the end")
 
-            keyClick(Qt.Key_Backtab)
-            keyClick(Qt.Key_Backtab)
+            pressOn(bottom, Qt.Key_Backtab)
+            pressOn(middle, Qt.Key_Backtab)
             compare(root.Window.activeFocusItem, top)
             tryVerify(() => shownInView(top), 1000)
             compare(top.mapToItem(page, 0, 0).y, page.revealMargin, "just enough, upwards too")

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Corvane
 
-TestCase {
+KeysTestCase {
     id: testCase
     name: "SkinSegmentedControl"
     when: windowShown
@@ -69,7 +69,7 @@ TestCase {
         useSkin(data.skin)
         const control = make()
         for (let i = 0; i < data.keys.length; ++i) {
-            keyClick(data.keys[i])
+            pressOn(control, data.keys[i])
             compare(control.selection, data.after[i], "after key " + i)
         }
         compare(activations.count, data.activated)
@@ -79,8 +79,8 @@ TestCase {
         useSkin("steam")
         const control = make({ selection: "Z" })
         compare(control.selectedIndex, -1)
-        keyClick(Qt.Key_Right)
-        keyClick(Qt.Key_Left)
+        pressOn(control, Qt.Key_Right)
+        pressOn(control, Qt.Key_Left)
         compare(control.selection, "Z")
         compare(activations.count, 0)
         for (let i = 0; i < 3; ++i)
@@ -91,7 +91,7 @@ TestCase {
         useSkin("industrial")
         const control = make({ options: ["A", "B", "A"], selection: "A" })
         compare(control.selectedIndex, 0)
-        keyClick(Qt.Key_Right)
+        pressOn(control, Qt.Key_Right)
         compare(control.selection, "B")
     }
 
@@ -131,13 +131,13 @@ TestCase {
         useSkin("eva")
         testCase.Window.window.Skin.reduceMotion = true
         const control = make()
-        keyClick(Qt.Key_Right)
+        pressOn(control, Qt.Key_Right)
         const look = findChild(segment(control, 2), "chosenLook")
         compare(look.opacity, 1) // at once
         compare(findChild(segment(control, 1), "chosenLook").opacity, 0)
 
         testCase.Window.window.Skin.reduceMotion = false
-        keyClick(Qt.Key_Left)
+        pressOn(control, Qt.Key_Left)
         const fading = findChild(segment(control, 1), "chosenLook")
         verify(fading.opacity < 1) // still on its way in
         tryCompare(fading, "opacity", 1)

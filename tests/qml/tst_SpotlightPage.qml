@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The Spotlight page over scripted calls: what the index card and the cache section show in
 // each state of the index daemon and the locate tool, and the page's actions reaching the
 // model (enable and read, the rebuild after its confirmation, the clean after its own).
-TestCase {
+KeysTestCase {
     id: testCase
     name: "SpotlightPage"
     when: windowShown
@@ -185,16 +185,16 @@ TestCase {
         tryCompare(control(view, "spotlightView.selection"), "text", Texts.f("已选 %lld / %lld 项", [1, 2]))
         for (const left of [1, 0]) {
             clean.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(clean, Qt.Key_Space)
             tryCompare(view.cleanAlert, "presented", true)
             view.cleanAlert.confirmButton.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            pressOn(view.cleanAlert.confirmButton, Qt.Key_Space)
             tryCompare(view.presenter.rows, "count", left)
             if (left > 0) {
                 tryVerify(() => focused() && focused().rowID !== undefined, 5000,
                           "the cache left has the keys: " + focused())
                 compare(focused().rowTitle, "Tracker 3 缓存")
-                keyClick(Qt.Key_Space)
+                pressOn(focused(), Qt.Key_Space)
                 tryCompare(control(view, "spotlightView.selection"), "text", Texts.f("已选 %lld / %lld 项", [1, 1]))
             } else {
                 tryVerify(() => focused() && focused().objectName === "spotlightView.readCaches", 5000,

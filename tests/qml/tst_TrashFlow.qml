@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The Trash page over a fixture Trash in a temporary home: the listing, choosing an entry,
 // the confirmation (a choice widened under it does not widen the deletion), cancelling, and
 // emptying what is left; in the classic alert and in a console skin's dialog.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "TrashFlow"
     when: windowShown
@@ -199,7 +199,7 @@ TestCase {
         const cancel = findChild(holder.sheet, "trashSheet.cancel")
         verify(cancel && cancel.visible)
         cancel.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Return)
+        pressOn(cancel, Qt.Key_Return)
         tryCompare(presenter, "hasSession", false)
         compare(holder.preview.model.isWorking, false, "nothing was deleted")
     }
@@ -250,7 +250,7 @@ TestCase {
         tryCompare(presenter, "buttonRow", "review")
         const start = control(sheet, "trashSheet.start")
         start.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Return)
+        pressOn(start, Qt.Key_Return)
 
         tryCompare(model, "authorizationPhase", TrashModel.WaitingForApproval)
         const approve = control(sheet, "trashSheet.approveHelper")
@@ -261,13 +261,12 @@ TestCase {
         compare(control(sheet, "trashSheet.runningText").text,
                 "请点按「批准辅助服务」启用 Corvane 辅助服务，批准后会自动继续本次操作。")
         verify(findChild(approve, "skinFocusRing").shown, "the keyboard's ring shows")
-        keyClick(Qt.Key_Tab)
-        tryVerify(() => control(sheet, "trashSheet.cancelRun").activeFocus)
-        keyClick(Qt.Key_Backtab)
-        tryVerify(() => approve.activeFocus)
+        pressOn(approve, Qt.Key_Tab)
+        pressOn(control(sheet, "trashSheet.cancelRun"), Qt.Key_Backtab)
+        waitForFocusOn(approve)
         compare(holder.preview.entryCount(), 5, "nothing deleted before the approval")
 
-        keyClick(data.key)
+        pressOn(approve, data.key)
         tryCompare(model, "isWorking", false, 20000)
         if (data.state === "approval") {
             compare(model.authorizationStage, TrashModel.Completed)
@@ -287,10 +286,25 @@ TestCase {
             verify(holder.preview.contains("holiday-2025.mp4"))
         }
         verify(!approve.visible)
-        // Done with the keyboard too.
+        // The outcome takes 批准辅助服务 away: the keys go on to 完成, and stay there while
+        // the page behind the sheet ends its work.
         const done = control(sheet, "trashSheet.done")
-        tryVerify(() => done.visible)
-        keyClick(Qt.Key_Return)
+        tryVerify(() => done.visible && done.activeFocus, 5000,
+                  "the keys on 完成: " + testCase.Window.window.activeFocusItem)
+        tryCompare(view.presenter, "isBusy", false, 20000)
+        wait(0)
+        verify(done.activeFocus, "the keys stay on 完成: " + testCase.Window.window.activeFocusItem)
+
+        // Wherever in the sheet the keys are, the hand-over the page makes when its work ends
+        // leaves them there.
+        sheet.forceActiveFocus()
+        view.keepKeyboardFocus()
+        verify(sheet.activeFocus, "the keys stay in the sheet: " + testCase.Window.window.activeFocusItem)
+        done.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(done, Qt.Key_Return)
         tryCompare(view, "sheetShown", false)
+        // Closed, the sheet gives the keys back to the page's list.
+        const list = control(view, "trashView.list")
+        tryVerify(() => list.activeFocus, 5000, "the keys on the list: " + testCase.Window.window.activeFocusItem)
     }
 }

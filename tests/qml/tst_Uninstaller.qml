@@ -7,7 +7,7 @@ import CorvaneTestKit
 // from the grid, two leftovers ticked and the uninstall confirmed, all by keyboard; the
 // bundle and the ticked leftovers are in the Trash and the history has the operation. Also
 // the empty inventory and the command-line mode.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "Uninstaller"
     when: windowShown
@@ -71,9 +71,9 @@ TestCase {
 
         grid.forceActiveFocus()
         compare(grid.currentIndex, 0)
-        keyClick(Qt.Key_Right)
-        keyClick(Qt.Key_Left)
-        keyClick(Qt.Key_Space)
+        pressOn(grid, Qt.Key_Right)
+        pressOn(grid, Qt.Key_Left)
+        pressOn(grid, Qt.Key_Space)
         tryCompare(presenter, "appName", "Nimbus Notes")
         tryCompare(presenter, "isSearchingLeftovers", false)
         tryVerify(() => presenter.appSizeText !== "大小待确认")
@@ -83,25 +83,25 @@ TestCase {
         verify(findChild(host.page, "uninstallerView.actionCard").visible)
 
         toggleOf(host, "缓存").forceActiveFocus()
-        keyClick(Qt.Key_Space)
-        keyClick(Qt.Key_Tab)
+        pressOn(toggleOf(host, "缓存"), Qt.Key_Space)
+        pressOn(toggleOf(host, "缓存"), Qt.Key_Tab)
         verify(toggleOf(host, "应用数据").activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(toggleOf(host, "应用数据"), Qt.Key_Space)
         tryCompare(presenter, "leftoverCountText", "已选 2 项")
         compare(presenter.actionTitle, "卸载应用与所选残留")
 
         const button = findChild(host.page, "uninstallerActionBar.uninstall")
         button.forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        pressOn(button, Qt.Key_Space)
         tryCompare(presenter, "confirming", true)
         compare(presenter.confirmationMessage,
                 "将把「Nimbus Notes」及 2 项所选关联文件移入废纸篓，可在删除历史中恢复。")
         const alert = host.page.confirmAlert.presented ? host.page.confirmAlert : null
         if (alert) {
             tryCompare(alert, "opened", true)
-            keyClick(Qt.Key_Tab)
+            pressOn(alert.cancelButton, Qt.Key_Tab)
             verify(alert.confirmButton.activeFocus)
-            keyClick(Qt.Key_Space)
+            pressOn(alert.confirmButton, Qt.Key_Space)
         } else {
             mouseClick(findChild(host.page.confirmDialog, "confirmConfirm"))
         }
@@ -138,7 +138,7 @@ TestCase {
         tryCompare(presenter, "listState", "list", 10000)
         const grid = findChild(host.page, "uninstallerAppList.grid")
         grid.forceActiveFocus()
-        keyClick(Qt.Key_Return)
+        pressOn(grid, Qt.Key_Return)
         tryCompare(presenter, "showsDetails", true)
         const sheet = detailSheet(host)
         const details = sheet.presenter
@@ -152,10 +152,9 @@ TestCase {
 
         // The sheet opens on its checklist: Space ticks without a Tab first.
         const rows = findChild(sheet, "uninstallerDetailSheet.leftovers")
-        tryVerify(() => rows.activeFocus)
-        keyClick(Qt.Key_Space)
-        keyClick(Qt.Key_Down)
-        keyClick(Qt.Key_Space)
+        pressOn(rows, Qt.Key_Space)
+        pressOn(rows, Qt.Key_Down)
+        pressOn(rows, Qt.Key_Space)
         tryVerify(() => details.countLine.startsWith("2/3 项 · "))
         compare(presenter.leftoverCountText, "已选 2 项")
 
@@ -169,20 +168,20 @@ TestCase {
 
         // Escape closes the sheet and leaves the choice as it was; the keys are back on the apps.
         sheet.forceActiveFocus()
-        keyClick(Qt.Key_Escape)
+        pressOn(sheet, Qt.Key_Escape)
         tryCompare(presenter, "showsDetails", false)
         compare(presenter.appName, "Nimbus Notes")
         tryVerify(() => grid.activeFocus, 5000, "after Escape: " + testCase.Window.activeFocusItem)
 
         // The search field is a Tab stop before the apps.
-        keyClick(Qt.Key_Backtab)
+        pressOn(grid, Qt.Key_Backtab)
         const search = findChild(host.page, "uninstallerAppList.search")
         tryVerify(() => search.activeFocus, 2000, "Backtab from the apps: " + testCase.Window.activeFocusItem)
-        keyClick(Qt.Key_Tab)
+        pressOn(search, Qt.Key_Tab)
         verify(grid.activeFocus)
 
         grid.forceActiveFocus()
-        keyClick(Qt.Key_Return)
+        pressOn(grid, Qt.Key_Return)
         const again = detailSheet(host)
         again.presenter.requestUninstall()
         again.presenter.confirm()

@@ -6,7 +6,7 @@ import CorvaneTestKit
 // The updates page: nothing starts when it is shown; a check over a fixture /Applications runs
 // to its result with the App Store card; a result with updates lists them, with a download
 // button only where the feed gave a web address, and names the feed it could not read.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "UpdatesPage"
     when: windowShown
@@ -101,7 +101,7 @@ TestCase {
             return
         button.forceActiveFocus(Qt.TabFocusReason)
         compare(copy.text, "复制命令")
-        keyClick(Qt.Key_Space)
+        pressOn(button, Qt.Key_Space)
         compare(copy.text, "已复制")
         tryCompare(copy, "text", "复制命令", 5000)
     }

@@ -1,5 +1,7 @@
 #include "support/Unprivileged.h"
 
+#include "support/ForkAlone.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ std::optional<QByteArray> runAsNobody(const std::function<QByteArray()> &body)
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return std::nullopt;
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     if (child < 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);

@@ -30,6 +30,7 @@
 #include "support/CleanerFixtures.h"
 #include "support/EngineFixtures.h"
 #include "support/EventDrain.h"
+#include "support/ForkAlone.h"
 #include "support/IPhoneBackupFixtures.h"
 #include "support/JunkModels.h"
 #include "support/PlatformFixtures.h"
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <poll.h>
@@ -630,11 +632,12 @@ std::vector<std::string> described(const QMap<QString, QByteArray> &files)
 // history is never written before the kill. True once the child died by SIGKILL.
 bool actKilledAtTheTrash(const QString &trashFiles, const std::function<void()> &act)
 {
-    // No pool thread may be owed work across the fork: the child has none of them.
-    drainPool();
-    const pid_t child = ::fork();
-    if (child < 0)
+    // Forked while no other thread runs: the child has none of them, nor any lock they held.
+    const pid_t child = forkAlone();
+    if (child < 0) {
+        ADD_FAILURE() << "no fork: " << std::strerror(errno);
         return false;
+    }
     if (child == 0) {
         const int watch = ::inotify_init1(IN_CLOEXEC);
         int ended[2];

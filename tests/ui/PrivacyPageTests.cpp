@@ -103,9 +103,13 @@ TEST(PrivacyPage, ScanTickCleanAndRecordInTheSharedHistory)
     presenter.setModels(&models);
     presenter.setCleanController(&rig.models->clean);
 
+    // The scan waits for the running applications, held here: it cannot end before the page
+    // has shown that it loads.
+    std::unique_lock holdTheScan(rig.mutex);
     presenter.appear();
     QTest::qWait(0);
     EXPECT_EQ(presenter.listState(), QStringLiteral("loading"));
+    holdTheScan.unlock();
     ASSERT_TRUE(waitIdle(*traces));
     QTest::qWait(0);
     EXPECT_EQ(presenter.listState(), QStringLiteral("groups"));

@@ -377,6 +377,7 @@ TEST_F(ShellWindowTest, SettingsAccessButtonsReachTheShell)
     settings->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
     guide->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([guide] { return guide->hasActiveFocus(); }, waitLimit));
     QTest::keyClick(settings, Qt::Key_Return);
     EXPECT_TRUE(shell->onboarding()->isPresented());
     EXPECT_EQ(shell->onboarding()->step(), OnboardingModel::Welcome);
@@ -404,6 +405,8 @@ TEST_F(ShellWindowTest, ApplicationMenuOpensWithF10AndAlt)
     auto *settingsItem = main()->findChild<QObject *>(QStringLiteral("menu.settings"));
     ASSERT_TRUE(settingsItem);
     EXPECT_EQ(settingsItem->property("text").toString(), QStringLiteral("设置"));
+    // Escape is the open menu's, once it holds the keys.
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("activeFocus").toBool(); }, waitLimit));
     QTest::keyClick(main(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
 
@@ -412,6 +415,7 @@ TEST_F(ShellWindowTest, ApplicationMenuOpensWithF10AndAlt)
     EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, waitLimit));
     EXPECT_EQ(menu->property("count").toInt(), 6);
     EXPECT_EQ(main()->findChildren<QObject *>(QStringLiteral("appMenuBar.menu")).size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->property("activeFocus").toBool(); }, waitLimit));
     QTest::keyClick(main(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, waitLimit));
 }

@@ -189,6 +189,7 @@ ConsoleSheetChrome {
                         primary: true
                         text: Texts.t("完成")
                         onClicked: presenter.dismiss()
+                        onVisibleChanged: if (visible) sheet.focusDone(this)
                     }
                 }
             }
@@ -206,5 +207,20 @@ ConsoleSheetChrome {
     }
     KeyboardFocus {
         id: sheetKeys
+    }
+
+    // The run's outcome takes away the buttons that held the keys (批准辅助服务, 取消本次操作):
+    // they go on to 完成 at once, in the same turn, so that the next key finds them there. The
+    // run's buttons are named, as they may hide only after 完成 shows.
+    readonly property var runButtons: ["trashSheet.start", "trashSheet.approveHelper", "trashSheet.cancelRun"]
+    function focusDone(done: Item) {
+        const holder = sheet.Window.activeFocusItem
+        let inside = false
+        for (let item = holder; item && !inside; item = item.parent)
+            inside = item === sheet
+        if (holder !== null && !inside)
+            return
+        if (holder === null || sheet.runButtons.indexOf(holder.objectName) >= 0 || sheetKeys.isStranded(holder))
+            done.forceActiveFocus(Qt.OtherFocusReason)
     }
 }

@@ -31,14 +31,17 @@ Item {
     Component.onCompleted: presenter.appear()
 
     // A deletion ends with its own button disabled: the keyboard goes on to the list, or to
-    // the folder button once the Trash is empty, instead of to no control.
+    // the folder button once the Trash is empty, instead of to no control. While the sheet is
+    // up the keys are its own (the page behind it is disabled, and would drop them); they come
+    // back to the page when it closes.
     readonly property bool busy: presenter.isBusy
     // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
     // qmllint disable type
     onBusyChanged: if (!busy) Qt.callLater(page.keepKeyboardFocus)
+    onSheetShownChanged: if (!sheetShown) Qt.callLater(page.keepKeyboardFocus)
     // qmllint enable type
     function keepKeyboardFocus() {
-        if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
+        if (!page.visible || page.sheetShown || !keys.isStranded(page.Window.activeFocusItem))
             return
         if (listCard.visible && listCard.list.count > 0)
             listCard.list.forceActiveFocus(Qt.TabFocusReason)
