@@ -2,7 +2,8 @@
 
 // The one way this program starts a child process: an absolute executable and an
 // argument list (never a shell), an explicit environment, a time-out, and output
-// captured through pipes into buffers that never grow past a cap.
+// captured through pipes into buffers that never grow past a cap (or handed on as it
+// comes, for a child that is talked with through a standard input of the caller's).
 
 #include <cstdint>
 #include <functional>

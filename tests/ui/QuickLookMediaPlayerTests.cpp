@@ -185,7 +185,9 @@ TEST(QuickLookMediaPlayer, PlaysByItselfPausesResumesAndPlaysAgainOnceEnded)
         player.setPath(file);
         ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); })) << c.kind << player.status().toStdString();
         EXPECT_EQ(player.hasVideo(), c.hasVideo) << c.kind;
-        EXPECT_EQ(player.durationText(), QStringLiteral("0:30")) << c.kind;
+        // The length may come only once the demuxer has found the end.
+        EXPECT_TRUE(eventually([&] { return player.durationText() == QLatin1String("0:30"); }))
+            << c.kind << player.durationText().toStdString();
         // The position moves; frames come, fitted into the box with their shape (4:3).
         ASSERT_TRUE(eventually([&] { return player.positionMs() > 0; })) << c.kind;
         if (c.hasVideo) {
@@ -210,7 +212,9 @@ TEST(QuickLookMediaPlayer, PlaysByItselfPausesResumesAndPlaysAgainOnceEnded)
     QuickLookMediaPlayer &player = *shown.player;
     player.setPath(file);
     ASSERT_TRUE(eventually([&] { return statusIs(player, "ended"); })) << player.status().toStdString();
-    EXPECT_EQ(player.positionText(), QStringLiteral("0:01"));
+    // At the end the position is the length.
+    EXPECT_EQ(player.positionMs(), player.durationMs());
+    EXPECT_GT(player.durationMs(), 0);
     player.togglePlayback();
     ASSERT_TRUE(eventually([&] { return statusIs(player, "playing") || statusIs(player, "ended"); }));
     EXPECT_EQ(helperChildren().size(), 1u);
