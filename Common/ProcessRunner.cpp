@@ -274,7 +274,9 @@ void reapLater(Child child, std::function<void()> release)
 class Capture
 {
 public:
-    Capture(int readEnd, size_t cap) : m_fd(readEnd), m_cap(cap) { }
+    Capture(int readEnd, size_t cap, const std::function<bool(std::string_view)> *sink = nullptr)
+        : m_fd(readEnd), m_cap(cap), m_sink(sink && *sink ? sink : nullptr)
+    { }
     Capture(const Capture &) = delete;
     Capture &operator=(const Capture &) = delete;
     ~Capture()
@@ -287,6 +289,8 @@ public:
     // Until every writer has closed its end.
     bool isOpen() const { return m_open; }
     bool overflowed() const { return m_overflowed; }
+    // The sink asked to stop.
+    bool refused() const { return m_refused; }
     std::string &bytes() { return m_bytes; }
 
     // Reads what the pipe holds now. False with errno set when the read fails; stops
@@ -294,9 +298,11 @@ public:
     bool drain()
     {
         char chunk[65536];
-        while (m_open && !m_overflowed) {
+        while (m_open && !m_overflowed && !m_refused) {
             const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-            if (n > 0) {
+            if (n > 0 && m_sink) {
+                m_refused = !(*m_sink)(std::string_view(chunk, static_cast<size_t>(n)));
+            } else if (n > 0) {
                 const size_t count = static_cast<size_t>(n);
                 if (count > m_cap - m_bytes.size()) {
                     m_overflowed = true;
@@ -317,9 +323,11 @@ public:
 private:
     int m_fd;
     size_t m_cap;
+    const std::function<bool(std::string_view)> *m_sink;
     std::string m_bytes;
     bool m_open = true;
     bool m_overflowed = false;
+    bool m_refused = false;
 };
 
 // A pipe whose read end is non-blocking; both ends close on exec (the child gets the
@@ -347,11 +355,12 @@ std::string decoded(std::string &bytes, const ProcessRunOptions &options)
     return decodeUtf8Lossy(bytes);
 }
 
-// Starts the child in its own process group with stdin from /dev/null, the two output
-// pipes as stdout and stderr, every signal at its default and none blocked.
+// Starts the child in its own process group with stdin from `stdinFd` (/dev/null when -1),
+// the two output pipes as stdout and stderr, every signal at its default and none blocked.
 std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable,
                                                 const std::vector<std::string> &arguments,
-                                                const std::vector<std::string> &environment, int stdoutFd, int stderrFd)
+                                                const std::vector<std::string> &environment, int stdinFd, int stdoutFd,
+                                                int stderrFd)
 {
     if (executable.empty() || executable.front() != '/')
         return makeError(ProcessRunError::Kind::launch, EINVAL,
@@ -391,7 +400,10 @@ std::variant<pid_t, ProcessRunError> spawnChild(const std::string &executable,
         if (error == 0)
             error = result;
     };
-    check(::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+    if (stdinFd >= 0)
+        check(::posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO));
+    else
+        check(::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
     check(::posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO));
     check(::posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO));
     check(::posix_spawnattr_setflags(&attributes,
@@ -452,7 +464,8 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
     auto stdoutPipe = makePipe("standard output");
     if (auto *error = std::get_if<ProcessRunError>(&stdoutPipe))
         return std::move(*error);
-    Capture stdoutCapture(std::get<0>(std::get<std::pair<int, int>>(stdoutPipe)), options.maximumOutputBytes);
+    Capture stdoutCapture(std::get<0>(std::get<std::pair<int, int>>(stdoutPipe)), options.maximumOutputBytes,
+                          &options.outputSink);
     Descriptor stdoutWrite(std::get<1>(std::get<std::pair<int, int>>(stdoutPipe)));
     auto stderrPipe = makePipe("standard error");
     if (auto *error = std::get_if<ProcessRunError>(&stderrPipe))
@@ -470,7 +483,7 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
     LeaseHold lease(std::move(release));
 
     auto spawned = spawnChild(executable, arguments, options.environment ? *options.environment : childEnvironment(),
-                              stdoutWrite.get(), stderrWrite.get());
+                              options.standardInput, stdoutWrite.get(), stderrWrite.get());
     // Only the child (and what it starts) holds the write ends from here on, so the
     // pipes report their end once all of those have closed them.
     stdoutWrite.reset();
@@ -496,6 +509,8 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
             }
             if (capture->overflowed())
                 return Stop::outputLimit;
+            if (capture->refused())
+                return Stop::stopped;
         }
         return Stop::none;
     };

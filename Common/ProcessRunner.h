@@ -2,13 +2,15 @@
 
 // The one way this program starts a child process: an absolute executable and an
 // argument list (never a shell), an explicit environment, a time-out, and output
-// captured through pipes into buffers that never grow past a cap.
+// captured through pipes into buffers that never grow past a cap (or handed on as it
+// comes, for a child that is talked with through a standard input of the caller's).
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -67,6 +69,13 @@ struct ProcessRunOptions
     // Once stop is requested the child is stopped like one that ran out of time and the
     // run fails with `stopped`.
     std::stop_token stopToken;
+    // The child's standard input: a descriptor that the caller keeps open for the run (the
+    // read end of a pipe whose write end it holds close-on-exec); /dev/null when -1.
+    int standardInput = -1;
+    // Standard output handed on as it comes, on the runner's thread, instead of being kept:
+    // each read's bytes in order (the cap does not apply; stdoutText stays empty). Returning
+    // false stops the child as a stop request does.
+    std::function<bool(std::string_view)> outputSink;
 };
 
 // This process's environment with LC_ALL set to "C" (added or replaced).

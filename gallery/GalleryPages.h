@@ -43,6 +43,8 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates-idle", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesIdlePage.qml", 880, 700},
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
+    {"duplicate-preview-playing", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewPlayingPage.qml", 820, 0},
+    {"duplicate-preview-failed", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewFailedPage.qml", 820, 0},
     {"duplicate-unlock", "qrc:/qt/qml/CorvaneGallery/pages/DuplicateUnlockSheetPage.qml", 680, 0},
     {"monitor", "qrc:/qt/qml/CorvaneGallery/pages/MonitorPage.qml", 880, 2600},
     {"monitor-compact", "qrc:/qt/qml/CorvaneGallery/pages/MonitorModulesCompactPage.qml", 420, 0},

@@ -130,6 +130,14 @@ QImage render(QQmlEngine &engine, const Shot &page, const Variant &variant, QStr
         window.resize(page.width, height);
     }
     settle(100);
+    // A page that waits for something outside (a helper's first frame) says when it is ready.
+    if (item->property("galleryReady").isValid()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!item->property("galleryReady").toBool() && waited.elapsed() < 20'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle(50);
+    }
     QImage image = window.grabWindow();
     delete object;
     return image;

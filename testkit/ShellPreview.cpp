@@ -324,6 +324,14 @@ bool ShellPreview::writeHomeFile(const QString &relativePath, int bytes)
     return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, std::max(bytes, 0));
 }
 
+QString ShellPreview::sampleFile(const QString &name)
+{
+    const QString path = m_folder.filePath(name);
+    if (QFileInfo::exists(path) || QFile::copy(QStringLiteral(":/testkit/media/") + name, path))
+        return path;
+    return {};
+}
+
 bool ShellPreview::blockHistory(bool blocked)
 {
     const QString folder = m_folder.filePath(QStringLiteral("history"));

@@ -82,6 +82,9 @@ public:
     // Writes a file of that many bytes below the fixture home, making its folders; true when
     // it was written.
     Q_INVOKABLE bool writeHomeFile(const QString &relativePath, int bytes);
+    // A sample file of the test kit ("preview-clip.ogv": a 4 s Theora and Vorbis clip of
+    // GStreamer's test card and tone) copied into the temporary folder; its path, or empty.
+    Q_INVOKABLE QString sampleFile(const QString &name);
     // Makes the history's folder ("<folder>/history") a plain file, so nothing more can be
     // written there and every clean or restore is refused; false puts the folder back. True
     // when the folder is as asked.

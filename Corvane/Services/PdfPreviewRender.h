@@ -43,32 +43,6 @@ std::optional<Page> render(const Request &request);
 // The helper's reply, "pages N\n" and the PNG; nothing when it has another shape.
 std::optional<Page> parseReply(const std::string &bytes);
 
-// An audio or video file's length and a frame of it, read by the same helper (GStreamer in
-// the child, so a decoder that a crafted file crashes takes only the child down).
-struct Poster
-{
-    qint64 durationMs = 0; // 0 when the file does not say
-    bool hasVideo = false;
-    QByteArray png; // empty without video
-
-    bool operator==(const Poster &) const = default;
-};
-
-enum class MediaStatus { Ready, Unavailable, Failed };
-
-struct MediaReply
-{
-    // Unavailable: no helper, or GStreamer lacks an element the preview needs.
-    MediaStatus status = MediaStatus::Failed;
-    Poster poster;
-};
-
-MediaReply renderMedia(const Request &request);
-
-// The helper's media reply, "media MILLISECONDS VIDEO\n" and the PNG; nothing when it has
-// another shape.
-std::optional<Poster> parseMediaReply(const std::string &bytes);
-
 // The helper beside the running program (the build tree), else where it is installed.
 QString helperPath();
 

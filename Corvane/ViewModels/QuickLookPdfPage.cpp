@@ -36,7 +36,6 @@ public:
         QSizeF box;
         qreal ratio = 1;
         double budgetSeconds = 5;
-        bool media = false;
     };
     using Deliver = std::function<void(const QuickLookPdfPage::Rendered &)>;
 
@@ -91,10 +90,8 @@ private:
                 stop = m_running.get_token();
             }
             QuickLookPdfPage::Rendered result =
-                request.media ? QuickLookPdfPage::renderPoster(request.program, request.path, request.box,
-                                                               request.ratio, request.budgetSeconds, stop)
-                              : QuickLookPdfPage::renderFirstPage(request.program, request.path, request.box,
-                                                                  request.ratio, request.budgetSeconds, stop);
+                QuickLookPdfPage::renderFirstPage(request.program, request.path, request.box, request.ratio,
+                                                  request.budgetSeconds, stop);
             result.generation = request.generation;
             std::lock_guard lock(m_mutex);
             // The receiver lives while the renderer does; Qt drops the call should it go first.
@@ -150,8 +147,6 @@ void QuickLookPdfPage::setPath(const QString &path)
     m_page = QImage();
     m_renderedBox = QSizeF();
     m_pageCount = 0;
-    m_durationMs = 0;
-    m_hasVideo = false;
     m_gaveUp = false;
     m_gate.begin(); // whatever is still under way is for another file
     m_budgetTimer.stop();
@@ -202,7 +197,7 @@ void QuickLookPdfPage::requestRender()
         return;
     const quint64 generation = m_gate.begin();
     const QString program = m_program.isEmpty() ? PdfPreviewRender::helperPath() : m_program;
-    m_renderer->submit({generation, program, m_path, box, ratio, m_budgetTimer.interval() / 1000.0, m_media});
+    m_renderer->submit({generation, program, m_path, box, ratio, m_budgetTimer.interval() / 1000.0});
     m_budgetTimer.start();
 #endif
 }
@@ -230,13 +225,11 @@ void QuickLookPdfPage::takeResult(const Rendered &result)
     if (!result.loaded) {
         m_page = QImage();
         m_pageCount = 0;
-        setStatus(result.unavailable ? QStringLiteral("unavailable") : QStringLiteral("failed"));
+        setStatus(QStringLiteral("failed"));
         emit statusChanged();
         update();
         return;
     }
-    m_durationMs = result.durationMs;
-    m_hasVideo = result.hasVideo;
     m_page = result.page;
     m_renderedBox = size() * (window() ? window()->effectiveDevicePixelRatio() : 1.0);
     m_pageCount = result.pageCount;
@@ -285,27 +278,6 @@ QuickLookPdfPage::Rendered QuickLookPdfPage::renderFirstPage(const QString &rend
         out.loaded = false;
         out.pageCount = 0;
     }
-    return out;
-}
-
-QuickLookPdfPage::Rendered QuickLookPdfPage::renderPoster(const QString &renderer, const QString &path,
-                                                          const QSizeF &box, qreal ratio, double budgetSeconds,
-                                                          std::stop_token stop)
-{
-    Rendered out;
-    const QSize pixels = box.toSize();
-    const auto reply = PdfPreviewRender::renderMedia({renderer, path, pixels, budgetSeconds, std::move(stop)});
-    out.unavailable = reply.status == PdfPreviewRender::MediaStatus::Unavailable;
-    if (reply.status != PdfPreviewRender::MediaStatus::Ready)
-        return out;
-    out.durationMs = reply.poster.durationMs;
-    out.hasVideo = reply.poster.hasVideo;
-    if (out.hasVideo) {
-        out.page = checkedPicture(reply.poster.png, pixels, ratio);
-        if (out.page.isNull())
-            return out;
-    }
-    out.loaded = true;
     return out;
 }
 

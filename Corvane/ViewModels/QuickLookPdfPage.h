@@ -84,10 +84,7 @@ public:
     {
         quint64 generation = 0;
         bool loaded = false;
-        bool unavailable = false; // media: no helper, or GStreamer lacks an element
         int pageCount = 0;
-        qint64 durationMs = 0;
-        bool hasVideo = false;
         QImage page;
     };
     // Has `renderer` load `path` and render its first page fitted into `box` device pixels
@@ -95,9 +92,6 @@ public:
     // ends, at most `budgetSeconds` and a short grace, or until `stop` is requested.
     static Rendered renderFirstPage(const QString &renderer, const QString &path, const QSizeF &box, qreal ratio,
                                     double budgetSeconds, std::stop_token stop = {});
-    // The same for an audio or video file: its length and, with video, a frame.
-    static Rendered renderPoster(const QString &renderer, const QString &path, const QSizeF &box, qreal ratio,
-                                 double budgetSeconds, std::stop_token stop = {});
 
 signals:
     void pathChanged();
@@ -105,10 +99,6 @@ signals:
     void renderBudgetChanged();
 
 protected:
-    // Renders audio and video files instead of PDFs (the media preview).
-    void renderMedia() { m_media = true; }
-    qint64 durationMs() const { return m_durationMs; }
-    bool hasVideo() const { return m_hasVideo; }
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
@@ -120,9 +110,6 @@ private:
     QString m_path;
     QString m_status;
     int m_pageCount = 0;
-    bool m_media = false;
-    qint64 m_durationMs = 0;
-    bool m_hasVideo = false;
     QImage m_page;
     QSizeF m_renderedBox;
     bool m_gaveUp = false; // the file ran past its budget: no more renders of it

@@ -22,6 +22,7 @@
 #include <thread>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -458,6 +459,48 @@ TEST_F(ProcessRunnerTest, ChildStartsWithDefaultSignalsNothingBlockedAndStdinFro
     EXPECT_TRUE(hasLine(text, "SigBlk:\t0000000000000000")) << text;
     EXPECT_EQ(resultOf(stdinLink).stdoutText, "/dev/null\n");
     EXPECT_EQ(resultOf(terminated).status, SIGTERM);
+}
+
+// A conversation: the child's output reaches the sink while it runs, and what the caller
+// writes into the given descriptor is the child's standard input, whose end it sees.
+TEST_F(ProcessRunnerTest, OutputReachesTheSinkAsItComesAndStdinIsTheCallersPipe)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const auto script =
+        scratch.script("echoer", "echo ready\nwhile read line; do echo \"got $line\"; done\necho bye\n");
+    auto runOptions = options();
+    runOptions.standardInput = ends[0];
+    std::string seen;
+    runOptions.outputSink = [&](std::string_view bytes) {
+        seen.append(bytes);
+        // Each answer only once the child has asked: output kept until the end would
+        // leave both waiting until the time-out.
+        if (seen == "ready\n")
+            EXPECT_EQ(::write(ends[1], "one\n", 4), 4);
+        else if (seen == "ready\ngot one\n")
+            ::close(std::exchange(ends[1], -1));
+        return true;
+    };
+    const auto &result = resultOf(runProcess(script, {}, 600, runOptions));
+    ::close(ends[0]);
+    if (ends[1] >= 0)
+        ::close(ends[1]);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(seen, "ready\ngot one\nbye\n");
+    EXPECT_TRUE(result.stdoutText.empty()); // handed on, not kept
+
+    // A sink that refuses stops the child: the run fails as a stopped one, nothing outlives it.
+    const auto pidFile = scratch.file("refused.pid");
+    const auto chatty =
+        scratch.script("chatty", "echo $$ > '" + pidFile + "'\nwhile :; do echo more; sleep 0.05; done");
+    auto refusing = options();
+    refusing.outputSink = [](std::string_view) { return false; };
+    EXPECT_EQ(errorOf(runProcess(chatty, {}, 600, refusing)).kind, ProcessRunError::Kind::stopped);
+    const pid_t child = pidFromFile(pidFile);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(processEnds(child));
 }
 
 TEST_F(ProcessRunnerTest, ChildLeadsItsOwnGroupAndWritesIntoPipes)

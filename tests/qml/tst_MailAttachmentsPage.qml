@@ -112,6 +112,25 @@ TestCase {
         compare(control(sheet, "mailAttachmentPreviewSheet.name").text, "IMG_2041.HEIC")
         mouseClick(control(sheet, "mailAttachmentPreviewSheet.close"))
         tryCompare(view.presenter, "previewing", false)
+
+        // From the keyboard: Return on a row opens the sheet, which takes the keys (Tab reaches
+        // its controls and the playing preview), and Escape closes it.
+        const row = control(view, "mailAttachmentsView.row.2")
+        row.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => row.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.previewPopup, "visible", true)
+        tryVerify(() => view.previewPopup.activeFocus)
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => {
+            for (let item = testCase.Window.activeFocusItem; item; item = item.parent) {
+                if (item === sheet)
+                    return true
+            }
+            return false
+        }, 5000, "Tab stays inside the sheet")
+        keyClick(Qt.Key_Escape)
+        tryCompare(view.presenter, "previewing", false)
     }
 
     function test_partialFailureIsAWarning() {

@@ -3,6 +3,10 @@
 #include "support/TestRuntimeFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -12,6 +16,8 @@
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 Q_IMPORT_QML_PLUGIN(CorvaneTestKitPlugin)
@@ -71,6 +77,64 @@ private:
     bool m_answers = true;
 };
 
+// Clips for the media preview's tests, made from GStreamer's test sources with the installed
+// plugins (whatever plugin folder a test file gives the preview), and the preview helper's
+// children of this process.
+//   import CorvaneTest;  TestMedia.clip("ogv", 30), TestMedia.helperChildren()
+class TestMedia : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The clip's path; empty when it cannot be made.
+    Q_INVOKABLE QString clip(const QString &kind, int seconds)
+    {
+#ifdef CORVANE_MEDIA_CLIP_MAKER
+        const QString path = m_folder.filePath(QStringLiteral("clip-%1s.%2").arg(seconds).arg(kind));
+        if (QFile::exists(path))
+            return path;
+        QProcess maker;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"GST_REGISTRY_1_0", "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH_1_0"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("GST_REGISTRY_1_0"), m_folder.filePath(QStringLiteral("registry.bin")));
+        maker.setProcessEnvironment(environment);
+        maker.start(QStringLiteral(CORVANE_MEDIA_CLIP_MAKER), {kind, QString::number(seconds), path});
+        if (maker.waitForFinished(300'000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0)
+            return path;
+#else
+        Q_UNUSED(kind)
+        Q_UNUSED(seconds)
+#endif
+        return {};
+    }
+
+    // Children of this process whose name is the helper's.
+    Q_INVOKABLE int helperChildren() const
+    {
+        int count = 0;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString &entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            const qsizetype open = text.indexOf('(');
+            const qsizetype close = text.lastIndexOf(')');
+            if (open < 0 || close < open)
+                continue;
+            const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toInt() == ::getpid()
+                && text.mid(open + 1, close - open - 1).startsWith("corvane-previe"))
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
 // A test function fails on every warning or critical message printed on the main thread while
 // it runs, its cleanup and the deletion of its temporary objects included (QML errors, binding
 // loops, Qt's own warnings), unless it expects the warning with ignoreWarning(). Qt Test offers
@@ -117,6 +181,8 @@ public slots:
         SystemAdapters::setFileViewer(&desktop);
         SystemAdapters::setClipboard(&desktop);
         qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestDesktop", &desktop);
+        static TestMedia media;
+        qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestMedia", &media);
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -184,7 +184,6 @@ TEST(QuickLookFile, FactsAndExcerptPerKind)
     EXPECT_TRUE(file.exists());
 }
 
-#include "ViewModels/QuickLookMediaPoster.h"
 #include "ViewModels/QuickLookPdfPage.h"
 
 #include "Common/ProcessRunner.h"
@@ -449,131 +448,6 @@ TEST(QuickLookPdfPage, RepliesOfAnotherShapeFail)
         EXPECT_EQ(page.status(), QStringLiteral("failed")) << c.what;
         EXPECT_EQ(page.pageCount(), 0) << c.what;
     }
-}
-
-// GStreamer in the helper, with its registry and plugin folders swapped for the test's.
-class ScopedGStreamerPlugins
-{
-public:
-    ScopedGStreamerPlugins(const QString &registry, const QString &pluginFolder)
-    {
-        for (const char *name : {"GST_REGISTRY_1_0", "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH_1_0"})
-            m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv("GST_REGISTRY_1_0", QFile::encodeName(registry));
-        qputenv("GST_PLUGIN_SYSTEM_PATH_1_0", QFile::encodeName(pluginFolder));
-        qunsetenv("GST_PLUGIN_PATH_1_0");
-    }
-    ~ScopedGStreamerPlugins()
-    {
-        for (const auto &saved : m_saved)
-            saved.wasSet ? qputenv(saved.name, saved.value) : qunsetenv(saved.name);
-    }
-
-private:
-    struct Saved
-    {
-        const char *name;
-        QByteArray value;
-        bool wasSet;
-    };
-    std::vector<Saved> m_saved;
-};
-
-TEST(QuickLookMediaPoster, AFrameAndTheLengthComeFromTheHelper)
-{
-    const struct
-    {
-        const char *file;
-        bool hasVideo;
-        const char *length;
-    } cases[] = {
-        {"clip.ogv", true, "0:02"},  // Theora, 64 × 48, 2 s
-        {"tone.ogg", false, "0:02"}, // Vorbis, 2 s
-        // H.264 and AAC, 1 s (gstreamer1.0-libav): the decoder starts a thread per core,
-        // each needing room within the helper's memory cap.
-        {"clip.mp4", true, "0:01"},
-    };
-    for (const auto &c : cases) {
-        QuickLookMediaPoster poster;
-        poster.setSize(QSizeF(32, 32));
-        poster.setRenderer(renderHelper);
-        poster.setRenderBudget(60'000);
-        poster.setPath(QStringLiteral(CORVANE_SOURCE_DIR "/tests/fixtures/media/") + QLatin1String(c.file));
-        ASSERT_TRUE(eventually([&] { return poster.status() != QLatin1String("loading"); })) << c.file;
-        // Needs gstreamer1.0-plugins-base and gstreamer1.0-libav (script/bootstrap installs them).
-        EXPECT_EQ(poster.status(), QStringLiteral("ready")) << c.file;
-        EXPECT_EQ(poster.hasVideo(), c.hasVideo) << c.file;
-        EXPECT_EQ(poster.durationText(), QLatin1String(c.length)) << c.file;
-    }
-    // The frame is fitted into the box, its shape kept.
-    const auto frame =
-        QuickLookPdfPage::renderPoster(renderHelper,
-                                       QStringLiteral(CORVANE_SOURCE_DIR "/tests/fixtures/media/clip.ogv"),
-                                       QSizeF(32, 32), 1.0, 60);
-    ASSERT_TRUE(frame.loaded);
-    EXPECT_EQ(frame.page.size(), QSize(32, 24));
-}
-
-TEST(QuickLookMediaPoster, WithoutTheGStreamerElementsThePreviewIsUnavailable)
-{
-    // As on a system with no GStreamer plugin package: the registry holds no element.
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plugins")));
-    const ScopedGStreamerPlugins none(dir.filePath("registry.bin"), dir.filePath("plugins"));
-    QuickLookMediaPoster poster;
-    poster.setSize(QSizeF(100, 100));
-    poster.setRenderer(renderHelper);
-    poster.setRenderBudget(60'000);
-    poster.setPath(QStringLiteral(CORVANE_SOURCE_DIR "/tests/fixtures/media/clip.ogv"));
-    ASSERT_TRUE(eventually([&] { return poster.status() != QLatin1String("loading"); }));
-    EXPECT_EQ(poster.status(), QStringLiteral("unavailable"));
-    EXPECT_FALSE(poster.hasVideo());
-    EXPECT_TRUE(poster.durationText().isEmpty());
-}
-
-TEST(QuickLookMediaPoster, AFileThatDoesNotDecodeFails)
-{
-    QTemporaryDir dir;
-    const QString fake = write(dir.filePath("fake.mp4"), QByteArray(4096, 'x'));
-    const QString fakeFrame = write(dir.filePath("frame"), reply(1, QSize(300, 100)).replace("pages 1", "media 10 1"));
-    const struct
-    {
-        const char *what;
-        QString renderer;
-    } cases[] = {
-        {"not media", renderHelper},
-        {"a crash", fakeRenderer(dir.filePath("crash"), "kill -SEGV $$\n")},
-        {"a frame larger than the box", fakeRenderer(dir.filePath("large"), "cat '" + fakeFrame.toUtf8() + "'\n")},
-    };
-    for (const auto &c : cases) {
-        QuickLookMediaPoster poster;
-        poster.setSize(QSizeF(100, 100));
-        poster.setRenderer(c.renderer);
-        poster.setRenderBudget(60'000);
-        poster.setPath(fake);
-        ASSERT_TRUE(eventually([&] { return poster.status() != QLatin1String("loading"); })) << c.what;
-        EXPECT_EQ(poster.status(), QStringLiteral("failed")) << c.what;
-    }
-}
-
-TEST(QuickLookMediaPoster, LengthsReadAsMinutesAndSeconds)
-{
-    const struct
-    {
-        qint64 milliseconds;
-        const char *text;
-    } cases[] = {
-        {0, ""},
-        {-1, ""},
-        {999, "0:00"},
-        {2000, "0:02"},
-        {61'500, "1:01"},
-        {3'599'000, "59:59"},
-        {3'600'000, "1:00:00"},
-        {36'061'000, "10:01:01"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QuickLookMediaPoster::lengthText(c.milliseconds), QString::fromLatin1(c.text)) << c.milliseconds;
 }
 #endif
 

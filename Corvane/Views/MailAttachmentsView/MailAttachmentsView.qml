@@ -195,6 +195,8 @@ Item {
         anchors.centerIn: parent
         modal: true
         dim: true
+        // The keys go into the sheet: Tab reaches its buttons and the playing preview, Escape closes.
+        focus: true
         padding: 0
         visible: presenter.previewing
         onClosed: presenter.closePreview()

@@ -6,6 +6,8 @@ Item {
     id: facts
 
     required property QuickLookFile file
+    // Why the file is not shown (a preview that cannot play it), in words; shown first.
+    property string reason
 
     objectName: "quickLookFacts"
 
@@ -16,9 +18,22 @@ Item {
 
         SkinSymbol {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: facts.file.symbol
+            name: facts.reason.length > 0 ? "exclamationmark.triangle" : facts.file.symbol
             size: 56
             color: Skin.palette.secondaryLabel
+        }
+        Text {
+            objectName: "quickLookFacts.reason"
+            width: parent.width
+            visible: facts.reason.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            text: facts.reason
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Fonts.sans
+            font.pixelSize: Skin.style.size.body
+            font.weight: Font.DemiBold
+            color: Skin.palette.orange
         }
         Text {
             width: parent.width

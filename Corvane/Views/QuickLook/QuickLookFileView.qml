@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The embedded preview of one file: images (decoded at most at the view's size), the first
-// page of a PDF, the start of a text file, a frame and the length of audio and video (both
-// read in a child), else the file's symbol and facts. It fills the space its parent gives it
-// and follows a new `url`. File content is only ever decoded or shown, never run.
+// The embedded preview of one file: images (decoded here by Qt's Image, at most at the view's
+// size), the first page of a PDF and audio and video playing by themselves (both decoded in
+// the preview helper's child, which sends the pictures), the start of a text file, else the
+// file's symbol and facts. It fills the space its parent gives it and follows a new `url`.
+// File content is only ever decoded or shown, never run.
 Item {
     id: view
 
@@ -116,36 +117,80 @@ Item {
     Component {
         id: mediaPreview
         Item {
-            QuickLookMediaPoster {
-                id: poster
+            id: media
+
+            readonly property bool shown: player.status !== "unavailable" && player.status !== "failed"
+
+            // Plays by itself; Space or a click pauses and resumes, Tab reaches it.
+            QuickLookMediaPlayer {
+                id: player
                 objectName: "quickLookFileView.media"
                 anchors.fill: parent
                 anchors.margins: 12
-                anchors.bottomMargin: 36
+                anchors.bottomMargin: 12 + mediaFooter.height + 8
                 path: lookFile.path
+                visible: media.shown
+                activeFocusOnTab: true
+                Keys.onSpacePressed: event => {
+                    player.togglePlayback()
+                    event.accepted = true
+                }
+                TapHandler {
+                    onTapped: {
+                        player.forceActiveFocus(Qt.MouseFocusReason)
+                        player.togglePlayback()
+                    }
+                }
+                // Audio, and video while paused or ended: what a click does next.
+                SkinSymbol {
+                    objectName: "quickLookFileView.playState"
+                    anchors.centerIn: parent
+                    visible: player.status !== "loading" && (!player.hasVideo || player.status !== "playing")
+                    name: player.status === "playing" ? "pause.circle" : "play.fill"
+                    size: 56
+                    color: player.hasVideo ? Skin.palette.fixed.white : Skin.palette.secondaryLabel
+                }
+                SkinFocusRing {
+                    control: player
+                }
             }
-            SkinSymbol {
-                anchors.centerIn: parent
-                visible: poster.status === "ready" && !poster.hasVideo
-                name: lookFile.symbol
-                size: 56
-                color: Skin.palette.secondaryLabel
-            }
-            Text {
-                objectName: "quickLookFileView.duration"
-                anchors.horizontalCenter: parent.horizontalCenter
+            Column {
+                id: mediaFooter
+                anchors.left: parent.left
+                anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 12
-                visible: poster.status === "ready"
-                text: poster.durationText
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
-                color: Skin.palette.secondaryLabel
+                anchors.margins: 12
+                visible: media.shown
+                spacing: 2
+                Text {
+                    objectName: "quickLookFileView.position"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: player.durationText.length > 0 ? player.positionText + " / " + player.durationText
+                                                         : player.positionText
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.footnote
+                    color: Skin.palette.secondaryLabel
+                }
+                Text {
+                    objectName: "quickLookFileView.note"
+                    width: parent.width
+                    visible: player.note.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    text: player.note
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.family: Fonts.sans
+                    font.pixelSize: Skin.style.size.caption
+                    color: Skin.palette.tertiaryLabel
+                }
             }
             QuickLookFacts {
                 anchors.fill: parent
-                visible: poster.status !== "ready"
+                visible: !media.shown
                 file: lookFile
+                reason: player.reason
             }
         }
     }

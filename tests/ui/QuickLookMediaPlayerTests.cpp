@@ -1,0 +1,370 @@
+#include "ViewModels/QuickLookMediaPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(CORVANE_PREVIEW_RENDER) && defined(CORVANE_MEDIA_CLIP_MAKER)
+
+namespace {
+
+const QString renderHelper = QStringLiteral(CORVANE_PREVIEW_RENDER);
+
+// Handles events until `done` holds or a generous time has passed.
+template <typename Condition>
+bool eventually(Condition done)
+{
+    QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A clip made from GStreamer's test sources (see tests/tools/MediaClipMaker.cpp), once per
+// kind and length for the whole run.
+QString clip(const QString &kind, int seconds)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("clip-%1s.%2").arg(seconds).arg(kind));
+    if (QFile::exists(path))
+        return path;
+    QProcess maker;
+    maker.start(QStringLiteral(CORVANE_MEDIA_CLIP_MAKER), {kind, QString::number(seconds), path});
+    const bool made =
+        maker.waitForFinished(300'000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
+    EXPECT_TRUE(made) << maker.readAllStandardError().toStdString();
+    return made ? path : QString();
+}
+
+// The children of this process that run the preview's helper.
+std::vector<pid_t> helperChildren()
+{
+    std::vector<pid_t> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // "(comm) STATE PPID ..."
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == ::getpid()
+            && text.mid(open + 1, close - open - 1).startsWith("corvane-previe"))
+            children.push_back(pid);
+    }
+    return children;
+}
+
+pid_t onlyHelperChild()
+{
+    pid_t found = -1;
+    eventually([&] {
+        const auto children = helperChildren();
+        found = children.size() == 1 ? children.front() : -1;
+        return found > 0;
+    });
+    return found;
+}
+
+// True when no process has this number: the child has ended and has been collected.
+bool collected(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// GStreamer in the helper, with its registry and plugin folders swapped for the test's.
+class ScopedGStreamerPlugins
+{
+public:
+    ScopedGStreamerPlugins(const QString &registry, const QString &pluginFolder)
+    {
+        for (const char *name : {"GST_REGISTRY_1_0", "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH_1_0"})
+            m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("GST_REGISTRY_1_0", QFile::encodeName(registry));
+        qputenv("GST_PLUGIN_SYSTEM_PATH_1_0", QFile::encodeName(pluginFolder));
+        qunsetenv("GST_PLUGIN_PATH_1_0");
+    }
+    ~ScopedGStreamerPlugins()
+    {
+        for (const auto &saved : m_saved)
+            saved.wasSet ? qputenv(saved.name, saved.value) : qunsetenv(saved.name);
+    }
+
+private:
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    std::vector<Saved> m_saved;
+};
+
+// A plugin folder holding only these of the installed plugins, as on a system with only
+// some of GStreamer's packages.
+QString pluginFolder(const QTemporaryDir &dir, const QString &name, const QStringList &plugins)
+{
+    const QString folder = dir.filePath(name);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    for (const QString &plugin : plugins) {
+        const QString file = QStringLiteral("libgst%1.so").arg(plugin);
+        EXPECT_TRUE(QFile::link(QStringLiteral(CORVANE_GSTREAMER_PLUGINS "/") + file, folder + u'/' + file))
+            << file.toStdString();
+    }
+    return folder;
+}
+
+// Of libgstreamer1.0-0 and gstreamer1.0-plugins-base (Debian 12), what an Ogg clip needs.
+const QStringList corePlugins = {QStringLiteral("coreelements")};
+const QStringList basePlugins = {QStringLiteral("playback"),     QStringLiteral("typefindfunctions"),
+                                 QStringLiteral("app"),          QStringLiteral("videoconvertscale"),
+                                 QStringLiteral("audioconvert"), QStringLiteral("audioresample"),
+                                 QStringLiteral("volume"),       QStringLiteral("ogg"),
+                                 QStringLiteral("theora"),       QStringLiteral("vorbis"),
+                                 QStringLiteral("pbtypes")};
+// Of gstreamer1.0-plugins-good: WebM and VP8, MP4 and the sound sinks.
+const QStringList goodPlugins = {QStringLiteral("matroska"), QStringLiteral("vpx"), QStringLiteral("isomp4"),
+                                 QStringLiteral("autodetect"), QStringLiteral("pulseaudio")};
+
+// A player in a window of its own, the way the preview shows it.
+struct Shown
+{
+    Shown(QSizeF size = QSizeF(160, 100))
+    {
+        player = new QuickLookMediaPlayer(window.contentItem());
+        player->setSize(size);
+        player->setRenderer(renderHelper);
+    }
+    QQuickWindow window;
+    QuickLookMediaPlayer *player;
+};
+
+bool statusIs(const QuickLookMediaPlayer &player, const char *status)
+{
+    return player.status() == QLatin1String(status);
+}
+
+} // namespace
+
+TEST(QuickLookMediaPlayer, PlaysByItselfPausesResumesAndPlaysAgainOnceEnded)
+{
+    const struct
+    {
+        const char *kind;
+        bool hasVideo;
+    } cases[] = {
+        {"ogv", true},  // Theora and Vorbis
+        {"ogg", false}, // Vorbis
+        {"webm", true}, // VP8 and Vorbis
+    };
+    for (const auto &c : cases) {
+        const QString file = clip(QLatin1String(c.kind), 30);
+        ASSERT_FALSE(file.isEmpty());
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        player.setPath(file);
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); })) << c.kind << player.status().toStdString();
+        EXPECT_EQ(player.hasVideo(), c.hasVideo) << c.kind;
+        // The length may come only once the demuxer has found the end.
+        EXPECT_TRUE(eventually([&] { return player.durationText() == QLatin1String("0:30"); }))
+            << c.kind << player.durationText().toStdString();
+        // The position moves; frames come, fitted into the box with their shape (4:3).
+        ASSERT_TRUE(eventually([&] { return player.positionMs() > 0; })) << c.kind;
+        if (c.hasVideo) {
+            ASSERT_TRUE(eventually([&] { return !player.frame().isNull(); })) << c.kind;
+            EXPECT_EQ(player.frame().size(), QSize(133, 100)) << c.kind;
+        } else {
+            EXPECT_TRUE(player.frame().isNull()) << c.kind;
+        }
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "paused"); })) << c.kind;
+        const qint64 pausedAt = player.positionMs();
+        EXPECT_LT(pausedAt, 30'000) << c.kind;
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); })) << c.kind;
+        ASSERT_TRUE(eventually([&] { return player.positionMs() > pausedAt; })) << c.kind;
+        EXPECT_TRUE(player.reason().isEmpty()) << c.kind;
+    }
+
+    // At its end it waits; then it plays from the start.
+    const QString file = clip(QStringLiteral("ogv"), 1);
+    Shown shown;
+    QuickLookMediaPlayer &player = *shown.player;
+    player.setPath(file);
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "ended"); })) << player.status().toStdString();
+    // At the end the position is the length.
+    EXPECT_EQ(player.positionMs(), player.durationMs());
+    EXPECT_GT(player.durationMs(), 0);
+    player.togglePlayback();
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing") || statusIs(player, "ended"); }));
+    EXPECT_EQ(helperChildren().size(), 1u);
+}
+
+TEST(QuickLookMediaPlayer, TheChildEndsWithTheItemItsFileOrItsSight)
+{
+    const QString first = clip(QStringLiteral("ogv"), 30);
+    const QString second = clip(QStringLiteral("ogg"), 30);
+    auto shown = std::make_unique<Shown>();
+    QuickLookMediaPlayer &player = *shown->player;
+    player.setPath(first);
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+    const pid_t playing = onlyHelperChild();
+    ASSERT_GT(playing, 0);
+
+    // Another file: the first child is gone (and collected) before the new one starts.
+    player.setPath(second);
+    EXPECT_TRUE(collected(playing));
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+    const pid_t next = onlyHelperChild();
+    ASSERT_GT(next, 0);
+    EXPECT_NE(next, playing);
+
+    // Hidden (the sheet closed over it): nothing plays; shown again it starts over.
+    player.setVisible(false);
+    EXPECT_TRUE(collected(next));
+    EXPECT_TRUE(helperChildren().empty());
+    EXPECT_TRUE(statusIs(player, "loading"));
+    player.setVisible(true);
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+    const pid_t again = onlyHelperChild();
+    ASSERT_GT(again, 0);
+
+    // The item goes (the page left, the application quits): so does the child, at once.
+    shown.reset();
+    EXPECT_TRUE(collected(again));
+    EXPECT_TRUE(helperChildren().empty());
+}
+
+TEST(QuickLookMediaPlayer, AChildThatDiesFailsThePreviewAndTheApplicationLives)
+{
+    for (const int signal : {SIGKILL, SIGSEGV}) {
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        player.setPath(clip(QStringLiteral("ogv"), 30));
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+        const pid_t child = onlyHelperChild();
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "failed"); })) << signal;
+        EXPECT_FALSE(player.reason().isEmpty());
+        EXPECT_TRUE(player.frame().isNull());
+        EXPECT_TRUE(helperChildren().empty());
+        // Pressing on a failed preview starts nothing.
+        player.togglePlayback();
+        EXPECT_TRUE(statusIs(player, "failed"));
+    }
+
+    // A file that is no media fails the same way.
+    QTemporaryDir dir;
+    const QString fake = dir.filePath("fake.ogv");
+    QFile file(fake);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    Shown shown;
+    shown.player->setPath(fake);
+    ASSERT_TRUE(eventually([&] { return !statusIs(*shown.player, "loading"); }));
+    EXPECT_EQ(shown.player->status(), QStringLiteral("failed"));
+}
+
+TEST(QuickLookMediaPlayer, MissingElementsSayWhichPackagesToInstall)
+{
+    QTemporaryDir dir;
+    const QString ogv = clip(QStringLiteral("ogv"), 30);
+    const QString webm = clip(QStringLiteral("webm"), 30);
+    const QString mp4 = QStringLiteral(CORVANE_SOURCE_DIR "/tests/fixtures/media/clip.mp4"); // H.264 and AAC
+    const QString none = pluginFolder(dir, QStringLiteral("none"), {});
+    const QString base = pluginFolder(dir, QStringLiteral("base"), corePlugins + basePlugins);
+    const QString good = pluginFolder(dir, QStringLiteral("good"), corePlugins + basePlugins + goodPlugins);
+    const struct
+    {
+        const char *what;
+        QString plugins;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"no plugin at all", none, ogv,
+         QStringLiteral("无法预览：GStreamer 缺少 playbin、typefind、queue、fakesink、appsink、capsfilter、"
+                        "videoconvert、videoscale、audioconvert、audioresample。请安装 Debian 软件包 "
+                        "gstreamer1.0-plugins-base、libgstreamer1.0-0。")},
+        {"WebM without -good", base, webm,
+         QStringLiteral("无法预览：GStreamer 缺少 autoaudiosink、video/webm 解码器。请安装 Debian 软件包 "
+                        "gstreamer1.0-plugins-good。")},
+        {"H.264 and AAC without -libav", good, mp4,
+         QStringLiteral("无法预览：GStreamer 缺少 video/x-h264 解码器、audio/mpeg 解码器。请安装 Debian 软件包 "
+                        "gstreamer1.0-libav。")},
+    };
+    for (const auto &c : cases) {
+        const ScopedGStreamerPlugins plugins(dir.filePath(QStringLiteral("%1.registry").arg(c.what)), c.plugins);
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        player.setPath(c.file);
+        ASSERT_TRUE(eventually([&] { return !statusIs(player, "loading"); })) << c.what;
+        EXPECT_EQ(player.status(), QStringLiteral("unavailable")) << c.what;
+        EXPECT_EQ(player.reason(), c.reason) << c.what << "\n" << player.reason().toStdString();
+        EXPECT_TRUE(player.note().isEmpty()) << c.what;
+        EXPECT_TRUE(eventually([] { return helperChildren().empty(); })) << c.what;
+    }
+
+    // Only the sound sink missing: the clip plays without sound, and says why.
+    const ScopedGStreamerPlugins plugins(dir.filePath(QStringLiteral("sound.registry")), base);
+    Shown shown;
+    QuickLookMediaPlayer &player = *shown.player;
+    player.setPath(ogv);
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); })) << player.status().toStdString();
+    ASSERT_TRUE(eventually([&] { return player.positionMs() > 0 && !player.frame().isNull(); }));
+    EXPECT_EQ(player.note(), QStringLiteral("部分内容无法播放：GStreamer 缺少 autoaudiosink（Debian 软件包 "
+                                            "gstreamer1.0-plugins-good）。 没有可用的声音输出，播放时无声。"));
+}
+
+TEST(QuickLookMediaPlayer, WithoutTheHelperThePreviewIsUnavailable)
+{
+    Shown shown;
+    shown.player->setRenderer(QStringLiteral("/no/such/helper"));
+    shown.player->setPath(QStringLiteral(CORVANE_SOURCE_DIR "/tests/fixtures/media/clip.ogv"));
+    ASSERT_TRUE(eventually([&] { return !statusIs(*shown.player, "loading"); }));
+    EXPECT_EQ(shown.player->status(), QStringLiteral("unavailable"));
+    EXPECT_EQ(shown.player->reason(), QStringLiteral("无法预览：找不到预览程序 corvane-preview-render。"));
+}
+
+#endif
+
+TEST(QuickLookMediaPlayer, LengthsReadAsMinutesAndSeconds)
+{
+    const struct
+    {
+        qint64 milliseconds;
+        const char *text;
+    } cases[] = {
+        {0, ""},
+        {-1, ""},
+        {999, "0:00"},
+        {2000, "0:02"},
+        {61'500, "1:01"},
+        {3'599'000, "59:59"},
+        {3'600'000, "1:00:00"},
+        {36'061'000, "10:01:01"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuickLookMediaPlayer::lengthText(c.milliseconds), QString::fromLatin1(c.text)) << c.milliseconds;
+}
