@@ -90,6 +90,8 @@ Item {
         const y = Math.max(flick.originY, Math.min(lowest, flick.contentY + direction * Math.max(40, flick.height - 40 - page.bottomInset)))
         if (y === flick.contentY)
             return false
+        // The user moves the page now: a report still settling no longer pulls it back.
+        outcomeSettling.stop()
         flick.contentY = y
         return true
     }

@@ -4,7 +4,7 @@ import Corvane
 import CorvaneTestKit
 
 // What a keyboard user meets on the pages around the results, at the minimum window size:
-// the index page's clean result scrolled into view and Page Up/Down on a scrolling page, the
+// the index page's clean result and skip reason scrolled into view and Page Up/Down on a scrolling page, the
 // Trash and History row menus by keys, the folder picker going up by Return on ↑, Backspace
 // and Alt+Up, and the sort controls as Tab stops.
 TestCase {
@@ -23,7 +23,7 @@ TestCase {
             height: 660
             property alias view: view
             ShellPreview { id: historyShell }
-            SpotlightPreview { id: spotlight; state: "ready" }
+            SpotlightPreview { id: spotlight; state: "indexerRunning" }
             SpotlightCleanupView {
                 id: view
                 anchors.fill: parent
@@ -131,8 +131,12 @@ TestCase {
         }
         tryVerify(() => confirm.activeFocus, 5000, "the confirming button has the keys: " + focused())
         keyClick(Qt.Key_Return)
+        // One cache moved, Tracker's left while its miner runs: the keys stay on the clean
+        // button, the page shows the result and the reason below it.
         const message = control(view, "spotlightView.lastMessage")
         tryVerify(() => message.text.length > 0, 10000)
+        verify(message.text.indexOf(Texts.f("「%@」未移入废纸篓：%@", ["Tracker 3 缓存",
+                                          Texts.f("App 正在运行（%@），跳过", ["tracker-miner-fs-3"])])) > 0, message.text)
         tryVerify(() => inView(message), 5000, "the result in view")
         verify(scroller.contentY > before, "the page scrolled to it")
 
@@ -140,11 +144,13 @@ TestCase {
         const more = control(view, "spotlightView.moreActions")
         more.forceActiveFocus(Qt.TabFocusReason)
         tryVerify(() => more.activeFocus)
-        scroller.contentY = scroller.originY + Math.max(0, scroller.contentHeight - scroller.height)
+        for (let i = 0; i < 5 && !scroller.atYEnd; ++i)
+            keyClick(Qt.Key_PageDown)
+        verify(scroller.atYEnd, "Page Down reaches the end")
         const end = scroller.contentY
         verify(end > scroller.originY, "the page scrolls at this size")
         keyClick(Qt.Key_PageUp)
-        tryVerify(() => scroller.contentY < end)
+        compare(scroller.contentY, Math.max(scroller.originY, end - (scroller.height - 40)), "Page Up goes up by a view less a line")
         keyClick(Qt.Key_PageUp)
         keyClick(Qt.Key_PageUp)
         tryCompare(scroller, "contentY", scroller.originY)
@@ -225,6 +231,55 @@ TestCase {
         }
         picker.close()
         tryCompare(picker, "visible", false)
+    }
+
+    // After a clean by keys the result's strip stands apart between the list and the bar: the
+    // list, the protected copies' card at its end included, stops a gap above the strip.
+    function test_duplicatesResultStripCoversNothing_data() {
+        return [ { tag: "eva", skin: "eva" }, { tag: "classic", skin: "classic" } ]
+    }
+    function test_duplicatesResultStripCoversNothing(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const page = make(duplicatesPage)
+        const view = page.view
+        const model = page.preview.shell.duplicateFiles
+        const start = control(view.list, "duplicateFilesView.startScan")
+        tryVerify(() => start.enabled)
+        start.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => start.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
+        tryCompare(view.presenter, "resultArea", "groupList")
+        const bar = view.selectionBar
+        bar.selectAllButton.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => bar.selectAllButton.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => bar.cleanButton.enabled)
+        bar.cleanButton.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => bar.cleanButton.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryCompare(view.cleanAlert, "opened", true)
+        tryVerify(() => view.cleanAlert.confirmButton.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.presenter, "isCleaning", false, 10000)
+        const strip = control(view, "duplicateFilesView.message")
+        tryVerify(() => strip.visible && strip.height > 0)
+        const protectedCard = control(view.list, "duplicateFilesView.protected")
+        verify(protectedCard.visible)
+        const stripTop = strip.mapToItem(view, 0, 0).y
+        // The list ends a gap above the strip, so nothing of it runs on under the strip.
+        const listBottom = view.list.mapToItem(view, 0, view.list.height).y
+        verify(listBottom + 8 <= stripTop + 0.5, "the list ends above the strip: " + listBottom + " / " + stripTop)
+        // Down the list to its end: the card's last line shows above the strip.
+        const list = view.list
+        const cardBottom = () => protectedCard.mapToItem(view, 0, protectedCard.height).y
+        tryVerify(() => {
+            // The list settles its estimate of the content's height as it moves.
+            list.keepsTop = false
+            list.contentY = list.originY + Math.max(0, list.contentHeight - list.height)
+            return list.atYEnd
+        }, 5000, "the list at its end")
+        verify(cardBottom() <= stripTop, "the card ends above the strip: " + cardBottom() + " / " + stripTop)
     }
 
     // Tab stops on the uninstaller's sort box between its search and its grid, and on the
