@@ -229,6 +229,14 @@ TestCase {
             if (key[2] === "Alt+Up")
                 verify(list.currentIndex === 0 || list.currentIndex === current)
         }
+        // From 添加, where a folder without subfolders leaves the keys, Backspace goes up too.
+        enterFirstFolder()
+        const add = findChild(picker.footer, "duplicateFolderPicker.add")
+        add.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => add.activeFocus)
+        keyClick(Qt.Key_Backspace)
+        tryCompare(picker.browser, "folder", home, 2000, "Backspace on 添加 goes up")
+        verify(picker.opened, "and leaves the picker open")
         picker.close()
         tryCompare(picker, "visible", false)
     }

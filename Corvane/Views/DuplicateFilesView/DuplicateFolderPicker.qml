@@ -206,6 +206,9 @@ Dialog {
     // Qt 6.4's qmllint does not know DialogButtonBox's button roles.
     // qmllint disable type
     footer: DialogButtonBox {
+        // Backspace and Alt+Up go up from the buttons too (a folder without subfolders leaves
+        // the keys on 添加).
+        Keys.onPressed: event => picker.goUpByKey(event)
         // Return and Enter press the focused button, as Space does.
         Keys.onReturnPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
         Keys.onEnterPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
