@@ -30,7 +30,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Beside `item` (after its trailing edge when the window has room there, centred on it),
-    // or right below it with `below`; kept inside the window either way.
+    // or right below its start with `below` (a button, a row as wide as its list); kept
+    // inside the window either way.
     function openFor(item, below) {
         if (!menu.visible)
             menu.returnFocusTo = item && item.Window.activeFocusItem ? item.Window.activeFocusItem : null

@@ -63,7 +63,7 @@ SkinCard {
                 Keys.onEnterPressed: card.presenter.showPreview(row.attachmentId)
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
-                        menu.openFor(row, false)
+                        menu.openFor(row, true)
                         event.accepted = true
                     }
                 }
@@ -73,7 +73,7 @@ SkinCard {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: mouse => {
                         if (mouse.button === Qt.RightButton)
-                            menu.openFor(row, false)
+                            menu.openFor(row, true)
                         else
                             card.presenter.toggle(row.attachmentId)
                     }

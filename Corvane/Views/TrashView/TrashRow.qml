@@ -45,7 +45,7 @@ Item {
         onClicked: row.openMenu()
     }
     function openMenu() {
-        menu.openFor(row, false)
+        menu.openFor(row, true)
     }
 
     SkinMenu {
