@@ -237,6 +237,9 @@ TestCase {
         keyClick(Qt.Key_Backspace)
         tryCompare(picker.browser, "folder", home, 2000, "Backspace on 添加 goes up")
         verify(picker.opened, "and leaves the picker open")
+        tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
+                  "the parent folder's first row has the keys: " + focused())
+        compare(list.currentIndex, 0)
         picker.close()
         tryCompare(picker, "visible", false)
     }

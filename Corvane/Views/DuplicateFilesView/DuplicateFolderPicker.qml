@@ -80,8 +80,13 @@ Dialog {
         if (!up)
             return
         event.accepted = true
-        if (browser.canGoUp)
-            browser.goUp()
+        if (!browser.canGoUp)
+            return
+        browser.goUp()
+        // The keys go on in the parent folder's rows, wherever they were.
+        // qmllint disable type
+        Qt.callLater(picker.focusFirstRow)
+        // qmllint enable type
     }
 
     // The content's ids make it immediate, not deferred; nothing needs the deferral.
