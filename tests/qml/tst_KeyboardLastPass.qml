@@ -4,9 +4,10 @@ import Corvane
 import CorvaneTestKit
 
 // What a keyboard user meets on the pages around the results, at the minimum window size:
-// the index page's clean result and skip reason scrolled into view and Page Up/Down on a scrolling page, the
-// Trash and History row menus by keys, the folder picker going up by Return on ↑, Backspace
-// and Alt+Up, and the sort controls as Tab stops.
+// the index page's clean result and skip reason scrolled into view, Page Up and Page Down
+// on a scrolling page, the Trash row's and the index page's "…" menus by keys, the folder
+// picker going up by Return on ↑, Backspace and Alt+Up, the sort controls as Tab stops, and
+// the duplicates page's result strip clear of the list.
 TestCase {
     id: testCase
     name: "KeyboardLastPass"
@@ -159,6 +160,28 @@ TestCase {
         keyClick(Qt.Key_PageDown)
         keyClick(Qt.Key_PageDown)
         tryVerify(() => inView(message), 2000, "Page Down reaches the result")
+    }
+
+    // The index page's "…" menu is the same menu: it opens on its first entry, Home and End
+    // go to the ends, Escape gives the keys back to "…".
+    function test_indexPageMoreMenuByKeys() {
+        const view = make(spotlightPage).view
+        const more = control(view, "spotlightView.moreActions")
+        const menu = control(view, "spotlightView.moreMenu")
+        more.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => more.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => menu.opened)
+        const entries = menu.keysList.entries()
+        verify(entries.length >= 1)
+        tryVerify(() => entries[0].activeFocus, 2000, "the first entry has the keys: " + focused())
+        keyClick(Qt.Key_End)
+        verify(entries[entries.length - 1].activeFocus, "End goes to the last entry")
+        keyClick(Qt.Key_Home)
+        verify(entries[0].activeFocus, "Home goes to the first entry")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !menu.visible)
+        tryVerify(() => more.activeFocus, 2000, "the keys back on …: " + focused())
     }
 
     // The Trash row's menu opens on its entry by the menu key or Shift+F10, Escape gives the
