@@ -1,5 +1,8 @@
 #include "SpotlightPreview.h"
 
+#include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+
 #include <QMetaObject>
 #include <QTimeZone>
 
@@ -11,6 +14,7 @@ struct SpotlightPreview::Script
     std::atomic<int> rebuilds = 0;
     std::atomic<int> cleans = 0;
     std::atomic<bool> noTool = false;
+    std::atomic<bool> indexerRunning = false;
     QPointer<SpotlightPreview> owner;
 
     void count()
@@ -100,7 +104,8 @@ void SpotlightPreview::rebuild()
     SpotlightCleanupModel::InitialState initial;
     const QDateTime readAt(QDate(2026, 3, 1), QTime(9, 41, 7), QTimeZone::systemTimeZone());
     const SpotlightIndexService::Health enabled{SpotlightIndexHealthState::enabled, QStringLiteral("plocate")};
-    if (m_state == QLatin1String("ready")) {
+    if (m_state == QLatin1String("ready") || m_state == QLatin1String("indexerRunning")) {
+        script->indexerRunning = m_state == QLatin1String("indexerRunning");
         initial.availability = IndrovaAvailability::ready;
         initial.entries = sampleCaches();
         initial.hasScannedCaches = true;
@@ -179,13 +184,20 @@ void SpotlightPreview::rebuild()
                    ? QList<SpotlightCacheRow>{}
                    : sampleCaches();
     };
-    environment.clean = [script](const QList<JunkItem> &items, CleanJournal &) -> std::optional<CleanOperation> {
+    environment.clean = [script](const QList<JunkItem> &items, CleanJournal &) -> SpotlightCleanOutcome {
         ++script->cleans;
         script->count();
         CleanOperation operation;
         operation.id = QUuid::createUuid();
         operation.date = QDateTime::currentDateTimeUtc();
+        QList<CleanPlan::Skip> skipped;
         for (const JunkItem &item : items) {
+            // As the clean's veto words it while the indexer that owns the cache runs.
+            if (script->indexerRunning && item.url.endsWith(QLatin1String("/.cache/tracker3"))) {
+                skipped.append({item, formatText(localizedText(QStringLiteral("App 正在运行（%@），跳过")),
+                                                 {QStringLiteral("tracker-miner-fs-3")})});
+                continue;
+            }
             CleanRecord record;
             record.id = QUuid::createUuid();
             record.originalPath = item.url;
@@ -198,7 +210,9 @@ void SpotlightPreview::rebuild()
             operation.records.append(record);
             operation.bytes += item.allocatedSize;
         }
-        return operation;
+        if (operation.records.isEmpty())
+            return {std::nullopt, skipped};
+        return {operation, skipped};
     };
     m_model = new SpotlightCleanupModel(std::move(environment), initial, this);
     emit changed();

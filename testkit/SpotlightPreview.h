@@ -19,9 +19,10 @@
 //   "awaitingApproval"  the daemon enabled but not started yet
 //   "failed"            the last read through the daemon timed out, an earlier size shown
 //   "noLocateTool"      no locate tool installed: no index and nothing to rebuild
+//   "indexerRunning"    as "ready", but Tracker's miner runs: a clean leaves its cache
 // Scripted answers: a read gives 1.2 GB while the daemon is ready and the state's refusal
 // otherwise; enabling makes the daemon ready, disabling unregisters it; a rebuild is
-// submitted; a clean moves every item it is given.
+// submitted; a clean moves every item it is given (but the Tracker cache while its miner runs).
 class SpotlightPreview : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

@@ -11,6 +11,8 @@ Item {
     property Flickable flickable
     property Item container
     property real revealMargin: 12
+    // Room at the view's bottom that a bar over the page covers.
+    property real bottomInset: 0
 
     // Right before the follower moves the view (a view that pins itself lets go then).
     signal scrolling()
@@ -23,8 +25,14 @@ Item {
     }
 
     function reveal(item) {
+        if (keyboard.visual)
+            show(item)
+    }
+
+    // Moves the view to show `item` whatever the last input was (an outcome the page reports).
+    function show(item) {
         const flick = flickable
-        if (!keyboard.visual || item === null || flick === null || !containsItem(item))
+        if (item === null || flick === null || !item.visible || !containsItem(item))
             return
         let area = item.mapToItem(flick.contentItem, 0, 0, item.width, item.height)
         for (let p = item.parent; p && p !== container; p = p.parent) {
@@ -37,8 +45,8 @@ Item {
         }
         // Its bottom into view first, then its top, so an item taller than the view shows its top.
         let y = flick.contentY
-        if (area.y + area.height > y + flick.height - revealMargin)
-            y = area.y + area.height - flick.height + revealMargin
+        if (area.y + area.height > y + flick.height - bottomInset - revealMargin)
+            y = area.y + area.height - flick.height + bottomInset + revealMargin
         if (area.y < y + revealMargin)
             y = area.y - revealMargin
         const lowest = flick.originY + Math.max(0, flick.contentHeight - flick.height)

@@ -21,6 +21,12 @@ Item {
     default property alias content: column.data
     // Items laid over the whole page (dialogs, pickers), outside the scrolling column.
     property alias overlays: overlayLayer.data
+    // What the page reports after an action (a clean's result, a skip reason) and the item of
+    // the column that shows it: each new report scrolls that item into view.
+    property string outcome
+    property Item outcomeItem: null
+    // Room kept free at the view's bottom (a bar laid over the page there).
+    property real bottomInset: 0
 
     // The whole content, for pictures; the window and the pages scroll instead.
     implicitHeight: column.implicitHeight + 2 * margin
@@ -33,6 +39,12 @@ Item {
     ScrollView {
         id: scroll
         anchors.fill: parent
+        // Page Up and Page Down that no item of the column took scroll the page by a view,
+        // less a line.
+        Keys.onPressed: event => {
+            if ((event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) && event.modifiers === Qt.NoModifier)
+                event.accepted = page.scrollByPage(event.key === Qt.Key_PageDown ? 1 : -1)
+        }
         contentWidth: availableWidth
         // The column and the margins above and below it, so the end of the page can be reached.
         contentHeight: column.implicitHeight + 2 * page.margin
@@ -61,11 +73,57 @@ Item {
         flickable: page.flickable
         container: column
         revealMargin: page.revealMargin
+        bottomInset: page.bottomInset
     }
 
     // Shows an item of the column (a list's current row) as the keyboard would.
     function reveal(item) {
         follower.reveal(item)
+    }
+
+    // By a view's height less a line, down (1) or up (-1); false when the view cannot move.
+    function scrollByPage(direction) {
+        const flick = page.flickable
+        if (!flick)
+            return false
+        const lowest = flick.originY + Math.max(0, flick.contentHeight - flick.height)
+        const y = Math.max(flick.originY, Math.min(lowest, flick.contentY + direction * Math.max(40, flick.height - 40 - page.bottomInset)))
+        if (y === flick.contentY)
+            return false
+        // The user moves the page now: a report still settling no longer pulls it back.
+        outcomeSettling.stop()
+        flick.contentY = y
+        return true
+    }
+
+    // A new report shows once the column has laid it out: again while the layout settles.
+    onOutcomeChanged: page.showOutcome()
+    function showOutcome() {
+        if (page.outcome.length === 0)
+            return
+        outcomeSettling.restart()
+        outcomeShow.restart()
+    }
+    Timer {
+        id: outcomeShow
+        interval: 0
+        onTriggered: follower.show(page.outcomeItem)
+    }
+    Timer {
+        id: outcomeSettling
+        interval: 300
+    }
+    Connections {
+        target: page.outcomeItem
+        enabled: outcomeSettling.running
+        function onYChanged() { outcomeShow.restart() }
+        function onHeightChanged() { outcomeShow.restart() }
+        function onVisibleChanged() { outcomeShow.restart() }
+    }
+    Connections {
+        target: page.flickable
+        enabled: outcomeSettling.running
+        function onContentHeightChanged() { outcomeShow.restart() }
     }
 
     // The part of an item of the column worth building or painting while the view moves (see

@@ -141,6 +141,14 @@ RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk)
     return total;
 }
 
+qint64 shownBytes(const QList<JunkItem> &items)
+{
+    qint64 total = 0;
+    for (const JunkItem &item : items)
+        total = saturatingAdd(total, item.allocatedSize);
+    return total;
+}
+
 bool showsReset(const std::optional<JunkCategory> &category, const std::optional<Risk> &risk, const QString &query)
 {
     return category.has_value() || risk.has_value() || !query.isEmpty();

@@ -279,8 +279,9 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
         for (const JunkGroup &group : section.groups) {
             Totals groupTotal;
             groupTotal.count = group.items.size();
+            // A line's size is the sum of what its rows show.
+            groupTotal.bytes = ResultsLogic::shownBytes(group.items);
             for (const JunkItem &item : group.items) {
-                groupTotal.bytes = saturatingAdd(groupTotal.bytes, item.promisedBytes());
                 if (!item.reviewOnly)
                     ++groupTotal.selectable;
             }
@@ -449,12 +450,13 @@ QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entries() const
 QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entriesFor(const QList<JunkItem> &searchMatched,
                                                                   const QList<JunkCategoryGroup> &sections)
 {
+    // Each entry's size is the sum of what the rows it lists show.
     Entry all;
     all.count = searchMatched.size();
-    all.bytes = totalAllocatedSize(searchMatched);
+    all.bytes = ResultsLogic::shownBytes(searchMatched);
     QList<Entry> entries{all};
     for (const JunkCategoryGroup &section : sections)
-        entries.append(Entry{section.category, section.itemCount(), section.totalBytes()});
+        entries.append(Entry{section.category, section.itemCount(), ResultsLogic::shownBytes(section.allItems())});
     return entries;
 }
 

@@ -158,9 +158,10 @@ KeysTestCase {
         pressOn(confirm, Qt.Key_Return)
         tryVerify(() => host.preview.shell.cleanController.hasLastOperation, 20000)
         tryVerify(() => !page.presenter.isCleaning, 20000)
-        // The clean disabled its own button: the list has the keyboard again.
-        tryVerify(() => list.activeFocus, 5000, "the list has the focus after the clean: " + focused())
-        verify(ringShown(list))
+        // The keys go on to 撤销, the control wanted next.
+        const undo = findChild(page, "cleanResultBanner.undo")
+        tryVerify(() => undo.activeFocus, 5000, "撤销 has the focus after the clean: " + focused())
+        verify(ringShown(undo))
     }
 
     function test_trashDeletionWithKeys() {

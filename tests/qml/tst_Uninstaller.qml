@@ -173,11 +173,16 @@ KeysTestCase {
         compare(presenter.appName, "Nimbus Notes")
         tryVerify(() => grid.activeFocus, 5000, "after Escape: " + testCase.Window.activeFocusItem)
 
-        // The search field is a Tab stop before the apps.
+        // The search field and the sort box are Tab stops before the apps.
         pressOn(grid, Qt.Key_Backtab)
+        const sort = findChild(host.page, "uninstallerAppList.sort")
+        tryVerify(() => sort.activeFocus, 2000, "Backtab from the apps: " + testCase.Window.activeFocusItem)
+        pressOn(sort, Qt.Key_Backtab)
         const search = findChild(host.page, "uninstallerAppList.search")
-        tryVerify(() => search.activeFocus, 2000, "Backtab from the apps: " + testCase.Window.activeFocusItem)
+        tryVerify(() => search.activeFocus, 2000, "Backtab from the sort box: " + testCase.Window.activeFocusItem)
         pressOn(search, Qt.Key_Tab)
+        tryVerify(() => sort.activeFocus, 2000, "Tab from the search field: " + testCase.Window.activeFocusItem)
+        pressOn(sort, Qt.Key_Tab)
         verify(grid.activeFocus)
 
         grid.forceActiveFocus()

@@ -10,6 +10,7 @@
 #include "Platform/Workspace.h"
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
+#include "Foundation/Saturating.h"
 #include "support/EngineFixtures.h"
 #include "support/PlatformFixtures.h"
 #include "support/PublishedUpdates.h"
@@ -697,26 +698,89 @@ TEST_F(ResultsReviewOnlyTest, RowsSayWhyAndEveryTotalLeavesThemOut)
         EXPECT_FALSE(itemValue(relative, ResultsRowModel::ReviewOnlyRole).toBool());
         EXPECT_EQ(itemValue(relative, ResultsRowModel::ReviewReasonRole).toString(), QString());
     }
-    // The item keeps its own size; the headers, sidebar, chips and totals promise only the rest.
+    // The item keeps its own size, and so do the lines and the sidebar entries that list it;
+    // the chips and the totals promise only what a clean can take.
     EXPECT_EQ(itemValue("Desktop/film.mov", ResultsRowModel::SizeTextRole).toString(), formatByteCount(4000));
     const QString desktop = QStringLiteral("g:big:") + at("Desktop");
     EXPECT_TRUE(rowValue(desktop, ResultsRowModel::ReviewOnlyRole).toBool());
-    EXPECT_EQ(rowValue(desktop, ResultsRowModel::SizeTextRole).toString(), formatByteCount(0));
+    EXPECT_EQ(rowValue(desktop, ResultsRowModel::SizeTextRole).toString(), formatByteCount(4000));
     EXPECT_FALSE(rowValue("g:rule:r.c", ResultsRowModel::ReviewOnlyRole).toBool());
-    EXPECT_EQ(rowValue("g:rule:r.c", ResultsRowModel::SizeTextRole).toString(), formatByteCount(100));
-    EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::SizeTextRole).toString(), formatByteCount(1000));
+    EXPECT_EQ(rowValue("g:rule:r.c", ResultsRowModel::SizeTextRole).toString(), formatByteCount(2100));
+    EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::SizeTextRole).toString(), formatByteCount(5000));
     EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::CountTextRole).toString(), QStringLiteral("2 项"));
     EXPECT_FALSE(rowValue("c:bigFile", ResultsRowModel::ReviewOnlyRole).toBool());
     EXPECT_EQ(presenter.totalsText(), QStringLiteral("4 项 · ") + formatByteCount(1100));
     const ResultsSidebarModel *sidebar = presenter.sidebar();
     ASSERT_EQ(sidebar->count(), 3);
-    EXPECT_EQ(sidebar->data(sidebar->index(0), ResultsSidebarModel::BytesRole).toLongLong(), 1100);
+    EXPECT_EQ(sidebar->data(sidebar->index(0), ResultsSidebarModel::BytesRole).toLongLong(), 7100);
     for (int i = 1; i < sidebar->count(); ++i) {
         const QString category = sidebar->data(sidebar->index(i), ResultsSidebarModel::CategoryRole).toString();
         EXPECT_EQ(sidebar->data(sidebar->index(i), ResultsSidebarModel::BytesRole).toLongLong(),
-                  category == QLatin1String("cache") ? 100 : 1000);
+                  category == QLatin1String("cache") ? 2100 : 5000);
     }
     EXPECT_EQ(presenter.riskChips().at(0).toMap().value("sizeText").toString(), ResultsLogic::compactSizeText(1100));
+}
+
+// Every category and group line shows the sum of the sizes its item rows show, and every
+// sidebar entry the sum of the rows it lists: a category of one review-only copy is not "0 KB".
+TEST_F(ResultsReviewOnlyTest, LinesShowTheSumOfTheirRows)
+{
+    scan({
+        junk(at("Documents/report.pdf"), 2'500'000, JunkCategory::duplicate),
+        junk(at("Downloads/photo (1).jpg"), 3'000'000, JunkCategory::duplicate),
+        junk(at("Desktop/film.mov"), 4000, JunkCategory::bigFile),
+        junk(at(".cache/app/c1"), 100, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+        junk(at("Documents/c2"), 7, JunkCategory::cache, Risk::safe, QStringLiteral("r.c")),
+    });
+    const ResultsRowModel *rows = presenter.rows();
+    ASSERT_GT(rows->rowCount(), 0);
+    const auto value = [rows](int row, int role) { return rows->data(rows->index(row), role); };
+    const auto bytesOf = [this](const QString &itemID) -> qint64 {
+        for (const JunkItem &one : model->scan.items())
+            if (id(one) == itemID)
+                return one.allocatedSize;
+        ADD_FAILURE() << itemID.toStdString();
+        return 0;
+    };
+    int lines = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const int kind = value(row, ResultsRowModel::RowKindRole).toInt();
+        if (kind == 2)
+            continue;
+        // The rows under this line: up to the next line of the same or a higher level.
+        qint64 sum = 0;
+        for (int below = row + 1; below < rows->rowCount(); ++below) {
+            const int belowKind = value(below, ResultsRowModel::RowKindRole).toInt();
+            if (belowKind <= kind)
+                break;
+            if (belowKind == 2)
+                sum = saturatingAdd(sum, bytesOf(value(below, ResultsRowModel::ItemIdRole).toString()));
+        }
+        SCOPED_TRACE(value(row, ResultsRowModel::KeyRole).toString().toStdString());
+        EXPECT_EQ(value(row, ResultsRowModel::SizeTextRole).toString(), ResultsLogic::sizeText(sum));
+        ++lines;
+    }
+    EXPECT_GE(lines, 6); // three categories, each with its groups
+    EXPECT_EQ(value(rows->indexOfKey(QStringLiteral("c:duplicate")), ResultsRowModel::SizeTextRole).toString(),
+              formatByteCount(5'500'000));
+
+    const ResultsSidebarModel *sidebar = presenter.sidebar();
+    QHash<QString, qint64> byCategory;
+    qint64 all = 0;
+    for (const JunkItem &one : model->scan.items()) {
+        byCategory[rawValue(one.category)] = saturatingAdd(byCategory[rawValue(one.category)], one.allocatedSize);
+        all = saturatingAdd(all, one.allocatedSize);
+    }
+    ASSERT_EQ(sidebar->count(), 4);
+    EXPECT_EQ(sidebar->data(sidebar->index(0), ResultsSidebarModel::BytesRole).toLongLong(), all);
+    for (int i = 1; i < sidebar->count(); ++i) {
+        const QString category = sidebar->data(sidebar->index(i), ResultsSidebarModel::CategoryRole).toString();
+        SCOPED_TRACE(category.toStdString());
+        EXPECT_EQ(sidebar->data(sidebar->index(i), ResultsSidebarModel::BytesRole).toLongLong(),
+                  byCategory.value(category));
+    }
+    // What the clean can take stays apart: the totals leave the review-only finds out.
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("5 项 · ") + formatByteCount(3'000'100));
 }
 
 TEST_F(ResultsReviewOnlyTest, NoWayOfTickingReachesThem)

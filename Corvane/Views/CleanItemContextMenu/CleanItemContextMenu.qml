@@ -14,8 +14,9 @@ import Corvane
 //   exclude()  after the item's path was excluded and the item left the list
 // Inspect, select, reveal and copy act first and close after; delete and exclude close
 // first. The delete entry asks the presenter for the one-item plan on a later turn, after the
-// popover has gone; the page then confirms it.
-Item {
+// popover has gone; the page then confirms it. The entries take the keys (SkinMenuList:
+// `entries`), the first of them when the menu opens.
+FocusScope {
     id: menu
 
     property var item: ({})
@@ -31,6 +32,7 @@ Item {
     readonly property bool console: Skin.style.console
     readonly property SkinPalette colors: Skin.palette
     readonly property alias facts: facts
+    readonly property alias entries: entryList
 
     signal inspect()
     signal close()
@@ -172,48 +174,51 @@ Item {
 
         MenuDivider {}
 
-        Column {
+        SkinMenuList {
+            id: entryList
+            objectName: "cleanItemContextMenu.entries"
             width: parent.width
-            spacing: 0
+            focus: true
+            onCancelled: menu.close()
 
-            MenuEntry {
+            SkinMenuEntry {
                 objectName: "cleanItemContextMenu.inspect"
                 tag: "[INSPECT]"
                 title: Texts.t("查看详情")
                 tagColor: menu.console ? menu.colors.accent : menu.colors.label
                 onTriggered: menu.inspectItem()
             }
-            MenuEntry {
+            SkinMenuEntry {
                 objectName: "cleanItemContextMenu.delete"
                 // The clean would refuse a review-only item: neither offered nor selectable.
                 visible: !facts.reviewOnly
                 tag: "[DELETE]"
                 title: Texts.t("删除此文件")
                 tagColor: menu.colors.red
-                titleColor: menu.colors.red
+                destructive: true
                 onTriggered: menu.deleteItem()
             }
-            MenuEntry {
+            SkinMenuEntry {
                 objectName: "cleanItemContextMenu.select"
                 visible: !facts.reviewOnly
                 tag: "[SELECT]"
                 title: facts.menuSelectTitle
                 onTriggered: menu.toggleItem()
             }
-            MenuEntry {
+            SkinMenuEntry {
                 objectName: "cleanItemContextMenu.reveal"
                 tag: "[REVEAL]"
                 title: Texts.t("在文件管理器中显示")
                 onTriggered: menu.revealItem()
             }
-            MenuEntry {
+            SkinMenuEntry {
                 objectName: "cleanItemContextMenu.exclude"
                 tag: "[EXCLUDE]"
                 title: Texts.t("排除此路径")
                 tagColor: menu.colors.orange
                 onTriggered: menu.excludeItem()
             }
-            MenuEntry {
+            SkinMenuEntry {
                 objectName: "cleanItemContextMenu.copy"
                 tag: "[COPY]"
                 title: Texts.t("复制路径")
@@ -257,53 +262,5 @@ Item {
         width: content.width
         height: 1
         color: menu.console ? SkinKit.fade(menu.colors.glow, 0.9) : menu.colors.separator
-    }
-
-    // One entry: tag and title across the whole width; a click anywhere on it triggers it.
-    component MenuEntry: Item {
-        id: entry
-
-        property string tag
-        property string title
-        property color tagColor: menu.colors.label
-        property color titleColor: menu.colors.label
-
-        signal triggered()
-
-        width: content.width
-        implicitHeight: Math.max(tagText.implicitHeight, titleText.implicitHeight) + 8
-        Accessible.role: Accessible.MenuItem
-        Accessible.name: title
-        Accessible.onPressAction: entry.triggered()
-
-        Text {
-            id: tagText
-            x: 6
-            width: 64
-            anchors.verticalCenter: parent.verticalCenter
-            text: entry.tag
-            font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
-            font.bold: true
-            color: SkinKit.fade(entry.tagColor, 0.85)
-        }
-        Text {
-            id: titleText
-            anchors.left: tagText.right
-            anchors.leftMargin: 8
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
-            elide: Text.ElideRight
-            text: entry.title
-            font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
-            color: entry.titleColor
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: entry.triggered()
-        }
     }
 }

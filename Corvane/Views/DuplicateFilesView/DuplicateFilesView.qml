@@ -79,7 +79,10 @@ SkinFixedPage {
     DuplicateGroupList {
         id: list
         anchors.top: parent.top
+        // The strip stands apart from the list: the list's clipped end (the protected copies'
+        // card, often) stops a gap above it instead of running on under it.
         anchors.bottom: messageLine.visible ? messageLine.top : selectionBar.top
+        anchors.bottomMargin: messageLine.visible ? 12 : 0
         width: parent.width
         presenter: pagePresenter
         titleSize: page.titleSize

@@ -73,11 +73,31 @@ Dialog {
         id: pickerKeys
     }
 
+    // Backspace and Alt+Up go to the parent folder, as in the desktop's file choosers.
+    function goUpByKey(event) {
+        const up = event.key === Qt.Key_Backspace && event.modifiers === Qt.NoModifier
+                   || event.key === Qt.Key_Up && event.modifiers === Qt.AltModifier
+        if (!up)
+            return
+        event.accepted = true
+        if (!browser.canGoUp)
+            return
+        browser.goUp()
+        // The keys go on in the parent folder's rows, wherever they were.
+        // qmllint disable type
+        Qt.callLater(picker.focusFirstRow)
+        // qmllint enable type
+    }
+
     // The content's ids make it immediate, not deferred; nothing needs the deferral.
     // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
         // qmllint enable deferred-property-id
         spacing: 8
+        Keys.onPressed: event => picker.goUpByKey(event)
+        // Return and Enter press a focused button (↑ among them), as Space does.
+        Keys.onReturnPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
+        Keys.onEnterPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
@@ -130,7 +150,9 @@ Dialog {
                 leftPadding: 14
                 rightPadding: 18
                 onDoubleClicked: if (isFolder) browser.enter(modelData)
-                // By keys on the row itself: Space ticks it, Return opens the folder.
+                // By keys on the row itself: Space ticks it, Return opens the folder; Alt+Up goes
+                // up before the list takes Up.
+                Keys.onPressed: event => picker.goUpByKey(event)
                 Keys.onSpacePressed: browser.toggle(entry.path)
                 Keys.onReturnPressed: if (isFolder) browser.enter(modelData)
                 Keys.onEnterPressed: if (isFolder) browser.enter(modelData)
@@ -189,6 +211,9 @@ Dialog {
     // Qt 6.4's qmllint does not know DialogButtonBox's button roles.
     // qmllint disable type
     footer: DialogButtonBox {
+        // Backspace and Alt+Up go up from the buttons too (a folder without subfolders leaves
+        // the keys on 添加).
+        Keys.onPressed: event => picker.goUpByKey(event)
         // Return and Enter press the focused button, as Space does.
         Keys.onReturnPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)
         Keys.onEnterPressed: event => event.accepted = pickerKeys.pressButton(picker.contentItem.Window.activeFocusItem)

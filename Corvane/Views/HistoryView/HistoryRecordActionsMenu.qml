@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Corvane
 
 // The action menu of one history record: which file it is about, reveal in the file
-// manager, and clear its record from the history. It only reports the choice.
+// manager, and clear its record from the history. It only reports the choice. The entries
+// take the keys (`entries`), the first of them when the menu opens.
 FocusScope {
     id: menu
 
@@ -20,6 +21,7 @@ FocusScope {
     readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property string rowFont: Skin.style.fonts.page
     readonly property string nameFont: Skin.style.fonts.title
+    readonly property alias entries: entries
 
     objectName: "historyRecordActionsMenu"
     implicitWidth: 280
@@ -106,27 +108,35 @@ FocusScope {
             Layout.fillWidth: true
         }
 
-        HistoryMenuAction {
-            objectName: "historyRecordActionsMenu.reveal"
-            visible: menu.revealPath.length > 0
-            symbol: "folder"
-            title: Texts.t("在文件管理器中显示")
-            onTriggered: {
-                menu.close()
-                menu.reveal(menu.revealPath)
-            }
+        SkinMenuList {
+            id: entries
+            objectName: "historyRecordActionsMenu.entries"
+            focus: true
+            spacing: 2
             Layout.fillWidth: true
-        }
+            onCancelled: menu.close()
 
-        HistoryMenuAction {
-            objectName: "historyRecordActionsMenu.clear"
-            symbol: "text.badge.minus"
-            title: Texts.t("清除记录")
-            destructive: true
-            enabled: menu.canClear
-            tooltip: Texts.t("清除此文件的历史记录")
-            onTriggered: menu.clear()
-            Layout.fillWidth: true
+            SkinMenuEntry {
+                objectName: "historyRecordActionsMenu.reveal"
+                width: entries.width
+                visible: menu.revealPath.length > 0
+                symbol: "folder"
+                title: Texts.t("在文件管理器中显示")
+                onTriggered: {
+                    menu.close()
+                    menu.reveal(menu.revealPath)
+                }
+            }
+            SkinMenuEntry {
+                objectName: "historyRecordActionsMenu.clear"
+                width: entries.width
+                symbol: "text.badge.minus"
+                title: Texts.t("清除记录")
+                destructive: true
+                enabled: menu.canClear
+                tooltip: Texts.t("清除此文件的历史记录")
+                onTriggered: menu.clear()
+            }
         }
     }
 }

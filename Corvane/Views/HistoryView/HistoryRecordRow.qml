@@ -91,10 +91,7 @@ FocusScope {
     }
 
     function openMenu() {
-        if (!menu.visible)
-            menu.returnFocusTo = row.Window.activeFocusItem
-        menu.place()
-        menu.open()
+        menu.openFor(row, false)
     }
 
     // A double click anywhere in the row reveals it; the buttons above take their own clicks.
@@ -306,42 +303,15 @@ FocusScope {
         onRightClicked: row.actionsRequested()
     }
 
-    // Beside the row, centred on it and kept inside the window; it takes the focus (Escape
-    // closes it) and hands it back when it closes.
-    Popup {
+    // Beside the row, centred on it and kept inside the window; its entries take the keys
+    // (Escape closes it) and it hands the focus back when it closes.
+    SkinMenu {
         id: menu
         objectName: "historyRecordRow.menu"
         padding: 0
-        focus: true
+        closesOnTrigger: false
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-
-        property Item returnFocusTo: null
-
-        function place() {
-            const win = row.Window.window
-            const w = Math.max(width, implicitWidth)
-            const h = Math.max(height, implicitHeight)
-            if (!win) {
-                x = row.width - w - 4
-                y = row.height
-                return
-            }
-            const corner = row.mapToItem(null, 0, 0)
-            const at = SkinKit.popoverPosition(Qt.rect(corner.x, corner.y, row.width, row.height),
-                                               Qt.size(w, h), Qt.size(win.width, win.height))
-            const local = row.mapFromItem(null, at.x, at.y)
-            x = local.x
-            y = local.y
-        }
-
-        onOpened: menu.contentItem.forceActiveFocus(Qt.PopupFocusReason)
-        onClosed: {
-            const back = returnFocusTo
-            returnFocusTo = null
-            if (back && back.visible && back.enabled)
-                back.forceActiveFocus(Qt.PopupFocusReason)
-            row.actionsDismissed()
-        }
+        onClosed: row.actionsDismissed()
 
         background: Item {}
         contentItem: HistoryRecordActionsMenu {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -64,7 +63,7 @@ SkinCard {
                 Keys.onEnterPressed: card.presenter.showPreview(row.attachmentId)
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
-                        menu.popup(row, 0, row.height)
+                        menu.openFor(row, true)
                         event.accepted = true
                     }
                 }
@@ -74,25 +73,38 @@ SkinCard {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: mouse => {
                         if (mouse.button === Qt.RightButton)
-                            menu.popup()
+                            menu.openFor(row, true)
                         else
                             card.presenter.toggle(row.attachmentId)
                     }
                     onDoubleClicked: card.presenter.showPreview(row.attachmentId)
                 }
-                Menu {
+                SkinMenu {
                     id: menu
-                    MenuItem {
-                        text: Texts.t("快速查看")
-                        onTriggered: card.presenter.showPreview(row.attachmentId)
-                    }
-                    MenuItem {
-                        text: Texts.t("用默认应用打开")
-                        onTriggered: card.presenter.openWithDefaultApp(row.path)
-                    }
-                    MenuItem {
-                        text: Texts.t("在文件管理器中显示")
-                        onTriggered: card.presenter.reveal(row.path)
+                    objectName: "mailAttachmentsView.menu"
+                    contentItem: SkinMenuList {
+                        implicitWidth: 200
+                        SkinMenuEntry {
+                            objectName: "mailAttachmentsView.menuPreview"
+                            width: parent.width
+                            symbol: "eye"
+                            title: Texts.t("快速查看")
+                            onTriggered: card.presenter.showPreview(row.attachmentId)
+                        }
+                        SkinMenuEntry {
+                            objectName: "mailAttachmentsView.menuOpen"
+                            width: parent.width
+                            symbol: "arrow.up.right"
+                            title: Texts.t("用默认应用打开")
+                            onTriggered: card.presenter.openWithDefaultApp(row.path)
+                        }
+                        SkinMenuEntry {
+                            objectName: "mailAttachmentsView.menuReveal"
+                            width: parent.width
+                            symbol: "folder"
+                            title: Texts.t("在文件管理器中显示")
+                            onTriggered: card.presenter.reveal(row.path)
+                        }
                     }
                 }
 

@@ -36,6 +36,9 @@ Item {
         anchors.fill: parent
         maximumWidth: 900 - 2 * margin
         spacing: 16
+        outcome: presenter.lastMessage
+        outcomeItem: resultBox
+        bottomInset: actionBar.height
 
         ColumnLayout {
             objectName: "mailAttachmentsView.header"
@@ -132,6 +135,7 @@ Item {
             }
         }
         Rectangle {
+            id: resultBox
             objectName: "mailAttachmentsView.result"
             readonly property color tone: presenter.lastMessageIsWarning ? Skin.palette.orange : Skin.palette.green
             Layout.fillWidth: true

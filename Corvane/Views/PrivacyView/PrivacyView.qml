@@ -55,6 +55,8 @@ Item {
         anchors.top: parent.top
         anchors.bottom: bar.top
         spacing: 16
+        outcome: (presenter.showsMessage ? presenter.messageText : "") + (presenter.showsSkipped ? presenter.skippedText : "")
+        outcomeItem: outcomeBoxes
 
         ColumnLayout {
             spacing: 4
@@ -202,19 +204,26 @@ Item {
             }
         }
 
-        PrivacyMessageBox {
-            objectName: "privacyView.message"
-            visible: presenter.showsMessage
-            text: presenter.messageText
-            tone: presenter.messageIsWarning ? Skin.palette.orange : Skin.palette.green
+        // The clean's result and what it skipped.
+        ColumnLayout {
+            id: outcomeBoxes
+            visible: presenter.showsMessage || presenter.showsSkipped
+            spacing: 16
             Layout.fillWidth: true
-        }
-        PrivacyMessageBox {
-            objectName: "privacyView.skipped"
-            visible: presenter.showsSkipped
-            text: presenter.skippedText
-            tone: Skin.palette.orange
-            Layout.fillWidth: true
+            PrivacyMessageBox {
+                objectName: "privacyView.message"
+                visible: presenter.showsMessage
+                text: presenter.messageText
+                tone: presenter.messageIsWarning ? Skin.palette.orange : Skin.palette.green
+                Layout.fillWidth: true
+            }
+            PrivacyMessageBox {
+                objectName: "privacyView.skipped"
+                visible: presenter.showsSkipped
+                text: presenter.skippedText
+                tone: Skin.palette.orange
+                Layout.fillWidth: true
+            }
         }
     }
 

@@ -35,9 +35,12 @@ Item {
         operation: banner.operation
     }
 
+    // Puts the keys on "撤销"; false when it cannot be pressed.
     function focusUndo() {
-        if (undoButton.enabled && banner.visible)
-            undoButton.forceActiveFocus(Qt.TabFocusReason)
+        if (!undoButton.enabled || !banner.visible)
+            return false
+        undoButton.forceActiveFocus(Qt.TabFocusReason)
+        return true
     }
 
     function undo() {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -146,19 +145,23 @@ Item {
                 text: header.presenter.sortLabel
                 symbol: "arrow.up.arrow.down"
                 pageFont: header.pageFont
-                onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+                onClicked: sortMenu.openFor(sortButton, true)
 
-                Menu {
+                SkinMenu {
                     id: sortMenu
                     objectName: "resultsHeader.sortMenu"
-                    Repeater {
-                        model: header.presenter.sortOptions
-                        delegate: MenuItem {
-                            required property var modelData
-                            text: modelData.title
-                            checkable: true
-                            checked: header.presenter.sort === modelData.value
-                            onTriggered: header.presenter.sort = modelData.value
+                    contentItem: SkinMenuList {
+                        implicitWidth: 180
+                        Repeater {
+                            model: header.presenter.sortOptions
+                            delegate: SkinMenuEntry {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                title: modelData.title
+                                checkable: true
+                                checked: header.presenter.sort === modelData.value
+                                onTriggered: header.presenter.sort = modelData.value
+                            }
                         }
                     }
                 }
@@ -171,20 +174,25 @@ Item {
                 symbolSize: 13
                 tooltip: Texts.t("展开 / 收起")
                 pageFont: header.pageFont
-                onClicked: expandMenu.popup(expandButton, 0, expandButton.height)
+                onClicked: expandMenu.openFor(expandButton, true)
 
-                Menu {
+                SkinMenu {
                     id: expandMenu
                     objectName: "resultsHeader.expandMenu"
-                    MenuItem {
-                        objectName: "resultsHeader.expandAll"
-                        text: Texts.t("展开全部分类与分组")
-                        onTriggered: header.presenter.expandAll()
-                    }
-                    MenuItem {
-                        objectName: "resultsHeader.collapseAll"
-                        text: Texts.t("收起全部分类与分组")
-                        onTriggered: header.presenter.collapseAll()
+                    contentItem: SkinMenuList {
+                        implicitWidth: 200
+                        SkinMenuEntry {
+                            objectName: "resultsHeader.expandAll"
+                            width: parent.width
+                            title: Texts.t("展开全部分类与分组")
+                            onTriggered: header.presenter.expandAll()
+                        }
+                        SkinMenuEntry {
+                            objectName: "resultsHeader.collapseAll"
+                            width: parent.width
+                            title: Texts.t("收起全部分类与分组")
+                            onTriggered: header.presenter.collapseAll()
+                        }
                     }
                 }
             }

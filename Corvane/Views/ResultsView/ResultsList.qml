@@ -167,8 +167,11 @@ Item {
         }
     }
 
-    // The item menu of the row that a secondary click chose; one at a time.
-    Popup {
+    // The item menu of the row that a secondary click (or the menu key) chose; one at a time.
+    // Beside the row (after its trailing edge when the window has room there), centred on it
+    // and kept inside the window; it never covers the rows around it. Its entries take the
+    // keys; the focus goes back to the list when it closes.
+    SkinMenu {
         id: menuPopup
 
         readonly property string itemID: column.presenter.contextItemID
@@ -177,12 +180,7 @@ Item {
 
         objectName: "resultsList.menuPopup"
         padding: 0
-        modal: false
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-        // The item that had the focus before the menu opened gets it back.
-        property Item returnFocusTo: null
+        closesOnTrigger: false
 
         onItemIDChanged: {
             if (itemID.length === 0) {
@@ -191,40 +189,11 @@ Item {
                 return
             }
             shownID = itemID
-            placeAtRow()
-            if (!visible)
-                returnFocusTo = column.Window.activeFocusItem
-            open()
-        }
-        onOpened: menuPopup.contentItem.forceActiveFocus(Qt.PopupFocusReason)
-        onClosed: {
-            const back = returnFocusTo
-            returnFocusTo = null
-            if (back && back.visible && back.enabled)
-                back.forceActiveFocus(Qt.PopupFocusReason)
-            column.presenter.contextMenuDismissed(shownID)
-        }
-
-        // Beside the row (after its trailing edge when the window has room there), centred
-        // on it and kept inside the window; it never covers the rows around it.
-        function placeAtRow() {
             const row = column.presenter.rows.indexOfItem(itemID)
             const rowItem = row >= 0 ? list.itemAtIndex(row) : null
-            const w = Math.max(width, implicitWidth)
-            const h = Math.max(height, implicitHeight)
-            const win = column.Window.window
-            if (!rowItem || !win) {
-                x = (column.width - w) / 2
-                y = (column.height - h) / 2
-                return
-            }
-            const corner = rowItem.mapToItem(null, 0, 0)
-            const at = SkinKit.popoverPosition(Qt.rect(corner.x, corner.y, rowItem.width, rowItem.height),
-                                               Qt.size(w, h), Qt.size(win.width, win.height))
-            const local = column.mapFromItem(null, at.x, at.y)
-            x = local.x
-            y = local.y
+            openFor(rowItem ? rowItem : column, false)
         }
+        onClosed: column.presenter.contextMenuDismissed(shownID)
 
         background: Item {}
         contentItem: CleanItemContextMenu {

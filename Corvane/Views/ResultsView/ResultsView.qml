@@ -35,16 +35,29 @@ SkinFixedPage {
         pageState: page.resultsState
     }
 
-    // A clean ends with its button disabled and its confirmation gone, and a page that opened
-    // this one (查看清理清单) takes its focused button along: the keyboard goes on to the list,
-    // or to the banner's "撤销" once nothing is left, instead of to no control.
+    // After a clean the keys go to the banner's "撤销", the control the user wants next; after
+    // an undo, to the list. A clean ends with its button disabled and its confirmation gone,
+    // and a page that opened this one (查看清理清单) takes its focused button along: the
+    // keyboard goes on to the list, or to "撤销" once nothing is left, instead of to no control.
     readonly property bool cleaning: presenter.isCleaning
+    property bool undoing: false
     // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
     // qmllint disable type
-    onCleaningChanged: if (!cleaning) Qt.callLater(page.keepKeyboardFocus)
+    onCleaningChanged: if (!cleaning) Qt.callLater(page.focusAfterClean)
     onVisibleChanged: if (visible) Qt.callLater(page.keepKeyboardFocus)
     Component.onCompleted: Qt.callLater(page.keepKeyboardFocus)
     // qmllint enable type
+    function focusAfterClean() {
+        const undone = page.undoing
+        page.undoing = false
+        if (!page.visible)
+            return
+        if (undone && content.hasItems && resultsList.listView.count > 0)
+            resultsList.listView.forceActiveFocus(Qt.TabFocusReason)
+        else if (!undone && banner.focusUndo())
+            return
+        page.keepKeyboardFocus()
+    }
     function keepKeyboardFocus() {
         if (!page.visible || !keys.isStranded(page.Window.activeFocusItem))
             return
@@ -76,6 +89,7 @@ SkinFixedPage {
             Layout.fillWidth: true
             presenter: presenter
             visible: presenter.hasLastOperation
+            onUndoStarted: page.undoing = true
         }
         // What "排除此路径" took out of the list, and where to undo it.
         Text {

@@ -19,6 +19,8 @@ Item {
     // A clean asked for by 清理选中缓存 takes its rows and disables the button: once it has
     // run, the keys go to the first cache left, else to the read button.
     property bool cleanAsked: false
+    // The clean's result and skip reasons, for the page to show.
+    readonly property alias messages: messages
     KeyboardFocus {
         id: keys
     }
@@ -278,6 +280,8 @@ Item {
         }
 
         ColumnLayout {
+            id: messages
+            objectName: "spotlightView.messages"
             visible: section.presenter.lastMessage.length > 0 || section.presenter.errorMessage.length > 0
             Layout.fillWidth: true
             Layout.leftMargin: 18

@@ -52,6 +52,8 @@ Item {
         id: frame
         anchors.fill: parent
         spacing: 20
+        outcome: presenter.lastMessage + presenter.errorMessage
+        outcomeItem: cacheSection.messages
 
         SpotlightHeader {
             Layout.fillWidth: true
@@ -66,6 +68,7 @@ Item {
             dress: page.dress
         }
         SpotlightCacheSection {
+            id: cacheSection
             Layout.fillWidth: true
             presenter: presenter
             accent: page.accent

@@ -170,8 +170,8 @@ Item {
                     objectName: "spotlightView.moreActions"
                     symbol: "ellipsis"
                     Accessible.name: Texts.t("更多操作")
-                    onClicked: moreMenu.open()
-                    Keys.onDownPressed: moreMenu.open()
+                    onClicked: moreMenu.openFor(moreButton, true)
+                    Keys.onDownPressed: moreMenu.openFor(moreButton, true)
                 }
             }
 
@@ -214,83 +214,25 @@ Item {
         }
     }
 
-    // A menu: it opens on its first entry, Up and Down move between the entries, Return or
-    // Space presses one, Escape closes it and the focus goes back to "…".
-    Popup {
+    // The skinned menu under "…": it opens on its first entry that can be pressed; the keys
+    // go back to "…" when it closes.
+    SkinMenu {
         id: moreMenu
         objectName: "spotlightView.moreMenu"
-        parent: moreButton
-        x: moreButton.width - width
-        y: moreButton.height + 4
-        padding: 0
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Item {}
-        onOpened: step(0)
-        onClosed: if (moreButton.visible) moreButton.forceActiveFocus(Qt.PopupFocusReason)
-
-        // The entries that can be pressed now, in order.
-        function entries() {
-            const shown = []
-            for (const entry of [disableHelper, showDiagnostics]) {
-                if (entry.visible && entry.enabled)
-                    shown.push(entry)
+        contentItem: SkinMenuList {
+            implicitWidth: 200
+            SkinMenuEntry {
+                objectName: "spotlightView.disableHelper"
+                visible: column.presenter.showsDisableHelper
+                title: Texts.t("停用辅助读取")
+                enabled: !column.presenter.isIndexBusy
+                onTriggered: column.presenter.disableHelper()
             }
-            return shown
-        }
-        // Moves the focus by `delta` entries (0: onto the first), stopping at the ends.
-        function step(delta) {
-            const shown = entries()
-            if (shown.length === 0) {
-                moreMenu.contentItem.forceActiveFocus(Qt.PopupFocusReason)
-                return
-            }
-            const at = shown.indexOf(moreButton.Window.activeFocusItem)
-            const next = at < 0 ? 0 : Math.max(0, Math.min(shown.length - 1, at + delta))
-            shown[next].forceActiveFocus(Qt.TabFocusReason)
-        }
-
-        KeyboardFocus {
-            id: menuKeys
-        }
-
-        // The content's ids make it immediate, not deferred; nothing needs the deferral.
-        // qmllint disable deferred-property-id
-        contentItem: SkinCard {
-            cornerRadius: 8
-            Keys.onUpPressed: moreMenu.step(-1)
-            Keys.onDownPressed: moreMenu.step(1)
-            Keys.onReturnPressed: event => event.accepted = menuKeys.pressButton(moreButton.Window.activeFocusItem)
-            Keys.onEnterPressed: event => event.accepted = menuKeys.pressButton(moreButton.Window.activeFocusItem)
-            contentItem: ColumnLayout {
-                // qmllint enable deferred-property-id
-                spacing: 4
-                SkinButton {
-                    id: disableHelper
-                    objectName: "spotlightView.disableHelper"
-                    visible: column.presenter.showsDisableHelper
-                    Layout.fillWidth: true
-                    Layout.margins: 6
-                    Layout.bottomMargin: 0
-                    text: Texts.t("停用辅助读取")
-                    enabled: !column.presenter.isIndexBusy
-                    onClicked: {
-                        moreMenu.close()
-                        column.presenter.disableHelper()
-                    }
-                }
-                SkinButton {
-                    id: showDiagnostics
-                    objectName: "spotlightView.showDiagnostics"
-                    Layout.fillWidth: true
-                    Layout.margins: 6
-                    text: Texts.t("读取诊断")
-                    enabled: column.presenter.hasDiagnostics
-                    onClicked: {
-                        moreMenu.close()
-                        column.presenter.showsDiagnostics = true
-                    }
-                }
+            SkinMenuEntry {
+                objectName: "spotlightView.showDiagnostics"
+                title: Texts.t("读取诊断")
+                enabled: column.presenter.hasDiagnostics
+                onTriggered: column.presenter.showsDiagnostics = true
             }
         }
     }

@@ -34,6 +34,8 @@ Item {
         id: frame
         anchors.fill: parent
         spacing: 20
+        outcome: presenter.notice + presenter.errorText
+        outcomeItem: notice
 
         TimeMachineHeader {
             Layout.fillWidth: true
@@ -47,6 +49,7 @@ Item {
             dress: page.dress
         }
         TimeMachineNote {
+            id: notice
             objectName: "timeMachineView.notice"
             Layout.fillWidth: true
             visible: presenter.notice.length > 0

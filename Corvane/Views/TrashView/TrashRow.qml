@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -43,17 +42,24 @@ Item {
         acceptedButtons: Qt.RightButton
         // The row's reveal button offers the same.
         Accessible.ignored: true
-        onClicked: menu.popup()
+        onClicked: row.openMenu()
     }
     function openMenu() {
-        menu.popup(row, 14, row.height - 6)
+        menu.openFor(row, true)
     }
 
-    Menu {
+    SkinMenu {
         id: menu
-        MenuItem {
-            text: Texts.t("在文件管理器中显示")
-            onTriggered: row.reveal(row.url)
+        objectName: "trashRow.menu"
+        contentItem: SkinMenuList {
+            implicitWidth: 200
+            SkinMenuEntry {
+                objectName: "trashRow.menuReveal"
+                width: parent.width
+                symbol: "folder"
+                title: Texts.t("在文件管理器中显示")
+                onTriggered: row.reveal(row.url)
+            }
         }
     }
 

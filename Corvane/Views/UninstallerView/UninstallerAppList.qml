@@ -52,7 +52,6 @@ Item {
                     selectionColor: SkinKit.fade(block.accent, 0.4)
                     clip: true
                     activeFocusOnTab: true
-                    KeyNavigation.tab: grid
                     Accessible.role: Accessible.EditableText
                     Accessible.name: Texts.t("搜索应用名称或应用 ID")
 
@@ -81,7 +80,8 @@ Item {
                 font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
             }
-            // The order picker, its title "排序" spoken only.
+            // The order picker, a Tab stop between the search and the grid; its title "排序"
+            // spoken only.
             SkinComboBox {
                 objectName: "uninstallerAppList.sort"
                 model: block.presenter.sortOptions
