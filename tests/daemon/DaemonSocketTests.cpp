@@ -414,12 +414,7 @@ TEST_F(HelperListenerTest, AConnectionHasOneRequestInFlight)
     ASSERT_TRUE(held->waitStarted());
     auto [many, manyTaken] = connect(asUser(4242));
     ASSERT_TRUE(manyTaken);
-    std::string requests;
-    for (int i = 0; i < 5; ++i) {
-        const std::string payload = encodeIndrovaRequest({3});
-        appendBigEndian(requests, payload.size(), 4);
-        requests += payload;
-    }
+    const std::string requests = framedReadRequests(5);
     ASSERT_EQ(::send(many.get(), requests.data(), requests.size(), MSG_NOSIGNAL), ssize_t(requests.size()));
     ASSERT_TRUE(eventually([this] { return gate->waiting() == 1; }));
     auto [other, otherTaken] = connect(asUser(4444));
@@ -441,6 +436,18 @@ TEST_F(HelperListenerTest, AConnectionHasOneRequestInFlight)
 
 // What a client whose socket takes no more has received when the daemon's end closes: part of
 // its reply, then the end (at most 20 s).
+// `count` read requests of the index's size, each in its frame, as one client sends them at once.
+std::string framedReadRequests(int count)
+{
+    std::string requests;
+    for (int i = 0; i < count; ++i) {
+        const std::string payload = encodeIndrovaRequest({3});
+        appendBigEndian(requests, payload.size(), 4);
+        requests += payload;
+    }
+    return requests;
+}
+
 std::string receivedUntilClosed(int fd)
 {
     std::string received;
@@ -486,12 +493,7 @@ TEST_F(HelperListenerTest, WhileAReplyWaitsUnsentNoFurtherRequestIsRead)
     readerDiagnostics = std::string(256 * 1024, 'd');
     auto [many, taken] = connect(asUser(4242), 1);
     ASSERT_TRUE(taken);
-    std::string requests;
-    for (int i = 0; i < 5; ++i) {
-        const std::string payload = encodeIndrovaRequest({3});
-        appendBigEndian(requests, payload.size(), 4);
-        requests += payload;
-    }
+    const std::string requests = framedReadRequests(5);
     ASSERT_EQ(::send(many.get(), requests.data(), requests.size(), MSG_NOSIGNAL), ssize_t(requests.size()));
     // The first reply fills the socket and waits; its request holds the daemon until it is taken.
     ASSERT_TRUE(eventually([this] { return readerCalls == 1 && counted.lifetime->leaseCount() == 2; }));

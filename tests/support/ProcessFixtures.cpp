@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 ScratchFolder::ScratchFolder()
 {
@@ -36,6 +37,31 @@ std::string ScratchFolder::script(const std::string &name, const std::string &bo
     const std::string path = file(name);
     writeWholeFile(path, "#!/bin/sh\n" + body + "\n", 0755);
     return path;
+}
+
+std::vector<int> childrenNamed(const std::string &namePrefix)
+{
+    std::vector<int> children;
+    const int self = int(::getpid());
+    for (const std::string &entry : folderEntries("/proc")) {
+        if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto text = readWholeFile("/proc/" + entry + "/stat");
+        if (!text)
+            continue;
+        // "PID (comm) STATE PPID ..."; the name may hold spaces and parentheses.
+        const size_t open = text->find('(');
+        const size_t close = text->rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::istringstream rest(text->substr(close + 1));
+        std::string state;
+        int parent = 0;
+        if (rest >> state >> parent && parent == self && text->compare(open + 1, namePrefix.size(), namePrefix) == 0
+            && close - open - 1 >= namePrefix.size())
+            children.push_back(std::stoi(entry));
+    }
+    return children;
 }
 
 std::vector<std::string> folderEntries(const std::string &path)

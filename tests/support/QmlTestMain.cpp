@@ -1,3 +1,4 @@
+#include "support/ProcessFixtures.h"
 #include "Platform/Gui/AppIconProvider.h"
 #include "Platform/SystemAdapters.h"
 #include "support/TestRuntimeFolder.h"
@@ -112,23 +113,7 @@ public:
     // Children of this process whose name is the helper's.
     Q_INVOKABLE int helperChildren() const
     {
-        int count = 0;
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-        for (const QString &entry : entries) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray text = stat.readAll();
-            const qsizetype open = text.indexOf('(');
-            const qsizetype close = text.lastIndexOf(')');
-            if (open < 0 || close < open)
-                continue;
-            const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-            if (fields.size() > 1 && fields[1].toInt() == ::getpid()
-                && text.mid(open + 1, close - open - 1).startsWith("corvane-previe"))
-                ++count;
-        }
-        return count;
+        return int(childrenNamed("corvane-previe").size());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "ViewModels/QuickLookMediaPlayer.h"
+#include "support/ProcessFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -49,30 +50,9 @@ QString clip(const QString &kind, int seconds)
 }
 
 // The children of this process that run the preview's helper.
-std::vector<pid_t> helperChildren()
+std::vector<int> helperChildren()
 {
-    std::vector<pid_t> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype open = text.indexOf('(');
-        const qsizetype close = text.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        // "(comm) STATE PPID ..."
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toInt() == ::getpid()
-            && text.mid(open + 1, close - open - 1).startsWith("corvane-previe"))
-            children.push_back(pid);
-    }
-    return children;
+    return childrenNamed("corvane-previe");
 }
 
 pid_t onlyHelperChild()
