@@ -1,6 +1,7 @@
 #include "Services/BrowserPreview.h"
 
 #include "support/CleanerFixtures.h"
+#include "support/ForkAlone.h"
 
 #include <QDir>
 #include <QFile>
@@ -390,7 +391,7 @@ TEST_F(ChromiumReaderTest, ReadsRowsThatOnlyTheWriteAheadLogHolds)
             ::chmod(QFile::encodeName(db + suffix).constData(), 0644);
         ASSERT_EQ(::chown(QFile::encodeName(nobodyTemp).constData(), nobody, nobody), 0);
     }
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (isRoot && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))

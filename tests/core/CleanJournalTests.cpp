@@ -4,6 +4,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"
 #include "support/CleanerFixtures.h"
+#include "support/ForkAlone.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,7 @@ struct JournalFixture
         manager->killOn = n;
         const CleanerEngine engine = home.engine(activity, manager);
         const CleanPlan plan = engine.makePlan(items, {});
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         if (child < 0)
             return false;
         if (child == 0) {
@@ -177,7 +178,7 @@ TEST_F(CleanJournalTest, AnInterruptedCleanLandsInTheHistoryAtTheNextStart)
         const CleanPlan plan = engine.makePlan(items, {});
         ASSERT_EQ(plan.allowed.size(), 3);
 
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto journal = CleanJournal::begin(fixture.historyFile);
@@ -299,7 +300,7 @@ TEST_F(CleanJournalTest, ALiveJournalIsNotRecovered)
     ASSERT_EQ(operation.trashedCount(), 1);
 
     // Another copy starting now, in a child process: the journal is locked.
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         OperationStore other(historyFile);
@@ -361,7 +362,7 @@ TEST_F(CleanJournalTest, AnUnwritableHistoryFolderRefusesTheJournal)
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
     }
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))

@@ -1,5 +1,6 @@
 #include "Foundation/CancellationToken.h"
 #include "Services/FileSize.h"
+#include "support/ForkAlone.h"
 #include "support/Unprivileged.h"
 
 #include <QDir>
@@ -308,7 +309,7 @@ TEST(FileSize, UnreadableSubfolderLowersCompleteness)
 
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipeFds[0]);

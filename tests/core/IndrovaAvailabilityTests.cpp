@@ -1,6 +1,7 @@
 #include "Services/IndrovaAvailability.h"
 
 #include "Common/IndrovaWire.h"
+#include "support/ForkAlone.h"
 #include "support/ProcessFixtures.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,7 @@ TEST(IndrovaPayload, ModesHoldForAnOrdinaryUser)
     const auto environment = install.environment();
     int answer[2];
     ASSERT_EQ(::pipe(answer), 0);
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0

@@ -7,6 +7,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/OperationStore.h"
 #include "support/CleanerFixtures.h"
+#include "support/ForkAlone.h"
 #include "support/PlatformFixtures.h"
 
 #include <QDir>
@@ -161,7 +162,7 @@ TEST(RestoreJournal, AnInterruptedRestoreIsReconciledAtTheNextStart)
             lines += sizeLine(record);
         ASSERT_TRUE(platformWriteFile(sizes, lines + other));
 
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto journal = CleanJournal::beginRestore(fixture.historyFile);
@@ -232,7 +233,7 @@ TEST(RestoreJournal, RecoveryClaimsOnlyTheFileThatWasMoved)
     manager->moment = Moment::betweenRenameAndInfoRemoval;
     manager->killOn = 2;
     const CleanerEngine engine = fixture.home.engine(fixture.activity, manager);
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto journal = CleanJournal::beginRestore(fixture.historyFile);

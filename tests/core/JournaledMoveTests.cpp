@@ -9,6 +9,7 @@
 #include "Platform/Paths.h"
 #include "Services/OperationStore.h"
 #include "support/CleanerFixtures.h"
+#include "support/ForkAlone.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,7 +80,7 @@ struct MoveFixture
     // what the journal holds as the next start would.
     QList<CleanOperation> landedAfterKill(const std::function<void(CleanJournal &)> &moves, int reservations)
     {
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         if (child < 0)
             return {};
         if (child == 0) {

@@ -10,6 +10,7 @@
 
 #include "Services/ErrorText.h"
 #include "support/FlatpakFixtures.h"
+#include "support/ForkAlone.h"
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
 #include "support/StagesFixtures.h"
@@ -832,7 +833,7 @@ TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
                                                             Flatpak::Installation::user, 12'000'000},
                                                            home);
 
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto journal = CleanJournal::begin(historyFile);
@@ -843,14 +844,15 @@ TEST(LinuxAppUninstall, AFlatpakRemovalCutOffLandsInTheHistoryAtTheNextStart)
                            started](const std::string &executable, const std::vector<std::string> &arguments,
                                     double timeout, const ProcessRunOptions &options) -> ProcessRun {
                 if (arguments.front() == "uninstall" && moment == Moment::beforeFlatpakExits) {
-                    // flatpak started in a group of its own; the model dies while it runs.
+                    // flatpak started in a group of its own; the model dies while it runs. The
+                    // list is made before the fork: the child only calls exec.
+                    std::vector<char *> argv{const_cast<char *>(executable.c_str())};
+                    for (const std::string &argument : arguments)
+                        argv.push_back(const_cast<char *>(argument.c_str()));
+                    argv.push_back(nullptr);
                     const pid_t runner = ::fork();
                     if (runner == 0) {
                         ::setpgid(0, 0);
-                        std::vector<char *> argv{const_cast<char *>(executable.c_str())};
-                        for (const std::string &argument : arguments)
-                            argv.push_back(const_cast<char *>(argument.c_str()));
-                        argv.push_back(nullptr);
                         ::execv(executable.c_str(), argv.data());
                         ::_exit(127);
                     }

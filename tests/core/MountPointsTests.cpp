@@ -4,6 +4,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/FileSize.h"
 #include "support/CleanerFixtures.h"
+#include "support/ForkAlone.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,7 @@ int inOwnMountNamespace(Body body)
 {
     if (::geteuid() != 0)
         return -1;
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     if (child < 0)
         return -1;
     if (child == 0) {

@@ -3,6 +3,7 @@
 #include "Platform/Trash.h"
 #include "Foundation/Background.h"
 #include "Foundation/Localization.h"
+#include "support/ForkAlone.h"
 #include "support/PlatformFixtures.h"
 
 #include <QDir>
@@ -530,7 +531,7 @@ TEST_F(OperationStoreTest, ConcurrentAppendsFromTwoProcessesAllLand)
     constexpr int perProcess = 25;
     QList<pid_t> children;
     for (int p = 0; p < 2; ++p) {
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             OperationStore store(file, [this] { return now; });

@@ -2,6 +2,7 @@
 
 #include "Common/TreeRemoval.h"
 
+#include "support/ForkAlone.h"
 #include "support/ProcessFixtures.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ struct Place
 template <typename Body>
 int inChild(Body body)
 {
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     if (child == 0)
         ::_exit(body());
     int status = 0;

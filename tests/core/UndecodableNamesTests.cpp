@@ -11,6 +11,7 @@
 #include "Services/ScanEngine.h"
 #include "support/ByteNames.h"
 #include "support/CleanerFixtures.h"
+#include "support/ForkAlone.h"
 
 #include <QDir>
 #include <QSet>
@@ -263,7 +264,7 @@ TEST_F(UndecodableNamesTest, ACleanCutOffAfterTheMoveIsRecoveredByTheBytes)
     const CleanerEngine cleaner = home.engine(activity, std::make_shared<DyingAfterRename>(Trash(home.trashFolder())));
     const CleanPlan plan = cleaner.makePlan({odd.first()}, {});
     ASSERT_EQ(plan.allowed.size(), 1);
-    const pid_t child = ::fork();
+    const pid_t child = forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto journal = CleanJournal::begin(NativePath::decode(historyFile));

@@ -6,6 +6,7 @@
 // Plain C++ and POSIX.
 
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -47,13 +48,13 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(ends[0]);
-            // Only system calls from here on: the parent may have threads.
+            // Only system calls from here on: the parent may have threads. The parent words
+            // the error (strerror reads the locale's catalogue).
             const auto fail = [&](const char *what) {
                 const int error = errno;
                 (void)!::write(ends[1], "u", 1);
+                (void)!::write(ends[1], &error, sizeof error);
                 (void)!::write(ends[1], what, std::strlen(what));
-                (void)!::write(ends[1], ": ", 2);
-                (void)!::write(ends[1], std::strerror(error), std::strlen(std::strerror(error)));
                 ::_exit(1);
             };
             if (kind == Kind::ownUserNamespace) {
@@ -100,9 +101,12 @@ public:
         if (::read(m_status, &started, 1) != 1) {
             m_failure = "the child ended";
         } else if (started != 's') {
+            int error = 0;
             char text[256] = {};
-            const ssize_t n = ::read(m_status, text, sizeof text - 1);
-            m_failure = n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string("the child failed");
+            const bool told = ::read(m_status, &error, sizeof error) == sizeof error;
+            const ssize_t n = told ? ::read(m_status, text, sizeof text - 1) : 0;
+            m_failure = n > 0 ? std::string(text, static_cast<size_t>(n)) + ": " + std::strerror(error)
+                              : std::string("the child failed");
         }
     }
     ~ForeignPeer()

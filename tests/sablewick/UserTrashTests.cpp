@@ -4,6 +4,7 @@
 
 #include "daemon/ChildDaemon.h"
 #include "sablewick/SablewickFiles.h"
+#include "support/ForkAlone.h"
 
 #include "Common/TrashRules.h"
 #include "Sablewick/UserTrash.h"
@@ -50,13 +51,14 @@ std::string reachableTemporaryFolder()
 }
 
 // What `body` answers in a child process running as nobody (uid and gid 65534, no groups)
-// when this process is root, else as this user; nothing when the child fails.
+// when this process is root, else as this user; nothing when the child fails. The child is
+// forked while no other thread runs.
 std::optional<std::string> answerAsNobody(const std::function<std::string()> &body)
 {
     int ends[2];
     if (::pipe(ends) != 0)
         return std::nullopt;
-    const pid_t child = ::fork();
+    const pid_t child = forkWhenAlone();
     if (child == 0) {
         ::close(ends[0]);
         if (::geteuid() == 0
@@ -135,7 +137,7 @@ TEST_F(UserTrashTest, AnEntryOnAnotherFileSystemIsNotDeleted)
         GTEST_SKIP() << "mounting needs root";
     fs::create_directories(files + "/mounted");
     // In a child with mounts of its own: a small file system mounted on the entry.
-    const pid_t child = ::fork();
+    const pid_t child = forkWhenAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
