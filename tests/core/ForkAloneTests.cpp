@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include "support/SourceLines.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,16 +58,6 @@ const Exemption exemptions[] = {
 };
 
 const QStringList sourceFolders{QStringLiteral("tests"), QStringLiteral("testkit")};
-
-// The code of one line: without its trailing comment and with every string literal emptied.
-QString codeOf(const QString &line)
-{
-    static const QRegularExpression strings(QStringLiteral(R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*')"));
-    static const QRegularExpression comment(QStringLiteral("//.*$"));
-    QString code = line;
-    code.replace(strings, QStringLiteral("\"\""));
-    return code.remove(comment);
-}
 
 // How many bare forks (fork, vfork, or the system calls behind them) a source holds.
 int bareForks(const QString &text)

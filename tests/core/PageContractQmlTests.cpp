@@ -12,6 +12,7 @@
 //   - a property the file declares with a model type (`property TrashModel files`).
 // Reading and writing a model's properties is binding, not calling, and passes.
 
+#include "support/SourceLines.h"
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -51,16 +52,6 @@ bool stillMovingFor(const char *rule, const QString &relativePath)
             return true;
     }
     return false;
-}
-
-// The code of one line: without its trailing comment and with every string literal emptied.
-QString codeOf(const QString &line)
-{
-    static const QRegularExpression strings(QStringLiteral(R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*')"));
-    static const QRegularExpression comment(QStringLiteral("//.*$"));
-    QString code = line;
-    code.replace(strings, QStringLiteral("\"\""));
-    return code.remove(comment);
 }
 
 // Whether a line names the application shell: its type, or anything called `shell`.

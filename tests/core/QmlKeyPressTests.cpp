@@ -2,6 +2,7 @@
 // the focus to be on the control the key is for. A bare keyClick (keyPress, keyRelease,
 // keySequence) would land wherever the focus happens to be, before a focus hand-over is done.
 
+#include "support/SourceLines.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,16 +13,6 @@
 namespace {
 
 const QString testFolder = QStringLiteral(CORVANE_SOURCE_DIR "/tests/qml");
-
-// The code of one line: without its trailing comment and with every string literal emptied.
-QString codeOf(const QString &line)
-{
-    static const QRegularExpression strings(QStringLiteral(R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*')"));
-    static const QRegularExpression comment(QStringLiteral("//.*$"));
-    QString code = line;
-    code.replace(strings, QStringLiteral("\"\""));
-    return code.remove(comment);
-}
 
 // The places where a file presses a key without waiting for the focus, as "file:line".
 QStringList barePresses(const QString &name, const QString &text)

@@ -403,6 +403,18 @@ TEST_F(HelperListenerTest, AClientThatLeavesItsRepliesUnreadDelaysNoOtherUsersRe
 // A connection has one request in flight: what it sends meanwhile waits in its socket, so a
 // client that sends many requests at once and reads nothing holds one waiter, and its user
 // no more waiters than connections.
+// `count` read requests of the index's size, each in its frame, as one client sends them at once.
+std::string framedReadRequests(int count)
+{
+    std::string requests;
+    for (int i = 0; i < count; ++i) {
+        const std::string payload = encodeIndrovaRequest({3});
+        appendBigEndian(requests, payload.size(), 4);
+        requests += payload;
+    }
+    return requests;
+}
+
 TEST_F(HelperListenerTest, AConnectionHasOneRequestInFlight)
 {
     timing.firstRequestSeconds = 600;
@@ -436,18 +448,6 @@ TEST_F(HelperListenerTest, AConnectionHasOneRequestInFlight)
 
 // What a client whose socket takes no more has received when the daemon's end closes: part of
 // its reply, then the end (at most 20 s).
-// `count` read requests of the index's size, each in its frame, as one client sends them at once.
-std::string framedReadRequests(int count)
-{
-    std::string requests;
-    for (int i = 0; i < count; ++i) {
-        const std::string payload = encodeIndrovaRequest({3});
-        appendBigEndian(requests, payload.size(), 4);
-        requests += payload;
-    }
-    return requests;
-}
-
 std::string receivedUntilClosed(int fd)
 {
     std::string received;
