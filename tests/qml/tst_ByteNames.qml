@@ -6,7 +6,7 @@ import CorvaneTestKit
 // Names that are not UTF-8 (byte E9, "caf\xe9") in every view that lists, picks, previews or
 // shows them: the folder picker lists and enters such a folder and hands over its bytes, the
 // preview draws such a picture and PDF page, the Trash page shows such a name with \xNN.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "ByteNames"
     when: windowShown
@@ -94,11 +94,10 @@ TestCase {
         compare(shown, "caf\\xe9")
 
         row.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => row.activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(row, Qt.Key_Space)
         compare(picker.browser.chosen.length, 1)
         compare(names.hexOf(picker.browser.chosen[0]), names.hexOf(names.path) + " 2f " + cafe)
-        keyClick(Qt.Key_Return)
+        pressOn(row, Qt.Key_Return)
         tryCompare(picker.browser, "folder", folder)
         compare(names.hexOf(picker.browser.folder), names.hexOf(folder))
         tryCompare(list, "count", 1) // "inner"
@@ -112,8 +111,7 @@ TestCase {
         // 添加 hands the folder to the compare list, which shows it with \xNN.
         const add = findChild(picker.footer, "duplicateFolderPicker.add")
         add.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => add.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(add, Qt.Key_Return)
         tryCompare(picker, "visible", false)
         // Every compare folder row's path text (the preview's own folders come first).
         const shownFolders = () => {
