@@ -5,10 +5,10 @@
 #include "Foundation/TextFormat.h"
 #include "Platform/NativePath.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <charconv>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -264,7 +264,7 @@ bool Reader::readLine(std::string_view line, const std::function<void(Event &&)>
 
 End play(const Request &request, const std::function<void(Event &&)> &deliver)
 {
-    if (request.helper.isEmpty() || !QFileInfo(request.helper).isExecutable())
+    if (request.helper.isEmpty() || ::access(NativePath::encode(request.helper).constData(), X_OK) != 0)
         return End::unavailable;
     if (request.path.isEmpty() || request.box.isEmpty())
         return End::failed;

@@ -6,9 +6,10 @@ import CorvaneTestKit
 // What a keyboard user meets on the pages around the results, at the minimum window size:
 // the index page's clean result and skip reason scrolled into view, Page Up and Page Down
 // on a scrolling page, the Trash row's and the index page's "…" menus by keys, the folder
-// picker going up by Return on ↑, Backspace and Alt+Up, the sort controls as Tab stops, and
-// the duplicates page's result strip clear of the list.
-TestCase {
+// picker going up by Return on ↑, Backspace and Alt+Up, the uninstaller's sort box as a Tab
+// stop and the Trash's fixed order as a label that Tab passes, and the duplicates page's
+// result strip clear of the list.
+KeysTestCase {
     id: testCase
     name: "KeyboardLastPass"
     when: windowShown
@@ -120,18 +121,14 @@ TestCase {
         scroller.contentY = scroller.originY
         const before = scroller.contentY
         clean.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => clean.activeFocus)
         verify(clean.enabled)
-        keyClick(Qt.Key_Space)
+        pressOn(clean, Qt.Key_Space)
         // The desktop alert opens on 取消, the skinned dialog on its confirming button.
         const confirm = data.skin === "classic" ? view.cleanAlert.confirmButton
                                                 : findChild(control(view, "spotlightView.cleanDialog"), "confirmConfirm")
-        if (data.skin === "classic") {
-            tryVerify(() => view.cleanAlert.cancelButton.activeFocus, 5000, "the alert has the keys: " + focused())
-            keyClick(Qt.Key_Tab)
-        }
-        tryVerify(() => confirm.activeFocus, 5000, "the confirming button has the keys: " + focused())
-        keyClick(Qt.Key_Return)
+        if (data.skin === "classic")
+            pressOn(view.cleanAlert.cancelButton, Qt.Key_Tab, Qt.NoModifier, "the alert has the keys")
+        pressOn(confirm, Qt.Key_Return, Qt.NoModifier, "the confirming button has the keys")
         // One cache moved, Tracker's left while its miner runs: the keys stay on the clean
         // button, the page shows the result and the reason below it.
         const message = control(view, "spotlightView.lastMessage")
@@ -144,21 +141,20 @@ TestCase {
         // Page Up and Page Down from a control of the page.
         const more = control(view, "spotlightView.moreActions")
         more.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => more.activeFocus)
         for (let i = 0; i < 5 && !scroller.atYEnd; ++i)
-            keyClick(Qt.Key_PageDown)
+            pressOn(more, Qt.Key_PageDown)
         verify(scroller.atYEnd, "Page Down reaches the end")
         const end = scroller.contentY
         verify(end > scroller.originY, "the page scrolls at this size")
-        keyClick(Qt.Key_PageUp)
+        pressOn(more, Qt.Key_PageUp)
         compare(scroller.contentY, Math.max(scroller.originY, end - (scroller.height - 40)), "Page Up goes up by a view less a line")
-        keyClick(Qt.Key_PageUp)
-        keyClick(Qt.Key_PageUp)
+        pressOn(more, Qt.Key_PageUp)
+        pressOn(more, Qt.Key_PageUp)
         tryCompare(scroller, "contentY", scroller.originY)
-        keyClick(Qt.Key_PageDown)
+        pressOn(more, Qt.Key_PageDown)
         tryVerify(() => scroller.contentY > scroller.originY)
-        keyClick(Qt.Key_PageDown)
-        keyClick(Qt.Key_PageDown)
+        pressOn(more, Qt.Key_PageDown)
+        pressOn(more, Qt.Key_PageDown)
         tryVerify(() => inView(message), 2000, "Page Down reaches the result")
     }
 
@@ -169,17 +165,16 @@ TestCase {
         const more = control(view, "spotlightView.moreActions")
         const menu = control(view, "spotlightView.moreMenu")
         more.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => more.activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(more, Qt.Key_Space)
         tryVerify(() => menu.opened)
         const entries = menu.keysList.entries()
         verify(entries.length >= 1)
         tryVerify(() => entries[0].activeFocus, 2000, "the first entry has the keys: " + focused())
-        keyClick(Qt.Key_End)
+        pressOn(entries[0], Qt.Key_End)
         verify(entries[entries.length - 1].activeFocus, "End goes to the last entry")
-        keyClick(Qt.Key_Home)
+        pressOn(entries[entries.length - 1], Qt.Key_Home)
         verify(entries[0].activeFocus, "Home goes to the first entry")
-        keyClick(Qt.Key_Escape)
+        pressOn(entries[0], Qt.Key_Escape)
         tryVerify(() => !menu.visible)
         tryVerify(() => more.activeFocus, 2000, "the keys back on …: " + focused())
     }
@@ -191,20 +186,20 @@ TestCase {
         const list = control(view, "trashView.list")
         tryVerify(() => list.count > 0)
         list.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => list.activeFocus)
-        keyClick(Qt.Key_Home)
+        pressOn(list, Qt.Key_Home)
         tryVerify(() => list.currentItem !== null)
         const row = list.currentItem.children[0]
         const menu = control(row, "trashRow.menu")
         for (const key of [[Qt.Key_Menu, Qt.NoModifier], [Qt.Key_F10, Qt.ShiftModifier]]) {
-            keyClick(key[0], key[1])
+            // The list's current row has the keys.
+            pressOn(list.currentItem, key[0], key[1])
             tryVerify(() => menu.opened)
             const reveal = findChild(menu.contentItem, "trashRow.menuReveal")
             tryVerify(() => reveal.activeFocus, 2000, "the entry has the keys")
             verify(reveal.highlighted)
-            keyClick(Qt.Key_End)
+            pressOn(reveal, Qt.Key_End)
             verify(reveal.activeFocus)
-            keyClick(Qt.Key_Escape)
+            pressOn(reveal, Qt.Key_Escape)
             tryVerify(() => !menu.visible)
             tryVerify(() => list.activeFocus, 2000, "the keys back on the list")
         }
@@ -237,8 +232,7 @@ TestCase {
         const up = findChild(picker.contentItem, "duplicateFolderPicker.up")
         enterFirstFolder()
         up.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => up.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(up, Qt.Key_Return)
         tryCompare(picker.browser, "folder", home, 2000, "Return on ↑ goes up")
 
         const fromRow = [[Qt.Key_Backspace, Qt.NoModifier, "Backspace"], [Qt.Key_Up, Qt.AltModifier, "Alt+Up"]]
@@ -247,7 +241,7 @@ TestCase {
             tryVerify(() => list.count > 0 && focused() && focused().parent === list.contentItem, 5000,
                       "a row has the keys: " + focused())
             const current = list.currentIndex
-            keyClick(key[0], key[1])
+            pressOn(focused(), key[0], key[1])
             tryCompare(picker.browser, "folder", home, 2000, key[2] + " goes up")
             if (key[2] === "Alt+Up")
                 verify(list.currentIndex === 0 || list.currentIndex === current)
@@ -256,8 +250,7 @@ TestCase {
         enterFirstFolder()
         const add = findChild(picker.footer, "duplicateFolderPicker.add")
         add.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => add.activeFocus)
-        keyClick(Qt.Key_Backspace)
+        pressOn(add, Qt.Key_Backspace)
         tryCompare(picker.browser, "folder", home, 2000, "Backspace on 添加 goes up")
         verify(picker.opened, "and leaves the picker open")
         tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
@@ -280,21 +273,17 @@ TestCase {
         const start = control(view.list, "duplicateFilesView.startScan")
         tryVerify(() => start.enabled)
         start.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => start.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(start, Qt.Key_Return)
         tryCompare(model, "phase", DuplicateFilesModel.Finished, 20000)
         tryCompare(view.presenter, "resultArea", "groupList")
         const bar = view.selectionBar
         bar.selectAllButton.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => bar.selectAllButton.activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(bar.selectAllButton, Qt.Key_Space)
         tryVerify(() => bar.cleanButton.enabled)
         bar.cleanButton.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => bar.cleanButton.activeFocus)
-        keyClick(Qt.Key_Space)
+        pressOn(bar.cleanButton, Qt.Key_Space)
         tryCompare(view.cleanAlert, "opened", true)
-        tryVerify(() => view.cleanAlert.confirmButton.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(view.cleanAlert.confirmButton, Qt.Key_Return)
         tryCompare(view.presenter, "isCleaning", false, 10000)
         const strip = control(view, "duplicateFilesView.message")
         tryVerify(() => strip.visible && strip.height > 0)
@@ -316,33 +305,33 @@ TestCase {
         verify(cardBottom() <= stripTop, "the card ends above the strip: " + cardBottom() + " / " + stripTop)
     }
 
-    // Tab stops on the uninstaller's sort box between its search and its grid, and on the
-    // Trash's 按占用排列 after 取消全选.
+    // Tab stops on the uninstaller's sort box between its search and its grid. The Trash's
+    // 按占用排列 only states the fixed order: Tab goes past it, from 取消全选 to the list.
     function test_sortControlsAreTabStops() {
         const apps = make(uninstallerPage).view
         const search = control(apps, "uninstallerAppList.search")
         const sort = control(apps, "uninstallerAppList.sort")
         search.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => search.activeFocus)
-        keyClick(Qt.Key_Tab)
+        pressOn(search, Qt.Key_Tab)
         verify(sort.activeFocus, "Tab reaches the sort box: " + focused())
         verify(findChild(sort, "skinFocusRing").shown, "the sort box shows its ring")
-        keyClick(Qt.Key_Backtab)
+        pressOn(sort, Qt.Key_Backtab)
         verify(search.activeFocus, "Shift+Tab goes back to the search")
 
         const trash = make(trashPage).view
         const clear = control(trash, "trashView.clearSelection")
-        const selectAll = control(trash, "trashView.selectAll")
         const order = control(trash, "trashView.order")
-        selectAll.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => selectAll.activeFocus)
-        keyClick(Qt.Key_Tab)
-        if (clear.enabled) {
-            verify(clear.activeFocus)
-            keyClick(Qt.Key_Tab)
-        }
-        verify(order.activeFocus, "Tab reaches 按占用排列: " + focused())
-        verify(findChild(order, "skinFocusRing").shown, "按占用排列 shows its ring")
-        compare(order.Accessible.name, "按占用排列")
+        const list = control(trash, "trashView.list")
+        tryVerify(() => list.count > 0)
+        verify(!order.activeFocusOnTab, "按占用排列 is no Tab stop")
+        // A selection enables 取消全选, the last control before the label.
+        mouseClick(control(trash, "trashView.selectAll"))
+        tryVerify(() => clear.enabled)
+        clear.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(clear, Qt.Key_Tab)
+        verify(list.activeFocus, "Tab goes past 按占用排列 to the list: " + focused())
+        verify(!order.activeFocus)
+        pressOn(list, Qt.Key_Backtab)
+        verify(clear.activeFocus, "Shift+Tab goes past it back to 取消全选: " + focused())
     }
 }

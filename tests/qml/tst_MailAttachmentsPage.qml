@@ -5,7 +5,7 @@ import CorvaneTestKit
 
 // The Mail attachments page: its main-area states, the filter and the selection buttons,
 // the preview sheet, the confirmation per kind of skin, and the result line's style.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "MailAttachmentsPage"
     when: windowShown
@@ -117,11 +117,9 @@ TestCase {
         // its controls and the playing preview), and Escape closes it.
         const row = control(view, "mailAttachmentsView.row.2")
         row.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => row.activeFocus)
-        keyClick(Qt.Key_Return)
+        pressOn(row, Qt.Key_Return)
         tryCompare(view.previewPopup, "visible", true)
-        tryVerify(() => view.previewPopup.activeFocus)
-        keyClick(Qt.Key_Tab)
+        pressOn(view.previewPopup, Qt.Key_Tab)
         tryVerify(() => {
             for (let item = testCase.Window.activeFocusItem; item; item = item.parent) {
                 if (item === sheet)
@@ -129,7 +127,7 @@ TestCase {
             }
             return false
         }, 5000, "Tab stays inside the sheet")
-        keyClick(Qt.Key_Escape)
+        pressOn(view.previewPopup, Qt.Key_Escape)
         tryCompare(view.presenter, "previewing", false)
     }
 

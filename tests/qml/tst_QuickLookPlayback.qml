@@ -6,7 +6,7 @@ import CorvaneTest
 // Audio and video play in the preview by themselves, decoded in the helper's child: Space on
 // the focused view and a click pause and resume, the position and the length show, and the
 // child goes with the file and the view.
-TestCase {
+KeysTestCase {
     id: testCase
     name: "QuickLookPlayback"
     when: windowShown
@@ -35,13 +35,14 @@ TestCase {
         verify(!findChild(view, "quickLookFacts").visible)
 
         // From the keyboard: Tab brings the focus, which the view shows, and Space toggles.
-        keyClick(Qt.Key_Tab)
+        // Nothing in the window holds the focus yet: Tab is for the window.
+        pressOn(testCase.Window.window, Qt.Key_Tab)
         tryVerify(() => player.activeFocus)
         tryVerify(() => findChild(player, "skinFocusRing").visible)
-        keyClick(Qt.Key_Space)
+        pressOn(player, Qt.Key_Space)
         tryCompare(player, "status", "paused", 30000)
         verify(findChild(view, "quickLookFileView.playState").visible, "the play symbol over the paused frame")
-        keyClick(Qt.Key_Space)
+        pressOn(player, Qt.Key_Space)
         tryCompare(player, "status", "playing", 30000)
 
         // A click does the same.

@@ -26,7 +26,7 @@ Item {
         settings: preview.shell.settings
     }
 
-    TestCase {
+    KeysTestCase {
         name: "ResultsKeys"
         when: windowShown
 
@@ -73,30 +73,30 @@ Item {
             const row = focusFirstItemRow()
             const id = row.itemId
             const popup = findChild(view, "resultsList.menuPopup")
-            keyClick(data.key, data.modifiers)
+            pressOn(row, data.key, data.modifiers)
             tryVerify(() => popup.opened)
             compare(view.presenter.contextItemID, id)
             tryVerify(() => entry("inspect").activeFocus, 2000, "the first entry has the keys")
             verify(entry("inspect").highlighted)
 
-            keyClick(Qt.Key_Down)
+            pressOn(entry("inspect"), Qt.Key_Down)
             verify(entry("delete").activeFocus, "Down goes to the next entry")
             verify(!entry("inspect").highlighted)
-            keyClick(Qt.Key_End)
+            pressOn(entry("delete"), Qt.Key_End)
             verify(entry("copy").activeFocus, "End goes to the last")
-            keyClick(Qt.Key_Down)
+            pressOn(entry("copy"), Qt.Key_Down)
             verify(entry("copy").activeFocus, "Down stops at the last")
-            keyClick(Qt.Key_Up)
+            pressOn(entry("copy"), Qt.Key_Up)
             verify(entry("exclude").activeFocus)
-            keyClick(Qt.Key_Home)
+            pressOn(entry("exclude"), Qt.Key_Home)
             verify(entry("inspect").activeFocus, "Home goes to the first")
-            keyClick(Qt.Key_Up)
+            pressOn(entry("inspect"), Qt.Key_Up)
             verify(entry("inspect").activeFocus, "Up stops at the first")
-            keyClick(Qt.Key_Tab)
+            pressOn(entry("inspect"), Qt.Key_Tab)
             verify(entry("delete").activeFocus, "Tab stays in the menu")
 
             // Escape closes it; the keys are back on the list, on the same row.
-            keyClick(Qt.Key_Escape)
+            pressOn(entry("delete"), Qt.Key_Escape)
             tryVerify(() => !popup.visible)
             compare(view.presenter.contextItemID, "")
             tryVerify(() => list().activeFocus, 2000, "the focus back on the list")
@@ -104,23 +104,24 @@ Item {
 
             // Return on 选中此文件 ticks the item and closes the menu; Space on it again unticks.
             const before = shell.scanController.isSelected(id)
-            keyClick(data.key, data.modifiers)
+            pressOn(list().currentItem, data.key, data.modifiers)
             tryVerify(() => popup.opened)
             tryVerify(() => entry("inspect").activeFocus, 3000, "reopened on the first entry: " + focused())
-            keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Down)
+            pressOn(entry("inspect"), Qt.Key_Down)
+            pressOn(entry("delete"), Qt.Key_Down)
             verify(entry("select").activeFocus)
-            keyClick(Qt.Key_Return)
+            pressOn(entry("select"), Qt.Key_Return)
             tryVerify(() => !popup.visible)
             compare(shell.scanController.isSelected(id), !before)
             tryVerify(() => list().activeFocus)
-            keyClick(data.key, data.modifiers)
+            compare(list().currentItem.itemId, id)
+            pressOn(list().currentItem, data.key, data.modifiers)
             tryVerify(() => popup.opened)
             tryVerify(() => entry("inspect").activeFocus, 3000, "reopened on the first entry: " + focused())
-            keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Down)
+            pressOn(entry("inspect"), Qt.Key_Down)
+            pressOn(entry("delete"), Qt.Key_Down)
             verify(entry("select").activeFocus)
-            keyClick(Qt.Key_Space)
+            pressOn(entry("select"), Qt.Key_Space)
             tryVerify(() => !popup.visible)
             compare(shell.scanController.isSelected(id), before)
             tryVerify(() => list().activeFocus)
@@ -135,16 +136,15 @@ Item {
             verify(options.length >= 2)
             view.presenter.sort = options[0].value
             button.forceActiveFocus(Qt.TabFocusReason)
-            tryVerify(() => button.activeFocus)
-            keyClick(Qt.Key_Space)
+            pressOn(button, Qt.Key_Space)
             tryVerify(() => menu.opened)
             const entries = menu.keysList.entries()
             compare(entries.length, options.length)
             tryVerify(() => entries[0].activeFocus, 2000, "the first order has the keys")
             verify(entries[0].checked)
-            keyClick(Qt.Key_Down)
+            pressOn(entries[0], Qt.Key_Down)
             verify(entries[1].activeFocus)
-            keyClick(Qt.Key_Return)
+            pressOn(entries[1], Qt.Key_Return)
             tryVerify(() => !menu.visible)
             compare(view.presenter.sort, options[1].value)
             tryVerify(() => button.activeFocus, 2000, "the focus back on 排序")
@@ -160,14 +160,13 @@ Item {
             root.Window.window.Skin.skin = data.skin
             const found = shell.scanController.itemCount
             const row = focusFirstItemRow()
-            keyClick(Qt.Key_Space)
+            pressOn(row, Qt.Key_Space)
             tryVerify(() => shell.scanController.isSelected(row.itemId))
             view.presenter.prepareCleanItem(row.itemId)
             tryVerify(() => shell.cleanController.hasPendingPlan)
             const confirm = data.skin === "classic" ? findChild(view, "resultsView.cleanAlert").confirmButton
                                                     : findChild(findChild(view, "resultsView.confirmDialog"), "confirmConfirm")
-            tryVerify(() => confirm.activeFocus, 5000, "the confirmation has the keys")
-            keyClick(Qt.Key_Return)
+            pressOn(confirm, Qt.Key_Return, Qt.NoModifier, "the confirmation has the keys")
             tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
             compare(shell.scanController.itemCount, found - 1)
             const undo = findChild(view, "cleanResultBanner.undo")
@@ -175,7 +174,7 @@ Item {
             const ring = findChild(undo, "skinFocusRing")
             tryVerify(() => ring.shown, 2000, "撤销 shows the ring")
 
-            keyClick(Qt.Key_Space)
+            pressOn(undo, Qt.Key_Space)
             tryVerify(() => list().activeFocus, 20000, "the keys on the list after the undo")
             verify(!shell.cleanController.isCleaning)
             verify(preview.scanNow())

@@ -39,39 +39,24 @@ RowLayout {
         enabled: header.clearEnabled
         onClicked: header.clearSelection()
     }
-    // It only states the order, yet Tab stops on it so that the keys (and a screen reader) meet
-    // the list's order beside its other controls.
-    Item {
-        id: order
+    // The order is fixed: a label that states it, no control.
+    Row {
         objectName: "trashView.order"
         Layout.rightMargin: 2
-        implicitWidth: orderRow.implicitWidth
-        implicitHeight: orderRow.implicitHeight
-        activeFocusOnTab: true
-        Accessible.role: Accessible.StaticText
-        Accessible.name: Texts.t("按占用排列")
-
-        Row {
-            id: orderRow
-            anchors.centerIn: parent
-            spacing: 4
-            SkinSymbol {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 11
-                height: 11
-                size: 11
-                name: "arrow.down"
-                color: Skin.palette.secondaryLabel
-            }
-            Text {
-                text: Texts.t("按占用排列")
-                font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
-                color: Skin.palette.secondaryLabel
-            }
+        spacing: 4
+        SkinSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 11
+            height: 11
+            size: 11
+            name: "arrow.down"
+            color: Skin.palette.secondaryLabel
         }
-        SkinFocusRing {
-            control: order
+        Text {
+            text: Texts.t("按占用排列")
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.footnote
+            color: Skin.palette.secondaryLabel
         }
     }
 }
