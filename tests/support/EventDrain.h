@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QThreadPool>
@@ -24,4 +25,15 @@ inline void drainPool()
         pool->waitForDone();
         drainEvents();
     } while (pool->activeThreadCount() > 0);
+}
+
+// Handles events until `done` holds or a generous time (a minute) has passed: for a condition
+// that another process or thread brings about.
+template <typename Condition>
+bool eventually(Condition done)
+{
+    QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }

@@ -259,16 +259,6 @@ bool ended(pid_t pid)
     return false;
 }
 
-// Handles events until `done` holds or a generous time has passed.
-template <typename Condition>
-bool eventually(Condition done)
-{
-    QDeadlineTimer deadline(60'000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 } // namespace
 
 TEST(QuickLookPdfPage, LoadsTheFirstPageOffTheMainThreadOrReportsFailure)

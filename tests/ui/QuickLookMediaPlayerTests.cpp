@@ -1,3 +1,4 @@
+#include "support/EventDrain.h"
 #include "ViewModels/QuickLookMediaPlayer.h"
 #include "support/ProcessFixtures.h"
 
@@ -22,16 +23,6 @@
 namespace {
 
 const QString renderHelper = QStringLiteral(CORVANE_PREVIEW_RENDER);
-
-// Handles events until `done` holds or a generous time has passed.
-template <typename Condition>
-bool eventually(Condition done)
-{
-    QDeadlineTimer deadline(60'000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A clip made from GStreamer's test sources (see tests/tools/MediaClipMaker.cpp), once per
 // kind and length for the whole run.
