@@ -211,4 +211,35 @@ GalleryPageFrame {
         presenter: refusedPresenter
         operation: refused.shell.cleanController.lastOperation
     }
+
+    // A find the clean leaves alone, as wide as the list column of a 1000 and a 1440 px wide
+    // window, and narrower still.
+    GalleryCaption { text: "review-only rows: list of a 1000 px window · 1440 px · narrower" }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Repeater {
+            model: [311, 751, 240]
+            Panel {
+                id: reviewPanel
+                required property int modelData
+                Layout.fillWidth: false
+                Layout.preferredWidth: modelData
+                Layout.preferredHeight: reviewRow.implicitHeight
+                Layout.alignment: Qt.AlignTop
+                ResultItemRow {
+                    id: reviewRow
+                    width: reviewPanel.modelData
+                    title: "film.mov"
+                    path: "~/Desktop/Holiday/film.mov"
+                    kindSymbol: "doc"
+                    indexText: "[001]"
+                    risk: "caution"
+                    sizeText: "1.2 GB"
+                    reviewOnly: true
+                    reviewReason: "位于受保护的位置，仅供查看，清理时不会移动。"
+                }
+            }
+        }
+    }
 }

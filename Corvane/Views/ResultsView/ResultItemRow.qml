@@ -110,7 +110,7 @@ Item {
             id: details
             objectName: "resultItemRow.details"
             Layout.fillWidth: true
-            implicitHeight: Math.max(42, body.implicitHeight)
+            implicitHeight: Math.max(42, stack.implicitHeight)
 
             // The list's Return shows the details from the keyboard.
             T.AbstractButton {
@@ -123,164 +123,183 @@ Item {
                 onClicked: row.inspect()
             }
 
-            RowLayout {
-                id: body
+            ColumnLayout {
+                id: stack
                 width: parent.width
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: 5
 
-                Item {
-                    Layout.preferredWidth: 18
-                    Layout.preferredHeight: 18
-
-                    Image {
-                        id: ownerIcon
-                        objectName: "resultItemRow.ownerIcon"
-                        anchors.fill: parent
-                        visible: status === Image.Ready
-                        source: row.ownerApp.length > 0 ? "image://appicon/" + encodeURIComponent(row.ownerApp) : ""
-                        sourceSize.width: 36
-                        sourceSize.height: 36
-                        fillMode: Image.PreserveAspectFit
-                        smooth: true
-                    }
-                    SkinSymbol {
-                        objectName: "resultItemRow.kindSymbol"
-                        anchors.centerIn: parent
-                        visible: !ownerIcon.visible
-                        name: row.kindSymbol
-                        size: 15
-                        color: row.accent
-                    }
-                }
-
-                ColumnLayout {
+                RowLayout {
+                    id: body
                     Layout.fillWidth: true
-                    spacing: 5
-                    // The name, then the tag that tells equal names apart: the tag takes what the
-                    // name leaves, at least half the line when both are long, and the name the
-                    // rest, so neither is cut while room is left.
+                    spacing: 10
+
                     Item {
-                        id: titleLine
-                        readonly property real tagWidth: distinctionTag.visible
-                                                         ? Math.min(distinctionTag.implicitWidth, Math.max(width / 2, width - titleText.implicitWidth - 6))
-                                                         : 0
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+
+                        Image {
+                            id: ownerIcon
+                            objectName: "resultItemRow.ownerIcon"
+                            anchors.fill: parent
+                            visible: status === Image.Ready
+                            source: row.ownerApp.length > 0 ? "image://appicon/" + encodeURIComponent(row.ownerApp) : ""
+                            sourceSize.width: 36
+                            sourceSize.height: 36
+                            fillMode: Image.PreserveAspectFit
+                            smooth: true
+                        }
+                        SkinSymbol {
+                            objectName: "resultItemRow.kindSymbol"
+                            anchors.centerIn: parent
+                            visible: !ownerIcon.visible
+                            name: row.kindSymbol
+                            size: 15
+                            color: row.accent
+                        }
+                    }
+
+                    ColumnLayout {
+                        id: nameColumn
                         Layout.fillWidth: true
-                        implicitHeight: Math.max(titleText.implicitHeight, distinctionTag.visible ? distinctionTag.implicitHeight : 0)
+                        spacing: 5
+                        // The name, then the tag that tells equal names apart: the tag takes what the
+                        // name leaves, at least half the line when both are long, and the name the
+                        // rest, so neither is cut while room is left.
+                        Item {
+                            id: titleLine
+                            readonly property real tagWidth: distinctionTag.visible
+                                                             ? Math.min(distinctionTag.implicitWidth, Math.max(width / 2, width - titleText.implicitWidth - 6))
+                                                             : 0
+                            Layout.fillWidth: true
+                            implicitHeight: Math.max(titleText.implicitHeight, distinctionTag.visible ? distinctionTag.implicitHeight : 0)
+                            Text {
+                                id: titleText
+                                objectName: "resultItemRow.title"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: distinctionTag.visible ? Math.min(implicitWidth, Math.max(0, titleLine.width - titleLine.tagWidth - 6)) : titleLine.width
+                                text: row.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                                font.family: row.pageFont
+                                font.pixelSize: Skin.style.size.callout
+                                font.weight: Font.Medium
+                                color: Skin.palette.label
+                            }
+                            Rectangle {
+                                id: distinctionTag
+                                objectName: "resultItemRow.distinction"
+                                visible: row.distinction.length > 0
+                                x: titleText.width + 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: titleLine.tagWidth
+                                implicitWidth: distinctionText.implicitWidth + 10
+                                implicitHeight: distinctionText.implicitHeight + 2
+                                height: implicitHeight
+                                radius: row.classic ? height / 2 : 2
+                                color: SkinKit.fade(row.accent, 0.1)
+                                Text {
+                                    id: distinctionText
+                                    objectName: "resultItemRow.distinctionText"
+                                    x: 5
+                                    width: parent.width - 10
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.distinction
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideLeft
+                                    maximumLineCount: 1
+                                    font.family: Fonts.mono
+                                    font.pixelSize: Skin.style.size.caption
+                                    color: row.accent
+                                }
+                            }
+                        }
                         Text {
-                            id: titleText
-                            objectName: "resultItemRow.title"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: distinctionTag.visible ? Math.min(implicitWidth, Math.max(0, titleLine.width - titleLine.tagWidth - 6)) : titleLine.width
-                            text: row.title
+                            objectName: "resultItemRow.path"
+                            Layout.fillWidth: true
+                            text: row.path
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             font.family: row.pageFont
-                            font.pixelSize: Skin.style.size.callout
-                            font.weight: Font.Medium
-                            color: Skin.palette.label
+                            font.pixelSize: Skin.style.size.footnote
+                            color: Skin.palette.secondaryLabel
                         }
-                        Rectangle {
-                            id: distinctionTag
-                            objectName: "resultItemRow.distinction"
-                            visible: row.distinction.length > 0
-                            x: titleText.width + 6
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: titleLine.tagWidth
-                            implicitWidth: distinctionText.implicitWidth + 10
-                            implicitHeight: distinctionText.implicitHeight + 2
-                            height: implicitHeight
-                            radius: row.classic ? height / 2 : 2
-                            color: SkinKit.fade(row.accent, 0.1)
-                            Text {
-                                id: distinctionText
-                                objectName: "resultItemRow.distinctionText"
-                                x: 5
-                                width: parent.width - 10
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.distinction
-                                textFormat: Text.PlainText
-                                elide: Text.ElideLeft
-                                maximumLineCount: 1
-                                font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.caption
-                                color: row.accent
-                            }
-                        }
-                    }
-                    Text {
-                        objectName: "resultItemRow.path"
-                        Layout.fillWidth: true
-                        text: row.path
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        font.family: row.pageFont
-                        font.pixelSize: Skin.style.size.footnote
-                        color: Skin.palette.secondaryLabel
-                    }
-                    RowLayout {
-                        objectName: "resultItemRow.review"
-                        Layout.fillWidth: true
-                        visible: row.reviewOnly
-                        spacing: 6
                         Text {
-                            objectName: "resultItemRow.reviewReason"
+                            id: keptCopy
+                            objectName: "resultItemRow.keptCopy"
                             Layout.fillWidth: true
-                            text: row.reviewReason
+                            visible: row.keptCopyText.length > 0
+                            text: row.keptCopyText
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
                             font.family: row.pageFont
                             font.pixelSize: Skin.style.size.footnote
                             color: Skin.palette.orange
-                        }
-                        ResultsToolButton {
-                            objectName: "resultItemRow.reveal"
-                            text: Texts.t("在文件管理器中显示")
-                            symbol: "folder"
-                            pageFont: row.pageFont
-                            onClicked: row.revealRequested()
+
+                            HoverHandler {
+                                id: keptHover
+                            }
+                            SkinToolTip {
+                                visible: keptHover.hovered
+                                text: row.keptCopyTooltip
+                                delay: 400
+                            }
                         }
                     }
-                    Text {
-                        id: keptCopy
-                        objectName: "resultItemRow.keptCopy"
-                        Layout.fillWidth: true
-                        visible: row.keptCopyText.length > 0
-                        text: row.keptCopyText
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        font.family: row.pageFont
-                        font.pixelSize: Skin.style.size.footnote
-                        color: Skin.palette.orange
 
-                        HoverHandler {
-                            id: keptHover
+                    ColumnLayout {
+                        spacing: 5
+                        Text {
+                            objectName: "resultItemRow.size"
+                            Layout.alignment: Qt.AlignRight
+                            text: row.sizeText
+                            font.family: row.pageFont
+                            font.pixelSize: Skin.style.size.body
+                            font.weight: Font.Medium
+                            color: Skin.palette.label
                         }
-                        SkinToolTip {
-                            visible: keptHover.hovered
-                            text: row.keptCopyTooltip
-                            delay: 400
+                        RiskBadge {
+                            Layout.alignment: Qt.AlignRight
+                            risk: row.risk
                         }
                     }
                 }
 
-                ColumnLayout {
-                    spacing: 5
+                // Why the clean leaves it, under the name and across the size column: the button
+                // follows the reason on its line when both fit, else it goes below, so the
+                // reason keeps the whole width.
+                GridLayout {
+                    id: review
+                    objectName: "resultItemRow.review"
+                    readonly property bool besideReason: reasonText.implicitWidth + review.columnSpacing + reveal.implicitWidth <= review.width
+                    Layout.fillWidth: true
+                    Layout.leftMargin: nameColumn.x
+                    visible: row.reviewOnly
+                    columns: review.besideReason ? 2 : 1
+                    columnSpacing: 6
+                    rowSpacing: 2
                     Text {
-                        objectName: "resultItemRow.size"
-                        Layout.alignment: Qt.AlignRight
-                        text: row.sizeText
+                        id: reasonText
+                        objectName: "resultItemRow.reviewReason"
+                        Layout.fillWidth: true
+                        text: row.reviewReason
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.family: row.pageFont
-                        font.pixelSize: Skin.style.size.body
-                        font.weight: Font.Medium
-                        color: Skin.palette.label
+                        font.pixelSize: Skin.style.size.footnote
+                        color: Skin.palette.orange
                     }
-                    RiskBadge {
-                        Layout.alignment: Qt.AlignRight
-                        risk: row.risk
+                    ResultsToolButton {
+                        id: reveal
+                        objectName: "resultItemRow.reveal"
+                        Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                        text: Texts.t("在文件管理器中显示")
+                        symbol: "folder"
+                        pageFont: row.pageFont
+                        onClicked: row.revealRequested()
                     }
                 }
             }
