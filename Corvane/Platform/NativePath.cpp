@@ -137,6 +137,7 @@ QUrl fileUrl(QStringView path)
 {
     if (path.isEmpty())
         return QUrl();
+    // Text without an escaped byte is the name's UTF-8, which Qt's own URL keeps.
     if (!hasEscapes(path))
         return QUrl::fromLocalFile(path.toString());
     return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"), QUrl::StrictMode);

@@ -27,6 +27,15 @@ QImage imageOf(const MediaPreviewPlayback::Event &event)
     return image;
 }
 
+// "m:ss", or "h:mm:ss" with `hours` (so that a position reads like the length beside it).
+QString clockText(qint64 seconds, bool hours)
+{
+    const QString minutesAndSeconds = QStringLiteral("%1:%2")
+                                          .arg(seconds / 60 % 60, hours ? 2 : 1, 10, QLatin1Char('0'))
+                                          .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return hours ? QString::number(seconds / 3600) + u':' + minutesAndSeconds : minutesAndSeconds;
+}
+
 } // namespace
 
 // One playback: the child's thread and the pipe its commands go through. Events reach the
@@ -268,12 +277,7 @@ void QuickLookMediaPlayer::ended(quint64 session, MediaPreviewPlayback::End end)
 
 QString QuickLookMediaPlayer::positionText() const
 {
-    const qint64 seconds = std::max<qint64>(0, m_positionMs) / 1000;
-    const QString minutesAndSeconds =
-        QStringLiteral("%1:%2")
-            .arg(seconds / 60 % 60, m_durationMs >= 3'600'000 ? 2 : 1, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return m_durationMs >= 3'600'000 ? QString::number(seconds / 3600) + u':' + minutesAndSeconds : minutesAndSeconds;
+    return clockText(std::max<qint64>(0, m_positionMs) / 1000, m_durationMs >= 3'600'000);
 }
 
 QString QuickLookMediaPlayer::note() const
@@ -294,10 +298,7 @@ QString QuickLookMediaPlayer::lengthText(qint64 milliseconds)
     if (milliseconds <= 0)
         return {};
     const qint64 seconds = milliseconds / 1000;
-    const QString minutesAndSeconds = QStringLiteral("%1:%2")
-                                          .arg(seconds / 60 % 60, seconds >= 3600 ? 2 : 1, 10, QLatin1Char('0'))
-                                          .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return seconds >= 3600 ? QString::number(seconds / 3600) + u':' + minutesAndSeconds : minutesAndSeconds;
+    return clockText(seconds, seconds >= 3600);
 }
 
 void QuickLookMediaPlayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -98,7 +98,8 @@ JunkItem junkItem(const SpotlightCacheRow &row, const QString &home)
     item.url = row.url;
     item.category = JunkCategory::cache;
     item.ruleID = QStringLiteral("spotlight.cache");
-    // A desktop search's cache goes into the history under its own name ("Tracker 3 缓存").
+    // A desktop search's cache goes into the history under its own name ("Tracker 3 缓存");
+    // the macOS Spotlight folders, the only others this page lists, keep "Spotlight 缓存".
     const auto entry = SpotlightCachePolicy::entryContaining(row.url, home);
     item.ruleTitle = entry && !entry->indexer.isEmpty() ? entry->title : QStringLiteral("Spotlight 缓存");
     item.kind = ItemKind::directory;
