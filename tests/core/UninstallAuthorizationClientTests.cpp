@@ -406,7 +406,7 @@ TEST(AuthorizedMove, NoTrashIsReadiedAtTheTopOfTheSystemsFileSystem)
             std::filesystem::remove_all(made);
         EXPECT_FALSE(madeInRoot) << "made " << made;
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error().localizedDescription, layout.refusal);
+        EXPECT_EQ(refused.error().localizedDescription.toStdString(), layout.refusal.toStdString());
         EXPECT_TRUE(rig.calls("pkcheck").empty()) << "refused before the prompt";
         EXPECT_EQ(rig.operationsSent(), 0);
     }
