@@ -111,8 +111,7 @@ std::optional<std::string> mountTopOf(const std::string &folder)
     return current;
 }
 
-Choice trashFolderFor(const std::string &entryPath, const std::string &home, const std::string &xdgDataHome,
-                      uid_t uid)
+Choice trashFolderFor(const std::string &entryPath, const std::string &home, const std::string &xdgDataHome, uid_t uid)
 {
     struct stat entry
     { };

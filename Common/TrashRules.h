@@ -94,7 +94,6 @@ enum class NoTrash {
 using Choice = std::variant<TrashFolder, NoTrash>;
 
 // The Trash the entry at the absolute `entryPath` goes to for the user `uid`, by the rule above.
-Choice trashFolderFor(const std::string &entryPath, const std::string &home, const std::string &xdgDataHome,
-                      uid_t uid);
+Choice trashFolderFor(const std::string &entryPath, const std::string &home, const std::string &xdgDataHome, uid_t uid);
 
 } // namespace TrashRules

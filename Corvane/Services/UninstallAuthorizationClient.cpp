@@ -124,8 +124,9 @@ PlatformError administratorsTrashFailure(const std::string &path)
 // missing (the home Trash no further up than "Trash"; a top-directory Trash with mode 0700);
 // refused when there is none (the system's own file system holds no Trash), when it cannot be
 // made, is not this user's own folder (a root-owned "<top>/.Trash-<uid>" is named, with the
-// command that removes it), or lies on another file system than the bundle. The user's own "<top>/.Trash-<uid>" that this user may not make (a
-// top of root's) is left to the daemon, which makes it when it moves the bundle.
+// command that removes it), or lies on another file system than the bundle. The user's own
+// "<top>/.Trash-<uid>" that this user may not make (a top of root's) is left to the daemon,
+// which makes it when it moves the bundle.
 Expected<QString, PlatformError> readyTrashFolder(const Environment &environment, const QString &bundlePath,
                                                   const UninstallIdentity &bundle)
 {
@@ -135,7 +136,7 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
         const TrashRules::Choice choice = environment.trashFolderFor(bytesOf(bundlePath));
         if (const auto *none = std::get_if<TrashRules::NoTrash>(&choice))
             return Unexpected{*none == TrashRules::NoTrash::systemFileSystem ? failure(systemFileSystemMessage)
-                                                                              : invalid};
+                                                                             : invalid};
         folder = std::get<TrashRules::TrashFolder>(choice);
     } else {
         const QString trash = Paths::parent(environment.trashFolder);

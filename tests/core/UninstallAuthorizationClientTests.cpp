@@ -438,12 +438,14 @@ TEST(AuthorizedMove, ATrashFolderOfRootsAtATopIsNamedWithTheCommandThatRemovesIt
             moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
                             ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
         const QByteArray text = refused ? QByteArray("moved") : refused.error().localizedDescription.toUtf8();
-        return text + "\n" + QByteArray(rig.calls("pkcheck").empty() && rig.operationsSent() == 0 ? "unasked" : "asked");
+        return text + "\n"
+               + QByteArray(rig.calls("pkcheck").empty() && rig.operationsSent() == 0 ? "unasked" : "asked");
     });
     ASSERT_TRUE(answer) << "cannot run as nobody";
     const std::string quoted = "'" + scratch.path() + "/Bob'\\''s disk/.Trash-65534'";
-    EXPECT_EQ(answer->toStdString(), "废纸篓文件夹“" + blocking + "”属于管理员（root），无法移入；可在终端执行“sudo rm -r -- "
-                                         + quoted + "”删除它后重试。未执行任何操作。\nunasked");
+    EXPECT_EQ(answer->toStdString(), "废纸篓文件夹“" + blocking
+                                         + "”属于管理员（root），无法移入；可在终端执行“sudo rm -r -- " + quoted
+                                         + "”删除它后重试。未执行任何操作。\nunasked");
     EXPECT_TRUE(std::filesystem::is_directory(blocking)) << "left as it is";
 }
 
