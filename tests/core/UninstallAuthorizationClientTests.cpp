@@ -6,6 +6,7 @@
 #include "Platform/NativePath.h"
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
+#include "support/HomeOnItsOwnDisk.h"
 #include "support/SablewickRig.h"
 #include "support/SablewickStandIn.h"
 #include "support/Unprivileged.h"
@@ -358,28 +359,12 @@ TEST(AuthorizedMove, NoTrashIsReadiedAtTheTopOfTheSystemsFileSystem)
 {
     Rig rig;
     const std::string tool = rig.bundle("Tool.app");
-    struct stat root
-    { };
-    struct stat here
-    { };
-    struct stat shm
-    { };
-    ASSERT_EQ(::stat("/", &root), 0);
-    ASSERT_EQ(::stat(tool.c_str(), &here), 0);
-    if (here.st_dev != root.st_dev)
-        GTEST_SKIP() << "the temporary folder is not on the file system that holds /, so no application here is";
-    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == root.st_dev || ::access("/dev/shm", W_OK) != 0)
-        GTEST_SKIP() << "no writable /dev/shm of its own to hold a home on another file system";
+    const HomeOnItsOwnDisk ownDisk(rig.applications);
+    if (!ownDisk.problem().empty())
+        GTEST_SKIP() << ownDisk.problem();
     const std::string made = "/.Trash-" + std::to_string(::geteuid());
     if (std::filesystem::exists(std::filesystem::symlink_status(made)))
         GTEST_SKIP() << made << " exists already, so its making could not be seen";
-    std::string ownDisk = "/dev/shm/corvane-home-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(ownDisk.data()));
-    const std::unique_ptr<std::string, void (*)(std::string *)> removeOwnDisk(&ownDisk, [](std::string *path) {
-        std::error_code ignored;
-        std::filesystem::remove_all(*path, ignored);
-    });
-    std::filesystem::create_directories(ownDisk + "/home/.local/share/Trash/files");
     std::filesystem::remove_all(rig.home + "/.local/share/Trash");
     ASSERT_EQ(::symlink("/proc", (rig.home + "/.local/share/Trash").c_str()), 0);
 
@@ -391,7 +376,7 @@ TEST(AuthorizedMove, NoTrashIsReadiedAtTheTopOfTheSystemsFileSystem)
     };
     for (const Layout &layout :
          {Layout{"the home Trash a link to /proc", rig.home, QStringLiteral("废纸篓位置无效，未执行任何操作。")},
-          Layout{"a home on a file system of its own", ownDisk + "/home",
+          Layout{"a home on a file system of its own", ownDisk.home(),
                  QStringLiteral("该应用位于系统所在的磁盘上，而个人文件夹在另一磁盘上；系统磁盘的顶层不设废纸篓，"
                                 "应用保持原样。")}}) {
         SCOPED_TRACE(layout.name);

@@ -6,6 +6,7 @@
 #include "daemon/ConnectionFlood.h"
 #include "daemon/ForeignPeer.h"
 #include "sablewick/SablewickFiles.h"
+#include "support/HomeOnItsOwnDisk.h"
 
 #include "Common/Frames.h"
 #include "Common/SablewickWire.h"
@@ -1106,39 +1107,19 @@ void giveTo(const std::string &path, uid_t uid)
 // Root calls as nobody, whose homes these are; anyone else as itself.
 TEST_F(SablewickProcessTest, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
 {
-    struct stat root
-    { };
-    struct stat scratch
-    { };
-    struct stat shm
-    { };
-    ASSERT_EQ(::stat("/", &root), 0);
-    ASSERT_EQ(::stat(applications.c_str(), &scratch), 0);
-    if (scratch.st_dev != root.st_dev)
-        GTEST_SKIP() << "the temporary folder is not on the file system that holds /, so no application here is";
-    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == root.st_dev || ::access("/dev/shm", W_OK) != 0)
-        GTEST_SKIP() << "no writable /dev/shm of its own to hold a home on another file system";
+    const HomeOnItsOwnDisk ownDisk(applications);
+    if (!ownDisk.problem().empty())
+        GTEST_SKIP() << ownDisk.problem();
     const bool asNobody = ::geteuid() == 0;
     const uid_t user = asNobody ? 65534 : ::getuid();
     const std::string made = "/.Trash-" + std::to_string(user);
     if (exists(made))
         GTEST_SKIP() << made << " exists already, so its making could not be seen";
-    struct RemovedAtEnd
-    {
-        std::string path;
-        ~RemovedAtEnd()
-        {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } ownDisk{"/dev/shm/corvane-home-XXXXXX"};
-    ASSERT_TRUE(::mkdtemp(ownDisk.path.data()));
-    fs::create_directories(ownDisk.path + "/home/.local/share/Trash/files");
     fs::remove_all(trash);
     ASSERT_EQ(::symlink("/proc", trash.c_str()), 0);
     if (asNobody) {
         giveTo(home, user);
-        giveTo(ownDisk.path + "/home", user);
+        giveTo(ownDisk.home(), user);
     }
 
     const std::set<std::string> before = namesInRoot();
@@ -1149,7 +1130,7 @@ TEST_F(SablewickProcessTest, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
         const char *refusal;
     };
     for (const Layout &layout : {Layout{"the home Trash a link to /proc", home, "no Trash of the user's: "},
-                                 Layout{"a home on a file system of its own", ownDisk.path + "/home",
+                                 Layout{"a home on a file system of its own", ownDisk.home(),
                                         "the application lies on the system's file system"}}) {
         SCOPED_TRACE(layout.name);
         home = layout.home;
