@@ -111,24 +111,29 @@ std::optional<std::string> mountTopOf(const std::string &folder)
     return current;
 }
 
-std::optional<TrashFolder> trashFolderFor(const std::string &entryPath, const std::string &home,
-                                          const std::string &xdgDataHome, uid_t uid)
+Choice trashFolderFor(const std::string &entryPath, const std::string &home, const std::string &xdgDataHome, uid_t uid)
 {
     struct stat entry
     { };
     if (entryPath.empty() || entryPath.front() != '/' || ::lstat(entryPath.c_str(), &entry) != 0)
-        return std::nullopt;
-    const TrashFolder inHome = homeTrash(home, xdgDataHome);
-    // The home Trash's device, or the home's while the Trash is still to be made.
-    struct stat trash
+        return NoTrash::unreadable;
+    // The home as the system has it (links at or above it are the system's); nothing beneath
+    // it, where the user may put links, has a say.
+    struct stat homeStatus
     { };
-    if (::stat(inHome.path().c_str(), &trash) != 0 && ::stat(inHome.base.c_str(), &trash) != 0)
-        return std::nullopt;
-    if (trash.st_dev == entry.st_dev)
-        return inHome;
+    if (::stat(withoutTrailingSlashes(home).c_str(), &homeStatus) != 0)
+        return NoTrash::unreadable;
+    if (homeStatus.st_dev == entry.st_dev)
+        return homeTrash(home, xdgDataHome);
     const auto top = mountTopOf(parentOf(withoutTrailingSlashes(entryPath)));
-    if (!top)
-        return std::nullopt;
+    struct stat topStatus
+    { };
+    struct stat root
+    { };
+    if (!top || ::lstat(top->c_str(), &topStatus) != 0 || ::stat("/", &root) != 0)
+        return NoTrash::unreadable;
+    if (topStatus.st_dev == root.st_dev)
+        return NoTrash::systemFileSystem;
     return topDirectoryTrash(*top, uid);
 }
 

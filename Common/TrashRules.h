@@ -5,8 +5,11 @@
 // asks for the administrator right; the daemon decides with them again).
 //
 // The home Trash is "<home>/<data folder>/Trash", the data folder being $XDG_DATA_HOME when it
-// lies beneath the home and ".local/share" otherwise. An entry on another file system than
-// the home Trash goes to the Trash at the top of its own file system:
+// lies beneath the home and ".local/share" otherwise. An entry on the home folder's file system
+// goes there (judged from the home itself: a link where the Trash belongs is no home Trash, and
+// it is refused where the Trash is opened). An entry on another file system goes to the Trash
+// at the top of its own file system, unless that is the file system that holds "/": none is made
+// there (the freedesktop tools decline to trash there too). At another top:
 // "<top>/.Trash/<uid>" when "<top>/.Trash" is a folder with the sticky bit (not a link) and
 // "<top>/.Trash/<uid>" and its "files" and "info" are each missing or the user's own real
 // folder, else "<top>/.Trash-<uid>". Where "<top>/.Trash/<uid>", its "files" or its "info"
@@ -14,7 +17,7 @@
 // take "<top>/.Trash-<uid>" instead. Every folder of a Trash is used only when
 // `isOwnRealFolder` holds for it.
 //
-// Pure, except `trashFolderFor`, `topDirectoryTrash` and `mountTopOf`, which read statuses (lstat), and
+// Pure, except `trashFolderFor`, `topDirectoryTrash` and `mountTopOf`, which read statuses, and
 // `homeOfUid`; any thread.
 
 #include <optional>
@@ -22,6 +25,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <variant>
 
 namespace TrashRules {
 
@@ -80,9 +84,16 @@ TrashFolder topDirectoryTrash(const std::string &top, uid_t uid);
 // "<top>/.Trash-<uid>": the user's own Trash at `top`, where the shared one fails its checks.
 TrashFolder ownTopDirectoryTrash(const std::string &top, uid_t uid);
 
-// The Trash the entry at the absolute `entryPath` goes to for the user `uid`; nothing when the
-// entry cannot be read.
-std::optional<TrashFolder> trashFolderFor(const std::string &entryPath, const std::string &home,
-                                          const std::string &xdgDataHome, uid_t uid);
+// Why an entry has no Trash.
+enum class NoTrash {
+    unreadable,       // the entry, the home or the top of the entry's file system cannot be read
+    systemFileSystem, // the entry lies on the file system that holds "/", the home on another
+};
+
+// The Trash an entry goes to, or why it has none.
+using Choice = std::variant<TrashFolder, NoTrash>;
+
+// The Trash the entry at the absolute `entryPath` goes to for the user `uid`, by the rule above.
+Choice trashFolderFor(const std::string &entryPath, const std::string &home, const std::string &xdgDataHome, uid_t uid);
 
 } // namespace TrashRules

@@ -100,12 +100,13 @@ private:
             list(folder);
             return;
         }
+        // Asked on every step, down and up: a long chain is climbed back one folder a step.
+        if (m_options.cancelled && m_options.cancelled()) {
+            fail(Failure::Kind::cancelled, ECANCELED, pathOf(m_stack.size()));
+            m_stopped = true;
+            return;
+        }
         if (folder.next < folder.children.size()) {
-            if (m_options.cancelled && m_options.cancelled()) {
-                fail(Failure::Kind::cancelled, ECANCELED, pathOf(m_stack.size()));
-                m_stopped = true;
-                return;
-            }
             const std::string child = folder.children[folder.next++];
             removeChild(folder.fd, child);
             return;

@@ -45,7 +45,8 @@ struct Options
     // Go on with whatever else can go after a failure, collecting the failures; else stop at
     // the first. A cancellation or a folder that cannot be found again always stops.
     bool continueOnError = false;
-    // Asked before each entry inside a folder; true stops the walk as `cancelled`.
+    // Asked before each entry inside a folder and before each folder whose entries are done
+    // is removed; true stops the walk as `cancelled`.
     std::function<bool()> cancelled;
     // After each file or folder removed (the entry itself included), with the count so far.
     std::function<void(int64_t removedSoFar)> removed;

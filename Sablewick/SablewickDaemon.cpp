@@ -2,13 +2,9 @@
 
 #include "SablewickListener.h"
 
+#include "Common/AcceptLoop.h"
 #include "Common/HelperLifetime.h"
 #include "Common/TerminationSignal.h"
-
-#include <cerrno>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 int runSablewick(const SablewickConfig &config, ServiceEnvironment environment, int listenFd)
 {
@@ -19,36 +15,6 @@ int runSablewick(const SablewickConfig &config, ServiceEnvironment environment, 
     const auto lifetime = HelperLifetime::create(config.service.idleSeconds);
     SablewickListener listener(config, std::move(environment), lifetime);
 
-    for (;;) {
-        // Winding down or stopping: what arrives now waits in the socket for the next start
-        // (systemd keeps the socket and starts the daemon again for it).
-        const bool accepting = !lifetime->isWindingDown() && !lifetime->isStopping();
-        pollfd watched[2] = {{terminationFd, POLLIN, 0}, {accepting ? listenFd : -1, POLLIN, 0}};
-        if (::poll(watched, 2, accepting ? -1 : 100) < 0) {
-            if (errno == EINTR)
-                continue;
-            return 1;
-        }
-        if ((watched[0].revents & POLLIN) && drainTerminationPipe(terminationFd)) {
-            lifetime->handleTerminationSignal();
-            if (config.stopping)
-                config.stopping();
-        }
-        if (watched[1].revents & (POLLERR | POLLNVAL))
-            return 1;
-        if (!(watched[1].revents & POLLIN) || lifetime->isWindingDown() || lifetime->isStopping())
-            continue;
-        for (;;) {
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                listener.acceptConnection(fd, bootClockTicks());
-                continue;
-            }
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                ::poll(nullptr, 0, 100);
-            break;
-        }
-    }
+    return serveListener(listenFd, terminationFd, *lifetime, config.stopping,
+                         [&](int fd, uint64_t acceptedAtTicks) { listener.acceptConnection(fd, acceptedAtTicks); });
 }

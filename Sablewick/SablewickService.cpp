@@ -64,9 +64,12 @@ std::string answerMove(const Parsed &request, const PeerProcess &peer, const Ser
         return refuse("not an application in the applications folder");
     const auto folder =
         TrashRules::trashFolderFor(decoded->path, account->home, environment.dataHomeOf(peer), account->uid);
-    if (!folder)
-        return refuse("cannot read the application");
-    auto trash = UserTrash::open(*account, *folder, config.recordFolder);
+    if (const auto *none = std::get_if<TrashRules::NoTrash>(&folder))
+        return refuse(*none == TrashRules::NoTrash::systemFileSystem
+                          ? "the application lies on the system's file system and the home on another; no Trash "
+                            "is made at the system's top, nothing moved"
+                          : "cannot read the application");
+    auto trash = UserTrash::open(*account, std::get<TrashRules::TrashFolder>(folder), config.recordFolder);
     if (const auto *error = std::get_if<std::string>(&trash))
         return refuse(*error);
     auto outcome = std::get<UserTrash>(trash).moveIn(decoded->path, decoded->identity, decoded->expectedTrashName(),
@@ -110,7 +113,12 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(config.callSeconds));
-    const auto overdue = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+    uint64_t looks = 0;
+    const auto overdue = [&] {
+        if (config.callLooks)
+            return ++looks >= *config.callLooks;
+        return std::chrono::steady_clock::now() >= deadline;
+    };
     for (const std::string &record : trash.finishStaged(overdue)) {
         if (environment.report && (!environment.reportedRecords || environment.reportedRecords->first(record)))
             environment.report("staging record " + record + " does not read as one; it and its entry are left alone");

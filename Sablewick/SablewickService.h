@@ -18,6 +18,7 @@
 #include "Common/PeerAdmission.h"
 #include "Common/SablewickWire.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,9 @@ struct ServiceConfig
     double polkitSeconds = 30.0;
     // Time one call may work; what is left after it stays undeleted (and says so).
     double callSeconds = 240.0;
+    // Stands in for the clock of that bound (test build only): the call's time is over at its
+    // `callLooks`-th look, wherever in the work that falls.
+    std::optional<uint64_t> callLooks;
     size_t maximumBatchItems = 1000;
     std::string applicationsFolder = "/Applications";
     std::string pkcheckPath = "/usr/bin/pkcheck";

@@ -18,9 +18,9 @@
 #ifdef SABLEWICK_TEST_HOOKS
 namespace {
 
-// The test build takes its client, idle time, home folder, applications folder, polkit, record
-// folder, its peers' users and their first request's time from the environment, and makes the
-// file its stopping mark names once it begins to stop.
+// The test build takes its client, idle time, call bound, home folder, applications folder,
+// polkit, record folder, its peers' users and their first request's time from the environment,
+// and makes the file its stopping mark names once it begins to stop.
 void applyTestHooks(SablewickConfig &config)
 {
     if (const char *client = std::getenv("SABLEWICK_TEST_CLIENT_PATH")) {
@@ -38,6 +38,8 @@ void applyTestHooks(SablewickConfig &config)
     }
     if (const char *seconds = std::getenv("SABLEWICK_TEST_CALL_SECONDS"))
         config.service.callSeconds = std::strtod(seconds, nullptr);
+    if (const char *looks = std::getenv("SABLEWICK_TEST_CALL_LOOKS"))
+        config.service.callLooks = std::strtoull(looks, nullptr, 10);
     if (const char *home = std::getenv("SABLEWICK_TEST_HOME"))
         config.service.homeOverride = home;
     if (const char *applications = std::getenv("SABLEWICK_TEST_APPLICATIONS"))

@@ -101,25 +101,48 @@ bool plainEntryName(const QByteArray &name)
 
 namespace {
 
+const char *const systemFileSystemMessage =
+    "该应用位于系统所在的磁盘上，而个人文件夹在另一磁盘上；系统磁盘的顶层不设废纸篓，应用保持原样。";
+
+// The user's own "<top>/.Trash-<uid>" belongs to root (an earlier version left it): which
+// folder, whose, and the command that removes it. It is not removed here.
+PlatformError administratorsTrashFailure(const std::string &path)
+{
+    // Quoted for a shell: each ' closes the quote, is escaped and opens it again.
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    const QString text =
+        formatText(localizedText(QStringLiteral(
+                       "废纸篓文件夹“%@”属于管理员（root），无法移入；可在终端执行“%@”删除它后重试。未执行任何操作。")),
+                   {NativePath::decode(path.c_str()), NativePath::decode(("sudo rm -r -- " + quoted).c_str())});
+    return PlatformError(QString::fromLatin1(errorDomain), 1, text);
+}
+
 // The "files" folder of the Trash the daemon will move the bundle into, made as this user when
 // missing (the home Trash no further up than "Trash"; a top-directory Trash with mode 0700);
-// refused when it cannot be made, is not this user's own folder, or lies on another file
-// system than the bundle. The user's own "<top>/.Trash-<uid>" that this user may not make (a
-// top of root's) is left to the daemon, which makes it when it moves the bundle.
+// refused when there is none (the system's own file system holds no Trash), when it cannot be
+// made, is not this user's own folder (a root-owned "<top>/.Trash-<uid>" is named, with the
+// command that removes it), or lies on another file system than the bundle. The user's own
+// "<top>/.Trash-<uid>" that this user may not make (a top of root's) is left to the daemon,
+// which makes it when it moves the bundle.
 Expected<QString, PlatformError> readyTrashFolder(const Environment &environment, const QString &bundlePath,
                                                   const UninstallIdentity &bundle)
 {
     const PlatformError invalid = toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTrash));
     std::optional<TrashRules::TrashFolder> folder;
     if (environment.trashFolderFor) {
-        folder = environment.trashFolderFor(bytesOf(bundlePath));
+        const TrashRules::Choice choice = environment.trashFolderFor(bytesOf(bundlePath));
+        if (const auto *none = std::get_if<TrashRules::NoTrash>(&choice))
+            return Unexpected{*none == TrashRules::NoTrash::systemFileSystem ? failure(systemFileSystemMessage)
+                                                                             : invalid};
+        folder = std::get<TrashRules::TrashFolder>(choice);
     } else {
         const QString trash = Paths::parent(environment.trashFolder);
         folder =
             TrashRules::TrashFolder{bytesOf(Paths::parent(trash)), bytesOf(Paths::lastComponent(trash)), false, false};
     }
-    if (!folder)
-        return Unexpected{invalid};
     bool leftToDaemon = false;
     const auto prepare = [&](const TrashRules::TrashFolder &candidate) -> std::optional<PlatformError> {
         const std::string trash = candidate.path();
@@ -142,8 +165,14 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
             }
             struct stat info
             { };
-            if (::lstat(path.c_str(), &info) != 0 || !TrashRules::isOwnRealFolder(info, ::geteuid()))
+            if (::lstat(path.c_str(), &info) != 0)
                 return invalid;
+            if (!TrashRules::isOwnRealFolder(info, ::geteuid())) {
+                if (path == trash && candidate.topDirectory && !candidate.sharedTopFolder && S_ISDIR(info.st_mode)
+                    && info.st_uid == 0)
+                    return administratorsTrashFailure(path);
+                return invalid;
+            }
         }
         return std::nullopt;
     };

@@ -76,9 +76,9 @@ struct Environment : SystemdUnits::Installation
     // The folder the daemon deletes entries from: the user's home Trash's "files" folder, as
     // the daemon finds it (Common/TrashRules.h).
     QString trashFolder;
-    // The Trash the daemon moves the bundle at this path into (by the daemon's rule); unset,
-    // the one above `trashFolder`.
-    std::function<std::optional<TrashRules::TrashFolder>(const std::string &bundlePath)> trashFolderFor;
+    // The Trash the daemon moves the bundle at this path into, or why there is none (by the
+    // daemon's rule); unset, the one above `trashFolder`.
+    std::function<TrashRules::Choice(const std::string &bundlePath)> trashFolderFor;
     // Application checks of the move.
     std::function<bool(const QString &bundleID)> isApplicationRunning;
     std::function<std::optional<QString>(const QString &bundlePath)> bundleIdentifierOf;

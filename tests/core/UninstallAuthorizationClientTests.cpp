@@ -6,8 +6,10 @@
 #include "Platform/NativePath.h"
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
+#include "support/HomeOnItsOwnDisk.h"
 #include "support/SablewickRig.h"
 #include "support/SablewickStandIn.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +263,7 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
     std::optional<TrashRules::TrashFolder> chosen;
     rig.environment.trashFolderFor = [&](const std::string &path) {
         EXPECT_EQ(path, tool);
-        return chosen;
+        return chosen ? TrashRules::Choice(*chosen) : TrashRules::Choice(TrashRules::NoTrash::unreadable);
     };
     const auto move = [&] {
         return moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
@@ -346,6 +348,90 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
         EXPECT_TRUE(rig.calls("pkcheck").empty());
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(tool)));
+}
+
+// The daemon's own rule, as the installed application applies it: with the home Trash a link
+// (to /proc) or the home on a file system of its own (a folder in /dev/shm), an application on
+// the file system that holds "/" is refused before anyone is asked for a password, with the
+// reason in words, and nothing is made in "/" (the rule chose "/.Trash-<uid>" there, which root
+// made at once and the daemon made for anyone).
+TEST(AuthorizedMove, NoTrashIsReadiedAtTheTopOfTheSystemsFileSystem)
+{
+    Rig rig;
+    const std::string tool = rig.bundle("Tool.app");
+    const HomeOnItsOwnDisk ownDisk(rig.applications);
+    if (!ownDisk.problem().empty())
+        GTEST_SKIP() << ownDisk.problem();
+    const std::string made = "/.Trash-" + std::to_string(::geteuid());
+    if (std::filesystem::exists(std::filesystem::symlink_status(made)))
+        GTEST_SKIP() << made << " exists already, so its making could not be seen";
+    std::filesystem::remove_all(rig.home + "/.local/share/Trash");
+    ASSERT_EQ(::symlink("/proc", (rig.home + "/.local/share/Trash").c_str()), 0);
+
+    struct Layout
+    {
+        const char *name;
+        std::string home;
+        QString refusal;
+    };
+    for (const Layout &layout :
+         {Layout{"the home Trash a link to /proc", rig.home, QStringLiteral("废纸篓位置无效，未执行任何操作。")},
+          Layout{"a home on a file system of its own", ownDisk.home(),
+                 QStringLiteral("该应用位于系统所在的磁盘上，而个人文件夹在另一磁盘上；系统磁盘的顶层不设废纸篓，"
+                                "应用保持原样。")}}) {
+        SCOPED_TRACE(layout.name);
+        rig.environment.trashFolderFor = [home = layout.home](const std::string &path) {
+            return TrashRules::trashFolderFor(path, home, "", ::getuid());
+        };
+        const auto refused =
+            moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
+                            ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
+        const bool madeInRoot = std::filesystem::exists(std::filesystem::symlink_status(made));
+        if (madeInRoot)
+            std::filesystem::remove_all(made);
+        EXPECT_FALSE(madeInRoot) << "made " << made;
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().localizedDescription.toStdString(), layout.refusal.toStdString());
+        EXPECT_TRUE(rig.calls("pkcheck").empty()) << "refused before the prompt";
+        EXPECT_EQ(rig.operationsSent(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(tool));
+}
+
+// A "<top>/.Trash-<uid>" of root's, as an earlier version left one on a disk, still blocks that
+// user's moves there (nothing removes it), and the refusal says which folder blocks, that it is
+// the administrator's and the command that removes it, before the prompt. Root makes the folder;
+// the move runs as nobody.
+TEST(AuthorizedMove, ATrashFolderOfRootsAtATopIsNamedWithTheCommandThatRemovesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of root's where another user's Trash belongs needs root";
+    const NobodysTemporaryFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string disk = scratch.path() + "/Bob's disk";
+    const std::string blocking = disk + "/.Trash-65534";
+    ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(blocking.c_str(), 0700), 0);
+    const auto answer = runAsNobody([&] {
+        const ScopedEnvironmentVariable temporary("TMPDIR", scratch.path());
+        Rig rig;
+        const std::string tool = rig.bundle("Tool.app");
+        rig.environment.trashFolderFor = [&](const std::string &) {
+            return TrashRules::Choice(TrashRules::ownTopDirectoryTrash(disk, ::geteuid()));
+        };
+        const auto refused =
+            moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
+                            ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
+        const QByteArray text = refused ? QByteArray("moved") : refused.error().localizedDescription.toUtf8();
+        return text + "\n"
+               + QByteArray(rig.calls("pkcheck").empty() && rig.operationsSent() == 0 ? "unasked" : "asked");
+    });
+    ASSERT_TRUE(answer) << "cannot run as nobody";
+    const std::string quoted = "'" + scratch.path() + "/Bob'\\''s disk/.Trash-65534'";
+    EXPECT_EQ(answer->toStdString(), "废纸篓文件夹“" + blocking
+                                         + "”属于管理员（root），无法移入；可在终端执行“sudo rm -r -- " + quoted
+                                         + "”删除它后重试。未执行任何操作。\nunasked");
+    EXPECT_TRUE(std::filesystem::is_directory(blocking)) << "left as it is";
 }
 
 TEST(AuthorizedMove, RepliesAreJudgedAgainstTheFileSystem)

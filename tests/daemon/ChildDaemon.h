@@ -31,17 +31,24 @@ inline std::string selfExecutable()
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-// Whether `predicate` holds within 20 s, looked at every few milliseconds.
+// Whether `predicate` holds within `limit`, looked at every few milliseconds.
 template <typename Predicate>
-bool eventually(Predicate predicate)
+bool within(std::chrono::milliseconds limit, Predicate predicate)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (predicate())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return predicate();
+}
+
+// Whether `predicate` holds within 20 s.
+template <typename Predicate>
+bool eventually(Predicate predicate)
+{
+    return within(std::chrono::seconds(20), predicate);
 }
 
 class TemporaryFolder

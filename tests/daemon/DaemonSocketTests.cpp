@@ -2,6 +2,7 @@
 // pair, then the test build of the daemon as a child through an inherited listening socket.
 
 #include "ChildDaemon.h"
+#include "ConnectionFlood.h"
 #include "DaemonFixtures.h"
 #include "ForeignPeer.h"
 
@@ -846,7 +847,8 @@ struct IndrovaProcessTest : ::testing::Test
         ASSERT_LT(socketPath.size(), sizeof address.sun_path);
         std::strcpy(address.sun_path, socketPath.c_str());
         ASSERT_EQ(::bind(listening.get(), reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listening.get(), 16), 0);
+        // As deep a queue as systemd's (Backlog= defaults to SOMAXCONN).
+        ASSERT_EQ(::listen(listening.get(), SOMAXCONN), 0);
     }
 
     std::vector<std::string> environment(const std::string &client, double idleSeconds,
@@ -1045,6 +1047,35 @@ TEST_F(IndrovaProcessTest, TerminationDuringAReadExitsAfterItsReplyAndTheNextSta
     ASSERT_TRUE(answered);
     EXPECT_EQ(answered->code, 0) << answered->diagnostics;
     EXPECT_EQ(answered->bytes, 42 * 1024);
+}
+
+// A stranger's connect-and-close, over and over from a few threads, once held a stopping
+// daemon for as long as it went on: the accept loop took up SIGTERM only when the queue ran
+// empty. Now it stops accepting at once and exits when its running read has answered.
+TEST_F(IndrovaProcessTest, AFloodOfConnectionsDoesNotHoldAStoppingDaemon)
+{
+    // This du says it has started, then waits to be let go.
+    const std::string started = folder.path() + "/started";
+    const std::string release = folder.path() + "/release";
+    std::ofstream(du) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << release
+                      << "' ]; do sleep 0.02; done\nprintf '42\\t%s\\n' \"$2\"\n";
+    ChildDaemon daemon(INDROVA_TESTABLE, listening.get(), environment(selfExecutable(), 600.0));
+    ASSERT_GT(daemon.pid(), 0);
+    const Fd reading = connectClient();
+    sendRequest(reading.get(), 3);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
+    ConnectionFlood flood(socketPath, 4);
+    ASSERT_TRUE(eventually([&] { return flood.connected() > 1000; }));
+    ASSERT_EQ(::kill(daemon.pid(), SIGTERM), 0);
+    EXPECT_TRUE(within(std::chrono::milliseconds(500), [&] { return std::filesystem::exists(stoppingMark); }))
+        << "SIGTERM was not taken up within 0.5 s while the connections came";
+    flood.stop();
+    std::ofstream{release};
+    const auto reply = receiveReply(reading.get());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 0) << reply->diagnostics;
+    EXPECT_EQ(reply->bytes, 42 * 1024);
+    EXPECT_EQ(daemon.exitStatus(), std::optional<int>(0));
 }
 
 // The daemon runs here as its unit runs it: root's capabilities only as far as the unit's

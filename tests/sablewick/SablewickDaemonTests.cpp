@@ -3,8 +3,10 @@
 // a Trash, and files outside it that must never change.
 
 #include "daemon/ChildDaemon.h"
+#include "daemon/ConnectionFlood.h"
 #include "daemon/ForeignPeer.h"
 #include "sablewick/SablewickFiles.h"
+#include "support/HomeOnItsOwnDisk.h"
 
 #include "Common/Frames.h"
 #include "Common/SablewickWire.h"
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <poll.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/un.h>
 
@@ -151,7 +154,8 @@ struct SablewickProcessTest : ::testing::Test
         ASSERT_LT(socketPath.size(), sizeof address.sun_path);
         std::strcpy(address.sun_path, socketPath.c_str());
         ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listening, 16), 0);
+        // As deep a queue as systemd's (Backlog= defaults to SOMAXCONN).
+        ASSERT_EQ(::listen(listening, SOMAXCONN), 0);
     }
     void TearDown() override
     {
@@ -1014,6 +1018,147 @@ TEST_F(SablewickProcessTest, RunsUnderItsUnitsConfinement)
         EXPECT_EQ(processStatusField(daemon->pid(), "CapBnd"), bounded);
     }
     EXPECT_TRUE(call(SablewickCall::move, {}, SablewickCapabilities::probeRequest()));
+}
+
+// A stranger's connect-and-close, over and over from a few threads, once held a stopping
+// daemon for as long as it went on: the accept loop took up SIGTERM only when the queue ran
+// empty. Now it stops accepting at once and exits when its running call has answered.
+TEST_F(SablewickProcessTest, AFloodOfConnectionsDoesNotHoldAStoppingDaemon)
+{
+    writeAll(files + "/a", "x");
+    writeAll(polkitHold, "");
+    start();
+    std::vector<UninstallReply> first;
+    std::thread running([&] { first = deleteEntries({"a"}); });
+    // The call is inside polkit until the hold goes.
+    ASSERT_TRUE(eventually([&] { return !polkitLog().empty(); }));
+    ConnectionFlood flood(socketPath, 4);
+    ASSERT_TRUE(eventually([&] { return flood.connected() > 1000; }));
+    ASSERT_EQ(::kill(daemon->pid(), SIGTERM), 0);
+    EXPECT_TRUE(within(500ms, [&] { return exists(stoppingMark); }))
+        << "SIGTERM was not taken up within 0.5 s while the connections came";
+    flood.stop();
+    fs::remove(polkitHold);
+    running.join();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].error) << first[0].error.value_or("");
+    EXPECT_EQ(daemon->exitStatus(), 0);
+}
+
+// The call bound is asked on every step of a removal, up as well as down: a chain of empty
+// folders was climbed back from its deepest level without a look at the clock. With the bound
+// reached on the way up (the test build counts the call's looks at its clock), the call ends
+// there, the rest stays set aside and recorded, and the next call finishes it.
+TEST_F(SablewickProcessTest, TheCallBoundHoldsWhileADeletionClimbsBackUp)
+{
+    constexpr int depth = 40;
+    std::string path = files + "/chain";
+    for (int level = 0; level <= depth; ++level, path += "/d")
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    // One look before the entry and one before each level down: the bound falls halfway up.
+    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_CALL_LOOKS=" + std::to_string(1 + depth + depth / 2)});
+    const auto replies = deleteEntries({"chain"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].error, std::optional<std::string>("time limit reached; the rest is removed on the next call"));
+    EXPECT_FALSE(exists(files + "/chain"));
+    std::vector<std::string> staged;
+    for (const auto &entry : fs::directory_iterator(files))
+        staged.push_back(entry.path().filename().string());
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_TRUE(staged[0].starts_with(stagingPrefix)) << staged[0];
+    EXPECT_TRUE(exists(records + "/" + staged[0])) << "recorded for the next call";
+    int left = 0;
+    for (std::string level = files + "/" + staged[0] + "/d"; exists(level); level += "/d")
+        ++left;
+    EXPECT_GT(left, 0) << "the climb stopped at the bound";
+    EXPECT_LT(left, depth) << "the deepest levels went";
+
+    daemon.reset();
+    start();
+    writeAll(files + "/next", "x");
+    const auto next = deleteEntries({"next"});
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_FALSE(next[0].error) << next[0].error.value_or("");
+    EXPECT_TRUE(fs::is_empty(files)) << "the rest of the chain went with the next call";
+    EXPECT_TRUE(fs::is_empty(records));
+}
+
+// The names directly in "/".
+std::set<std::string> namesInRoot()
+{
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator("/"))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Gives `path` and everything below it to `uid` (its group too), links themselves.
+void giveTo(const std::string &path, uid_t uid)
+{
+    EXPECT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
+    for (const auto &entry : fs::recursive_directory_iterator(path))
+        EXPECT_EQ(::lchown(entry.path().c_str(), uid, uid), 0) << entry.path();
+}
+
+// An application beside the home on the file system that holds "/" once went to a Trash the
+// daemon made in "/" (with root's DAC override) when the home's file system was judged through
+// the Trash path: with the home Trash a link to /proc, and with the home on a file system of its
+// own (a folder in /dev/shm). The move is refused, the application stays, nothing appears in /.
+// Root calls as nobody, whose homes these are; anyone else as itself.
+TEST_F(SablewickProcessTest, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
+{
+    const HomeOnItsOwnDisk ownDisk(applications);
+    if (!ownDisk.problem().empty())
+        GTEST_SKIP() << ownDisk.problem();
+    const bool asNobody = ::geteuid() == 0;
+    const uid_t user = asNobody ? 65534 : ::getuid();
+    const std::string made = "/.Trash-" + std::to_string(user);
+    if (exists(made))
+        GTEST_SKIP() << made << " exists already, so its making could not be seen";
+    fs::remove_all(trash);
+    ASSERT_EQ(::symlink("/proc", trash.c_str()), 0);
+    if (asNobody) {
+        giveTo(home, user);
+        giveTo(ownDisk.home(), user);
+    }
+
+    const std::set<std::string> before = namesInRoot();
+    struct Layout
+    {
+        const char *name;
+        std::string home;
+        const char *refusal;
+    };
+    for (const Layout &layout : {Layout{"the home Trash a link to /proc", home, "no Trash of the user's: "},
+                                 Layout{"a home on a file system of its own", ownDisk.home(),
+                                        "the application lies on the system's file system"}}) {
+        SCOPED_TRACE(layout.name);
+        home = layout.home;
+        start(selfExecutable(), 600.0,
+              asNobody ? std::vector<std::string>{"SABLEWICK_TEST_USER_BY_NAME=1"} : std::vector<std::string>{});
+        fs::create_directories(applications + "/Tool.app/Contents");
+        const UninstallRequest request{2, WireId::random(), applications + "/Tool.app", "com.example.tool",
+                                       identityOf(applications + "/Tool.app")};
+        std::optional<std::string> reply;
+        {
+            std::optional<ProcessName> caller;
+            if (asNobody)
+                caller.emplace("uid-65534");
+            reply = call(SablewickCall::move, authorization(), request.encoded());
+        }
+        daemon.reset();
+        const bool madeInRoot = exists(made);
+        if (madeInRoot)
+            fs::remove_all(made);
+        EXPECT_FALSE(madeInRoot) << "made " << made;
+        EXPECT_EQ(namesInRoot(), before);
+        ASSERT_TRUE(reply);
+        const auto decoded = UninstallReply::decode(*reply);
+        ASSERT_TRUE(decoded) << *reply;
+        EXPECT_TRUE(decoded->error.value_or("").starts_with(layout.refusal))
+            << decoded->error.value_or("moved to " + decoded->destination.value_or(""));
+        EXPECT_TRUE(exists(applications + "/Tool.app")) << "the application stays";
+    }
 }
 
 // systemd waits for a stopping daemon only so long before it kills it: long enough for the

@@ -506,15 +506,42 @@ TEST(TrashRules, NamesAndFolders)
     TemporaryFolder scratch;
     const std::string home = scratch.path() + "/home";
     fs::create_directories(home + "/Applications/Tool.app");
+    using Choice = TrashRules::Choice;
     // On the home's file system (the Trash still to be made): the home Trash.
     EXPECT_EQ(TrashRules::trashFolderFor(home + "/Applications/Tool.app", home, "", 1000),
-              TrashRules::homeTrash(home, ""));
-    EXPECT_FALSE(TrashRules::trashFolderFor(home + "/missing.app", home, "", 1000));
+              Choice(TrashRules::homeTrash(home, "")));
+    EXPECT_EQ(TrashRules::trashFolderFor(home + "/missing.app", home, "", 1000),
+              Choice(TrashRules::NoTrash::unreadable));
     // Elsewhere: the top of that file system (the process table's here).
     EXPECT_EQ(TrashRules::mountTopOf("/proc/self/fd"), std::optional<std::string>("/proc"));
     EXPECT_EQ(TrashRules::trashFolderFor("/proc/self", home, "", 1000),
-              (TrashRules::TrashFolder{"/proc", ".Trash-1000", false, true}));
+              Choice(TrashRules::TrashFolder{"/proc", ".Trash-1000", false, true}));
     EXPECT_EQ(TrashRules::mountTopOf("/"), std::optional<std::string>("/"));
+}
+
+// The home's file system is the home folder's own: a link where the home Trash belongs says
+// nothing (it once sent an application beside the home to a Trash made at the top of "/"),
+// and no Trash is chosen at the top of the file system that holds "/" (for a home on a file
+// system of its own, the process table's standing in here).
+TEST(TrashRules, NoTrashAtTheTopOfTheSystemsFileSystem)
+{
+    TemporaryFolder scratch;
+    struct stat root
+    { };
+    struct stat here
+    { };
+    ASSERT_EQ(::stat("/", &root), 0);
+    ASSERT_EQ(::stat(scratch.path().c_str(), &here), 0);
+    if (here.st_dev != root.st_dev)
+        GTEST_SKIP() << "the temporary folder is not on the file system that holds /";
+    const std::string home = scratch.path() + "/home";
+    const std::string tool = scratch.path() + "/Applications/Tool.app";
+    fs::create_directories(home + "/.local/share");
+    fs::create_directories(tool);
+    ASSERT_EQ(::symlink("/proc", (home + "/.local/share/Trash").c_str()), 0);
+    EXPECT_EQ(TrashRules::trashFolderFor(tool, home, "", 1000), TrashRules::Choice(TrashRules::homeTrash(home, "")));
+    EXPECT_EQ(TrashRules::trashFolderFor(tool, "/proc", "", 1000),
+              TrashRules::Choice(TrashRules::NoTrash::systemFileSystem));
 }
 
 } // namespace
