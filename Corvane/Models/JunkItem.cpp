@@ -69,6 +69,14 @@ qint64 totalAllocatedSize(const QList<JunkItem> &items)
 {
     qint64 total = 0;
     for (const JunkItem &item : items)
+        total = saturatingAdd(total, item.allocatedSize);
+    return total;
+}
+
+qint64 totalPromisedBytes(const QList<JunkItem> &items)
+{
+    qint64 total = 0;
+    for (const JunkItem &item : items)
         total = saturatingAdd(total, item.promisedBytes());
     return total;
 }

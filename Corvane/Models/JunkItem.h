@@ -104,7 +104,7 @@ struct JunkItem
     std::optional<FileFingerprint> foundAs;
     std::optional<FileFingerprint> relatedFoundAs;
     // Why a clean would always refuse the item (a protected place): it is shown for review
-    // only, never selected, and its size is left out of the totals that promise space.
+    // only, never selected, and its size is left out of what a clean is said to free.
     std::optional<QString> reviewOnly;
 
     bool operator==(const JunkItem &other) const = default;
@@ -119,5 +119,8 @@ struct JunkItem
 
 size_t qHash(const JunkItem &item, size_t seed = 0) noexcept;
 
-// The saturating sum of the space the items promise (review-only ones count 0).
+// The saturating sum of the items' allocated sizes, review-only ones included: the size of any
+// set of rows (totals, chips, lines, sidebar) and of the size order.
 qint64 totalAllocatedSize(const QList<JunkItem> &items);
+// The saturating sum of what a clean of the items frees (review-only ones count 0).
+qint64 totalPromisedBytes(const QList<JunkItem> &items);

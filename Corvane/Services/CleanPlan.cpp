@@ -68,7 +68,7 @@ Expected<CleanFileSnapshot, PlatformError> CleanFileSnapshot::capture(const QStr
 
 qint64 CleanPlan::allowedBytes() const
 {
-    return totalAllocatedSize(allowed);
+    return totalPromisedBytes(allowed);
 }
 
 size_t qHash(const CleanPlan::Skip &skip, size_t seed) noexcept

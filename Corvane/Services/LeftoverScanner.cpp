@@ -1,6 +1,7 @@
 #include "Services/LeftoverScanner.h"
 
 #include "Platform/AppLocations.h"
+#include "Platform/CacheOwner.h"
 #include "Platform/FileStat.h"
 #include "Platform/FolderSizePool.h"
 #include "Platform/FolderWalker.h"
@@ -401,6 +402,8 @@ bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs,
     const std::optional<QSet<QString>> names = installedNames(desktopEntryIDs, folders);
     if (!names)
         return true;
+    // A folder that the result rows name an owner for is no leftover.
+    const Workspace owners(Workspace::Roots{{}, folders.desktopEntryFolders});
 
     const qint64 oldest = now.toSecsSinceEpoch() - qint64(cacheLeftoverAgeDays) * 86'400;
     const QString reasonFormat =
@@ -412,6 +415,7 @@ bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs,
         if (hooks.visit)
             hooks.visit();
         if (keepsCacheName(listed.name) || matchesInstalledName(listed.name, *names)
+            || cacheOwnerApplication(listed.path, home, owners)
             || DeveloperCachePolicy::toolContaining(listed.path, home)
             || AIToolRule::isInsideCacheRoot(listed.path, home) || AIToolRule::isProtectedPath(listed.path, home))
             continue;

@@ -72,8 +72,9 @@ bool looksLikeBundleIdentifier(const QString &name);
 QString ownBundleIdentifier();
 
 // The Linux form: a folder of ~/.cache is left over when no installed desktop entry,
-// executable, flatpak or snap and no running process goes by its name, and nothing in it
-// changed for this many days.
+// executable, flatpak or snap and no running process goes by its name, the owner lookup of
+// the result rows (cacheOwnerApplication over the desktop-entry folders) names no owner for
+// it, and nothing in it changed for this many days.
 inline constexpr int cacheLeftoverAgeDays = 90;
 
 // Names below ~/.cache that are never offered: what the protections keep (search indexes,

@@ -24,7 +24,7 @@ struct PrivacyGroup
 
     bool operator==(const PrivacyGroup &) const = default;
 
-    qint64 bytes() const { return totalAllocatedSize(items); }
+    qint64 bytes() const { return totalPromisedBytes(items); }
     // Every item lies where the clean never moves anything: the trace can only be looked at.
     bool isReviewOnly() const
     {

@@ -131,7 +131,7 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
         ScanOutcome outcome = call();
         for (JunkItem &item : outcome.items) {
             markReviewOnly(item, protector);
-            reclaimed = saturatingAdd(reclaimed, item.promisedBytes());
+            reclaimed = saturatingAdd(reclaimed, item.allocatedSize);
             items.append(std::move(item));
         }
         warnings.append(outcome.warnings);
@@ -205,7 +205,7 @@ ScanReport ScanEngine::performScan(const QList<ScanRule> &rules, const ScanSetti
     items = removeNestedItems(items);
     reclaimed = 0;
     for (const JunkItem &item : std::as_const(items))
-        reclaimed = saturatingAdd(reclaimed, item.promisedBytes());
+        reclaimed = saturatingAdd(reclaimed, item.allocatedSize);
     title.clear();
     visited = 0;
     stageStartedAt.reset();

@@ -318,7 +318,7 @@ QList<JunkItem> DuplicateFilesModel::selectedItems() const
 
 qint64 DuplicateFilesModel::selectedBytes() const
 {
-    return totalAllocatedSize(selectedItems());
+    return totalPromisedBytes(selectedItems());
 }
 
 void DuplicateFilesModel::toggle(const QUuid &id)

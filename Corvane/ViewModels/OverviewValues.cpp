@@ -241,7 +241,7 @@ QList<CategoryRow> categoryRows(const QList<JunkItem> &items)
             gathered.seen.insert(item.ruleTitle);
             gathered.titles.append(item.ruleTitle);
         }
-        totalBytes = saturatingAdd(totalBytes, item.promisedBytes());
+        totalBytes = saturatingAdd(totalBytes, item.allocatedSize);
     }
 
     QList<CategoryRow> rows;

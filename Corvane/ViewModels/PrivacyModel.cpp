@@ -192,7 +192,7 @@ QList<JunkItem> PrivacyModel::selectedItems() const
 
 qint64 PrivacyModel::selectedBytes() const
 {
-    return totalAllocatedSize(selectedItems());
+    return totalPromisedBytes(selectedItems());
 }
 
 void PrivacyModel::scan()

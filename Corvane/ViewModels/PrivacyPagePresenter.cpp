@@ -91,7 +91,7 @@ void PrivacyPagePresenter::refresh()
     }
     next.selectionText =
         formatText(localizedText(QStringLiteral("已选 %lld 个文件 · %@")),
-                   {qint64(items.size()), formatByteCount(quint64(qMax<qint64>(0, totalAllocatedSize(items))))});
+                   {qint64(items.size()), formatByteCount(quint64(qMax<qint64>(0, totalPromisedBytes(items))))});
     next.cleanTitle =
         localizedText(m_traces && m_traces->isCleaning() ? QStringLiteral("处理中…") : QStringLiteral("移入废纸篓"));
 

@@ -136,16 +136,8 @@ RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk)
         if (item.risk != risk)
             continue;
         ++total.count;
-        total.bytes = saturatingAdd(total.bytes, item.promisedBytes());
+        total.bytes = saturatingAdd(total.bytes, item.allocatedSize);
     }
-    return total;
-}
-
-qint64 shownBytes(const QList<JunkItem> &items)
-{
-    qint64 total = 0;
-    for (const JunkItem &item : items)
-        total = saturatingAdd(total, item.allocatedSize);
     return total;
 }
 

@@ -61,13 +61,9 @@ struct RiskTotal
 
     bool operator==(const RiskTotal &) const = default;
 };
-// Over all found items, whatever the filters; bytes are what the items promise (review-only
-// ones count 0).
+// Over all found items, whatever the filters; bytes are the items' allocated sizes,
+// review-only ones included.
 RiskTotal riskTotal(const QList<JunkItem> &items, Risk risk);
-
-// The sum of the sizes the items' rows show (review-only ones included), saturating: the size
-// of a category or group line and of a sidebar entry.
-qint64 shownBytes(const QList<JunkItem> &items);
 
 // Whether the reset button shows: any of category, risk filter or untrimmed query set.
 bool showsReset(const std::optional<JunkCategory> &category, const std::optional<Risk> &risk, const QString &query);

@@ -279,8 +279,7 @@ void ResultsRowModel::setContent(const QList<JunkCategoryGroup> &sections,
         for (const JunkGroup &group : section.groups) {
             Totals groupTotal;
             groupTotal.count = group.items.size();
-            // A line's size is the sum of what its rows show.
-            groupTotal.bytes = ResultsLogic::shownBytes(group.items);
+            groupTotal.bytes = totalAllocatedSize(group.items);
             for (const JunkItem &item : group.items) {
                 if (!item.reviewOnly)
                     ++groupTotal.selectable;
@@ -450,13 +449,12 @@ QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entries() const
 QList<ResultsSidebarModel::Entry> ResultsSidebarModel::entriesFor(const QList<JunkItem> &searchMatched,
                                                                   const QList<JunkCategoryGroup> &sections)
 {
-    // Each entry's size is the sum of what the rows it lists show.
     Entry all;
     all.count = searchMatched.size();
-    all.bytes = ResultsLogic::shownBytes(searchMatched);
+    all.bytes = totalAllocatedSize(searchMatched);
     QList<Entry> entries{all};
     for (const JunkCategoryGroup &section : sections)
-        entries.append(Entry{section.category, section.itemCount(), ResultsLogic::shownBytes(section.allItems())});
+        entries.append(Entry{section.category, section.itemCount(), section.totalBytes()});
     return entries;
 }
 

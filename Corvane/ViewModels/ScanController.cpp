@@ -263,12 +263,7 @@ qint64 ScanController::totalBytes() const
 
 qint64 ScanController::selectedBytes() const
 {
-    qint64 total = 0;
-    for (const JunkItem &item : items()) {
-        if (m_selection.contains(item.id))
-            total = saturatingAdd(total, item.promisedBytes());
-    }
-    return total;
+    return totalPromisedBytes(selectedItems());
 }
 
 QList<ScanController::CategoryTotal> ScanController::categoryTotals() const
@@ -286,7 +281,7 @@ QList<ScanController::CategoryTotal> ScanController::categoryTotals(const QList<
             if (item.category != category)
                 continue;
             found = true;
-            bytes = saturatingAdd(bytes, item.promisedBytes());
+            bytes = saturatingAdd(bytes, item.allocatedSize);
         }
         if (found)
             totals.append({category, bytes});

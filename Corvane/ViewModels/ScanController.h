@@ -145,6 +145,8 @@ public:
 
     // --- Totals
 
+    // Allocated sizes, review-only items included (as every category total); the selected
+    // total is what a clean of the selection frees.
     qint64 totalBytes() const;
     qint64 selectedBytes() const;
     QList<CategoryTotal> categoryTotals() const;

@@ -1,4 +1,5 @@
 #include "Services/LeftoverScanner.h"
+#include "Platform/CacheOwner.h"
 #include "Services/ProcessSnapshot.h"
 #include "Services/ScanEngine.h"
 #include "Foundation/Localization.h"
@@ -394,6 +395,57 @@ TEST_F(LeftoverScannerTest, LinuxCacheFoldersOfRemovedApplications)
     // The limit counts these items too.
     folders.runningNames = [] { return std::optional<QStringList>(QStringList{}); };
     EXPECT_EQ(LeftoverScanner::scan(home, std::nullopt, false, 1, {}, folders, now).items.size(), 1);
+}
+
+// An application's cache folder named the way its owner is found for the result rows (the
+// id's last two elements hyphenated, the entry's Name) is that application's, never a leftover.
+TEST_F(LeftoverScannerTest, ACacheFolderWithAnOwnerIsNoLeftover)
+{
+    const QString entries = dir.filePath("share/applications");
+    ASSERT_TRUE(QDir().mkpath(entries));
+    QFile entry(entries + "/org.gnome.Maps.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nName=Maps\nType=Application\nExec=gapplication launch org.gnome.Maps\n"
+                "Icon=org.gnome.Maps\nDBusActivatable=true\n");
+    entry.close();
+    QFile named(entries + "/org.example.Atlas.desktop");
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write("[Desktop Entry]\nName=Star Charts\nType=Application\nExec=atlas\n");
+    named.close();
+    const struct
+    {
+        const char *folder;
+        bool offered;
+        const char *owner;
+    } cases[] = {
+        {"gnome-maps", false, "Maps"},         // org.gnome.Maps
+        {"star-charts", false, "Star Charts"}, // the Name, a hyphen for its space
+        {"oldmaps", true, ""},
+    };
+    const qint64 old = QDateTime::currentDateTimeUtc().addDays(-800).toSecsSinceEpoch();
+    const struct timespec times[2] = {{old, 0}, {old, 0}};
+    for (const auto &c : cases) {
+        const QString folder = home + "/.cache/" + QString::fromUtf8(c.folder);
+        file(".cache/" + QString::fromUtf8(c.folder) + "/tiles.db");
+        for (const QString &path : {folder + "/tiles.db", folder})
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    ApplicationFolders folders;
+    folders.desktopEntryFolders = {entries};
+    folders.runningNames = [] { return std::optional<QStringList>(QStringList{}); };
+
+    const ScanOutcome outcome = LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders);
+    const Workspace workspace(Workspace::Roots{{}, {entries}});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = home + "/.cache/" + QString::fromUtf8(c.folder);
+        EXPECT_EQ(std::any_of(outcome.items.cbegin(), outcome.items.cend(),
+                              [&](const JunkItem &item) { return item.url == folder; }),
+                  c.offered);
+        // The same rule names the owner on the result rows.
+        const auto owner = cacheOwnerApplication(folder, home, workspace);
+        EXPECT_EQ(owner ? owner->displayName : QString(), QString::fromUtf8(c.owner));
+    }
 }
 
 // The scan's leftover stage takes the running names from the scan's own reading of the

@@ -218,7 +218,7 @@ TEST_F(ScanEngineTests, EventsMarkEveryRuleAndStageInOrderAndEndWithTheFinalSums
     EXPECT_EQ(last.foundItems, report.items.size());
     qint64 sum = 0;
     for (const JunkItem &item : report.items)
-        sum += item.promisedBytes();
+        sum += item.allocatedSize;
     EXPECT_EQ(last.reclaimedBytes, sum);
 
     ASSERT_TRUE(recorded.report);
@@ -690,7 +690,7 @@ TEST_F(ScanEngineTests, AStoppedScanFreesItsProcessTable)
 }
 
 // A find the clean would always refuse (a large file or copy in a personal folder) comes
-// back for review only, and its size is no part of what the scan promises.
+// back for review only: its size counts in what the scan found, not in what a clean frees.
 TEST_F(ScanEngineTests, FindsInProtectedPlacesAreForReviewOnly)
 {
     const struct
@@ -722,6 +722,7 @@ TEST_F(ScanEngineTests, FindsInProtectedPlacesAreForReviewOnly)
         EXPECT_EQ(item->reviewOnly.has_value(), c.reviewOnly) << c.relative;
         EXPECT_EQ(item->promisedBytes(), c.reviewOnly ? 0 : 1000) << c.relative;
     }
-    EXPECT_EQ(recorded.progress.back().reclaimedBytes, 2000);
-    EXPECT_EQ(totalAllocatedSize(report.items), 2000);
+    EXPECT_EQ(recorded.progress.back().reclaimedBytes, 7000);
+    EXPECT_EQ(totalAllocatedSize(report.items), 7000);
+    EXPECT_EQ(totalPromisedBytes(report.items), 2000);
 }

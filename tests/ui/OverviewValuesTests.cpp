@@ -291,6 +291,16 @@ TEST_F(OverviewValuesTest, CategoryRowsAreLargestFirstWithTiesInCategoryOrder)
         EXPECT_EQ(row.share, 0);
 
     EXPECT_TRUE(OverviewView::categoryRows({}).isEmpty());
+    // A review-only find counts as its row shows it, in the order and in the shares.
+    JunkItem film = item(JunkCategory::bigFile, 4000);
+    film.reviewOnly = QStringLiteral("位于受保护的位置，仅供查看，清理时不会移动。");
+    const QList<OverviewView::CategoryRow> reviewed =
+        OverviewView::categoryRows({item(JunkCategory::cache, 1000), film});
+    ASSERT_EQ(reviewed.size(), 2);
+    EXPECT_EQ(reviewed[0].category, JunkCategory::bigFile);
+    EXPECT_EQ(reviewed[0].bytes, 4000);
+    EXPECT_DOUBLE_EQ(reviewed[0].share, 0.8);
+    EXPECT_DOUBLE_EQ(reviewed[1].share, 0.2);
     // Equal totals keep their order when sorted as plain totals too.
     const QList<CategoryTotal> sorted = OverviewView::sortedCategoryTotals(
         {{JunkCategory::developer, 1}, {JunkCategory::cache, 5}, {JunkCategory::log, 5}, {JunkCategory::mail, 9}});

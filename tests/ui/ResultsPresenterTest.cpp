@@ -15,6 +15,7 @@
 #include "support/PlatformFixtures.h"
 #include "support/PublishedUpdates.h"
 #include "support/ResultPartsFixtures.h"
+#include "ViewModels/OverviewValues.h"
 #include "ViewModels/ResultPartsModels.h"
 #include "ViewModels/ResultPartsText.h"
 
@@ -28,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -682,9 +686,39 @@ protected:
         out.sort();
         return out;
     }
+    int rowKind(int row) const
+    {
+        return presenter.rows()->data(presenter.rows()->index(row), ResultsRowModel::RowKindRole).toInt();
+    }
+    // An item row's size, or the sum of the item rows below a line up to the next line of the
+    // same or a higher level.
+    qint64 bytesUnder(int row) const
+    {
+        const ResultsRowModel *rows = presenter.rows();
+        const int kind = rowKind(row);
+        qint64 sum = 0;
+        for (int below = row; below < rows->rowCount(); ++below) {
+            if (below > row && rowKind(below) <= kind)
+                break;
+            if (rowKind(below) != 2)
+                continue;
+            const QString itemID = rows->data(rows->index(below), ResultsRowModel::ItemIdRole).toString();
+            const auto one = std::find_if(model->scan.items().cbegin(), model->scan.items().cend(),
+                                          [&](const JunkItem &candidate) { return id(candidate) == itemID; });
+            EXPECT_NE(one, model->scan.items().cend()) << itemID.toStdString();
+            if (one != model->scan.items().cend())
+                sum = saturatingAdd(sum, one->allocatedSize);
+        }
+        return sum;
+    }
+    qint64 sidebarBytes(int entry) const
+    {
+        const ResultsSidebarModel *sidebar = presenter.sidebar();
+        return sidebar->data(sidebar->index(entry), ResultsSidebarModel::BytesRole).toLongLong();
+    }
 };
 
-TEST_F(ResultsReviewOnlyTest, RowsSayWhyAndEveryTotalLeavesThemOut)
+TEST_F(ResultsReviewOnlyTest, RowsSayWhyAndEveryFigureOfTheirRowsCountsThem)
 {
     ASSERT_EQ(model->scan.items().size(), 4);
     for (const char *relative : {"Desktop/film.mov", "Documents/old.bin"}) {
@@ -698,8 +732,8 @@ TEST_F(ResultsReviewOnlyTest, RowsSayWhyAndEveryTotalLeavesThemOut)
         EXPECT_FALSE(itemValue(relative, ResultsRowModel::ReviewOnlyRole).toBool());
         EXPECT_EQ(itemValue(relative, ResultsRowModel::ReviewReasonRole).toString(), QString());
     }
-    // The item keeps its own size, and so do the lines and the sidebar entries that list it;
-    // the chips and the totals promise only what a clean can take.
+    // The item keeps its own size, and every figure that sums rows counts it: the lines, the
+    // sidebar, the header and the chips.
     EXPECT_EQ(itemValue("Desktop/film.mov", ResultsRowModel::SizeTextRole).toString(), formatByteCount(4000));
     const QString desktop = QStringLiteral("g:big:") + at("Desktop");
     EXPECT_TRUE(rowValue(desktop, ResultsRowModel::ReviewOnlyRole).toBool());
@@ -709,16 +743,62 @@ TEST_F(ResultsReviewOnlyTest, RowsSayWhyAndEveryTotalLeavesThemOut)
     EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::SizeTextRole).toString(), formatByteCount(5000));
     EXPECT_EQ(rowValue("c:bigFile", ResultsRowModel::CountTextRole).toString(), QStringLiteral("2 项"));
     EXPECT_FALSE(rowValue("c:bigFile", ResultsRowModel::ReviewOnlyRole).toBool());
-    EXPECT_EQ(presenter.totalsText(), QStringLiteral("4 项 · ") + formatByteCount(1100));
+    // The header sums the same four rows as 全部 beside it.
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("4 项 · ") + formatByteCount(7100));
     const ResultsSidebarModel *sidebar = presenter.sidebar();
     ASSERT_EQ(sidebar->count(), 3);
-    EXPECT_EQ(sidebar->data(sidebar->index(0), ResultsSidebarModel::BytesRole).toLongLong(), 7100);
+    EXPECT_EQ(sidebarBytes(0), 7100);
     for (int i = 1; i < sidebar->count(); ++i) {
         const QString category = sidebar->data(sidebar->index(i), ResultsSidebarModel::CategoryRole).toString();
-        EXPECT_EQ(sidebar->data(sidebar->index(i), ResultsSidebarModel::BytesRole).toLongLong(),
-                  category == QLatin1String("cache") ? 2100 : 5000);
+        EXPECT_EQ(sidebarBytes(i), category == QLatin1String("cache") ? 2100 : 5000);
     }
-    EXPECT_EQ(presenter.riskChips().at(0).toMap().value("sizeText").toString(), ResultsLogic::compactSizeText(1100));
+    EXPECT_EQ(presenter.riskChips().at(0).toMap().value("sizeText").toString(), ResultsLogic::compactSizeText(7100));
+    // The overview's rows and ring sum the same rows per category.
+    const QList<OverviewView::CategoryRow> overview = OverviewView::categoryRows(model->scan.items());
+    ASSERT_EQ(overview.size(), 2);
+    EXPECT_EQ(overview[0].category, JunkCategory::bigFile);
+    EXPECT_EQ(overview[0].bytes, 5000);
+    EXPECT_EQ(overview[1].bytes, 2100);
+    EXPECT_DOUBLE_EQ(overview[0].share + overview[1].share, 1.0);
+    EXPECT_EQ(model->scan.categoryBytes(QStringLiteral("bigFile")), 5000);
+
+    // What a clean frees leaves them out: all selected is the two rows a clean takes.
+    ResultPartsActionBar bar;
+    bar.setPresenter(&presenter);
+    model->scan.setCategorySelected(QString(), true);
+    EXPECT_EQ(presenter.selectionText(), QStringLiteral("已选 2 项 · ") + formatByteCount(1100));
+    EXPECT_EQ(bar.cleanTitle(), ResultPartsText::cleanButtonTitle(true, 1100));
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("4 项 · ") + formatByteCount(7100));
+}
+
+// Under "按大小" each line and row stands above the smaller ones of its level, by the figures
+// shown: the Desktop's 4 KB of review-only files above the Downloads' 1 KB.
+TEST_F(ResultsReviewOnlyTest, TheSizeOrderFollowsTheFiguresShown)
+{
+    model->state.setSort(JunkSorting::size);
+    const ResultsRowModel *rows = presenter.rows();
+    // The figure of the row before at each level; a line starts its lower levels afresh.
+    std::array<std::optional<qint64>, 3> before;
+    int compared = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const int kind = rowKind(row);
+        ASSERT_TRUE(kind >= 0 && kind < 3);
+        const qint64 bytes = bytesUnder(row);
+        SCOPED_TRACE(rows->data(rows->index(row), ResultsRowModel::KeyRole).toString().toStdString());
+        EXPECT_EQ(rows->data(rows->index(row), ResultsRowModel::SizeTextRole).toString(),
+                  ResultsLogic::sizeText(bytes));
+        for (int lower = kind + 1; lower < 3; ++lower)
+            before[lower].reset();
+        // Categories keep their own order.
+        if (kind > 0 && before[kind]) {
+            EXPECT_GE(*before[kind], bytes);
+            ++compared;
+        }
+        before[kind] = bytes;
+    }
+    EXPECT_GE(compared, 2);
+    EXPECT_LT(rows->indexOfKey(QStringLiteral("g:big:") + at("Desktop")),
+              rows->indexOfKey(QStringLiteral("g:big:") + at("Downloads")));
 }
 
 // Every category and group line shows the sum of the sizes its item rows show, and every
@@ -735,29 +815,12 @@ TEST_F(ResultsReviewOnlyTest, LinesShowTheSumOfTheirRows)
     const ResultsRowModel *rows = presenter.rows();
     ASSERT_GT(rows->rowCount(), 0);
     const auto value = [rows](int row, int role) { return rows->data(rows->index(row), role); };
-    const auto bytesOf = [this](const QString &itemID) -> qint64 {
-        for (const JunkItem &one : model->scan.items())
-            if (id(one) == itemID)
-                return one.allocatedSize;
-        ADD_FAILURE() << itemID.toStdString();
-        return 0;
-    };
     int lines = 0;
     for (int row = 0; row < rows->rowCount(); ++row) {
-        const int kind = value(row, ResultsRowModel::RowKindRole).toInt();
-        if (kind == 2)
+        if (rowKind(row) == 2)
             continue;
-        // The rows under this line: up to the next line of the same or a higher level.
-        qint64 sum = 0;
-        for (int below = row + 1; below < rows->rowCount(); ++below) {
-            const int belowKind = value(below, ResultsRowModel::RowKindRole).toInt();
-            if (belowKind <= kind)
-                break;
-            if (belowKind == 2)
-                sum = saturatingAdd(sum, bytesOf(value(below, ResultsRowModel::ItemIdRole).toString()));
-        }
         SCOPED_TRACE(value(row, ResultsRowModel::KeyRole).toString().toStdString());
-        EXPECT_EQ(value(row, ResultsRowModel::SizeTextRole).toString(), ResultsLogic::sizeText(sum));
+        EXPECT_EQ(value(row, ResultsRowModel::SizeTextRole).toString(), ResultsLogic::sizeText(bytesUnder(row)));
         ++lines;
     }
     EXPECT_GE(lines, 6); // three categories, each with its groups
@@ -772,15 +835,14 @@ TEST_F(ResultsReviewOnlyTest, LinesShowTheSumOfTheirRows)
         all = saturatingAdd(all, one.allocatedSize);
     }
     ASSERT_EQ(sidebar->count(), 4);
-    EXPECT_EQ(sidebar->data(sidebar->index(0), ResultsSidebarModel::BytesRole).toLongLong(), all);
+    EXPECT_EQ(sidebarBytes(0), all);
     for (int i = 1; i < sidebar->count(); ++i) {
         const QString category = sidebar->data(sidebar->index(i), ResultsSidebarModel::CategoryRole).toString();
         SCOPED_TRACE(category.toStdString());
-        EXPECT_EQ(sidebar->data(sidebar->index(i), ResultsSidebarModel::BytesRole).toLongLong(),
-                  byCategory.value(category));
+        EXPECT_EQ(sidebarBytes(i), byCategory.value(category));
     }
-    // What the clean can take stays apart: the totals leave the review-only finds out.
-    EXPECT_EQ(presenter.totalsText(), QStringLiteral("5 项 · ") + formatByteCount(3'000'100));
+    // The header beside 全部 sums the same rows.
+    EXPECT_EQ(presenter.totalsText(), QStringLiteral("5 项 · ") + formatByteCount(all));
 }
 
 TEST_F(ResultsReviewOnlyTest, NoWayOfTickingReachesThem)

@@ -110,8 +110,9 @@ TEST_F(JunkModelTest, DefaultOffRulesRunOnlyWhenSwitchedOn)
 }
 
 // Large files on the Desktop are shown for review only: never selected, whoever asks, and
-// left out of every total that promises space; the Downloads one behaves as before.
-TEST_F(JunkModelTest, ReviewOnlyFindsAreNeverSelectedOrCounted)
+// left out of what a clean frees, while the totals of the found rows count them; the
+// Downloads one behaves as before.
+TEST_F(JunkModelTest, ReviewOnlyFindsAreNeverSelectedNorFreed)
 {
     const QString film = writeFile(at(QStringLiteral("Desktop/film.mov")), 2 * 1024 * 1024);
     const QString image = writeFile(at(QStringLiteral("Downloads/image.iso")), 1024 * 1024);
@@ -137,9 +138,10 @@ TEST_F(JunkModelTest, ReviewOnlyFindsAreNeverSelectedOrCounted)
     EXPECT_TRUE(model.scan.selection().contains(inDownloads->id));
     EXPECT_EQ(model.scan.selectionState(ids), 2); // every item that can be selected is
     EXPECT_EQ(model.scan.categorySelectionState(QStringLiteral("bigFile")), 2);
-    EXPECT_EQ(model.scan.totalBytes(), inDownloads->allocatedSize);
+    const qint64 both = onDesktop->allocatedSize + inDownloads->allocatedSize;
+    EXPECT_EQ(model.scan.totalBytes(), both);
+    EXPECT_EQ(model.scan.categoryBytes(QStringLiteral("bigFile")), both);
     EXPECT_EQ(model.scan.selectedBytes(), inDownloads->allocatedSize);
-    EXPECT_EQ(model.scan.categoryBytes(QStringLiteral("bigFile")), inDownloads->allocatedSize);
 }
 
 TEST_F(JunkModelTest, CancellingGivesAFinishedPartialResult)
