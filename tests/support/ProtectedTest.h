@@ -17,9 +17,7 @@ inline std::optional<int> rerunCurrentTest()
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!test)
         return std::nullopt;
-    return rerunFromProtectedCopy({selfExecutable(),
-                                   std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
-                                  Rerun::oneTest);
+    return rerunTestFromProtectedCopy(std::string(test->test_suite_name()) + "." + test->name());
 }
 
 } // namespace ProtectedFolder
