@@ -18,6 +18,13 @@
 
 namespace TestRerun {
 
+// The running test as a filter names it ("Suite.Name"); empty outside a test.
+inline std::string currentTestName()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+}
+
 // Names, in the environment of that new process, the one test it runs.
 constexpr const char *aloneVariable = "CORVANE_TEST_ALONE";
 
@@ -26,12 +33,9 @@ constexpr const char *aloneVariable = "CORVANE_TEST_ALONE";
 // process is that run.
 inline std::optional<int> rerunCurrentTestAlone()
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!test)
-        return std::nullopt;
-    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const std::string name = currentTestName();
     const char *alone = std::getenv(aloneVariable);
-    if (alone && name == alone)
+    if (name.empty() || (alone && name == alone))
         return std::nullopt;
     const char *temporary = std::getenv("TMPDIR");
     std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/corvane-alone-XXXXXX";
@@ -47,12 +51,16 @@ inline std::optional<int> rerunCurrentTestAlone()
 
 } // namespace TestRerun
 
-// Ends the test with the result of its run alone in a process of its own, unless this
-// process is that run.
-#define RUN_IN_A_PROCESS_OF_ITS_OWN()                                                                                  \
+// Ends the test with the exit status of `rerun` (an optional exit status) when it ran the
+// test elsewhere; `where` names that run.
+#define END_WITH_RERUN(rerun, where)                                                                                   \
     do {                                                                                                               \
-        if (const auto ownRun = TestRerun::rerunCurrentTestAlone()) {                                                  \
-            ASSERT_EQ(*ownRun, 0) << "the test failed, or did not run, in a process of its own";                       \
+        if (const auto rerunStatus = (rerun)) {                                                                        \
+            ASSERT_EQ(*rerunStatus, 0) << "the test failed, or did not run, " where;                                   \
             return;                                                                                                    \
         }                                                                                                              \
     } while (false)
+
+// Ends the test with the result of its run alone in a process of its own, unless this
+// process is that run.
+#define RUN_IN_A_PROCESS_OF_ITS_OWN() END_WITH_RERUN(TestRerun::rerunCurrentTestAlone(), "in a process of its own")
