@@ -8,6 +8,7 @@
 #include "Services/DuplicateResultCache.h"
 #include "Services/OperationStore.h"
 #include "support/CleanerFixtures.h"
+#include "support/FifoRelease.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,21 +33,6 @@ bool isFifo(const QString &path)
     struct stat st
     { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-// Runs `work`; true when it finished on its own. A reader stuck on the pipe is released by
-// opening the pipe for writing, so a failing case ends instead of hanging the suite.
-template <typename Work>
-bool finishesWithoutAWriter(const QString &fifo, Work work)
-{
-    auto done = std::async(std::launch::async, work);
-    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
-        return true;
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0)
-        ::close(fd);
-    done.wait();
-    return false;
 }
 
 QStringList namesIn(const QString &folder)

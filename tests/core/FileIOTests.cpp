@@ -4,6 +4,7 @@
 #include "Platform/FileStat.h"
 #include "Platform/NativePath.h"
 #include "support/ByteNames.h"
+#include "support/FifoRelease.h"
 #include "support/PlatformFixtures.h"
 #include "support/Unprivileged.h"
 
@@ -90,7 +91,9 @@ TEST(FileIO, ReadsWholeFilesUpToTheCap)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto read = FileIO::readAll(c.path, c.cap);
+        std::optional<decltype(FileIO::readAll(c.path, c.cap))> made;
+        ASSERT_TRUE(finishesWithoutAWriter(dir.filePath("pipe"), [&] { made = FileIO::readAll(c.path, c.cap); }));
+        const auto &read = *made;
         ASSERT_EQ(read.hasValue(), c.content.has_value());
         if (c.content) {
             EXPECT_EQ(read.value(), *c.content);
@@ -255,7 +258,11 @@ TEST(FileIO, WorksInAFolderWhoseNameIsNotUtf8)
     EXPECT_TRUE(FileIO::openForReading(target, file));
     EXPECT_EQ(file.readAll(), QByteArray("[1]"));
     QFile pipe;
-    EXPECT_FALSE(FileIO::openForReading(folder + QStringLiteral("/pipe"), pipe));
+    bool pipeOpened = true;
+    EXPECT_TRUE(finishesWithoutAWriter(folder + QStringLiteral("/pipe"), [&] {
+        pipeOpened = FileIO::openForReading(folder + QStringLiteral("/pipe"), pipe);
+    }));
+    EXPECT_FALSE(pipeOpened);
     QFile none;
     EXPECT_FALSE(FileIO::openForReading(folder, none));
     ByteNames::removeTree(folder);

@@ -49,7 +49,7 @@ struct Exemption
 };
 const Exemption exemptions[] = {
     {"tests/support/ForkAlone.h", 1, "the fork of forkWhenAlone itself"},
-    {"tests/support/ProtectedFolder.h", 1, "prctl, execve of the protected copy"},
+    {"tests/support/TestRerun.h", 1, "prctl, execve of this program run again"},
     {"tests/daemon/ChildDaemon.h", 1, "LISTEN_PID's digits into a buffer made before, fcntl or dup2, umask, execve"},
     {"tests/daemon/ForeignPeer.h", 1, "unshare or setresuid, socket, connect, poll, read, write, pause"},
     {"tests/daemon/DaemonSocketTests.cpp", 1, "socket, connect, setresuid, write, pause"},

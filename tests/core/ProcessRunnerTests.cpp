@@ -29,6 +29,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The time-out of a run that only the guard under test ends early (a cap, a stop, the sink):
+// far beyond what the guard takes, and short of the test runner's limit, so that a guard
+// that does not hold fails the test instead of hanging it.
+constexpr double guardedRunSeconds = 30;
+
 ProcessRunResult resultOf(const ProcessRun &run)
 {
     if (const auto *result = std::get_if<ProcessRunResult>(&run))
@@ -41,7 +46,9 @@ ProcessRunError errorOf(const ProcessRun &run)
 {
     if (const auto *error = std::get_if<ProcessRunError>(&run))
         return *error;
-    ADD_FAILURE() << "the run succeeded with status " << std::get<ProcessRunResult>(run).status;
+    const ProcessRunResult &result = std::get<ProcessRunResult>(run);
+    ADD_FAILURE() << (result.timedOut ? "the run went on until its time-out" : "the run ended by itself")
+                  << ", with status " << result.status;
     return {};
 }
 
@@ -282,8 +289,8 @@ TEST_F(ProcessRunnerTest, OutputPastTheCapStopsTheChildAndFailsTheRun)
         const auto script = scratch.script("flooder", "echo $$ > '" + pidFile + "'\n" + c.body);
         auto runOptions = options();
         runOptions.maximumOutputBytes = c.cap;
-        // The time-out is far away: only the cap can end these runs.
-        const auto &error = errorOf(runProcess(script, {}, 600, runOptions));
+        // Only the cap can end these runs before their time-out.
+        const auto &error = errorOf(runProcess(script, {}, guardedRunSeconds, runOptions));
         EXPECT_EQ(error.kind, ProcessRunError::Kind::outputLimit);
         EXPECT_EQ(error.errorNumber, EFBIG);
         EXPECT_NE(error.description.find(std::to_string(c.cap) + " bytes"), std::string::npos) << error.description;
@@ -305,7 +312,7 @@ TEST_F(ProcessRunnerTest, AStopRequestEndsTheChildAndFailsTheRun)
         pidFromFile(pidFile);
         source.request_stop();
     });
-    const auto &error = errorOf(runProcess(script, {}, 600, runOptions));
+    const auto &error = errorOf(runProcess(script, {}, guardedRunSeconds, runOptions));
     stopper.join();
     EXPECT_EQ(error.kind, ProcessRunError::Kind::stopped);
     const pid_t child = pidFromFile(pidFile);
@@ -316,7 +323,8 @@ TEST_F(ProcessRunnerTest, AStopRequestEndsTheChildAndFailsTheRun)
     std::stop_source early;
     early.request_stop();
     runOptions.stopToken = early.get_token();
-    EXPECT_EQ(errorOf(runProcess("/bin/sleep", {"600"}, 600, runOptions)).kind, ProcessRunError::Kind::stopped);
+    EXPECT_EQ(errorOf(runProcess("/bin/sleep", {"600"}, guardedRunSeconds, runOptions)).kind,
+              ProcessRunError::Kind::stopped);
 }
 
 TEST(TextDecoding, ReplacesEachIllFormedSubpartOnce)
@@ -482,11 +490,11 @@ TEST_F(ProcessRunnerTest, OutputReachesTheSinkAsItComesAndStdinIsTheCallersPipe)
             ::close(std::exchange(ends[1], -1));
         return true;
     };
-    const auto &result = resultOf(runProcess(script, {}, 600, runOptions));
+    const auto &result = resultOf(runProcess(script, {}, guardedRunSeconds, runOptions));
     ::close(ends[0]);
     if (ends[1] >= 0)
         ::close(ends[1]);
-    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.timedOut) << "the output reached the sink only at the end";
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(seen, "ready\ngot one\nbye\n");
     EXPECT_TRUE(result.stdoutText.empty()); // handed on, not kept
@@ -497,7 +505,8 @@ TEST_F(ProcessRunnerTest, OutputReachesTheSinkAsItComesAndStdinIsTheCallersPipe)
         scratch.script("chatty", "echo $$ > '" + pidFile + "'\nwhile :; do echo more; sleep 0.05; done");
     auto refusing = options();
     refusing.outputSink = [](std::string_view) { return false; };
-    EXPECT_EQ(errorOf(runProcess(chatty, {}, 600, refusing)).kind, ProcessRunError::Kind::stopped);
+    EXPECT_EQ(errorOf(runProcess(chatty, {}, guardedRunSeconds, refusing)).kind, ProcessRunError::Kind::stopped)
+        << "the sink's refusal did not stop the child";
     const pid_t child = pidFromFile(pidFile);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(processEnds(child));

@@ -1,6 +1,7 @@
 #include "Platform/UserDirs.h"
 
 #include "support/PolicyFixtures.h"
+#include "support/FifoRelease.h"
 
 #include <QTemporaryDir>
 
@@ -99,7 +100,9 @@ TEST(UserDirs, ReadsOnlyARegularFileOfSensibleSize)
     EXPECT_EQ(UserDirs::read(fixture), (QMap<QString, QString>{{"MUSIC", "音乐"}}));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    EXPECT_TRUE(UserDirs::read(fixture).isEmpty());
+    QMap<QString, QString> piped{{"piped", "piped"}};
+    EXPECT_TRUE(finishesWithoutAWriter(file, [&] { piped = UserDirs::read(fixture); }));
+    EXPECT_TRUE(piped.isEmpty());
     ASSERT_TRUE(QFile::remove(file));
     policyWriteFile(file, QByteArray("XDG_VIDEOS_DIR=\"$HOME/视频\"\n") + QByteArray(70 * 1024, '#'));
     EXPECT_TRUE(UserDirs::read(fixture).isEmpty());

@@ -4,6 +4,7 @@
 #include "Platform/Workspace.h"
 #include "Platform/CacheOwner.h"
 #include "support/ModelsFixtures.h"
+#include "support/FifoRelease.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -430,7 +431,9 @@ TEST(PropertyListLoad, RefusesWhatIsNotARegularFile)
     QTemporaryDir dir;
     const QString fifo = dir.filePath("Info.plist");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(PropertyList::load(fifo).has_value()); // must not block
+    bool loaded = true;
+    EXPECT_TRUE(finishesWithoutAWriter(fifo, [&] { loaded = PropertyList::load(fifo).has_value(); }));
+    EXPECT_FALSE(loaded);
     EXPECT_FALSE(PropertyList::load(dir.path()).has_value());
     EXPECT_FALSE(PropertyList::load(dir.filePath("missing.plist")).has_value());
 }

@@ -531,9 +531,18 @@ TEST_F(HelperListenerTest, AStoppingDaemonDoesNotWaitForRepliesItsClientsLeaveUn
         sendRequest(client.get(), 3);
         unread.push_back(std::move(client));
     }
-    // Each connection's reply waits, holding its request.
+    // Each connection's reply waits, holding its request: it is queued, part of it has come,
+    // and the rest waits for the socket (taken before that, the stop found nothing to wait for).
     ASSERT_TRUE(
         eventually([this] { return counted.lifetime->leaseCount() == 2 * HelperListener::perUserConnections; }));
+    for (size_t i = 0; i < unread.size(); ++i) {
+        pollfd p{unread[i].get(), POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 20000), 1) << "part of reply " << i << " has come";
+        int queued = 0;
+        ASSERT_EQ(::ioctl(unread[i].get(), FIONREAD, &queued), 0);
+        ASSERT_LT(size_t(queued), readerDiagnostics.size()) << "the rest of reply " << i << " waits";
+    }
+    ASSERT_EQ(counted.lifetime->leaseCount(), 2 * HelperListener::perUserConnections);
     counted.lifetime->handleTerminationSignal();
     EXPECT_TRUE(eventually([this] { return counted.exits == 1; })) << counted.lifetime->leaseCount() << " leases";
     EXPECT_TRUE(leasesGone());

@@ -3,6 +3,7 @@
 // For a test in a program that does not re-run itself from a protected place (see
 // DaemonTestMain.cpp) but names its own process as a daemon's trusted client.
 
+#include "support/OwnProcess.h"
 #include "support/ProtectedFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,14 @@ namespace ProtectedFolder {
 // go on here.
 inline std::optional<int> rerunCurrentTest()
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!test)
+    const std::string test = TestRerun::currentTestName();
+    if (test.empty())
         return std::nullopt;
-    return rerunFromProtectedCopy({selfExecutable(),
-                                   std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
-                                  Rerun::oneTest);
+    return rerunTestFromProtectedCopy(test);
 }
 
 } // namespace ProtectedFolder
 
 // Ends the test with the result of its run from a protected copy, when one was needed.
 #define RUN_FROM_PROTECTED_PLACE()                                                                                     \
-    do {                                                                                                               \
-        if (const auto protectedRun = ProtectedFolder::rerunCurrentTest()) {                                           \
-            ASSERT_EQ(*protectedRun, 0) << "the test failed, or did not run, in its run from a protected copy";        \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
+    END_WITH_RERUN(ProtectedFolder::rerunCurrentTest(), "in its run from a protected copy")

@@ -11,6 +11,7 @@
 #include "ViewModels/SettingsEditor.h"
 #include "ViewModels/TrashSheetLogic.h"
 #include "support/ByteNames.h"
+#include "support/FifoRelease.h"
 #include "support/ResultPartsFixtures.h"
 
 #include <QBuffer>
@@ -166,7 +167,9 @@ TEST_F(ByteNamePlaces, ThePreviewDrawsSuchAPicture)
     EXPECT_EQ(provider.requestImage(id, &size, QSize()).size(), QSize(40, 30));
     EXPECT_EQ(size, QSize(40, 30));
     EXPECT_EQ(provider.requestImage(id, &size, QSize(20, 20)).size(), QSize(20, 15));
-    EXPECT_TRUE(FileImageProvider::read(fifo, QSize()).isNull());
+    QImage piped;
+    EXPECT_TRUE(finishesWithoutAWriter(fifo, [&] { piped = FileImageProvider::read(fifo, QSize()); }));
+    EXPECT_TRUE(piped.isNull());
     EXPECT_TRUE(FileImageProvider::read(pdf, QSize()).isNull());
     EXPECT_TRUE(provider.requestImage(QStringLiteral("not*base64"), &size, QSize()).isNull());
 }
@@ -180,9 +183,12 @@ TEST_F(ByteNamePlaces, ThePdfPreviewRendersSuchAFile)
     EXPECT_TRUE(rendered.loaded);
     EXPECT_EQ(rendered.pageCount, 1);
     EXPECT_FALSE(rendered.page.isNull());
-    // A FIFO of such a name is refused at once, not waited on.
-    const auto refused =
-        QuickLookPdfPage::renderFirstPage(QStringLiteral(CORVANE_PREVIEW_RENDER), fifo, QSizeF(100, 100), 1.0, 60);
+    // A FIFO of such a name is refused at once, not waited on (until the render's budget).
+    QuickLookPdfPage::Rendered refused;
+    EXPECT_TRUE(finishesWithoutAWriter(fifo, [&] {
+        refused =
+            QuickLookPdfPage::renderFirstPage(QStringLiteral(CORVANE_PREVIEW_RENDER), fifo, QSizeF(100, 100), 1.0, 60);
+    }));
     EXPECT_FALSE(refused.loaded);
 }
 #endif

@@ -1,4 +1,5 @@
 #include "Skin/Fonts.h"
+#include "support/OwnProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,9 +60,11 @@ QSet<char32_t> textCharacters()
 
 #ifdef CORVANE_UI_FONT_DIR
 // The cut faces draw every text of the interface themselves, in both weights, and hand what
-// they lack to the full face of their design, whatever the locale prefers.
+// they lack to the full face of their design, whatever the locale prefers. The faces are
+// registered, and the families chosen, once per process.
 TEST(InterfaceFaces, TheyDrawTheTextsAndTheFullFacesTheRest)
 {
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
     ASSERT_TRUE(Fonts::registerInterfaceFaces(QStringLiteral(CORVANE_UI_FONT_DIR)));
     EXPECT_EQ(Fonts::sans(), QStringLiteral("Corvane Sans"));
     EXPECT_EQ(Fonts::mono(), QStringLiteral("Corvane Sans Mono"));
@@ -103,6 +106,7 @@ TEST(InterfaceFaces, TheyDrawTheTextsAndTheFullFacesTheRest)
 // Without cut faces the full ones serve: nothing registered, no family taken over.
 TEST(InterfaceFaces, AFolderWithoutThemRegistersNothing)
 {
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
     EXPECT_FALSE(Fonts::registerInterfaceFaces(QString()));
     EXPECT_FALSE(Fonts::registerInterfaceFaces(QDir::tempPath() + QStringLiteral("/no-such-folder")));
     EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Corvane Sans")));

@@ -4,7 +4,8 @@
 // item arrives, leaves or is deleted), which is after the move and before the history file,
 // which the main thread writes only once it takes the work's result. The parent then starts
 // as the application does and checks that nothing is lost. With the history's folder
-// read-only (and, for root, as nobody) every page refuses before anything moves.
+// read-only (and, for root, as nobody) every page refuses before anything moves. Each case
+// runs alone in a process of its own: its forks wait for no thread that an earlier test left.
 
 #include "Platform/HomeFolder.h"
 #include "Platform/Paths.h"
@@ -33,6 +34,7 @@
 #include "support/ForkAlone.h"
 #include "support/IPhoneBackupFixtures.h"
 #include "support/JunkModels.h"
+#include "support/OwnProcess.h"
 #include "support/PlatformFixtures.h"
 #include "support/Unprivileged.h"
 
@@ -680,6 +682,7 @@ class PageKillTable : public ::testing::TestWithParam<PageRow>
 // file back with its content.
 TEST_P(PageKillTable, AKillBetweenTheMoveAndTheHistoryLosesNothing)
 {
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
     const PageRow &row = GetParam();
     KillHome h;
     QMap<QString, QByteArray> files;
@@ -772,6 +775,7 @@ TEST_P(PageKillTable, AKillBetweenTheMoveAndTheHistoryLosesNothing)
 // and says that the history cannot be written.
 TEST_P(PageKillTable, AnUnwritableHistoryRefusesBeforeAnythingMoves)
 {
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
     const PageRow &row = GetParam();
     if (row.keepsNoHistory)
         GTEST_SKIP() << row.name << " keeps no history today";

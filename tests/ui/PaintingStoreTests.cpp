@@ -3,6 +3,7 @@
 #include "Skin/OverviewItems.h"
 #include "Skin/OverviewTheme.h"
 #include "Skin/SkinSurface.h"
+#include "support/FifoRelease.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,7 +197,10 @@ TEST(PaintingStore, NeitherReadsNorWritesThroughWhatIsNotAFileOfItsOwn)
     // A pipe under the name: no lookup waits for a writer.
     ASSERT_EQ(::unlink(name.constData()), 0);
     ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
-    EXPECT_TRUE(store.find(QStringLiteral("card"), kept.size()).isNull());
+    QImage found;
+    EXPECT_TRUE(finishesWithoutAWriter(folder.filePath(files.first()),
+                                       [&] { found = store.find(QStringLiteral("card"), kept.size()); }));
+    EXPECT_TRUE(found.isNull());
 
     // A link under the name to a file elsewhere: neither read nor replaced.
     QTemporaryDir elsewhere;

@@ -1,5 +1,6 @@
 #include "ViewModels/QuickLookFile.h"
 #include "Platform/Gui/FileImageProvider.h"
+#include "support/FifoRelease.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,9 @@ TEST(QuickLookHead, ReadsAtMostTheLimitAndOnlyRegularFiles)
     // A FIFO is neither opened for blocking nor read.
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(QuickLook::readHead(fifo, 16).has_value());
+    std::optional<QuickLook::Head> piped;
+    EXPECT_TRUE(finishesWithoutAWriter(fifo, [&] { piped = QuickLook::readHead(fifo, 16); }));
+    EXPECT_FALSE(piped.has_value());
 }
 
 TEST(QuickLookExcerpt, DecodesUtf8AndDropsACutSequence)
