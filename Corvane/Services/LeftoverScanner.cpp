@@ -433,7 +433,7 @@ bool scanCacheFolders(const QString &home, const QSet<QString> &desktopEntryIDs,
         item.kind = ItemKind::directory;
         item.allocatedSize = facts->bytes;
         item.risk = Risk::caution;
-        item.reason = formatText(reasonFormat, {listed.name, qint64(cacheLeftoverAgeDays)});
+        item.reason = formatText(reasonFormat, {NativePath::display(listed.name), qint64(cacheLeftoverAgeDays)});
         item.consequence = consequence;
         outcome.items.append(std::move(item));
     }
@@ -572,7 +572,7 @@ ScanOutcome scan(const QString &home, const std::optional<QSet<QString>> &instal
             item.kind = kind;
             item.allocatedSize = size;
             item.risk = Risk::caution;
-            item.reason = formatText(reasonFormat, {listed.name});
+            item.reason = formatText(reasonFormat, {NativePath::display(listed.name)});
             item.consequence = consequence;
             outcome.items.append(std::move(item));
         }

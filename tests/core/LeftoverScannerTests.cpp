@@ -1,5 +1,6 @@
 #include "Services/LeftoverScanner.h"
 #include "Platform/CacheOwner.h"
+#include "Platform/NativePath.h"
 #include "Services/ProcessSnapshot.h"
 #include "Services/ScanEngine.h"
 #include "Foundation/Localization.h"
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -446,6 +448,30 @@ TEST_F(LeftoverScannerTest, ACacheFolderWithAnOwnerIsNoLeftover)
         const auto owner = cacheOwnerApplication(folder, home, workspace);
         EXPECT_EQ(owner ? owner->displayName : QString(), QString::fromUtf8(c.owner));
     }
+}
+
+// A cache folder whose name is not UTF-8 is named in its reason with \xNN, never with U+FFFD.
+TEST_F(LeftoverScannerTest, ACacheFolderNamedWithAByteThatIsNotUtf8IsNamedAsItsBytes)
+{
+    const QByteArray folder = NativePath::encode(home) + "/.cache/caf\xe9";
+    ASSERT_EQ(::mkdir(NativePath::encode(home + "/.cache").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const int fd = ::open((folder + "/tiles.db").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "tiles", 5), 5);
+    ::close(fd);
+    const qint64 old = QDateTime::currentDateTimeUtc().addDays(-800).toSecsSinceEpoch();
+    const struct timespec times[2] = {{old, 0}, {old, 0}};
+    for (const QByteArray &path : {folder + "/tiles.db", folder})
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    ApplicationFolders folders;
+    folders.runningNames = [] { return std::optional<QStringList>(QStringList{}); };
+
+    const ScanOutcome outcome = LeftoverScanner::scan(home, std::nullopt, false, 300, {}, folders);
+    ASSERT_EQ(outcome.items.size(), 1);
+    EXPECT_EQ(NativePath::encode(outcome.items[0].url), folder);
+    EXPECT_TRUE(outcome.items[0].reason.contains(QStringLiteral("（caf\\xe9）")))
+        << outcome.items[0].reason.toStdString();
 }
 
 // The scan's leftover stage takes the running names from the scan's own reading of the
