@@ -234,9 +234,6 @@ KeysTestCase {
         up.forceActiveFocus(Qt.TabFocusReason)
         pressOn(up, Qt.Key_Return)
         tryCompare(picker.browser, "folder", home, 2000, "Return on ↑ goes up")
-        tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
-                  "after Return on ↑ the parent folder's first row has the keys: " + focused())
-        compare(list.currentIndex, 0)
 
         const fromRow = [[Qt.Key_Backspace, Qt.NoModifier, "Backspace"], [Qt.Key_Up, Qt.AltModifier, "Alt+Up"]]
         for (const key of fromRow) {
@@ -308,6 +305,18 @@ KeysTestCase {
         tryCompare(picker.browser, "folder", path, 2000, "Right opens the folder")
         tryVerify(() => focused() && (focused().parent === list.contentItem || focused() === add), 5000,
                   "the keys in the new folder: " + focused())
+
+        // Return on ↑ where the parent has a parent too (↑ stays): the keys go on in the
+        // parent's first row, as after Backspace.
+        picker.browser.folder = home + "/Projects/assets"
+        tryVerify(() => list.count > 0 && focused() && focused().parent === list.contentItem)
+        up.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(up, Qt.Key_Return)
+        tryCompare(picker.browser, "folder", home + "/Projects", 2000, "Return on ↑ goes up")
+        verify(up.enabled)
+        tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
+                  "the parent folder's first row has the keys: " + focused())
+        compare(list.currentIndex, 0)
         picker.close()
         tryCompare(picker, "visible", false)
     }
