@@ -26,6 +26,28 @@ Item {
         settings: preview.shell.settings
     }
 
+    // The page open before the scan has found anything, as when the user starts a scan.
+    Component {
+        id: freshPage
+        Item {
+            property alias preview: freshPreview
+            property alias view: freshView
+            anchors.fill: parent
+            ShellPreview {
+                id: freshPreview
+                content: "junk"
+            }
+            ResultsView {
+                id: freshView
+                anchors.fill: parent
+                scanController: freshPreview.shell.scanController
+                cleanController: freshPreview.shell.cleanController
+                resultsState: freshPreview.shell.resultsState
+                settings: freshPreview.shell.settings
+            }
+        }
+    }
+
     KeysTestCase {
         name: "ResultsKeys"
         when: windowShown
@@ -176,15 +198,19 @@ Item {
         // Typing in the search field filters the rows anew; Tab from the field brings the keys
         // into the list on a row that shows the ring, with no arrow pressed first.
         function test_tabFromSearchShowsTheRing() {
-            const rows = list()
-            const search = findChild(view, "resultsList.search")
+            const page = createTemporaryObject(freshPage, root)
+            verify(page)
+            const rows = findChild(page.view, "resultsList.list")
+            verify(page.preview.scanNow())
+            tryVerify(() => rows.count > 3)
+            const search = findChild(page.view, "resultsList.search")
             search.forceActiveFocus(Qt.TabFocusReason)
-            const path = shell.scanController.items.get(0).path
-            const name = path.substring(path.lastIndexOf("/") + 1)
-            const word = name.substring(0, Math.min(5, name.length))
+            const scan = page.preview.shell.scanController
+            const path = scan.items.get(scan.items.count - 1).path
+            const word = path.substring(path.lastIndexOf("/") + 1)
             for (const ch of word)
                 pressOn(search, ch)
-            tryCompare(view.presenter, "query", word)
+            tryCompare(page.view.presenter, "query", word)
             tryVerify(() => rows.count > 0)
             pressOn(search, Qt.Key_Tab)
             verify(rows.activeFocus, "Tab reaches the list: " + focused())
@@ -193,7 +219,6 @@ Item {
             tryVerify(() => ring.shown, 2000, "the current row shows the ring")
             verify(rows.currentItem.y + rows.currentItem.height > rows.contentY
                    && rows.currentItem.y < rows.contentY + rows.height, "the current row is in view")
-            view.presenter.query = ""
         }
 
         // 排序 opens its menu on the first order; Down and Return choose the next one, and the
