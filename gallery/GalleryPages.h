@@ -37,6 +37,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"result-parts", "qrc:/qt/qml/CorvaneGallery/pages/ResultPartsPage.qml", 1080, 0},
     {"history", "qrc:/qt/qml/CorvaneGallery/pages/HistoryPage.qml", 864, 640},
     {"history-menu", "qrc:/qt/qml/CorvaneGallery/pages/HistoryMenuPage.qml", 864, 640},
+    {"menu-entries", "qrc:/qt/qml/CorvaneGallery/pages/MenuEntriesPage.qml", 760, 0},
     {"history-refused", "qrc:/qt/qml/CorvaneGallery/pages/HistoryRefusedPage.qml", 864, 640},
     {"history-empty", "qrc:/qt/qml/CorvaneGallery/pages/HistoryEmptyPage.qml", 864, 420},
     {"duplicates", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesPage.qml", 880, 900},

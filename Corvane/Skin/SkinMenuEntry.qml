@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Corvane
 
 // One entry of a SkinMenuList: an optional tag or symbol, the title, a check mark when
-// `checkable`; tinted while it holds the keys or the pointer, red when it removes something,
-// faded when disabled. A click, Return, Enter or Space triggers it.
+// `checkable`; red when it removes something, faded when disabled. How it shows the pointer,
+// a press and the keys is its list's `entryStyle`. A click, Return, Enter or Space triggers it.
 Item {
     id: entry
 
@@ -18,19 +18,48 @@ Item {
     property string tooltip
     property color tagColor: Skin.palette.label
     property color titleColor: destructive ? Skin.palette.red : Skin.palette.label
+    // The pointer over the entry and a press on it (set by hand only for pictures of the states).
+    property bool hovered: area.containsMouse
+    property bool down: area.pressed
 
     readonly property bool isMenuEntry: true
-    readonly property bool highlighted: enabled && (activeFocus || area.containsMouse)
+    // The entry that holds the keys or the pointer.
+    readonly property bool highlighted: enabled && (activeFocus || hovered)
     readonly property color tint: destructive ? Skin.palette.red : Skin.palette.accent
+    readonly property SkinMenuList owner: parent ? parent.parent as SkinMenuList : null
+    readonly property int entryStyle: owner ? owner.entryStyle : SkinMenuList.Highlight
+    readonly property real fillOpacity: {
+        if (!enabled)
+            return 0
+        switch (entryStyle) {
+        case SkinMenuList.Plain:
+            return 0
+        case SkinMenuList.Action:
+            return hovered || down ? 0.13 : 0
+        default:
+            return highlighted ? (down ? 0.2 : 0.13) : 0
+        }
+    }
+    readonly property real borderOpacity: {
+        if (!enabled)
+            return 0
+        switch (entryStyle) {
+        case SkinMenuList.Plain:
+            return 0
+        case SkinMenuList.Action:
+            return hovered ? 0.3 : 0
+        default:
+            return highlighted ? 0.3 : 0
+        }
+    }
 
     signal triggered()
 
     function trigger() {
         if (!entry.enabled || !entry.visible)
             return
-        const owner = entry.parent ? entry.parent.parent as SkinMenuList : null
-        if (owner)
-            owner.chosen(entry)
+        if (entry.owner)
+            entry.owner.chosen(entry)
         entry.triggered()
     }
 
@@ -53,11 +82,12 @@ Item {
     Keys.onSpacePressed: entry.trigger()
 
     Rectangle {
+        objectName: "skinMenuEntry.fill"
         anchors.fill: parent
-        radius: Skin.style.isClassic ? 6 : 3
-        color: entry.highlighted ? SkinKit.fade(entry.tint, area.pressed ? 0.2 : 0.13) : "transparent"
+        radius: Skin.style.menuEntryRadius
+        color: SkinKit.fade(entry.tint, entry.fillOpacity)
         border.width: 1
-        border.color: entry.highlighted ? SkinKit.fade(entry.tint, 0.3) : "transparent"
+        border.color: SkinKit.fade(entry.tint, entry.borderOpacity)
     }
 
     RowLayout {
@@ -111,7 +141,14 @@ Item {
     }
 
     SkinToolTip {
-        visible: area.containsMouse && entry.tooltip.length > 0
+        visible: entry.hovered && entry.tooltip.length > 0
         text: entry.tooltip
+    }
+
+    // Where no tint follows the keys, the ring does.
+    SkinFocusRing {
+        control: entry
+        current: entry.entryStyle !== SkinMenuList.Highlight
+        spread: 0
     }
 }

@@ -4,12 +4,19 @@ import QtQuick
 // items). When the list takes the keys its first entry that can be pressed holds them; Up
 // and Down (Tab and Shift+Tab too) move among those entries, stopping at the ends, Home and
 // End go to the first and the last, Return, Enter or Space triggers one and Escape asks to
-// close (`cancelled`).
+// close (`cancelled`). `entryStyle` is how its entries answer the pointer and the keys.
 FocusScope {
     id: list
 
+    // Highlight: the entry that holds the keys or the pointer is tinted and outlined.
+    // Plain: an entry draws no hover or press of its own; the keys' ring shows where they are.
+    // Action: an entry is tinted while the pointer is over it or it is pressed and outlined
+    // while the pointer is over it; the keys' ring shows where they are.
+    enum EntryStyle { Highlight, Plain, Action }
+
     default property alias content: column.data
     property alias spacing: column.spacing
+    property int entryStyle: SkinMenuList.Highlight
 
     // Right before a chosen entry (by the pointer or the keys) acts.
     signal chosen(Item entry)

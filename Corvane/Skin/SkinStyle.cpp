@@ -144,7 +144,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                          classicDress,
                                          {SD::plain, OD::themed, false, true, PD::plain},
                                          desktopControls,
-                                         {{K::roundedRect, 10, 0}, {K::roundedRect, 8, 0}},
+                                         {{K::roundedRect, 10, 0}, {K::roundedRect, 8, 0}, 7},
                                          desktopAlert};
     static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6},
                                            "▸",
@@ -165,7 +165,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            cyberpunkDress,
                                            {SD::neon, OD::neon, true, false, PD::neon},
                                            consoleControls,
-                                           {{K::chamfer, 0, 6}, {K::chamfer, 0, 6}},
+                                           {{K::chamfer, 0, 6}, {K::chamfer, 0, 6}, 4},
                                            desktopAlert};
     static const SkinStyleRecord eva{{K::rectangle, 0, 0},
                                      "▶",
@@ -186,7 +186,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                      evaDress,
                                      {SD::syncTerminal, OD::syncTerminal, true, false, PD::syncTerminal},
                                      consoleControls,
-                                     {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}},
+                                     {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}, 4},
                                      desktopAlert};
     static const SkinStyleRecord industrial{{K::rectangle, 0, 0},
                                             "▶",
@@ -207,7 +207,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                             industrialDress,
                                             {SD::console, OD::themed, true, false, PD::console},
                                             consoleControls,
-                                            {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}},
+                                            {{K::rectangle, 0, 0}, {K::rectangle, 0, 0}, 4},
                                             desktopAlert};
     static const SkinStyleRecord precision{{K::roundedRect, 5, 0},
                                            "▶",
@@ -228,7 +228,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            precisionDress,
                                            {SD::console, OD::themed, true, true, PD::console},
                                            consoleControls,
-                                           {{K::roundedRect, 5, 0}, {K::roundedRect, 5, 0}},
+                                           {{K::roundedRect, 5, 0}, {K::roundedRect, 5, 0}, 4},
                                            desktopAlert};
     static const SkinStyleRecord steam{{K::roundedRect, 3, 0},
                                        "▶",
@@ -249,7 +249,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                        steamDress,
                                        {SD::console, OD::brass, true, false, PD::console},
                                        consoleControls,
-                                       {{K::roundedRect, 3, 0}, {K::roundedRect, 3, 0}},
+                                       {{K::roundedRect, 3, 0}, {K::roundedRect, 3, 0}, 4},
                                        desktopAlert};
     static const SkinStyleRecord resonance{{K::resonanceCut, 0, 6},
                                            "◈",
@@ -270,7 +270,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            resonanceDress,
                                            {SD::console, OD::resonance, true, false, PD::console},
                                            consoleControls,
-                                           {{K::resonanceCut, 0, 6}, {K::resonanceCut, 0, 6}},
+                                           {{K::resonanceCut, 0, 6}, {K::resonanceCut, 0, 6}, 4},
                                            desktopAlert};
     return perSkin(skin, classic, cyberpunk, eva, industrial, precision, steam, resonance);
 }

@@ -18,11 +18,12 @@ struct ControlShape
 
 // Shapes of page items that the desktop look rounds in its own way and the console looks
 // draw in the control shape: selectable tiles (app cards, the groups of a mode switch) and
-// the main button of an action bar.
+// the main button of an action bar; the corner radius of a menu's entries.
 struct ItemShapes
 {
     ControlShape tile;
     ControlShape action;
+    qreal menuEntryRadius;
 };
 
 // Chrome of skinned cards.
@@ -445,6 +446,7 @@ class SkinStyle : public QObject
     Q_PROPERTY(int actionShape READ actionShapeKind CONSTANT)
     Q_PROPERTY(qreal actionShapeRadius READ actionShapeRadius CONSTANT)
     Q_PROPERTY(qreal actionShapeCut READ actionShapeCut CONSTANT)
+    Q_PROPERTY(qreal menuEntryRadius READ menuEntryRadius CONSTANT)
     Q_PROPERTY(QString primaryGlyph READ primaryGlyph CONSTANT)
     Q_PROPERTY(bool primaryGlow READ primaryGlow CONSTANT)
     Q_PROPERTY(int progressSegments READ progressSegments CONSTANT)
@@ -556,6 +558,7 @@ public:
     int actionShapeKind() const;
     qreal actionShapeRadius() const { return styleRecord(m_skin).items.action.radius; }
     qreal actionShapeCut() const { return styleRecord(m_skin).items.action.cut; }
+    qreal menuEntryRadius() const { return styleRecord(m_skin).items.menuEntryRadius; }
     QString primaryGlyph() const { return QString::fromUtf8(styleRecord(m_skin).primaryGlyph); }
     bool primaryGlow() const { return styleRecord(m_skin).primaryGlow; }
     int progressSegments() const { return styleRecord(m_skin).progressSegments; }

@@ -42,6 +42,10 @@ KeysTestCase {
         }
     }
 
+    function cleanup() {
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
     function makePage() {
         const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem)
         verify(host)
@@ -219,6 +223,78 @@ KeysTestCase {
         tryVerify(() => !row.menu.opened)
         compare(presenter.contextRecordId, "")
         tryVerify(() => input.activeFocus)
+    }
+
+    // The fill and the outline of a menu entry, and its ring.
+    function entryLook(entry) {
+        const fill = findChild(entry, "skinMenuEntry.fill")
+        verify(fill, "the entry's fill")
+        let ring = null
+        for (let i = 0; i < entry.children.length; ++i) {
+            if (entry.children[i].isFocusRing === true)
+                ring = entry.children[i]
+        }
+        return { fill: fill.color.a, border: fill.border.color.a, radius: fill.radius, ring: ring !== null && ring.visible }
+    }
+    function compareLook(entry, fill, border, ring, message) {
+        const look = entryLook(entry)
+        fuzzyCompare(look.fill, fill, 0.01, message + ": fill")
+        fuzzyCompare(look.border, border, 0.01, message + ": outline")
+        compare(look.ring, ring, message + ": ring")
+    }
+
+    // The record menu's entries in the desktop and a console skin: tinted while the pointer is
+    // over one or it is pressed, outlined only while the pointer is over it, rounded 7 on the
+    // desktop and 4 elsewhere; the keys show their ring.
+    function test_recordMenuEntriesTintUnderThePointer_data() {
+        return [ { tag: "classic", skin: "classic", radius: 7 }, { tag: "eva", skin: "eva", radius: 4 } ]
+    }
+    function test_recordMenuEntriesTintUnderThePointer(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const host = makePage()
+        const presenter = host.view.presenter
+        let record = null
+        for (let i = 0; i < presenter.records.count && record === null; ++i) {
+            if (presenter.records.get(i).revealPath.length > 0)
+                record = presenter.records.get(i)
+        }
+        verify(record, "a record that can be shown in the file manager")
+        const row = recordRow(host, record.recordId)
+        mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
+        tryVerify(() => row.menu.opened)
+        const reveal = findChild(row.menu.contentItem, "historyRecordActionsMenu.reveal")
+        const clear = findChild(row.menu.contentItem, "historyRecordActionsMenu.clear")
+        tryVerify(() => reveal.activeFocus, 2000, "the first entry has the keys")
+        waitForRendering(reveal)
+
+        // Opened by the pointer: no ring until a key is pressed.
+        compareLook(reveal, 0, 0, false, "at rest")
+        compare(entryLook(reveal).radius, data.radius)
+        compare(entryLook(clear).radius, data.radius)
+
+        mouseMove(clear, clear.width / 2, clear.height / 2)
+        tryVerify(() => clear.hovered)
+        compareLook(clear, 0.13, 0.3, false, "under the pointer")
+        mousePress(clear, clear.width / 2, clear.height / 2)
+        compareLook(clear, 0.13, 0.3, false, "pressed")
+        // Let go outside: nothing is cleared.
+        // Still pressed, the pointer moved off: the tint stays, the outline goes.
+        mouseMove(clear, clear.width / 2, -40, -1, Qt.LeftButton)
+        tryVerify(() => !clear.hovered && clear.down)
+        compareLook(clear, 0.13, 0, false, "pressed, the pointer gone")
+        mouseRelease(clear, clear.width / 2, -40)
+        verify(row.menu.opened)
+        mouseMove(row.menu.contentItem, 4, 4)
+        tryVerify(() => !clear.hovered)
+        compareLook(clear, 0, 0, false, "the pointer gone")
+
+        // The keys: a ring, and no tint of their own.
+        pressOn(reveal, Qt.Key_Down)
+        verify(clear.activeFocus)
+        compareLook(clear, 0, 0, true, "holding the keys")
+        compareLook(reveal, 0, 0, false, "left by the keys")
+        pressOn(clear, Qt.Key_Escape)
+        tryVerify(() => !row.menu.opened)
     }
 
     // The confirmations in each skin: Return confirms, Escape cancels.

@@ -260,6 +260,67 @@ KeysTestCase {
         tryCompare(picker, "visible", false)
     }
 
+    // A row of the folder picker is one Tab stop with the list (its buttons are for the
+    // pointer): Space ticks it, Right or Return opens it, End and Home go to the last and the
+    // first row.
+    function test_folderPickerRowIsOneStop() {
+        const page = make(duplicatesPage)
+        const picker = page.view.folderPicker
+        const home = page.preview.home
+        const list = findChild(picker.contentItem, "duplicateFolderPicker.list")
+        const up = findChild(picker.contentItem, "duplicateFolderPicker.up")
+        const add = findChild(picker.footer, "duplicateFolderPicker.add")
+        picker.browser.folder = home
+        picker.open()
+        tryCompare(picker, "opened", true)
+        tryVerify(() => list.count > 1 && focused() && focused().parent === list.contentItem, 5000,
+                  "the first row has the keys: " + focused())
+        const first = focused()
+
+        // Tab: from the row to 添加, from 取消 round to ↑ and on to the same row.
+        pressOn(first, Qt.Key_Tab)
+        compare(focused(), add, "one Tab from the row leaves the list")
+        pressOn(add, Qt.Key_Backtab)
+        compare(focused(), first, "Shift+Tab from 添加 is back on the row")
+        pressOn(first, Qt.Key_Backtab)
+        compare(focused(), up)
+        pressOn(up, Qt.Key_Tab)
+        compare(focused(), first, "Tab from ↑ reaches the row, not its check box")
+
+        pressOn(first, Qt.Key_End)
+        compare(list.currentIndex, list.count - 1, "End goes to the last row")
+        tryVerify(() => focused() === list.itemAtIndex(list.count - 1), 2000, "the last row has the keys: " + focused())
+        pressOn(focused(), Qt.Key_Home)
+        compare(list.currentIndex, 0, "Home goes to the first row")
+        tryVerify(() => focused() === list.itemAtIndex(0))
+
+        // Space ticks the row, Right opens it, and the keys are on the new folder's first row.
+        const row = focused()
+        const path = row.path
+        verify(row.isFolder, path)
+        pressOn(row, Qt.Key_Space)
+        compare(picker.browser.chosen.length, 1, "Space ticks the row")
+        compare(picker.browser.chosen[0], path)
+        pressOn(row, Qt.Key_Right)
+        tryCompare(picker.browser, "folder", path, 2000, "Right opens the folder")
+        tryVerify(() => focused() && (focused().parent === list.contentItem || focused() === add), 5000,
+                  "the keys in the new folder: " + focused())
+
+        // Return on ↑ where the parent has a parent too (↑ stays): the keys go on in the
+        // parent's first row, as after Backspace.
+        picker.browser.folder = home + "/Projects/assets"
+        tryVerify(() => list.count > 0 && focused() && focused().parent === list.contentItem)
+        up.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(up, Qt.Key_Return)
+        tryCompare(picker.browser, "folder", home + "/Projects", 2000, "Return on ↑ goes up")
+        verify(up.enabled)
+        tryVerify(() => focused() && focused().parent === list.contentItem, 5000,
+                  "the parent folder's first row has the keys: " + focused())
+        compare(list.currentIndex, 0)
+        picker.close()
+        tryCompare(picker, "visible", false)
+    }
+
     // After a clean by keys the result's strip stands apart between the list and the bar: the
     // list, the protected copies' card at its end included, stops a gap above the strip.
     function test_duplicatesResultStripCoversNothing_data() {

@@ -131,6 +131,51 @@ KeysTestCase {
         tryCompare(view.presenter, "previewing", false)
     }
 
+    // Up and Down move the keys between the rows, each scrolled into view with its ring, and
+    // stop at the first and the last; Space then ticks the row that has them. The page as large
+    // as its area in the smallest window.
+    function test_rowsByArrows() {
+        const holder = page("list")
+        holder.anchors.fill = undefined
+        holder.width = 784
+        holder.height = 630
+        const view = holder.view
+        const count = view.presenter.rows.count
+        verify(count > 2)
+        const row = i => control(view, "mailAttachmentsView.row." + i)
+        const inView = item => {
+            const at = item.mapToItem(holder, 0, 0)
+            return at.y >= -0.5 && at.y + item.height <= holder.height + 0.5
+        }
+        const ringShown = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].isFocusRing === true)
+                    return item.children[i].visible
+            }
+            return false
+        }
+        row(0).forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 1; i < count; ++i) {
+            pressOn(row(i - 1), Qt.Key_Down)
+            verify(row(i).activeFocus, "Down moves to row " + i)
+            tryVerify(() => inView(row(i)), 2000, "row " + i + " scrolled into view")
+            verify(ringShown(row(i)), "ring on row " + i)
+        }
+        pressOn(row(count - 1), Qt.Key_Down)
+        verify(row(count - 1).activeFocus, "Down stops at the last row")
+        pressOn(row(count - 1), Qt.Key_Up)
+        verify(row(count - 2).activeFocus, "Up moves to the row above")
+        const before = row(count - 2).selected
+        pressOn(row(count - 2), Qt.Key_Space)
+        tryVerify(() => row(count - 2).selected !== before, 2000, "Space ticks the row with the keys")
+        for (let i = count - 2; i > 0; --i)
+            pressOn(row(i), Qt.Key_Up)
+        verify(row(0).activeFocus)
+        pressOn(row(0), Qt.Key_Up)
+        verify(row(0).activeFocus, "Up stops at the first row")
+        tryVerify(() => inView(row(0)))
+    }
+
     function test_partialFailureIsAWarning() {
         const view = page("partial").view
         const result = control(view, "mailAttachmentsView.result")

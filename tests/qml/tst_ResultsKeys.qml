@@ -26,6 +26,28 @@ Item {
         settings: preview.shell.settings
     }
 
+    // The page open before the scan has found anything, as when the user starts a scan.
+    Component {
+        id: freshPage
+        Item {
+            property alias preview: freshPreview
+            property alias view: freshView
+            anchors.fill: parent
+            ShellPreview {
+                id: freshPreview
+                content: "junk"
+            }
+            ResultsView {
+                id: freshView
+                anchors.fill: parent
+                scanController: freshPreview.shell.scanController
+                cleanController: freshPreview.shell.cleanController
+                resultsState: freshPreview.shell.resultsState
+                settings: freshPreview.shell.settings
+            }
+        }
+    }
+
     KeysTestCase {
         name: "ResultsKeys"
         when: windowShown
@@ -125,6 +147,78 @@ Item {
             tryVerify(() => !popup.visible)
             compare(shell.scanController.isSelected(id), before)
             tryVerify(() => list().activeFocus)
+        }
+
+        function ringOf(item) {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].isFocusRing === true)
+                    return item.children[i]
+            }
+            return null
+        }
+
+        // The item menu's entries draw no hover or press of their own, in the desktop and a
+        // console skin; the entry with the keys shows its ring.
+        function test_itemMenuEntriesShowOnlyTheKeys_data() {
+            return [ { tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" } ]
+        }
+        function test_itemMenuEntriesShowOnlyTheKeys(data) {
+            root.Window.window.Skin.skin = data.skin
+            const row = focusFirstItemRow()
+            const popup = findChild(view, "resultsList.menuPopup")
+            pressOn(row, Qt.Key_Menu)
+            tryVerify(() => popup.opened)
+            tryVerify(() => entry("inspect").activeFocus, 2000, "the first entry has the keys")
+            const look = item => {
+                const fill = findChild(item, "skinMenuEntry.fill")
+                verify(fill)
+                const ring = ringOf(item)
+                return [fill.color.a, fill.border.color.a, ring !== null && ring.visible]
+            }
+            compare(look(entry("inspect")), [0, 0, true], "the keys: a ring, no tint")
+
+            const copy = entry("copy")
+            mouseMove(copy, copy.width / 2, copy.height / 2)
+            tryVerify(() => copy.hovered)
+            compare(look(copy), [0, 0, false], "under the pointer")
+            mousePress(copy, copy.width / 2, copy.height / 2)
+            compare(look(copy), [0, 0, false], "pressed")
+            mouseMove(copy, copy.width / 2, -200, -1, Qt.LeftButton)
+            mouseRelease(copy, copy.width / 2, -200)
+            verify(popup.opened, "let go outside the entry")
+
+            pressOn(entry("inspect"), Qt.Key_Down)
+            compare(look(entry("delete")), [0, 0, true], "the keys moved on")
+            compare(look(entry("inspect")), [0, 0, false])
+            pressOn(entry("delete"), Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            root.Window.window.Skin.skin = "classic"
+        }
+
+        // Typing in the search field filters the rows anew; Tab from the field brings the keys
+        // into the list on a row that shows the ring, with no arrow pressed first.
+        function test_tabFromSearchShowsTheRing() {
+            const page = createTemporaryObject(freshPage, root)
+            verify(page)
+            const rows = findChild(page.view, "resultsList.list")
+            verify(page.preview.scanNow())
+            tryVerify(() => rows.count > 3)
+            const search = findChild(page.view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            const scan = page.preview.shell.scanController
+            const path = scan.items.get(scan.items.count - 1).path
+            const word = path.substring(path.lastIndexOf("/") + 1)
+            for (const ch of word)
+                pressOn(search, ch)
+            tryCompare(page.view.presenter, "query", word)
+            tryVerify(() => rows.count > 0)
+            pressOn(search, Qt.Key_Tab)
+            verify(rows.activeFocus, "Tab reaches the list: " + focused())
+            verify(rows.currentItem !== null, "the list has a current row")
+            const ring = findChild(rows.currentItem, "resultsList.focusRing")
+            tryVerify(() => ring.shown, 2000, "the current row shows the ring")
+            verify(rows.currentItem.y + rows.currentItem.height > rows.contentY
+                   && rows.currentItem.y < rows.contentY + rows.height, "the current row is in view")
         }
 
         // 排序 opens its menu on the first order; Down and Return choose the next one, and the

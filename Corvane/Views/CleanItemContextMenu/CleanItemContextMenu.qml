@@ -179,6 +179,7 @@ FocusScope {
             objectName: "cleanItemContextMenu.entries"
             width: parent.width
             focus: true
+            entryStyle: SkinMenuList.Plain
             onCancelled: menu.close()
 
             SkinMenuEntry {

@@ -80,10 +80,13 @@ Dialog {
         if (!up)
             return
         event.accepted = true
+        picker.goUp()
+    }
+    // Up by ↑ or a key: the keys go on in the parent folder's rows, wherever they were.
+    function goUp() {
         if (!browser.canGoUp)
             return
         browser.goUp()
-        // The keys go on in the parent folder's rows, wherever they were.
         // qmllint disable type
         Qt.callLater(picker.focusFirstRow)
         // qmllint enable type
@@ -106,7 +109,7 @@ Dialog {
                 symbol: "arrow.up"
                 symbolSize: 13
                 enabled: browser.canGoUp
-                onClicked: browser.goUp()
+                onClicked: picker.goUp()
             }
             Text {
                 Layout.fillWidth: true
@@ -129,6 +132,17 @@ Dialog {
             clip: true
             model: browser.entries
             ScrollBar.vertical: SkinScrollBar {}
+            // One Tab stop: Tab brings the keys to the current row, the arrows move between the
+            // rows, Home and End go to the first and the last.
+            activeFocusOnTab: true
+            Keys.onPressed: event => {
+                if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && event.modifiers === Qt.NoModifier
+                        && folders.count > 0) {
+                    folders.currentIndex = event.key === Qt.Key_Home ? 0 : folders.count - 1
+                    folders.positionViewAtIndex(folders.currentIndex, ListView.Contain)
+                    event.accepted = true
+                }
+            }
             delegate: ItemDelegate {
                 id: entry
                 required property string modelData
@@ -150,18 +164,22 @@ Dialog {
                 leftPadding: 14
                 rightPadding: 18
                 onDoubleClicked: if (isFolder) browser.enter(modelData)
-                // By keys on the row itself: Space ticks it, Return opens the folder; Alt+Up goes
-                // up before the list takes Up.
+                // By keys on the row itself: Space ticks it, Return or Right opens the folder;
+                // Alt+Up goes up before the list takes Up. Its buttons are for the pointer.
                 Keys.onPressed: event => picker.goUpByKey(event)
                 Keys.onSpacePressed: browser.toggle(entry.path)
                 Keys.onReturnPressed: if (isFolder) browser.enter(modelData)
                 Keys.onEnterPressed: if (isFolder) browser.enter(modelData)
+                Keys.onRightPressed: if (isFolder) browser.enter(modelData)
+                Accessible.checkable: true
+                Accessible.checked: ticked
                 contentItem: RowLayout {
                     spacing: 8
                     DuplicateIconButton {
                         symbol: entry.ticked ? "checkmark.square.fill" : "square"
                         symbolSize: 13
                         tint: entry.ticked ? Skin.palette.accent : Skin.palette.secondaryLabel
+                        focusPolicy: Qt.NoFocus
                         onClicked: browser.toggle(entry.path)
                     }
                     SkinSymbol {
@@ -182,6 +200,7 @@ Dialog {
                         visible: entry.isFolder
                         symbol: "chevron.right"
                         symbolSize: 11
+                        focusPolicy: Qt.NoFocus
                         onClicked: browser.enter(entry.modelData)
                     }
                 }

@@ -113,6 +113,7 @@ FocusScope {
             objectName: "historyRecordActionsMenu.entries"
             focus: true
             spacing: 2
+            entryStyle: SkinMenuList.Action
             Layout.fillWidth: true
             onCancelled: menu.close()
 

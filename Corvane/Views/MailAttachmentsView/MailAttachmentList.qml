@@ -7,13 +7,21 @@ import Corvane
 // The list card: one row per attachment under the filter (tick box, name and folder, source
 // and kind tags in the console skins, preview, date and size), or the empty-filter note. A
 // click ticks a row, a double click previews it, a right click opens its menu. From the
-// keyboard each row is a Tab stop: Space ticks it, Return previews it, the menu key opens its menu.
+// keyboard each row is a Tab stop: Up and Down move to the row above or below, Space ticks
+// it, Return previews it, the menu key opens its menu.
 SkinCard {
     id: card
 
     property MailAttachmentsPagePresenter presenter
     property SpotlightDress dress
     readonly property bool console: Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
+
+    // The keys to the row at `index`, when there is one.
+    function focusRow(index) {
+        const row = index >= 0 && index < rows.count ? rows.itemAt(index) : null
+        if (row)
+            row.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     objectName: "mailAttachmentsView.list"
     cornerRadius: 12
@@ -35,6 +43,7 @@ SkinCard {
             color: Skin.palette.secondaryLabel
         }
         Repeater {
+            id: rows
             model: card.presenter.rows
             delegate: Item {
                 id: row
@@ -61,6 +70,8 @@ SkinCard {
                 Keys.onSpacePressed: card.presenter.toggle(row.attachmentId)
                 Keys.onReturnPressed: card.presenter.showPreview(row.attachmentId)
                 Keys.onEnterPressed: card.presenter.showPreview(row.attachmentId)
+                Keys.onUpPressed: card.focusRow(row.index - 1)
+                Keys.onDownPressed: card.focusRow(row.index + 1)
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
                         menu.openFor(row, true)

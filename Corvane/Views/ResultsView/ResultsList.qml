@@ -97,6 +97,21 @@ Item {
                 highlightMoveDuration: 0
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.t("清理清单")
+                // Reached by the keys with no current row (a new filter resets the rows), the
+                // keys start on the item the inspector shows when it is listed, else on the
+                // first row, so the ring shows where they are.
+                KeyboardFocus {
+                    id: listKeys
+                    target: list
+                    onVisualChanged: {
+                        if (!listKeys.visual || list.currentIndex >= 0 || list.count === 0)
+                            return
+                        const shown = column.presenter.focusedItemID.length > 0
+                                    ? column.presenter.rows.indexOfItem(column.presenter.focusedItemID) : -1
+                        list.currentIndex = Math.max(0, shown)
+                        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+                    }
+                }
                 Keys.onSpacePressed: (list.currentItem as ResultsListRow)?.tick()
                 Keys.onReturnPressed: (list.currentItem as ResultsListRow)?.act()
                 Keys.onEnterPressed: (list.currentItem as ResultsListRow)?.act()
