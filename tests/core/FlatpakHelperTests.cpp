@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,49 @@ TEST_F(FlatpakHelperTest, ListsEachRefTypedAndRemovesTheChosenOne)
                   "flatpak-error-quark 1: org.corvtest.Hello/x86_64/beta not installed"),
               -1)
         << "libflatpak's words in the diagnostics";
+}
+
+// The running instances name their refs: what `flatpak run` leaves in XDG_RUNTIME_DIR/.flatpak
+// (flatpak 1.16.6: the sandbox's flatpak-info as "info", and ".ref", which the running sandbox
+// holds a read lock on; an instance whose lock nobody holds is gone, and flatpak removes it),
+// here for the beta of the scratch installation, held by this test.
+TEST_F(FlatpakHelperTest, TheRunningInstancesNameTheirRefs)
+{
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    const auto instance = [&](const char *number, const QString &appPath) {
+        const QString folder = runtime + "/.flatpak/" + number;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(
+            writeWholeFile((folder + "/info").toStdString(),
+                           "[Application]\nname=org.corvtest.Hello\nruntime=runtime/org.corvtest.Platform/x86_64/1\n\n"
+                           "[Instance]\ninstance-id="
+                               + std::string(number) + "\napp-path=" + appPath.toStdString()
+                               + "\nbranch=beta\narch=x86_64\nflatpak-version=1.16.6\n"));
+        EXPECT_TRUE(writeWholeFile((folder + "/pid").toStdString(), std::to_string(::getpid())));
+        const int fd = ::open(QFile::encodeName(folder + "/.ref").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock lock
+        { };
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+        return fd;
+    };
+    const int beta = instance("1001", dir.filePath("user/app/org.corvtest.Hello/x86_64/beta/abc/files"));
+    const int elsewhere = instance("1002", "/opt/flatpak/app/org.corvtest.Hello/x86_64/beta/abc/files");
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(beta);
+        ::close(elsewhere);
+    });
+    const ScopedEnvironmentVariable runtimeDir("XDG_RUNTIME_DIR", runtime.toStdString());
+    const auto running = Flatpak::runningInstances(environment);
+    ASSERT_TRUE(running.hasValue()) << running.error().debugDescription.value_or("").toStdString();
+    QList<Flatpak::Instance> instances = *running;
+    std::stable_sort(instances.begin(), instances.end(), [](const Flatpak::Instance &a, const Flatpak::Instance &b) {
+        return a.installation > b.installation;
+    });
+    const QList<Flatpak::Instance> expected{{"org.corvtest.Hello", Flatpak::Installation::user, "x86_64", "beta"},
+                                            {"org.corvtest.Hello", std::nullopt, "x86_64", "beta"}};
+    EXPECT_EQ(instances, expected) << "the second runs from a folder of neither installation";
 }
 
 // Every entry below `root` and `root` itself, byte for byte: name, type and mode, owner, size,
