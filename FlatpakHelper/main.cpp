@@ -2,7 +2,7 @@
 // through its process runner, so libflatpak and what it loads stay out of the application.
 //
 //   corvane-flatpak list                        installed apps of the user and system installations
-//   corvane-flatpak running                     the running instances' app ids
+//   corvane-flatpak running                     the running instances' refs
 //   corvane-flatpak updates                     the installed app refs with an update in their remote
 //   corvane-flatpak uninstall user|system REF   removes REF ("app/ID/ARCH/BRANCH") in one transaction,
 //                                               interaction left on so that polkit asks the agent
@@ -11,14 +11,16 @@
 // a separator):
 //   list       {"apps":[{"installation":I,"id":S,"arch":S,"branch":S,"name":S,"version":S,
 //                        "bytes":N,"deploy":S}],"unreadable":[{"installation":I,"message":S}]}
-//   running    {"running":[S]}
+//   running    {"running":[{"installation":I,"id":S,"arch":S,"branch":S}]}, I "" when the app runs
+//              from a folder of neither installation
 //   updates    {"updates":[{"installation":I,"id":S,"arch":S,"branch":S}],"unreadable":[…]}
 //   uninstall  {"removed":true}
 //   failure    {"error":{"domain":S,"code":N,"message":S,"operation":{"domain":S,"code":N,"message":S}}}
 //              "operation" is the error flatpak reported for the ref itself (the run then ends
 //              with FLATPAK_ERROR_ABORTED).
 // Exit 0 with the answer, 1 with a failure, 2 for wrong arguments. An installation without its
-// repository is not opened (libflatpak would make one): it lists nothing.
+// repository is not opened (libflatpak would make one): it lists nothing. Files go through GIO's
+// local VFS only, so no GIO module starts a daemon (gvfsd) on the session bus.
 
 #include "Common/WriteAll.h"
 
@@ -32,7 +34,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <ftw.h>
@@ -99,12 +103,13 @@ std::string userCacheFolder()
 }
 
 // For a user other than root, libflatpak gives the system installation a cache in the user's
-// cache folder ("flatpak/system-cache") and makes it. A read that would make it gets a scratch
-// cache folder instead (XDG_CACHE_HOME), removed at the end; an existing one is used.
-class ReadCache
+// cache folder ("flatpak/system-cache") and makes it, on a read as on a removal, refused or not
+// (FLATPAK_SYSTEM_CACHE_DIR does not move it). Where it is missing the run gets a scratch cache
+// folder in the temporary folder instead (XDG_CACHE_HOME), removed at the end.
+class SystemCache
 {
 public:
-    ReadCache()
+    SystemCache()
     {
         if (::getuid() == 0 || !exists("system")
             || g_file_test((userCacheFolder() + "/flatpak/system-cache").c_str(), G_FILE_TEST_EXISTS))
@@ -116,7 +121,7 @@ public:
         g_free(scratch);
         g_setenv("XDG_CACHE_HOME", m_scratch.c_str(), TRUE);
     }
-    ~ReadCache()
+    ~SystemCache()
     {
         if (!m_scratch.empty())
             ::nftw(
@@ -124,8 +129,8 @@ public:
                 [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }, 16,
                 FTW_DEPTH | FTW_PHYS);
     }
-    ReadCache(const ReadCache &) = delete;
-    ReadCache &operator=(const ReadCache &) = delete;
+    SystemCache(const SystemCache &) = delete;
+    SystemCache &operator=(const SystemCache &) = delete;
 
 private:
     std::string m_scratch;
@@ -142,7 +147,7 @@ FlatpakInstallation *installation(const char *name, GError **error)
 
 int list()
 {
-    const ReadCache cache;
+    const SystemCache cache;
     QJsonArray apps;
     QJsonArray unreadable;
     for (const char *name : {"user", "system"}) {
@@ -183,7 +188,7 @@ int list()
 // Asks the remotes (network): what flatpak_installation_list_installed_refs_for_update finds.
 int updates()
 {
-    const ReadCache cache;
+    const SystemCache cache;
     QJsonArray refs;
     QJsonArray unreadable;
     for (const char *name : {"user", "system"}) {
@@ -215,24 +220,55 @@ int updates()
     return answer({{QStringLiteral("updates"), refs}, {QStringLiteral("unreadable"), unreadable}}, 0);
 }
 
+// The installation whose app folder holds the folder the instance runs its app from
+// (original-app-path when it was run from another one); "" for neither.
+QString instanceInstallation(FlatpakInstance *instance)
+{
+    GKeyFile *info = flatpak_instance_get_info(instance);
+    if (!info)
+        return {};
+    char *path = g_key_file_get_string(info, "Instance", "original-app-path", nullptr);
+    if (!path)
+        path = g_key_file_get_string(info, "Instance", "app-path", nullptr);
+    g_key_file_unref(info);
+    QString found;
+    for (const char *name : {"user", "system"}) {
+        const std::string folder = installationFolder(name);
+        char *real = ::realpath(folder.c_str(), nullptr);
+        for (const std::string &apps : {folder + "/app/", real ? std::string(real) + "/app/" : std::string()}) {
+            if (path && !apps.empty() && g_str_has_prefix(path, apps.c_str()))
+                found = QString::fromLatin1(name);
+        }
+        std::free(real);
+        if (!found.isEmpty())
+            break;
+    }
+    g_free(path);
+    return found;
+}
+
 int running()
 {
-    QJsonArray ids;
+    QJsonArray refs;
     // Without XDG_RUNTIME_DIR GLib takes the user cache folder for it and makes that: where it
     // is missing, no instance runs.
     const char *runtime = g_getenv("XDG_RUNTIME_DIR");
     if ((!runtime || !*runtime) && !g_file_test(userCacheFolder().c_str(), G_FILE_TEST_EXISTS))
-        return answer({{QStringLiteral("running"), ids}}, 0);
+        return answer({{QStringLiteral("running"), refs}}, 0);
     GPtrArray *instances = flatpak_instance_get_all();
     for (guint i = 0; instances && i < instances->len; ++i) {
         auto *instance = FLATPAK_INSTANCE(g_ptr_array_index(instances, i));
         // As `flatpak ps` lists them: an instance whose monitor is gone may still run its app.
-        if (flatpak_instance_get_app(instance))
-            ids.append(text(flatpak_instance_get_app(instance)));
+        if (!flatpak_instance_get_app(instance))
+            continue;
+        refs.append(QJsonObject{{QStringLiteral("installation"), instanceInstallation(instance)},
+                                {QStringLiteral("id"), text(flatpak_instance_get_app(instance))},
+                                {QStringLiteral("arch"), text(flatpak_instance_get_arch(instance))},
+                                {QStringLiteral("branch"), text(flatpak_instance_get_branch(instance))}});
     }
     if (instances)
         g_ptr_array_unref(instances);
-    return answer({{QStringLiteral("running"), ids}}, 0);
+    return answer({{QStringLiteral("running"), refs}}, 0);
 }
 
 gboolean keepOperationError(FlatpakTransaction *, FlatpakTransactionOperation *, GError *error, gint,
@@ -255,6 +291,9 @@ int uninstall(const char *name, const char *ref)
         g_error_free(error);
         return status;
     }
+    std::optional<SystemCache> cache;
+    if (std::strcmp(name, "system") == 0)
+        cache.emplace();
     FlatpakInstallation *target = installation(name, &error);
     if (!target)
         return error ? failure(error) : 2;
@@ -279,6 +318,11 @@ int uninstall(const char *name, const char *ref)
 
 int main(int argc, char **argv)
 {
+    // Before any use of GIO: GIO would pick gvfs's VFS where it is installed, and that starts
+    // gvfsd on the session bus, which makes its folders in the runtime folder (the home's cache
+    // folder without XDG_RUNTIME_DIR).
+    g_setenv("GIO_USE_VFS", "local", TRUE);
+    g_setenv("GIO_USE_VOLUME_MONITOR", "unix", TRUE);
     if (argc == 2 && std::strcmp(argv[1], "list") == 0)
         return list();
     if (argc == 2 && std::strcmp(argv[1], "running") == 0)

@@ -206,18 +206,71 @@ Expected<QList<App>, PlatformError> parseList(const QByteArray &answer)
     return apps;
 }
 
-Expected<QSet<QString>, PlatformError> parseRunning(const QByteArray &answer)
+bool runs(const QList<Instance> &instances, const App &app)
+{
+    return std::any_of(instances.cbegin(), instances.cend(), [&](const Instance &instance) {
+        return instance.id == app.id && (!instance.installation || *instance.installation == app.installation)
+               && (instance.arch.isEmpty() || instance.arch == app.arch)
+               && (instance.branch.isEmpty() || instance.branch == app.branch);
+    });
+}
+
+Expected<QList<Instance>, PlatformError> parseRunning(const QByteArray &answer)
 {
     const auto object = jsonObject(answer);
     if (!object || !object->value(QStringLiteral("running")).isArray())
         return Unexpected{unreadableAnswer(answer)};
-    QSet<QString> ids;
+    QList<Instance> instances;
     for (const QJsonValue &value : object->value(QStringLiteral("running")).toArray()) {
-        const QString id = value.toString();
-        if (isValidAppID(id))
-            ids.insert(id);
+        const QJsonObject ref = value.toObject();
+        Instance instance;
+        instance.id = ref.value(QStringLiteral("id")).toString();
+        if (!isValidAppID(instance.id))
+            continue;
+        instance.installation = installationFromName(ref.value(QStringLiteral("installation")).toString());
+        const QString arch = ref.value(QStringLiteral("arch")).toString();
+        const QString branch = ref.value(QStringLiteral("branch")).toString();
+        instance.arch = isValidRefPart(arch) ? arch : QString();
+        instance.branch = isValidRefPart(branch) ? branch : QString();
+        instances.append(instance);
     }
-    return ids;
+    return instances;
+}
+
+std::optional<QString> infoValue(QByteArrayView info, QByteArrayView group, QByteArrayView key)
+{
+    bool inGroup = false;
+    for (const QByteArray &rawLine : info.toByteArray().split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            inGroup = line.size() == group.size() + 2 && line.endsWith(']') && line.mid(1, group.size()) == group;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inGroup || equals <= 0 || line.left(equals).trimmed() != key)
+            continue;
+        const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+        if (value.isEmpty())
+            return std::nullopt;
+        return value;
+    }
+    return std::nullopt;
+}
+
+bool infoRunsRef(QByteArrayView info, const App &app, const QString &deployFolder)
+{
+    if (infoValue(info, "Application", "name") != std::optional<QString>(app.id))
+        return false;
+    auto appPath = infoValue(info, "Instance", "original-app-path");
+    if (!appPath)
+        appPath = infoValue(info, "Instance", "app-path");
+    if (appPath)
+        return Paths::isStrictlyInside(Paths::standardize(*appPath), Paths::standardize(deployFolder));
+    const auto arch = infoValue(info, "Instance", "arch");
+    const auto branch = infoValue(info, "Instance", "branch");
+    return (!arch || *arch == app.arch) && (!branch || *branch == app.branch);
 }
 
 QString deployFolder(const QString &home, const App &app)
@@ -300,8 +353,12 @@ Ran runHelper(const Environment &environment, const std::vector<std::string> &ar
         QJsonObject failure;
         if (const auto object = jsonObject(QByteArray::fromStdString(result.stdoutText)))
             failure = object->value(QStringLiteral("error")).toObject();
-        if (failure.isEmpty())
-            return {Unexpected{toolError(EIO, endedWithoutAnswerText(), diagnostics)}, {}};
+        if (failure.isEmpty()) {
+            // Something it printed is no failure of ours: not an end without a word.
+            const bool silent = QByteArray::fromStdString(result.stdoutText).trimmed().isEmpty();
+            return {Unexpected{toolError(EIO, silent ? endedWithoutAnswerText() : unreadableAnswerText(), diagnostics)},
+                    {}};
+        }
         return {Unexpected{
                     toolError(EIO, failedText(arguments), diagnostics + QLatin1Char('\n') + errorWords(failure))},
                 failure};
@@ -345,7 +402,7 @@ Expected<bool, PlatformError> isInstalled(const Environment &environment, const 
     });
 }
 
-Expected<QSet<QString>, PlatformError> runningApps(const Environment &environment)
+Expected<QList<Instance>, PlatformError> runningInstances(const Environment &environment)
 {
     const auto answer = run(environment, {"running"}, environment.listTimeoutSeconds);
     if (!answer)
@@ -369,8 +426,13 @@ RemovalResult uninstall(const Environment &environment, const App &app)
     if (!isValidAppID(app.id) || !isValidRefPart(app.arch) || !isValidRefPart(app.branch))
         return {Removal::notInstalled, PlatformError::posix(EINVAL)};
     const Ran ran = runHelper(environment, uninstallArguments(app), environment.uninstallTimeoutSeconds);
-    if (ran.answer)
-        return {Removal::removed, std::nullopt};
+    if (ran.answer) {
+        // Only its answer says the ref is gone; anything else leaves that open.
+        const auto object = jsonObject(*ran.answer);
+        if (object && object->value(QStringLiteral("removed")) == QJsonValue(true))
+            return {Removal::removed, std::nullopt};
+        return {Removal::failed, unreadableAnswer(*ran.answer)};
+    }
     PlatformError error = ran.answer.error();
     if (error.code == ENOENT)
         return {Removal::notInstalled, error};

@@ -6,7 +6,7 @@
 // so no field can carry a separator:
 //
 //   list                       the app refs of the user and system installations, typed
-//   running                    the app ids of flatpak_instance_get_all()
+//   running                    the refs of flatpak_instance_get_all()
 //   uninstall user|system REF  one FlatpakTransaction with interaction left on: for the system
 //                              installation polkit asks the desktop's agent for the process
 //
@@ -19,6 +19,7 @@
 #include "Platform/PlatformError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -67,8 +68,31 @@ QString refText(const App &app);
 // libflatpak's words in its debug description) when no ref was read, else its refs are missing;
 // an answer that is no such object is EIO too.
 Expected<QList<App>, PlatformError> parseList(const QByteArray &answer);
-// The valid app ids of a `corvane-flatpak running` answer.
-Expected<QSet<QString>, PlatformError> parseRunning(const QByteArray &answer);
+// One running instance: the ref it runs, as far as it is known.
+struct Instance
+{
+    QString id;
+    std::optional<Installation> installation; // nothing: it runs from a folder of neither installation
+    QString arch;                             // empty: not known
+    QString branch;                           // empty: not known
+
+    bool operator==(const Instance &) const = default;
+};
+// Whether one of the instances runs that ref. An instance runs every ref of its id whose
+// installation, arch or branch it leaves unknown: an unknown is never taken as "not this one".
+bool runs(const QList<Instance> &instances, const App &app);
+// The instances of a `corvane-flatpak running` answer whose id is valid; an arch or branch that
+// is no valid ref part is unknown.
+Expected<QList<Instance>, PlatformError> parseRunning(const QByteArray &answer);
+
+// A flatpak-info file (a sandbox's /.flatpak-info): the value of `key` in `group`, trimmed;
+// nothing when it is missing or empty.
+std::optional<QString> infoValue(QByteArrayView info, QByteArrayView group, QByteArrayView key);
+// Whether a flatpak-info file describes an instance of that ref, deployed at `deployFolder` (see
+// deployFolder): its [Application] name is the id, and the folder it runs the app from
+// ([Instance] original-app-path, else app-path: "DEPLOY/COMMIT/files") lies in that folder; where
+// it names no such folder, its arch and branch, where given, are the ref's.
+bool infoRunsRef(QByteArrayView info, const App &app, const QString &deployFolder);
 
 // Where a ref is deployed: `home`/.local/share/flatpak/app/ID/ARCH/BRANCH for the user
 // installation, /var/lib/flatpak/app/ID/ARCH/BRANCH for the system one. Its parts must be valid.
@@ -111,7 +135,8 @@ struct Environment
 // One run of the helper: its answer when it ended with status 0. Otherwise an error in the
 // POSIX domain: ENOENT when the helper is missing, ETIMEDOUT, EIO for any other end (a signal
 // included); its description says in the user's words what happened (the helper missing, cut
-// off, ended without an answer, or libflatpak's failure of that command), its debug
+// off, ended without an answer, printed something that is no answer, or libflatpak's failure of
+// that command), its debug
 // description holds the command, the outputs and libflatpak's error domain, code and message.
 Expected<QByteArray, PlatformError> run(const Environment &environment, const std::vector<std::string> &arguments,
                                         double timeoutSeconds);
@@ -121,8 +146,8 @@ Expected<QList<App>, PlatformError> listApps(const Environment &environment);
 // Whether that ref (any arch and branch of the id when `deployed` names none) is installed; an
 // error whenever the helper gives no list, a missing helper included.
 Expected<bool, PlatformError> isInstalled(const Environment &environment, const Deployed &deployed);
-// The ids of the running apps.
-Expected<QSet<QString>, PlatformError> runningApps(const Environment &environment);
+// The running instances.
+Expected<QList<Instance>, PlatformError> runningInstances(const Environment &environment);
 
 // The helper's arguments for removing that ref.
 std::vector<std::string> uninstallArguments(const App &app);
@@ -141,7 +166,8 @@ struct RemovalResult
     Removal outcome = Removal::failed;
     std::optional<PlatformError> error; // every outcome but removed; libflatpak's words in its debug description
 };
-// Removes the ref. An invalid part is EINVAL and nothing runs.
+// Removes the ref: removed only on the helper's answer {"removed":true}; any other output is
+// failed. An invalid part is EINVAL and nothing runs.
 RemovalResult uninstall(const Environment &environment, const App &app);
 
 } // namespace Flatpak

@@ -194,7 +194,8 @@ Flatpak::App flatpakRef(const InstalledApp &app)
 }
 
 Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
-                                                          const QSet<QString> &running)
+                                                          const QSet<QString> &running,
+                                                          const std::optional<QList<Flatpak::Instance>> &instances)
 {
     const auto listed = Flatpak::listApps(flatpak);
     if (!listed)
@@ -202,7 +203,7 @@ Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environ
     QList<InstalledApp> apps;
     for (const Flatpak::App &found : *listed) {
         InstalledApp app = fromFlatpak(found, home);
-        app.isRunning = running.contains(app.bundleID);
+        app.isRunning = instances ? Flatpak::runs(*instances, found) : running.contains(app.bundleID);
         apps.append(std::move(app));
         if (apps.size() >= maximumApps)
             break;
@@ -272,6 +273,16 @@ std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot)
     if (!processes)
         return std::nullopt;
     for (const ProcessInfo &process : *processes) {
+        if (app.kind == InstalledApp::Kind::flatpak && !process.kernelThread) {
+            // A sandbox names its ref: another branch or installation of the id is another app.
+            ProcessTable::ProcFileBuffer buffer;
+            if (const auto info =
+                    ProcessTable::ProcessFolder(process.pid, procRoot).read("root/.flatpak-info", buffer)) {
+                if (Flatpak::infoRunsRef(*info, flatpakRef(app), app.path))
+                    return true;
+                continue;
+            }
+        }
         if (appImage) {
             const QString first = process.arguments.value(0);
             if (process.executablePath == app.path || process.executablePath == app.id || first == app.path

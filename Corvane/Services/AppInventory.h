@@ -97,9 +97,11 @@ QList<InstalledApp> loadAppImages(const AppImages::Folders &folders, const QSet<
 InstalledApp fromAppImage(const AppImages::AppImage &appImage);
 
 // The Flatpak app refs of both installations, one app for each branch (none when the helper is
-// missing); libflatpak's error when it fails. `running` holds the ids of the running ones.
-Expected<QList<InstalledApp>, PlatformError> loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home,
-                                                          const QSet<QString> &running);
+// missing); libflatpak's error when it fails. A ref runs when one of `instances` runs it; when
+// the instances are not known, when `running` holds its id.
+Expected<QList<InstalledApp>, PlatformError>
+loadFlatpaks(const Flatpak::Environment &flatpak, const QString &home, const QSet<QString> &running,
+             const std::optional<QList<Flatpak::Instance>> &instances = std::nullopt);
 InstalledApp fromFlatpak(const Flatpak::App &app, const QString &home);
 // The ref a Flatpak app stands for.
 Flatpak::App flatpakRef(const InstalledApp &app);
@@ -122,8 +124,9 @@ QString lastUsedText(const std::optional<QDateTime> &date, const QDateTime &now 
 
 // Whether the application runs: a process of the user has its identifier or an executable
 // inside its bundle (an AppImage: the file itself as executable or first argument; a Flatpak:
-// its id, from the sandbox's flatpak-info). Nothing when the process table cannot be read
-// (callers fail closed).
+// a sandbox whose flatpak-info names its ref, see Flatpak::infoRunsRef, or a process outside a
+// sandbox that goes by its id). Nothing when the process table cannot be read (callers fail
+// closed).
 std::optional<bool> isRunning(const InstalledApp &app, const QString &procRoot = QStringLiteral("/proc"));
 
 // The bundle at `app.path` is still the one listed: the same folder (device and inode,

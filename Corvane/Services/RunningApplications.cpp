@@ -1,6 +1,7 @@
 #include "Services/RunningApplications.h"
 
 #include "Platform/FileStat.h"
+#include "Platform/Flatpak.h"
 #include "Platform/Paths.h"
 #include "Platform/PropertyList.h"
 
@@ -128,26 +129,7 @@ std::optional<BundleIdentity> enclosingBundle(const QString &executablePath)
 
 std::optional<QString> flatpakApplicationName(QByteArrayView flatpakInfo)
 {
-    bool inApplication = false;
-    for (const QByteArray &rawLine : flatpakInfo.toByteArray().split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
-            continue;
-        if (line.startsWith('[')) {
-            inApplication = line == "[Application]";
-            continue;
-        }
-        if (!inApplication)
-            continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0 || line.left(equals).trimmed() != "name")
-            continue;
-        const QString name = QString::fromUtf8(line.mid(equals + 1).trimmed());
-        if (name.isEmpty())
-            return std::nullopt;
-        return name;
-    }
-    return std::nullopt;
+    return Flatpak::infoValue(flatpakInfo, "Application", "name");
 }
 
 std::optional<QString> applicationIDFromEnvironment(const QStringList &environment)

@@ -169,14 +169,15 @@ UninstallerModel::UninstallerModel(Environment environment, InitialState initial
         m_environment.home = HomeFolder::real();
     if (!m_environment.flatpak)
         m_environment.flatpak = Flatpak::Environment::installed();
-    if (!m_environment.runningIdentifiers) {
-        m_environment.runningIdentifiers = [flatpak = *m_environment.flatpak] {
-            QSet<QString> running = runningApplicationBundleIDs();
-            if (flatpak.isInstalled()) {
-                if (const auto sandboxed = Flatpak::runningApps(flatpak))
-                    running.unite(*sandboxed);
-            }
-            return running;
+    if (!m_environment.runningIdentifiers)
+        m_environment.runningIdentifiers = [] { return runningApplicationBundleIDs(); };
+    if (!m_environment.runningFlatpaks) {
+        m_environment.runningFlatpaks = [flatpak =
+                                             *m_environment.flatpak]() -> std::optional<QList<Flatpak::Instance>> {
+            if (!flatpak.isInstalled())
+                return std::nullopt;
+            const auto instances = Flatpak::runningInstances(flatpak);
+            return instances ? std::optional(*instances) : std::nullopt;
         };
     }
     if (!m_environment.runningExecutables)
@@ -239,13 +240,14 @@ void UninstallerModel::scan()
     Background::runInBackground(
         this,
         [folders = m_environment.folders, running = m_environment.runningIdentifiers,
-         executables = m_environment.runningExecutables, flatpak = *m_environment.flatpak, home = m_environment.home] {
+         runningFlatpaks = m_environment.runningFlatpaks, executables = m_environment.runningExecutables,
+         flatpak = *m_environment.flatpak, home = m_environment.home] {
             const QSet<QString> identifiers = running();
             Inventory inventory;
             inventory.apps = AppInventory::load(folders, identifiers);
             if (!folders.appImages.roots.isEmpty())
                 inventory.apps += AppInventory::loadAppImages(folders.appImages, identifiers, executables());
-            if (const auto flatpaks = AppInventory::loadFlatpaks(flatpak, home, identifiers))
+            if (const auto flatpaks = AppInventory::loadFlatpaks(flatpak, home, identifiers, runningFlatpaks()))
                 inventory.apps += *flatpaks;
             else
                 inventory.flatpakError = flatpaks.error();
@@ -398,8 +400,10 @@ bool UninstallerModel::uninstall(bool authorized, const JournaledMove &move)
                             [&] {
                                 // The process table said no already; flatpak's own list of instances has the
                                 // last word, and without it nothing is removed.
-                                const auto running = Flatpak::runningApps(flatpak);
-                                return running ? std::optional<bool>(running->contains(app.bundleID)) : std::nullopt;
+                                const auto running = Flatpak::runningInstances(flatpak);
+                                return running
+                                           ? std::optional<bool>(Flatpak::runs(*running, AppInventory::flatpakRef(app)))
+                                           : std::nullopt;
                             },
                             home);
                         if (!removed) {

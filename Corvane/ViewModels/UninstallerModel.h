@@ -120,7 +120,10 @@ public:
         AppInventory::Folders folders = AppInventory::Folders::defaults();
         QString home;                                      // empty: the real home folder
         QString trashFolder;                               // the home Trash (with files/ and info/); empty: the user's
-        std::function<QSet<QString>()> runningIdentifiers; // empty: the process table (and flatpak ps)
+        std::function<QSet<QString>()> runningIdentifiers; // empty: the process table
+        // The running Flatpak instances, for the Flatpak refs; nothing when they cannot be read
+        // (the ids of runningIdentifiers stand in then).
+        std::function<std::optional<QList<Flatpak::Instance>>()> runningFlatpaks; // empty: the helper's
         // Executable paths and first arguments of the user's processes, for AppImages.
         std::function<QSet<QString>()> runningExecutables; // empty: the process table
         std::optional<Flatpak::Environment> flatpak;       // empty: flatpak on PATH

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +110,7 @@ TEST_F(FlatpakHelperTest, ListsEachRefTypedAndRemovesTheChosenOne)
     }
     branches.sort();
     EXPECT_EQ(branches, (QStringList{"beta", "stable"}));
-    EXPECT_TRUE(Flatpak::runningApps(environment).value().isEmpty());
+    EXPECT_TRUE(Flatpak::runningInstances(environment).value().isEmpty());
 
     Flatpak::App beta = listed->at(0).branch == "beta" ? listed->at(0) : listed->at(1);
     const Flatpak::RemovalResult removed = Flatpak::uninstall(environment, beta);
@@ -128,70 +130,47 @@ TEST_F(FlatpakHelperTest, ListsEachRefTypedAndRemovesTheChosenOne)
         << "libflatpak's words in the diagnostics";
 }
 
-// A removal from the system installation, as a user other than root (nobody, when the test runs
-// as root): libflatpak hands it to flatpak's system helper on the system bus, here a stand-in on
-// a bus of the test's own. Only a call that leaves polkit free to ask the user's agent can remove
-// the app (the real helper refuses any other with "Flatpak system operation Uninstall not allowed
-// for user", FlatpakFixtures.h); the stand-in, playing the agent that got the password, removes it.
-TEST_F(FlatpakHelperTest, ASystemRemovalLeavesPolkitFreeToAsk)
+// The running instances name their refs: what `flatpak run` leaves in XDG_RUNTIME_DIR/.flatpak
+// (flatpak 1.16.6: the sandbox's flatpak-info as "info", and ".ref", which the running sandbox
+// holds a read lock on; an instance whose lock nobody holds is gone, and flatpak removes it),
+// here for the beta of the scratch installation, held by this test.
+TEST_F(FlatpakHelperTest, TheRunningInstancesNameTheirRefs)
 {
-    if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "running as root without setpriv to drop privileges";
-    // The installation made per user serves as the system one: both have the same layout.
-    const QString system = dir.filePath(QStringLiteral("system"));
-    ASSERT_TRUE(QDir(system).removeRecursively());
-    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("user")), system));
-    PrivateDBus bus(true);
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    const QString log = dir.filePath(QStringLiteral("system-helper.log"));
-    QProcess standIn;
-    standIn.start(QStringLiteral(FLATPAK_SYSTEM_HELPER_STAND_IN),
-                  {bus.address(), log, system, QString::fromStdString(flatpak)});
-    const auto stopStandIn = qScopeGuard([&] {
-        standIn.kill();
-        standIn.waitForFinished();
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readWholeFile(log.toStdString()).value_or("") == "ready\n"; }, 20000))
-        << standIn.readAllStandardError().constData();
-
-    const bool root = ::geteuid() == 0;
-    NobodysTemporaryFolder nobodysFolder;
-    QTemporaryDir ownFolder;
-    const std::string home = root ? nobodysFolder.path() : ownFolder.path().toStdString();
-    ASSERT_FALSE(home.empty());
-    openTreeForEveryone(dir.path());
-    const Flatpak::Runner run = environment.run;
-    environment.run = [&](const std::string &executable, const std::vector<std::string> &arguments,
-                          double timeoutSeconds, const ProcessRunOptions &options) {
-        ProcessRunOptions asUser = options;
-        std::vector<std::string> entries;
-        for (const std::string &entry : asUser.environment.value_or(utf8ChildEnvironment())) {
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("DBUS_", 0) != 0)
-                entries.push_back(entry);
-        }
-        entries.push_back("HOME=" + home);
-        entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus.address().toStdString());
-        asUser.environment = entries;
-        if (!root)
-            return run(executable, arguments, timeoutSeconds, asUser);
-        std::vector<std::string> argv{"--reuid=65534", "--regid=65534", "--clear-groups", executable};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return run("/usr/bin/setpriv", argv, timeoutSeconds, asUser);
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    const auto instance = [&](const char *number, const QString &appPath) {
+        const QString folder = runtime + "/.flatpak/" + number;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(
+            writeWholeFile((folder + "/info").toStdString(),
+                           "[Application]\nname=org.corvtest.Hello\nruntime=runtime/org.corvtest.Platform/x86_64/1\n\n"
+                           "[Instance]\ninstance-id="
+                               + std::string(number) + "\napp-path=" + appPath.toStdString()
+                               + "\nbranch=beta\narch=x86_64\nflatpak-version=1.16.6\n"));
+        EXPECT_TRUE(writeWholeFile((folder + "/pid").toStdString(), std::to_string(::getpid())));
+        const int fd = ::open(QFile::encodeName(folder + "/.ref").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock lock
+        { };
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+        return fd;
     };
-
-    const auto listed = Flatpak::listApps(environment);
-    ASSERT_TRUE(listed.hasValue()) << listed.error().debugDescription.value_or("").toStdString();
-    ASSERT_EQ(listed->size(), 2);
-    Flatpak::App beta = listed->at(0).branch == "beta" ? listed->at(0) : listed->at(1);
-    ASSERT_EQ(beta.installation, Flatpak::Installation::system);
-    const Flatpak::RemovalResult removed = Flatpak::uninstall(environment, beta);
-    EXPECT_EQ(removed.outcome, Flatpak::Removal::removed)
-        << (removed.error ? removed.error->debugDescription.value_or("").toStdString() : "");
-    const std::string calls = readWholeFile(log.toStdString()).value_or("");
-    EXPECT_NE(calls.find("\nUninstall flags=0 "), std::string::npos) << "no NO_INTERACTION: " << calls;
-    EXPECT_FALSE(Flatpak::isInstalled(environment, {beta.id, beta.installation, beta.arch, beta.branch}).value());
-    EXPECT_TRUE(Flatpak::isInstalled(environment, {beta.id, beta.installation, {}, {}}).value())
-        << "the stable branch stays";
+    const int beta = instance("1001", dir.filePath("user/app/org.corvtest.Hello/x86_64/beta/abc/files"));
+    const int elsewhere = instance("1002", "/opt/flatpak/app/org.corvtest.Hello/x86_64/beta/abc/files");
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(beta);
+        ::close(elsewhere);
+    });
+    const ScopedEnvironmentVariable runtimeDir("XDG_RUNTIME_DIR", runtime.toStdString());
+    const auto running = Flatpak::runningInstances(environment);
+    ASSERT_TRUE(running.hasValue()) << running.error().debugDescription.value_or("").toStdString();
+    QList<Flatpak::Instance> instances = *running;
+    std::stable_sort(instances.begin(), instances.end(), [](const Flatpak::Instance &a, const Flatpak::Instance &b) {
+        return a.installation > b.installation;
+    });
+    const QList<Flatpak::Instance> expected{{"org.corvtest.Hello", Flatpak::Installation::user, "x86_64", "beta"},
+                                            {"org.corvtest.Hello", std::nullopt, "x86_64", "beta"}};
+    EXPECT_EQ(instances, expected) << "the second runs from a folder of neither installation";
 }
 
 // Every entry below `root` and `root` itself, byte for byte: name, type and mode, owner, size,
@@ -225,12 +204,149 @@ std::string treeListing(const QString &root)
     return lines.join(u'\n').toStdString();
 }
 
+// Removals from the system installation, as a user other than root (nobody, when the test runs
+// as root): libflatpak hands them to flatpak's system helper on the system bus, here a stand-in on
+// a bus of the test's own. The installation made per user serves as the system one: both have the
+// same layout.
+class FlatpakSystemRemovalTest : public FlatpakHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        FlatpakHelperTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "running as root without setpriv to drop privileges";
+        const QString system = dir.filePath(QStringLiteral("system"));
+        ASSERT_TRUE(QDir(system).removeRecursively());
+        ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("user")), system));
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        home = root ? nobodysFolder.path() : ownFolder.path().toStdString();
+        ASSERT_FALSE(home.empty());
+        openTreeForEveryone(dir.path());
+    }
+
+    void TearDown() override
+    {
+        standIn.kill();
+        standIn.waitForFinished();
+    }
+
+    // The stand-in, `refusing` every Uninstall (a dismissed question) or deciding as the real
+    // helper does for a user whose agent got the password.
+    void startStandIn(bool refusing)
+    {
+        QStringList arguments{bus.address(), log, dir.filePath(QStringLiteral("system")),
+                              QString::fromStdString(flatpak)};
+        if (refusing)
+            arguments << QStringLiteral("refuse");
+        standIn.start(QStringLiteral(FLATPAK_SYSTEM_HELPER_STAND_IN), arguments);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readWholeFile(log.toStdString()).value_or("") == "ready\n"; }, 20000))
+            << standIn.readAllStandardError().constData();
+    }
+
+    // The helper runs as that user with `home`, the test's system bus and `extra` besides.
+    void runAsUser(const std::vector<std::string> &extra = {})
+    {
+        const Flatpak::Runner run = environment.run;
+        const std::string systemBus = bus.address().toStdString();
+        environment.run = [run, extra, systemBus, home = home,
+                           root = root](const std::string &executable, const std::vector<std::string> &arguments,
+                                        double timeoutSeconds, const ProcessRunOptions &options) {
+            ProcessRunOptions asUser = options;
+            std::vector<std::string> entries;
+            for (const std::string &entry : asUser.environment.value_or(utf8ChildEnvironment())) {
+                if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("DBUS_", 0) != 0
+                    && entry.rfind("TMPDIR=", 0) != 0)
+                    entries.push_back(entry);
+            }
+            entries.push_back("HOME=" + home);
+            entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus);
+            entries.insert(entries.end(), extra.begin(), extra.end());
+            asUser.environment = entries;
+            if (!root)
+                return run(executable, arguments, timeoutSeconds, asUser);
+            std::vector<std::string> argv{"--reuid=65534", "--regid=65534", "--clear-groups", executable};
+            argv.insert(argv.end(), arguments.begin(), arguments.end());
+            return run("/usr/bin/setpriv", argv, timeoutSeconds, asUser);
+        };
+    }
+
+    Flatpak::App listedBeta()
+    {
+        const auto listed = Flatpak::listApps(environment);
+        if (!listed) {
+            ADD_FAILURE() << listed.error().debugDescription.value_or("").toStdString();
+            return {};
+        }
+        EXPECT_EQ(listed->size(), 2);
+        for (const Flatpak::App &app : *listed) {
+            if (app.branch == "beta")
+                return app;
+        }
+        return {};
+    }
+
+    const bool root = ::geteuid() == 0;
+    PrivateDBus bus{true};
+    const QString log = dir.filePath(QStringLiteral("system-helper.log"));
+    QProcess standIn;
+    NobodysTemporaryFolder nobodysFolder;
+    QTemporaryDir ownFolder;
+    std::string home;
+};
+
+// Only a call that leaves polkit free to ask the user's agent can remove the app (the real helper
+// refuses any other with "Flatpak system operation Uninstall not allowed for user",
+// FlatpakFixtures.h); the stand-in, playing the agent that got the password, removes it.
+TEST_F(FlatpakSystemRemovalTest, ASystemRemovalLeavesPolkitFreeToAsk)
+{
+    startStandIn(false);
+    runAsUser();
+    const Flatpak::App beta = listedBeta();
+    ASSERT_EQ(beta.installation, Flatpak::Installation::system);
+    const Flatpak::RemovalResult removed = Flatpak::uninstall(environment, beta);
+    EXPECT_EQ(removed.outcome, Flatpak::Removal::removed)
+        << (removed.error ? removed.error->debugDescription.value_or("").toStdString() : "");
+    const std::string calls = readWholeFile(log.toStdString()).value_or("");
+    EXPECT_NE(calls.find("\nUninstall flags=0 "), std::string::npos) << "no NO_INTERACTION: " << calls;
+    EXPECT_FALSE(Flatpak::isInstalled(environment, {beta.id, beta.installation, beta.arch, beta.branch}).value());
+    EXPECT_TRUE(Flatpak::isInstalled(environment, {beta.id, beta.installation, {}, {}}).value())
+        << "the stable branch stays";
+}
+
+// A refused removal, in a su session (no XDG_RUNTIME_DIR) with a temporary folder of its own:
+// the home stays as it was (libflatpak 1.16.6 would make ~/.cache/flatpak/system-cache) and the
+// temporary folder ends empty.
+TEST_F(FlatpakSystemRemovalTest, ARefusedSystemRemovalLeavesTheHomeAsItWas)
+{
+    startStandIn(true);
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    if (root) {
+        ASSERT_EQ(std::system(("chown 65534:65534 '" + temporary.toStdString() + "'").c_str()), 0);
+    }
+    ASSERT_TRUE(writeWholeFile(home + "/.profile", "PATH=$PATH\n"));
+    runAsUser({"TMPDIR=" + temporary.toStdString()});
+    const Flatpak::App beta = listedBeta();
+    const std::string before = treeListing(QString::fromStdString(home));
+    const Flatpak::RemovalResult refused = Flatpak::uninstall(environment, beta);
+    EXPECT_EQ(refused.outcome, Flatpak::Removal::notAuthorized)
+        << (refused.error ? refused.error->debugDescription.value_or("").toStdString() : "");
+    EXPECT_EQ(treeListing(QString::fromStdString(home)), before);
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(Flatpak::isInstalled(environment, {beta.id, beta.installation, beta.arch, beta.branch}).value());
+}
+
 // The helper's reads of a home where Flatpak was never used leave it as it was: no user
 // installation is opened where it has no repository (libflatpak 1.16.6 would make
 // ~/.local/share/flatpak/repo and .changed), wherever FLATPAK_USER_DIR or XDG_DATA_HOME place it;
-// a system installation read by a user other than root leaves no ~/.cache/flatpak/system-cache;
-// without XDG_RUNTIME_DIR no ~/.cache is made for the instances. Run as this user and, for root,
-// also as nobody.
+// a system installation read (or a removal from it tried) by a user other than root leaves no
+// ~/.cache/flatpak/system-cache, and the scratch cache it gets instead leaves the temporary
+// folder empty; without XDG_RUNTIME_DIR no ~/.cache is made for the instances; with gvfs's GIO
+// module there (its stand-in) and a session bus, as in a su or ssh session, gvfs makes nothing
+// (it would make ~/.cache/gvfs and ~/.cache/gvfsd). Run as this user and, for root, also as nobody.
 TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
 {
     const std::string flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak")).toStdString();
@@ -242,14 +358,19 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
         const char *dataHome;    // XDG_DATA_HOME below the home, when set
         bool runtimeDir;         // XDG_RUNTIME_DIR set, as in a session
         bool systemInstallation; // the system folder holds a repository
+        bool sessionBus;         // DBUS_SESSION_BUS_ADDRESS names a bus
     };
     const Case cases[] = {
-        {"an empty home", {}, nullptr, nullptr, true, true},
-        {"the XDG folders there", {".local/share", ".cache", ".config"}, nullptr, nullptr, true, true},
-        {"FLATPAK_USER_DIR", {".local/share"}, "apps/flatpak", nullptr, true, true},
-        {"XDG_DATA_HOME", {"data"}, nullptr, "data", true, false},
-        {"no runtime folder", {}, nullptr, nullptr, false, false},
+        {"an empty home", {}, nullptr, nullptr, true, true, false},
+        {"the XDG folders there", {".local/share", ".cache", ".config"}, nullptr, nullptr, true, true, false},
+        {"FLATPAK_USER_DIR", {".local/share"}, "apps/flatpak", nullptr, true, true, false},
+        {"XDG_DATA_HOME", {"data"}, nullptr, "data", true, false, false},
+        {"no runtime folder", {}, nullptr, nullptr, false, false, false},
+        {"a su session: a session bus, no runtime folder", {".cache"}, nullptr, nullptr, false, true, true},
+        {"a su session in an empty home", {}, nullptr, nullptr, false, true, true},
     };
+    PrivateDBus sessionBus(true);
+    ASSERT_FALSE(sessionBus.address().isEmpty()) << "dbus-daemon did not start";
     std::vector<bool> asNobody{false};
     if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         asNobody.push_back(true);
@@ -261,7 +382,8 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
             const QString home = dir.filePath(QStringLiteral("home"));
             const QString system = dir.filePath(QStringLiteral("system"));
             const QString runtime = dir.filePath(QStringLiteral("run"));
-            for (const QString &folder : QStringList{home, system, runtime})
+            const QString temporary = dir.filePath(QStringLiteral("tmp"));
+            for (const QString &folder : QStringList{home, system, runtime, temporary})
                 ASSERT_TRUE(QDir().mkpath(folder));
             ASSERT_TRUE(writeWholeFile((home + "/.profile").toStdString(), "PATH=$PATH\n"));
             for (const QString &folder : c.folders)
@@ -278,12 +400,18 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
             openTreeForEveryone(dir.path());
             std::vector<std::string> command;
             if (nobody) {
-                for (const QString &folder : QStringList{home, runtime})
+                for (const QString &folder : QStringList{home, runtime, temporary})
                     ASSERT_EQ(std::system(("chown -R 65534:65534 '" + folder.toStdString() + "'").c_str()), 0);
                 command = {"--reuid=65534", "--regid=65534", "--clear-groups", CORVANE_FLATPAK_HELPER};
             }
-            std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "HOME=" + home.toStdString(),
-                                                 "FLATPAK_SYSTEM_DIR=" + system.toStdString()};
+            std::vector<std::string> environment{"PATH=/usr/bin:/bin",
+                                                 "LC_ALL=C.UTF-8",
+                                                 "HOME=" + home.toStdString(),
+                                                 "FLATPAK_SYSTEM_DIR=" + system.toStdString(),
+                                                 "TMPDIR=" + temporary.toStdString(),
+                                                 std::string("GIO_EXTRA_MODULES=") + GVFS_STAND_IN_MODULES};
+            if (c.sessionBus)
+                environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus.address().toStdString());
             if (c.userDir)
                 environment.push_back("FLATPAK_USER_DIR=" + (home + u'/' + QLatin1String(c.userDir)).toStdString());
             if (c.dataHome)
@@ -301,6 +429,8 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
                 // Not a read, but there is nothing to remove either: libflatpak's own answer.
                 {{"uninstall", "user", "app/org.example.Hello/x86_64/stable"},
                  R"j({"error":{"code":1,"domain":"flatpak-error-quark","message":"org.example.Hello/x86_64/stable not installed"}})j"},
+                {{"uninstall", "system", "app/org.example.Hello/x86_64/stable"},
+                 R"j({"error":{"code":1,"domain":"flatpak-error-quark","message":"org.example.Hello/x86_64/stable not installed"}})j"},
             };
             for (const auto &[arguments, expected] : runs) {
                 std::vector<std::string> argv = command;
@@ -312,6 +442,9 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
                 EXPECT_EQ(result.stdoutText, expected + "\n") << arguments[0] << ": " << result.stderrText;
                 EXPECT_EQ(treeListing(home), homeBefore) << arguments[0];
                 EXPECT_EQ(treeListing(system), systemBefore) << arguments[0];
+                EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          QStringList())
+                    << arguments[0] << ": the scratch cache is removed";
             }
         }
     }

@@ -10,6 +10,7 @@
 
 #include "Services/ErrorText.h"
 #include "support/FlatpakFixtures.h"
+#include "support/PolicyFixtures.h"
 #include "support/ForkAlone.h"
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <csignal>
@@ -126,10 +128,82 @@ TEST(FlatpakAdapter, ListingsAreReadAsTypedRecords)
     for (const char *broken : {"", "org.ok.App\tOk\t1.0\tuser\t1 MB\n", "[]", R"({"apps":{}})", R"({"apps":[)"})
         EXPECT_FALSE(Flatpak::parseList(broken).hasValue()) << broken;
 
-    EXPECT_EQ(Flatpak::parseRunning(FlatpakAnswers::runningHello).value(), QSet<QString>{"org.example.Hello"});
-    EXPECT_EQ(Flatpak::parseRunning(R"({"running":["org.ok.App","../x.y.z","org.ok.App",7,"-a.b.c"]})").value(),
-              QSet<QString>{"org.ok.App"});
+    const QList<Flatpak::Instance> userStable{{"org.example.Hello", Flatpak::Installation::user, "x86_64", "stable"}};
+    EXPECT_EQ(Flatpak::parseRunning(FlatpakAnswers::runningHello).value(), userStable);
+    const QList<Flatpak::Instance> unknownParts{{"org.ok.App", std::nullopt, "x86_64", {}}};
+    EXPECT_EQ(
+        Flatpak::parseRunning(
+            R"({"running":[{"id":"org.ok.App","installation":"","arch":"x86_64","branch":"--x"},{"id":"../x.y.z"},)"
+            R"("org.ok.App",7,{"id":"-a.b.c","installation":"user","arch":"x","branch":"s"}]})")
+            .value(),
+        unknownParts)
+        << "an installation or branch that is none is unknown";
     EXPECT_FALSE(Flatpak::parseRunning("org.ok.App\n").hasValue());
+}
+
+// Running is a ref's: with the user's stable running (the real answers and flatpak-info), the
+// system's branches of the same id are not running, through flatpak's instances as through the
+// process table. What an instance leaves unknown counts as running every ref of its id.
+TEST(FlatpakAdapter, ARunningBranchIsPerRef)
+{
+    const auto user = Flatpak::Installation::user;
+    const auto system = Flatpak::Installation::system;
+    const Flatpak::App userStable = helloRef(user, "stable");
+    const Flatpak::App systemBeta = helloRef(system, "beta");
+    const Flatpak::App systemStable = helloRef(system, "stable");
+    const auto instances = Flatpak::parseRunning(FlatpakAnswers::runningHello).value();
+    EXPECT_TRUE(Flatpak::runs(instances, userStable));
+    EXPECT_FALSE(Flatpak::runs(instances, systemBeta));
+    EXPECT_FALSE(Flatpak::runs(instances, systemStable));
+    const auto both = Flatpak::parseRunning(FlatpakAnswers::runningBothBranches).value();
+    EXPECT_TRUE(Flatpak::runs(both, systemBeta));
+    EXPECT_FALSE(Flatpak::runs(both, systemStable));
+    const QList<Flatpak::Instance> unknown{{"org.example.Hello", std::nullopt, {}, {}}};
+    EXPECT_TRUE(Flatpak::runs(unknown, systemBeta));
+    EXPECT_FALSE(Flatpak::runs(unknown, {"org.other.App", "x86_64", "beta", {}, {}, system, 0}));
+
+    const QString home = "/home/tester";
+    FakeFlatpakHelper helper(listTwoBranchesAndUserCopy, FlatpakAnswers::runningHello);
+    const auto listed = AppInventory::loadFlatpaks(helper.environment, home, {"org.example.Hello"},
+                                                   Flatpak::runningInstances(helper.environment).value());
+    ASSERT_TRUE(listed.hasValue());
+    ASSERT_EQ(listed->size(), 3);
+    for (const InstalledApp &app : *listed)
+        EXPECT_EQ(app.isRunning, app.installation == user) << app.id.toStdString();
+    const auto byID = AppInventory::loadFlatpaks(helper.environment, home, {"org.example.Hello"});
+    ASSERT_TRUE(byID.hasValue());
+    EXPECT_TRUE(std::all_of(byID->cbegin(), byID->cend(), [](const InstalledApp &app) { return app.isRunning; }))
+        << "without the instances, the process table's ids";
+
+    // The process table: the sandbox's `sleep` of the user's stable, and bwrap outside it.
+    QTemporaryDir dir;
+    PolicyFakeProc proc(dir.filePath("proc"));
+    const unsigned uid = ::getuid();
+    proc.add({.pid = 24415, .realUid = uid, .comm = "bwrap", .exe = "/usr/bin/bwrap"});
+    proc.add({.pid = 24419,
+              .realUid = uid,
+              .comm = "sleep",
+              .exe = "/usr/bin/sleep",
+              .environ = PolicyFakeProc::record({"FLATPAK_ID=org.example.Hello"}),
+              .flatpakInfo = QByteArray(FlatpakAnswers::flatpakInfoUserStable)});
+    const auto appOf = [&](const Flatpak::App &ref) { return AppInventory::fromFlatpak(ref, home); };
+    EXPECT_EQ(AppInventory::isRunning(appOf(userStable), proc.root()), std::optional<bool>(true));
+    EXPECT_EQ(AppInventory::isRunning(appOf(systemBeta), proc.root()), std::optional<bool>(false));
+    EXPECT_EQ(AppInventory::isRunning(appOf(systemStable), proc.root()), std::optional<bool>(false));
+    // A process of the id whose sandbox cannot be read (FLATPAK_ID alone) may run any of them.
+    proc.add({.pid = 30000,
+              .realUid = uid,
+              .comm = "hello",
+              .exe = "/usr/bin/hello",
+              .environ = PolicyFakeProc::record({"FLATPAK_ID=org.example.Hello"})});
+    EXPECT_EQ(AppInventory::isRunning(appOf(systemBeta), proc.root()), std::optional<bool>(true));
+
+    // A flatpak-info without an app path names its ref by arch and branch.
+    const QByteArray bare = "[Application]\nname=org.example.Hello\n[Instance]\nbranch=stable\narch=x86_64\n";
+    EXPECT_TRUE(Flatpak::infoRunsRef(bare, systemStable, Flatpak::deployFolder(home, systemStable)));
+    EXPECT_FALSE(Flatpak::infoRunsRef(bare, systemBeta, Flatpak::deployFolder(home, systemBeta)));
+    EXPECT_FALSE(Flatpak::infoRunsRef("[Application]\nname=org.other.App\n", systemBeta,
+                                      Flatpak::deployFolder(home, systemBeta)));
 }
 
 TEST(FlatpakAdapter, DeployFoldersNameOneRef)
@@ -195,6 +269,11 @@ TEST(FlatpakAdapter, RemovalsEndAsLibflatpakEndedThem)
                   "Flatpak 辅助程序意外结束，没有给出结果。", "corvane-flatpak uninstall"},
              Case{"the helper ends without an answer", "exit 1", Flatpak::Removal::failed,
                   "Flatpak 辅助程序意外结束，没有给出结果。", nullptr},
+             // Only {"removed":true} says the ref is gone.
+             Case{"exit 0 with output that is no answer", "echo 'Uninstalling org.example.Hello'; exit 0",
+                  Flatpak::Removal::failed, "Flatpak 辅助程序的回答无法识别。", "Uninstalling org.example.Hello"},
+             Case{"exit 1 with output that is no answer", "echo 'Uninstalling org.example.Hello'; exit 1",
+                  Flatpak::Removal::failed, "Flatpak 辅助程序的回答无法识别。", "Uninstalling org.example.Hello"},
              Case{"the helper hangs", "exec sleep 30", Flatpak::Removal::failed,
                   "Flatpak 辅助程序在限定时间内没有结束，已被停止。", nullptr},
          }) {
@@ -608,6 +687,17 @@ TEST(LinuxAppUninstall, AFailedRemovalAsksWhetherTheRefIsStillInstalled)
                   {},
                   Ends::failed,
                   "未能卸载「Hello 你好」，已停止关联文件清理。flatpak 未能完成卸载。"},
+             // An exit 0 says nothing by itself: the installation still lists the ref.
+             Case{"exit 0 with output that is no answer",
+                  "echo 'Uninstalling org.example.Hello'; exit 0",
+                  {},
+                  Ends::failed,
+                  "未能卸载「Hello 你好」，已停止关联文件清理。Flatpak 辅助程序的回答无法识别。"},
+             Case{"exit 0 with output that is no answer, once the ref was gone",
+                  withoutBeta + "echo 'Uninstalling org.example.Hello'; exit 0",
+                  {},
+                  Ends::removed,
+                  nullptr},
              Case{"polkit refused",
                   FakeFlatpakHelper::answer(FlatpakAnswers::notAllowed, 1),
                   {},

@@ -13,9 +13,13 @@ namespace FlatpakAnswers {
 
 // `corvane-flatpak list` as tester, after `local-flatpak.sh --user tester --two-branches`.
 extern const char *const listTwoBranchesAndUserCopy;
-// `corvane-flatpak running` with `flatpak run --user org.example.Hello` running, and without.
+// `corvane-flatpak running` with `flatpak run --user org.example.Hello` running, and without;
+// and with `flatpak run --system org.example.Hello//beta` running beside it. The sandbox's
+// /.flatpak-info of the first (/proc/PID/root/.flatpak-info of its `sleep`).
 extern const char *const runningHello;
 extern const char *const runningNone;
+extern const char *const runningBothBranches;
+extern const char *const flatpakInfoUserStable;
 // `corvane-flatpak uninstall system app/org.example.Hello/x86_64/beta`, exit 0, after the
 // password at polkit's questions (app-uninstall, then twice modify-repo).
 extern const char *const removed;

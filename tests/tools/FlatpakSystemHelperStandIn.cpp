@@ -4,9 +4,11 @@
 // helper does for a user outside sudo whose agent answers polkit's question: it lets polkit ask
 // unless the call's flags hold NO_INTERACTION (libflatpak 1.16.6 sends the message itself
 // without the D-Bus flag either way), so allowed only then, and done on the installation's folder; otherwise refused
-// with the real helper's words. Every other call succeeds with nothing to say.
+// with the real helper's words. With "refuse" it refuses every Uninstall so, as the real helper
+// does once the question was dismissed or the password wrong. Every other call succeeds with
+// nothing to say.
 //
-//   flatpak-system-helper-stand-in BUS_ADDRESS LOG INSTALLATION_FOLDER FLATPAK
+//   flatpak-system-helper-stand-in BUS_ADDRESS LOG INSTALLATION_FOLDER FLATPAK [refuse]
 //
 // It writes "ready" to the log once it owns the name.
 
@@ -25,8 +27,11 @@ constexpr quint32 uninstallNoInteraction = 1u << 2; // FLATPAK_HELPER_UNINSTALL_
 class StandIn : public QDBusVirtualObject
 {
 public:
-    StandIn(QString log, QString installation, QString flatpak)
-        : m_log(std::move(log)), m_installation(std::move(installation)), m_flatpak(std::move(flatpak))
+    StandIn(QString log, QString installation, QString flatpak, bool refusing)
+        : m_log(std::move(log)),
+          m_installation(std::move(installation)),
+          m_flatpak(std::move(flatpak)),
+          m_refusing(refusing)
     { }
 
     void note(const QString &line) const
@@ -48,7 +53,7 @@ public:
                  .arg(message.isInteractiveAuthorizationAllowed() ? 1 : 0));
         if (message.member() == QLatin1String("Uninstall")) {
             const bool mayAsk = !(flags & uninstallNoInteraction);
-            if (!mayAsk) {
+            if (!mayAsk || m_refusing) {
                 connection.send(
                     message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                                              QStringLiteral(
@@ -77,6 +82,7 @@ private:
     QString m_log;
     QString m_installation;
     QString m_flatpak;
+    bool m_refusing = false;
 };
 
 } // namespace
@@ -84,10 +90,11 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc != 5)
+    if (argc != 5 && !(argc == 6 && qstrcmp(argv[5], "refuse") == 0))
         return 2;
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), QStringLiteral("system"));
-    StandIn standIn(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    StandIn standIn(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                    argc == 6);
     if (!bus.isConnected()
         || !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Flatpak/SystemHelper"), &standIn)
         || !bus.registerService(QStringLiteral("org.freedesktop.Flatpak.SystemHelper")))

@@ -14,6 +14,7 @@
 #include "support/FlatpakFixtures.h"
 #include "support/JunkModels.h"
 #include "support/MoveRig.h"
+#include "support/PolicyFixtures.h"
 #include "support/ProcessFixtures.h"
 #include "support/SablewickRig.h"
 #include "support/StagesFixtures.h"
@@ -36,6 +37,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +79,7 @@ struct UninstallerRig
         environment.home = home;
         environment.trashFolder = home + "/.local/share/Trash";
         environment.runningIdentifiers = [] { return QSet<QString>(); };
+        environment.runningFlatpaks = [] { return std::optional(QList<Flatpak::Instance>()); };
         environment.appIsRunning = [this](const InstalledApp &) { return running; };
         environment.runningExecutables = [] { return QSet<QString>(); };
         environment.namesInUse = [](const QString &) { return QSet<QString>(); };
@@ -742,6 +745,9 @@ TEST(UninstallerModel, ARunningRefusedOrFailingFlatpakKeepsItsLeftovers)
          "未获授权（授权请求被取消或被拒绝），应用未卸载，关联文件未清理。"},
         {"the helper died", none, none, "kill -9 $$", false, true, true,
          "未能卸载「Hello 你好」，已停止关联文件清理。"},
+        // Only the helper's answer is a removal: libflatpak still lists the ref.
+        {"exit 0 without the answer", none, none, "echo 'Uninstalling org.example.Hello'; exit 0", false, true, true,
+         "未能卸载「Hello 你好」，已停止关联文件清理。Flatpak 辅助程序的回答无法识别。"},
         // The running instances cannot be read: not known to be quit, so not removed.
         {"running unreadable", none, "", FakeFlatpakHelper::answer(FlatpakAnswers::removed, 0), false, false, false,
          "无法确认该应用是否仍在运行，未卸载。"},
@@ -749,7 +755,8 @@ TEST(UninstallerModel, ARunningRefusedOrFailingFlatpakKeepsItsLeftovers)
     for (const Case &c : cases) {
         UninstallerRig rig;
         rig.fakeFlatpak(userHelloOnly, c.runningAtScan, c.uninstall);
-        rig.environment.runningIdentifiers = nullptr; // the process table and the helper's instances
+        rig.environment.runningIdentifiers = nullptr; // the process table
+        rig.environment.runningFlatpaks = nullptr;    // the helper's instances
         ASSERT_TRUE(stagesWriteFile(rig.home + "/.var/app/org.example.Hello/data", 8192));
         UninstallerModel &model = rig.make();
         model.scan();
@@ -777,7 +784,47 @@ TEST(UninstallerModel, ARunningRefusedOrFailingFlatpakKeepsItsLeftovers)
         EXPECT_FALSE(model.requiresSystemTrashRetry()) << c.name;
         EXPECT_TRUE(QFile::exists(rig.home + "/.var/app/org.example.Hello/data")) << c.name;
         EXPECT_EQ(model.selectedLeftoverCount(), 1) << c.name;
+        EXPECT_EQ(model.installedApps().size(), 1) << c.name << ": the card stays";
     }
+}
+
+// One id in two branches with the user's stable running (the real instances and flatpak-info):
+// only that card runs, the system's beta is removed, the running one is refused.
+TEST(UninstallerModel, OnlyTheRunningBranchOfAFlatpakCountsAsRunning)
+{
+    UninstallerRig rig;
+    rig.fakeFlatpak(FlatpakAnswers::listTwoBranchesAndUserCopy, FlatpakAnswers::runningHello);
+    rig.environment.runningFlatpaks = nullptr; // the helper's instances
+    // The process table knows the id, and the sandbox's flatpak-info its ref.
+    rig.environment.runningIdentifiers = [] { return QSet<QString>{"org.example.Hello"}; };
+    PolicyFakeProc proc(rig.dir.filePath("proc"));
+    proc.add(
+        {.pid = 24419,
+         .realUid = unsigned(::getuid()),
+         .comm = "sleep",
+         .exe = "/usr/bin/sleep",
+         .flatpakInfo = QByteArray(FlatpakAnswers::flatpakInfoUserStable).replace("/home/tester", rig.home.toUtf8())});
+    rig.environment.appIsRunning = [&](const InstalledApp &app) { return AppInventory::isRunning(app, proc.root()); };
+    UninstallerModel &model = rig.make();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+    const QString user = rig.home + "/.local/share/flatpak/app/org.example.Hello/x86_64/stable";
+    const QString beta = "/var/lib/flatpak/app/org.example.Hello/x86_64/beta";
+    ASSERT_EQ(model.installedApps().size(), 3);
+    for (const InstalledApp &app : model.installedApps())
+        EXPECT_EQ(app.isRunning, app.id == user) << app.id.toStdString();
+
+    model.select(beta);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    ASSERT_TRUE(rig.finishUninstall(false));
+    EXPECT_EQ(model.lastMessageText(), "已卸载 Hello 你好。");
+    EXPECT_NE(rig.flatpakLog().find("uninstall|system|app/org.example.Hello/x86_64/beta|\n"), std::string::npos);
+
+    model.select(user);
+    ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+    EXPECT_FALSE(model.uninstall(false, rig.moves.begin()));
+    EXPECT_TRUE(model.lastMessageText().startsWith("请先退出该应用")) << model.lastMessageText().toStdString();
+    EXPECT_EQ(rig.flatpakLog().find("uninstall|user|"), std::string::npos);
 }
 
 // One id in two branches and two installations (the real list): each ref is its own row, its
