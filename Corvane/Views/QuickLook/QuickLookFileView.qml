@@ -20,6 +20,16 @@ Item {
     objectName: "quickLookFileView"
     clip: true
 
+    // Space on the sheet around the view, which no control there took: pauses or resumes the
+    // audio or video playing here. False, and nothing done, for any other file.
+    function togglePlayback(): bool {
+        // Only the media preview below has this function; the lint knows the item as a QObject.
+        const shown = content.item
+        // qmllint disable type
+        return shown !== null && typeof shown.togglePlayback === "function" && shown.togglePlayback()
+        // qmllint enable type
+    }
+
     QuickLookFile {
         id: lookFile
         path: view.url
@@ -121,6 +131,14 @@ Item {
             id: media
 
             readonly property bool shown: player.status !== "unavailable" && player.status !== "failed"
+
+            // For the view's togglePlayback: false when no player shows.
+            function togglePlayback(): bool {
+                if (!media.shown)
+                    return false
+                player.togglePlayback()
+                return true
+            }
 
             // Plays by itself; Space or a click pauses and resumes, Tab reaches it.
             QuickLookMediaPlayer {
