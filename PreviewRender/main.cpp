@@ -1,17 +1,19 @@
-// corvane-preview-render: the first page of one PDF as PNG, or an audio or video file played,
-// for the file preview. The file is untrusted, so it is opened here, in a process of its own
-// with a capped address space and no core file; the application starts this through its
-// process runner, which ends it at the preview's time budget or when the preview goes.
+// corvane-preview-render: the first page of one PDF as PNG, a picture too large for the
+// application to decode, or an audio or video file played, for the file preview. The file is
+// untrusted, so it is opened here, in a process of its own with a capped address space and no
+// core file; the application starts this through its process runner, which ends it at the
+// preview's time budget or when the preview goes.
 //
 //   corvane-preview-render FILE WIDTH HEIGHT MEMORY_MIB
+//   corvane-preview-render --image FILE WIDTH HEIGHT MEMORY_MIB
 //   corvane-preview-render --play FILE WIDTH HEIGHT MEMORY_MIB
 //
 // A page is fitted into WIDTH × HEIGHT pixels, and into 4096 along either side. Exit 0:
 // standard output holds "pages N\n" and then the page as PNG (nothing more when the page has
-// no size). With --play the file plays through GStreamer until standard input ends (see
-// Playback.cpp for what goes either way). Exit 1: FILE does not load. Exit 2: wrong
-// arguments. Exit 3: the limits could not be set. Exit 4 (--play): GStreamer lacks an
-// element that the file needs.
+// no size). With --image the picture is answered the same way, as a document of one page.
+// With --play the file plays through GStreamer until standard input ends (see Playback.cpp
+// for what goes either way). Exit 1: FILE does not load. Exit 2: wrong arguments. Exit 3: the
+// limits could not be set. Exit 4 (--play): GStreamer lacks an element that the file needs.
 
 #include "Common/WriteAll.h"
 
@@ -19,6 +21,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPdfDocument>
 #include <QSizeF>
 #include <QString>
@@ -62,11 +65,10 @@ bool appendPng(QByteArray &reply, const QImage &picture)
     return picture.save(&buffer, "PNG");
 }
 
-int renderPdf(const char *file, long width, long height)
+// Opens a regular file by the name's bytes: a QString path would be re-encoded, and a name
+// that is not UTF-8 would name another file.
+bool openSource(const char *file, QFile &source)
 {
-    // Opened by the name's bytes: a QString path would be re-encoded, and a name that is not
-    // UTF-8 would name another file.
-    QFile source;
     struct stat info
     { };
     const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -74,8 +76,16 @@ int renderPdf(const char *file, long width, long height)
         || !source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int renderPdf(const char *file, long width, long height)
+{
+    QFile source;
+    if (!openSource(file, source))
+        return 1;
     QPdfDocument document;
     document.load(&source);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
@@ -92,6 +102,27 @@ int renderPdf(const char *file, long width, long height)
     return writeAll(reply) ? 0 : 1;
 }
 
+int renderImage(const char *file, long width, long height, long memoryMiB)
+{
+    QFile source;
+    if (!openSource(file, source))
+        return 1;
+    // The whole picture is decoded here: up to half the address space may hold it.
+    QImageReader::setAllocationLimit(int(memoryMiB / 2));
+    QImageReader reader(&source);
+    const QSize box = QSize(int(width), int(height)).boundedTo(QSize(maxPageSide, maxPageSide));
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage picture = reader.read();
+    if (!picture.isNull() && (picture.width() > box.width() || picture.height() > box.height()))
+        picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray reply = "pages 1\n";
+    if (picture.isNull() || !appendPng(reply, picture))
+        return 1;
+    return writeAll(reply) ? 0 : 1;
+}
+
 } // namespace
 
 // Playback.cpp
@@ -100,7 +131,8 @@ int playMedia(const char *file, long width, long height);
 int main(int argc, char **argv)
 {
     const bool media = argc == 6 && std::string_view(argv[1]) == "--play";
-    if (media) {
+    const bool image = argc == 6 && std::string_view(argv[1]) == "--image";
+    if (media || image) {
         --argc;
         ++argv;
     }
@@ -123,5 +155,7 @@ int main(int argc, char **argv)
     if (::setrlimit(RLIMIT_AS, &memory) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0)
         return 3;
 
-    return media ? playMedia(argv[1], width, height) : renderPdf(argv[1], width, height);
+    if (media)
+        return playMedia(argv[1], width, height);
+    return image ? renderImage(argv[1], width, height, memoryMiB) : renderPdf(argv[1], width, height);
 }

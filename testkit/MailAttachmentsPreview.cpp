@@ -1,6 +1,7 @@
 #include "MailAttachmentsPreview.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimeZone>
 
 namespace {
@@ -62,6 +63,15 @@ void MailAttachmentsPreview::setState(const QString &state)
         rebuild();
 }
 
+void MailAttachmentsPreview::setFile(const QString &file)
+{
+    if (m_file == file)
+        return;
+    m_file = file;
+    if (m_complete)
+        rebuild();
+}
+
 void MailAttachmentsPreview::rebuild()
 {
     delete m_model;
@@ -87,9 +97,14 @@ void MailAttachmentsPreview::rebuild()
         initial.lastMessage = QStringLiteral("已移入废纸篓 1 项 · 18.4 MB，1 项失败");
         initial.lastMessageIsWarning = true;
     }
+    if (!m_file.isEmpty()) {
+        MailAttachments::Item real = sample(7, "", QFileInfo(m_file).size(), false);
+        real.path = m_file;
+        initial.items.prepend(real);
+    }
     m_model = new MailAttachmentsModel(environment, initial);
     if (m_state == QLatin1String("list") || m_state == QLatin1String("cleaning"))
-        m_model->setSelection({initial.items.at(0).id, initial.items.at(3).id});
+        m_model->setSelection({samples().at(0).id, samples().at(3).id});
     else
         m_model->setSelection({});
     emit changed();

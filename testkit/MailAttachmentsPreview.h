@@ -17,7 +17,8 @@
 //   "cleaning"    a clean of the ticked ones runs
 //   "partial"     after a clean in which one move failed
 // Its scans walk an empty temporary folder, and cleans move into a Trash of its own there,
-// so nothing of the user's is touched.
+// so nothing of the user's is touched. `file`, when set, is a real file listed first, so that
+// its preview shows it (a clip that plays).
 class MailAttachmentsPreview : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ class MailAttachmentsPreview : public QObject, public QQmlParserStatus
     QML_ELEMENT
 
     Q_PROPERTY(QString state READ state WRITE setState NOTIFY changed)
+    Q_PROPERTY(QString file READ file WRITE setFile NOTIFY changed)
     Q_PROPERTY(MailAttachmentsModel *model READ model NOTIFY changed)
 
 public:
@@ -33,6 +35,8 @@ public:
 
     QString state() const { return m_state; }
     void setState(const QString &state);
+    QString file() const { return m_file; }
+    void setFile(const QString &file);
     MailAttachmentsModel *model() const { return m_model; }
 
     void classBegin() override { }
@@ -45,6 +49,7 @@ private:
     void rebuild();
 
     QString m_state = QStringLiteral("list");
+    QString m_file;
     bool m_complete = false;
     QString m_folder;
     QPointer<MailAttachmentsModel> m_model;

@@ -24,9 +24,12 @@ std::optional<ProcessRunResult> runHelper(const Request &request)
     options.maximumOutputBytes = maximumReplyBytes;
     options.rawOutput = true;
     options.stopToken = request.stop;
-    const std::vector<std::string> arguments = {NativePath::encode(request.path).toStdString(),
-                                                std::to_string(request.box.width()),
-                                                std::to_string(request.box.height()), std::to_string(memoryMiB)};
+    std::vector<std::string> arguments;
+    if (request.content == Content::picture)
+        arguments.emplace_back("--image");
+    arguments.insert(arguments.end(),
+                     {NativePath::encode(request.path).toStdString(), std::to_string(request.box.width()),
+                      std::to_string(request.box.height()), std::to_string(memoryMiB)});
     const ProcessRun run =
         runProcess(NativePath::encode(request.helper).toStdString(), arguments, request.budgetSeconds, options);
     const auto *result = std::get_if<ProcessRunResult>(&run);

@@ -8,10 +8,11 @@
 #include <stop_token>
 #include <string>
 
-// The first page of a PDF for the file preview, rendered by the helper program
-// corvane-preview-render in a child process: the document is untrusted, so a crafted one
-// can spend only that process's time (the budget, then it is ended) and memory (its
-// address space is capped). Blocks its thread: run it off the UI thread.
+// The first page of a PDF for the file preview, or a picture that the application does not
+// decode itself, rendered by the helper program corvane-preview-render in a child process: the
+// file is untrusted, so a crafted one can spend only that process's time (the budget, then it
+// is ended) and memory (its address space is capped). Blocks its thread: run it off the UI
+// thread.
 namespace PdfPreviewRender {
 
 // Address space of the helper.
@@ -27,6 +28,9 @@ struct Page
     bool operator==(const Page &) const = default;
 };
 
+// What the helper draws: a document's first page, or a picture (answered as one page).
+enum class Content { pdfPage, picture };
+
 struct Request
 {
     QString helper; // absolute path of the helper program
@@ -34,9 +38,10 @@ struct Request
     QSize box; // device pixels the page is fitted into
     double budgetSeconds = 5;
     std::stop_token stop; // the preview went, or wants another page
+    Content content = Content::pdfPage;
 };
 
-// Nothing when the file is not a PDF that loads, or the helper failed, ran past the
+// Nothing when the file is not a PDF (or picture) that loads, or the helper failed, ran past the
 // budget, wrote too much or was stopped.
 std::optional<Page> render(const Request &request);
 

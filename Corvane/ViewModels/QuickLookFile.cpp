@@ -6,6 +6,8 @@
 #include "Foundation/Localization.h"
 #include "Platform/Gui/FileImageProvider.h"
 #include "Platform/NativePath.h"
+#include "Services/PdfPreviewRender.h"
+#include "ViewModels/QuickLookPdfPage.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -171,7 +173,7 @@ void QuickLookFile::setPath(const QString &pathOrUrl)
     const QString path =
         pathOrUrl.startsWith(QLatin1String("file:")) ? NativePath::localPath(QUrl(pathOrUrl)) : pathOrUrl;
     // The picture is drawn by the bytes of its name, through the engine that made this object.
-    FileImageProvider::install(qmlEngine(this));
+    FileImageProvider::install(qmlEngine(this), decodeInHelper());
     if (m_path == path)
         return;
     m_path = path;
@@ -216,6 +218,14 @@ void QuickLookFile::reload()
         }
     }
     emit changed();
+}
+
+FileImageProvider::DecodeElsewhere QuickLookFile::decodeInHelper(const QString &helper)
+{
+    return [helper](const QString &path, const QSize &box) {
+        const QString program = helper.isEmpty() ? PdfPreviewRender::helperPath() : helper;
+        return QuickLookPdfPage::renderPicture(program, path, box, PdfPreviewRender::Request().budgetSeconds);
+    };
 }
 
 QUrl QuickLookFile::source() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Gui/FileImageProvider.h"
+
 #include <QDateTime>
 #include <QMimeType>
 #include <QObject>
@@ -95,6 +97,10 @@ public:
 
     // Looks at the file again (it may have changed since).
     Q_INVOKABLE void reload();
+
+    // Where the preview's pictures go that this process does not decode: the preview helper's
+    // child (`helper`, by default the one beside the application, else the installed one).
+    static FileImageProvider::DecodeElsewhere decodeInHelper(const QString &helper = {});
 
     // Shows the file selected in the file manager (its folder when none answers); hands the
     // file to the desktop's default application. Neither checks the file; both report nothing.

@@ -281,6 +281,16 @@ QuickLookPdfPage::Rendered QuickLookPdfPage::renderFirstPage(const QString &rend
     return out;
 }
 
+QImage QuickLookPdfPage::renderPicture(const QString &renderer, const QString &path, const QSize &box,
+                                       double budgetSeconds)
+{
+    const QSize pixels = box.boundedTo(QSize(maxPageSide, maxPageSide));
+    PdfPreviewRender::Request request{renderer, path, pixels, budgetSeconds, {}};
+    request.content = PdfPreviewRender::Content::picture;
+    const auto picture = PdfPreviewRender::render(request);
+    return picture ? checkedPicture(picture->png, pixels, 1.0) : QImage();
+}
+
 void QuickLookPdfPage::paint(QPainter *painter)
 {
     if (m_page.isNull())

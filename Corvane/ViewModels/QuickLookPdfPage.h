@@ -92,6 +92,10 @@ public:
     // ends, at most `budgetSeconds` and a short grace, or until `stop` is requested.
     static Rendered renderFirstPage(const QString &renderer, const QString &path, const QSizeF &box, qreal ratio,
                                     double budgetSeconds, std::stop_token stop = {});
+    // The same helper's picture of an image file, fitted into `box` pixels (at most 4096 along
+    // either side): the file is decoded in its child, not here. Null when it fails. Callable
+    // on any thread; it blocks as renderFirstPage does.
+    static QImage renderPicture(const QString &renderer, const QString &path, const QSize &box, double budgetSeconds);
 
 signals:
     void pathChanged();

@@ -6,13 +6,31 @@
 #include <QImageReader>
 #include <QQmlEngine>
 
+#include <cmath>
+
 namespace {
 
 constexpr auto idEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
+qint64 pixels(const QSize &size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// `size` shrunk, keeping its shape, to hold at most `budget` pixels.
+QSize withinBudget(const QSize &size, qint64 budget)
+{
+    if (!size.isValid() || pixels(size) <= budget)
+        return size;
+    const double factor = std::sqrt(double(budget) / double(pixels(size)));
+    return QSize(int(size.width() * factor), int(size.height() * factor)).expandedTo(QSize(1, 1));
+}
+
 } // namespace
 
-FileImageProvider::FileImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+FileImageProvider::FileImageProvider(DecodeElsewhere elsewhere)
+    : QQuickImageProvider(QQuickImageProvider::Image), m_elsewhere(std::move(elsewhere))
+{ }
 
 QUrl FileImageProvider::urlFor(const QString &path)
 {
@@ -22,16 +40,29 @@ QUrl FileImageProvider::urlFor(const QString &path)
                     .arg(QLatin1String(providerID), QLatin1String(NativePath::encode(path).toBase64(idEncoding))));
 }
 
-QImage FileImageProvider::read(const QString &path, const QSize &box)
+QImage FileImageProvider::read(const QString &path, const QSize &box, const DecodeElsewhere &elsewhere)
 {
     QFile file;
     if (!FileIO::openForReading(path, file))
         return QImage();
     QImageReader reader(&file);
+    if (!reader.canRead())
+        return QImage();
+    // The header tells the size before anything is decoded.
     const QSize full = reader.size();
-    if (full.isValid() && box.width() > 0 && box.height() > 0
-        && (full.width() > box.width() || full.height() > box.height()))
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const bool boxed = box.width() > 0 && box.height() > 0;
+    const QSize shown = full.isValid() && boxed && (full.width() > box.width() || full.height() > box.height())
+                            ? full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                            : full;
+    // What the reader holds while it decodes: the shown size where its format reads at it.
+    const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) ? shown : full;
+    if (!decoded.isValid() || pixels(decoded) > decodedPixelBudget) {
+        // What comes back is held here too.
+        const QSize wanted = withinBudget(shown.isValid() ? shown : box, decodedPixelBudget);
+        return elsewhere && wanted.isValid() ? elsewhere(path, wanted) : QImage();
+    }
+    if (shown != full)
+        reader.setScaledSize(shown);
     return reader.read();
 }
 
@@ -40,14 +71,14 @@ QImage FileImageProvider::requestImage(const QString &id, QSize *size, const QSi
     const auto bytes = QByteArray::fromBase64Encoding(id.toLatin1(), idEncoding);
     QImage image;
     if (bytes && !bytes.decoded.isEmpty())
-        image = read(NativePath::decode(*bytes), requestedSize);
+        image = read(NativePath::decode(*bytes), requestedSize, m_elsewhere);
     if (size)
         *size = image.size();
     return image;
 }
 
-void FileImageProvider::install(QQmlEngine *engine)
+void FileImageProvider::install(QQmlEngine *engine, DecodeElsewhere elsewhere)
 {
     if (engine && !engine->imageProvider(QLatin1String(providerID)))
-        engine->addImageProvider(QLatin1String(providerID), new FileImageProvider);
+        engine->addImageProvider(QLatin1String(providerID), new FileImageProvider(std::move(elsewhere)));
 }

@@ -18,6 +18,9 @@ ConsoleSheetChrome {
     // "关闭" is the default: Return closes unless a button with the focus takes it.
     Keys.onReturnPressed: sheet.answerReturn()
     Keys.onEnterPressed: sheet.answerReturn()
+    // Audio and video pause and resume by Space from the moment the sheet opens; a button with
+    // the focus keeps Space for itself.
+    Keys.onSpacePressed: event => event.accepted = preview.togglePlayback()
     KeyboardFocus {
         id: sheetKeys
     }

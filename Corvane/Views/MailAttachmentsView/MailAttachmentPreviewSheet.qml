@@ -22,8 +22,14 @@ ConsoleSheetChrome {
     height: 560
 
     Keys.onEscapePressed: sheet.presenter.closePreview()
+    // Audio and video pause and resume by Space from the moment the sheet opens; a button with
+    // the focus keeps Space for itself.
+    Keys.onSpacePressed: event => event.accepted = preview.togglePlayback()
 
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 0
 
         RowLayout {
@@ -92,6 +98,7 @@ ConsoleSheetChrome {
             color: sheet.console ? Skin.palette.glow : Skin.palette.separator
         }
         QuickLookFileView {
+            id: preview
             Layout.fillWidth: true
             Layout.fillHeight: true
             url: sheet.path

@@ -206,6 +206,8 @@ Item {
         onClosed: presenter.closePreview()
         background: Item {}
         contentItem: MailAttachmentPreviewSheet {
+            // The sheet itself holds the keys as it opens, so that Space reaches the preview.
+            focus: true
             presenter: presenter
             dress: page.dress
             consoleConfirmation: page.consoleConfirmation

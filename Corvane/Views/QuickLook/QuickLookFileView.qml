@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The embedded preview of one file: images (decoded here by Qt's Image, at most at the view's
-// size), the first page of a PDF and audio and video playing by themselves (both decoded in
-// the preview helper's child, which sends the pictures), the start of a text file, else the
-// file's symbol and facts. It fills the space its parent gives it and follows a new `url`.
-// File content is only ever decoded or shown, never run.
+// The embedded preview of one file: images (decoded here where that costs no more than the
+// image provider's budget, else in the preview helper's child), the first page of a PDF and
+// audio and video playing by themselves (both decoded in the helper's child, which sends the
+// pictures), the start of a text file, else the file's symbol and facts. It fills the space
+// its parent gives it and follows a new `url`. File content is only ever decoded or shown,
+// never run.
 Item {
     id: view
 
@@ -18,6 +19,16 @@ Item {
 
     objectName: "quickLookFileView"
     clip: true
+
+    // Space on the sheet around the view, which no control there took: pauses or resumes the
+    // audio or video playing here. False, and nothing done, for any other file.
+    function togglePlayback(): bool {
+        // Only the media preview below has this function; the lint knows the item as a QObject.
+        const shown = content.item
+        // qmllint disable type
+        return shown !== null && typeof shown.togglePlayback === "function" && shown.togglePlayback()
+        // qmllint enable type
+    }
 
     QuickLookFile {
         id: lookFile
@@ -58,8 +69,8 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 source: lookFile.source
-                // Small pictures are decoded at once, large ones off the main thread.
-                asynchronous: lookFile.size > 2 * 1024 * 1024
+                // Off the main thread: a large picture waits for the helper's child.
+                asynchronous: true
                 cache: false
                 fillMode: Image.PreserveAspectFit
                 // Decoded no larger than shown.
@@ -120,6 +131,14 @@ Item {
             id: media
 
             readonly property bool shown: player.status !== "unavailable" && player.status !== "failed"
+
+            // For the view's togglePlayback: false when no player shows.
+            function togglePlayback(): bool {
+                if (!media.shown)
+                    return false
+                player.togglePlayback()
+                return true
+            }
 
             // Plays by itself; Space or a click pauses and resumes, Tab reaches it.
             QuickLookMediaPlayer {
