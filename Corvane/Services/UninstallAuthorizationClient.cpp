@@ -199,7 +199,7 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     const auto identity = UninstallIdentity::captureDirectory(bytesOf(applicationPath));
     if (!identity)
         return Unexpected{toPlatformError(identity.error())};
-    const UninstallRequest request{sablewickRequestVersion, WireId::random(), applicationPath.toStdString(),
+    const UninstallRequest request{sablewickRequestVersion, WireId::random(), bytesOf(applicationPath),
                                    identifier->toStdString(), *identity};
 
     // Whatever cannot work is refused here, before the prompt.
@@ -228,7 +228,7 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     if (auto error = journal.intendIrreversible(intent))
         return Unexpected{*error};
     if (auto error =
-            journal.reserved(intent.id, Paths::parent(*files), QString::fromStdString(request.expectedTrashName())))
+            journal.reserved(intent.id, Paths::parent(*files), NativePath::decode(request.expectedTrashName())))
         return Unexpected{*error};
     report(UninstallAuthorizationPhase::moving);
     return send(request, (*authorization)->externalForm(), *files, environment);
@@ -238,9 +238,9 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
                                       const QString &trashFiles, const Environment &environment)
 {
     const auto outcome = callMoveApplication(environment, request.encoded(), authorization);
-    const QString expected = trashFiles + QLatin1Char('/') + QString::fromStdString(request.expectedTrashName());
+    const QString expected = trashFiles + QLatin1Char('/') + NativePath::decode(request.expectedTrashName());
     if (outcome && outcome->id && *outcome->id == request.id && outcome->destination
-        && QString::fromStdString(*outcome->destination) == expected && !outcome->error)
+        && *outcome->destination == bytesOf(expected) && !outcome->error)
         return expected;
 
     // No acceptable answer: has the bundle moved all the same?
