@@ -29,7 +29,6 @@ namespace {
 
 const char *const busyMessage = "另一个授权操作正在进行，请等待完成后再试。";
 const char *const notApprovedMessage = "辅助服务尚未获批，请批准后重新尝试。";
-const char *const incompatibleMessage = "辅助服务版本不兼容，请使用最新完整签名 App。";
 const char *const changedDuringDeletionMessage = "文件在授权期间发生变化，请重新读取并确认后再删除。";
 const char *const incompleteDeletionMessage = "未收到完整删除结果，请检查废纸篓后重新读取；不要重复提交。";
 
@@ -80,7 +79,7 @@ readyAndAuthorize(const Environment &environment, const Progress &progress, cons
     if (!compatibility)
         return Unexpected{compatibility.error()};
     if (*compatibility != SablewickCompatibility::current)
-        return Unexpected{failure(incompatibleMessage)};
+        return Unexpected{failure(helperIncompatibleMessage)};
     return authorization;
 }
 

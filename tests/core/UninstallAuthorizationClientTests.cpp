@@ -725,7 +725,9 @@ TEST(HelperRegistration, RegistersAndWaitsForApproval)
     };
     failed = ensureHelperEnabled(rig.environment, {}, nullptr);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->localizedDescription, QStringLiteral("卸载辅助服务不可用，请重新安装完整的签名 App。"));
+    EXPECT_EQ(failed->localizedDescription,
+              QStringLiteral("卸载辅助服务不可用，请在终端运行 systemctl status com.quellmarch.corva.sablewick.socket "
+                             "查看原因，或重新安装 corvane 软件包。"));
 
     // A dismissed pkexec prompt is a user cancellation.
     rig.setStatus("disabled", "inactive");
@@ -776,7 +778,7 @@ TEST(HelperRegistration, ReplacesAnOldDaemonOnce)
     answers = {C::incompatible};
     calls.clear();
     EXPECT_EQ(ensureCurrentHelper(steps(), nullptr)->localizedDescription,
-              QStringLiteral("辅助服务版本不兼容，请使用最新完整签名 App。"));
+              QStringLiteral("辅助服务版本与应用不一致，请重新安装 corvane 软件包。"));
     EXPECT_EQ(calls.size(), 1u);
 }
 
